@@ -1,0 +1,46 @@
+#pragma once
+
+// Edit distance between texts, used where "similar" log lines or names must be recognised (the
+// log limiter that drops near-repeats, for one). Bytes are compared, not characters.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace base {
+namespace strings {
+
+// A distance between two texts; 0 means equal as far as the metric looks.
+class ITextMetric {
+public:
+    virtual ~ITextMetric() = default;
+    virtual unsigned distance(const std::string& a, const std::string& b) = 0;
+    virtual unsigned distance(const char* a, const char* b) = 0;
+};
+
+// Levenshtein distance over the first maximum-length bytes of each text, capped at 255 (the cells
+// are 8 bits wide). Case-sensitive. Not thread-safe: the two work rows are members.
+class Levenshtein : public ITextMetric {
+public:
+    // A maximum length of 0 or less becomes 1.
+    explicit Levenshtein(int maximumLength);
+
+    unsigned distance(const std::string& a, const std::string& b) override;
+    // A null text counts as the empty text.
+    unsigned distance(const char* s1, const char* s2) override;
+
+    int maximumLength() const { return m_MaximumLength; }
+
+private:
+    int m_MaximumLength;
+    uint8_t m_SubstitutionCost = 1;
+    uint8_t m_InsertionCost = 1;
+    uint8_t m_DeletionCost = 1;
+    std::vector<uint8_t> m_Row0;
+    std::vector<uint8_t> m_Row1;
+};
+
+}  // namespace strings
+}  // namespace base
+}  // namespace qz

@@ -1,0 +1,68 @@
+#include "strings/Levenshtein.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qz {
+namespace base {
+namespace strings {
+
+namespace {
+
+constexpr unsigned kCap = 255;
+
+inline uint8_t capped(unsigned value) { return static_cast<uint8_t>(std::min(value, kCap)); }
+
+// strlen that never looks further than max bytes.
+inline size_t boundedStrlen(const char* s, size_t max) {
+    const void* zero = std::memchr(s, 0, max);
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - s) : max;
+}
+
+}  // namespace
+
+Levenshtein::Levenshtein(int maximumLength) : m_MaximumLength(maximumLength > 0 ? maximumLength : 1) {}
+
+unsigned Levenshtein::distance(const std::string& a, const std::string& b) {
+    return distance(a.c_str(), b.c_str());
+}
+
+unsigned Levenshtein::distance(const char* s1, const char* s2) {
+    if (s1 == nullptr) s1 = "";
+    if (s2 == nullptr) s2 = "";
+    const size_t max = static_cast<size_t>(m_MaximumLength);
+    const size_t len1 = boundedStrlen(s1, max);
+    const size_t len2 = boundedStrlen(s2, max);
+
+    // Rows grow to what the texts need (never beyond maximum length + 1), so a generous maximum
+    // costs nothing until long texts come.
+    if (m_Row0.size() < len2 + 1) {
+        m_Row0.resize(len2 + 1);
+        m_Row1.resize(len2 + 1);
+    }
+    uint8_t* prev = m_Row0.data();
+    uint8_t* next = m_Row1.data();
+
+    prev[0] = 0;
+    for (size_t j = 1; j <= len2; ++j) {
+        prev[j] = capped(prev[j - 1] + unsigned(m_InsertionCost));
+    }
+    for (size_t i = 1; i <= len1; ++i) {
+        next[0] = capped(prev[0] + unsigned(m_InsertionCost));
+        const unsigned char c1 = static_cast<unsigned char>(s1[i - 1]);
+        for (size_t j = 1; j <= len2; ++j) {
+            const unsigned cost =
+                c1 == static_cast<unsigned char>(s2[j - 1]) ? 0u : unsigned(m_SubstitutionCost);
+            unsigned best = std::min(unsigned(next[j - 1]) + m_InsertionCost, kCap);
+            best = std::min(best, unsigned(prev[j]) + m_InsertionCost);
+            best = std::min(best, unsigned(prev[j - 1]) + cost);
+            next[j] = static_cast<uint8_t>(best);
+        }
+        std::swap(prev, next);
+    }
+    return prev[len2];
+}
+
+}  // namespace strings
+}  // namespace base
+}  // namespace qz
