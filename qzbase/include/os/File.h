@@ -1,0 +1,44 @@
+#pragma once
+
+// Single-file operations of the OS layer: tests, sizes, removal, renaming, copying, splitting a
+// path into directory, name and extension, and MIME types by extension. Failures are reported
+// by the result; nothing throws or logs.
+
+#include <cstdint>
+#include <string>
+
+namespace qz {
+namespace base {
+namespace os {
+
+class File {
+public:
+    // The path names something that is not a directory.
+    static bool exists(const std::string& path);
+    // Size from stat; -1 for an empty path or when stat fails.
+    static std::int64_t size(const std::string& path);
+    // Unlinks an existing file; false for directories and missing files.
+    static bool remove(const std::string& path);
+    // Only onto a name that is neither a directory nor an existing file.
+    static bool rename(const std::string& from, const std::string& to);
+    // Replaces an existing destination file. False when the source is missing, the destination
+    // is a directory or the same file as the source, or the source ends early.
+    static bool copy(const std::string& from, const std::string& to);
+
+    // directory: up to and including the last "/" ("\\" counts as "/"); extension: from the
+    // last "." of the last component on, dot included; name: what lies between.
+    static void splitPath(const std::string& path, std::string& directory, std::string& name,
+                          std::string& extension);
+
+    // By lower-cased extension; "application/octet-stream" for unknown or no extension.
+    static std::string mimeType(const std::string& path);
+
+    // Creates a new empty file (mode 0600) named by Path::makeUnique(pattern), never opening
+    // one that is already there, so that a name planted by another process is not used. Returns
+    // the name, or "" when no fresh name could be created.
+    static std::string createUnique(const std::string& pattern);
+};
+
+}  // namespace os
+}  // namespace base
+}  // namespace qz
