@@ -1,0 +1,149 @@
+#include "ConfigLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace qz {
+namespace base {
+namespace config {
+namespace detail {
+
+namespace {
+
+struct Observers {
+    std::mutex mutex;
+    LogObserver log;
+    KpiObserver kpi;
+};
+
+Observers& observers() {
+    static Observers instance;
+    return instance;
+}
+
+const char* levelName(int level) {
+    switch (level) {
+    case LOG_FATAL: return "FATAL";
+    case LOG_ERROR: return "ERROR";
+    case LOG_WARN: return "WARN";
+    case LOG_DEBUG: return "DEBUG";
+    case LOG_VERBOSE: return "VERBOSE";
+    default: return "?";
+    }
+}
+
+}  // namespace
+
+LogContext::LogContext(const char* name, unsigned mask, const char* suffix)
+    : m_Name(name ? name : ""), m_Mask(mask) {
+    if (suffix) {
+        m_Name += "::";
+        m_Name += suffix;
+    }
+}
+
+void LogContext::write(int level, const char* format, va_list args) const {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0) {
+        return;
+    }
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+
+    LogObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(observers().mutex);
+        observer = observers().log;
+    }
+    if (observer) {
+        observer(m_Name, level, text);
+    }
+    if (level != LOG_DEBUG && level != LOG_VERBOSE) {
+        std::fprintf(stderr, "%s %s: %s\n", m_Name.c_str(), levelName(level), text.c_str());
+    }
+}
+
+void LogContext::debug(const char* format, ...) const {
+    if (!isDebugEnabled()) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    write(LOG_DEBUG, format, args);
+    va_end(args);
+}
+
+void LogContext::warn(const char* format, ...) const {
+    if (!isWarnEnabled()) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    write(LOG_WARN, format, args);
+    va_end(args);
+}
+
+void LogContext::error(const char* format, ...) const {
+    if (!isErrorEnabled()) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    write(LOG_ERROR, format, args);
+    va_end(args);
+}
+
+const LogContext& configurationLog() {
+    static const LogContext context("qz::base::config::Configuration", 3343);
+    return context;
+}
+
+const LogContext& sectionLog() {
+    static const LogContext context("qz::base::config::Section", 3343);
+    return context;
+}
+
+const LogContext& loaderKpiLog() {
+    static const LogContext context("qz::base::config::ConfigurationImpl::Loader", 3343, "KPI");
+    return context;
+}
+
+KpiMonitor::KpiMonitor(const LogContext& owner, const char* name, unsigned reportIntervalMs)
+    : m_Owner(owner), m_Name(name) {}
+
+namespace {
+void notifyKpi(const std::string& monitor, const char* event, const std::string& text) {
+    KpiObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(observers().mutex);
+        observer = observers().kpi;
+    }
+    if (observer) {
+        observer(monitor, event, text);
+    }
+}
+}  // namespace
+
+void KpiMonitor::start(const std::string& text) { notifyKpi(m_Name, "start", text); }
+void KpiMonitor::stop(const std::string& text) { notifyKpi(m_Name, "stop", text); }
+void KpiMonitor::report() {}
+
+void setLogObserver(LogObserver observer) {
+    std::lock_guard<std::mutex> lock(observers().mutex);
+    observers().log = std::move(observer);
+}
+
+void setKpiObserver(KpiObserver observer) {
+    std::lock_guard<std::mutex> lock(observers().mutex);
+    observers().kpi = std::move(observer);
+}
+
+}  // namespace detail
+}  // namespace config
+}  // namespace base
+}  // namespace qz

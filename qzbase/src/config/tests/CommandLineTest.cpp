@@ -1,0 +1,141 @@
+#include "ConfigLog.h"
+#include "ConfigTestSupport.h"
+#include "config/ConfigurationImpl.h"
+
+#include "qztest/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace qz {
+namespace base {
+namespace config {
+namespace {
+
+using test::Arguments;
+using test::LogCapture;
+using Elements = std::vector<std::string>;
+
+Elements elementsOf(const IConfiguration& configuration, const std::string& section,
+                    const std::string& key) {
+    const ISectionPtr& s = configuration.getSection(section);
+    if (!s->contains(key)) {
+        return {"<missing>"};
+    }
+    Elements elements;
+    const IValuePtr value = s->get(key);
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        elements.push_back(value->get(i, ""));
+    }
+    return elements;
+}
+
+TEST(ConfigCommandLine, OptionsAddressSectionsAppendAndDefaultToTrue) {
+    LogCapture log;
+    ConfigurationImpl configuration;
+    Arguments args({"prog", "--a.b=1", "x", "--c", "--d+=2", "--d+=3"});
+    configuration.parseCommandLine(args.argc(), args.argv());
+
+    EXPECT_EQ(Elements{"1"}, elementsOf(configuration, "a", "b"));
+    EXPECT_EQ(Elements{"true"}, elementsOf(configuration, "main", "c"));
+    EXPECT_EQ((Elements{"2", "3"}), elementsOf(configuration, "main", "d"));
+    EXPECT_EQ(1u, log.count(detail::LOG_WARN, "skipping invalid command line option: 'x'"))
+        << log.all();
+    EXPECT_EQ(1u, log.count(detail::LOG_WARN)) << log.all();
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string section;
+    std::string key;
+    Elements expected;
+};
+
+TEST(ConfigCommandLine, EachOptionFormStoresItsValue) {
+    ::setenv("QZ_CONFIG_TEST_VAR", "/opt/qz", 1);
+    const OptionCase cases[] = {
+        {"later plain option wins", {"p", "--k=1", "--k=2"}, "main", "k", {"2"}},
+        {"question mark is ordinary", {"p", "--k?=1"}, "main", "k?", {"1"}},
+        {"conditional form does not exist", {"p", "--k=?x"}, "main", "k", {"?x"}},
+        {"value keeps trailing blanks", {"p", "--k=v  "}, "main", "k", {"v  "}},
+        {"value loses leading blanks", {"p", "--k=  v"}, "main", "k", {"v"}},
+        {"value split at first equals", {"p", "--k=a=b"}, "main", "k", {"a=b"}},
+        {"empty value", {"p", "--k="}, "main", "k", {""}},
+        {"empty argument ignored", {"p", "", "--k=1"}, "main", "k", {"1"}},
+        {"single dash skipped", {"p", "-k=1"}, "main", "k", {"<missing>"}},
+        {"dotted section", {"p", "--x.y.z=1"}, "x.y", "z", {"1"}},
+        {"environment expanded", {"p", "--k=%QZ_CONFIG_TEST_VAR%/x"}, "main", "k", {"/opt/qz/x"}},
+        {"reference to earlier option", {"p", "--net.port=80", "--k=${net.port}"}, "main", "k",
+         {"80"}},
+        {"unresolved reference stored anyway", {"p", "--k=${net.none}"}, "main", "k", {""}},
+        {"append then plain", {"p", "--k+=1", "--k+=2", "--k=3"}, "main", "k", {"3"}},
+        {"section names ignore case", {"p", "--NET.port=1", "--net.host=h"}, "Net", "port", {"1"}},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigurationImpl configuration;
+        Arguments args(c.arguments);
+        configuration.parseCommandLine(args.argc(), args.argv());
+        EXPECT_EQ(c.expected, elementsOf(configuration, c.section, c.key));
+    }
+    ::unsetenv("QZ_CONFIG_TEST_VAR");
+}
+
+TEST(ConfigCommandLine, NullOrEmptyArgumentVectorsAreHarmless) {
+    ConfigurationImpl configuration;
+    configuration.parseCommandLine(0, nullptr);
+    char program[] = "prog";
+    char* withNull[] = {program, nullptr, nullptr};
+    configuration.parseCommandLine(3, withNull);
+    EXPECT_EQ(1u, configuration.sectionCount());
+}
+
+TEST(ConfigCommandLine, FilesLoadAtTheirPositionSoLaterOptionsOverrideThem) {
+    qztest::TempDir dir;
+    dir.write("a.ini", "k = file\nfrom_a = 1\n");
+    dir.write("b.ini", "from_b = 1\n");
+    dir.write("c.ini", "from_c = 1\n");
+    dir.write("d.ini", "from_d = 1\n");
+    dir.write("e.bin", test::scramble("from_e = 1\n"));
+    ConfigurationImpl configuration;
+    Arguments args({"prog", "--k=before", "--config+=" + dir.file("a.ini"), "--after=1",
+                    "--config=" + dir.file("b.ini"), "--include=" + dir.file("c.ini"),
+                    "--main.config=" + dir.file("d.ini"), "--bincfg=" + dir.file("e.bin")});
+    configuration.parseCommandLine(args.argc(), args.argv());
+    EXPECT_EQ(Elements{"file"}, elementsOf(configuration, "main", "k"));
+    for (const char* key : {"from_a", "from_b", "from_c", "from_d", "from_e", "after"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Elements{"1"}, elementsOf(configuration, "main", key));
+    }
+
+    ConfigurationImpl overridden;
+    Arguments later({"prog", "--config+=" + dir.file("a.ini"), "--k=after"});
+    overridden.parseCommandLine(later.argc(), later.argv());
+    EXPECT_EQ(Elements{"after"}, elementsOf(overridden, "main", "k"));
+}
+
+TEST(ConfigCommandLine, RelativeConfigOptionIsRelativeToTheWorkingDirectory) {
+    qztest::TempDir dir;
+    dir.write("rel.ini", "relative = yes\nconfig = sub/next.ini\n");
+    dir.write("sub/next.ini", "next = yes\ninclude = ../last.ini\n");
+    dir.write("last.ini", "last = yes\n");
+    char previous[4096];
+    ASSERT_NE(nullptr, ::getcwd(previous, sizeof(previous)));
+    ASSERT_EQ(0, ::chdir(dir.path().c_str()));
+    ConfigurationImpl configuration;
+    Arguments args({"prog", "--config+=rel.ini"});
+    configuration.parseCommandLine(args.argc(), args.argv());
+    ASSERT_EQ(0, ::chdir(previous));
+    EXPECT_EQ(Elements{"yes"}, elementsOf(configuration, "main", "relative"));
+    EXPECT_EQ(Elements{"yes"}, elementsOf(configuration, "main", "next"));
+    EXPECT_EQ(Elements{"yes"}, elementsOf(configuration, "main", "last"));
+}
+
+}  // namespace
+}  // namespace config
+}  // namespace base
+}  // namespace qz
