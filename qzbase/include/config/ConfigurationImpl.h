@@ -17,8 +17,9 @@ namespace base {
 namespace config {
 
 namespace detail {
-// Byte-wise case-insensitive order of section and key names (as strcasecmp).
-struct NameLess {
+// Byte-wise case-insensitive order of section and key names (as strcasecmp). The strings layer
+// has no comparer of this name yet; the maps below switch to it when it does.
+struct CaseInsensitiveComparer {
     bool operator()(const std::string& a, const std::string& b) const {
         return ::strcasecmp(a.c_str(), b.c_str()) < 0;
     }
@@ -88,7 +89,7 @@ public:
 
 private:
     std::string m_Name;
-    std::map<std::string, IValuePtr, detail::NameLess> m_Values;
+    std::map<std::string, IValuePtr, detail::CaseInsensitiveComparer> m_Values;
 };
 
 class ConfigurationImpl : public IConfiguration {
@@ -122,7 +123,7 @@ public:
     void addSection(const ISectionPtr& section);
 
 private:
-    std::map<std::string, ISectionPtr, detail::NameLess> m_Sections;
+    std::map<std::string, ISectionPtr, detail::CaseInsensitiveComparer> m_Sections;
 };
 
 // "config", "bincfg" and "include" of section "main" load further files (matched exactly).

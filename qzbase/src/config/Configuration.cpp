@@ -1,12 +1,11 @@
 #include "config/Configuration.h"
 
 #include "ConfigLog.h"
-#include "ConfigSupport.h"
+#include "os/Mutex.h"
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
-#include <mutex>
 #include <ostream>
 
 namespace qz {
@@ -14,6 +13,12 @@ namespace base {
 namespace config {
 
 namespace {
+
+// Guards the filling of every value handle's cached element list.
+os::Mutex& valueCacheMutex() {
+    static os::Mutex mutex("config value cache");
+    return mutex;
+}
 
 struct Registry {
     std::vector<IConfigurationPtr> configurations;
@@ -129,7 +134,7 @@ Value Value::at(std::size_t index) const {
 }
 
 void Value::refreshCache() const {
-    std::lock_guard<std::recursive_mutex> lock(detail::valueCacheMutex());
+    os::Mutex::ScopedLock lock(valueCacheMutex());
     if (!m_Value || m_Cache.size() == m_Value->size()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "ConfigLog.h"
 #include "ConfigSupport.h"
 #include "DecryptionFilters.h"
+#include "strings/StringUtils.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +21,7 @@ namespace {
 
 const char* const BLANKS = " \t";
 const char* const LINE_SPACE = " \t\r\n";
+const std::string BOM(strings::UTF8_BOM);
 
 void raise(ConfigurationImpl::Loader::SubstResult& status,
            ConfigurationImpl::Loader::SubstResult level) {
@@ -130,8 +132,8 @@ void ConfigurationImpl::Loader::parseText(const char* data, std::size_t size) {
 void ConfigurationImpl::Loader::parseLine(std::string line) {
     if (m_FirstLine) {
         m_FirstLine = false;
-        if (line.compare(0, detail::UTF8_BOM.size(), detail::UTF8_BOM) == 0) {
-            line.erase(0, detail::UTF8_BOM.size());
+        if (line.compare(0, BOM.size(), BOM) == 0) {
+            line.erase(0, BOM.size());
         }
     }
     if (line.empty() || line[0] == '#' || line[0] == '\0' || line[0] == '\r' || line[0] == '\n') {
@@ -141,7 +143,7 @@ void ConfigurationImpl::Loader::parseLine(std::string line) {
     if (comment != std::string::npos) {
         line.erase(comment);
     }
-    detail::trim(line, LINE_SPACE);
+    strings::trim(line, LINE_SPACE);
     if (line.empty()) {
         return;
     }
@@ -184,18 +186,18 @@ void ConfigurationImpl::Loader::assign(std::string key, std::string value, bool 
         key.pop_back();
         append = true;
     }
-    detail::trimRight(key, BLANKS);
+    strings::trimRight(key, BLANKS);
 
     ISectionPtr target = m_Current;
     const std::size_t dot = key.rfind('.');
     if (dot != std::string::npos) {
         std::string sectionName = key.substr(0, dot);
-        detail::trim(sectionName, BLANKS);
+        strings::trim(sectionName, BLANKS);
         target = m_Target.getOrCreateSection(sectionName);
         key.erase(0, dot + 1);
     }
 
-    detail::trimLeft(value, BLANKS);
+    strings::trimLeft(value, BLANKS);
     SubstResult status = SUBST_NONE;
     value = substitute(value, status);
 
@@ -218,8 +220,9 @@ void ConfigurationImpl::Loader::assign(std::string key, std::string value, bool 
 std::string ConfigurationImpl::Loader::substitute(const std::string& value, SubstResult& status) {
     std::string result = value;
     if (m_ExpandEnvironment) {
-        result = detail::substitute(result, "%", "%", [&status](std::string name) {
-            detail::trimRight(name, BLANKS);
+        result = strings::substitute(result, "%", "%", [&status](const std::string& placeholder) {
+            std::string name = placeholder;
+            strings::trimRight(name, BLANKS);
             const char* variable = std::getenv(name.c_str());
             if (variable) {
                 raise(status, SUBST_DONE);
@@ -229,7 +232,7 @@ std::string ConfigurationImpl::Loader::substitute(const std::string& value, Subs
             return std::string();
         });
     }
-    return detail::substitute(result, "${", "}", [this, &status](const std::string& name) {
+    return strings::substitute(result, "${", "}", [this, &status](const std::string& name) {
         return resolveReference(name, status);
     });
 }

@@ -1,6 +1,6 @@
 #include "SecretKeys.h"
 
-#include "ConfigSupport.h"
+#include "strings/StringUtils.h"
 
 namespace qz {
 namespace base {
@@ -11,7 +11,7 @@ const char* const MASKED_VALUE = "***";
 
 bool isSecretKey(const std::string& key) {
     static const char* const words[] = {"password", "passwd", "secret", "token", "credential"};
-    const std::string lower = toLower(key);
+    const std::string lower = strings::toLower(key);
     for (const char* word : words) {
         if (lower.find(word) != std::string::npos) {
             return true;

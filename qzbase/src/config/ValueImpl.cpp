@@ -1,7 +1,7 @@
 #include "config/ConfigurationImpl.h"
 
-#include "ConfigSupport.h"
 #include "SecretKeys.h"
+#include "strings/StringUtils.h"
 
 #include <boost/make_shared.hpp>
 
@@ -166,7 +166,7 @@ bool ValueImpl::asBool(std::size_t index, bool defaultValue) const {
     if (index >= m_Elements.size()) {
         return defaultValue;
     }
-    const std::string word = detail::toLower(m_Elements[index]);
+    const std::string word = strings::toLower(m_Elements[index]);
     if (word == "true" || word == "on" || word == "yes") {
         return true;
     }
@@ -242,7 +242,7 @@ Color ValueImpl::asColor(std::size_t index, const Color& defaultValue) const {
         return defaultValue;
     }
     std::vector<std::string> pieces;
-    detail::split(m_Elements[index], " ", pieces, true, nullptr);
+    strings::split(m_Elements[index], " ", pieces, true, nullptr);
     if (pieces.size() != 3 && pieces.size() != 4) {
         return defaultValue;
     }
@@ -267,7 +267,7 @@ IValuePtr ValueImpl::split(const SplitSpec& spec, std::size_t index) const {
         return boost::make_shared<ValueImpl>();
     }
     std::vector<std::string> pieces;
-    detail::split(m_Elements[index], spec.getSeparator(), pieces, spec.getSkipEmpty(),
+    strings::split(m_Elements[index], spec.getSeparator(), pieces, spec.getSkipEmpty(),
                   spec.getTrimChars().empty() ? nullptr : spec.getTrimChars().c_str());
     return boost::make_shared<ValueImpl>(std::move(pieces));
 }
