@@ -53,13 +53,15 @@ void ConfigurationImpl::parseCommandLine(int argc, char* argv[], bool replaceMis
         Loader(*this, replaceMissingWithEmpty, expandEnvironment).parseCommandLine(argc, argv);
     } catch (const std::exception& e) {
         detail::configurationLog().error("Can't parse command line: %s", e.what());
+    } catch (...) {
+        detail::configurationLog().error("Can't parse command line");
     }
 }
 
 void ConfigurationImpl::load(const std::string& path, bool binary) {
     try {
         Loader(*this, true, true).loadFile(path, binary);
-    } catch (const std::exception& e) {
+    } catch (...) {
         detail::configurationLog().error("Can't read configuration file '%s'", path.c_str());
     }
 }
@@ -69,6 +71,8 @@ void ConfigurationImpl::loadString(const std::string& text) {
         Loader(*this, true, true).parseText(text.data(), text.size());
     } catch (const std::exception& e) {
         detail::configurationLog().error("Can't parse configuration text: %s", e.what());
+    } catch (...) {
+        detail::configurationLog().error("Can't parse configuration text");
     }
 }
 
@@ -78,6 +82,8 @@ void ConfigurationImpl::loadStream(std::istream& in, bool replaceMissingWithEmpt
         Loader(*this, replaceMissingWithEmpty, expandEnvironment).parseStream(in);
     } catch (const std::exception& e) {
         detail::configurationLog().error("Can't read configuration stream: %s", e.what());
+    } catch (...) {
+        detail::configurationLog().error("Can't read configuration stream");
     }
 }
 

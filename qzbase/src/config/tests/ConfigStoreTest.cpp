@@ -133,6 +133,38 @@ TEST_F(ConfigEnvironment, ConfigStoreKeepsEnvironmentPlaceholdersWhenExpansionIs
     EXPECT_EQ(Elements{"main.none"}, elementsOf(configuration, "main", "b"));
 }
 
+// Delivers its text, then fails as a broken device would.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(const std::string& text) : m_Text(text) {
+        setg(&m_Text[0], &m_Text[0], &m_Text[0] + m_Text.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("device gone"); }
+
+private:
+    std::string m_Text;
+};
+
+TEST(ConfigStore, StreamThatFailsMidwayKeepsWhatWasRead) {
+    for (const bool throwing : {false, true}) {
+        SCOPED_TRACE(throwing ? "stream throws" : "stream sets badbit");
+        LogCapture log;
+        FailingBuffer buffer("a = 1\nb = 2\nc = partial");
+        std::istream in(&buffer);
+        if (throwing) {
+            in.exceptions(std::ios::badbit);
+        }
+        ConfigurationImpl configuration;
+        configuration.loadStream(in);
+        EXPECT_EQ(Elements{"1"}, elementsOf(configuration, "main", "a"));
+        EXPECT_EQ(Elements{"2"}, elementsOf(configuration, "main", "b"));
+        EXPECT_EQ(throwing, log.has(detail::LOG_ERROR, "Can't read configuration stream"))
+            << log.all();
+    }
+}
+
 TEST(ConfigStore, ReferenceToMissingSectionCreatesItEmpty) {
     ConfigurationImpl configuration;
     configuration.loadString("[net]\nport = ${other.x}");
