@@ -22,50 +22,32 @@ Observers& observers() {
     return instance;
 }
 
-const char* levelName(int level) {
-    switch (level) {
-    case LOG_FATAL: return "FATAL";
-    case LOG_ERROR: return "ERROR";
-    case LOG_WARN: return "WARN";
-    case LOG_DEBUG: return "DEBUG";
-    case LOG_VERBOSE: return "VERBOSE";
-    default: return "?";
-    }
-}
-
 }  // namespace
 
 LogContext::LogContext(const char* name, unsigned mask, const char* suffix)
-    : m_Name(name ? name : ""), m_Mask(mask) {
-    if (suffix) {
-        m_Name += "::";
-        m_Name += suffix;
-    }
-}
+    : m_Context(name, mask, suffix) {}
 
 void LogContext::write(int level, const char* format, va_list args) const {
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0) {
-        return;
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<std::size_t>(length));
-
     LogObserver observer;
     {
         std::lock_guard<std::mutex> lock(observers().mutex);
         observer = observers().log;
     }
     if (observer) {
-        observer(m_Name, level, text);
+        va_list copy;
+        va_copy(copy, args);
+        const int length = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (length > 0) {
+            std::string text(static_cast<std::size_t>(length) + 1, '\0');
+            va_copy(copy, args);
+            std::vsnprintf(&text[0], text.size(), format, copy);
+            va_end(copy);
+            text.resize(static_cast<std::size_t>(length));
+            observer(getName(), level, text);
+        }
     }
-    if (level != LOG_DEBUG && level != LOG_VERBOSE) {
-        std::fprintf(stderr, "%s %s: %s\n", m_Name.c_str(), levelName(level), text.c_str());
-    }
+    m_Context.logFormatV(nullptr, level, format, args);
 }
 
 void LogContext::debug(const char* format, ...) const {

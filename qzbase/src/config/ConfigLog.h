@@ -1,9 +1,10 @@
 #pragma once
 
-// Every log line and load timing of the configuration library goes through this header, so
-// that moving to the framework's log contexts and KPI monitors is a change of this one file
-// (and ConfigLog.cpp). Until then the lines are written to standard error (debug lines are
-// dropped) and the load timing only reaches an observer.
+// Every log line and load timing of the configuration library goes through this header: the
+// lines go to the framework's log contexts; the load timing only reaches an observer until the
+// KPI monitors exist, when this file and ConfigLog.cpp are the only ones to change.
+
+#include "log/Context.h"
 
 #include <cstdarg>
 #include <functional>
@@ -14,29 +15,34 @@ namespace base {
 namespace config {
 namespace detail {
 
-enum LogLevel { LOG_FATAL = 1, LOG_ERROR = 2, LOG_WARN = 3, LOG_DEBUG = 5, LOG_VERBOSE = 6 };
+enum LogLevel {
+    LOG_FATAL = log::LEVEL_FATAL,
+    LOG_ERROR = log::LEVEL_ERROR,
+    LOG_WARN = log::LEVEL_WARN,
+    LOG_DEBUG = log::LEVEL_DEBUG,
+    LOG_VERBOSE = log::LEVEL_VERBOSE,
+};
 
-// A named source of log lines with the framework's enable-mask bits (0x1 DEBUG, 0x2 WARN,
-// 0x4 ERROR, 0x8 FATAL, 0x10 VERBOSE).
+// A log context of this library; the writers also feed the test observer.
 class LogContext {
 public:
-    explicit LogContext(const char* name, unsigned mask = 3343, const char* suffix = nullptr);
+    explicit LogContext(const char* name, unsigned mask = log::DEFAULT_MASK,
+                        const char* suffix = nullptr);
 
-    bool isDebugEnabled() const { return (m_Mask & 0x1) != 0; }
-    bool isWarnEnabled() const { return (m_Mask & 0x2) != 0; }
-    bool isErrorEnabled() const { return (m_Mask & 0x4) != 0; }
+    bool isDebugEnabled() const { return m_Context.isDebugEnabled(); }
+    bool isWarnEnabled() const { return m_Context.isWarnEnabled(); }
+    bool isErrorEnabled() const { return m_Context.isErrorEnabled(); }
 
     void debug(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void warn(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void error(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
-    const std::string& getName() const { return m_Name; }
+    std::string getName() const { return m_Context.getName(); }
 
 private:
     void write(int level, const char* format, va_list args) const;
 
-    std::string m_Name;
-    unsigned m_Mask;
+    log::ContextStandard m_Context;
 };
 
 // "qz::base::config::Configuration": the store, the loader and the front end.
