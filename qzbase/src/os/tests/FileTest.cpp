@@ -1,0 +1,194 @@
+#include "os/File.h"
+
+#include "qztest/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+using qz::base::os::File;
+
+namespace {
+
+struct SplitCase {
+    const char* path;
+    const char* directory;
+    const char* name;
+    const char* extension;
+};
+
+}  // namespace
+
+TEST(File, SplitPathTakesTheExtensionFromTheLastComponentOnly) {
+    const SplitCase cases[] = {
+        {"a/b/c.txt", "a/b/", "c", ".txt"},
+        {"c", "", "c", ""},
+        {"dir.d/file", "dir.d/", "file", ""},
+        {"/etc/app.d/vorel", "/etc/app.d/", "vorel", ""},
+        {"a\\b\\c.tar.gz", "a/b/", "c.tar", ".gz"},
+        {"/x/.bashrc", "/x/", "", ".bashrc"},
+        {"dir/", "dir/", "", ""},
+        {"", "", "", ""},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string directory = "stale";
+        std::string name = "stale";
+        std::string extension = "stale";
+        File::splitPath(c.path, directory, name, extension);
+        EXPECT_EQ(directory, c.directory);
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(extension, c.extension);
+    }
+}
+
+TEST(File, MimeTypeByLowerCasedExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/x/IMAGE.PNG", "image/png"},
+        {"/x/readme", "application/octet-stream"},
+        {"/x/a.doc", "application/octet-stream"},
+        {"dir.png/file", "application/octet-stream"},
+        {"a.bin", "application/octet-stream"},
+        {"a.txt", "text/plain"},
+        {"a.Json", "application/json"},
+        {"a.csv", "text/csv"},
+        {"a.bmp", "image/bmp"},
+        {"a.jpg", "image/jpeg"},
+        {"a.JPEG", "image/jpeg"},
+        {"a.gif", "image/gif"},
+        {"a.svg", "image/svg+xml"},
+        {"a.ktx", "image/ktx"},
+        {"a.tif", "image/tiff"},
+        {"a.tiff", "image/tiff"},
+        {"", "application/octet-stream"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(File::mimeType(c.first), c.second);
+    }
+}
+
+TEST(File, ExistsSizeAndRemoveTellFilesFromDirectories) {
+    qztest::TempDir dir;
+    const std::string file = dir.write("f.bin", "12345");
+    const std::string sub = dir.file("sub");
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+
+    EXPECT_TRUE(File::exists(file));
+    EXPECT_FALSE(File::exists(sub));
+    EXPECT_FALSE(File::exists(dir.file("missing")));
+    EXPECT_FALSE(File::exists(""));
+
+    EXPECT_EQ(File::size(file), 5);
+    EXPECT_EQ(File::size(dir.file("missing")), -1);
+    EXPECT_EQ(File::size(""), -1);
+
+    EXPECT_FALSE(File::remove(sub));
+    struct stat st {};
+    EXPECT_EQ(::stat(sub.c_str(), &st), 0);
+    EXPECT_FALSE(File::remove(dir.file("missing")));
+    EXPECT_TRUE(File::remove(file));
+    EXPECT_FALSE(File::exists(file));
+}
+
+TEST(File, RenameNeverReplacesAnything) {
+    qztest::TempDir dir;
+    const std::string from = dir.write("from", "from");
+    const std::string taken = dir.write("taken", "taken");
+    const std::string sub = dir.file("sub");
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+
+    EXPECT_FALSE(File::rename(from, taken));
+    EXPECT_EQ(qztest::readFile(taken), "taken");
+    EXPECT_FALSE(File::rename(from, sub));
+    EXPECT_FALSE(File::rename(dir.file("missing"), dir.file("new")));
+    EXPECT_FALSE(File::rename(sub, dir.file("new")));
+
+    EXPECT_TRUE(File::rename(from, dir.file("new")));
+    EXPECT_FALSE(File::exists(from));
+    EXPECT_EQ(qztest::readFile(dir.file("new")), "from");
+}
+
+TEST(File, CopyReplacesDestinationWithSourceBytes) {
+    qztest::TempDir dir;
+    std::string big(200000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    struct CopyCase {
+        const char* label;
+        std::string content;
+        bool destinationExists;
+    };
+    const CopyCase cases[] = {
+        {"empty file", "", false},
+        {"larger than one buffer", big, false},
+        {"over an existing longer file", "short", true},
+    };
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string from = dir.write("from", c.content);
+        const std::string to = dir.file("to");
+        ::unlink(to.c_str());
+        if (c.destinationExists) dir.write("to", std::string(100000, 'x'));
+        EXPECT_TRUE(File::copy(from, to));
+        EXPECT_TRUE(File::exists(to));
+        EXPECT_EQ(qztest::readFile(to), c.content);
+    }
+}
+
+TEST(File, CopyRefusesWithoutLosingData) {
+    qztest::TempDir dir;
+    const std::string file = dir.write("keep", "precious");
+    const std::string link = dir.file("hardlink");
+    ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    const std::string sub = dir.file("sub");
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+
+    EXPECT_FALSE(File::copy(file, file));
+    EXPECT_FALSE(File::copy(file, link));
+    EXPECT_FALSE(File::copy(file, sub));
+    EXPECT_FALSE(File::copy(dir.file("missing"), dir.file("out")));
+    EXPECT_FALSE(File::exists(dir.file("out")));
+    EXPECT_EQ(qztest::readFile(file), "precious");
+}
+
+TEST(File, CopyEndsWhenTheSourceYieldsLessThanItsSize) {
+    // sysfs attributes report a size of one page but hold a few bytes only.
+    const std::string source = "/sys/kernel/mm/transparent_hugepage/enabled";
+    const std::int64_t reported = File::size(source);
+    const std::size_t actual = qztest::readFile(source).size();
+    if (reported <= 0 || actual == 0 || static_cast<std::int64_t>(actual) >= reported) {
+        GTEST_SKIP() << "no short-reading file on this system";
+    }
+    qztest::TempDir dir;
+    EXPECT_FALSE(File::copy(source, dir.file("out")));
+}
+
+TEST(File, CreateUniqueMakesAFreshPrivateFile) {
+    qztest::TempDir dir;
+    const std::string name = File::createUnique(dir.file("u-%%%%%%%%.tmp"));
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.size(), dir.file("u-%%%%%%%%.tmp").size());
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(File::createUnique(dir.file("u-%%%%%%%%.tmp")), name);
+}
+
+TEST(File, CreateUniqueNeverOpensAPlantedName) {
+    qztest::TempDir dir;
+    const std::string existing = dir.write("fixed", "planted");
+    EXPECT_EQ(File::createUnique(existing), "");
+    EXPECT_EQ(qztest::readFile(existing), "planted");
+
+    const std::string target = dir.file("target");
+    const std::string trap = dir.file("trap");
+    ASSERT_EQ(::symlink(target.c_str(), trap.c_str()), 0);
+    EXPECT_EQ(File::createUnique(trap), "");
+    EXPECT_FALSE(File::exists(target));
+
+    EXPECT_EQ(File::createUnique(dir.file("no-such-dir/%%%%")), "");
+}
