@@ -27,7 +27,7 @@ struct LogRecord {
     uint32_t m_TypeHash = 0;
     std::string m_Bytes;
     NDltTender::DltTender m_Tender;
-    qz::base::log::Anchor* m_Anchor = nullptr;
+    std::shared_ptr<qz::base::log::Anchor> m_Anchor;
 };
 
 class RecordingLogger : public qz::base::log::IMessageLogger {
@@ -118,7 +118,7 @@ private:
         if (anchor) {
             record.m_Name = anchor->name();
             record.m_Id = anchor->id();
-            record.m_Anchor = anchor.get();
+            record.m_Anchor = anchor;
         }
         return record;
     }
