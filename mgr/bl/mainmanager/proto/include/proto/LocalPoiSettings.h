@@ -1,0 +1,59 @@
+#pragma once
+
+#include "proto/ISettings.h"
+
+#include "PoiControllerSettings.pb.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bl::mgr::poi {
+
+// The POI controller's persisted settings: the user's POI category shortcuts, one list per
+// location-input context, stored as PoiControllerSettings under "bl_mgr_poi_settings". A context
+// is told apart by HMI context and application id only; its input instance number is kept as
+// read but always stored as 0. Used on the main manager's agent only.
+class LocalPoiSettings : public proto::ISettings<proto::settings::poi::PoiControllerSettings> {
+public:
+    struct CategoryShortcut {
+        std::string categoryName;
+        uint32_t sourceId = 0;
+        uint32_t poiCategoryId = 0;
+    };
+
+    struct ContextShortcuts {
+        // Numbers of the location-input context (HmiContext and AppId of LocationInfos.proto).
+        int32_t hmiContext = 0;
+        int32_t appId = 0;
+        uint32_t inputInstanceNumber = 0;
+        std::vector<CategoryShortcut> categories;
+    };
+
+    static constexpr const char* kSettingsName = "bl_mgr_poi_settings";
+
+    bool toProto(Message& message) override;
+    // Forgets every list it had, then takes the stored ones; of two stored entries of the same
+    // context only the first counts.
+    bool fromProto(const Message& message) override;
+    // Forgets every context; the factory shortcuts are the POI controller's to set.
+    void resetToDefaults() override;
+    const char* getSettingsName() const override;
+
+    // The contexts in the order the holder learnt them.
+    const std::vector<ContextShortcuts>& contexts() const { return m_contexts; }
+
+    // The context's entry, or null when the holder does not know the context.
+    const ContextShortcuts* find(int32_t hmiContext, int32_t appId) const;
+
+    // Replaces the list (and instance number) of the context, or adds the context at the end.
+    void setShortcuts(int32_t hmiContext, int32_t appId, uint32_t inputInstanceNumber,
+                      std::vector<CategoryShortcut> categories);
+
+private:
+    ContextShortcuts* findEntry(int32_t hmiContext, int32_t appId);
+
+    std::vector<ContextShortcuts> m_contexts;
+};
+
+}  // namespace bl::mgr::poi
