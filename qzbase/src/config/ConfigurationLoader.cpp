@@ -1,8 +1,9 @@
 #include "ConfigurationLoader.h"
 
 #include "ConfigLog.h"
-#include "ConfigSupport.h"
 #include "DecryptionFilters.h"
+#include "os/File.h"
+#include "os/Path.h"
 #include "strings/StringUtils.h"
 
 #include <algorithm>
@@ -258,8 +259,11 @@ std::string ConfigurationImpl::Loader::resolveReference(const std::string& name,
 
 void ConfigurationImpl::Loader::chain(const std::string& path, bool binary) {
     std::string resolved = path;
-    if (!detail::isAbsolutePath(path) && !m_FileName.empty()) {
-        const std::string directory = detail::directoryOf(m_FileName);
+    if (!os::Path::isAbsolute(path) && !m_FileName.empty()) {
+        std::string directory;
+        std::string name;
+        std::string extension;
+        os::File::splitPath(m_FileName, directory, name, extension);
         if (!directory.empty()) {
             resolved = directory + path;
         }

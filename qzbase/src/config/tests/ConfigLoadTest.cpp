@@ -65,6 +65,17 @@ TEST(ConfigLoad, ChainedFilesLoadRelativeToTheIncludingFileAtTheirLine) {
     }
 }
 
+TEST(ConfigLoad, ChainedPathIsRelativeToTheDirectoryEvenWhenItHasDots) {
+    qztest::TempDir dir;
+    dir.write("sub.ini", "wrong = yes\n");
+    dir.write("app.d/sub.ini", "right = yes\n");
+    dir.write("app.d/base", "include = sub.ini\n");
+    ConfigurationImpl configuration;
+    configuration.load(dir.file("app.d/base"));
+    EXPECT_EQ("yes", valueOf(configuration, "main", "right"));
+    EXPECT_EQ("<missing>", valueOf(configuration, "main", "wrong"));
+}
+
 TEST(ConfigLoad, FileRulesAndErrorWithLineNumber) {
     ::setenv("QZ_CONFIG_TEST_VAR", "/opt/qz", 1);
     ::unsetenv("QZ_CONFIG_NO_SUCH_VAR");
