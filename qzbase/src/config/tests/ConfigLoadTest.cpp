@@ -210,12 +210,13 @@ struct SizeCase {
 TEST(ConfigLoad, FilesBelow512KiBAreReadInOnePieceAndLargerOnesThroughTheFilter) {
     const SizeCase cases[] = {
         {524287, false, true}, {524288, false, false}, {524287, true, true}, {524288, true, false},
-        {600000, true, false}, {7, false, true},
+        {600000, true, false}, {7, false, true}, {6, false, false},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + (c.scrambled ? " scrambled" : " plain"));
         const std::string text =
-            c.size < 100 ? std::string("x = 1\n\n") : textOfSize(c.scrambled ? c.size - 6 : c.size);
+            c.size < 100 ? std::string("x = 1\n\n").substr(0, c.size)
+                         : textOfSize(c.scrambled ? c.size - 6 : c.size);
         const std::string bytes = c.scrambled ? test::scramble(text) : text;
         ASSERT_EQ(c.size, bytes.size());
         qztest::TempDir dir;
