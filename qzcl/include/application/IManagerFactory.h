@@ -1,0 +1,48 @@
+#pragma once
+
+// Factories create managers by the name written in the deploy script. Each registers itself in
+// the process-wide registry from a static initialiser; the deployment uses the first factory
+// whose name matches, in registration order.
+
+#include "core/ResourcesBinder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace app {
+namespace manager {
+
+class Common;
+
+class IManagerFactory {
+public:
+    virtual ~IManagerFactory();
+    // A factory implements one of the two; the other answers an empty pointer. Internal
+    // factories are asked with createShared (no agent, no model), all others with create.
+    virtual std::shared_ptr<Common> createShared();
+    virtual std::shared_ptr<Common> create(const core::ResourcesBinder& binder);
+    virtual std::string getName() const = 0;
+    virtual bool isInternal() const = 0;
+};
+
+using FactoryList = std::vector<std::shared_ptr<IManagerFactory>>;
+
+// The registry, created on first use. Filled by static initialisers before other code runs and
+// only read afterwards, so it has no lock.
+FactoryList& factoryRegistry();
+void registerFactory(const std::shared_ptr<IManagerFactory>& factory);
+
+// Registers a factory from a static initialiser:
+//   static const FactoryRegistration registration(std::make_shared<MyFactory>());
+class FactoryRegistration {
+public:
+    explicit FactoryRegistration(const std::shared_ptr<IManagerFactory>& factory) {
+        registerFactory(factory);
+    }
+};
+
+}  // namespace manager
+}  // namespace app
+}  // namespace qz

@@ -1,0 +1,11 @@
+#include "core/Job.h"
+
+namespace qz {
+namespace core {
+
+Job::~Job() = default;
+
+bool Job::discard(bool) { return false; }
+
+}  // namespace core
+}  // namespace qz
