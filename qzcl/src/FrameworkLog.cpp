@@ -1,10 +1,11 @@
 #include "FrameworkLog.h"
 
-#include <cxxabi.h>
+#include "log/Assertion.h"
+#include "log/Context.h"
+#include "os/TypeName.h"
 
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <mutex>
 
 namespace qz {
@@ -23,74 +24,44 @@ Sink& sinkSlot() {
     return *sink;
 }
 
-const char* levelName(int level) {
-    switch (level) {
-    case LEVEL_FATAL: return "FATAL";
-    case LEVEL_ERROR: return "ERROR";
-    case LEVEL_WARN: return "WARN";
-    case LEVEL_DEBUG: return "DEBUG";
-    case LEVEL_VERBOSE: return "VERBOSE";
-    default: return "?";
-    }
-}
+std::atomic<bool> g_SinkSet{false};
 
-void write(const std::string& context, int level, const std::string& text) {
+void toSink(const std::string& context, int level, const std::string& text) {
     std::lock_guard<std::mutex> lock(sinkMutex());
-    if (sinkSlot()) {
-        sinkSlot()(context, level, text);
-    } else if (level <= LEVEL_WARN) {
-        std::fprintf(stderr, "%s %s %s\n", levelName(level), context.c_str(), text.c_str());
-    }
+    if (sinkSlot()) sinkSlot()(context, level, text);
 }
 
-// Keeps only what lies outside "<...>" and drops "(...)::" groups, as the framework's type names
-// do: "ns::T<int, X<y>>" becomes "ns::T<>".
-std::string simplify(const std::string& name) {
-    std::string out;
-    int angle = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (c == '<') {
-            if (angle++ == 0) out += '<';
-        } else if (c == '>') {
-            if (angle > 0 && --angle == 0) out += '>';
-        } else if (angle == 0) {
-            if (c == '(') {
-                size_t depth = 0, j = i;
-                for (; j < name.size(); ++j) {
-                    if (name[j] == '(') ++depth;
-                    else if (name[j] == ')' && --depth == 0) break;
-                }
-                if (j + 2 < name.size() && name.compare(j + 1, 2, "::") == 0) {
-                    i = j + 2;
-                    continue;
-                }
-            }
-            out += c;
-        }
-    }
-    return out;
+const char* rawName(const std::type_info& type) {
+    const char* raw = type.name();
+    return *raw == '*' ? raw + 1 : raw;
 }
 
 }  // namespace
 
 Context::Context(const std::type_info& type, const char* suffix, unsigned mask)
-    : m_Name(demangleTypeName(type)), m_Mask(mask) {
-    if (suffix) {
-        m_Name += "::";
-        m_Name += suffix;
-    }
-}
+    : m_Context(new qz::base::log::ContextStandard(type, suffix, mask)),
+      m_Name(m_Context->getName()) {}
 
-Context::Context(const char* name, unsigned mask) : m_Name(name ? name : ""), m_Mask(mask) {}
+Context::Context(const char* name, unsigned mask)
+    : m_Context(new qz::base::log::ContextStandard(name ? name : "", mask)),
+      m_Name(m_Context->getName()) {}
 
-#define QZCL_WRITER(method, gate, level)                \
+Context::~Context() = default;
+
+void Context::setEnableMask(unsigned mask) { m_Context->setEnableMask(mask); }
+bool Context::isFatalEnabled() const { return m_Context->isFatalEnabled(); }
+bool Context::isErrorEnabled() const { return m_Context->isErrorEnabled(); }
+bool Context::isWarnEnabled() const { return m_Context->isWarnEnabled(); }
+bool Context::isDebugEnabled() const { return m_Context->isDebugEnabled(); }
+bool Context::isVerboseEnabled() const { return m_Context->isVerboseEnabled(); }
+
+#define QZCL_WRITER(method, gate, level)                  \
     void Context::method(const char* format, ...) const { \
-        if (!gate()) return;                            \
-        va_list args;                                   \
-        va_start(args, format);                         \
-        logFormatV(level, format, args);                \
-        va_end(args);                                   \
+        if (!gate()) return;                              \
+        va_list args;                                     \
+        va_start(args, format);                           \
+        logFormatV(level, format, args);                  \
+        va_end(args);                                     \
     }
 
 QZCL_WRITER(fatal, isFatalEnabled, LEVEL_FATAL)
@@ -102,40 +73,41 @@ QZCL_WRITER(verbose, isVerboseEnabled, LEVEL_VERBOSE)
 #undef QZCL_WRITER
 
 void Context::logFormatV(int level, const char* format, va_list args) const {
+    if (!g_SinkSet.load(std::memory_order_relaxed)) {
+        m_Context->logFormatV(nullptr, level, format, args);
+        return;
+    }
+    // Formatted here once for both the log and the test hook, with the log's length rule.
     char buffer[1024 + 100];
     const int n = std::vsnprintf(buffer, 1024, format, args);
     if (n <= 0) return;
     if (n >= 1024) std::snprintf(buffer + 1023, 100, "...size error:%d", n);
-    write(m_Name, level, buffer);
+    m_Context->logText(buffer, nullptr, level);
+    toSink(m_Name, level, buffer);
 }
 
-void Context::logText(int level, const std::string& text) const { write(m_Name, level, text); }
+void Context::logText(int level, const std::string& text) const {
+    m_Context->logText(text.c_str(), nullptr, level);
+    if (g_SinkSet.load(std::memory_order_relaxed)) toSink(m_Name, level, text);
+}
 
 int assertionFailed(const char* file, int line, const char* expression, const char* message) {
-    static Context context("qz::base::log::ASSERTION");
-    context.fatal("ASSERTION FAILED in %s(%d) expression: %s %s", file ? file : "", line,
-                  expression ? expression : "", message ? message : "");
-    return 0;
+    if (g_SinkSet.load(std::memory_order_relaxed)) {
+        char buffer[1024];
+        std::snprintf(buffer, sizeof buffer, "ASSERTION FAILED in %s(%d) expression: %s %s",
+                      file ? file : "", line, expression ? expression : "", message ? message : "");
+        toSink("qz::base::log::ASSERTION", LEVEL_FATAL, buffer);
+    }
+    return qz::base::log::assertionFailed(file, line, expression, message);
 }
 
 std::string demangleTypeName(const std::type_info& type) {
-    const char* raw = type.name();
-    if (*raw == '*') ++raw;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(raw, nullptr, nullptr, &status),
-                                                std::free);
-    if (status != 0 || !text) return raw;
-    std::string name = text.get();
-    if (name.find_first_of("<(") != std::string::npos) name = simplify(name);
-    while (!name.empty() && name.back() == '*') name.pop_back();
-    std::string out;
-    for (char c : name)
-        if (c != ' ') out += c;
-    return out;
+    return qz::base::os::demangleTypeName(rawName(type));
 }
 
 void setSink(Sink sink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
+    g_SinkSet = static_cast<bool>(sink);
     sinkSlot() = std::move(sink);
 }
 

@@ -6,12 +6,19 @@
 
 #include <cstdarg>
 #include <functional>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
 #define QZCL_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
 namespace qz {
+namespace base {
+namespace log {
+class ContextStandard;
+}
+}  // namespace base
+
 namespace core {
 namespace log {
 
@@ -35,15 +42,18 @@ public:
     explicit Context(const std::type_info& type, const char* suffix = nullptr,
                      unsigned mask = DEFAULT_MASK);
     explicit Context(const char* name, unsigned mask = DEFAULT_MASK);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
 
     const std::string& getName() const { return m_Name; }
-    void setEnableMask(unsigned mask) { m_Mask = mask; }
+    void setEnableMask(unsigned mask);
 
-    bool isFatalEnabled() const { return (m_Mask & ENABLE_FATAL) != 0; }
-    bool isErrorEnabled() const { return (m_Mask & ENABLE_ERROR) != 0; }
-    bool isWarnEnabled() const { return (m_Mask & ENABLE_WARN) != 0; }
-    bool isDebugEnabled() const { return (m_Mask & ENABLE_DEBUG) != 0; }
-    bool isVerboseEnabled() const { return (m_Mask & ENABLE_VERBOSE) != 0; }
+    bool isFatalEnabled() const;
+    bool isErrorEnabled() const;
+    bool isWarnEnabled() const;
+    bool isDebugEnabled() const;
+    bool isVerboseEnabled() const;
 
     void fatal(const char* format, ...) const QZCL_PRINTF(2, 3);
     void error(const char* format, ...) const QZCL_PRINTF(2, 3);
@@ -57,8 +67,8 @@ public:
 private:
     void logFormatV(int level, const char* format, va_list args) const;
 
+    std::unique_ptr<qz::base::log::ContextStandard> m_Context;
     std::string m_Name;
-    unsigned m_Mask;
 };
 
 // Non-fatal assertion report: "ASSERTION FAILED in %s(%d) expression: %s %s"; the caller goes on.
