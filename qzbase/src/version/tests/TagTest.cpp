@@ -1,0 +1,129 @@
+#include "version/Tag.h"
+
+#include "log/Context.h"
+#include "log/IMessageLogger.h"
+#include "log/LogGlobals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qz::base::version::Tag;
+using qz::base::version::Version;
+
+// Two tags besides the framework's own "qzbase", registered while the test program loads.
+const Tag g_Application(Tag::Record(Tag::APPLICATION, "tag_test", "a1", ""));
+const Tag g_Interface(Tag::Record(Tag::INTERFACE, "iface", "", "release"));
+
+std::string stamp() { return std::string(Tag::buildDate()) + " " + Tag::buildTime(); }
+
+TEST(VersionTag, TextFormsFollowTheFilledFields) {
+    struct Case {
+        Tag::Record record;
+        const char* description;
+        std::string shortText;
+        std::string longText;
+    } cases[] = {
+        {Tag::Record(Tag::LIBRARY, "qzbase", "r1", "t1"), "", stamp() + " | Revision:r1 Tag:t1",
+         "LIBRARY: qzbase | " + stamp() + " | Revision:r1 Tag:t1"},
+        {Tag::Record(Tag::DLL, "x", "", ""), "", stamp(), "DLL: x | " + stamp()},
+        {Tag::Record(Tag::FUNIT, "x", "", "t"), "", stamp() + " | Tag:t", "FUNIT: x | " + stamp() + " | Tag:t"},
+        {Tag::Record(Tag::CLASS, "x", "r", ""), "about", stamp() + " | Revision:r | about",
+         "CLASS: x | " + stamp() + " | Revision:r | about"},
+        {Tag::Record(Tag::MANAGER, "x", "", ""), "about", stamp() + " | about",
+         "MANAGER: x | " + stamp() + " | about"},
+        {Tag::Record(12, "x", "", ""), "", stamp(), "UNKNOWN<12>: x | " + stamp()},
+        {Tag::Record(-1, "x", "", ""), "", stamp(), "UNKNOWN<-1>: x | " + stamp()},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.longText);
+        c.record.m_Description = c.description;
+        EXPECT_EQ(c.shortText, Tag::shortText(c.record));
+        EXPECT_EQ(c.longText, Tag::longText(c.record));
+    }
+}
+
+TEST(VersionTag, BuildStampHasDateAndTimeShape) {
+    EXPECT_EQ(11u, std::string(Tag::buildDate()).size());  // "Jun 23 2020"
+    EXPECT_EQ(8u, std::string(Tag::buildTime()).size());   // "hh:mm:ss"
+}
+
+TEST(VersionTag, ListHoldsLoadTimeRegistrationsAndEmptyBeyond) {
+    ASSERT_EQ(3u, Tag::count());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < Tag::count(); ++i) names.push_back(Tag::at(i).m_Name);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "qzbase"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "tag_test"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "iface"));
+
+    const Tag::Record& beyond = Tag::at(Tag::count());
+    EXPECT_EQ(Tag::UNDEFINED, beyond.m_Kind);
+    EXPECT_TRUE(beyond.m_Name.empty());
+    EXPECT_TRUE(beyond.m_Revision.empty());
+}
+
+TEST(VersionTag, DestroyingATagDiscardsTheList) {
+    {
+        Tag local(Tag::Record(Tag::FILE, "local", "", ""));
+        EXPECT_EQ(4u, Tag::count());
+    }
+    EXPECT_EQ(0u, Tag::count());
+    EXPECT_EQ(Tag::UNDEFINED, Tag::at(0).m_Kind);
+    Version::list();  // nothing to list, nothing to fail
+}
+
+class TextRecorder : public qz::base::log::IMessageLogger {
+public:
+    bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override {
+        return true;
+    }
+    bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t,
+                        const std::string&, uint32_t, const NDltTender::DltTender&) override {
+        return true;
+    }
+    bool logText(const std::shared_ptr<qz::base::log::Anchor>& anchor, const std::string& text,
+                 const std::string&, int level, uint32_t, const NDltTender::DltTender&) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (anchor->name() == "qz::base::version::Version" && level == qz::base::log::LEVEL_DEBUG)
+            m_Lines.push_back(text);
+        return true;
+    }
+    bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,
+                    const google::protobuf::MessageLite&, const NDltTender::DltTender&) override {
+        return true;
+    }
+    bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t, const std::string&,
+                   int, uint32_t, const NDltTender::DltTender&) override {
+        return true;
+    }
+    std::vector<std::string> lines() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Lines;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Lines;
+};
+
+TEST(VersionTag, ListingWritesOneNumberedDebugLinePerTag) {
+    qz::base::log::setOutputMask(0xD0F & ~0x100u);
+    auto recorder = std::make_shared<TextRecorder>();
+    qz::base::log::setMessageLogger(recorder);
+    Version::list();
+    const std::vector<std::string> lines = recorder->lines();
+    ASSERT_EQ(3u, lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const std::string prefix = "VERSION [" + std::to_string(i + 1) + "/3] ";
+        EXPECT_EQ(prefix + Tag::longText(Tag::at(i)), lines[i]);
+    }
+    qz::base::log::setMessageLogger(nullptr);
+}
+
+}  // namespace
