@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <atomic>
 #include <set>
 #include <stdexcept>
@@ -20,21 +18,12 @@ namespace {
 using exec::WaitAllStartupSync;
 using testsupport::Event;
 using testsupport::Journal;
+using testsupport::threadCount;
 using testsupport::LogCapture;
 using testsupport::makeAgent;
 using testsupport::makePool;
 using testsupport::RecordingJob;
 using Entries = std::vector<std::string>;
-
-int threadCount() {
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') ++n;
-        closedir(dir);
-    }
-    return n;
-}
 
 TEST(Agent, EmptyHandleAndUnstartedAgentRefusePostsAndTheJobStaysWithTheCaller) {
     Journal journal;

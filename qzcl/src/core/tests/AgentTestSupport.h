@@ -9,11 +9,14 @@
 
 #include "FrameworkLog.h"
 
+#include <dirent.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qz {
@@ -25,11 +28,10 @@ constexpr std::chrono::seconds FAILURE_BOUND(20);
 
 class Event {
 public:
+    // Notifies under the lock: the waiter may destroy the event as soon as it wakes.
     void set() {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Set = true;
-        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Set = true;
         m_Condition.notify_all();
     }
     bool wait() {
@@ -51,10 +53,8 @@ private:
 class Journal {
 public:
     void add(const std::string& entry) {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Entries.push_back(entry);
-        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Entries.push_back(entry);
         m_Condition.notify_all();
     }
     std::vector<std::string> entries() {
@@ -111,10 +111,8 @@ public:
     };
     LogCapture() {
         log::setSink([this](const std::string& context, int level, const std::string& text) {
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Lines.push_back(Line{context, level, text});
-            }
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Lines.push_back(Line{context, level, text});
             m_Condition.notify_all();
         });
     }
@@ -147,6 +145,19 @@ private:
     std::condition_variable m_Condition;
     std::vector<Line> m_Lines;
 };
+
+// The number of threads of the process. A thread is made and joined first, so that helper
+// threads a sanitizer starts with the first thread are already counted.
+inline int threadCount() {
+    std::thread([] {}).join();
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') ++n;
+        closedir(dir);
+    }
+    return n;
+}
 
 inline Agent makeAgent() { return Agent(new exec::SingleThreadedAgent()); }
 inline Agent makePool(unsigned threads) { return Agent(new exec::ThreadPoolAgent(threads)); }

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <atomic>
 #include <set>
 #include <thread>
@@ -17,18 +15,9 @@ namespace {
 
 using testsupport::Event;
 using testsupport::Journal;
+using testsupport::threadCount;
 using testsupport::LogCapture;
 using testsupport::RecordingJob;
-
-int threadCount() {
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') ++n;
-        closedir(dir);
-    }
-    return n;
-}
 
 class BlockedJob : public Job {
 public:
