@@ -1,0 +1,211 @@
+// Agents against two references, in one run:
+//  - a minimal queue: one mutex, one condition variable, a deque of job pointers, one thread;
+//  - boost::asio::io_context::post with one thread in run().
+// PostToRun: the time from posting a job until it starts on the agent's thread (the poster
+// waits for it before posting the next). PingPong: one job bounced between two executors;
+// items per second are bounces. The counter allocs_per_post counts heap allocations made by
+// the posting thread per post.
+
+#include "core/Agent.h"
+#include "core/Job.h"
+#include "core/ThreadedAgentBuilder.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+thread_local long t_Allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++t_Allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qz::core::Agent;
+using qz::core::Job;
+
+// ---- the minimal reference queue ----
+
+class MinimalQueue {
+public:
+    MinimalQueue() : m_Thread([this] { run(); }) {}
+    ~MinimalQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Condition.notify_one();
+        m_Thread.join();
+    }
+    void post(Job* job) {
+        bool wasEmpty;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            wasEmpty = m_Jobs.empty();
+            m_Jobs.push_back(job);
+        }
+        if (wasEmpty) m_Condition.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            Job* job;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Condition.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
+                if (m_Jobs.empty()) return;
+                job = m_Jobs.front();
+                m_Jobs.pop_front();
+            }
+            job->execute(true);
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
+    std::deque<Job*> m_Jobs;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+// ---- boost::asio reference ----
+
+class AsioExecutor {
+public:
+    AsioExecutor() : m_Guard(m_Context.get_executor()), m_Thread([this] { m_Context.run(); }) {}
+    ~AsioExecutor() {
+        m_Guard.reset();
+        m_Thread.join();
+    }
+    void post(Job* job) {
+        boost::asio::post(m_Context, [job] { job->execute(true); });
+    }
+
+private:
+    boost::asio::io_context m_Context;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_Guard;
+    std::thread m_Thread;
+};
+
+// ---- the agent ----
+
+class AgentExecutor {
+public:
+    AgentExecutor() : m_Agent(new qz::core::exec::SingleThreadedAgent()) {
+        m_Agent.getImplementation()->start("bench");
+        m_Agent.getImplementation()->releaseStartup();
+    }
+    ~AgentExecutor() {
+        m_Agent.getImplementation()->stop();
+        m_Agent.getImplementation()->join();
+    }
+    void post(Job* job) {
+        if (!m_Agent.post(job)) std::abort();
+    }
+
+private:
+    Agent m_Agent;
+};
+
+// Records when it started and lets the poster go on.
+class StampJob : public Job {
+public:
+    void execute(bool) override {
+        started = Clock::now();
+        done.store(true, std::memory_order_release);
+    }
+    Clock::time_point started;
+    std::atomic<bool> done{false};
+};
+
+template <class Executor>
+void PostToRun(benchmark::State& state) {
+    Executor executor;
+    StampJob job;
+    long allocations = 0, posts = 0;
+    for (auto _ : state) {
+        job.done.store(false, std::memory_order_relaxed);
+        const long before = t_Allocations;
+        const auto posted = Clock::now();
+        executor.post(&job);
+        allocations += t_Allocations - before;
+        ++posts;
+        while (!job.done.load(std::memory_order_acquire)) {
+        }
+        state.SetIterationTime(std::chrono::duration<double>(job.started - posted).count());
+    }
+    state.counters["allocs_per_post"] = static_cast<double>(allocations) / static_cast<double>(posts);
+}
+
+// Bounces between two executors until told to stop; signals each completed round.
+template <class Executor>
+class Ball : public Job {
+public:
+    Ball(Executor& a, Executor& b, long bounces) : m_A(&a), m_B(&b), m_Left(bounces) {}
+    void execute(bool) override {
+        if (--m_Left == 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            condition.notify_one();
+            return;
+        }
+        std::swap(m_A, m_B);
+        m_A->post(this);
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        condition.wait(lock, [this] { return finished; });
+    }
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool finished = false;
+
+private:
+    Executor* m_A;
+    Executor* m_B;
+    long m_Left;
+};
+
+template <class Executor>
+void PingPong(benchmark::State& state) {
+    Executor a, b;
+    const long bounces = state.range(0);
+    for (auto _ : state) {
+        Ball<Executor> ball(a, b, bounces);
+        a.post(&ball);
+        ball.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * bounces);
+}
+
+BENCHMARK_TEMPLATE(PostToRun, AgentExecutor)->UseManualTime()->MinTime(1.0);
+BENCHMARK_TEMPLATE(PostToRun, MinimalQueue)->UseManualTime()->MinTime(1.0);
+BENCHMARK_TEMPLATE(PostToRun, AsioExecutor)->UseManualTime()->MinTime(1.0);
+BENCHMARK_TEMPLATE(PingPong, AgentExecutor)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PingPong, MinimalQueue)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PingPong, AsioExecutor)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
