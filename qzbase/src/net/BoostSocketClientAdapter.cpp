@@ -1,0 +1,445 @@
+#include "net/BoostSocketClientAdapter.h"
+
+#include "log/Assertion.h"
+#include "log/Context.h"
+#include "log/Limiter.h"
+#include "net/SocketClient.h"
+#include "os/BoostThread.h"
+
+#include <boost/asio.hpp>
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace qz {
+namespace base {
+namespace os {
+
+namespace {
+
+using boost::asio::ip::tcp;
+using Bytes = std::vector<uint8_t>;
+
+constexpr auto RETRY_PAUSE = std::chrono::seconds(1);
+
+std::string adapterName(const std::string& host, uint16_t port) {
+    return "BoostSocketClientAdapter|" + host + "|" + std::to_string(port);
+}
+
+}  // namespace
+
+// One connection attempt: its socket and the writes waiting for it. Touched only on the
+// worker thread.
+struct ClientConnection {
+    explicit ClientConnection(boost::asio::io_context& io) : socket(io) {}
+
+    tcp::socket socket;
+    std::deque<std::shared_ptr<Bytes>> waiting;
+    bool writing = false;
+    bool connected = false;
+};
+
+class BoostSocketClientAdapter::Impl {
+public:
+    Impl(const std::string& host, uint16_t port, uint32_t pendingLimit)
+        : m_Name(adapterName(host, port)),
+          m_Log(m_Name.c_str(), log::DEFAULT_MASK),
+          m_Host(host),
+          m_Port(port),
+          m_PendingLimit(pendingLimit) {}
+
+    ~Impl() {
+        // Sockets go before the I/O service they were made on.
+        m_Server.reset();
+    }
+
+    void start();
+    // reportMissing: a stop without a running worker is a caller's fault worth an assertion.
+    void stop(bool reportMissing);
+    void setListener(SocketClient* listener) {
+        std::lock_guard<std::recursive_mutex> lock(m_ListenerMutex);
+        m_Listener = listener;
+    }
+    bool isActive() const { return m_HasSocket && !m_IoService.stopped(); }
+    bool send(const void* data, uint32_t length);
+    void closeConnection();
+
+private:
+    bool connectionLoop();
+    boost::system::error_code connect(ClientConnection& connection, const tcp::endpoint& endpoint);
+    void serveConnection(const std::shared_ptr<ClientConnection>& connection);
+    void endConnection(const std::shared_ptr<ClientConnection>& connection);
+    void startRead(const std::shared_ptr<ClientConnection>& connection);
+    void onRead(const std::shared_ptr<ClientConnection>& connection,
+                const boost::system::error_code& error, std::size_t length);
+    void enqueue(const std::shared_ptr<Bytes>& bytes);
+    void writeNext(const std::shared_ptr<ClientConnection>& connection);
+
+    bool stopping() {
+        std::lock_guard<std::mutex> lock(m_StateMutex);
+        return m_Stopping;
+    }
+    // Waits for the retry pause; returns early on stop.
+    void pause() {
+        std::unique_lock<std::mutex> lock(m_StateMutex);
+        m_Wake.wait_for(lock, RETRY_PAUSE, [this] { return m_Stopping; });
+    }
+    // Restarts the I/O service unless a stop came first; false when stopping.
+    bool restartService() {
+        std::lock_guard<std::mutex> lock(m_StateMutex);
+        if (m_Stopping) return false;
+        m_IoService.restart();
+        return true;
+    }
+
+    template <class Call> void notifyListener(Call call) {
+        std::lock_guard<std::recursive_mutex> lock(m_ListenerMutex);
+        if (m_Listener != nullptr) call(*m_Listener);
+    }
+
+    const std::string m_Name;
+    log::ContextStandard m_Log;
+    const std::string m_Host;
+    const uint16_t m_Port;
+    boost::asio::io_context m_IoService;
+    std::shared_ptr<ClientConnection> m_Server;
+    std::array<uint8_t, 2048> m_Buffer{};
+    std::shared_ptr<BoostThread> m_WorkerThread;
+    const uint32_t m_PendingLimit;
+    std::atomic<uint32_t> m_Pending{0};
+
+    std::atomic<bool> m_HasSocket{false};
+    std::atomic<bool> m_Connected{false};
+
+    // Held around every listener callback, so that setListener waits for a running one.
+    std::recursive_mutex m_ListenerMutex;
+    SocketClient* m_Listener = nullptr;
+
+    std::mutex m_ControlMutex;  // start and stop
+    std::mutex m_StateMutex;
+    std::condition_variable m_Wake;
+    bool m_Stopping = false;
+};
+
+void BoostSocketClientAdapter::Impl::start() {
+    std::lock_guard<std::mutex> control(m_ControlMutex);
+    m_Log.debug("Start");
+    if (m_WorkerThread) {
+        log::assertionFailed(__FILE__, __LINE__, "m_WorkerThread == 0", nullptr);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_StateMutex);
+        m_Stopping = false;
+    }
+    m_WorkerThread = BoostThread::create(m_Name);
+    m_WorkerThread->start([this] { return connectionLoop(); }, IThread::StopFunction());
+}
+
+void BoostSocketClientAdapter::Impl::stop(bool reportMissing) {
+    std::lock_guard<std::mutex> control(m_ControlMutex);
+    if (!m_WorkerThread) {
+        if (reportMissing) log::assertionFailed(__FILE__, __LINE__, "m_WorkerThread != 0", nullptr);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_StateMutex);
+        m_Stopping = true;
+        m_IoService.stop();
+    }
+    m_Wake.notify_all();
+    m_WorkerThread->stop();
+    m_WorkerThread.reset();
+}
+
+bool BoostSocketClientAdapter::Impl::send(const void* data, uint32_t length) {
+    // Bytes handed over before the connection is up would be lost, so they are refused.
+    if (!m_Connected) return false;
+    if (m_Pending.fetch_add(1) >= m_PendingLimit) {
+        m_Pending.fetch_sub(1);
+        return false;
+    }
+    try {
+        const uint8_t* begin = static_cast<const uint8_t*>(data);
+        auto bytes = std::make_shared<Bytes>(begin, begin + length);
+        // Socket operations stay on the worker thread; the queue there keeps one write in
+        // flight, so the bytes of two sends never interleave.
+        boost::asio::post(m_IoService, [this, bytes] { enqueue(bytes); });
+    } catch (const std::exception& e) {
+        m_Pending.fetch_sub(1);
+        m_Log.error("boost::asio::async_write(): %s", e.what());
+        return false;
+    } catch (...) {
+        m_Pending.fetch_sub(1);
+        m_Log.error("boost::asio::async_write(): unknown exception");
+        return false;
+    }
+    return true;
+}
+
+void BoostSocketClientAdapter::Impl::closeConnection() {
+    boost::asio::post(m_IoService, [this] {
+        if (m_Server && m_Server->connected) m_IoService.stop();
+    });
+}
+
+bool BoostSocketClientAdapter::Impl::connectionLoop() {
+    std::unique_ptr<log::Limiter> tryLimiter(new log::LimitExponentially);
+    std::unique_ptr<log::Limiter> failLimiter(new log::LimitExponentially);
+
+    // A failure here leaves the work function; the worker thread logs it and calls again.
+    tcp::resolver resolver(m_IoService);
+    tcp::resolver::results_type endpoints =
+        resolver.resolve(m_Host, std::to_string(m_Port), tcp::resolver::numeric_service);
+    auto next = endpoints.begin();
+
+    while (!stopping()) {
+        m_Log.debugArg(tryLimiter.get(), "Try connect %s:%d", m_Host.c_str(), int(m_Port));
+        std::shared_ptr<ClientConnection> connection;
+        try {
+            m_Server.reset();
+            connection = std::make_shared<ClientConnection>(m_IoService);
+            m_Server = connection;
+            m_HasSocket = true;
+        } catch (const std::exception& e) {
+            m_Log.error("m_Server.reset(): %s", e.what());
+            pause();
+            continue;
+        } catch (...) {
+            m_Log.error("m_Server.reset(): unknown exception");
+            pause();
+            continue;
+        }
+
+        if (next == endpoints.end()) {
+            try {
+                endpoints = resolver.resolve(m_Host, std::to_string(m_Port),
+                                             tcp::resolver::numeric_service);
+                next = endpoints.begin();
+            } catch (const std::exception& e) {
+                m_Log.error("resolver.resolve(): %s", e.what());
+                pause();
+                continue;
+            } catch (...) {
+                m_Log.error("resolver.resolve(): unknown exception");
+                pause();
+                continue;
+            }
+            if (next == endpoints.end()) {
+                pause();
+                continue;
+            }
+        }
+        const tcp::endpoint endpoint = *next++;
+
+        boost::system::error_code error;
+        try {
+            connection->socket.open(endpoint.protocol());
+            error = connect(*connection, endpoint);
+        } catch (const std::exception& e) {
+            m_Log.error("m_Server->connect(): %s", e.what());
+            pause();
+            continue;
+        } catch (...) {
+            m_Log.error("m_Server->connect(): unknown exception");
+            pause();
+            continue;
+        }
+        if (stopping()) break;
+
+        if (error) {
+            m_Log.warnArg(failLimiter.get(), "failed to connect to %s:%d (%s)", m_Host.c_str(),
+                          int(m_Port), error.message().c_str());
+            boost::system::error_code closeError;
+            connection->socket.close(closeError);
+            if (closeError) m_Log.error("m_Server->close(): %s", closeError.message().c_str());
+        } else {
+            m_Log.debug("Connected to %s:%d", m_Host.c_str(), int(m_Port));
+            tryLimiter.reset(new log::LimitExponentially);
+            failLimiter.reset(new log::LimitExponentially);
+            serveConnection(connection);
+        }
+        pause();
+    }
+    boost::system::error_code ignored;
+    if (m_Server) m_Server->socket.close(ignored);
+    return false;
+}
+
+boost::system::error_code BoostSocketClientAdapter::Impl::connect(ClientConnection& connection,
+                                                                  const tcp::endpoint& endpoint) {
+    // Run on the I/O service rather than blocking, so that stop does not wait for the
+    // system's connect time-out. The result lives on the heap: an interrupted attempt's
+    // handler runs later, during a following run.
+    struct Result {
+        bool done = false;
+        boost::system::error_code error = boost::asio::error::operation_aborted;
+    };
+    auto result = std::make_shared<Result>();
+    if (!restartService()) return boost::asio::error::operation_aborted;
+    connection.socket.async_connect(endpoint, [result](const boost::system::error_code& error) {
+        result->done = true;
+        result->error = error;
+    });
+    m_IoService.run();
+    if (!result->done) {
+        boost::system::error_code ignored;
+        connection.socket.close(ignored);
+    }
+    return result->error;
+}
+
+void BoostSocketClientAdapter::Impl::serveConnection(
+    const std::shared_ptr<ClientConnection>& connection) {
+    connection->connected = true;
+    m_Connected = true;
+    try {
+        notifyListener([](SocketClient& listener) { listener.onConnected(); });
+        startRead(connection);
+        if (restartService()) m_IoService.run();
+    } catch (const std::exception& e) {
+        m_Log.error("boost::asio::async_read()++: %s", e.what());
+        endConnection(connection);
+        notifyListener([](SocketClient& listener) { listener.onDisconnected(); });
+        return;
+    } catch (...) {
+        m_Log.error("boost::asio::async_read()++: unknown exception");
+        endConnection(connection);
+        notifyListener([](SocketClient& listener) { listener.onDisconnected(); });
+        return;
+    }
+    endConnection(connection);
+    notifyListener([](SocketClient& listener) { listener.onDisconnected(); });
+
+    boost::system::error_code error;
+    connection->socket.shutdown(tcp::socket::shutdown_both, error);
+    if (error) m_Log.error("socket.shutdown error: %s", error.message().c_str());
+    connection->socket.close(error);
+    if (error) m_Log.error("socket.close error: %s", error.message().c_str());
+}
+
+void BoostSocketClientAdapter::Impl::endConnection(
+    const std::shared_ptr<ClientConnection>& connection) {
+    m_Connected = false;
+    connection->connected = false;
+    // The write in flight counts itself off when its handler runs.
+    m_Pending.fetch_sub(static_cast<uint32_t>(connection->waiting.size()));
+    connection->waiting.clear();
+}
+
+void BoostSocketClientAdapter::Impl::startRead(const std::shared_ptr<ClientConnection>& connection) {
+    connection->socket.async_read_some(
+        boost::asio::buffer(m_Buffer),
+        [this, connection](const boost::system::error_code& error, std::size_t length) {
+            onRead(connection, error, length);
+        });
+}
+
+void BoostSocketClientAdapter::Impl::onRead(const std::shared_ptr<ClientConnection>& connection,
+                                            const boost::system::error_code& error,
+                                            std::size_t length) {
+    if (connection != m_Server || !connection->connected) return;
+    if (error) {
+        // Any failed read ends the connection; the loop then connects again.
+        m_IoService.stop();
+        return;
+    }
+    notifyListener([this, length](SocketClient& listener) {
+        listener.onReceive(m_Buffer.data(), static_cast<uint32_t>(length));
+    });
+    try {
+        startRead(connection);
+    } catch (const std::exception& e) {
+        m_Log.error("boost::asio::async_read(): %s", e.what());
+    } catch (...) {
+        m_Log.error("boost::asio::async_read(): unknown exception");
+    }
+}
+
+void BoostSocketClientAdapter::Impl::enqueue(const std::shared_ptr<Bytes>& bytes) {
+    if (!m_Server || !m_Server->connected) {
+        m_Pending.fetch_sub(1);
+        return;
+    }
+    m_Server->waiting.push_back(bytes);
+    writeNext(m_Server);
+}
+
+void BoostSocketClientAdapter::Impl::writeNext(const std::shared_ptr<ClientConnection>& connection) {
+    if (connection->writing || connection->waiting.empty()) return;
+    std::shared_ptr<Bytes> bytes = connection->waiting.front();
+    connection->waiting.pop_front();
+    connection->writing = true;
+    try {
+        boost::asio::async_write(
+            connection->socket, boost::asio::buffer(*bytes),
+            [this, connection, bytes](const boost::system::error_code& error, std::size_t) {
+                m_Pending.fetch_sub(1);
+                connection->writing = false;
+                if (!connection->connected) return;
+                if (error) {
+                    m_IoService.stop();
+                    return;
+                }
+                writeNext(connection);
+            });
+    } catch (const std::exception& e) {
+        connection->writing = false;
+        m_Pending.fetch_sub(1);
+        m_Log.error("boost::asio::async_write(): %s", e.what());
+    }
+}
+
+BoostSocketClientAdapter::BoostSocketClientAdapter(const std::string& host, uint16_t port,
+                                                   uint32_t pendingLimit)
+    : m_Impl(new Impl(host, port, pendingLimit)) {}
+
+std::shared_ptr<BoostSocketClientAdapter> BoostSocketClientAdapter::create(
+    const std::type_info& ownerType, const std::string& host, uint16_t port,
+    uint32_t pendingLimit) {
+    try {
+        return std::shared_ptr<BoostSocketClientAdapter>(
+            new BoostSocketClientAdapter(host, port, pendingLimit));
+    } catch (const std::exception& e) {
+        log::ContextStandard context(adapterName(host, port).c_str(), log::DEFAULT_MASK);
+        context.error("Error opening tcp socket! host=%s, port=%d, err=%s", host.c_str(),
+                      int(port), e.what());
+        return nullptr;
+    }
+}
+
+BoostSocketClientAdapter::~BoostSocketClientAdapter() {
+    m_Impl->setListener(nullptr);
+    m_Impl->stop(false);
+}
+
+void BoostSocketClientAdapter::start() {
+    m_Impl->start();
+}
+
+void BoostSocketClientAdapter::stop() {
+    m_Impl->stop(true);
+}
+
+void BoostSocketClientAdapter::setListener(SocketClient* listener) {
+    m_Impl->setListener(listener);
+}
+
+bool BoostSocketClientAdapter::isActive() const {
+    return m_Impl->isActive();
+}
+
+bool BoostSocketClientAdapter::send(const void* data, uint32_t length) {
+    return m_Impl->send(data, length);
+}
+
+void BoostSocketClientAdapter::closeConnection() {
+    m_Impl->closeConnection();
+}
+
+}  // namespace os
+}  // namespace base
+}  // namespace qz

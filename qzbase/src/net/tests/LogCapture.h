@@ -1,0 +1,102 @@
+#pragma once
+
+// Test helper: a message logger that keeps every text line (context name, level, text) so that
+// tests can check what the code under test logged. Installing it routes the process's log
+// output here until the object goes.
+
+#include "log/Context.h"
+#include "log/IMessageLogger.h"
+#include "log/LogGlobals.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qztest {
+
+struct LogLine {
+    std::string m_Context;
+    int m_Level;
+    std::string m_Text;
+};
+
+class LogCapture {
+public:
+    LogCapture() : m_Logger(std::make_shared<Logger>()) {
+        qz::base::log::setOutputMask(qz::base::log::DEFAULT_MASK &
+                                     ~uint32_t(qz::base::log::OUTPUT_ECHO));
+        qz::base::log::ensureGlobalContextLogging();
+        qz::base::log::setMessageLogger(m_Logger);
+    }
+    ~LogCapture() { qz::base::log::setMessageLogger(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const { return m_Logger->lines(); }
+
+    // Texts of one level, of contexts whose name starts with the prefix.
+    std::vector<std::string> texts(int level, const std::string& contextPrefix = "") const {
+        std::vector<std::string> out;
+        for (const LogLine& line : lines()) {
+            if (line.m_Level == level && line.m_Context.compare(0, contextPrefix.size(),
+                                                                contextPrefix) == 0) {
+                out.push_back(line.m_Text);
+            }
+        }
+        return out;
+    }
+
+    std::size_t count(int level, const std::string& text) const {
+        const std::vector<std::string> all = texts(level);
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), text));
+    }
+
+    bool contains(int level, const std::string& part) const {
+        for (const std::string& text : texts(level)) {
+            if (text.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    class Logger : public qz::base::log::IMessageLogger {
+    public:
+        bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override {
+            return true;
+        }
+        bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t,
+                            const std::string&, uint32_t, const NDltTender::DltTender&) override {
+            return true;
+        }
+        bool logText(const std::shared_ptr<qz::base::log::Anchor>& anchor,
+                     const std::string& text, const std::string&, int level, uint32_t,
+                     const NDltTender::DltTender&) override {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Lines.push_back({anchor ? anchor->name() : std::string(), level, text});
+            return true;
+        }
+        bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,
+                        const google::protobuf::MessageLite&,
+                        const NDltTender::DltTender&) override {
+            return true;
+        }
+        bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t,
+                       const std::string&, int, uint32_t, const NDltTender::DltTender&) override {
+            return true;
+        }
+        std::vector<LogLine> lines() const {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            return m_Lines;
+        }
+
+    private:
+        mutable std::mutex m_Mutex;
+        std::vector<LogLine> m_Lines;
+    };
+
+    std::shared_ptr<Logger> m_Logger;
+};
+
+}  // namespace qztest
