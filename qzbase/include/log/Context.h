@@ -137,15 +137,17 @@ public:
 
     // Gates. All but isActive register the context on first use; all are false while the context
     // is switched off.
-    bool isEnabled(unsigned mask) const;
-    bool isFatalEnabled() const;
-    bool isErrorEnabled() const;
-    bool isWarnEnabled() const;
-    bool isDebugEnabled() const;
-    bool isVerboseEnabled() const;
-    bool isEchoEnabled() const;
-    bool isAnnounceEnabled() const;
-    bool isActive() const;
+    bool isEnabled(unsigned mask) const { return gate(mask); }
+    bool isFatalEnabled() const { return gate(ENABLE_FATAL); }
+    bool isErrorEnabled() const { return gate(ENABLE_ERROR); }
+    bool isWarnEnabled() const { return gate(ENABLE_WARN); }
+    bool isDebugEnabled() const { return gate(ENABLE_DEBUG); }
+    bool isVerboseEnabled() const { return gate(ENABLE_VERBOSE); }
+    bool isEchoEnabled() const { return gate(ENABLE_ECHO); }
+    bool isAnnounceEnabled() const { return gate(ENABLE_ANNOUNCE); }
+    bool isActive() const {
+        return !(m_Flags->load(std::memory_order_acquire) & STATE_SWITCHED_OFF);
+    }
 
     // Level writers: printf-style, cut at 1023 characters.
     void fatal(const char* format, ...) const QZ_LOG_PRINTF(2, 3);
@@ -218,6 +220,19 @@ protected:
     std::shared_ptr<IContext> m_Context;
 
 private:
+    // The gate reads the implementation's flags word directly: no call, no lock.
+    bool gate(uint32_t mask) const {
+        uint32_t flags = m_Flags->load(std::memory_order_acquire);
+        if (__builtin_expect((flags & (STATE_INITIALIZING | STATE_INITIALIZED)) == 0, 0)) {
+            flags = initializeFlags();
+        }
+        return !(flags & STATE_SWITCHED_OFF) && (flags & mask) != 0;
+    }
+    uint32_t initializeFlags() const;
+    void bindFlags();
+
+    const std::atomic<uint32_t>* m_Flags = nullptr;
+
     template <class Format> void writeFormatted(int level, const Format& format) const {
         try {
             const std::string text = format.str();

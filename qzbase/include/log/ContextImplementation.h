@@ -5,6 +5,7 @@
 // of its lines (the registry calls back into logFormatV, logText and logBinary).
 
 #include "log/Context.h"
+#include "log/IContextLogging.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -34,6 +35,7 @@ public:
     bool isEnabled(unsigned mask);
     bool isActive() const;
     uint32_t flags() const { return m_Flags.load(std::memory_order_acquire); }
+    const std::atomic<uint32_t>& flagsWord() const { return m_Flags; }
     void setEnableMask(unsigned mask);
 
     const std::shared_ptr<Anchor>& anchor() const { return m_Anchor; }
@@ -69,6 +71,8 @@ private:
     std::string m_ByPattern;
     std::shared_ptr<Anchor> m_Anchor;
     bool m_Pending = false;
+    // The registry that lists this context, set when it registers there.
+    std::weak_ptr<IContextLogging> m_Registry;
 
     // Lets the write path skip the LogMutex: the message-logger generation and flags word with
     // which the context was last announced, and the last hash-translation time it saw.

@@ -138,10 +138,14 @@ void IContext::destroyHandle(std::shared_ptr<IContext>* handle) { delete handle;
 // Context
 
 Context::Context(const char* name, unsigned mask, const char* suffix)
-    : m_Context(IContext::create(name, suffix, mask)) {}
+    : m_Context(IContext::create(name, suffix, mask)) {
+    bindFlags();
+}
 
 Context::Context(const std::type_info& type, const char* suffix, unsigned mask)
-    : m_Context(IContext::create(type, suffix, mask)) {}
+    : m_Context(IContext::create(type, suffix, mask)) {
+    bindFlags();
+}
 
 Context::Context(const std::type_info& type, const char* prefix, unsigned mask,
                  const char* suffix) {
@@ -151,27 +155,25 @@ Context::Context(const std::type_info& type, const char* prefix, unsigned mask,
     if (suffix != nullptr) joined += suffix;
     const std::string base = typeBaseName(type);
     m_Context = makeImplementation(base, base + "::" + joined, mask);
+    bindFlags();
 }
 
 Context::~Context() = default;
+
+void Context::bindFlags() { m_Flags = &implementation().flagsWord(); }
+
+uint32_t Context::initializeFlags() const {
+    implementation().ensureInitialized();
+    return implementation().flags();
+}
 
 ContextImplementation& Context::implementation() const {
     return static_cast<ContextImplementation&>(*m_Context);
 }
 
-bool Context::isEnabled(unsigned mask) const { return implementation().isEnabled(mask); }
-bool Context::isFatalEnabled() const { return implementation().isEnabled(ENABLE_FATAL); }
-bool Context::isErrorEnabled() const { return implementation().isEnabled(ENABLE_ERROR); }
-bool Context::isWarnEnabled() const { return implementation().isEnabled(ENABLE_WARN); }
-bool Context::isDebugEnabled() const { return implementation().isEnabled(ENABLE_DEBUG); }
-bool Context::isVerboseEnabled() const { return implementation().isEnabled(ENABLE_VERBOSE); }
-bool Context::isEchoEnabled() const { return implementation().isEnabled(ENABLE_ECHO); }
-bool Context::isAnnounceEnabled() const { return implementation().isEnabled(ENABLE_ANNOUNCE); }
-bool Context::isActive() const { return implementation().isActive(); }
-
 #define QZ_LOG_WRITER(method, bit, level)                                                       \
     void Context::method(const char* format, ...) const {                                       \
-        if (!implementation().isEnabled(bit)) return;                                           \
+        if (!gate(bit)) return;                                                                 \
         va_list args;                                                                           \
         va_start(args, format);                                                                 \
         logFormatV(nullptr, level, format, args);                                               \
@@ -187,7 +189,7 @@ QZ_LOG_WRITER(verbose, ENABLE_VERBOSE, LEVEL_VERBOSE)
 
 #define QZ_LOG_ARG_WRITER(method, bit, level)                                                   \
     void Context::method(Limiter* limiter, const char* format, ...) const {                     \
-        if (!implementation().isEnabled(bit)) return;                                           \
+        if (!gate(bit)) return;                                                                 \
         va_list args;                                                                           \
         va_start(args, format);                                                                 \
         logFormatV(limiter, level, format, args);                                               \
@@ -202,7 +204,7 @@ QZ_LOG_ARG_WRITER(verboseArg, ENABLE_VERBOSE, LEVEL_VERBOSE)
 
 #define QZ_LOG_BINARY_WRITER(method, bit, level)                                                \
     void Context::method(const google::protobuf::MessageLite& message) const {                  \
-        if (implementation().isEnabled(bit)) logBinary(level, message);                         \
+        if (gate(bit)) logBinary(level, message);                                               \
     }
 
 QZ_LOG_BINARY_WRITER(errorBinary, ENABLE_ERROR, LEVEL_ERROR)
@@ -213,7 +215,7 @@ QZ_LOG_BINARY_WRITER(verboseBinary, ENABLE_VERBOSE, LEVEL_VERBOSE)
 
 #define QZ_LOG_OSTREAM_WRITER(method, bit, level)                                               \
     void Context::method(std::ostream& stream) const {                                          \
-        if (!implementation().isEnabled(bit)) return;                                           \
+        if (!gate(bit)) return;                                                                 \
         try {                                                                                   \
             if (auto* collected = dynamic_cast<std::ostringstream*>(&stream)) {                 \
                 const std::string text = collected->str();                                      \

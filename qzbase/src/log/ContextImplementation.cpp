@@ -60,16 +60,19 @@ ContextImplementation::ContextImplementation(const std::string& name,
 ContextImplementation::~ContextImplementation() {
     if (shutDown()) return;
     try {
-        Globals& g = globals();
-        Lock lock(g.m_LogMutex);
         if (m_Pending) {
+            Globals& g = globals();
+            Lock lock(g.m_LogMutex);
             auto& pending = g.m_Pending;
             pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
             m_Pending = false;
         }
-        if (!(flags() & STATE_SWITCHED_OFF) && g.m_Registry) {
+        // The registry that lists this context takes the LogMutex with a time limit itself, so
+        // a destructor never blocks for good behind a stuck holder.
+        std::shared_ptr<IContextLogging> registry = m_Registry.lock();
+        if (registry && !(flags() & STATE_SWITCHED_OFF)) {
             m_Flags.fetch_or(STATE_INITIALIZED, std::memory_order_acq_rel);
-            g.m_Registry->removeContext(this);
+            registry->removeContext(this);
         }
     } catch (...) {
     }
@@ -172,6 +175,7 @@ void ContextImplementation::initialize() {
         m_Flags.fetch_or(STATE_INITIALIZING, std::memory_order_acq_rel);
 
         registry->addContext(this);
+        m_Registry = registry;
         const std::string& name = m_Anchor->name();
         std::string id;
         if (registry->findHashByName(name, id)) {

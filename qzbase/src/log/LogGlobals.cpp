@@ -7,6 +7,9 @@
 #include "log/StartupLogger.h"
 #include "log/DltTender.h"
 
+#include "ThreadName.pb.h"
+#include "os/IThread.h"
+
 #include <pthread.h>
 #include <time.h>
 
@@ -140,6 +143,16 @@ uint32_t nowMsPlusOne() {
     const uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
     return uint32_t(ms) + 1u;
 }
+
+// Thread registrations are logged as protobuf records at DEBUG on the registry's own context.
+const bool g_ThreadNameWriterConnected = [] {
+    qz::base::os::IThread::setThreadNameWriter([](const NThreadName::ThreadName& record) {
+        static ContextStandard* context =
+            new ContextStandard(typeid(qz::base::os::IThread), nullptr, 3343);
+        context->debugBinary(record);
+    });
+    return true;
+}();
 
 Context& registryErrorContext() {
     static ContextExtended* context =

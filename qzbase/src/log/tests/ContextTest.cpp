@@ -4,9 +4,13 @@
 #include "RecordingLogger.h"
 #include "log/Limiter.h"
 #include "log/ContextImplementation.h"
+#include "log/GlobalContextLogging.h"
 #include "log/IContextLogging.h"
 #include "log/LogGlobals.h"
+#include "ThreadName.pb.h"
+#include "os/IThread.h"
 #include "os/Mutex.h"
+#include "os/ThreadId.h"
 #include "strings/Hash.h"
 
 #include <gtest/gtest.h>
@@ -503,6 +507,96 @@ TEST_F(LogContext, ThreadsWritingOneContextProduceWholeLines) {
         ASSERT_LT(t, THREADS);
         EXPECT_EQ(next[size_t(t)]++, i) << "lines of one thread stay in order";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogContext, ThreadRegistrationsAreLoggedAsRecords) {
+    qz::base::os::IThread::registerThread(qz::base::os::currentThreadHandle(), "worker-1");
+    bool found = false;
+    for (const LogRecord& record : m_Logger->records(LogRecord::MESSAGE)) {
+        if (record.m_Name != "qz::base::os::IThread") continue;
+        found = true;
+        EXPECT_EQ("NThreadName.ThreadName", record.m_Text);
+        EXPECT_EQ(LEVEL_DEBUG, record.m_Level);
+        NThreadName::ThreadName parsed;
+        ASSERT_TRUE(parsed.ParseFromString(record.m_Bytes));
+        EXPECT_EQ("worker-1", parsed.name());
+        EXPECT_EQ(qz::base::os::getProcessId(), parsed.pid());
+    }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogContext, ContextsBuiltBeforeTheRegistryWaitAndRegisterAtStart) {
+    releaseGlobalContextLogging();
+    ContextStandard early("pending.early", 3343);
+    EXPECT_FALSE(early.implementation().flags() & STATE_INITIALIZED);
+    ensureGlobalContextLogging();
+    ContextImplementation::reinitializeAll(true);
+    EXPECT_TRUE(early.implementation().flags() & STATE_INITIALIZED);
+    bool announced = false;
+    for (const LogRecord& record : m_Logger->records(LogRecord::REGISTER)) {
+        announced |= record.m_Name == "pending.early";
+    }
+    EXPECT_TRUE(announced);
+}
+
+TEST_F(LogContext, WithoutAnnounceFlagContextsAnnounceAtTheirFirstLine) {
+    ContextImplementation::reinitializeAll(false);
+    ContextStandard late("announce.late", 3343);
+    EXPECT_TRUE(late.isDebugEnabled());  // initialises, announces nothing
+    auto announcements = [&] {
+        int n = 0;
+        for (const LogRecord& record : m_Logger->records()) {
+            if (record.m_Name == "announce.late" && record.m_Kind != LogRecord::TEXT) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(0, announcements());
+    late.debug("first");
+    EXPECT_EQ(2, announcements()) << "registration and translation with the first line";
+    ContextImplementation::reinitializeAll(true);
+}
+
+TEST_F(LogContext, HostRegistryServesTheContexts) {
+    auto host = std::make_shared<GlobalContextLogging>();
+    Context::setContextLogging(host);
+    EXPECT_EQ(host, Context::getContextLogging());
+    ContextStandard context("host.context", 3343);
+    context.debug("through the host");
+    std::string id;
+    EXPECT_TRUE(host->findHashByName("host.context", id));
+    EXPECT_EQ(context.getAnchor()->id(), id);
+    EXPECT_EQ(std::vector<std::string>{"through the host"}, textsOf("host.context"));
+}
+
+TEST_F(LogContext, DestructionBehindAStuckLogMutexNeverLeavesADanglingEntry) {
+    auto context = std::make_unique<ContextStandard>("stuck.context", 3343);
+    EXPECT_TRUE(context->isDebugEnabled());
+    ContextImplementation* raw = &context->implementation();
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        qz::base::os::Mutex::ScopedLock lock(qz::base::log::detail::logMutex());
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    context.reset();  // gives up on the LogMutex after its time limit
+    release.set_value();
+    holder.join();
+    std::vector<ContextImplementation*> listed;
+    Context::getContextLogging()->getContexts(listed);
+    EXPECT_EQ(listed.end(), std::find(listed.begin(), listed.end(), raw));
+    ContextStandard after("stuck.after", 3343);
+    after.debug("still fine");
+    EXPECT_EQ(std::vector<std::string>{"still fine"}, textsOf("stuck.after"));
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ public:
         stop(m_Daemon);
     }
 
-    // Starts daemon and receiver and points the DLT library of this process at them.
-    bool start(std::string& error) {
+    // Starts daemon and (unless told otherwise) receiver and points the DLT library of this
+    // process at them.
+    bool start(std::string& error, bool withReceiver = true) {
         m_Port = freePort();
         if (m_Port == 0) {
             error = "no free TCP port";
@@ -91,9 +92,11 @@ public:
             error = "dlt-daemon did not come up; see " + m_Dir.file("daemon.out");
             return false;
         }
-        m_Receiver = spawn({RECEIVER, "-o", output(), "-p", port, "127.0.0.1"},
-                           m_Dir.file("receiver.out"));
-        if (m_Receiver <= 0) {
+        if (withReceiver) {
+            m_Receiver = spawn({RECEIVER, "-o", output(), "-p", port, "127.0.0.1"},
+                               m_Dir.file("receiver.out"));
+        }
+        if (withReceiver && m_Receiver <= 0) {
             error = "dlt-receive did not start";
             return false;
         }

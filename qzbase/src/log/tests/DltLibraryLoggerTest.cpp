@@ -17,6 +17,11 @@
 #include <random>
 #include <thread>
 
+// Under the thread sanitizer: the DLT library's own exit-time thread waits on the library's
+// internal mutex in a way the sanitizer reports as a double lock, with only library frames on
+// the stack. Such reports (and only they) are not about this code.
+extern "C" const char* __tsan_default_suppressions() { return "mutex:libdlt.so\n"; }
+
 namespace {
 
 using namespace qz::base::log;
