@@ -7,12 +7,13 @@
 
 #include "comm/DynamicProxyBase.h"
 #include "comm/LocalProxy.h"
+#include "core/Comparable.h"
 
 namespace qz {
 namespace comm {
 
 template <class Interface>
-class DynamicProxy : public DynamicProxyBase {
+class DynamicProxy : public DynamicProxyBase, public utility::Comparable<DynamicProxy<Interface>> {
 public:
     DynamicProxy() = default;
     // A plain binding: a provider that is always there.
@@ -60,10 +61,10 @@ public:
         return m_Local.post(procedure);
     }
 
-    bool operator==(const DynamicProxy& other) const {
+    // Same provider implementation and same master.
+    bool equals(const DynamicProxy& other) const {
         return getTarget() == other.getTarget() && getMaster() == other.getMaster();
     }
-    bool operator!=(const DynamicProxy& other) const { return !(*this == other); }
 
 protected:
     const LocalProxyBase* binding() const override { return &m_Local; }

@@ -53,7 +53,7 @@ void DynamicProxyBase::detach() {
 }
 
 void DynamicProxyBase::attach(IDynamicProxyMaster* master) {
-    if (master == m_Master) return;
+    // Also for the same master: the proxy comes back without a callback.
     detach();
     m_Master = master;
     if (m_Master) m_Master->attach(this);

@@ -142,10 +142,16 @@ TEST_F(Proxies, CopiesAttachToTheSameMasterAndAssignmentMovesTheAttachment) {
     EXPECT_EQ(&first, copy.getMaster());
     EXPECT_EQ(2u, first.attachedCount());
 
+    EXPECT_TRUE(copy == a);
+    EXPECT_TRUE(b != a);
     b = a;  // leaves the second master for the first, without its callback
     EXPECT_EQ(&first, b.getMaster());
+    EXPECT_TRUE(b == a);
     EXPECT_EQ(0u, second.attachedCount());
     EXPECT_EQ(3u, first.attachedCount());
+    // Assigning from a proxy of the same master drops the callback too.
+    ASSERT_TRUE(copy.setAvailabilityCallback(recorder("copy"), owner));
+    copy = a;
     first.setAvailable(true);
     second.setAvailable(true);
     settle();

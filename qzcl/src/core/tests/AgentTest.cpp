@@ -4,12 +4,14 @@
 #include "core/ThreadedAgentBuilder.h"
 
 #include "AgentTestSupport.h"
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace qz {
 namespace core {
@@ -58,6 +60,29 @@ TEST(Agent, JobsPostedBeforeReleaseWaitAtTheGateThenRunInOrderOnTheNamedThread) 
               journal.entries());
     agent.getImplementation()->stop();
     agent.getImplementation()->join();
+}
+
+TEST(Agent, PostingAJobAllocatesNothingOnceTheQueueHasItsWorkingSize) {
+    struct Counting : Job {
+        void execute(bool) override { ++runs; }
+        std::atomic<int> runs{0};
+    } job;
+    Agent agent = makeAgent();
+    ASSERT_TRUE(agent.getImplementation()->start("steady"));
+    agent.getImplementation()->releaseStartup();
+    Event blocked;
+    Journal journal;
+    RecordingJob gate(journal, "gate", &blocked);  // holds the agent while the queue fills
+    ASSERT_TRUE(agent.post(&gate));
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(agent.post(&job));
+    blocked.set();
+    while (job.runs < 256) std::this_thread::yield();
+    const long before = allocationsOfThisThread();
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(agent.post(&job));
+    EXPECT_EQ(before, allocationsOfThisThread());
+    agent.getImplementation()->stop();
+    agent.getImplementation()->join();
+    EXPECT_EQ(512, job.runs);
 }
 
 TEST(Agent, StopRunsQueuedJobsThenRefusesAndDiscardsWhatIsBehindIt) {

@@ -1,28 +1,13 @@
 #include "core/Procedure.h"
 #include "core/Scheduler.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
-
-// Counts heap allocations of the calling thread, so that tests can tell whether wrapping and
-// queueing allocate. The replacements pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-thread_local long t_Allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++t_Allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace qz {
 namespace core {
@@ -48,7 +33,7 @@ TEST(Procedure, WrappingAJobOrASmallFunctionDoesNotAllocate) {
     void* a = &calls;
     void* b = &job;
     void* c = nullptr;
-    const long before = t_Allocations;
+    const long before = allocationsOfThisThread();
     {
         Procedure fromJob(&job);
         Procedure fromLambda([&calls, a, b, c](bool run) {
@@ -58,7 +43,7 @@ TEST(Procedure, WrappingAJobOrASmallFunctionDoesNotAllocate) {
         fromJob(true);
         moved(true);
     }
-    EXPECT_EQ(before, t_Allocations);
+    EXPECT_EQ(before, allocationsOfThisThread());
     EXPECT_EQ(1, job.executed);
     EXPECT_EQ(1, calls);
 }
@@ -145,7 +130,7 @@ TEST(FIFOScheduler, SteadyTrafficDoesNotAllocate) {
     Procedure out;
     while (queue.pop(out)) {
     }
-    const long before = t_Allocations;
+    const long before = allocationsOfThisThread();
     for (int i = 0; i < 10000; ++i) {
         Procedure p(&job);
         queue.push(p);
@@ -153,7 +138,7 @@ TEST(FIFOScheduler, SteadyTrafficDoesNotAllocate) {
         queue.pop(out);
         queue.pop(out);
     }
-    EXPECT_EQ(before, t_Allocations);
+    EXPECT_EQ(before, allocationsOfThisThread());
 }
 
 }  // namespace
