@@ -149,7 +149,12 @@ void ContextImplementation::addPending() {
 }
 
 void ContextImplementation::ensureInitialized() {
-    if (!(m_Flags.load(std::memory_order_acquire) & STATE_REGISTERING)) initialize();
+    if (m_Flags.load(std::memory_order_acquire) & STATE_REGISTERING) return;
+    try {
+        initialize();
+    } catch (...) {
+        // Gates never throw; registration is tried again at the next use.
+    }
 }
 
 uint32_t ContextImplementation::initializedFlags() {
@@ -173,27 +178,37 @@ void ContextImplementation::initialize() {
         if (!registry) return;
         if (m_Flags.load(std::memory_order_acquire) & STATE_REGISTERING) return;
         m_Flags.fetch_or(STATE_INITIALIZING, std::memory_order_acq_rel);
-
-        registry->addContext(this);
-        m_Registry = registry;
-        const std::string& name = m_Anchor->name();
-        std::string id;
-        if (registry->findHashByName(name, id)) {
-            if (id != m_Anchor->id()) m_Anchor->setId(id);
-        } else {
-            id = idFromHash(contextHash(name, registry->getHashSeed()));
-            m_Anchor->setId(id);
-            registry->registerHash(name, id);
+        try {
+            registry->addContext(this);
+            m_Registry = registry;
+            const std::string& name = m_Anchor->name();
+            std::string id;
+            if (registry->findHashByName(name, id)) {
+                if (id != m_Anchor->id()) m_Anchor->setId(id);
+            } else {
+                id = idFromHash(contextHash(name, registry->getHashSeed()));
+                m_Anchor->setId(id);
+                registry->registerHash(name, id);
+            }
+            applyPatternMask();
+        } catch (...) {
+            // Not registered: the next use tries again.
+            m_Flags.fetch_and(~uint32_t(STATE_INITIALIZING), std::memory_order_acq_rel);
+            return;
         }
-        applyPatternMask();
-
         uint32_t current = m_Flags.load(std::memory_order_acquire);
         while (!m_Flags.compare_exchange_weak(
             current, (current & ~uint32_t(STATE_INITIALIZING)) | STATE_INITIALIZED,
             std::memory_order_acq_rel)) {
         }
     }
-    if (getAnnounceFlag()) refreshRegistration(true);
+    if (getAnnounceFlag()) {
+        try {
+            refreshRegistration(true);
+        } catch (...) {
+            // A back end that fails to take the announcement gets it again with the next line.
+        }
+    }
 }
 
 void ContextImplementation::applyPatternMask() {

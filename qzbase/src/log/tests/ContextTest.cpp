@@ -2,6 +2,7 @@
 
 #include "../LogInternal.h"
 #include "RecordingLogger.h"
+#include "log/DltTender.h"
 #include "log/Limiter.h"
 #include "log/ContextImplementation.h"
 #include "log/GlobalContextLogging.h"
@@ -597,6 +598,26 @@ TEST_F(LogContext, DestructionBehindAStuckLogMutexNeverLeavesADanglingEntry) {
     ContextStandard after("stuck.after", 3343);
     after.debug("still fine");
     EXPECT_EQ(std::vector<std::string>{"still fine"}, textsOf("stuck.after"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LogContext, FailingBackEndReachesNoCaller) {
+    m_Logger->m_ThrowOnRegister = true;
+    m_Logger->m_ThrowOnText = true;
+    EXPECT_NO_THROW({
+        ContextStandard context("failing.backend", 3343);
+        EXPECT_TRUE(context.isDebugEnabled());
+        context.debug("lost");
+        context.debugBinary(makeDltTender());
+    });
+    m_Logger->m_ThrowOnRegister = false;
+    m_Logger->m_ThrowOnText = false;
+    ContextStandard context("failing.backend", 3343);
+    context.debug("kept");
+    EXPECT_EQ(std::vector<std::string>{"kept"}, textsOf("failing.backend"));
 }
 
 }  // namespace

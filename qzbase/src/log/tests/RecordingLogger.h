@@ -8,6 +8,7 @@
 
 #include <google/protobuf/message_lite.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@ class RecordingLogger : public qz::base::log::IMessageLogger {
 public:
     bool registerContext(const std::shared_ptr<qz::base::log::Anchor>& anchor, int level,
                          int traceStatus) override {
+        if (m_ThrowOnRegister) throw std::runtime_error("back end failure");
         LogRecord record = make(LogRecord::REGISTER, anchor);
         record.m_Level = level;
         record.m_TraceStatus = traceStatus;
@@ -42,6 +44,7 @@ public:
     }
     bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>& anchor, uint16_t mask,
                         const std::string& text, uint32_t, const NDltTender::DltTender& tender) override {
+        if (m_ThrowOnRegister) throw std::runtime_error("back end failure");
         LogRecord record = make(LogRecord::CONTEXT, anchor);
         record.m_Mask = mask;
         record.m_Text = text;
@@ -109,7 +112,8 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_TakeTranslations = take;
     }
-    bool m_ThrowOnText = false;
+    std::atomic<bool> m_ThrowOnText{false};
+    std::atomic<bool> m_ThrowOnRegister{false};
 
 private:
     static LogRecord make(LogRecord::Kind kind,
