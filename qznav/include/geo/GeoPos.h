@@ -6,11 +6,11 @@
 // degrees-minutes-seconds text and the great-circle distance and heading to another position.
 // Every int32 pair is a position: (0, 0), on the equator and the prime meridian, included.
 
-#include "units/Heading.h"
-
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+
+#include "units/Heading.h"
 
 namespace qz {
 namespace nav {

@@ -11,12 +11,12 @@
 // an event code that is not a positive number, a level that is not a number, fewer than 12
 // fields, or text that is not UTF-8. A last line without line feed is a record like any other.
 
-#include "log/Context.h"
-
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "log/Context.h"
 
 namespace qz {
 namespace nav {

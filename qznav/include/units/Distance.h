@@ -5,7 +5,6 @@
 // double, exactly as the engine and the HMI hand them over.
 
 #include <boost/variant.hpp>
-
 #include <cstdint>
 
 namespace qz {

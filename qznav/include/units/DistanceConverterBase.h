@@ -5,11 +5,11 @@
 // unit, find the unit text, write the number). DistanceConverterMetric puts the interface on
 // top of it.
 
+#include <string>
+
 #include "log/Context.h"
 #include "units/Distance.h"
 #include "units/DistanceConverterRules.h"
-
-#include <string>
 
 namespace qz {
 namespace nav {

@@ -4,10 +4,10 @@
 // (for example "measprov_distance_table_def_metric") and a country code (for example "JP")
 // whose unit texts it shows.
 
+#include <string>
+
 #include "units/DistanceConverterBase.h"
 #include "units/IDistanceConverter.h"
-
-#include <string>
 
 namespace qz {
 namespace nav {

@@ -6,12 +6,12 @@
 // a key is one entry, its fields separated by ";". A table that cannot be read falls back to
 // its built-in default, with a warning naming the entry at fault.
 
-#include "log/Context.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "log/Context.h"
 
 namespace qz {
 namespace nav {

@@ -4,9 +4,9 @@
 // range and written with the unit and number format of that range. Implemented by
 // DistanceConverterMetric; search sessions and the POI controller each own one.
 
-#include "units/Distance.h"
-
 #include <string>
+
+#include "units/Distance.h"
 
 namespace qz {
 namespace nav {

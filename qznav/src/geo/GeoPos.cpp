@@ -156,7 +156,8 @@ void GeoPos::distanceAndHeadingTo(const GeoPos& target, units::Heading& heading,
     cosC = std::max(-1.0, std::min(1.0, cosC));
     distance = std::acos(cosC) * EARTH_DIAMETER * 0.5;
 
-    double e = (std::sin(lat2) - std::sin(lat1) * cosC) / (std::cos(lat1) * std::sqrt(1.0 - cosC * cosC));
+    double e =
+        (std::sin(lat2) - std::sin(lat1) * cosC) / (std::cos(lat1) * std::sqrt(1.0 - cosC * cosC));
     float h = 0.0f;
     // e is 0/0 only when there is no direction to speak of (the same position); north then.
     if (!std::isnan(e)) {

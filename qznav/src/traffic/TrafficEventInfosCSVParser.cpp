@@ -1,12 +1,12 @@
 #include "traffic/TrafficEventInfosCSVParser.h"
 
-#include "config/Configuration.h"
-#include "os/Path.h"
-#include "strings/Utf8.h"
-
 #include <array>
 #include <cctype>
 #include <limits>
+
+#include "config/Configuration.h"
+#include "os/Path.h"
+#include "strings/Utf8.h"
 
 namespace qz {
 namespace nav {

@@ -1,12 +1,12 @@
 #include "units/DistanceConverterRules.h"
 
-#include "config/Configuration.h"
-#include "strings/StringUtils.h"
-
 #include <cfloat>
 #include <limits>
 #include <locale>
 #include <sstream>
+
+#include "config/Configuration.h"
+#include "strings/StringUtils.h"
 
 namespace qz {
 namespace nav {
@@ -162,9 +162,10 @@ bool DistanceConverterRules::load(const std::string& tableName, const std::strin
         if (fields.size() != 5 || !parseNumber(fields[0], parsed.lower) ||
             !parseNumber(fields[1], parsed.upper) || !parseNumberFormat(fields[3], parsed.format) ||
             !parseDisplayUnit(fields[4], parsed.unit)) {
-            m_Log.warn("[%s] %s entry '%s' is not 'lower;upper;label;float:w:p|fraction;unit': "
-                       "default format used",
-                       tableName.c_str(), FORMAT_KEY, entry.c_str());
+            m_Log.warn(
+                "[%s] %s entry '%s' is not 'lower;upper;label;float:w:p|fraction;unit': "
+                "default format used",
+                tableName.c_str(), FORMAT_KEY, entry.c_str());
             m_Formats.clear();
             break;
         }

@@ -1,5 +1,3 @@
-#include "geo/GeoPos.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+
+#include "geo/GeoPos.h"
 
 namespace qz {
 namespace nav {
@@ -69,11 +69,23 @@ struct DmsCase {
 
 TEST(GeoPos, WritesDegreesMinutesSecondsWithHemisphereLetters) {
     const DmsCase cases[] = {
-        {139.5, 35.5, "139\xC2\xB0" "30'0\"E, 35\xC2\xB0" "30'0\"N"},
-        {-0.5, 0.0, "0\xC2\xB0" "30'0\"W, 0\xC2\xB0" "0'0\"N"},
-        {0.0, -33.8568, "0\xC2\xB0" "0'0\"E, 33\xC2\xB0" "51'24\"S"},
+        {139.5, 35.5,
+         "139\xC2\xB0"
+         "30'0\"E, 35\xC2\xB0"
+         "30'0\"N"},
+        {-0.5, 0.0,
+         "0\xC2\xB0"
+         "30'0\"W, 0\xC2\xB0"
+         "0'0\"N"},
+        {0.0, -33.8568,
+         "0\xC2\xB0"
+         "0'0\"E, 33\xC2\xB0"
+         "51'24\"S"},
         // 59.9999 seconds round up into the next minute and degree.
-        {10.0 - 0.1 / 3600.0, 0.0, "10\xC2\xB0" "0'0\"E, 0\xC2\xB0" "0'0\"N"},
+        {10.0 - 0.1 / 3600.0, 0.0,
+         "10\xC2\xB0"
+         "0'0\"E, 0\xC2\xB0"
+         "0'0\"N"},
     };
     for (const DmsCase& c : cases) {
         SCOPED_TRACE(c.expected);

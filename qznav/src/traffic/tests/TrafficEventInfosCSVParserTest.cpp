@@ -1,13 +1,12 @@
-#include "traffic/TrafficEventInfosCSVParser.h"
-
-#include "config/Configuration.h"
-#include "qztest/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "config/Configuration.h"
+#include "qztest/TempDir.h"
+#include "traffic/TrafficEventInfosCSVParser.h"
 
 namespace qz {
 namespace nav {
@@ -81,8 +80,7 @@ TEST_F(TrafficEventInfosCSV, SplitsFieldsAtSemicolonsOutsideQuotes) {
         {"fields beyond the twelfth are ignored", "7;a;b;c;d;i.png;e;f;g;1;h;k;extra;more",
          &TrafficEventInfo::text11, "k"},
         {"an empty last field counts", "7;a;b;c;d;i.png;e;f;g;1;h;", &TrafficEventInfo::text11, ""},
-        {"blanks are kept", "7; a b ;b;c;d;i.png;e;f;g;1;h;k", &TrafficEventInfo::text1,
-         " a b "},
+        {"blanks are kept", "7; a b ;b;c;d;i.png;e;f;g;1;h;k", &TrafficEventInfo::text1, " a b "},
         {"UTF-8 text", "7;\xE6\xB8\x8B\xE6\xBB\x9E;b;c;d;i.png;e;f;g;1;h;k",
          &TrafficEventInfo::text1, "\xE6\xB8\x8B\xE6\xBB\x9E"},
     };
@@ -103,8 +101,8 @@ struct LevelCase {
 };
 
 TEST_F(TrafficEventInfosCSV, LevelIsClampedTo255AndEmptyMeansZero) {
-    const LevelCase cases[] = {{"", 0}, {"0", 0}, {" 42 ", 42}, {"255", 255}, {"256", 255},
-                               {"99999999999999999999", 255}};
+    const LevelCase cases[] = {{"", 0},      {"0", 0},     {" 42 ", 42},
+                               {"255", 255}, {"256", 255}, {"99999999999999999999", 255}};
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.level);
         writeTable(std::string("3;a;b;c;d;i.png;e;f;g;") + c.level + ";h;k\n");
@@ -185,7 +183,8 @@ TEST_F(TrafficEventInfosCSV, MissingFileIteratesAsEmpty) {
 }
 
 TEST_F(TrafficEventInfosCSV, IteratorsCompareByParserAndPosition) {
-    writeTable(std::string(kHeader) + "1;a;b;c;d;one.png;e;f;g;1;h;k\n2;a;b;c;d;two.png;e;f;g;2;h;k\n");
+    writeTable(std::string(kHeader) +
+               "1;a;b;c;d;one.png;e;f;g;1;h;k\n2;a;b;c;d;two.png;e;f;g;2;h;k\n");
     TrafficEventInfosCSVParser parser;
     TrafficEventInfosCSVParser other;
     auto first = parser.begin();
@@ -212,7 +211,8 @@ TEST_F(TrafficEventInfosCSV, DereferencingAgainUsesTheRecordReadLast) {
     ASSERT_EQ("one.png", (*it).iconFile);
     // The same file, rewritten: a read from the file would now see another record.
     {
-        std::ofstream rewrite(m_Dir.file("TrafficEventInfos.csv"), std::ios::binary | std::ios::trunc);
+        std::ofstream rewrite(m_Dir.file("TrafficEventInfos.csv"),
+                              std::ios::binary | std::ios::trunc);
         rewrite << "9;a;b;c;d;nine.png;e;f;g;1;h;k\n";
     }
     EXPECT_EQ("one.png", (*it).iconFile);

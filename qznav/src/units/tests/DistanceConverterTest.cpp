@@ -1,13 +1,12 @@
-#include "units/DistanceConverterMetric.h"
-
-#include "config/Configuration.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <limits>
 #include <ostream>
 #include <string>
+
+#include "config/Configuration.h"
+#include "units/DistanceConverterMetric.h"
 
 namespace qz {
 namespace nav {
@@ -93,8 +92,8 @@ const TextCase kTextCases[] = {
     {"labels match without regard to letter case",
      "format_table = 1;INF;KM;float:1:2;kilometers\nunit_table_JP = km;\xE3\x82\xAD\xE3\x83\xAD\n",
      1500.0, "1.50 \xE3\x82\xAD\xE3\x83\xAD"},
-    {"without a unit table the label is the unit text", "format_table = 1;INF;Km;float:1:1;kilometers\n",
-     2500.0, "2.5 Km"},
+    {"without a unit table the label is the unit text",
+     "format_table = 1;INF;Km;float:1:1;kilometers\n", 2500.0, "2.5 Km"},
     {"unit table of another country is not used",
      "format_table = 1;INF;yd;float:1:0;yards\nunit_table_UK = yd;yards\n", 100.0, "109 yd"},
     {"key names are matched without regard to letter case",
@@ -122,8 +121,7 @@ TEST_P(DistanceText, RoundsAndWritesByTheConfiguredRules) {
     EXPECT_EQ(GetParam().expected, text(converter, GetParam().meters));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DistanceText, ::testing::ValuesIn(kTextCases),
-                         caseName<TextCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, DistanceText, ::testing::ValuesIn(kTextCases), caseName<TextCase>);
 
 struct FallbackCase {
     const char* name;
@@ -185,8 +183,10 @@ TEST_F(DistanceConverter, EmptyFieldsLeaveAValidThreeFieldEntry) {
 }
 
 TEST_F(DistanceConverter, BadUnitTextEntryRebuildsTextsFromTheLabels) {
-    configure("format_table = 1;999;m;float:1:0;meters\nformat_table += 1000;INF;Km;float:1:1;kilometers\n"
-              "unit_table_JP = m;metres\nunit_table_JP += km;kilo;metres\n");
+    configure(
+        "format_table = 1;999;m;float:1:0;meters\nformat_table += "
+        "1000;INF;Km;float:1:1;kilometers\n"
+        "unit_table_JP = m;metres\nunit_table_JP += km;kilo;metres\n");
     const DistanceConverterMetric converter(kTable, "JP");
     EXPECT_EQ("12 m", text(converter, 12.0));
     EXPECT_EQ("1.5 Km", text(converter, 1500.0));
@@ -208,10 +208,11 @@ TEST_F(DistanceConverter, OtherUnitsAreConvertedToMetresFirst) {
 }
 
 TEST_F(DistanceConverter, DisplayDistanceIsTheRoundedValueInItsDisplayUnit) {
-    configure("quantization_table = 0;INF;100\n"
-              "format_table = 0;999;m;float:1:0;meters\n"
-              "format_table += 1000;9999;km;float:1:1;kilometers\n"
-              "format_table += 10000;INF;mi;fraction;miles\n");
+    configure(
+        "quantization_table = 0;INF;100\n"
+        "format_table = 0;999;m;float:1:0;meters\n"
+        "format_table += 1000;9999;km;float:1:1;kilometers\n"
+        "format_table += 10000;INF;mi;fraction;miles\n");
     const DistanceConverterMetric converter(kTable, "JP");
 
     Distance display;

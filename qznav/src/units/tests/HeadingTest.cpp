@@ -1,8 +1,8 @@
-#include "units/Heading.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "units/Heading.h"
 
 namespace qz {
 namespace nav {
@@ -16,8 +16,14 @@ struct HeadingCase {
 
 TEST(Heading, FoldsEveryFiniteAngleIntoOneTurn) {
     const HeadingCase cases[] = {
-        {0.0f, 0.0f},       {45.25f, 45.25f},  {359.5f, 359.5f}, {-90.0f, 270.0f},
-        {360.0f, 0.0f},     {-360.0f, 0.0f},   {720.5f, 0.5f},   {-720.25f, 359.75f},
+        {0.0f, 0.0f},
+        {45.25f, 45.25f},
+        {359.5f, 359.5f},
+        {-90.0f, 270.0f},
+        {360.0f, 0.0f},
+        {-360.0f, 0.0f},
+        {720.5f, 0.5f},
+        {-720.25f, 359.75f},
         // 360 - 1e-6 is 360 in float: the result must still be inside [0, 360).
         {-1e-6f, 0.0f},
     };
