@@ -6,6 +6,8 @@
 #include "log/GlobalContextLogging.h"
 #include "log/LogGlobals.h"
 
+#include "strings/StringUtils.h"
+
 #include <time.h>
 
 #include <algorithm>
@@ -36,23 +38,6 @@ std::shared_ptr<ContextImplementation> makeImplementation(const std::string& bas
 }
 
 std::string typeBaseName(const std::type_info& type) { return demangledTypeName(type); }
-
-// The pieces of line between separators, trimmed of blanks and tabs, empty ones dropped.
-std::vector<std::string> splitTrimmed(const std::string& line, char separator) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= line.size()) {
-        size_t end = line.find(separator, start);
-        if (end == std::string::npos) end = line.size();
-        const size_t first = line.find_first_not_of(" \t", start);
-        if (first != std::string::npos && first < end) {
-            const size_t last = line.find_last_not_of(" \t", end - 1);
-            pieces.push_back(line.substr(first, last - first + 1));
-        }
-        start = end + 1;
-    }
-    return pieces;
-}
 
 }  // namespace
 
@@ -319,7 +304,9 @@ bool Context::loadContextMasks(const std::string& text) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        std::vector<std::string> pieces = splitTrimmed(line, '=');
+        std::vector<std::string> pieces;
+        qz::base::strings::split(line, "=", pieces, true, " \t");
+        pieces.erase(std::remove(pieces.begin(), pieces.end(), std::string()), pieces.end());
         if (pieces.size() < 2) continue;
         registry->setPatternMask(pieces[0], parseHexMask(pieces[1]));
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 namespace {
@@ -178,6 +179,24 @@ TEST(DltExtendedHeader, SetMessageAppendsTenderHashAndBytes) {
     ExtendedHeader none;
     none.setMessage(incomplete);
     EXPECT_TRUE(none.m_Arguments.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DltExtendedHeader, RandomStoredBytesNeverCrashTheReader) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(size_t(random() % 64), '\0');
+        for (char& c : bytes) c = char(random());
+        std::istringstream in(bytes);
+        ExtendedHeader header;
+        header.read(in);
+        std::string text;
+        header.readText(uint64_t(random() % 80), uint32_t(random()), uint8_t(random()), in, text);
+        for (const auto& argument : header.m_Arguments) EXPECT_LE(argument->m_Data.size(), 65535u + 16u);
+    }
 }
 
 }  // namespace
