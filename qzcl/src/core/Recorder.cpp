@@ -71,34 +71,39 @@ void Agents::Recorder::setSlotThread(unsigned slot) {
     if (Slot* s = findSlot(slot)) s->threadId = thread::currentThreadId();
 }
 
-void Agents::Recorder::onScheduled() { m_Scheduled.fetch_add(1); }
+// Statistics need atomicity, not ordering: the counters are relaxed; a slot publishes its type
+// before its start time, which the watchdog reads first.
+void Agents::Recorder::onScheduled() { m_Scheduled.fetch_add(1, std::memory_order_relaxed); }
 
 void Agents::Recorder::onJobStart(const exec::Procedure& procedure, unsigned slot) {
-    m_Started.fetch_add(1);
+    m_Started.fetch_add(1, std::memory_order_relaxed);
     if (Slot* s = findSlot(slot)) {
-        s->type = &procedure.type();
+        s->type.store(&procedure.type(), std::memory_order_relaxed);
         const std::uint64_t now = Timestamp::now();
-        s->start = now ? now : 1;
+        s->start.store(now ? now : 1, std::memory_order_release);
     }
 }
 
 void Agents::Recorder::onJobEnd(const exec::Procedure& procedure, unsigned slot) {
     if (Slot* s = findSlot(slot)) {
-        const std::uint64_t start = s->start.exchange(0);
+        const std::uint64_t start = s->start.load(std::memory_order_relaxed);
+        s->start.store(0, std::memory_order_relaxed);
         const std::uint64_t now = Timestamp::now();
         const std::uint64_t elapsed = start && now > start ? now - start : 0;
-        std::uint64_t longest = m_Longest.load();
-        while (elapsed > longest && !m_Longest.compare_exchange_weak(longest, elapsed)) {
+        std::uint64_t longest = m_Longest.load(std::memory_order_relaxed);
+        while (elapsed > longest &&
+               !m_Longest.compare_exchange_weak(longest, elapsed, std::memory_order_relaxed)) {
         }
-        m_Total.fetch_add(elapsed);
-        if (elapsed > m_LogThreshold.load() && recorderContext().isDebugEnabled()) {
+        m_Total.fetch_add(elapsed, std::memory_order_relaxed);
+        if (elapsed > m_LogThreshold.load(std::memory_order_relaxed) &&
+            recorderContext().isDebugEnabled()) {
             const std::string text = (boost::format(" time:%1%s") % ticksToSeconds(elapsed)).str() +
                                      " agent:" + s->getName() + " proc:" + procedureName(s->type.load());
             recorderContext().logText(log::LEVEL_DEBUG, text);
         }
-        s->type = nullptr;
+        s->type.store(nullptr, std::memory_order_relaxed);
     }
-    m_Done.fetch_add(1);
+    m_Done.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Agents::Recorder::setTimeout(unsigned milliseconds) { m_Timeout = msToTicks(milliseconds); }
@@ -130,7 +135,7 @@ bool Agents::Recorder::checkSlot(unsigned slot, std::uint64_t& elapsedMs, std::s
                                  std::string& procedure) const {
     const Slot* s = findSlot(slot);
     if (!s) return false;
-    const std::uint64_t start = s->start.load();
+    const std::uint64_t start = s->start.load(std::memory_order_acquire);
     if (!start) return false;
     const std::uint64_t now = Timestamp::now();
     const std::uint64_t elapsed = now > start ? now - start : 0;
