@@ -48,6 +48,8 @@ public:
 
     // Full POSIX handle of the last started thread, 0 before the first start.
     ThreadHandle getNativeThreadId() const;
+    // True when called on the thread this object started last.
+    bool isCurrentThread() const;
 
 private:
     explicit BoostThread(const std::string& name);

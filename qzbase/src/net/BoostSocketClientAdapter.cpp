@@ -64,6 +64,19 @@ public:
         m_Listener = listener;
     }
     bool isActive() const { return m_HasSocket && !m_IoService.stopped(); }
+    bool onWorkerThread() {
+        std::lock_guard<std::mutex> control(m_ControlMutex);
+        return m_WorkerThread && m_WorkerThread->isCurrentThread();
+    }
+    // Asks the worker to end without waiting for it.
+    void requestStop() {
+        {
+            std::lock_guard<std::mutex> lock(m_StateMutex);
+            m_Stopping = true;
+            m_IoService.stop();
+        }
+        m_Wake.notify_all();
+    }
     bool send(const void* data, uint32_t length);
     void closeConnection();
 
@@ -413,6 +426,13 @@ std::shared_ptr<BoostSocketClientAdapter> BoostSocketClientAdapter::create(
 
 BoostSocketClientAdapter::~BoostSocketClientAdapter() {
     m_Impl->setListener(nullptr);
+    if (m_Impl->onWorkerThread()) {
+        // The last owner let go inside a callback: the worker cannot wait for itself, so it
+        // is told to end and keeps what it still runs on.
+        m_Impl->requestStop();
+        m_Impl.release();
+        return;
+    }
     m_Impl->stop(false);
 }
 

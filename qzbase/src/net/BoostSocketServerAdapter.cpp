@@ -80,6 +80,7 @@ public:
     void closeClient(int clientId);
 
     uint16_t port() const { return m_Port; }
+    bool onServiceThread() const { return m_ServiceThread && m_ServiceThread->isCurrentThread(); }
     TransferMode transferMode() const { return m_TransferMode; }
 
 private:
@@ -414,7 +415,14 @@ std::shared_ptr<BoostSocketServerAdapter> BoostSocketServerAdapter::create(
     }
 }
 
-BoostSocketServerAdapter::~BoostSocketServerAdapter() = default;
+BoostSocketServerAdapter::~BoostSocketServerAdapter() {
+    if (m_Impl->onServiceThread()) {
+        // The last owner let go inside a callback: the service thread cannot wait for itself,
+        // so it is told to end and keeps what it still runs on.
+        m_Impl->closeAll();
+        new std::shared_ptr<Impl>(m_Impl);
+    }
+}
 
 void BoostSocketServerAdapter::start(SocketServer* listener, bool runNow) {
     m_Impl->start(listener, runNow);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr auto PAUSE_AFTER_FAILURE = std::chrono::seconds(1);
 
-bool isCurrentThread(const boost::thread& thread) {
+bool runsOn(const boost::thread& thread) {
     return thread.get_id() == boost::this_thread::get_id();
 }
 
@@ -39,7 +39,7 @@ void BoostThread::start(WorkFunction work, StopFunction stop) {
     if (m_NativeThread && m_NativeThread->joinable()) {
         // A thread that ended on its own is still joinable until joined; only a running one
         // blocks a new start.
-        if (isCurrentThread(*m_NativeThread) ||
+        if (runsOn(*m_NativeThread) ||
             !m_NativeThread->try_join_for(boost::chrono::milliseconds(0))) {
             log::assertionFailed(__FILE__, __LINE__,
                                  "m_NativeThread == 0 || m_NativeThread->joinable() == false",
@@ -91,7 +91,7 @@ void BoostThread::stop() {
         id = m_NativeThreadId;
     }
     // A worker cannot wait for itself; it leaves its loop once the work function returns.
-    if (isCurrentThread(*thread)) return;
+    if (runsOn(*thread)) return;
     joinAndUnregister(thread, id);
 }
 
@@ -104,7 +104,7 @@ void BoostThread::join() {
         thread = m_NativeThread;
         id = m_NativeThreadId;
     }
-    if (!thread || isCurrentThread(*thread)) return;
+    if (!thread || runsOn(*thread)) return;
     joinAndUnregister(thread, id);
 }
 
@@ -131,6 +131,11 @@ std::string BoostThread::getName() const {
 
 ThreadHandle BoostThread::getNativeThreadId() const {
     return m_NativeThreadId;
+}
+
+bool BoostThread::isCurrentThread() const {
+    Mutex::ScopedLock lock(m_Mutex);
+    return m_NativeThread && runsOn(*m_NativeThread);
 }
 
 void BoostThread::worker() {
