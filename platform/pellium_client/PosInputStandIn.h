@@ -1,0 +1,55 @@
+#pragma once
+
+// Stand-in of the engine's sensor input: takes every sensor installation record.
+
+#include "ServiceStandIn.h"
+#include "pellium/pos/PosInput.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qz::platform {
+
+class PosInputStandIn final : public ServiceStandIn<sdk::com::quellor::pellium::pos::PosInput> {
+public:
+    using SensorsInstPos = sdk::com::quellor::pellium::pos::SensorsInstPos;
+
+    explicit PosInputStandIn(EngineCore& core) : ServiceStandIn(core, "pos::PosInput") {}
+
+    // Journal arguments: kind, the six angles, the six reserved words (or "null").
+    RequestId SetSensorsInstPos(const SensorsInstPos* position, Ticket ticket) override {
+        std::vector<std::string> arguments;
+        if (position == nullptr) {
+            arguments.push_back("null");
+        } else {
+            arguments.push_back(std::to_string(position->m_Kind));
+            for (float angle : {position->m_GyroYaw, position->m_GyroPitch, position->m_GyroRoll,
+                                position->m_AccYaw, position->m_AccPitch, position->m_AccRoll}) {
+                arguments.push_back(number(angle));
+            }
+            for (uint32_t word : position->m_Reserved) {
+                arguments.push_back(std::to_string(word));
+            }
+        }
+        const bool valid = position != nullptr;
+        return request(
+            "SetSensorsInstPos", std::move(arguments), ticket,
+            [valid] {
+                if (!valid) {
+                    return Reply([](Listener& l, Ticket t) { l.onSetSensorsInstPosError(t); });
+                }
+                return Reply([](Listener& l, Ticket t) { l.onSetSensorsInstPos(t); });
+            },
+            [](Listener& l, Ticket t) { l.onSetSensorsInstPosNotProcessed(t); });
+    }
+
+private:
+    static std::string number(float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        return text;
+    }
+};
+
+}  // namespace qz::platform
