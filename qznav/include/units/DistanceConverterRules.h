@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basics/NoCopy.h"
 #include "log/Context.h"
 
 namespace qz {
@@ -77,12 +78,10 @@ struct UnitTextEntry {
     std::string text;
 };
 
-class DistanceConverterRules {
+class DistanceConverterRules : public base::basics::NoCopy {
 public:
     // Starts with the built-in defaults.
     DistanceConverterRules();
-    DistanceConverterRules(const DistanceConverterRules&) = delete;
-    DistanceConverterRules& operator=(const DistanceConverterRules&) = delete;
 
     // Reads the section tableName of the process configuration. True when the format table
     // was read; every table that could not be read holds its default afterwards.
