@@ -106,8 +106,8 @@ public:
         m_Logger->clear();
     }
     ~RecordingScope() { qz::base::log::setMessageLogger(nullptr); }
-    RecordingLogger& operator*() { return *m_Logger; }
-    RecordingLogger* operator->() { return m_Logger.get(); }
+    RecordingLogger& operator*() const { return *m_Logger; }
+    RecordingLogger* operator->() const { return m_Logger.get(); }
     const std::shared_ptr<RecordingLogger>& get() const { return m_Logger; }
 
 private:
