@@ -44,27 +44,34 @@ void IPCStreamServer::receive(int connection, const uint8_t* bytes, uint32_t len
 }
 
 void IPCStreamServer::onConnected(int connection, std::size_t count) {
-    os::Mutex::ScopedLock lock(m_Mutex);
-    const auto it = m_Clients.find(connection);
-    m_Log.debug("Client %x connected (%d)", unsigned(connection),
-                int(m_Clients.size() + (it == m_Clients.end() ? 1 : 0)));
-    if (it != m_Clients.end()) {
-        log::assertionFailed(__FILE__, __LINE__, "it == m_Clients.end()", nullptr);
-        return;
+    // Log lines are written after the lock is released: a log back end may itself send.
+    bool known = false;
+    std::size_t clients = 0;
+    {
+        os::Mutex::ScopedLock lock(m_Mutex);
+        known = m_Clients.count(connection) != 0;
+        if (!known) {
+            m_Clients.emplace(connection, std::make_shared<IPCServerClient>(*this, connection));
+        }
+        clients = m_Clients.size();
     }
-    m_Clients.emplace(connection, std::make_shared<IPCServerClient>(*this, connection));
+    m_Log.debug("Client %x connected (%d)", unsigned(connection), int(known ? clients + 1 : clients));
+    if (known) log::assertionFailed(__FILE__, __LINE__, "it == m_Clients.end()", nullptr);
 }
 
 void IPCStreamServer::onDisconnected(int connection, std::size_t count) {
     std::shared_ptr<IPCServerClient> leaving;
+    std::size_t clients = 0;
     {
         os::Mutex::ScopedLock lock(m_Mutex);
-        m_Log.debug("Client %x disconnected (%d)", unsigned(connection), int(m_Clients.size()));
+        clients = m_Clients.size();
         const auto it = m_Clients.find(connection);
-        if (it == m_Clients.end()) return;
-        leaving = it->second;
-        m_Clients.erase(it);
+        if (it != m_Clients.end()) {
+            leaving = it->second;
+            m_Clients.erase(it);
+        }
     }
+    m_Log.debug("Client %x disconnected (%d)", unsigned(connection), int(clients));
 }
 
 void IPCStreamServer::sendTo(int connection, IPCEncoder& encoder) {

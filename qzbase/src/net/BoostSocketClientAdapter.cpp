@@ -310,9 +310,12 @@ void BoostSocketClientAdapter::Impl::serveConnection(
     connection->connected = true;
     m_Connected = true;
     try {
+        // The service leaves its stopped state before the listener hears of the connection,
+        // so that isActive holds from onConnected on.
+        const bool running = restartService();
         notifyListener([](SocketClient& listener) { listener.onConnected(); });
         startRead(connection);
-        if (restartService()) m_IoService.run();
+        if (running) m_IoService.run();
     } catch (const std::exception& e) {
         m_Log.error("boost::asio::async_read()++: %s", e.what());
         endConnection(connection);

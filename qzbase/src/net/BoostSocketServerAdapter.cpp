@@ -288,21 +288,26 @@ void BoostSocketServerAdapter::Impl::closeClient(int clientId) {
 void BoostSocketServerAdapter::Impl::closeClientNow(int clientId) {
     SocketServer* listener = m_Server;
     if (listener == nullptr) return;
-    Mutex::ScopedLock lock(listener->getMutex());
-    const auto it = m_Clients.find(clientId);
-    if (it == m_Clients.end()) return;
-    const ConnectionPtr connection = it->second;
-    connection->m_Closed = true;
-    boost::system::error_code ignored;
-    connection->m_Socket.close(ignored);
-    m_Clients.erase(it);
-    try {
-        listener->onClientDisconnected(clientId);
-    } catch (const std::exception& e) {
-        m_Log.error("IOService: %s", e.what());
-    } catch (...) {
-        m_Log.error("IOService: unknown exception");
+    std::string failure;
+    {
+        Mutex::ScopedLock lock(listener->getMutex());
+        const auto it = m_Clients.find(clientId);
+        if (it == m_Clients.end()) return;
+        const ConnectionPtr connection = it->second;
+        connection->m_Closed = true;
+        boost::system::error_code ignored;
+        connection->m_Socket.close(ignored);
+        m_Clients.erase(it);
+        try {
+            listener->onClientDisconnected(clientId);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown exception";
+        }
     }
+    // Logged without the listener lock: a log stream may be this adapter's listener.
+    if (!failure.empty()) m_Log.error("IOService: %s", failure.c_str());
 }
 
 void BoostSocketServerAdapter::Impl::send(int clientId, const void* data, uint32_t length) {
