@@ -95,9 +95,9 @@ DltDaemonLogger::DltDaemonLogger(const std::string& pipePath)
       m_Buffer(m_BufferSize),
       m_PartSize(std::min(protobufPartSize(m_BufferSize),
                           MAX_RECORD - USER_HEADER_SIZE - BINARY_RECORD_RESERVE)) {
-    if ((getOutputMask() & OUTPUT_ANNOUNCE) == 0) return;
     bool fromEnvironment = false;
     m_PipePath = choosePipePath(pipePath, fromEnvironment);
+    if ((getOutputMask() & OUTPUT_ANNOUNCE) == 0) return;
     if (fromEnvironment) {
         m_Context.debug("use pipe %s set by DLT_PIPE_DIR", m_PipePath.c_str());
     } else if (m_PipePath == "/var/tmp/dlt") {
