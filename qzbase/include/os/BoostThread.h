@@ -27,6 +27,7 @@ public:
     // A thread bearing the name; nothing runs until start.
     static std::shared_ptr<BoostThread> create(const std::string& name);
 
+    // Stops the thread. Must not run on the thread itself (drop the last reference elsewhere).
     ~BoostThread() override;
     BoostThread(const BoostThread&) = delete;
     BoostThread& operator=(const BoostThread&) = delete;

@@ -126,6 +126,8 @@ private:
 
     std::atomic<bool> m_HasSocket{false};
     std::atomic<bool> m_Connected{false};
+    // Counts the connections made.
+    std::atomic<uint32_t> m_Generation{0};
 
     // Held around every listener callback, so that setListener waits for a running one.
     std::recursive_mutex m_ListenerMutex;
@@ -156,6 +158,12 @@ void BoostSocketClientAdapter::Impl::stop(bool reportMissing) {
     std::lock_guard<std::mutex> control(m_ControlMutex);
     if (!m_WorkerThread) {
         if (reportMissing) log::assertionFailed(__FILE__, __LINE__, "m_WorkerThread != 0", nullptr);
+        return;
+    }
+    if (m_WorkerThread->isCurrentThread()) {
+        // Called from a listener callback: the worker ends after it returns; its thread object
+        // must outlive it.
+        requestStop();
         return;
     }
     {
@@ -194,8 +202,10 @@ bool BoostSocketClientAdapter::Impl::send(const void* data, uint32_t length) {
 }
 
 void BoostSocketClientAdapter::Impl::closeConnection() {
-    boost::asio::post(m_IoService, [this] {
-        if (m_Server && m_Server->connected) m_IoService.stop();
+    // Meant for the connection of the moment, not for one that comes up later.
+    const uint32_t generation = m_Generation;
+    boost::asio::post(m_IoService, [this, generation] {
+        if (m_Server && m_Server->connected && generation == m_Generation) m_IoService.stop();
     });
 }
 
@@ -307,6 +317,7 @@ boost::system::error_code BoostSocketClientAdapter::Impl::connect(ClientConnecti
 
 void BoostSocketClientAdapter::Impl::serveConnection(
     const std::shared_ptr<ClientConnection>& connection) {
+    ++m_Generation;
     connection->connected = true;
     m_Connected = true;
     try {

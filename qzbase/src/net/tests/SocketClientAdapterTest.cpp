@@ -230,4 +230,27 @@ TEST(BoostSocketClientAdapter, NoCallbackReachesADetachedListener) {
     EXPECT_TRUE(again.valid());
 }
 
+// A listener that gives up on the connection from inside its own callback.
+class StoppingClient : public RecordingClient {
+public:
+    using RecordingClient::RecordingClient;
+    void onConnected() override {
+        RecordingClient::onConnected();
+        m_Adapter->stop();
+    }
+};
+
+TEST(BoostSocketClientAdapter, StopFromInsideACallbackEndsTheWorker) {
+    TestListener peer;
+    auto adapter = adapterTo(peer.port());
+    StoppingClient client(adapter);
+    adapter->start();
+    Fd connection = peer.accept();
+    ASSERT_TRUE(connection.valid());
+    EXPECT_TRUE(waitForClose(connection.get()));
+    EXPECT_TRUE(eventually([&] { return client.disconnects() == 1; }));
+    EXPECT_FALSE(adapter->send("x", 1));
+    EXPECT_FALSE(peer.accept(std::chrono::milliseconds(1500)).valid());
+}
+
 }  // namespace
