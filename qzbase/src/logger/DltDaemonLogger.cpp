@@ -30,7 +30,9 @@ constexpr std::size_t USER_HEADER_SIZE = 8;
 constexpr std::size_t BINARY_RECORD_RESERVE = 128;
 
 // Blocks SIGPIPE on the calling thread for one write, so that a daemon gone away costs a failed
-// write and not the host process; a SIGPIPE raised by that write is consumed again.
+// write and not the host process; a SIGPIPE raised by that write is consumed again. A thread
+// that did not block SIGPIPE before cannot have one pending, so whatever is pending afterwards
+// came from this write.
 class PipeSignalGuard {
 public:
     PipeSignalGuard() {
@@ -38,15 +40,10 @@ public:
         sigaddset(&m_Pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &m_Pipe, &m_Previous);
         m_WasBlocked = sigismember(&m_Previous, SIGPIPE) == 1;
-        if (!m_WasBlocked) {
-            sigset_t pending;
-            sigemptyset(&pending);
-            m_WasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        }
     }
     ~PipeSignalGuard() {
         if (m_WasBlocked) return;
-        if (m_Raised && !m_WasPending) {
+        if (m_Raised) {
             const timespec zero{0, 0};
             while (sigtimedwait(&m_Pipe, nullptr, &zero) < 0 && errno == EINTR) {
             }
@@ -59,7 +56,6 @@ private:
     sigset_t m_Pipe;
     sigset_t m_Previous;
     bool m_WasBlocked = false;
-    bool m_WasPending = false;
     bool m_Raised = false;
 };
 

@@ -46,8 +46,8 @@ public:
         stop(m_Daemon);
     }
 
-    // Starts daemon and receiver; true once the receiver is connected.
-    bool start(std::string& error) {
+    // Starts the daemon and, when asked, the receiver; true once the receiver is connected.
+    bool start(std::string& error, bool withReceiver = true) {
         m_Port = freePort();
         const std::string config = m_Dir.write(
             "dlt.conf", "ECUId = ECU1\nLoggingMode = 2\nLoggingLevel = 6\nLoggingFilename = " +
@@ -60,6 +60,7 @@ public:
             error = "dlt-daemon did not come up; see " + m_Dir.file("daemon.out");
             return false;
         }
+        if (!withReceiver) return true;
         m_Receiver = spawn({RECEIVER, "-o", output(), "-p", port, "127.0.0.1"}, "receiver.out");
         // The daemon greets every new client with a message of its own.
         if (m_Receiver <= 0 ||
