@@ -1,0 +1,95 @@
+#pragma once
+
+// The communication task with its message codec and dispatcher: parses every received text,
+// routes requests and (un)registrations to the providers, answers malformed or unmatched calls
+// with the protocol's built-in errors, and matches results, errors and signals to the requests
+// and subscriptions this side made at remote peers. Replies and signals that cannot be read
+// are logged and dropped, never answered, so that two peers cannot answer each other's errors
+// forever.
+
+#include "jsonws/JsonWsCommunicationTask.h"
+
+#include <json/reader.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+class DefaultCommunicationTask : public JsonWsCommunicationTask {
+public:
+    DefaultCommunicationTask(const core::ResourcesBinder& resources, uint16_t port,
+                             const WebsocketSettings& settings = WebsocketSettings());
+    ~DefaultCommunicationTask() override;
+
+    void sendResult(const MessageAddress& address, const Json::Value& args,
+                    const Json::Value& token, uint32_t connection) override;
+    void sendCustomError(const MessageAddress& address, const Json::Value& customError,
+                         const Json::Value& token, uint32_t connection) override;
+    void sendSignal(const MessageAddress& address, const Json::Value& args, bool invalid,
+                    uint32_t connection) override;
+    void sendMethodError(const MessageAddress& address, int code, const std::string& description,
+                         const Json::Value& token, uint32_t connection) override;
+    void sendSignalError(const MessageAddress& address, int code, const std::string& description,
+                         uint32_t connection) override;
+
+    // A request to a connection that is not open is refused (false) and not kept.
+    bool sendRequest(const core::AutoPtr<IMethodCallResultHandler>& handler,
+                     const MessageAddress& address, const Json::Value& args,
+                     uint32_t connection) override;
+    bool registerSignal(const core::AutoPtr<ISignalReceiveHandler>& handler,
+                        const MessageAddress& address, uint32_t connection, bool send) override;
+    bool unregisterSignal(const MessageAddress& address, uint32_t connection, bool send) override;
+
+    void processMessage(const std::string& text, uint32_t connection) override;
+
+    // Fails the connection's pending requests with 301 and ends its subscriptions.
+    void onConnectionClosed(uint32_t connection) override;
+
+    std::size_t getPendingRequestCount() const { return m_Pending.size(); }
+    std::size_t getSubscriptionCount() const { return m_Subscriptions.size(); }
+
+private:
+    struct PendingKey {
+        MessageAddress address;
+        uint32_t connection;
+        uint32_t token;
+        bool operator<(const PendingKey& other) const {
+            return std::tie(address, connection, token) <
+                   std::tie(other.address, other.connection, other.token);
+        }
+    };
+    using SubscriptionKey = std::pair<MessageAddress, uint32_t>;
+
+    void dispatch(const Json::Value& root, const std::string& text, uint32_t connection);
+    void dispatchRequest(const Json::Value& root, const std::string& component,
+                         const std::string& text, uint32_t connection);
+    void dispatchRegistration(const Json::Value& root, const std::string& component, bool reg,
+                              const std::string& text, uint32_t connection);
+    void dispatchResult(const Json::Value& root, const std::string& component,
+                        const std::string& text, uint32_t connection);
+    void dispatchSignal(const Json::Value& root, const std::string& component,
+                        const std::string& text, uint32_t connection);
+    void dispatchError(const Json::Value& root, const std::string& component,
+                       const std::string& text, uint32_t connection);
+    bool findPending(const Json::Value& root, const MessageAddress& address, uint32_t connection,
+                     const std::string& text, core::AutoPtr<IMethodCallResultHandler>& handler);
+    void sendBuiltinError(const std::string& component, const std::string& method,
+                          const std::string& signal, const Json::Value& token, int code,
+                          const std::string& description, uint32_t connection);
+
+    uint32_t m_TokenCounter = 0;
+    std::map<PendingKey, core::AutoPtr<IMethodCallResultHandler>> m_Pending;
+    std::map<SubscriptionKey, core::AutoPtr<ISignalReceiveHandler>> m_Subscriptions;
+    std::unique_ptr<Json::CharReader> m_Reader;
+};
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

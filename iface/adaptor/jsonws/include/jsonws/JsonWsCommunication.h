@@ -1,0 +1,62 @@
+#pragma once
+
+// The deployable unit of the JSON-over-WebSocket transport (deploy type "JsonWsCommunication").
+// While it provides its resources it reads section "interface" of the configuration, builds the
+// communication task with its server and clients, registers the built-in interface-availability
+// provider and publishes the task (a POINTER resource of JsonWsCommunicationTask, empty instance
+// name) for the JSON provider managers, which register their providers while they connect.
+// Start, finish and drain go to the task.
+//
+// Keys of section "interface":
+//   "json_port"                server port, default 22529; 0 creates no server
+//   "json_address"             address the server binds to, default "127.0.0.1"
+//   "json_remotes"             URLs "ws://host:port" to keep client connections to
+//   "json_max_connections"     open connections the server accepts at once, default 32
+//   "json_max_buffered_bytes"  unsent bytes after which a connection is closed, default 4 MiB
+//   "json_max_message_size"    largest incoming message, default 32000000 bytes
+
+#include "application/Common.h"
+#include "application/IManagerFactory.h"
+#include "core/UniquePtr.h"
+#include "jsonws/JsonWsCommunicationTask.h"
+
+#include <memory>
+#include <string>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+class JsonWsCommunication : public app::manager::Common {
+public:
+    explicit JsonWsCommunication(const core::ResourcesBinder& resources);
+    ~JsonWsCommunication() override;
+
+    void start() override;
+    void finish() override;
+    // Lets the task settle once; always drained.
+    bool isDrained() override;
+    void provideResources(app::manager::ConjunctionList& resources) override;
+
+    // Null until resources were provided.
+    JsonWsCommunicationTask* getTask() const { return m_Task.get(); }
+
+    // The transport's settings as configured in section "interface".
+    static WebsocketSettings readSettings();
+
+private:
+    core::memory::pointer::unique::UniquePtr<JsonWsCommunicationTask> m_Task;
+};
+
+class ManagerFactoryJsonWsCommunication : public app::manager::IManagerFactory {
+public:
+    std::shared_ptr<app::manager::Common> create(const core::ResourcesBinder& binder) override;
+    std::string getName() const override { return "JsonWsCommunication"; }
+    bool isInternal() const override { return false; }
+};
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

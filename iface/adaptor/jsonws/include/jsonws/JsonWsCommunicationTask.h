@@ -1,0 +1,174 @@
+#pragma once
+
+// The hub of the JSON-over-WebSocket transport: owns the WebSocket endpoints, numbers the
+// connections they open, keeps the registered providers and facades, and sends every outgoing
+// message. DefaultCommunicationTask adds the message codec, the dispatcher and the calling-side
+// tables.
+//
+// Threads: everything runs as jobs on the task's agent (the communication manager's), one at a
+// time and without locks. Endpoint threads only call the three post* entry points. Providers are
+// registered before start (while the deployment wires, before agents run jobs) or on the agent.
+// The task must be destroyed after its agent stopped or on that agent.
+
+#include "application/Common.h"
+#include "core/AutoPtr.h"
+#include "core/ResourcesBinder.h"
+#include "jsonws/IMessageQueue.h"
+#include "jsonws/MessageAddress.h"
+#include "jsonws/ResultHandlers.h"
+#include "log/Context.h"
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+class Provider;
+class Facade;
+class ExternalServiceHandler;
+class IProviderStatusListener;
+class WebsocketppBase;
+
+// Limits of the WebSocket endpoints. The server binds to the loopback address unless
+// configured otherwise; the connection count and the bytes waiting to be written on one
+// connection are capped, so neither many peers nor a peer that stops reading exhausts memory.
+struct WebsocketSettings {
+    std::string address = "127.0.0.1";
+    std::size_t maxConnections = 32;
+    std::size_t maxBufferedBytes = std::size_t(4) << 20;
+    std::size_t maxMessageSize = 32000000;
+};
+
+class JsonWsCommunicationTask : public app::manager::Common {
+public:
+    using ProviderKey = std::pair<std::string, std::string>;  // (component, interface)
+    using ProviderMap = std::map<ProviderKey, core::AutoPtr<Provider>>;
+    using FacadeMap = std::map<Facade*, core::AutoPtr<Facade>>;
+
+    // Runs on the given resources (the communication manager's). A port other than 0 creates the
+    // server endpoint, which listens only once started.
+    JsonWsCommunicationTask(const core::ResourcesBinder& resources, uint16_t port,
+                            const WebsocketSettings& settings = WebsocketSettings());
+    ~JsonWsCommunicationTask() override;
+
+    // Starts every endpoint and waits until each listens, runs or failed.
+    void start() override;
+    // Shuts the endpoints down and drops every connection; providers and facades are told that
+    // their connections closed.
+    virtual void stop();
+    // True at once when stopped; sleeps 10 ms and answers false while started.
+    virtual bool idleStep();
+
+    // Adds a client endpoint for a "ws://host:port" URL (before start); false when the URL is
+    // refused.
+    bool addClient(const std::string& url);
+
+    // Endpoint entry points, called on endpoint threads: each posts a job to the agent and
+    // answers whether it was posted.
+    bool postOpenConnection(const core::AutoPtr<IMessageQueue>& queue);
+    bool postIncomingMessage(std::string text, const core::AutoPtr<IMessageQueue>& queue);
+    bool postCloseConnection(const core::AutoPtr<IMessageQueue>& queue);
+
+    // At most one provider per (component, interface). The pointer forms neither own nor count.
+    bool registerProvider(const core::AutoPtr<Provider>& provider);
+    bool registerProvider(Provider* provider);
+    bool unregisterProvider(const core::AutoPtr<Provider>& provider);
+    bool unregisterProvider(Provider* provider);
+
+    bool registerFacade(const core::AutoPtr<Facade>& facade);
+    bool registerFacade(Facade* facade);
+    bool unregisterFacade(const core::AutoPtr<Facade>& facade);
+    bool unregisterFacade(Facade* facade);
+
+    bool addProviderStatusListener(IProviderStatusListener* listener);
+    bool removeProviderStatusListener(IProviderStatusListener* listener);
+    // Called by a provider whose local interface became available or unavailable.
+    void providerConnected(Provider* provider);
+    void providerDisconnected(Provider* provider);
+
+    // Serving side: the reply forms of the protocol, sent to one connection (sendSignal also to
+    // ALL_CONNECTIONS).
+    virtual void sendResult(const MessageAddress& address, const Json::Value& args,
+                            const Json::Value& token, uint32_t connection) = 0;
+    virtual void sendCustomError(const MessageAddress& address, const Json::Value& customError,
+                                 const Json::Value& token, uint32_t connection) = 0;
+    virtual void sendSignal(const MessageAddress& address, const Json::Value& args, bool invalid,
+                            uint32_t connection) = 0;
+    virtual void sendMethodError(const MessageAddress& address, int code,
+                                 const std::string& description, const Json::Value& token,
+                                 uint32_t connection) = 0;
+    virtual void sendSignalError(const MessageAddress& address, int code,
+                                 const std::string& description, uint32_t connection) = 0;
+
+    // Calling side: a request or subscription at a remote peer.
+    virtual bool sendRequest(const core::AutoPtr<IMethodCallResultHandler>& handler,
+                             const MessageAddress& address, const Json::Value& args,
+                             uint32_t connection) = 0;
+    virtual bool registerSignal(const core::AutoPtr<ISignalReceiveHandler>& handler,
+                                const MessageAddress& address, uint32_t connection, bool send) = 0;
+    virtual bool unregisterSignal(const MessageAddress& address, uint32_t connection, bool send) = 0;
+
+    // Parses and dispatches one received text.
+    virtual void processMessage(const std::string& text, uint32_t connection) = 0;
+
+    virtual void onConnectionOpened(uint32_t connection);
+    virtual void onConnectionClosed(uint32_t connection);
+
+    // The common send path: serialises compactly (with a trailing line feed) and queues.
+    void sendMessage(const Json::Value& message, uint32_t connection);
+
+    const ProviderMap& getProviders() const { return m_Providers; }
+    const FacadeMap& getFacades() const { return m_Facades; }
+    ExternalServiceHandler* getExternalServiceHandler() const;
+    bool isStarted() const { return m_Started; }
+    uint16_t getPort() const { return m_Port; }
+    std::size_t getEndpointCount() const { return m_Endpoints.size(); }
+    std::size_t getConnectionCount() const { return m_Connections.size(); }
+    bool hasConnection(uint32_t connection) const { return m_Connections.count(connection) > 0; }
+    const WebsocketSettings& getSettings() const { return m_Settings; }
+    // The model the task's objects come from: the binder's, or a process-wide default one.
+    core::memory::Model* getMemoryModel() const;
+
+protected:
+    base::log::ContextStandard m_Log;
+    base::log::ContextStandard m_MessageLog;
+
+private:
+    void processOpenConnection(const core::AutoPtr<IMessageQueue>& queue);
+    void processIncomingMessage(const std::string& text, const core::AutoPtr<IMessageQueue>& queue);
+    void processCloseConnection(const core::AutoPtr<IMessageQueue>& queue);
+    template <class Body>
+    bool postJob(Body&& body);
+    void logOut(uint32_t connection, const std::string& text) const;
+
+    uint16_t m_Port;
+    WebsocketSettings m_Settings;
+    core::AutoPtr<ExternalServiceHandler> m_ExternalServiceHandler;
+    ProviderMap m_Providers;
+    FacadeMap m_Facades;
+    std::set<IProviderStatusListener*> m_Listeners;
+    std::vector<core::AutoPtr<WebsocketppBase>> m_Endpoints;
+    uint32_t m_ConnectionCounter = 0;
+    std::map<uint32_t, core::AutoPtr<IMessageQueue>> m_Connections;
+    bool m_Started = false;
+    Json::FastWriter m_Writer;
+    // Jobs still queued when the task is gone find this expired and do nothing.
+    std::shared_ptr<int> m_Lifetime;
+};
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,505 @@
+#include "jsonws/DefaultCommunicationTask.h"
+
+#include "jsonws/BuiltinError.h"
+#include "jsonws/Provider.h"
+
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+namespace {
+
+const Json::Value NULL_VALUE;
+
+const Json::Value* member(const Json::Value& root, const char* key) {
+    return root.find(key, key + std::strlen(key));
+}
+
+// A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
+// "false". False for an array or an object, which have no text form.
+bool readText(const Json::Value& root, const char* key, std::string& out) {
+    const Json::Value* value = member(root, key);
+    if (!value || value->isNull()) {
+        out.clear();
+        return true;
+    }
+    if (value->isArray() || value->isObject()) return false;
+    out = value->asString();
+    return true;
+}
+
+// The token of a "result" or "error": null is 0, a boolean 0 or 1, a number within
+// 0..4294967295 that number (a real cut to its integer part). False for anything else.
+bool readToken(const Json::Value& root, uint32_t& token) {
+    const Json::Value* value = member(root, "token");
+    if (!value || value->isNull()) {
+        token = 0;
+        return true;
+    }
+    constexpr uint64_t MAX = std::numeric_limits<uint32_t>::max();
+    switch (value->type()) {
+    case Json::booleanValue:
+        token = value->asBool() ? 1 : 0;
+        return true;
+    case Json::intValue: {
+        const Json::Int64 number = value->asInt64();
+        if (number < 0 || static_cast<uint64_t>(number) > MAX) return false;
+        token = static_cast<uint32_t>(number);
+        return true;
+    }
+    case Json::uintValue: {
+        const Json::UInt64 number = value->asUInt64();
+        if (number > MAX) return false;
+        token = static_cast<uint32_t>(number);
+        return true;
+    }
+    case Json::realValue: {
+        const double number = value->asDouble();
+        if (!(number >= 0.0) || number >= static_cast<double>(MAX) + 1.0) return false;
+        token = static_cast<uint32_t>(number);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+const Json::Value& valueOf(const Json::Value& root, const char* key) {
+    const Json::Value* value = member(root, key);
+    return value ? *value : NULL_VALUE;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& resources,
+                                                   uint16_t port, const WebsocketSettings& settings)
+    : JsonWsCommunicationTask(resources, port, settings) {
+    Json::CharReaderBuilder builder;  // default settings: comments, any root, extra text ignored
+    m_Reader.reset(builder.newCharReader());
+}
+
+DefaultCommunicationTask::~DefaultCommunicationTask() = default;
+
+void DefaultCommunicationTask::sendResult(const MessageAddress& address, const Json::Value& args,
+                                          const Json::Value& token, uint32_t connection) {
+    Json::Value message(Json::objectValue);
+    message["type"] = "result";
+    message["method"] = address.wireName();
+    message["component"] = address.component;
+    if (!args.isNull()) message["args"] = args;
+    if (!token.isNull()) message["token"] = token;
+    sendMessage(message, connection);
+}
+
+void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,
+                                               const Json::Value& customError,
+                                               const Json::Value& token, uint32_t connection) {
+    Json::Value message(Json::objectValue);
+    message["type"] = "error";
+    message["method"] = address.wireName();
+    message["component"] = address.component;
+    if (!customError.isNull()) message["customError"] = customError;
+    if (!token.isNull()) message["token"] = token;
+    sendMessage(message, connection);
+}
+
+void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
+                                          bool invalid, uint32_t connection) {
+    Json::Value message(Json::objectValue);
+    message["type"] = "signal";
+    message["signal"] = address.wireName();
+    message["component"] = address.component;
+    if (!args.isNull()) message["args"] = args;
+    if (invalid) message["invalid"] = true;
+    sendMessage(message, connection);
+}
+
+void DefaultCommunicationTask::sendMethodError(const MessageAddress& address, int code,
+                                               const std::string& description,
+                                               const Json::Value& token, uint32_t connection) {
+    sendBuiltinError(address.component, address.wireName(), std::string(), token, code, description,
+                     connection);
+}
+
+void DefaultCommunicationTask::sendSignalError(const MessageAddress& address, int code,
+                                               const std::string& description, uint32_t connection) {
+    sendBuiltinError(address.component, std::string(), address.wireName(), NULL_VALUE, code,
+                     description, connection);
+}
+
+void DefaultCommunicationTask::sendBuiltinError(const std::string& component,
+                                                const std::string& method, const std::string& signal,
+                                                const Json::Value& token, int code,
+                                                const std::string& description,
+                                                uint32_t connection) {
+    Json::Value message(Json::objectValue);
+    message["type"] = "error";
+    if (!component.empty()) message["component"] = component;
+    if (!method.empty())
+        message["method"] = method;
+    else if (!signal.empty())
+        message["signal"] = signal;
+    if (!token.isNull()) message["token"] = token;
+    message["builtinError"] = builtinErrorName(code);
+    if (!description.empty()) message["description"] = description;
+    sendMessage(message, connection);
+}
+
+bool DefaultCommunicationTask::sendRequest(const core::AutoPtr<IMethodCallResultHandler>& handler,
+                                           const MessageAddress& address, const Json::Value& args,
+                                           uint32_t connection) {
+    // A request kept for a connection that is not open would never be answered nor failed:
+    // ids are not given twice.
+    if (!handler || !isStarted() || !hasConnection(connection)) {
+        m_Log.warn("sendRequest: no open connection %u for %s", connection,
+                   address.wireName().c_str());
+        return false;
+    }
+    const uint32_t token = ++m_TokenCounter;
+    m_Pending[PendingKey{address, connection, token}] = handler;
+    Json::Value message(Json::objectValue);
+    message["type"] = "request";
+    message["component"] = address.component;
+    message["method"] = address.wireName();
+    message["args"] = args;
+    message["token"] = token;
+    sendMessage(message, connection);
+    return true;
+}
+
+bool DefaultCommunicationTask::registerSignal(const core::AutoPtr<ISignalReceiveHandler>& handler,
+                                              const MessageAddress& address, uint32_t connection,
+                                              bool send) {
+    const SubscriptionKey key(address, connection);
+    if (m_Subscriptions.find(key) != m_Subscriptions.end()) {
+        m_Log.error("registerSignal: signal already registered: %s.%s", address.component.c_str(),
+                    address.wireName().c_str());
+        return false;
+    }
+    m_Subscriptions.emplace(key, handler);
+    if (send) {
+        Json::Value message(Json::objectValue);
+        message["type"] = "register";
+        message["component"] = address.component;
+        message["signal"] = address.wireName();
+        sendMessage(message, connection);
+    }
+    return true;
+}
+
+bool DefaultCommunicationTask::unregisterSignal(const MessageAddress& address, uint32_t connection,
+                                                bool send) {
+    auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
+    if (it == m_Subscriptions.end()) {
+        m_Log.error("unregisterSignal: signal not registered: %s.%s", address.component.c_str(),
+                    address.wireName().c_str());
+        return false;
+    }
+    if (send) {
+        Json::Value message(Json::objectValue);
+        message["type"] = "unregister";
+        message["component"] = address.component;
+        message["signal"] = address.wireName();
+        sendMessage(message, connection);
+    }
+    m_Subscriptions.erase(it);
+    return true;
+}
+
+void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
+    JsonWsCommunicationTask::onConnectionClosed(connection);
+    std::vector<core::AutoPtr<IMethodCallResultHandler>> requests;
+    for (auto it = m_Pending.begin(); it != m_Pending.end();) {
+        if (it->first.connection == connection) {
+            requests.push_back(it->second);
+            it = m_Pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<core::AutoPtr<ISignalReceiveHandler>> subscriptions;
+    for (auto it = m_Subscriptions.begin(); it != m_Subscriptions.end();) {
+        if (it->first.second == connection) {
+            subscriptions.push_back(it->second);
+            it = m_Subscriptions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& handler : requests) handler->onBuiltinError(NotProcessed);
+    for (auto& handler : subscriptions) handler->onInvalid();
+}
+
+void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t connection) {
+    if (m_MessageLog.isVerboseEnabled()) {
+        std::string line = "IN c=" + std::to_string(connection) + ": " + text;
+        m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
+    }
+    Json::Value root;
+    std::string errors;
+    bool parsed = false;
+    try {
+        parsed = m_Reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        parsed = false;  // the reader throws past its nesting limit
+    }
+    if (!parsed) {
+        m_MessageLog.warn("invalid JSON object: %s", text.c_str());
+        sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
+                         std::string(), connection);
+        return;
+    }
+    if (!root.isObject()) {
+        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
+                         std::string(), connection);
+        return;
+    }
+    // The library throws on conversions that do not fit; nothing of a message may end the
+    // task's agent.
+    try {
+        dispatch(root, text, connection);
+    } catch (const std::exception& e) {
+        m_Log.error("failed to process JSON message (%s): %s", e.what(), text.c_str());
+    } catch (...) {
+        m_Log.error("failed to process JSON message (unknown exception): %s", text.c_str());
+    }
+}
+
+void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::string& text,
+                                        uint32_t connection) {
+    std::string type;
+    if (!readText(root, "type", type)) {
+        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
+                         "'type' is not a string", connection);
+        return;
+    }
+    const bool reply = type == "result" || type == "signal" || type == "error";
+    std::string component;
+    if (!readText(root, "component", component)) {
+        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        // Replies are never answered.
+        if (!reply)
+            sendBuiltinError(std::string(), std::string(), std::string(),
+                             type == "request" ? valueOf(root, "token") : NULL_VALUE,
+                             MalformedMessage, "'component' is not a string", connection);
+        return;
+    }
+    if (type == "request") {
+        dispatchRequest(root, component, text, connection);
+    } else if (type == "register") {
+        dispatchRegistration(root, component, true, text, connection);
+    } else if (type == "unregister") {
+        dispatchRegistration(root, component, false, text, connection);
+    } else if (type == "result") {
+        dispatchResult(root, component, text, connection);
+    } else if (type == "signal") {
+        dispatchSignal(root, component, text, connection);
+    } else if (type == "error") {
+        dispatchError(root, component, text, connection);
+    } else {
+        m_Log.warn("unsupported message type %s", quoted(type).c_str());
+        sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, UnsupportedMessageType,
+                         "unsupported message type: '" + type + "'", connection);
+    }
+}
+
+void DefaultCommunicationTask::dispatchRequest(const Json::Value& root, const std::string& component,
+                                               const std::string& text, uint32_t connection) {
+    const Json::Value& token = valueOf(root, "token");
+    std::string method;
+    if (!readText(root, "method", method)) {
+        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
+                         "'method' is not a string", connection);
+        return;
+    }
+    MessageAddress address;
+    address.component = component;
+    if (!MessageAddress::splitWireName(method, address.interface, address.name)) {
+        m_Log.warn("malformed method name: %s", quoted(method).c_str());
+        sendBuiltinError(component, method, std::string(), token, InvalidMethod,
+                         "malformed method name: '" + method + "'", connection);
+        return;
+    }
+    auto it = getProviders().find(ProviderKey(component, address.interface));
+    if (it == getProviders().end()) {
+        m_Log.warn("receiver not found (component=%s, interface=%s)", component.c_str(),
+                   address.interface.c_str());
+        // The token is echoed, so that the caller can tell which request failed.
+        sendBuiltinError(component, method, std::string(), token, InvalidMethod,
+                         "method '" + method + "' not found in component '" + component + "'",
+                         connection);
+        return;
+    }
+    if (m_Log.isVerboseEnabled())
+        m_Log.verbose("found provider (component=%s, interface=%s)", component.c_str(),
+                      address.interface.c_str());
+    core::AutoPtr<Provider> provider = it->second;
+    bool handled = false;
+    try {
+        handled = provider->handleRequest(address.name, valueOf(root, "args"), token, connection);
+    } catch (const std::exception& e) {
+        m_Log.error("failed to process JSON message (%s): %s", e.what(), text.c_str());
+        sendBuiltinError(component, method, std::string(), token, GeneralError, e.what(), connection);
+        return;
+    }
+    if (!handled) m_Log.warn("failed to process JSON message: %s", text.c_str());
+}
+
+void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
+                                                    const std::string& component, bool reg,
+                                                    const std::string& text, uint32_t connection) {
+    std::string signal;
+    if (!readText(root, "signal", signal)) {
+        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, MalformedMessage,
+                         "'signal' is not a string", connection);
+        return;
+    }
+    MessageAddress address;
+    address.component = component;
+    if (!MessageAddress::splitWireName(signal, address.interface, address.name)) {
+        m_Log.warn("malformed signal name: %s", quoted(signal).c_str());
+        sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
+                         "malformed method name", connection);
+        return;
+    }
+    auto it = getProviders().find(ProviderKey(component, address.interface));
+    if (it == getProviders().end()) {
+        m_Log.warn("receiver not found (component=%s, signal=%s)", component.c_str(), signal.c_str());
+        sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
+                         "signal not found: '" + component + "." + signal + "'", connection);
+        return;
+    }
+    core::AutoPtr<Provider> provider = it->second;
+    bool handled = false;
+    try {
+        if (reg) {
+            const Json::Value& force = valueOf(root, "forceSend");
+            handled = provider->handleRegister(address.name, force.isBool() && force.asBool(), connection);
+        } else {
+            handled = provider->handleUnregister(address.name, connection);
+        }
+    } catch (const std::exception& e) {
+        m_Log.error("failed to process JSON message (%s): %s", e.what(), text.c_str());
+        sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
+                         connection);
+        return;
+    }
+    if (!handled) m_Log.warn("failed to process JSON message: %s", text.c_str());
+}
+
+bool DefaultCommunicationTask::findPending(const Json::Value& root, const MessageAddress& address,
+                                           uint32_t connection, const std::string& text,
+                                           core::AutoPtr<IMethodCallResultHandler>& handler) {
+    uint32_t token = 0;
+    if (!readToken(root, token)) {
+        m_Log.warn("dropping reply with an unreadable token: %s", quoted(text).c_str());
+        return false;
+    }
+    auto it = m_Pending.find(PendingKey{address, connection, token});
+    if (it == m_Pending.end()) {
+        m_Log.warn("unexpected result message: %s", quoted(text).c_str());
+        return false;
+    }
+    // Removed before the handler runs: it may send the next request.
+    handler = it->second;
+    m_Pending.erase(it);
+    return true;
+}
+
+// Malformed replies are dropped with a log line and never answered: a peer that answers errors
+// the same way would otherwise exchange errors with this side forever.
+void DefaultCommunicationTask::dispatchResult(const Json::Value& root, const std::string& component,
+                                              const std::string& text, uint32_t connection) {
+    std::string method;
+    MessageAddress address;
+    address.component = component;
+    if (!readText(root, "method", method) ||
+        !MessageAddress::splitWireName(method, address.interface, address.name)) {
+        m_Log.warn("malformed method name: %s", quoted(method).c_str());
+        return;
+    }
+    core::AutoPtr<IMethodCallResultHandler> handler;
+    if (findPending(root, address, connection, text, handler)) handler->onResult(valueOf(root, "args"));
+}
+
+void DefaultCommunicationTask::dispatchSignal(const Json::Value& root, const std::string& component,
+                                              const std::string& text, uint32_t connection) {
+    std::string signal;
+    MessageAddress address;
+    address.component = component;
+    if (!readText(root, "signal", signal) ||
+        !MessageAddress::splitWireName(signal, address.interface, address.name)) {
+        m_Log.warn("malformed signal name: %s", quoted(signal).c_str());
+        return;
+    }
+    auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
+    if (it == m_Subscriptions.end()) {
+        m_Log.warn("unexpected signal: %s", text.c_str());
+        return;
+    }
+    core::AutoPtr<ISignalReceiveHandler> handler = it->second;
+    handler->onSignal(valueOf(root, "args"));
+}
+
+void DefaultCommunicationTask::dispatchError(const Json::Value& root, const std::string& component,
+                                             const std::string& text, uint32_t connection) {
+    MessageAddress address;
+    address.component = component;
+    const Json::Value& methodValue = valueOf(root, "method");
+    if (!methodValue.isNull()) {
+        std::string method;
+        if (!readText(root, "method", method) ||
+            !MessageAddress::splitWireName(method, address.interface, address.name)) {
+            m_Log.warn("malformed method name: %s", quoted(method).c_str());
+            return;
+        }
+        core::AutoPtr<IMethodCallResultHandler> handler;
+        if (!findPending(root, address, connection, text, handler)) return;
+        const Json::Value& builtin = valueOf(root, "builtinError");
+        if (builtin.isNull()) {
+            handler->onCustomError(valueOf(root, "customError"));
+            return;
+        }
+        std::string name;
+        int code = GeneralError;
+        if (!readText(root, "builtinError", name) || !builtinErrorCode(name, code)) {
+            m_Log.warn("unexpected builtin error: %s", name.c_str());
+            code = GeneralError;
+        }
+        handler->onBuiltinError(code);
+        return;
+    }
+    const Json::Value& signalValue = valueOf(root, "signal");
+    if (signalValue.isNull()) return;
+    std::string signal;
+    if (!readText(root, "signal", signal) ||
+        !MessageAddress::splitWireName(signal, address.interface, address.name)) {
+        m_Log.warn("malformed method name: %s", quoted(signal).c_str());
+        return;
+    }
+    auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
+    if (it == m_Subscriptions.end()) {
+        m_Log.warn("unexpected result message: %s", quoted(text).c_str());
+        return;
+    }
+    core::AutoPtr<ISignalReceiveHandler> handler = it->second;
+    m_Subscriptions.erase(it);
+    handler->onInvalid();
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

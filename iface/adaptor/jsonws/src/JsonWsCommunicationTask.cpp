@@ -1,0 +1,316 @@
+#include "jsonws/JsonWsCommunicationTask.h"
+
+#include "DefaultModel.h"
+#include "core/Procedure.h"
+#include "core/RefCountedPtr.h"
+#include "jsonws/ExternalServiceHandler.h"
+#include "jsonws/Facade.h"
+#include "jsonws/IProviderStatusListener.h"
+#include "jsonws/Provider.h"
+#include "jsonws/WebsocketppEndpoints.h"
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+namespace detail {
+core::memory::Model* orDefaultModel(core::memory::Model* model) {
+    static core::memory::DefaultModel defaultModel;
+    return model ? model : &defaultModel;
+}
+}  // namespace detail
+
+using core::memory::pointer::refcounted::RefCountedPtr;
+
+IMessageQueue::~IMessageQueue() = default;
+IMethodCallResultHandler::~IMethodCallResultHandler() = default;
+ISignalReceiveHandler::~ISignalReceiveHandler() = default;
+IProviderStatusListener::~IProviderStatusListener() = default;
+
+namespace {
+constexpr auto IDLE_STEP = std::chrono::microseconds(10000);
+
+template <class T>
+core::AutoPtr<T> unowned(T* object) {
+    return core::AutoPtr<T>(object, &core::memory::control::none::shared());
+}
+}  // namespace
+
+JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& resources,
+                                                 uint16_t port, const WebsocketSettings& settings)
+    : app::manager::Common(resources),
+      m_Log(typeid(JsonWsCommunicationTask)),
+      m_MessageLog(typeid(JsonWsCommunicationTask), "msg"),
+      m_Port(port),
+      m_Settings(settings),
+      m_Lifetime(std::make_shared<int>(0)) {
+    if (m_Port != 0) {
+        m_Log.debug("add websocket server on port %u", static_cast<unsigned>(m_Port));
+        auto server = RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings);
+        if (server)
+            m_Endpoints.emplace_back(server);
+        else
+            m_Log.error("no memory for the websocket server on port %u", static_cast<unsigned>(m_Port));
+    }
+}
+
+JsonWsCommunicationTask::~JsonWsCommunicationTask() {
+    if (m_Started) m_Log.warn("destroying JsonWsCommunicationTask without stopping before!");
+    // The endpoint threads post to this task: they end before anything else goes.
+    m_Endpoints.clear();
+    m_Lifetime.reset();
+    for (auto& entry : m_Providers) entry.second->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
+    for (auto& entry : m_Facades) entry.second->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
+    m_Connections.clear();
+    m_Facades.clear();
+    m_Providers.clear();
+    m_ExternalServiceHandler.reset();
+}
+
+core::memory::Model* JsonWsCommunicationTask::getMemoryModel() const {
+    return detail::orDefaultModel(getModel());
+}
+
+ExternalServiceHandler* JsonWsCommunicationTask::getExternalServiceHandler() const {
+    return m_ExternalServiceHandler.get();
+}
+
+void JsonWsCommunicationTask::start() {
+    m_Log.debug("starting JsonWsCommunicationTask");
+    if (m_Started) return;
+    if (m_Endpoints.empty()) {
+        m_Log.warn("no connection sources defined!");
+    } else {
+        for (auto& endpoint : m_Endpoints) endpoint->start();
+        // A failed endpoint has logged why; the others serve on.
+        for (auto& endpoint : m_Endpoints) endpoint->waitForStart();
+    }
+    m_Started = true;
+}
+
+void JsonWsCommunicationTask::stop() {
+    if (!m_Started) return;
+    m_Log.debug("stopping JsonWsCommunicationTask");
+    m_Started = false;
+    m_Endpoints.clear();
+    // Providers and facades learn that every connection went, so that no subscription of a
+    // closed connection stays behind; the close jobs still queued find the id cleared.
+    std::map<uint32_t, core::AutoPtr<IMessageQueue>> connections;
+    connections.swap(m_Connections);
+    for (auto& entry : connections) {
+        entry.second->setConnectionId(0);
+        onConnectionClosed(entry.first);
+    }
+}
+
+bool JsonWsCommunicationTask::idleStep() {
+    if (!m_Started) return true;
+    std::this_thread::sleep_for(IDLE_STEP);
+    return false;
+}
+
+bool JsonWsCommunicationTask::addClient(const std::string& url) {
+    static const std::regex pattern("^wss?://.+:\\d+$");
+    if (!std::regex_match(url, pattern)) {
+        m_Log.error("ignoring invalid websocket URL: %s", url.c_str());
+        return false;
+    }
+    m_Log.debug("add websocket client for URL %s", url.c_str());
+    auto client = RefCountedPtr<WebsocketppClient>::create(getMemoryModel(), this, url, m_Settings);
+    if (!client) {
+        m_Log.error("no memory for the websocket client for URL %s", url.c_str());
+        return false;
+    }
+    m_Endpoints.emplace_back(client);
+    return true;
+}
+
+template <class Body>
+bool JsonWsCommunicationTask::postJob(Body&& body) {
+    const core::Agent& agent = getAgent();
+    if (!agent.isAvailable()) return false;
+    std::weak_ptr<int> alive = m_Lifetime;
+    core::exec::Procedure procedure(
+        [alive, body = std::forward<Body>(body)](bool run) mutable {
+            if (run && !alive.expired()) body();
+        },
+        typeid(JsonWsCommunicationTask));
+    return agent.post(procedure);
+}
+
+bool JsonWsCommunicationTask::postOpenConnection(const core::AutoPtr<IMessageQueue>& queue) {
+    return postJob([this, queue] { processOpenConnection(queue); });
+}
+
+bool JsonWsCommunicationTask::postIncomingMessage(std::string text,
+                                                  const core::AutoPtr<IMessageQueue>& queue) {
+    return postJob([this, queue, text = std::move(text)] { processIncomingMessage(text, queue); });
+}
+
+bool JsonWsCommunicationTask::postCloseConnection(const core::AutoPtr<IMessageQueue>& queue) {
+    return postJob([this, queue] { processCloseConnection(queue); });
+}
+
+void JsonWsCommunicationTask::processOpenConnection(const core::AutoPtr<IMessageQueue>& queue) {
+    const uint32_t id = ++m_ConnectionCounter;
+    queue->setConnectionId(id);
+    m_Connections.emplace(id, queue);
+    m_Log.debug("connection opened (connectionId=%u)", id);
+    onConnectionOpened(id);
+}
+
+void JsonWsCommunicationTask::processIncomingMessage(const std::string& text,
+                                                     const core::AutoPtr<IMessageQueue>& queue) {
+    const uint32_t id = queue->getConnectionId();
+    if (id == 0 || m_Connections.find(id) == m_Connections.end()) {
+        if (id == 0 && !m_Started)
+            m_Log.debug("dropping a message that arrived while stopping");
+        else
+            m_Log.error("processIncomingMessage: invalid message queue");
+        return;
+    }
+    processMessage(text, id);
+}
+
+void JsonWsCommunicationTask::processCloseConnection(const core::AutoPtr<IMessageQueue>& queue) {
+    const uint32_t id = queue->getConnectionId();
+    queue->setConnectionId(0);
+    auto it = id == 0 ? m_Connections.end() : m_Connections.find(id);
+    if (it == m_Connections.end()) {
+        // stop() has closed it already.
+        if (id == 0 && !m_Started) return;
+        m_Log.error("processCloseConnection: invalid message queue");
+        return;
+    }
+    m_Connections.erase(it);
+    m_Log.debug("connection closed (connectionId=%u)", id);
+    onConnectionClosed(id);
+}
+
+void JsonWsCommunicationTask::onConnectionOpened(uint32_t connection) {
+    if (m_ExternalServiceHandler) m_ExternalServiceHandler->onConnectionOpened(connection);
+}
+
+void JsonWsCommunicationTask::onConnectionClosed(uint32_t connection) {
+    if (m_ExternalServiceHandler) m_ExternalServiceHandler->onConnectionClosed(connection);
+    // A copy: a provider may unregister while it is told.
+    std::vector<core::AutoPtr<Provider>> providers;
+    providers.reserve(m_Providers.size());
+    for (auto& entry : m_Providers) providers.push_back(entry.second);
+    for (auto& provider : providers) provider->onConnectionClosed(connection);
+}
+
+bool JsonWsCommunicationTask::registerProvider(const core::AutoPtr<Provider>& provider) {
+    if (!provider) return false;
+    const ProviderKey key(provider->getComponent(), provider->getInterface());
+    if (m_Providers.find(key) != m_Providers.end()) return false;
+    m_Providers.emplace(key, provider);
+    provider->setCommunicationTask(unowned<JsonWsCommunicationTask>(this));
+    return true;
+}
+
+bool JsonWsCommunicationTask::registerProvider(Provider* provider) {
+    return registerProvider(unowned(provider));
+}
+
+bool JsonWsCommunicationTask::unregisterProvider(const core::AutoPtr<Provider>& provider) {
+    return unregisterProvider(provider.get());
+}
+
+bool JsonWsCommunicationTask::unregisterProvider(Provider* provider) {
+    if (!provider) return false;
+    auto it = m_Providers.find(ProviderKey(provider->getComponent(), provider->getInterface()));
+    if (it == m_Providers.end() || it->second.get() != provider) return false;
+    // Peers are told the interface went, so that availability answers never list a provider
+    // that is gone.
+    if (provider->isConnected()) providerDisconnected(provider);
+    core::AutoPtr<Provider> keep = it->second;
+    m_Providers.erase(it);
+    provider->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
+    return true;
+}
+
+bool JsonWsCommunicationTask::registerFacade(const core::AutoPtr<Facade>& facade) {
+    if (!facade || m_Facades.find(facade.get()) != m_Facades.end()) return false;
+    m_Facades.emplace(facade.get(), facade);
+    if (!m_ExternalServiceHandler) {
+        auto handler = RefCountedPtr<ExternalServiceHandler>::create(getMemoryModel(), this);
+        m_ExternalServiceHandler = core::AutoPtr<ExternalServiceHandler>(handler);
+    }
+    facade->setCommunicationTask(unowned<JsonWsCommunicationTask>(this));
+    return true;
+}
+
+bool JsonWsCommunicationTask::registerFacade(Facade* facade) { return registerFacade(unowned(facade)); }
+
+bool JsonWsCommunicationTask::unregisterFacade(const core::AutoPtr<Facade>& facade) {
+    return unregisterFacade(facade.get());
+}
+
+bool JsonWsCommunicationTask::unregisterFacade(Facade* facade) {
+    auto it = m_Facades.find(facade);
+    if (it == m_Facades.end()) return false;
+    core::AutoPtr<Facade> keep = it->second;
+    m_Facades.erase(it);
+    facade->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
+    // The handler stays with the task even when no facade remains: the requests and
+    // subscriptions it made still point to it.
+    return true;
+}
+
+bool JsonWsCommunicationTask::addProviderStatusListener(IProviderStatusListener* listener) {
+    return listener && m_Listeners.insert(listener).second;
+}
+
+bool JsonWsCommunicationTask::removeProviderStatusListener(IProviderStatusListener* listener) {
+    return m_Listeners.erase(listener) > 0;
+}
+
+void JsonWsCommunicationTask::providerConnected(Provider* provider) {
+    const std::set<IProviderStatusListener*> listeners = m_Listeners;
+    for (IProviderStatusListener* listener : listeners) listener->onProviderStatus(provider, true);
+}
+
+void JsonWsCommunicationTask::providerDisconnected(Provider* provider) {
+    const std::set<IProviderStatusListener*> listeners = m_Listeners;
+    for (IProviderStatusListener* listener : listeners) listener->onProviderStatus(provider, false);
+}
+
+void JsonWsCommunicationTask::logOut(uint32_t connection, const std::string& text) const {
+    if (!m_MessageLog.isVerboseEnabled()) return;
+    std::string line = connection == ALL_CONNECTIONS ? "OUT c=ANY: " : "OUT c=" + std::to_string(connection) + ": ";
+    line += text;
+    const std::size_t limit = base::log::Context::getLogContainerMaxSize();
+    if (line.size() > limit) line.resize(limit);
+    m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
+}
+
+void JsonWsCommunicationTask::sendMessage(const Json::Value& message, uint32_t connection) {
+    if (!m_Started) {
+        m_Log.debug("discarding message; communication task has been shut down already");
+        return;
+    }
+    const std::string text = m_Writer.write(message);
+    if (connection == ALL_CONNECTIONS) {
+        for (auto& entry : m_Connections) entry.second->send(text);
+        logOut(connection, text);
+        return;
+    }
+    auto it = m_Connections.find(connection);
+    if (it == m_Connections.end()) {
+        m_Log.warn("failed to send message; unknown connection id: %u", connection);
+        return;
+    }
+    it->second->send(text);
+    logOut(connection, text);
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

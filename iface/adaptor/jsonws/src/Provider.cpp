@@ -1,0 +1,151 @@
+#include "jsonws/Provider.h"
+
+#include "jsonws/BuiltinError.h"
+#include "jsonws/JsonWsCommunicationTask.h"
+
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+MessageHandler::~MessageHandler() = default;
+
+MessageAddress MessageHandler::makeAddress() const {
+    return MessageAddress(getComponent(), getInterface(), getName());
+}
+
+std::string MethodMessageHandler::getRequestName() const { return "req" + getName(); }
+std::string MethodMessageHandler::getResultName() const { return "res" + getName(); }
+std::string SignalMessageHandler::getNotifyName() const { return "notify" + getName(); }
+
+Provider::Provider(const std::string& component, const std::string& interface)
+    : m_Component(component), m_Interface(interface) {}
+
+Provider::~Provider() {
+    if (m_Task) m_Task->unregisterProvider(this);
+    m_SignalHandlers.clear();
+    m_MethodHandlers.clear();
+}
+
+bool Provider::setCommunicationTask(const core::AutoPtr<JsonWsCommunicationTask>& task) {
+    m_Task = task;
+    return true;
+}
+
+void Provider::addMethodHandler(const std::string& name,
+                                const core::AutoPtr<MethodMessageHandler>& handler) {
+    m_MethodHandlers[name] = handler;
+}
+
+void Provider::addSignalHandler(const std::string& name,
+                                const core::AutoPtr<SignalMessageHandler>& handler) {
+    m_SignalHandlers[name] = handler;
+}
+
+bool Provider::handleRequest(const std::string& name, const Json::Value& args,
+                             const Json::Value& token, uint32_t connection) {
+    const MessageAddress address(m_Component, m_Interface, name);
+    if (!m_Connected) {
+        sendMethodError(address, NotProcessed, "server not connected", token, connection);
+        return false;
+    }
+    auto it = m_MethodHandlers.find(name);
+    if (it == m_MethodHandlers.end() || !it->second) {
+        sendMethodError(address, InvalidMethod, "method not available", token, connection);
+        return false;
+    }
+    // Held while it runs: the handler may replace itself.
+    core::AutoPtr<MethodMessageHandler> handler = it->second;
+    return handler->processRequest(args, token, connection);
+}
+
+bool Provider::handleRegister(const std::string& name, bool forceSend, uint32_t connection) {
+    const MessageAddress address(m_Component, m_Interface, name);
+    if (!m_Connected) {
+        sendSignalError(address, NotProcessed, "server not connected", connection);
+        return false;
+    }
+    auto it = m_SignalHandlers.find(name);
+    if (it == m_SignalHandlers.end() || !it->second) {
+        sendSignalError(address, InvalidSignal, "signal not available", connection);
+        return false;
+    }
+    core::AutoPtr<SignalMessageHandler> handler = it->second;
+    handler->signIn(connection, forceSend);
+    return true;
+}
+
+bool Provider::handleUnregister(const std::string& name, uint32_t connection) {
+    const MessageAddress address(m_Component, m_Interface, name);
+    if (!m_Connected) {
+        sendSignalError(address, NotProcessed, "server not connected", connection);
+        return false;
+    }
+    auto it = m_SignalHandlers.find(name);
+    if (it == m_SignalHandlers.end() || !it->second) {
+        sendSignalError(address, InvalidSignal, "signal not available", connection);
+        return false;
+    }
+    core::AutoPtr<SignalMessageHandler> handler = it->second;
+    handler->signOut(connection, false);
+    return true;
+}
+
+void Provider::onConnectionClosed(uint32_t connection) {
+    std::vector<core::AutoPtr<SignalMessageHandler>> handlers;
+    handlers.reserve(m_SignalHandlers.size());
+    for (auto& entry : m_SignalHandlers) handlers.push_back(entry.second);
+    for (auto& handler : handlers)
+        if (handler) handler->signOut(connection, true);
+}
+
+void Provider::notifyConnected() {
+    if (m_Task) m_Task->providerConnected(this);
+}
+
+void Provider::notifyDisconnected() {
+    if (m_Task) m_Task->providerDisconnected(this);
+}
+
+bool Provider::sendResult(const MessageAddress& address, const Json::Value& args,
+                          const Json::Value& token, uint32_t connection) {
+    if (!m_Task) return false;
+    m_Task->sendResult(address, args, token, connection);
+    return true;
+}
+
+bool Provider::sendCustomError(const MessageAddress& address, const Json::Value& customError,
+                               const Json::Value& token, uint32_t connection) {
+    if (!m_Task) return false;
+    m_Task->sendCustomError(address, customError, token, connection);
+    return true;
+}
+
+bool Provider::sendSignal(const MessageAddress& address, const Json::Value& value, bool invalid,
+                          uint32_t connection) {
+    if (!m_Task) return false;
+    m_Task->sendSignal(address, value, invalid, connection);
+    return true;
+}
+
+bool Provider::sendMethodError(const MessageAddress& address, int code,
+                               const std::string& description, const Json::Value& token,
+                               uint32_t connection) {
+    if (!m_Task) return false;
+    m_Task->sendMethodError(address, code, description, token, connection);
+    return true;
+}
+
+bool Provider::sendSignalError(const MessageAddress& address, int code,
+                               const std::string& description, uint32_t connection) {
+    if (!m_Task) return false;
+    m_Task->sendSignalError(address, code, description, connection);
+    return true;
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

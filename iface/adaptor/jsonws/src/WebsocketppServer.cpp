@@ -1,0 +1,216 @@
+#include "jsonws/WebsocketppEndpoints.h"
+
+#include "WebsocketppSupport.h"
+#include "core/RefCountedPtr.h"
+
+#include <websocketpp/config/asio_no_tls.hpp>
+#include <websocketpp/server.hpp>
+
+#include <boost/asio/io_service.hpp>
+#include <boost/asio/ip/address.hpp>
+
+#include <map>
+#include <set>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+using detail::Handle;
+using detail::HandleLess;
+using ServerEndpoint = websocketpp::server<websocketpp::config::asio>;
+
+struct WebsocketppServer::Impl {
+    Impl(WebsocketppServer& owner_, const WebsocketSettings& settings_)
+        : owner(owner_), settings(settings_), io(std::make_shared<boost::asio::io_service>()) {}
+
+    void install();
+    bool onValidate(Handle handle);
+    void onOpen(Handle handle);
+    void onFail(Handle handle);
+    void onClose(Handle handle);
+    void onMessage(Handle handle, ServerEndpoint::message_ptr message);
+    void shutdown();
+    void transmit(const Handle& handle, const std::string& text) {
+        detail::transmitFrame(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes,
+                              overflowed);
+    }
+
+    WebsocketppServer& owner;
+    WebsocketSettings settings;
+    // Shared with the queues, so that a frame handed to a queue after the endpoint went is
+    // only dropped; declared before the library endpoint, which must go first.
+    std::shared_ptr<boost::asio::io_service> io;
+    ServerEndpoint endpoint;
+    // Touched only on the endpoint thread.
+    std::map<Handle, core::AutoPtr<IMessageQueue>, HandleLess> connections;
+    std::set<Handle, HandleLess> handshakes;
+    std::set<Handle, HandleLess> overflowed;
+    bool shuttingDown = false;
+};
+
+class WebsocketppServer::WebsocketppServerMessageQueue : public IMessageQueue {
+public:
+    WebsocketppServerMessageQueue(WebsocketppServer::Impl* owner,
+                                  std::shared_ptr<boost::asio::io_service> io, Handle handle)
+        : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
+
+    void send(const std::string& text) override {
+        m_Io->post([owner = m_Owner, handle = m_Handle, text] { owner->transmit(handle, text); });
+    }
+
+private:
+    WebsocketppServer::Impl* m_Owner;
+    std::shared_ptr<boost::asio::io_service> m_Io;
+    Handle m_Handle;
+};
+
+WebsocketppServer::WebsocketppServer(JsonWsCommunicationTask* task, uint16_t port,
+                                     const WebsocketSettings& settings)
+    : WebsocketppBase(task, typeid(WebsocketppServer)),
+      m_Port(port),
+      m_Impl(new Impl(*this, settings)) {}
+
+WebsocketppServer::~WebsocketppServer() { shutdownAndJoin(); }
+
+void WebsocketppServer::requestShutdown() {
+    Impl* impl = m_Impl.get();
+    impl->io->post([impl] { impl->shutdown(); });
+}
+
+void WebsocketppServer::Impl::install() {
+    endpoint.set_validate_handler([this](Handle h) { return onValidate(h); });
+    endpoint.set_open_handler([this](Handle h) { onOpen(h); });
+    endpoint.set_fail_handler([this](Handle h) { onFail(h); });
+    endpoint.set_close_handler([this](Handle h) { onClose(h); });
+    endpoint.set_message_handler(
+        [this](Handle h, ServerEndpoint::message_ptr m) { onMessage(h, std::move(m)); });
+    endpoint.set_tcp_post_init_handler([this](Handle h) { detail::disableNagle(endpoint, h); });
+}
+
+void WebsocketppServer::run() {
+    setState(STARTING);
+    m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
+    Impl& impl = *m_Impl;
+    try {
+        impl.endpoint.clear_access_channels(websocketpp::log::alevel::all);
+        impl.endpoint.clear_error_channels(websocketpp::log::elevel::all);
+        impl.endpoint.init_asio(impl.io.get());
+        impl.endpoint.set_reuse_addr(true);
+        impl.install();
+        impl.endpoint.set_listen_backlog(detail::LISTEN_BACKLOG);
+        impl.endpoint.set_max_message_size(impl.settings.maxMessageSize);
+
+        boost::system::error_code addressError;
+        const boost::asio::ip::address address =
+            boost::asio::ip::make_address(impl.settings.address, addressError);
+        if (addressError)
+            throw websocketpp::exception("invalid listen address '" + impl.settings.address + "'");
+        websocketpp::lib::error_code ec;
+        impl.endpoint.listen(boost::asio::ip::tcp::endpoint(address, m_Port), ec);
+        detail::check(ec);
+        impl.endpoint.start_accept(ec);
+        detail::check(ec);
+        impl.endpoint.set_timer(0, [this](const websocketpp::lib::error_code&) { enterRunning(); });
+        markLoopReady();
+        impl.endpoint.run();
+        m_Log.debug("stopped websocket server on port %u", static_cast<unsigned>(m_Port));
+        setState(STOPPED);
+    } catch (const websocketpp::exception& e) {
+        m_Log.error("failed to start websocket server (websocketpp error: %s)", e.what());
+        setState(FAILED);
+    } catch (const std::exception& e) {
+        m_Log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
+        setState(FAILED);
+    } catch (...) {
+        m_Log.warn("failed to start websocket server (unknown unexpected exception)");
+        setState(FAILED);
+    }
+}
+
+bool WebsocketppServer::Impl::onValidate(Handle handle) {
+    if (shuttingDown || connections.size() + handshakes.size() >= settings.maxConnections) {
+        owner.m_Log.warn("refusing connection: %zu connections open or opening (limit %zu)",
+                         connections.size() + handshakes.size(), settings.maxConnections);
+        detail::guarded(owner.m_Log, "failed refusing connection", [&] {
+            endpoint.get_con_from_hdl(handle)->set_status(
+                websocketpp::http::status_code::service_unavailable);
+        });
+        return false;
+    }
+    handshakes.insert(handle);
+    return true;
+}
+
+void WebsocketppServer::Impl::onOpen(Handle handle) {
+    handshakes.erase(handle);
+    core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
+    auto queue = core::memory::pointer::refcounted::RefCountedPtr<WebsocketppServerMessageQueue>::create(
+        model, this, io, handle);
+    if (!queue) {
+        owner.m_Log.error("no memory for the queue of a new connection; closing it");
+        detail::guarded(owner.m_Log, "failed closing connection", [&] {
+            websocketpp::lib::error_code ec;
+            endpoint.close(handle, websocketpp::close::status::internal_endpoint_error, "", ec);
+            detail::check(ec);
+        });
+        return;
+    }
+    core::AutoPtr<IMessageQueue> entry(queue);
+    connections.emplace(handle, entry);
+    owner.m_Task->postOpenConnection(entry);
+    if (shuttingDown) {
+        detail::guarded(owner.m_Log, "failed closing connection", [&] {
+            websocketpp::lib::error_code ec;
+            endpoint.close(handle, detail::GOING_AWAY, detail::GOING_AWAY_REASON, ec);
+            detail::check(ec);
+        });
+    }
+}
+
+void WebsocketppServer::Impl::onFail(Handle handle) { handshakes.erase(handle); }
+
+void WebsocketppServer::Impl::onClose(Handle handle) {
+    handshakes.erase(handle);
+    overflowed.erase(handle);
+    auto it = connections.find(handle);
+    if (it == connections.end()) {
+        owner.m_Log.warn("unknown client disconnected!");
+        return;
+    }
+    owner.m_Task->postCloseConnection(it->second);
+    connections.erase(it);
+}
+
+void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
+    auto it = connections.find(handle);
+    if (it == connections.end()) {
+        owner.m_Log.warn("unknown client tries to send message; blocked!");
+        return;
+    }
+    // Binary frames reach the task like text frames.
+    owner.m_Task->postIncomingMessage(std::move(message->get_raw_payload()), it->second);
+}
+
+void WebsocketppServer::Impl::shutdown() {
+    owner.m_Log.debug("shutting down websocket server");
+    shuttingDown = true;
+    detail::guarded(owner.m_Log, "failed stop_listening", [&] {
+        websocketpp::lib::error_code ec;
+        endpoint.stop_listening(ec);
+        detail::check(ec);
+    });
+    for (auto& entry : connections) {
+        detail::guarded(owner.m_Log, "failed closing connection", [&] {
+            websocketpp::lib::error_code ec;
+            endpoint.close(entry.first, detail::GOING_AWAY, detail::GOING_AWAY_REASON, ec);
+            detail::check(ec);
+        });
+    }
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,224 @@
+#include "TestProviders.h"
+#include "TestSupport.h"
+
+#include "jsonws/DefaultCommunicationTask.h"
+#include "jsonws/InterfaceStatusProvider.h"
+
+#include "qztest/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+// A task without endpoints, one fake connection, a connected provider "Test" with "Echo" and
+// "Status", a provider "Offline" that is not connected, and the availability provider.
+class Dispatcher : public ::testing::Test {
+protected:
+    Dispatcher() {
+        task = std::make_unique<DefaultCommunicationTask>(core::ResourcesBinder(testModel(), runner.agent()), 0);
+        addProvider("com.quellor.navigation.Test", true);
+        addProvider("com.quellor.navigation.Offline", false);
+        task->registerProvider(makeCounted<InterfaceStatusProvider>(testModel()));
+        runner.run([this] { task->start(); });
+        queue = makeCounted<FakeQueue>();
+        open(queue);
+    }
+    ~Dispatcher() override {
+        runner.run([this] {
+            task->stop();
+            task.reset();
+        });
+    }
+
+    core::AutoPtr<TestProvider> addProvider(const std::string& interface, bool connected) {
+        auto provider = makeCounted<TestProvider>("PelliumBL", interface, connected);
+        provider->addMethodHandler("Echo", makeCounted<EchoHandler>(provider.get(), "Echo"));
+        auto signal = makeCounted<RecordingSignalHandler>(provider.get(), "Status");
+        provider->addSignalHandler("Status", signal);
+        signals[interface] = signal.get();
+        EXPECT_TRUE(task->registerProvider(provider));
+        return provider;
+    }
+    uint32_t open(const core::AutoPtr<FakeQueue>& q) {
+        EXPECT_TRUE(task->postOpenConnection(q));
+        runner.settle();
+        return q->getConnectionId();
+    }
+    void receive(const std::string& text, const core::AutoPtr<FakeQueue>& q) {
+        EXPECT_TRUE(task->postIncomingMessage(text, q));
+        runner.settle();
+    }
+
+    RunningAgent runner;
+    std::unique_ptr<DefaultCommunicationTask> task;
+    core::AutoPtr<FakeQueue> queue;
+    std::map<std::string, RecordingSignalHandler*> signals;
+};
+
+TEST_F(Dispatcher, AnswersEveryCaseOfTheReplyTable) {
+    const Json::Value cases = parse(qztest::readFile(qztest::testData("dispatcher.json")));
+    ASSERT_TRUE(cases.isArray() && cases.size() > 0) << "fixture dispatcher.json not readable";
+    for (const Json::Value& entry : cases) {
+        const std::string name = entry["name"].asString();
+        SCOPED_TRACE(name);
+        const std::string text = entry.isMember("text") ? entry["text"].asString() : compact(entry["message"]);
+        queue->clear();
+        receive(text, queue);
+        const std::vector<std::string> sent = queue->sent();
+        ASSERT_EQ(entry["replies"].size(), sent.size());
+        for (Json::ArrayIndex i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(entry["replies"][i], parse(sent[i])) << sent[i];
+            EXPECT_EQ(compact(parse(sent[i])), sent[i]) << "not in compact form";
+        }
+    }
+}
+
+TEST_F(Dispatcher, WritesTheExactCompactTexts) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"empty frame", "", "{\"builtinError\":\"MalformedMessage\",\"type\":\"error\"}\n"},
+        {"not an object", "[1]", "{\"builtinError\":\"MalformedMessage\",\"type\":\"error\"}\n"},
+        {"result of the built-in interface keeps an empty component",
+         "{\"type\":\"request\",\"component\":\"\",\"method\":\"qz.iface.adaptor.jsonws.Interface."
+         "GetAvailableInterfaces\",\"token\":1}",
+         "{\"args\":{\"list\":[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]},"
+         "{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Test\"]}]},\"component\":\"\","
+         "\"method\":\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":1,\"type\":\"result\"}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->clear();
+        receive(c.in, queue);
+        ASSERT_EQ(1u, queue->sent().size());
+        EXPECT_EQ(c.out, queue->sent()[0]);
+    }
+}
+
+TEST_F(Dispatcher, SignalsWriteInvalidOnlyWhenSetAndLeaveNullArgsOut) {
+    const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Status");
+    runner.run([&] {
+        task->sendSignal(address, Json::Value(), true, queue->getConnectionId());
+        task->sendSignal(address, Json::Value(3), false, queue->getConnectionId());
+        task->sendSignalError(MessageAddress("", "qz.iface.adaptor.jsonws.Interface", "X"), 999, "",
+                              queue->getConnectionId());
+    });
+    ASSERT_EQ(3u, queue->sent().size());
+    EXPECT_EQ("{\"component\":\"PelliumBL\",\"invalid\":true,\"signal\":\"com.quellor.navigation.Test.Status\","
+              "\"type\":\"signal\"}\n",
+              queue->sent()[0]);
+    EXPECT_EQ("{\"args\":3,\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\","
+              "\"type\":\"signal\"}\n",
+              queue->sent()[1]);
+    // A code outside the table goes out as GeneralError; empty component and description stay out.
+    EXPECT_EQ("{\"builtinError\":\"GeneralError\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.X\","
+              "\"type\":\"error\"}\n",
+              queue->sent()[2]);
+}
+
+TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
+    std::string deep(5000, '[');
+    deep += std::string(5000, ']');
+    const std::string echo =
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\",";
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* answer;  // "builtinError" of the reply, "result", or "" for none
+    } cases[] = {
+        {"nesting beyond the reader's limit", deep, "MalformedMessage"},
+        {"invalid UTF-8 in a name", "{\"type\":\"request\",\"method\":\"a\xff\xfe.b\",\"component\":\"PelliumBL\"}",
+         "InvalidMethod"},
+        {"control bytes", std::string("\x00\x01\x02", 3), "MalformedMessage"},
+        {"number out of range", echo + "\"args\":1e999}", "MalformedMessage"},
+        {"reply token out of range", "{\"type\":\"error\",\"component\":\"PelliumBL\",\"method\":\"a.b\",\"token\":1e300}", ""},
+        {"boolean component", "{\"type\":\"register\",\"component\":true,\"signal\":\"com.quellor.navigation.Test.Status\"}",
+         "InvalidSignal"},
+        {"two megabytes of args", echo + "\"args\":\"" + std::string(2 * 1024 * 1024, 'x') + "\"}", "result"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->clear();
+        receive(c.input, queue);
+        receive(echo + "\"token\":\"after\"}", queue);
+        const std::vector<std::string> sent = queue->sent();
+        ASSERT_EQ(std::string(c.answer).empty() ? 1u : 2u, sent.size());
+        for (const std::string& text : sent) EXPECT_TRUE(parse(text).isObject()) << text.substr(0, 80);
+        if (sent.size() == 2) {
+            const Json::Value first = parse(sent[0]);
+            EXPECT_EQ(c.answer, first.isMember("builtinError") ? first["builtinError"].asString()
+                                                               : first["type"].asString());
+        }
+        // Whatever came before, the same connection still gets its next reply.
+        EXPECT_EQ("after", parse(sent.back())["token"].asString());
+    }
+}
+
+// A handler whose library call throws must not take the agent down.
+class ThrowingHandler : public MethodMessageHandler {
+public:
+    explicit ThrowingHandler(Provider* owner) : m_Owner(owner) {}
+    std::string getComponent() const override { return m_Owner->getComponent(); }
+    std::string getInterface() const override { return m_Owner->getInterface(); }
+    std::string getName() const override { return "Throw"; }
+    bool processRequest(const Json::Value& args, const Json::Value&, uint32_t) override {
+        return args["member"].asBool();  // operator[] throws on an array
+    }
+
+private:
+    Provider* m_Owner;
+};
+
+TEST_F(Dispatcher, AHandlerThatThrowsIsAnsweredAndTheTaskGoesOn) {
+    auto provider = addProvider("com.quellor.navigation.Throwing", true);
+    provider->addMethodHandler("Throw", makeCounted<ThrowingHandler>(provider.get()));
+    receive("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Throwing.Throw\","
+            "\"args\":[1],\"token\":2}",
+            queue);
+    ASSERT_EQ(1u, queue->sent().size());
+    const Json::Value reply = parse(queue->sent()[0]);
+    EXPECT_EQ("GeneralError", reply["builtinError"].asString());
+    EXPECT_EQ(2, reply["token"].asInt());
+    queue->clear();
+    receive("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\","
+            "\"token\":3}",
+            queue);
+    ASSERT_EQ(1u, queue->sent().size());
+    EXPECT_EQ("result", parse(queue->sent()[0])["type"].asString());
+}
+
+TEST_F(Dispatcher, RegisterAndUnregisterReachTheSignalHandlerWithTheConnection) {
+    auto second = makeCounted<FakeQueue>();
+    const uint32_t id = open(second);
+    receive("{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\","
+            "\"forceSend\":true}",
+            second);
+    receive("{\"type\":\"unregister\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\"}",
+            second);
+    // Closing signs the connection out of every signal of every provider, quietly.
+    runner.run([&] { EXPECT_TRUE(task->postCloseConnection(second)); });
+    runner.settle();
+    const std::string c = std::to_string(id);
+    EXPECT_EQ((std::vector<std::string>{"in:" + c + ":force", "out:" + c + ":loud", "out:" + c + ":quiet"}),
+              signals["com.quellor.navigation.Test"]->calls);
+    EXPECT_EQ((std::vector<std::string>{"out:" + c + ":quiet"}), signals["com.quellor.navigation.Offline"]->calls);
+    EXPECT_EQ(2u, second->sent().size());
+    EXPECT_TRUE(queue->sent().empty());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

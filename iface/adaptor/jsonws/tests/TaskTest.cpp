@@ -1,0 +1,360 @@
+#include "TestProviders.h"
+#include "TestSupport.h"
+
+#include "jsonws/DefaultCommunicationTask.h"
+#include "jsonws/ExternalServiceHandler.h"
+#include "jsonws/Facade.h"
+#include "jsonws/InterfaceStatusProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+// Records what the task hands back for a request or a subscription.
+class RecordingHandler : public IMethodCallResultHandler, public ISignalReceiveHandler {
+public:
+    void onResult(const Json::Value& args) override { events.push_back("result " + compactLine(args)); }
+    void onCustomError(const Json::Value& value) override { events.push_back("custom " + compactLine(value)); }
+    void onBuiltinError(int code) override { events.push_back("builtin " + std::to_string(code)); }
+    void onSignal(const Json::Value& args) override { events.push_back("signal " + compactLine(args)); }
+    void onInvalid() override { events.push_back("invalid"); }
+    std::vector<std::string> events;
+
+private:
+    static std::string compactLine(const Json::Value& value) {
+        std::string text = compact(value);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+};
+
+class Task : public ::testing::Test {
+protected:
+    Task() {
+        task = std::make_unique<DefaultCommunicationTask>(core::ResourcesBinder(testModel(), runner.agent()), 0);
+        runner.run([this] { task->start(); });
+    }
+    ~Task() override {
+        runner.run([this] {
+            task->stop();
+            task.reset();
+        });
+    }
+    core::AutoPtr<FakeQueue> open() {
+        auto queue = makeCounted<FakeQueue>();
+        task->postOpenConnection(queue);
+        runner.settle();
+        return queue;
+    }
+    void close(const core::AutoPtr<FakeQueue>& queue) {
+        task->postCloseConnection(queue);
+        runner.settle();
+    }
+    void receive(const std::string& text, const core::AutoPtr<FakeQueue>& queue) {
+        task->postIncomingMessage(text, queue);
+        runner.settle();
+    }
+
+    ScopedLogRecorder log;
+    RunningAgent runner;
+    std::unique_ptr<DefaultCommunicationTask> task;
+};
+
+TEST_F(Task, ConnectionIdsCountFromOneAndAreNeverGivenAgain) {
+    auto first = open();
+    auto second = open();
+    EXPECT_EQ(1u, first->getConnectionId());
+    EXPECT_EQ(2u, second->getConnectionId());
+    close(first);
+    EXPECT_EQ(0u, first->getConnectionId());
+    EXPECT_EQ(3u, open()->getConnectionId());
+    EXPECT_EQ(2u, task->getConnectionCount());
+}
+
+TEST_F(Task, TextQueuedBehindItsCloseIsDropped) {
+    auto queue = open();
+    runner.run([&] {
+        task->postCloseConnection(queue);
+        task->postIncomingMessage("{}", queue);
+    });
+    runner.settle();
+    EXPECT_TRUE(queue->sent().empty());
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "processIncomingMessage: invalid message queue"));
+    close(queue);
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "processCloseConnection: invalid message queue"));
+}
+
+TEST_F(Task, SendsReachOneOrEveryOpenConnectionAndUnknownIdsAreLogged) {
+    const MessageAddress address("C", "i", "S");
+    runner.run([&] { task->sendSignal(address, Json::Value(1), false, ALL_CONNECTIONS); });
+    auto a = open();
+    auto b = open();
+    runner.run([&] {
+        task->sendSignal(address, Json::Value(2), false, ALL_CONNECTIONS);
+        task->sendSignal(address, Json::Value(3), false, b->getConnectionId());
+        task->sendSignal(address, Json::Value(4), false, 77);
+    });
+    ASSERT_EQ(1u, a->sent().size());
+    ASSERT_EQ(2u, b->sent().size());
+    EXPECT_EQ(2, parse(a->sent()[0])["args"].asInt());
+    EXPECT_EQ(3, parse(b->sent()[1])["args"].asInt());
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "failed to send message; unknown connection id: 77"));
+}
+
+TEST_F(Task, StartAndStopAreIdempotentAndAStoppedTaskSendsNothing) {
+    auto queue = open();
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "no connection sources defined!"));
+    runner.run([&] {
+        task->stop();
+        task->stop();
+        EXPECT_TRUE(task->idleStep());
+        task->sendSignal(MessageAddress("C", "i", "S"), Json::Value(1), false, ALL_CONNECTIONS);
+    });
+    EXPECT_TRUE(queue->sent().empty());
+    EXPECT_EQ(0u, task->getConnectionCount());
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "stopping JsonWsCommunicationTask"));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "discarding message; communication task has been shut down"));
+    runner.run([&] { task->start(); });
+    EXPECT_TRUE(task->isStarted());
+    EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN, "no connection sources defined!"));
+}
+
+TEST_F(Task, StopSignsEveryOpenConnectionOutOfTheProviders) {
+    auto provider = makeCounted<TestProvider>("PelliumBL", "com.quellor.navigation.Test", true);
+    auto signal = makeCounted<RecordingSignalHandler>(provider.get(), "Status");
+    provider->addSignalHandler("Status", signal);
+    ASSERT_TRUE(task->registerProvider(provider));
+    auto queue = open();
+    runner.run([&] { task->stop(); });
+    EXPECT_EQ((std::vector<std::string>{"out:1:quiet"}), signal->calls);
+    // The endpoint's own close arrives later and finds nothing to do.
+    close(queue);
+    EXPECT_EQ(0u, log->count(base::log::LEVEL_ERROR, "processCloseConnection"));
+}
+
+TEST_F(Task, ProvidersAreKeptOncePerComponentAndInterface) {
+    auto first = makeCounted<TestProvider>("PelliumBL", "com.quellor.navigation.Test", true);
+    auto second = makeCounted<TestProvider>("PelliumBL", "com.quellor.navigation.Test", true);
+    EXPECT_TRUE(task->registerProvider(first));
+    EXPECT_FALSE(task->registerProvider(second));
+    EXPECT_EQ(task.get(), first->getCommunicationTask());
+    EXPECT_EQ(nullptr, second->getCommunicationTask());
+    EXPECT_FALSE(task->unregisterProvider(second));
+    EXPECT_TRUE(task->unregisterProvider(first));
+    EXPECT_EQ(nullptr, first->getCommunicationTask());
+    // Without a task nothing is sent.
+    EXPECT_FALSE(first->sendSignal(MessageAddress(), Json::Value(), false, 1));
+}
+
+TEST_F(Task, ProvidersThatGoAwayUnregisterThemselves) {
+    TestProvider* raw = new TestProvider("PelliumBL", "com.quellor.navigation.Test", true);
+    EXPECT_TRUE(task->registerProvider(raw));
+    EXPECT_EQ(1u, task->getProviders().size());
+    delete raw;
+    EXPECT_TRUE(task->getProviders().empty());
+}
+
+class CallingSide : public Task {};
+
+TEST_F(CallingSide, RequestsGetConsecutiveTokensAndMatchOnlyTheirConnection) {
+    auto a = open();
+    auto b = open();
+    auto handler = makeCounted<RecordingHandler>();
+    const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Echo");
+    runner.run([&] {
+        EXPECT_TRUE(task->sendRequest(handler, address, Json::Value(), a->getConnectionId()));
+        EXPECT_TRUE(task->sendRequest(handler, address, Json::Value(5), a->getConnectionId()));
+    });
+    ASSERT_EQ(2u, a->sent().size());
+    EXPECT_EQ("{\"args\":null,\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\","
+              "\"token\":1,\"type\":\"request\"}\n",
+              a->sent()[0]);
+    EXPECT_EQ(2u, parse(a->sent()[1])["token"].asUInt());
+    const std::string result = "{\"type\":\"result\",\"component\":\"PelliumBL\","
+                               "\"method\":\"com.quellor.navigation.Test.Echo\",\"args\":{\"x\":1},\"token\":";
+    receive(result + "2}", b);  // another connection
+    receive(result + "2.7}", a);
+    receive(result + "2}", a);  // answered already
+    receive("{\"type\":\"error\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\","
+            "\"token\":true,\"builtinError\":\"NotRegistered\"}",
+            a);
+    EXPECT_EQ((std::vector<std::string>{"result {\"x\":1}", "builtin 304"}), handler->events);
+    EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN, "unexpected result message"));
+    EXPECT_EQ(0u, task->getPendingRequestCount());
+    EXPECT_TRUE(b->sent().empty());
+}
+
+TEST_F(CallingSide, ErrorsAreDeliveredAsCustomOrBuiltinCodes) {
+    auto queue = open();
+    auto handler = makeCounted<RecordingHandler>();
+    const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Echo");
+    runner.run([&] {
+        for (int i = 0; i < 3; ++i) task->sendRequest(handler, address, Json::Value(), queue->getConnectionId());
+    });
+    const std::string error = "{\"type\":\"error\",\"component\":\"PelliumBL\","
+                              "\"method\":\"com.quellor.navigation.Test.Echo\",";
+    receive(error + "\"token\":1,\"customError\":{\"why\":\"no\"}}", queue);
+    receive(error + "\"token\":2,\"builtinError\":null}", queue);
+    receive(error + "\"token\":3,\"builtinError\":\"Whatever\",\"description\":\"d\"}", queue);
+    EXPECT_EQ((std::vector<std::string>{"custom {\"why\":\"no\"}", "custom null", "builtin 1"}), handler->events);
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "unexpected builtin error: Whatever"));
+}
+
+TEST_F(CallingSide, RequestsToConnectionsThatAreNotOpenAreRefusedAndNotKept) {
+    auto handler = makeCounted<RecordingHandler>();
+    runner.run([&] {
+        EXPECT_FALSE(task->sendRequest(handler, MessageAddress("C", "i", "m"), Json::Value(), 9));
+        EXPECT_FALSE(task->sendRequest(handler, MessageAddress("C", "i", "m"), Json::Value(), ALL_CONNECTIONS));
+    });
+    EXPECT_EQ(0u, task->getPendingRequestCount());
+    EXPECT_TRUE(handler->events.empty());
+}
+
+TEST_F(CallingSide, SubscriptionsFollowRegistrationSignalsErrorsAndCloses) {
+    auto queue = open();
+    auto kept = makeCounted<RecordingHandler>();
+    auto ended = makeCounted<RecordingHandler>();
+    auto duplicate = makeCounted<RecordingHandler>();
+    const MessageAddress status("PelliumBL", "com.quellor.navigation.Test", "Status");
+    const MessageAddress other("PelliumBL", "com.quellor.navigation.Test", "Other");
+    const uint32_t id = queue->getConnectionId();
+    runner.run([&] {
+        EXPECT_TRUE(task->registerSignal(kept, status, id, true));
+        EXPECT_FALSE(task->registerSignal(duplicate, status, id, true));
+        EXPECT_TRUE(task->registerSignal(ended, other, id, false));
+    });
+    ASSERT_EQ(1u, queue->sent().size());
+    EXPECT_EQ("{\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\",\"type\":\"register\"}\n",
+              queue->sent()[0]);
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR,
+                             "registerSignal: signal already registered: PelliumBL.com.quellor.navigation.Test.Status"));
+    receive("{\"type\":\"signal\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\","
+            "\"args\":7,\"invalid\":true}",
+            queue);
+    receive("{\"type\":\"error\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Other\","
+            "\"builtinError\":\"RegistrationCancelled\"}",
+            queue);
+    EXPECT_EQ((std::vector<std::string>{"signal 7"}), kept->events);
+    EXPECT_EQ((std::vector<std::string>{"invalid"}), ended->events);
+    EXPECT_TRUE(duplicate->events.empty());
+
+    // Unregistering tells nobody; a close ends what is left.
+    auto closing = makeCounted<RecordingHandler>();
+    auto pending = makeCounted<RecordingHandler>();
+    runner.run([&] {
+        EXPECT_TRUE(task->unregisterSignal(status, id, false));
+        EXPECT_FALSE(task->unregisterSignal(status, id, true));
+        EXPECT_TRUE(task->registerSignal(closing, status, id, false));
+        EXPECT_TRUE(task->sendRequest(pending, status, Json::Value(), id));
+    });
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "unregisterSignal: signal not registered"));
+    close(queue);
+    EXPECT_EQ((std::vector<std::string>{"signal 7"}), kept->events);
+    EXPECT_EQ((std::vector<std::string>{"invalid"}), closing->events);
+    EXPECT_EQ((std::vector<std::string>{"builtin 301"}), pending->events);
+    EXPECT_EQ(0u, task->getSubscriptionCount());
+    EXPECT_EQ(0u, task->getPendingRequestCount());
+}
+
+// A facade registered with the task: every new connection is asked which interfaces it
+// serves, and the facade follows the first connection that offers its interface.
+class Facades : public Task {
+protected:
+    Facades() {
+        facade = makeCounted<Facade>("PelliumBL", "com.quellor.navigation.Remote");
+        EXPECT_TRUE(task->registerFacade(facade));
+        EXPECT_FALSE(task->registerFacade(facade));
+    }
+    ~Facades() override {
+        runner.run([this] { task->unregisterFacade(facade); });
+    }
+    void answerAvailable(const core::AutoPtr<FakeQueue>& queue, const std::string& list) {
+        const Json::Value request = parse(queue->sent().at(0));
+        receive("{\"type\":\"result\",\"component\":\"\",\"method\":"
+                "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":" +
+                    request["token"].asString() + ",\"args\":{\"list\":" + list + "}}",
+                queue);
+    }
+    void update(const core::AutoPtr<FakeQueue>& queue, const std::string& list) {
+        receive("{\"type\":\"signal\",\"component\":\"\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.UpdateInterface\","
+                "\"args\":{\"list\":" + list + "}}",
+                queue);
+    }
+    core::AutoPtr<Facade> facade;
+};
+
+TEST_F(Facades, NewConnectionsAreAskedAndTheFirstOfferKeepsTheFacade) {
+    auto first = open();
+    auto second = open();
+    ASSERT_EQ(2u, first->sent().size());
+    const Json::Value request = parse(first->sent()[0]);
+    EXPECT_EQ("request", request["type"].asString());
+    EXPECT_EQ("qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces", request["method"].asString());
+    EXPECT_TRUE(request.isMember("args") && request["args"].isNull());
+    EXPECT_EQ("register", parse(first->sent()[1])["type"].asString());
+
+    const std::string offer = "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]";
+    answerAvailable(second, offer);
+    answerAvailable(first, offer);
+    EXPECT_EQ(second->getConnectionId(), facade->getConnection());
+    EXPECT_TRUE(facade->getProxyMaster().isAvailable());
+
+    // Withdrawn by a connection that does not own it: nothing changes.
+    update(first, "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",false]]}]");
+    EXPECT_EQ(second->getConnectionId(), facade->getConnection());
+    close(second);
+    EXPECT_EQ(0u, facade->getConnection());
+    EXPECT_FALSE(facade->getProxyMaster().isAvailable());
+    // The other connection announces it again.
+    update(first, "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",1]]}]");
+    EXPECT_EQ(first->getConnectionId(), facade->getConnection());
+}
+
+TEST_F(Facades, MalformedUpdatesApplyTheirWellFormedEntriesAndLogOnce) {
+    auto queue = open();
+    update(queue, "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",true],"
+                  "[\"a\",true,3],{\"x\":1}]},7]");
+    EXPECT_EQ(queue->getConnectionId(), facade->getConnection());
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN,
+                             "malformed signal: qz.iface.adaptor.jsonws.Interface.UpdateInterface"));
+    ExternalServiceHandler* handler = task->getExternalServiceHandler();
+    ASSERT_NE(nullptr, handler);
+    EXPECT_EQ(1u, handler->getRemoteInterfaces().size());
+}
+
+TEST_F(Facades, AConnectionThatClosesBeforeAnsweringFailsTheRequestWith301) {
+    auto queue = open();
+    close(queue);
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "failed to get available interfaces: error=301"));
+}
+
+TEST_F(Facades, FacadeRequestsNeedAConnectionAndATask) {
+    auto handler = makeCounted<RecordingHandler>();
+    EXPECT_FALSE(facade->sendRequest(Json::Value(), "Echo", handler));
+    auto queue = open();
+    answerAvailable(queue, "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]");
+    queue->clear();
+    runner.run([&] {
+        EXPECT_TRUE(facade->sendRequest(Json::Value(1), "Echo", handler));
+        EXPECT_TRUE(facade->registerSignal("Status", handler));
+        EXPECT_FALSE(facade->registerSignal("Status", handler));
+        EXPECT_TRUE(facade->unregisterSignal("Status", true));
+    });
+    ASSERT_EQ(3u, queue->sent().size());
+    EXPECT_EQ("com.quellor.navigation.Remote.Echo", parse(queue->sent()[0])["method"].asString());
+    EXPECT_EQ("unregister", parse(queue->sent()[2])["type"].asString());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
