@@ -1,0 +1,48 @@
+#pragma once
+
+// The BL store: one byte value per key in the persistency directory (section "main" key
+// "PersistencyPath"), in the file "ByteVector.DataVector-<key>.persistency.bin". The
+// persistency manager builds one for a key, calls one operation and drops it. Writes replace
+// the file atomically and durably; files carry the value without a digest. Nothing throws:
+// every failure is the result false.
+
+#include "ByteVector.pb.h"
+#include "blpersistency/BLFilePersistency.h"
+#include "log/Context.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace persistency {
+
+class FilePersistency {
+public:
+    typedef std::vector<std::uint8_t> Bytes;
+
+    explicit FilePersistency(const std::string& key);
+
+    // True with out replaced by the stored value; false with out untouched when there is no
+    // readable file or it holds no value. A file that does not parse is moved aside.
+    bool read(Bytes& out);
+    // An empty value deletes the file, as clear does.
+    bool write(const Bytes& value);
+    // Deletes the file and flushes the file systems.
+    bool clear();
+    // Deletes the file if there is one; a missing file is no failure.
+    bool remove();
+
+    const BLFilePersistency& file() const { return m_File; }
+
+private:
+    qz::base::log::ContextStandard m_Log;
+    std::string m_Key;
+    ByteVector::DataVector m_Container;
+    BLFilePersistency m_File;
+};
+
+}  // namespace persistency
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,214 @@
+#include "StoreFiles.h"
+
+#include "ByteVector.pb.h"
+#include "config/Configuration.h"
+#include "os/Directory.h"
+#include "os/File.h"
+#include "os/Path.h"
+#include "strings/StringUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace qz {
+namespace base {
+namespace persistency {
+namespace detail {
+
+namespace {
+
+const char PATH_SUFFIX[] = ".persistency.bin";
+const char ASIDE_SUFFIX[] = ".bad";
+const char TEMP_PATTERN[] = ".tmp%%%%%%%%";
+
+std::string directoryOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A rename or unlink is only durable once the directory entry itself reached the disk.
+bool syncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool readAll(int fd, std::string& bytes) {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, &bytes[filled], bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    // A file that shrank meanwhile is read as what it holds now.
+    bytes.resize(filled);
+    return true;
+}
+
+}  // namespace
+
+std::string encodeKey(const std::string& key) {
+    std::string out;
+    out.reserve(key.size());
+    for (const char c : key) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case '/': out += "%2F"; break;
+        case '\\': out += "%5C"; break;
+        case '\0': out += "%00"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+bool makeStorePath(const log::Context& log, const std::string& key, const std::string& typeName,
+                   bool create, std::string& path) {
+    if (key.empty() || typeName.empty()) return false;
+    const config::Section main = config::Configuration::getSection("main");
+    std::string directory = main.getValue("PersistencyPath").asString(0, std::string());
+    if (directory.empty()) return false;
+    strings::trimRight(directory, "/\\");
+    os::Path::toForwardSlashes(directory);
+
+    if (create) {
+        const std::string level = directory.empty() ? std::string("/") : directory;
+        if (!os::Directory::exists(level) && !os::Directory::create(level) &&
+            !os::Directory::exists(level)) {
+            log.error("create path '%s' failed", level.c_str());
+            return false;
+        }
+    }
+    path = directory + "/" + typeName + "-" + encodeKey(key) + PATH_SUFFIX;
+    os::Path::toForwardSlashes(path);
+    return true;
+}
+
+bool readContainer(const log::Context& log, const std::string& path,
+                   ByteVector::DataVector& message) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        log.warn("read can't open '%s'", path.c_str());
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        log.warn("read can't open '%s'", path.c_str());
+        return false;
+    }
+    if (st.st_size == 0) {
+        ::close(fd);
+        log.warn("read '%s' is empty", path.c_str());
+        return false;
+    }
+    if (st.st_size > std::numeric_limits<int>::max()) {
+        ::close(fd);
+        keepAside(log, path, "is too large to be a settings file");
+        return false;
+    }
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    const bool read = readAll(fd, bytes);
+    ::close(fd);
+    if (!read) {
+        log.warn("read of '%s' failed: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!message.ParseFromString(bytes)) {
+        message.Clear();
+        keepAside(log, path, "does not parse");
+        return false;
+    }
+    return true;
+}
+
+bool writeContainer(const log::Context& log, const std::string& path,
+                    const ByteVector::DataVector& message) {
+    std::string bytes;
+    if (!message.SerializeToString(&bytes)) return false;
+
+    const std::string temporary = os::File::createUnique(path + TEMP_PATTERN);
+    const int fd = temporary.empty()
+                       ? -1
+                       : ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        log.warn("write can't open '%s'", path.c_str());
+        return false;
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        log.warn("write of '%s' failed: %s", path.c_str(), std::strerror(error));
+        return false;
+    }
+    if (!syncDirectory(directoryOf(path))) {
+        log.warn("write of '%s' done, but its directory could not be synced", path.c_str());
+    }
+    return true;
+}
+
+bool removeStoreFile(const std::string& path) {
+    if (!os::File::exists(path)) return true;
+    if (!os::File::remove(path)) return false;
+    syncDirectory(directoryOf(path));
+    return true;
+}
+
+void keepAside(const log::Context& log, const std::string& path, const char* reason) {
+    const std::string aside = path + ASIDE_SUFFIX;
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+        syncDirectory(directoryOf(path));
+        log.error("'%s' %s; kept as '%s'", path.c_str(), reason, aside.c_str());
+    } else {
+        log.error("'%s' %s; could not be kept aside: %s", path.c_str(), reason,
+                  std::strerror(errno));
+    }
+}
+
+bool syncAll() {
+    ::sync();
+    return true;
+}
+
+}  // namespace detail
+}  // namespace persistency
+}  // namespace base
+}  // namespace qz
