@@ -1,0 +1,198 @@
+// Writes and reads of one settings value through the file stores, beside the same bytes
+// written with a plain open-write-fsync-close-rename-fsync(directory) and read with a plain
+// open-read-close, all in one run on the same directory ($TMPDIR or /tmp).
+//   Write/<bytes>: BL store, digest store and plain write of a value of that size.
+//   Read/<bytes>:  BL store, digest store and plain read of the file written before.
+// Time per iteration is the mean latency; p50_us and p99_us are per-call percentiles; the
+// bytes rate counts value bytes.
+
+#include "blpersistency/FilePersistency.h"
+#include "config/Configuration.h"
+#include "os/Directory.h"
+#include "persistency/FilePersistence.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string g_Directory;
+
+Bytes valueOf(std::size_t size) {
+    Bytes value(size);
+    for (std::size_t i = 0; i < size; ++i) value[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    return value;
+}
+
+// Records every call's duration and reports the percentiles as counters.
+class Latencies {
+public:
+    explicit Latencies(benchmark::State& state) : m_State(state) {}
+    ~Latencies() {
+        if (m_Samples.empty()) return;
+        std::sort(m_Samples.begin(), m_Samples.end());
+        const auto at = [this](double q) {
+            return m_Samples[std::min(m_Samples.size() - 1,
+                                      static_cast<std::size_t>(q * m_Samples.size()))];
+        };
+        m_State.counters["p50_us"] = at(0.50);
+        m_State.counters["p99_us"] = at(0.99);
+    }
+    template <class F> void measure(F&& f) {
+        const auto start = Clock::now();
+        f();
+        m_Samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+
+private:
+    benchmark::State& m_State;
+    std::vector<double> m_Samples;
+};
+
+bool plainWrite(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    const int dir = ::open(g_Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ok = ::fsync(dir) == 0 && ok;
+        ::close(dir);
+    }
+    return ok;
+}
+
+bool plainRead(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    ::fstat(fd, &st);
+    out.resize(static_cast<std::size_t>(st.st_size));
+    const bool ok = ::read(fd, &out[0], out.size()) == static_cast<ssize_t>(out.size());
+    ::close(fd);
+    return ok;
+}
+
+void BM_WriteBLStore(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    Latencies latencies(state);
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!bl::mgr::persistency::FilePersistency("bench_bl.User_0").write(value)) {
+                state.SkipWithError("write failed");
+            }
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_WriteDigestStore(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    Latencies latencies(state);
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!qz::mgr::system::persistence::FilePersistence("bench_digest").write(value)) {
+                state.SkipWithError("write failed");
+            }
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_WritePlain(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    const std::string bytes(value.begin(), value.end());
+    const std::string path = g_Directory + "/plain.bin";
+    Latencies latencies(state);
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!plainWrite(path, bytes)) state.SkipWithError("write failed");
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadBLStore(benchmark::State& state) {
+    bl::mgr::persistency::FilePersistency("bench_bl.User_0")
+        .write(valueOf(static_cast<std::size_t>(state.range(0))));
+    Latencies latencies(state);
+    Bytes out;
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!bl::mgr::persistency::FilePersistency("bench_bl.User_0").read(out)) {
+                state.SkipWithError("read failed");
+            }
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadDigestStore(benchmark::State& state) {
+    qz::mgr::system::persistence::FilePersistence("bench_digest")
+        .write(valueOf(static_cast<std::size_t>(state.range(0))));
+    Latencies latencies(state);
+    Bytes out;
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!qz::mgr::system::persistence::FilePersistence("bench_digest").read(out)) {
+                state.SkipWithError("read failed");
+            }
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadPlain(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    const std::string path = g_Directory + "/plain.bin";
+    plainWrite(path, std::string(value.begin(), value.end()));
+    Latencies latencies(state);
+    std::string out;
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!plainRead(path, out)) state.SkipWithError("read failed");
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Settings messages are a few hundred bytes; engine blobs reach tens of kilobytes.
+#define SIZES Arg(256)->Arg(4096)->Arg(65536)
+BENCHMARK(BM_WriteBLStore)->SIZES->UseRealTime();
+BENCHMARK(BM_WriteDigestStore)->SIZES->UseRealTime();
+BENCHMARK(BM_WritePlain)->SIZES->UseRealTime();
+BENCHMARK(BM_ReadBLStore)->SIZES->UseRealTime();
+BENCHMARK(BM_ReadDigestStore)->SIZES->UseRealTime();
+BENCHMARK(BM_ReadPlain)->SIZES->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                          "/bench_persistence.XXXXXX";
+    if (::mkdtemp(&pattern[0]) == nullptr) return 1;
+    g_Directory = pattern;
+    qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + g_Directory + "\n");
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    return qz::base::os::Directory::remove(g_Directory) ? 0 : 1;
+}
