@@ -147,6 +147,14 @@ private:
     std::atomic<bool> m_Refuse{false};
 };
 
+// Puts the process-wide start-up gate back to waiting. A stopped agent leaves it aborted for as
+// long as any agent object lives, and subscriptions nobody ends keep their agents' objects
+// alive, so tests that run after others in one process begin with this.
+inline void resetStartupGate() {
+    qz::core::exec::WaitAllStartupSync gate;
+    gate.reset();
+}
+
 // A single-threaded agent, started; released when asked (agents wait at the process-wide gate
 // until one release).
 inline qz::core::Agent startedAgent(const std::string& name, bool release = true) {

@@ -1,0 +1,380 @@
+#pragma once
+
+// The caller's side of manager interfaces: call objects and subscription objects that carry
+// answers and pushed values back to their owner as jobs on the owner's agent.
+//
+// A manager (or controller) that calls or subscribes derives from Callback<Owner, Base>, where
+// Base is a resources binder (usually qz::app::manager::Common): its memory model supplies the
+// objects' storage, its agent runs the answers. makeRequest issues one call; the answer arrives
+// as onResult (status result), onError or onNotProcessed on the owner's agent. makeSubscription
+// signs in to an attribute; every pushed value arrives as onStatus, a cancellation by the
+// provider or the framework as onCancel, after which the subscription is gone. An owner that
+// signs out (Subscription::signOut) forgets the subscription: the provider ends it later and the
+// framework releases it without calling the owner.
+//
+// Call and subscription objects own themselves (explicit blocks of the owner's memory model)
+// until the answer has run or the subscription has ended. The owner and the proxy it subscribed
+// through must outlive its signed-in subscriptions and its pending calls; the deployment stops
+// every agent before it releases any manager, which gives exactly that.
+
+#include "comm/Interface.h"
+#include "core/Agent.h"
+#include "core/ExplicitPtr.h"
+#include "core/Job.h"
+#include "core/Memory.h"
+
+#include <atomic>
+#include <new>
+#include <utility>
+
+namespace qz {
+namespace comm {
+namespace detail {
+
+// How answers and pushes reach the owner. Owners name their handlers onResult, onError,
+// onNotProcessed, onStatus and onCancel, overloaded on the call or subscription type; an owner
+// whose handlers have other names specialises this template.
+template <class Owner>
+struct Handlers {
+    template <class Request, class Res>
+    static void result(Owner& owner, Request& request, const Res& result) {
+        owner.onResult(request, result);
+    }
+    template <class Request>
+    static void error(Owner& owner, Request& request) {
+        owner.onError(request);
+    }
+    template <class Request>
+    static void notProcessed(Owner& owner, Request& request) {
+        owner.onNotProcessed(request);
+    }
+    template <class Subscription, class Status>
+    static void status(Owner& owner, Subscription& subscription, const Status& value) {
+        owner.onStatus(subscription, value);
+    }
+    template <class Subscription>
+    static void cancel(Owner& owner, Subscription& subscription) {
+        owner.onCancel(subscription);
+    }
+};
+
+// One issued call: the call record with the owner's answer routine, and the job that runs the
+// answer on the owner's agent.
+template <class Owner, class Tag>
+class ActualCall final : public Tag::Record, public qz::core::Job {
+public:
+    using Record = typename Tag::Record;
+    using Interface = typename Tag::Interface;
+    using Argument = typename Record::argument_type;
+    using Pointer = qz::core::memory::pointer::explicit_::ExplicitPtr<ActualCall>;
+
+    // Builds the call in the model and posts its trigger. Null when the model refuses or the
+    // trigger was not queued; nothing stays allocated then.
+    static ActualCall* issue(Owner& owner, qz::core::memory::Model* model,
+                             const qz::core::Agent& agent, const LocalProxy<Interface>& proxy,
+                             const Argument& argument) {
+        if (!model || !proxy.isBound()) return nullptr;
+        Pointer self;
+        try {
+            self = Pointer::create(model, owner, agent, argument);
+        } catch (...) {
+            return nullptr;
+        }
+        ActualCall* call = self.get();
+        if (!call) return nullptr;
+        call->m_Self = self;
+        if (!postCall<Tag>(proxy, *call)) {
+            call->release();
+            return nullptr;
+        }
+        return call;
+    }
+
+    ActualCall(Owner& owner, const qz::core::Agent& agent, const Argument& argument)
+        : m_Agent(agent), m_Owner(&owner) {
+        this->m_Routine = &ActualCall::answer;
+        this->m_Argument = argument;
+    }
+
+    Owner& getOwner() const { return *m_Owner; }
+
+    void execute(bool) override {
+        switch (this->m_Status) {
+            case Record::STATUS_RESULT:
+                Handlers<Owner>::result(*m_Owner, *this, this->m_Result);
+                break;
+            case Record::STATUS_ERROR:
+                Handlers<Owner>::error(*m_Owner, *this);
+                break;
+            case Record::STATUS_NOT_PROCESSED:
+                Handlers<Owner>::notProcessed(*m_Owner, *this);
+                break;
+            default:
+                break;
+        }
+        release();
+    }
+
+    bool discard(bool) override {
+        release();
+        return false;
+    }
+
+private:
+    // The provider's answer: the call travels back to the owner's agent; without one (or when
+    // it refuses) the answer is dropped and the call released.
+    static void answer(Record& record) {
+        ActualCall& call = static_cast<ActualCall&>(record);
+        if (!call.m_Agent.post(static_cast<qz::core::Job*>(&call))) call.release();
+    }
+
+    // Destroys the call; nothing of it may be touched afterwards.
+    void release() {
+        Pointer self;
+        self.swap(m_Self);
+        self.reset();
+    }
+
+    qz::core::Agent m_Agent;
+    Owner* m_Owner;
+    Pointer m_Self;
+};
+
+// One subscription: the attribute record with the owner's status routine. Signed in while it
+// holds the proxy it was signed in through.
+template <class Owner, class Tag>
+class ActualRegistration final : public Tag::Record {
+public:
+    using Record = typename Tag::Record;
+    using Interface = typename Tag::Interface;
+    using Status = typename Record::status_type;
+    using Pointer = qz::core::memory::pointer::explicit_::ExplicitPtr<ActualRegistration>;
+
+    // Builds the subscription in the model, lets `prepare` fill the sign-in argument, and posts
+    // the sign-in. Null when the model refuses or the sign-in was not queued.
+    template <class Prepare>
+    static ActualRegistration* signIn(Owner& owner, qz::core::memory::Model* model,
+                                      const qz::core::Agent& agent,
+                                      const LocalProxy<Interface>& proxy, Prepare&& prepare) {
+        if (!model || !proxy.isBound()) return nullptr;
+        Pointer self;
+        try {
+            self = Pointer::create(model, owner, agent, model, &proxy);
+        } catch (...) {
+            return nullptr;
+        }
+        ActualRegistration* registration = self.get();
+        if (!registration) return nullptr;
+        registration->m_Self = self;
+        prepare(static_cast<Record&>(*registration));
+        if (!postSignIn<Tag>(proxy, *registration)) {
+            registration->destroy();
+            return nullptr;
+        }
+        return registration;
+    }
+
+    ActualRegistration(Owner& owner, const qz::core::Agent& agent, qz::core::memory::Model* model,
+                       const LocalProxy<Interface>* proxy)
+        : m_Agent(agent), m_Owner(&owner), m_Model(model), m_Proxy(proxy) {
+        this->m_Routine = &ActualRegistration::routine;
+    }
+
+    // Signs out: pushes still queued are dropped from now on, and the owner must forget the
+    // subscription, which the provider ends later. False, still signed in, when the sign-out
+    // could not be posted; false also when it was signed out before.
+    bool signOut() {
+        const LocalProxy<Interface>* proxy = m_Proxy.exchange(nullptr);
+        if (!proxy) return false;
+        if (postSignOut<Tag>(*proxy, *this)) return true;
+        m_Proxy.store(proxy);
+        return false;
+    }
+
+    bool isSignedIn() const { return m_Proxy.load() != nullptr; }
+    Owner& getOwner() const { return *m_Owner; }
+
+private:
+    template <class Job>
+    static bool postJob(ActualRegistration& registration,
+                        qz::core::memory::pointer::explicit_::ExplicitPtr<Job> job) {
+        if (!job) return false;
+        job->m_Self = job;
+        if (registration.m_Agent.post(static_cast<qz::core::Job*>(job.get()))) return true;
+        job.reset();
+        return false;
+    }
+
+    // The provider's side: only queues; runs on whatever thread the provider calls it.
+    static void routine(Record& record, const Status* value) {
+        ActualRegistration& registration = static_cast<ActualRegistration&>(record);
+        qz::core::memory::Model* model = registration.m_Model;
+        try {
+            if (record.m_Closed) {
+                if (!postJob(registration, ExplicitPtr<ApplyClose>::create(model, &registration)))
+                    registration.endIfSignedOut();
+            } else if (record.m_Cancelled) {
+                if (!postJob(registration, ExplicitPtr<ApplyCancel>::create(model, &registration)))
+                    registration.endIfSignedOut();
+            } else if (value) {
+                postJob(registration, ExplicitPtr<ApplyStatus>::create(model, &registration, *value));
+            }
+        } catch (...) {
+            // A value that cannot be copied is dropped like one the agent refuses.
+        }
+    }
+
+    template <class T>
+    using ExplicitPtr = qz::core::memory::pointer::explicit_::ExplicitPtr<T>;
+
+    class ApplyStatus final : public qz::core::Job {
+    public:
+        ApplyStatus(ActualRegistration* registration, const Status& value)
+            : m_Registration(registration), m_Value(value) {}
+        void execute(bool) override {
+            if (m_Registration->isSignedIn())
+                Handlers<Owner>::status(*m_Registration->m_Owner, *m_Registration, m_Value);
+            release();
+        }
+        bool discard(bool) override {
+            release();
+            return false;
+        }
+        ExplicitPtr<ApplyStatus> m_Self;
+
+    private:
+        void release() {
+            ExplicitPtr<ApplyStatus> self;
+            self.swap(m_Self);
+            self.reset();
+        }
+        ActualRegistration* m_Registration;
+        Status m_Value;
+    };
+
+    class ApplyClose final : public qz::core::Job {
+    public:
+        explicit ApplyClose(ActualRegistration* registration) : m_Registration(registration) {}
+        void execute(bool) override {
+            m_Registration->destroy();
+            release();
+        }
+        bool discard(bool) override {
+            m_Registration->endIfSignedOut();
+            release();
+            return false;
+        }
+        ExplicitPtr<ApplyClose> m_Self;
+
+    private:
+        void release() {
+            ExplicitPtr<ApplyClose> self;
+            self.swap(m_Self);
+            self.reset();
+        }
+        ActualRegistration* m_Registration;
+    };
+
+    class ApplyCancel final : public qz::core::Job {
+    public:
+        explicit ApplyCancel(ActualRegistration* registration) : m_Registration(registration) {}
+        void execute(bool) override {
+            if (m_Registration->isSignedIn())
+                Handlers<Owner>::cancel(*m_Registration->m_Owner, *m_Registration);
+            m_Registration->destroy();
+            release();
+        }
+        bool discard(bool) override {
+            m_Registration->endIfSignedOut();
+            release();
+            return false;
+        }
+        ExplicitPtr<ApplyCancel> m_Self;
+
+    private:
+        void release() {
+            ExplicitPtr<ApplyCancel> self;
+            self.swap(m_Self);
+            self.reset();
+        }
+        ActualRegistration* m_Registration;
+    };
+
+    // When the end of a subscription cannot reach the owner: an owner that signed out has
+    // forgotten it, so it goes now; one still signed in may hold it, so it stays.
+    void endIfSignedOut() {
+        if (!isSignedIn()) destroy();
+    }
+
+    void destroy() {
+        Pointer self;
+        self.swap(m_Self);
+        self.reset();
+    }
+
+    qz::core::Agent m_Agent;
+    Owner* m_Owner;
+    qz::core::memory::Model* m_Model;
+    std::atomic<const LocalProxy<Interface>*> m_Proxy;
+    Pointer m_Self;
+};
+
+}  // namespace detail
+
+// The caller's part of a manager: Owner is the deriving class, Base its resources binder.
+template <class Owner, class Base>
+class Callback : public Base {
+public:
+    using Base::Base;
+
+    template <class Tag>
+    using Request = detail::ActualCall<Owner, Tag>;
+    template <class Tag>
+    using Subscription = detail::ActualRegistration<Owner, Tag>;
+
+    // Calls the operation of the tag on the proxy's provider. The call object, or null when
+    // the call was not issued (no memory model, unbound or unavailable proxy, refused post).
+    template <class Tag>
+    Request<Tag>* makeRequest(const LocalProxy<typename Tag::Interface>& proxy,
+                              const typename Tag::Record::argument_type& argument) {
+        return Request<Tag>::issue(owner(), this->getModel(), this->getAgent(), proxy, argument);
+    }
+    template <class Tag>
+    Request<Tag>* makeRequest(const DynamicProxy<typename Tag::Interface>& proxy,
+                              const typename Tag::Record::argument_type& argument) {
+        if (!proxy.isAvailable()) return nullptr;
+        return makeRequest<Tag>(proxy.getLocalProxy(), argument);
+    }
+
+    // Subscribes to the attribute of the tag, with a sign-in argument when the attribute has
+    // one. The subscription, or null when it was not signed in.
+    template <class Tag>
+    Subscription<Tag>* makeSubscription(const LocalProxy<typename Tag::Interface>& proxy) {
+        return Subscription<Tag>::signIn(owner(), this->getModel(), this->getAgent(), proxy,
+                                         [](typename Tag::Record&) {});
+    }
+    template <class Tag, class Argument>
+    Subscription<Tag>* makeSubscription(const LocalProxy<typename Tag::Interface>& proxy,
+                                        const Argument& argument) {
+        return Subscription<Tag>::signIn(
+            owner(), this->getModel(), this->getAgent(), proxy,
+            [&argument](typename Tag::Record& record) { record.m_Argument = argument; });
+    }
+    template <class Tag>
+    Subscription<Tag>* makeSubscription(const DynamicProxy<typename Tag::Interface>& proxy) {
+        if (!proxy.isAvailable()) return nullptr;
+        return makeSubscription<Tag>(proxy.getLocalProxy());
+    }
+    template <class Tag, class Argument>
+    Subscription<Tag>* makeSubscription(const DynamicProxy<typename Tag::Interface>& proxy,
+                                        const Argument& argument) {
+        if (!proxy.isAvailable()) return nullptr;
+        return makeSubscription<Tag>(proxy.getLocalProxy(), argument);
+    }
+
+private:
+    Owner& owner() { return static_cast<Owner&>(*this); }
+};
+
+}  // namespace comm
+}  // namespace qz

@@ -1,0 +1,270 @@
+#include "comm/Callback.h"
+#include "comm/Interface.h"
+
+#include "ManagerTestSupport.h"
+
+#include "application/Common.h"
+#include "log/Context.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qztest::waitUntil;
+
+struct Value {
+    int m_Number = 0;
+};
+
+// A provider with one operation and one attribute; it keeps every subscription it is given.
+class IValues : public qz::comm::Interface {
+public:
+    using GetRecord = kestrin::spoc::operation<int, int>;
+    using ValueRecord = kestrin::spoc::attribute<Value, int>;
+    virtual void Get(Call<GetRecord> call) = 0;
+    virtual void signIn(Registration<ValueRecord> registration) = 0;
+    virtual void signOut(ValueRecord* record) = 0;
+
+    struct GetOperation {
+        using Interface = IValues;
+        using Record = GetRecord;
+        static void call(Interface& target, Call<Record> call) { target.Get(call); }
+    };
+    struct ValueAttribute {
+        using Interface = IValues;
+        using Record = ValueRecord;
+        static void signIn(Interface& target, Registration<Record> r) { target.signIn(r); }
+        static void signOut(Interface& target, Record* record) { target.signOut(record); }
+    };
+
+protected:
+    ~IValues() = default;
+};
+
+class Provider : public IValues {
+public:
+    // The status the provider answers with; -1 keeps the call.
+    int m_Answer = GetRecord::STATUS_RESULT;
+    std::mutex m_Mutex;
+    std::vector<ValueRecord*> m_Subscriptions;
+    std::vector<ValueRecord*> m_SignedOut;
+    std::vector<int> m_Arguments;
+
+    void Get(Call<GetRecord> call) override {
+        if (m_Answer < 0) return;
+        call->m_Result = call->m_Argument * 2;
+        call.complete(m_Answer);
+    }
+    void signIn(Registration<ValueRecord> registration) override {
+        ValueRecord* record = registration.record();
+        if (!record) return;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Arguments.push_back(record->m_Argument);
+        m_Subscriptions.push_back(record);
+    }
+    void signOut(ValueRecord* record) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_SignedOut.push_back(record);
+    }
+    std::size_t subscriptions() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Subscriptions.size();
+    }
+    std::size_t signedOut() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_SignedOut.size();
+    }
+};
+
+class Owner : public qz::comm::Callback<Owner, qz::app::manager::Common> {
+public:
+    Owner(qz::core::memory::Model* model, const qz::core::Agent& agent) : Callback(model, agent) {}
+
+    void onResult(Request<IValues::GetOperation>&, int result) { add("result " + std::to_string(result)); }
+    void onError(Request<IValues::GetOperation>&) { add("error"); }
+    void onNotProcessed(Request<IValues::GetOperation>&) { add("not processed"); }
+    void onStatus(Subscription<IValues::ValueAttribute>&, const Value& value) {
+        add("status " + std::to_string(value.m_Number));
+    }
+    void onCancel(Subscription<IValues::ValueAttribute>&) { add("cancel"); }
+
+    std::vector<std::string> events() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Events;
+    }
+    bool waitEvents(std::size_t n) {
+        return waitUntil([&] { return events().size() >= n; });
+    }
+
+private:
+    void add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Events.push_back(event);
+    }
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Events;
+};
+
+using Strings = std::vector<std::string>;
+
+// Owner and provider on agents of their own, both started and released unless asked otherwise.
+class Calls : public testing::Test {
+protected:
+    explicit Calls(bool release = true)
+        : m_Gate((qztest::resetStartupGate(), true)),
+          m_OwnerAgent(qztest::startedAgent("owner", release)),
+          m_ProviderAgent(qztest::startedAgent("provider", release)),
+          m_Owner(&m_Model, m_OwnerAgent),
+          m_Proxy(m_ProviderAgent, qz::core::AutoPtr<IValues>(&m_Provider, nullptr)) {}
+    ~Calls() override {
+        qztest::stopAgent(m_ProviderAgent);
+        qztest::stopAgent(m_OwnerAgent);
+    }
+
+    bool m_Gate;
+    qztest::CountingModel m_Model;
+    qz::core::Agent m_OwnerAgent;
+    qz::core::Agent m_ProviderAgent;
+    Provider m_Provider;
+    Owner m_Owner;
+    qz::comm::LocalProxy<IValues> m_Proxy;
+};
+
+TEST(CallRecord, IsAnsweredAtMostOnce) {
+    static int answers;
+    answers = 0;
+    IValues::GetRecord record;
+    record.m_Routine = [](IValues::GetRecord&) { ++answers; };
+    record.complete(IValues::GetRecord::STATUS_RESULT);
+    record.complete(IValues::GetRecord::STATUS_ERROR);
+    EXPECT_EQ(1, answers);
+    EXPECT_EQ(nullptr, record.m_Routine);
+}
+
+TEST_F(Calls, AnswersReachTheOwnerByTheirStatus) {
+    struct Case {
+        int status;
+        Strings events;
+    } cases[] = {
+        {IValues::GetRecord::STATUS_RESULT, {"result 42"}},
+        {IValues::GetRecord::STATUS_ERROR, {"error"}},
+        {IValues::GetRecord::STATUS_NOT_PROCESSED, {"not processed"}},
+        {7, {}},
+    };
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        m_Provider.m_Answer = c.status;
+        ASSERT_NE(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 21));
+        ASSERT_TRUE(qztest::settle(m_ProviderAgent));
+        ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+        const Strings events = m_Owner.events();
+        EXPECT_EQ(c.events, Strings(events.begin() + seen, events.end()));
+        seen = events.size();
+        EXPECT_EQ(0, m_Model.live()) << "an answered call releases itself";
+    }
+}
+
+TEST_F(Calls, CallsThatCannotBeIssuedLeaveNothingBehind) {
+    const qz::comm::LocalProxy<IValues> unbound;
+    EXPECT_EQ(nullptr, m_Owner.makeRequest<IValues::GetOperation>(unbound, 1));
+    EXPECT_EQ(nullptr, m_Owner.makeSubscription<IValues::ValueAttribute>(unbound, 1));
+
+    m_Model.refuse(true);
+    EXPECT_EQ(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 1));
+    EXPECT_EQ(nullptr, m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1));
+    m_Model.refuse(false);
+
+    qztest::stopAgent(m_ProviderAgent);
+    EXPECT_EQ(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 1));
+    EXPECT_EQ(nullptr, m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1));
+    EXPECT_EQ(0, m_Model.live());
+    EXPECT_TRUE(m_Owner.events().empty());
+}
+
+TEST_F(Calls, AnAnswerTheOwnersAgentRefusesIsDropped) {
+    m_Provider.m_Answer = -1;
+    auto* request = m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 1);
+    ASSERT_NE(nullptr, request);
+    ASSERT_TRUE(qztest::settle(m_ProviderAgent));
+    qztest::stopAgent(m_OwnerAgent);
+    request->complete(IValues::GetRecord::STATUS_RESULT);
+    EXPECT_EQ(0, m_Model.live());
+    EXPECT_TRUE(m_Owner.events().empty());
+}
+
+TEST_F(Calls, PushesReachTheOwnerUntilItSignsOut) {
+    auto* subscription = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 5);
+    ASSERT_NE(nullptr, subscription);
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == 1; }));
+    EXPECT_EQ(std::vector<int>{5}, m_Provider.m_Arguments) << "the sign-in argument travels with the record";
+    IValues::ValueRecord* record = m_Provider.m_Subscriptions.front();
+    EXPECT_EQ(static_cast<IValues::ValueRecord*>(subscription), record);
+
+    record->push(Value{1});
+    record->push(Value{2});
+    ASSERT_TRUE(m_Owner.waitEvents(2));
+    EXPECT_EQ((Strings{"status 1", "status 2"}), m_Owner.events());
+    EXPECT_TRUE(subscription->isSignedIn());
+
+    ASSERT_TRUE(subscription->signOut());
+    EXPECT_FALSE(subscription->signOut()) << "signed out once";
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.signedOut() == 1; }));
+    EXPECT_EQ(record, m_Provider.m_SignedOut.front());
+    record->push(Value{3});
+    record->close();
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ((Strings{"status 1", "status 2"}), m_Owner.events())
+        << "nothing after the sign-out, and a close is not a cancellation";
+    EXPECT_EQ(0, m_Model.live()) << "the close released the subscription";
+}
+
+TEST_F(Calls, CancellationEndsTheSubscription) {
+    auto* subscription = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1);
+    ASSERT_NE(nullptr, subscription);
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == 1; }));
+    m_Provider.m_Subscriptions.front()->push(Value{9});
+    m_Provider.m_Subscriptions.front()->cancel();
+    ASSERT_TRUE(m_Owner.waitEvents(2));
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ((Strings{"status 9", "cancel"}), m_Owner.events());
+    EXPECT_EQ(0, m_Model.live());
+}
+
+// The provider's agent waits at the start-up gate and is stopped before it runs anything.
+class DiscardedTriggers : public Calls {
+protected:
+    DiscardedTriggers() : Calls(false) {}
+};
+
+TEST_F(DiscardedTriggers, AnswerTheCallAsNotProcessedAndCancelTheSignIn) {
+    ASSERT_NE(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 1));
+    ASSERT_NE(nullptr, m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1));
+    qztest::stopAgent(m_ProviderAgent);
+    m_OwnerAgent.getImplementation()->releaseStartup();
+    ASSERT_TRUE(m_Owner.waitEvents(2));
+    EXPECT_EQ((Strings{"not processed", "cancel"}), m_Owner.events());
+    EXPECT_EQ(0u, m_Provider.subscriptions());
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(0, m_Model.live());
+}
+
+TEST(InterfaceHandles, AnEmptyRegistrationIsReportedAndAnswersNull) {
+    auto recorder = qztest::LogRecorder::install();
+    const qz::comm::InterfaceBase::Registration<IValues::ValueRecord> empty;
+    EXPECT_EQ(nullptr, empty.record());
+    const auto lines = recorder->find(qz::base::log::LEVEL_FATAL, "ASSERTION FAILED in qzcl/include/comm/Interface(");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("expression: m_RegistrationPtr"));
+}
+
+TEST(InterfaceHandlesDeathTest, AnEmptyCallEndsTheProcess) {
+    const qz::comm::InterfaceBase::Call<IValues::GetRecord> empty;
+    EXPECT_DEATH(empty.record(), "m_CallPtr != 0");
+}
+
+}  // namespace
