@@ -76,6 +76,11 @@ core::memory::Model* JsonWsCommunicationTask::getMemoryModel() const {
     return detail::orDefaultModel(getModel());
 }
 
+core::AutoPtr<IMessageQueue> JsonWsCommunicationTask::findConnection(uint32_t connection) const {
+    auto it = m_Connections.find(connection);
+    return it == m_Connections.end() ? core::AutoPtr<IMessageQueue>() : it->second;
+}
+
 ExternalServiceHandler* JsonWsCommunicationTask::getExternalServiceHandler() const {
     return m_ExternalServiceHandler.get();
 }

@@ -1,10 +1,15 @@
 #include "TestSupport.h"
 
+#include "TestProviders.h"
+#include "jsonws/InterfaceStatusProvider.h"
+
 
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,6 +31,8 @@ RunningAgent::RunningAgent(const char* name) : m_Agent(new core::exec::SingleThr
 RunningAgent::~RunningAgent() {
     m_Agent.getImplementation()->stop();
     m_Agent.getImplementation()->join();
+    // A stopped agent closes the process-wide start-up gate; agents started later need it open.
+    m_Agent.getImplementation()->detach();
 }
 
 void RunningAgent::run(const std::function<void()>& function) {
@@ -94,8 +101,15 @@ bool LogRecorder::waitFor(int level, const std::string& fragment, std::size_t ti
     });
 }
 
+void LogRecorder::clear() {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Lines.clear();
+}
+
 ScopedLogRecorder::ScopedLogRecorder() : m_Recorder(std::make_shared<LogRecorder>()) {
     base::log::setMessageLogger(m_Recorder);
+    // Installing replays what the start-up queue kept from before; only later lines count.
+    m_Recorder->clear();
 }
 
 ScopedLogRecorder::~ScopedLogRecorder() { base::log::setMessageLogger(nullptr); }
@@ -257,6 +271,169 @@ void TestClient::close(int code, const std::string& reason) {
         websocketpp::lib::error_code ec;
         impl->client.close(impl->handle, static_cast<websocketpp::close::status::value>(code), reason, ec);
     });
+}
+
+RawClient::RawClient(uint16_t port, int receiveBuffer, const std::string& handshake) {
+    m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) ::setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    const int noDelay = 1;
+    ::setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return;
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    if (!sendRaw(handshake.empty() ? request : handshake)) return;
+    const auto deadline = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    std::string::size_type end;
+    while ((end = m_Buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (!fill(m_Buffer.size() + 1, deadline)) {
+            m_Response = m_Buffer;
+            return;
+        }
+    }
+    m_Response = m_Buffer.substr(0, end + 4);
+    m_Buffer.erase(0, end + 4);
+    m_Upgraded = m_Response.compare(0, 12, "HTTP/1.1 101") == 0;
+}
+
+RawClient::~RawClient() { closeSocket(); }
+
+void RawClient::closeSocket() {
+    if (m_Fd >= 0) ::close(m_Fd);
+    m_Fd = -1;
+}
+
+bool RawClient::sendRaw(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(m_Fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool RawClient::sendFrame(uint8_t opcode, const std::string& payload, bool fin, bool masked, uint8_t rsv) {
+    std::string frame;
+    frame += static_cast<char>((fin ? 0x80 : 0) | ((rsv & 0x7) << 4) | (opcode & 0x0F));
+    const uint8_t maskBit = masked ? 0x80 : 0;
+    if (payload.size() < 126) {
+        frame += static_cast<char>(maskBit | payload.size());
+    } else if (payload.size() <= 0xFFFF) {
+        frame += static_cast<char>(maskBit | 126);
+        frame += static_cast<char>(payload.size() >> 8);
+        frame += static_cast<char>(payload.size() & 0xFF);
+    } else {
+        frame += static_cast<char>(maskBit | 127);
+        for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((payload.size() >> shift) & 0xFF);
+    }
+    const char key[4] = {0x12, 0x34, 0x56, 0x78};
+    if (masked) frame.append(key, 4);
+    const std::size_t start = frame.size();
+    frame += payload;
+    if (masked)
+        for (std::size_t i = 0; i < payload.size(); ++i) frame[start + i] = static_cast<char>(frame[start + i] ^ key[i % 4]);
+    return sendRaw(frame);
+}
+
+bool RawClient::fill(std::size_t count, std::chrono::steady_clock::time_point deadline) {
+    char chunk[65536];
+    while (m_Buffer.size() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (m_Fd < 0 || left.count() <= 0) return false;
+        pollfd descriptor{m_Fd, POLLIN, 0};
+        if (::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) return false;
+        const ssize_t n = ::recv(m_Fd, chunk, sizeof(chunk), 0);
+        if (n <= 0) return false;
+        m_Buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool RawClient::readFrame(Frame& frame, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    if (!fill(2, deadline)) return false;
+    const uint8_t b0 = static_cast<uint8_t>(m_Buffer[0]);
+    const uint8_t b1 = static_cast<uint8_t>(m_Buffer[1]);
+    std::size_t header = 2;
+    uint64_t length = b1 & 0x7F;
+    if (length == 126) {
+        if (!fill(4, deadline)) return false;
+        length = (static_cast<uint8_t>(m_Buffer[2]) << 8) | static_cast<uint8_t>(m_Buffer[3]);
+        header = 4;
+    } else if (length == 127) {
+        if (!fill(10, deadline)) return false;
+        length = 0;
+        for (int i = 2; i < 10; ++i) length = (length << 8) | static_cast<uint8_t>(m_Buffer[i]);
+        header = 10;
+    }
+    if (!fill(header + length, deadline)) return false;  // servers do not mask
+    frame.fin = (b0 & 0x80) != 0;
+    frame.opcode = b0 & 0x0F;
+    frame.payload = m_Buffer.substr(header, length);
+    m_Buffer.erase(0, header + length);
+    return true;
+}
+
+int RawClient::readClose() {
+    Frame frame;
+    while (readFrame(frame)) {
+        if (frame.opcode != CLOSE) continue;
+        if (frame.payload.size() < 2) return 1005;
+        return (static_cast<uint8_t>(frame.payload[0]) << 8) | static_cast<uint8_t>(frame.payload[1]);
+    }
+    return -1;
+}
+
+std::string RawClient::readText() {
+    Frame frame;
+    while (readFrame(frame))
+        if (frame.opcode == TEXT || frame.opcode == BINARY) return frame.payload;
+    return std::string();
+}
+
+ServedTask::ServedTask(uint16_t port, const WebsocketSettings& settings)
+    : m_Port(port),
+      m_Task(new DefaultCommunicationTask(core::ResourcesBinder(testModel(), m_Runner.agent()), port, settings)) {
+    m_Task->registerProvider(makeCounted<InterfaceStatusProvider>(testModel()));
+    m_Provider = makeCounted<TestProvider>("PelliumBL", "com.quellor.navigation.Test", true);
+    m_Provider->addMethodHandler("Echo", makeCounted<EchoHandler>(m_Provider.get(), "Echo"));
+    m_Provider->addSignalHandler("Status", makeCounted<RecordingSignalHandler>(m_Provider.get(), "Status"));
+    m_Task->registerProvider(m_Provider);
+}
+
+ServedTask::~ServedTask() {
+    m_Runner.run([this] {
+        m_Task->stop();
+        m_Task.reset();
+    });
+}
+
+void ServedTask::start() {
+    m_Runner.run([this] { m_Task->start(); });
+}
+
+void ServedTask::stop() {
+    m_Runner.run([this] { m_Task->stop(); });
+}
+
+std::size_t ServedTask::connections() {
+    std::size_t count = 0;
+    m_Runner.run([&] { count = m_Task->getConnectionCount(); });
+    return count;
+}
+
+bool ServedTask::waitConnections(std::size_t n) {
+    const auto end = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    while (connections() != n) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 }  // namespace test

@@ -9,6 +9,7 @@
 #include "core/Procedure.h"
 #include "core/RefCountedPtr.h"
 #include "core/ThreadedAgentBuilder.h"
+#include "jsonws/DefaultCommunicationTask.h"
 #include "jsonws/IMessageQueue.h"
 #include "log/Context.h"
 #include "log/IMessageLogger.h"
@@ -105,6 +106,7 @@ public:
     std::vector<std::string> find(int level, const std::string& fragment);
     std::size_t count(int level, const std::string& fragment) { return find(level, fragment).size(); }
     bool waitFor(int level, const std::string& fragment, std::size_t times = 1);
+    void clear();
 
 private:
     std::mutex m_Mutex;
@@ -160,6 +162,78 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
+};
+
+// A WebSocket peer that writes and reads frames by hand, for what a library client never sends.
+class RawClient {
+public:
+    struct Frame {
+        bool fin = false;
+        uint8_t opcode = 0;
+        std::string payload;
+    };
+    enum : uint8_t { CONTINUATION = 0x0, TEXT = 0x1, BINARY = 0x2, CLOSE = 0x8, PING = 0x9, PONG = 0xA };
+
+    // Connects to 127.0.0.1:<port> and performs the opening handshake (or sends the given bytes
+    // instead). A receive buffer size other than 0 is set before connecting.
+    explicit RawClient(uint16_t port, int receiveBuffer = 0, const std::string& handshake = std::string());
+    ~RawClient();
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    // Whether the server answered the handshake with 101.
+    bool isUpgraded() const { return m_Upgraded; }
+    const std::string& handshakeResponse() const { return m_Response; }
+    bool sendFrame(uint8_t opcode, const std::string& payload, bool fin = true, bool masked = true,
+                   uint8_t rsv = 0);
+    bool sendRaw(const std::string& bytes);
+    // False at the end of the stream or when nothing complete came in time.
+    bool readFrame(Frame& frame, std::chrono::milliseconds wait = FAILURE_BOUND);
+    // Skips data frames up to a close frame and answers its status code; -1 when the stream
+    // ended without one, 1005 for a close frame without a code.
+    int readClose();
+    // Text of the next data frame; empty when none.
+    std::string readText();
+    void closeSocket();
+
+private:
+    bool fill(std::size_t count, std::chrono::steady_clock::time_point deadline);
+
+    int m_Fd = -1;
+    bool m_Upgraded = false;
+    std::string m_Response;
+    std::string m_Buffer;
+};
+
+class TestProvider;
+
+// A communication task with a server on the port (none for port 0), the availability provider
+// and a connected provider "PelliumBL" / "com.quellor.navigation.Test" with "Echo" and
+// "Status", run on an agent of its own.
+class ServedTask {
+public:
+    explicit ServedTask(uint16_t port, const WebsocketSettings& settings = WebsocketSettings());
+    ~ServedTask();
+    ServedTask(const ServedTask&) = delete;
+    ServedTask& operator=(const ServedTask&) = delete;
+
+    DefaultCommunicationTask& task() { return *m_Task; }
+    RunningAgent& runner() { return m_Runner; }
+    TestProvider& provider() { return *m_Provider; }
+    uint16_t port() const { return m_Port; }
+
+    void start();
+    void stop();
+    // The number of open connections, read on the agent.
+    std::size_t connections();
+    // Waits until the task holds exactly n connections.
+    bool waitConnections(std::size_t n);
+
+private:
+    uint16_t m_Port;
+    RunningAgent m_Runner;
+    std::unique_ptr<DefaultCommunicationTask> m_Task;
+    core::AutoPtr<TestProvider> m_Provider;
 };
 
 }  // namespace test

@@ -137,6 +137,8 @@ public:
     std::size_t getEndpointCount() const { return m_Endpoints.size(); }
     std::size_t getConnectionCount() const { return m_Connections.size(); }
     bool hasConnection(uint32_t connection) const { return m_Connections.count(connection) > 0; }
+    // The queue of an open connection; empty when the id is not open.
+    core::AutoPtr<IMessageQueue> findConnection(uint32_t connection) const;
     const WebsocketSettings& getSettings() const { return m_Settings; }
     // The model the task's objects come from: the binder's, or a process-wide default one.
     core::memory::Model* getMemoryModel() const;

@@ -1,0 +1,318 @@
+#include "TestProviders.h"
+#include "TestSupport.h"
+
+#include "jsonws/Facade.h"
+#include "jsonws/WebsocketppEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+const std::string ECHO = "{\"type\":\"request\",\"component\":\"PelliumBL\","
+                         "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":";
+
+// Holds a listening socket on a port so that nobody else can listen there.
+class PortBlocker {
+public:
+    PortBlocker() {
+        m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(m_Fd, 1);
+        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_Port = ntohs(address.sin_port);
+    }
+    ~PortBlocker() { ::close(m_Fd); }
+    uint16_t port() const { return m_Port; }
+
+private:
+    int m_Fd;
+    uint16_t m_Port;
+};
+
+TEST(Server, AnswersTextAndBinaryFramesAlike) {
+    ServedTask served(freePort());
+    served.start();
+    TestClient client(served.port());
+    ASSERT_TRUE(client.isOpen());
+    client.send(ECHO + "1}");
+    client.send(ECHO + "2,\"args\":{\"b\":true}}", true);
+    const Json::Value text = client.nextJson();
+    const Json::Value binary = client.nextJson();
+    EXPECT_EQ(1, text["token"].asInt());
+    EXPECT_EQ(2, binary["token"].asInt());
+    EXPECT_TRUE(binary["args"]["b"].asBool());
+}
+
+TEST(Server, APortInUseFailsOnceWithoutRetry) {
+    ScopedLogRecorder log;
+    PortBlocker blocker;
+    ServedTask served(0);
+    WebsocketppServer server(&served.task(), blocker.port());
+    EXPECT_EQ(WebsocketppBase::IDLE, server.getState());
+    ASSERT_TRUE(server.start());
+    EXPECT_FALSE(server.start());
+    EXPECT_FALSE(server.waitForStart());
+    EXPECT_EQ(WebsocketppBase::FAILED, server.getState());
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "failed to start websocket server (websocketpp error:"));
+}
+
+TEST(Server, WaitForStartBlocksUntilTheServerListens) {
+    ServedTask served(0);
+    const uint16_t port = freePort();
+    WebsocketppServer server(&served.task(), port);
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(server.waitForStart());
+    EXPECT_EQ(WebsocketppBase::RUNNING, server.getState());
+    RawClient client(port);
+    EXPECT_TRUE(client.isUpgraded()) << client.handshakeResponse();
+}
+
+TEST(Server, AnEndpointThatNeverStartedGoesAtOnce) {
+    ServedTask served(0);
+    auto server = std::make_unique<WebsocketppServer>(&served.task(), freePort());
+    auto client = std::make_unique<WebsocketppClient>(&served.task(), "ws://127.0.0.1:1");
+    server.reset();
+    client.reset();
+    SUCCEED();
+}
+
+TEST(Server, ListensOnTheConfiguredAddressOnly) {
+    // 127.0.0.2 is loopback too, but not the address the server bound to.
+    WebsocketSettings settings;
+    settings.address = "127.0.0.2";
+    ServedTask served(freePort(), settings);
+    served.start();
+    RawClient wrong(served.port());
+    EXPECT_FALSE(wrong.isUpgraded());
+
+    ScopedLogRecorder log;
+    settings.address = "not an address";
+    ServedTask invalid(freePort(), settings);
+    invalid.start();
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "invalid listen address"));
+}
+
+TEST(Server, StoppingClosesEveryConnectionWithGoingAway) {
+    ScopedLogRecorder log;
+    ServedTask served(freePort());
+    served.start();
+    TestClient first(served.port());
+    TestClient second(served.port());
+    ASSERT_TRUE(served.waitConnections(2));
+    served.stop();
+    for (TestClient* client : {&first, &second}) {
+        ASSERT_TRUE(client->waitClosed());
+        EXPECT_EQ(1001, client->closeCode());
+        EXPECT_EQ("bye bye...", client->closeReason());
+    }
+    EXPECT_EQ(0u, served.connections());
+    served.runner().settle();
+    EXPECT_EQ(0u, log->count(base::log::LEVEL_ERROR, "invalid message queue"));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "stopped websocket server on port"));
+}
+
+TEST(Server, RefusesConnectionsBeyondTheLimit) {
+    WebsocketSettings settings;
+    settings.maxConnections = 2;
+    ServedTask served(freePort(), settings);
+    served.start();
+    auto first = std::make_unique<TestClient>(served.port());
+    TestClient second(served.port());
+    ASSERT_TRUE(first->isOpen() && second.isOpen());
+    RawClient third(served.port());
+    EXPECT_FALSE(third.isUpgraded());
+    EXPECT_NE(std::string::npos, third.handshakeResponse().find("503")) << third.handshakeResponse();
+    first.reset();
+    ASSERT_TRUE(served.waitConnections(1));
+    TestClient fourth(served.port());
+    EXPECT_TRUE(fourth.isOpen());
+    EXPECT_TRUE(fourth.probe(4));
+    EXPECT_TRUE(second.probe(2));
+}
+
+TEST(Server, ClosesAConnectionWhosePeerStopsReadingAndServesTheOthers) {
+    ScopedLogRecorder log;
+    WebsocketSettings settings;
+    settings.maxBufferedBytes = 64 * 1024;
+    ServedTask served(freePort(), settings);
+    served.start();
+    RawClient stalled(served.port(), 4096);
+    ASSERT_TRUE(stalled.isUpgraded());
+    ASSERT_TRUE(served.waitConnections(1));
+    const Json::Value chunk(std::string(16 * 1024, 'x'));
+    const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Status");
+    // Far more than the kernel's buffers hold: the rest must wait in the endpoint.
+    for (int round = 0; round < 200 && !log->count(base::log::LEVEL_WARN, "peer does not read"); ++round)
+        served.runner().run([&] {
+            for (int i = 0; i < 64; ++i) served.task().sendSignal(address, chunk, false, ALL_CONNECTIONS);
+        });
+    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "closing connection whose peer does not read"));
+    TestClient other(served.port());
+    EXPECT_TRUE(other.probe(9));
+    stalled.closeSocket();
+    EXPECT_TRUE(served.waitConnections(1));
+}
+
+TEST(Server, FramesAboveTheMessageLimitCloseOnlyTheirConnection) {
+    ServedTask served(freePort());
+    served.start();
+    TestClient big(served.port());
+    TestClient other(served.port());
+    // One byte over the library's default limit of 32000000 bytes.
+    big.send(ECHO + "1,\"args\":\"" + std::string(32000001, 'x') + "\"}");
+    ASSERT_TRUE(big.waitClosed());
+    EXPECT_EQ(1009, big.closeCode());
+    EXPECT_TRUE(other.probe(3));
+}
+
+// Keeps each request's connection and token and answers them later, when told.
+class LateHandler : public MethodMessageHandler {
+public:
+    explicit LateHandler(Provider* owner) : m_Owner(owner) {}
+    std::string getComponent() const override { return m_Owner->getComponent(); }
+    std::string getInterface() const override { return m_Owner->getInterface(); }
+    std::string getName() const override { return "Late"; }
+    bool processRequest(const Json::Value&, const Json::Value& token, uint32_t connection) override {
+        pending.emplace_back(connection, token);
+        return true;
+    }
+    void answerAll() {
+        for (auto& entry : pending) m_Owner->sendResult(makeAddress(), Json::Value(), entry.second, entry.first);
+        pending.clear();
+    }
+    std::vector<std::pair<uint32_t, Json::Value>> pending;
+
+private:
+    Provider* m_Owner;
+};
+
+TEST(Server, APeerThatVanishesMidRequestDisturbsNoOne) {
+    ScopedLogRecorder log;
+    ServedTask served(freePort());
+    auto late = makeCounted<LateHandler>(&served.provider());
+    served.provider().addMethodHandler("Late", late);
+    served.start();
+    TestClient stays(served.port());
+    {
+        TestClient vanishes(served.port());
+        vanishes.send("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Late\","
+                      "\"token\":1}");
+        ASSERT_TRUE(vanishes.probe(2));
+    }
+    ASSERT_TRUE(served.waitConnections(1));
+    served.runner().run([&] { late->answerAll(); });
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "failed to send message; unknown connection id"));
+    EXPECT_TRUE(stays.probe(3));
+}
+
+TEST(Server, TextThatIsNotUtf8IsNotSentAndTheConnectionStays) {
+    ScopedLogRecorder log;
+    ServedTask served(freePort());
+    served.start();
+    TestClient client(served.port());
+    ASSERT_TRUE(served.waitConnections(1));
+    served.runner().run([&] { served.task().findConnection(1)->send("{\"bad\":\"\xff\xfe\"}"); });
+    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "failed sending message (contains non UTF-8 characters)"));
+    EXPECT_TRUE(client.probe(5));
+}
+
+TEST(Client, ConnectsToALateServerAndReconnectsAfterALoss) {
+    const uint16_t port = freePort();
+    ServedTask calling(0);
+    ASSERT_TRUE(calling.task().addClient("ws://127.0.0.1:" + std::to_string(port)));
+    calling.start();  // the client runs although nobody listens yet
+    EXPECT_EQ(0u, calling.connections());
+    {
+        ServedTask remote(port);
+        remote.start();
+        ASSERT_TRUE(remote.waitConnections(1));
+        ASSERT_TRUE(calling.waitConnections(1));
+    }
+    ASSERT_TRUE(calling.waitConnections(0));
+    ServedTask again(port);
+    again.start();
+    EXPECT_TRUE(again.waitConnections(1));
+    EXPECT_TRUE(calling.waitConnections(1));
+}
+
+TEST(Client, RefusedUrlsAreRetriedEverySecondAndInvalidOnesSkipped) {
+    ScopedLogRecorder log;
+    ServedTask calling(0);
+    struct Case {
+        std::string url;
+        bool accepted;
+    } cases[] = {
+        {"ws://127.0.0.1:80/path", false}, {"http://127.0.0.1:80", false}, {"ws://127.0.0.1", false},
+        {"ws://127.0.0.1:", false},        {"wss://127.0.0.1:1", true},    {"ws://127.0.0.1:1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(c.accepted, calling.task().addClient(c.url));
+    }
+    EXPECT_EQ(4u, log->count(base::log::LEVEL_ERROR, "ignoring invalid websocket URL: "));
+    EXPECT_EQ(2u, calling.task().getEndpointCount());
+    calling.start();
+    // The secure URL is refused by the library at every attempt, a second apart.
+    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "failed connecting to server (websocketpp error:", 2));
+    calling.stop();
+    EXPECT_EQ(2u, log->count(base::log::LEVEL_DEBUG, "stopped websocket client on URI"));
+}
+
+TEST(Client, TwoTasksTalkThroughAFacade) {
+    ServedTask remote(freePort());
+    remote.start();
+    ServedTask calling(0);
+    auto facade = makeCounted<Facade>("PelliumBL", "com.quellor.navigation.Test");
+    ASSERT_TRUE(calling.task().registerFacade(facade));
+    ASSERT_TRUE(calling.task().addClient("ws://127.0.0.1:" + std::to_string(remote.port())));
+    calling.start();
+    const auto end = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    uint32_t bound = 0;
+    while (bound == 0 && std::chrono::steady_clock::now() < end) {
+        calling.runner().run([&] { bound = facade->getConnection(); });
+        if (bound == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(0u, bound);
+
+    struct Collector : IMethodCallResultHandler {
+        void onResult(const Json::Value& args) override { results.push_back(args); }
+        void onCustomError(const Json::Value&) override {}
+        void onBuiltinError(int code) override { results.push_back(Json::Value(code)); }
+        std::vector<Json::Value> results;
+    };
+    auto collector = makeCounted<Collector>();
+    calling.runner().run([&] { EXPECT_TRUE(facade->sendRequest(Json::Value("ping"), "Echo", collector)); });
+    std::size_t count = 0;
+    while (count == 0 && std::chrono::steady_clock::now() < end) {
+        calling.runner().run([&] { count = collector->results.size(); });
+        if (count == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(1u, count);
+    EXPECT_EQ("ping", collector->results[0].asString());
+    calling.stop();
+    calling.runner().run([&] { calling.task().unregisterFacade(facade); });
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
