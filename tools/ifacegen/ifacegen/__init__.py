@@ -1,0 +1,1 @@
+"""Interface description model and C++ generator of the in-process adaptors."""

@@ -1,0 +1,225 @@
+"""C++ spelling of the model: namespaces, types, initialisers, parameters, include paths."""
+
+import json
+
+from .model import PRIMITIVES, capitalised
+
+SDK = "sdk"
+MGR = "mgr"
+
+
+def namespace_parts(module, side):
+    """The C++ namespace of a module's types on one side, as a list of names."""
+    if side == SDK:
+        return ["qz", "sdk"] + module.package
+    return ["qz", "iface", "mgr"] + module.package
+
+
+def namespace(module, side):
+    return "::".join(namespace_parts(module, side))
+
+
+def adaptor_namespace_parts(module):
+    return ["qz", "iface", "adaptor", "fcallcpp"] + module.package
+
+
+def testing_namespace_parts(module):
+    return ["qz", "iface", "testing"] + module.package
+
+
+def other(side):
+    return MGR if side == SDK else SDK
+
+
+def qualified(declared, side):
+    """Always fully qualified: a field may carry the name of its own type."""
+    return "::%s::%s" % (namespace(declared.module, side), declared.qualified)
+
+
+class Context:
+    """Where a declaration is written: inside the package namespace of `module` on `side`, in a
+    collection namespace (or at package level) and a class scope with the given member names.
+    Types are then written relative to the package when that cannot change their meaning."""
+
+    def __init__(self, module, side, collection=None, members=()):
+        self.module = module
+        self.side = side
+        self.collection = collection
+        self.members = set(members)
+
+    def relative(self, declared):
+        if declared.module.package != self.module.package:
+            return False
+        first = declared.collection.split("::")[0]
+        if first in self.members:
+            return False
+        if self.collection is not None:
+            # A type of the same name declared in the enclosing collection would be found first.
+            for candidate in [self.module] + self.module.all_imports():
+                for t in candidate.types:
+                    if t.name == first and (self.collection == t.collection or
+                                            self.collection.startswith(t.collection + "::")):
+                        return False
+        return True
+
+
+def type_name(type_ref, side, context=None):
+    if type_ref.kind == "primitive":
+        return PRIMITIVES[type_ref.name][0]
+    if type_ref.kind == "vector":
+        return "std::vector<%s>" % type_name(type_ref.element, side, context)
+    if context is not None and context.side == side and context.relative(type_ref.declared):
+        return type_ref.declared.qualified
+    return qualified(type_ref.declared, side)
+
+
+def parameter(field, side, name=None, context=None):
+    name = name or field.name
+    cpp = type_name(field.type, side, context)
+    if field.by_value():
+        return "%s %s" % (cpp, name)
+    return "const %s& %s" % (cpp, name)
+
+
+def integer_literal(value, kind):
+    if kind == "u64":
+        return "%dull" % value
+    if kind == "i64":
+        if value == -2**63:
+            return "(-9223372036854775807ll - 1)"
+        return "%dll" % value
+    if kind == "u32":
+        return "%du" % value
+    if kind == "i32" and value == -2**31:
+        return "(-2147483647 - 1)"
+    return "%d" % value
+
+
+def string_literal(text):
+    return json.dumps(text, ensure_ascii=False)
+
+
+def enum_type(enum, side, context=None):
+    if context is not None and context.side == side and context.relative(enum):
+        return enum.qualified
+    return qualified(enum, side)
+
+
+def enumerator(enum, name, side, context=None):
+    return "%s::%s" % (enum_type(enum, side, context), name)
+
+
+def enum_value(enum, value, side, context=None):
+    """An enumeration value: its enumerator when it has one, else a cast of the number."""
+    for n, v in enum.values:
+        if v == value:
+            return enumerator(enum, n, side, context)
+    return "static_cast<%s>(%s)" % (enum_type(enum, side, context),
+                                    integer_literal(value, enum.underlying))
+
+
+def initialiser(field, side, context=None):
+    """The default member initialiser of a field, or None when default construction serves."""
+    t = field.type
+    if t.is_enum():
+        enum = t.declared
+        if field.default is None:
+            return enum_value(enum, 0, side, context)
+        if isinstance(field.default, str):
+            return enumerator(enum, field.default, side, context)
+        return enum_value(enum, field.default, side, context)
+    if not t.is_primitive():
+        return None
+    if field.default is None:
+        return PRIMITIVES[t.name][1]
+    if t.name == "bool":
+        return "true" if field.default else "false"
+    if t.name == "string":
+        return string_literal(field.default)
+    if t.name in ("float", "double"):
+        text = repr(float(field.default))
+        return text + ("f" if t.name == "float" else "")
+    return integer_literal(field.default, t.name)
+
+
+def header(module, kind):
+    """Include path of a generated header."""
+    return "idl/%s/%s.h" % (kind, module.id)
+
+
+def source_header_line(module, root_name="idl"):
+    return "// Generated by ifacegen from %s; do not edit." % description_path(module, root_name)
+
+
+def description_path(module, root_name="idl"):
+    extension = ".toml" if module.path.endswith(".toml") else ".json"
+    return "%s/%s%s" % (root_name, module.id, extension)
+
+
+def open_namespaces(parts):
+    return ["namespace %s {" % p for p in parts]
+
+
+def close_namespaces(parts):
+    return ["}  // namespace %s" % p for p in reversed(parts)]
+
+
+def std_includes(module_types, extra=()):
+    """Standard headers the declarations of these types need."""
+    needed = set(extra)
+    for declared in module_types:
+        fields = getattr(declared, "fields", None) or getattr(declared, "alternatives", None) or []
+        if hasattr(declared, "values"):
+            needed.add("cstdint")
+        if hasattr(declared, "alternatives"):
+            needed.add("variant")
+        for f in fields:
+            _needs(f.type, needed)
+    return sorted(needed)
+
+
+def _needs(type_ref, needed):
+    if type_ref.kind == "vector":
+        needed.add("vector")
+        _needs(type_ref.element, needed)
+    elif type_ref.kind == "primitive":
+        if type_ref.name == "string":
+            needed.add("string")
+        elif type_ref.name not in ("bool", "float", "double"):
+            needed.add("cstdint")
+
+
+def field_needs(fields, needed):
+    for f in fields:
+        _needs(f.type, needed)
+
+
+def callback_name(base):
+    return "on" + capitalised(base)
+
+
+def subscribe_name(attribute):
+    return "subscribe" + capitalised(attribute.name)
+
+
+def unsubscribe_name(attribute):
+    return "unsubscribe" + capitalised(attribute.name)
+
+
+def sign_in_name(attribute):
+    return "signIn" + capitalised(attribute.name)
+
+
+def sign_out_name(attribute):
+    return "signOut" + capitalised(attribute.name)
+
+
+def grouped_by_collection(types):
+    """Consecutive types of one collection share one namespace block; order is kept."""
+    groups = []
+    for declared in types:
+        if groups and groups[-1][0] == declared.collection:
+            groups[-1][1].append(declared)
+        else:
+            groups.append((declared.collection, [declared]))
+    return groups

@@ -1,0 +1,155 @@
+"""The in-process adaptor of an interface: its provider and the client object glue onto the
+generic SimpleProvider templates. Each client operation builds its argument record and issues
+it; each handler converts what came back and delivers the listener callback."""
+
+from . import cpp, records
+from .cpp import MGR, SDK
+
+
+def provider_header(module):
+    i = module.interface
+    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
+    sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
+    lines = [cpp.source_header_line(module), "#pragma once", "",
+             "// The in-process provider of %s: hands out client objects that carry every call" % i.name,
+             "// and subscription of a host to the published manager-side interface and bring the",
+             "// answers, values and availability back to the host's listeners.",
+             "",
+             '#include "fcallcpp/SimpleProvider.h"',
+             '#include "%s"' % cpp.header(module, "mgr"),
+             '#include "%s"' % cpp.header(module, "sdk"),
+             ""]
+    parts = cpp.adaptor_namespace_parts(module)
+    lines += cpp.open_namespaces(parts)
+    lines += [
+        "",
+        "class %sProvider : public ::qz::iface::adaptor::fcallcpp::SimpleProvider<%s, %s> {" % (i.name, mgr, sdk),
+        "public:",
+        "    class ClientImpl;",
+        "",
+        "    %sProvider(const Proxy& proxy, ::qz::core::memory::Model* model," % i.name,
+        "               const ::qz::core::Agent& agent);",
+        "    ~%sProvider() override;" % i.name,
+        "",
+        "    // A new client object bound to this provider's proxy and agent; empty when the memory",
+        "    // model gives no storage.",
+        "    ClientPtr createClient() override;",
+        "};",
+        "",
+    ]
+    lines += cpp.close_namespaces(parts)
+    return lines
+
+
+def _argument_statements(op):
+    lines = []
+    counter = records.Counter()
+    for f in op.arguments:
+        lines += records.convert_statements(f.name, "argument." + f.name, f.type, SDK, counter,
+                                            "        ")
+    return lines
+
+
+def _delivery(fields, source, callback, leading, counter):
+    """Statements converting the fields of a manager-side record into listener arguments, and
+    the delivery of the bound callback."""
+    lines = []
+    args = list(leading)
+    for f in fields:
+        if f.type.is_primitive() and f.type.name != "string":
+            args.append("%s.%s" % (source, f.name))
+            continue
+        if f.type.is_enum():
+            args.append("static_cast<%s>(%s.%s)" % (cpp.qualified(f.type.declared, SDK), source,
+                                                   f.name))
+            continue
+        local = "value%d" % counter.next()
+        lines.append("        %s %s;" % (cpp.type_name(f.type, SDK), local))
+        lines += records.convert_statements("%s.%s" % (source, f.name), local, f.type, MGR,
+                                            counter, "        ")
+        args.append("std::move(%s)" % local)
+    lines.append("        deliverCall(%s);" % ", ".join(["&Listener::" + callback] + args))
+    return lines
+
+
+def provider_source(module):
+    i = module.interface
+    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
+    sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
+    provider = i.name + "Provider"
+    lines = [cpp.source_header_line(module), "",
+             '#include "%s"' % cpp.header(module, "fcallcpp").replace(".h", "Provider.h"),
+             '#include "%s"' % cpp.header(module, "convert"), "", "#include <utility>", ""]
+    parts = cpp.adaptor_namespace_parts(module)
+    lines += cpp.open_namespaces(parts)
+    lines += [
+        "",
+        "namespace {",
+        "using Mgr = %s;" % mgr,
+        "}  // namespace",
+        "",
+        "class %s::ClientImpl final : public Client<%s::ClientImpl> {" % (provider, provider),
+        "public:",
+        "    ClientImpl(const Proxy& proxy, ::qz::core::memory::Model* model, const ::qz::core::Agent& agent)",
+        "        : Client(proxy, model, agent) {}",
+        "",
+        "    // Operations, on any host thread.",
+    ]
+    for op in i.operations:
+        params = ", ".join([cpp.parameter(f, SDK) for f in op.arguments] + ["void* callerToken"])
+        lines.append("    void %s(%s) override {" % (op.name, params))
+        lines.append("        Mgr::%sArg argument;" % op.name)
+        lines += _argument_statements(op)
+        lines.append("        issue<Mgr::%sOperation>(argument, callerToken, &Listener::%sNotProcessed);"
+                     % (op.name, cpp.callback_name(op.name)))
+        lines.append("    }")
+    lines.append("")
+    for attr in i.attributes:
+        lines.append("    void %s() override { subscribe(m_%sSlot); }" % (cpp.subscribe_name(attr), attr.name))
+        lines.append("    void %s() override { unsubscribe(m_%sSlot); }" % (cpp.unsubscribe_name(attr), attr.name))
+    lines += ["", "    // Answers and subscription events, on the client's agent."]
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        request = "Request<Mgr::%sOperation>" % op.name
+        counter = records.Counter()
+        lines.append("    void handleResult(%s& call, const Mgr::%sRes& result) {" % (request, op.name))
+        if not op.results:
+            lines.append("        (void)result;")
+        lines += _delivery(op.results, "result", base, ["tokenOf(call)"], counter)
+        lines.append("    }")
+        lines.append("    void handleError(%s& call) {" % request)
+        if op.error:
+            lines += _delivery(op.error, "call.m_Error", base + "Error", ["tokenOf(call)"], counter)
+        else:
+            lines.append("        deliverCall(&Listener::%sError, tokenOf(call));" % base)
+        lines.append("    }")
+        lines.append("    void handleNotProcessed(%s& call) {" % request)
+        lines.append("        deliverCall(&Listener::%sNotProcessed, tokenOf(call));" % base)
+        lines.append("    }")
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        subscription = "Subscription<Mgr::%sAttribute>" % attr.name
+        counter = records.Counter()
+        lines.append("    void handleStatus(%s& subscription, const Mgr::%sStatus& status) {"
+                     % (subscription, attr.name))
+        if not attr.status:
+            lines.append("        (void)status;")
+        lines.append("        if (!accepts(m_%sSlot, subscription)) return;" % attr.name)
+        lines += _delivery(attr.status, "status", base, [], counter)
+        lines.append("    }")
+        lines.append("    void handleCancel(%s& subscription) {" % subscription)
+        lines.append("        if (ends(m_%sSlot, subscription)) deliverCall(&Listener::%s%s);"
+                     % (attr.name, base, i.cancelled_suffix))
+        lines.append("    }")
+    lines += ["", "private:", "    // One subscription slot per attribute, in declaration order."]
+    for attr in i.attributes:
+        lines.append("    Slot<Mgr::%sAttribute> m_%sSlot{*this};" % (attr.name, attr.name))
+    lines += ["};", "",
+              "%s::%s(const Proxy& proxy, ::qz::core::memory::Model* model," % (provider, provider),
+              "        const ::qz::core::Agent& agent)",
+              "    : SimpleProvider(proxy, model, agent) {}", "",
+              "%s::~%s() = default;" % (provider, provider), "",
+              "%s::ClientPtr %s::createClient() { return makeClient<ClientImpl>(); }" % (provider, provider),
+              ""]
+    lines += cpp.close_namespaces(parts)
+    return lines

@@ -1,0 +1,121 @@
+"""What each kind of output holds, and writing it (formatted when clang-format is at hand)."""
+
+import os
+import shutil
+import subprocess
+
+from . import cpp, fcallcpp, interface, records, testing
+from .cpp import MGR, SDK
+from .model import DescriptionError
+
+KINDS = ("records", "fcallcpp", "testing")
+
+
+def outputs(module, kind):
+    """{relative path: text} of one kind of output of a module."""
+    if kind == "records":
+        files = {
+            cpp.header(module, "sdk"): side_header(module, SDK),
+            cpp.header(module, "mgr"): side_header(module, MGR),
+            cpp.header(module, "convert"): records.convert_header(module),
+            "idl/src/%s.cpp" % module.id: records.module_source(
+                module, interface.mgr_interface_equality(module) if module.interface else []),
+        }
+    elif kind == "fcallcpp":
+        if not module.interface:
+            raise DescriptionError("%s: declares no interface, so it has no in-process adaptor"
+                                   % module.path)
+        files = {
+            "idl/fcallcpp/%sProvider.h" % module.id: fcallcpp.provider_header(module),
+            "idl/src/%sProvider.cpp" % module.id: fcallcpp.provider_source(module),
+        }
+    elif kind == "testing":
+        files = {
+            cpp.header(module, "testing"): testing.header(module),
+            "idl/src/%sTesting.cpp" % module.id: testing.source(module),
+        }
+    else:
+        raise DescriptionError("unknown kind '%s' (one of %s)" % (kind, ", ".join(KINDS)))
+    return {path: "\n".join(lines).rstrip() + "\n" for path, lines in files.items()}
+
+
+def side_header(module, side):
+    i = module.interface
+    if i:
+        interface.check_parameter_names(module)
+    what = "manager-side" if side == MGR else "client-side"
+    lines = [cpp.source_header_line(module), "#pragma once", ""]
+    summary = module.summary.strip()
+    if summary:
+        lines += ["// " + l if l else "//" for l in summary.splitlines()]
+        lines.append("//")
+    lines.append("// The %s form (%s)." % (what, cpp.namespace(module, side)))
+    lines.append("")
+    needed = set()
+    if i:
+        for op in i.operations:
+            cpp.field_needs(op.arguments + op.results + (op.error or []), needed)
+        for attr in i.attributes:
+            cpp.field_needs(attr.status, needed)
+    lines += ["#include <%s>" % h for h in cpp.std_includes(module.types, needed)]
+    if i and side == MGR:
+        lines.append('#include "comm/Interface.h"')
+    lines += ['#include "%s"' % cpp.header(m, side) for m in module.imports]
+    lines.append("")
+    parts = cpp.namespace_parts(module, side)
+    lines += cpp.open_namespaces(parts)
+    lines.append("")
+    lines += records.declare_types(module, side)
+    if i:
+        lines += interface.mgr_interface(module) if side == MGR else interface.sdk_interface(module)
+    lines += cpp.close_namespaces(parts)
+    return lines
+
+
+def find_clang_format(explicit=None):
+    if explicit:
+        return explicit if os.path.exists(explicit) else None
+    return shutil.which("clang-format")
+
+
+STYLE = ("{BasedOnStyle: Google, IndentWidth: 4, ColumnLimit: 100, AccessModifierOffset: -4, "
+         "AllowShortFunctionsOnASingleLine: Inline, DerivePointerAlignment: false, "
+         "PointerAlignment: Left, SortIncludes: false, IncludeBlocks: Preserve, "
+         "FixNamespaceComments: false, MaxEmptyLinesToKeep: 1}")
+
+
+def formatted(path, text, clang_format):
+    """The text run through clang-format when it is available; unchanged otherwise."""
+    if not clang_format:
+        return text
+    try:
+        done = subprocess.run([clang_format, "--style=" + STYLE, "--assume-filename=" + path],
+                              input=text.encode("utf-8"), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=120, check=False)
+    except (OSError, subprocess.SubprocessError):
+        return text
+    if done.returncode != 0 or not done.stdout:
+        return text
+    return done.stdout.decode("utf-8")
+
+
+def write(out_dir, files, clang_format=None):
+    """Writes the files below out_dir; a file whose text is unchanged keeps its time stamp, so
+    that what includes it is not rebuilt. Returns the paths written."""
+    written = []
+    for relative, text in sorted(files.items()):
+        text = formatted(relative, text, clang_format)
+        path = os.path.join(out_dir, relative)
+        try:
+            with open(path, encoding="utf-8") as f:
+                if f.read() == text:
+                    continue
+        except OSError:
+            pass
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        temporary = path + ".tmp"
+        with open(temporary, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(temporary, path)
+        written.append(relative)
+    return written

@@ -1,0 +1,219 @@
+"""The three interface classes of an interface module: the manager-side interface with its
+argument, result and status records and its operation and attribute tags, the client-side
+interface with its listener, in declaration order."""
+
+from . import cpp, records
+from .cpp import MGR, SDK
+from .model import capitalised
+
+
+def mgr_members(i):
+    names = {i.name, "Call", "Registration", "Interface", "InterfaceBase", "OPERATION_COUNT",
+             "ATTRIBUTE_COUNT"}
+    for op in i.operations:
+        names |= {op.name, op.name + "Arg", op.name + "Res", op.name + "Err", op.name + "Record",
+                  op.name + "Operation"}
+    for attr in i.attributes:
+        names |= {attr.name + "Status", attr.name + "Record", attr.name + "Attribute",
+                  cpp.sign_in_name(attr), cpp.sign_out_name(attr)}
+    return names
+
+
+def sdk_members(i):
+    names = {i.name, "I" + i.name, "IListener", "reset", "addListener", "removeListener",
+             "dispatchNext", "onAvailable", "onUnavailable", "notifyPending", "detail"}
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        names |= {op.name, base, base + "Error", base + "NotProcessed"}
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        names |= {cpp.subscribe_name(attr), cpp.unsubscribe_name(attr), base,
+                  base + i.cancelled_suffix}
+    return names
+
+
+def mgr_interface(module):
+    i = module.interface
+    name = i.name
+    context = cpp.Context(module, MGR, None, mgr_members(i))
+    lines = ["// The %s interface as managers serve and call it. Operations come first, in" % name,
+             "// declaration order, each taking its call handle; then per attribute its sign-in and",
+             "// sign-out. A provider answers every call exactly once (result, error, or left",
+             "// not processed) and ends a subscription by closing it after its sign-out or by",
+             "// cancelling it.",
+             "class %s : public ::qz::comm::Interface {" % name, "public:"]
+    for op in i.operations:
+        lines += ["    " + l for l in records.declare_record(op.name + "Arg", op.arguments, MGR, context)]
+        lines += ["    " + l for l in records.declare_record(op.name + "Res", op.results, MGR, context)]
+        if op.error is not None:
+            lines += ["    " + l for l in records.declare_record(op.name + "Err", op.error, MGR, context)]
+            lines.append("    using %sRecord = ::kestrin::spoc::operation<%sArg, %sRes, %sErr>;"
+                         % (op.name, op.name, op.name, op.name))
+        else:
+            lines.append("    using %sRecord = ::kestrin::spoc::operation<%sArg, %sRes>;"
+                         % (op.name, op.name, op.name))
+        lines.append("")
+    for attr in i.attributes:
+        lines += ["    " + l for l in records.declare_record(attr.name + "Status", attr.status, MGR,
+                                                                 context)]
+        lines.append("    using %sRecord = ::kestrin::spoc::attribute<%sStatus>;"
+                     % (attr.name, attr.name))
+        lines.append("")
+    for op in i.operations:
+        lines.append("    virtual void %s(Call<%sRecord> call) = 0;" % (op.name, op.name))
+    for attr in i.attributes:
+        lines.append("    virtual void %s(Registration<%sRecord> registration) = 0;"
+                     % (cpp.sign_in_name(attr), attr.name))
+        lines.append("    virtual void %s(%sRecord* record) = 0;" % (cpp.sign_out_name(attr), attr.name))
+    lines.append("")
+    lines.append("    // Tags of the generic call and subscription code, one per operation and attribute.")
+    for index, op in enumerate(i.operations):
+        lines += [
+            "    struct %sOperation {" % op.name,
+            "        using Interface = %s;" % name,
+            "        using Record = %sRecord;" % op.name,
+            "        static constexpr int INDEX = %d;" % index,
+            '        static constexpr const char* NAME = "%s";' % op.name,
+            "        static void call(%s& target, Call<Record> call) { target.%s(call); }"
+            % (name, op.name),
+            "    };",
+        ]
+    for index, attr in enumerate(i.attributes):
+        lines += [
+            "    struct %sAttribute {" % attr.name,
+            "        using Interface = %s;" % name,
+            "        using Record = %sRecord;" % attr.name,
+            "        static constexpr int INDEX = %d;" % index,
+            '        static constexpr const char* NAME = "%s";' % attr.name,
+            "        static void signIn(%s& target, Registration<Record> registration) {" % name,
+            "            target.%s(registration);" % cpp.sign_in_name(attr),
+            "        }",
+            "        static void signOut(%s& target, Record* record) { target.%s(record); }"
+            % (name, cpp.sign_out_name(attr)),
+            "    };",
+        ]
+    lines += ["", "    static constexpr int OPERATION_COUNT = %d;" % len(i.operations),
+              "    static constexpr int ATTRIBUTE_COUNT = %d;" % len(i.attributes),
+              "", "protected:", "    ~%s() = default;" % name, "};", ""]
+    for op in i.operations:
+        lines += records.equality_declaration("%s::%sArg" % (name, op.name))
+        lines += records.equality_declaration("%s::%sRes" % (name, op.name))
+        if op.error is not None:
+            lines += records.equality_declaration("%s::%sErr" % (name, op.name))
+    for attr in i.attributes:
+        lines += records.equality_declaration("%s::%sStatus" % (name, attr.name))
+    return lines
+
+
+def mgr_interface_equality(module):
+    i = module.interface
+    body = []
+    for op in i.operations:
+        body += records.equality_definition("%s::%sArg" % (i.name, op.name), op.arguments)
+        body += records.equality_definition("%s::%sRes" % (i.name, op.name), op.results)
+        if op.error is not None:
+            body += records.equality_definition("%s::%sErr" % (i.name, op.name), op.error)
+    for attr in i.attributes:
+        body += records.equality_definition("%s::%sStatus" % (i.name, attr.name), attr.status)
+    return records.in_namespaces(cpp.namespace_parts(module, MGR), body)
+
+
+def parameters(fields, side, extra_before=(), extra_after=(), context=None):
+    return ", ".join(list(extra_before) + [cpp.parameter(f, side, context=context) for f in fields]
+                     + list(extra_after))
+
+
+def result_parameters(op, side, context=None):
+    return parameters(op.results, side, extra_before=["void* callerToken"], context=context)
+
+
+def error_parameters(op, side, context=None):
+    return parameters(op.error or [], side, extra_before=["void* callerToken"], context=context)
+
+
+def sdk_interface(module):
+    i = module.interface
+    name = i.name
+    detail = "I" + name
+    context = cpp.Context(module, SDK, None, sdk_members(i))
+    lines = ["namespace detail {", "",
+             "// The %s operations and subscriptions of an in-process client object, in" % name,
+             "// declaration order. Each operation returns at once; its answer reaches every",
+             "// listener later as exactly one callback carrying the caller's token.",
+             "class %s {" % detail, "public:",
+             "    // Callbacks run inside the client object's dispatchNext on the thread that calls",
+             "    // it; every one has an empty default.",
+             "    class IListener {", "    public:"]
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        lines.append("        virtual void %s(%s) {}" % (base, result_parameters(op, SDK, context)))
+        lines.append("        virtual void %sError(%s) {}"
+                     % (base, error_parameters(op, SDK, context)))
+        lines.append("        virtual void %sNotProcessed(void* callerToken) {}" % base)
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        lines.append("        virtual void %s(%s) {}"
+                     % (base, parameters(attr.status, SDK, context=context)))
+        lines.append("        virtual void %s%s() {}" % (base, i.cancelled_suffix))
+    lines += ["", "    protected:", "        ~IListener() = default;", "    };", ""]
+    for op in i.operations:
+        lines.append("    virtual void %s(%s) = 0;"
+                     % (op.name, parameters(op.arguments, SDK, extra_after=["void* callerToken"],
+                                            context=context)))
+    for attr in i.attributes:
+        lines.append("    virtual void %s() = 0;" % cpp.subscribe_name(attr))
+        lines.append("    virtual void %s() = 0;" % cpp.unsubscribe_name(attr))
+    lines += ["", "protected:", "    ~%s() = default;" % detail, "};", "", "}  // namespace detail",
+              ""]
+    lines += [
+        "// The in-process client object of %s. A subscription belongs to the client object:" % name,
+        "// every listener receives its values. Listeners are told through notifyPending that",
+        "// their queue stopped being empty and then drain it with dispatchNext.",
+        "class %s : public detail::%s {" % (name, detail), "public:",
+        "    class IListener : public detail::%s::IListener {" % detail, "    public:",
+        "        virtual void onAvailable(%s* client) {}" % name,
+        "        virtual void onUnavailable(%s* client) {}" % name,
+        "        // Drains the queue at once, on the thread that delivered (the client's agent).",
+        "        virtual void notifyPending(%s* client) {" % name,
+        "            while (client->dispatchNext(this)) {",
+        "            }",
+        "        }",
+        "", "    protected:", "        ~IListener() = default;", "    };", "",
+        "    // Drops every listener with its queue and ends every subscription; the object must",
+        "    // not be used afterwards.",
+        "    virtual void reset() {}",
+        "    virtual bool addListener(IListener* listener) = 0;",
+        "    virtual bool removeListener(IListener* listener) = 0;",
+        "    // Runs the oldest queued callback of the listener; true when more are queued.",
+        "    virtual bool dispatchNext(IListener* listener) { return false; }",
+        "", "protected:", "    ~%s() = default;" % name, "};", ""]
+    return lines
+
+
+def check_parameter_names(module):
+    """The caller token's name must stay free among the parameters."""
+    from .model import DescriptionError
+    i = module.interface
+    for op in i.operations:
+        for fields in (op.arguments, op.results, op.error or []):
+            for f in fields:
+                if f.name == "callerToken":
+                    raise DescriptionError("%s: operation %s: a field may not be named callerToken"
+                                           % (module.path, op.name))
+    return True
+
+
+def listener_callbacks(module):
+    """Names of every listener callback in slot order (for tests of the generator)."""
+    i = module.interface
+    names = []
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        names += [base, base + "Error", base + "NotProcessed"]
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        names += [base, base + i.cancelled_suffix]
+    return names + ["onAvailable", "onUnavailable", "notifyPending"]
+
+
+__all__ = ["mgr_interface", "mgr_interface_equality", "sdk_interface", "capitalised"]

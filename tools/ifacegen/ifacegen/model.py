@@ -1,0 +1,562 @@
+"""The interface description model: modules of types, optionally with one interface.
+
+A module is one description file below the description root (idl/). Its id is the path without
+the extension ("common/InfoTypes", "navigation/DestinationMemory"). Types are declared in order;
+a type can only use types declared before it in the same module or in an imported module.
+"""
+
+import json
+import os
+import re
+
+try:
+    import tomllib
+except ImportError:  # Python before 3.11: JSON descriptions only
+    tomllib = None
+
+
+class DescriptionError(Exception):
+    """A description that cannot be used; the message names the file and the place."""
+
+
+IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+CPP_KEYWORDS = frozenset("""
+alignas alignof and and_eq asm auto bitand bitor bool break case catch char char16_t char32_t
+class compl const constexpr const_cast continue decltype default delete do double dynamic_cast
+else enum explicit export extern false float for friend goto if inline int long mutable
+namespace new noexcept not not_eq nullptr operator or or_eq private protected public register
+reinterpret_cast return short signed sizeof static static_assert static_cast struct switch
+template this thread_local throw true try typedef typeid typename union unsigned using virtual
+void volatile wchar_t while xor xor_eq""".split())
+
+# Description name -> (C++ type, default initialiser or None, passed by value)
+PRIMITIVES = {
+    "bool": ("bool", "false", True),
+    "u8": ("std::uint8_t", "0", True),
+    "u16": ("std::uint16_t", "0", True),
+    "u32": ("std::uint32_t", "0", True),
+    "u64": ("std::uint64_t", "0", True),
+    "i8": ("std::int8_t", "0", True),
+    "i16": ("std::int16_t", "0", True),
+    "i32": ("std::int32_t", "0", True),
+    "i64": ("std::int64_t", "0", True),
+    "float": ("float", "0", True),
+    "double": ("double", "0", True),
+    "string": ("std::string", None, False),
+}
+
+INTEGER_RANGES = {
+    "u8": (0, 2**8 - 1), "u16": (0, 2**16 - 1), "u32": (0, 2**32 - 1), "u64": (0, 2**64 - 1),
+    "i8": (-2**7, 2**7 - 1), "i16": (-2**15, 2**15 - 1), "i32": (-2**31, 2**31 - 1),
+    "i64": (-2**63, 2**63 - 1),
+}
+
+ENUM_UNDERLYING = {"i32": "std::int32_t", "u32": "std::uint32_t"}
+
+
+class TypeRef:
+    """A field type: a primitive, a vector of a type, or a declared type (enum, record, variant)."""
+
+    def __init__(self, kind, name=None, element=None, declared=None):
+        self.kind = kind  # "primitive", "vector", "declared"
+        self.name = name
+        self.element = element
+        self.declared = declared
+
+    def is_primitive(self):
+        return self.kind == "primitive"
+
+    def is_vector(self):
+        return self.kind == "vector"
+
+    def is_enum(self):
+        return self.kind == "declared" and isinstance(self.declared, Enum)
+
+    def is_record(self):
+        return self.kind == "declared" and isinstance(self.declared, Record)
+
+    def is_variant(self):
+        return self.kind == "declared" and isinstance(self.declared, Variant)
+
+    def by_value(self):
+        """Scalars (numbers, flags, enumerations) pass by value; the rest by const reference."""
+        if self.kind == "primitive":
+            return PRIMITIVES[self.name][2]
+        return self.is_enum()
+
+    def describe(self):
+        if self.kind == "primitive":
+            return self.name
+        if self.kind == "vector":
+            return "vector<%s>" % self.element.describe()
+        return self.declared.qualified
+
+    def dependencies(self):
+        if self.kind == "vector":
+            return self.element.dependencies()
+        if self.kind == "declared":
+            return [self.declared]
+        return []
+
+
+class Field:
+    def __init__(self, name, type_ref, default=None, pass_by=None, json_key=None,
+                 validity_of=None):
+        self.name = name
+        self.type = type_ref
+        self.default = default
+        self.pass_by = pass_by  # None (the rule), "value" or "ref"
+        self.json_key = json_key or name
+        self.validity_of = validity_of  # the field this generated flag belongs to
+
+    def by_value(self):
+        if self.pass_by == "value":
+            return True
+        if self.pass_by == "ref":
+            return False
+        return self.type.by_value()
+
+
+class Declared:
+    def __init__(self, module, collection, name):
+        self.module = module
+        self.collection = collection
+        self.name = name
+
+    @property
+    def qualified(self):
+        return "%s::%s" % (self.collection, self.name)
+
+
+class Enum(Declared):
+    def __init__(self, module, collection, name, values, underlying):
+        super().__init__(module, collection, name)
+        self.values = values  # [(name, int)]
+        self.underlying = underlying
+
+    def value_of(self, name):
+        for n, v in self.values:
+            if n == name:
+                return v
+        return None
+
+
+class Record(Declared):
+    def __init__(self, module, collection, name, fields):
+        super().__init__(module, collection, name)
+        self.fields = fields
+
+
+class Variant(Declared):
+    def __init__(self, module, collection, name, alternatives):
+        super().__init__(module, collection, name)
+        self.alternatives = alternatives  # [Field], in index order
+
+
+class Operation:
+    def __init__(self, name, arguments, results, error):
+        self.name = name
+        self.arguments = arguments
+        self.results = results
+        self.error = error  # None, or [Field] of the error record
+
+
+class Attribute:
+    def __init__(self, name, status):
+        self.name = name
+        self.status = status
+
+
+class Interface:
+    def __init__(self, name, operations, attributes, cancelled_suffix, json_name, component):
+        self.name = name
+        self.operations = operations
+        self.attributes = attributes
+        self.cancelled_suffix = cancelled_suffix
+        self.json_name = json_name
+        self.component = component
+
+
+class Module:
+    def __init__(self, module_id, path, package, imports, types, interface, summary):
+        self.id = module_id
+        self.path = path
+        self.package = package  # ["com", "quellor", "navigation"]
+        self.imports = imports  # [Module]
+        self.types = types  # [Declared] in declaration order
+        self.interface = interface
+        self.summary = summary
+
+    @property
+    def group(self):
+        return self.package[-1]
+
+    def all_imports(self):
+        """Imported modules, transitively, each once, dependencies first."""
+        seen = []
+
+        def visit(module):
+            for imported in module.imports:
+                visit(imported)
+                if imported not in seen:
+                    seen.append(imported)
+
+        visit(self)
+        return seen
+
+
+def capitalised(name):
+    """The name with its first letter in upper case; the rest stays as it is."""
+    return name[:1].upper() + name[1:]
+
+
+class Loader:
+    """Reads modules below a root, each once; imports are loaded first."""
+
+    def __init__(self, root):
+        self.root = os.path.abspath(root)
+        self.modules = {}
+        self.loading = []
+
+    def path_of(self, module_id):
+        for extension in (".json", ".toml"):
+            candidate = os.path.join(self.root, module_id + extension)
+            if os.path.exists(candidate):
+                return candidate
+        raise DescriptionError("no description for module '%s' below %s" % (module_id, self.root))
+
+    def load(self, module_id):
+        if module_id in self.modules:
+            return self.modules[module_id]
+        if module_id in self.loading:
+            raise DescriptionError("import cycle: %s" % " -> ".join(self.loading + [module_id]))
+        self.loading.append(module_id)
+        try:
+            module = self._read(module_id)
+        finally:
+            self.loading.pop()
+        self.modules[module_id] = module
+        return module
+
+    def load_file(self, path):
+        path = os.path.abspath(path)
+        relative = os.path.relpath(path, self.root)
+        if relative.startswith(".."):
+            raise DescriptionError("%s is not below the description root %s" % (path, self.root))
+        return self.load(os.path.splitext(relative)[0].replace(os.sep, "/"))
+
+    def _read(self, module_id):
+        path = self.path_of(module_id)
+        try:
+            if path.endswith(".toml"):
+                if tomllib is None:
+                    raise DescriptionError("%s: TOML needs Python 3.11 or later" % path)
+                with open(path, "rb") as f:
+                    data = tomllib.load(f)
+            else:
+                with open(path, encoding="utf-8") as f:
+                    data = json.load(f)
+        except (ValueError, OSError) as e:
+            raise DescriptionError("%s: %s" % (path, e))
+        return _Builder(self, module_id, path, data).build()
+
+
+class _Builder:
+    def __init__(self, loader, module_id, path, data):
+        self.loader = loader
+        self.module_id = module_id
+        self.path = path
+        self.data = data
+        self.local = {}  # qualified name -> Declared
+
+    def fail(self, where, message):
+        raise DescriptionError("%s: %s: %s" % (self.path, where, message))
+
+    def build(self):
+        data = self.data
+        if not isinstance(data, dict):
+            self.fail("top level", "expected an object")
+        known = {"summary", "package", "imports", "types", "interface"}
+        for key in data:
+            if key not in known:
+                self.fail("top level", "unknown key '%s'" % key)
+        package = data.get("package", "com.quellor.navigation")
+        if not isinstance(package, str) or not all(IDENTIFIER.match(p) for p in package.split(".")):
+            self.fail("package", "expected a dotted name such as com.quellor.navigation")
+        imports = []
+        for index, module_id in enumerate(self._list(data, "imports", "top level")):
+            if not isinstance(module_id, str):
+                self.fail("imports[%d]" % index, "expected a module id")
+            imports.append(self.loader.load(module_id))
+        self.module = Module(self.module_id, self.path, package.split("."), imports, [], None,
+                             data.get("summary", ""))
+        self.visible = {}
+        for imported in self.module.all_imports():
+            for declared in imported.types:
+                self.visible.setdefault(declared.qualified, []).append(declared)
+        for index, entry in enumerate(self._list(data, "types", "top level")):
+            self.module.types.append(self._type(entry, "types[%d]" % index))
+        if "interface" in data:
+            self.module.interface = self._interface(data["interface"])
+        return self.module
+
+    def _list(self, data, key, where):
+        value = data.get(key, [])
+        if not isinstance(value, list):
+            self.fail(where, "'%s' must be a list" % key)
+        return value
+
+    def _name(self, value, where, what="name"):
+        if not isinstance(value, str) or not IDENTIFIER.match(value):
+            self.fail(where, "%s %r is not a C++ identifier" % (what, value))
+        if value in CPP_KEYWORDS:
+            self.fail(where, "%s '%s' is a C++ keyword" % (what, value))
+        return value
+
+    def _qualified(self, value, where):
+        if not isinstance(value, str) or "::" not in value:
+            self.fail(where, "type name %r must be Collection::Name" % (value,))
+        collection, _, name = value.rpartition("::")
+        for part in collection.split("::"):
+            self._name(part, where, "collection")
+        self._name(name, where)
+        return collection, name
+
+    def _declare(self, declared, where):
+        if declared.qualified in self.local or declared.qualified in self.visible:
+            self.fail(where, "'%s' is declared twice" % declared.qualified)
+        self.local[declared.qualified] = declared
+        return declared
+
+    def _type(self, entry, where):
+        if not isinstance(entry, dict):
+            self.fail(where, "expected an object")
+        kinds = [k for k in ("enum", "record", "variant") if k in entry]
+        if len(kinds) != 1:
+            self.fail(where, "expected exactly one of 'enum', 'record', 'variant'")
+        kind = kinds[0]
+        collection, name = self._qualified(entry[kind], where)
+        where = "%s (%s)" % (where, entry[kind])
+        if kind == "enum":
+            return self._enum(entry, collection, name, where)
+        if kind == "record":
+            allowed = {"record", "fields", "summary"}
+            self._keys(entry, allowed, where)
+            record = Record(self.module, collection, name, [])
+            record.fields = self._fields(entry.get("fields", []), where)
+            return self._declare(record, where)
+        self._keys(entry, {"variant", "alternatives", "summary"}, where)
+        alternatives = self._fields(entry.get("alternatives", []), where, allow_optional=False)
+        if not alternatives:
+            self.fail(where, "a variant needs at least one alternative")
+        for alternative in alternatives:
+            if alternative.default is not None:
+                self.fail(where, "alternatives take no default")
+        return self._declare(Variant(self.module, collection, name, alternatives), where)
+
+    def _keys(self, entry, allowed, where):
+        for key in entry:
+            if key not in allowed:
+                self.fail(where, "unknown key '%s'" % key)
+
+    def _enum(self, entry, collection, name, where):
+        self._keys(entry, {"enum", "values", "underlying", "summary"}, where)
+        underlying = entry.get("underlying", "i32")
+        if underlying not in ENUM_UNDERLYING:
+            self.fail(where, "underlying type must be one of %s" % ", ".join(ENUM_UNDERLYING))
+        low, high = INTEGER_RANGES[underlying]
+        values = []
+        names = set()
+        raw = entry.get("values")
+        if not isinstance(raw, list) or not raw:
+            self.fail(where, "an enumeration needs a list of [name, value] pairs")
+        for index, pair in enumerate(raw):
+            if (not isinstance(pair, list) or len(pair) != 2 or not isinstance(pair[1], int)
+                    or isinstance(pair[1], bool)):
+                self.fail("%s values[%d]" % (where, index), "expected [name, integer value]")
+            enumerator = self._name(pair[0], "%s values[%d]" % (where, index), "enumerator")
+            if enumerator in names:
+                self.fail(where, "enumerator '%s' appears twice" % enumerator)
+            if not low <= pair[1] <= high:
+                self.fail(where, "value %d of '%s' does not fit %s" % (pair[1], enumerator, underlying))
+            names.add(enumerator)
+            values.append((enumerator, pair[1]))
+        return self._declare(Enum(self.module, collection, name, values, underlying), where)
+
+    def _resolve(self, text, where):
+        if not isinstance(text, str):
+            self.fail(where, "type must be a string")
+        text = text.strip()
+        if text.startswith("vector<") and text.endswith(">"):
+            return TypeRef("vector", element=self._resolve(text[len("vector<"):-1], where))
+        if text in PRIMITIVES:
+            return TypeRef("primitive", name=text)
+        if "::" not in text:
+            self.fail(where, "unknown type '%s'" % text)
+        if text in self.local:
+            return TypeRef("declared", declared=self.local[text])
+        candidates = self.visible.get(text, [])
+        if len(candidates) == 1:
+            return TypeRef("declared", declared=candidates[0])
+        if len(candidates) > 1:
+            self.fail(where, "'%s' is declared by several imported modules" % text)
+        self.fail(where, "unknown type '%s' (declare it before use or import its module)" % text)
+
+    def _fields(self, raw, where, allow_optional=True):
+        if not isinstance(raw, list):
+            self.fail(where, "fields must be a list")
+        fields = []
+        names = set()
+        for index, spec in enumerate(raw):
+            at = "%s field[%d]" % (where, index)
+            if not isinstance(spec, list) or len(spec) not in (2, 3):
+                self.fail(at, "expected [name, type] or [name, type, {options}]")
+            name = self._name(spec[0], at, "field name")
+            type_ref = self._resolve(spec[1], at)
+            options = spec[2] if len(spec) == 3 else {}
+            if not isinstance(options, dict):
+                self.fail(at, "options must be an object")
+            for key in options:
+                if key not in ("default", "optional", "pass", "json"):
+                    self.fail(at, "unknown option '%s'" % key)
+            default = options.get("default")
+            if default is not None:
+                default = self._default(type_ref, default, at)
+            pass_by = options.get("pass")
+            if pass_by not in (None, "value", "ref"):
+                self.fail(at, "'pass' must be 'value' or 'ref'")
+            json_key = options.get("json")
+            if json_key is not None and not isinstance(json_key, str):
+                self.fail(at, "'json' must be a string")
+            field = Field(name, type_ref, default, pass_by, json_key)
+            added = [field]
+            if options.get("optional"):
+                if not allow_optional:
+                    self.fail(at, "alternatives cannot be optional")
+                added.append(Field(name + "Valid", TypeRef("primitive", name="bool"),
+                                   validity_of=name))
+            for f in added:
+                if f.name in names:
+                    self.fail(at, "field '%s' appears twice" % f.name)
+                names.add(f.name)
+                fields.append(f)
+        return fields
+
+    def _default(self, type_ref, value, where):
+        if type_ref.is_enum():
+            if isinstance(value, str):
+                if type_ref.declared.value_of(value) is None:
+                    self.fail(where, "'%s' is no enumerator of %s" % (value, type_ref.describe()))
+                return value
+            if isinstance(value, int) and not isinstance(value, bool):
+                return value
+            self.fail(where, "an enumeration default is an enumerator name or a number")
+        if type_ref.is_primitive():
+            kind = type_ref.name
+            if kind == "bool":
+                if not isinstance(value, bool):
+                    self.fail(where, "a bool default is true or false")
+                return value
+            if kind == "string":
+                if not isinstance(value, str):
+                    self.fail(where, "a string default is a string")
+                return value
+            if kind in ("float", "double"):
+                if isinstance(value, bool) or not isinstance(value, (int, float)):
+                    self.fail(where, "a number default is a number")
+                return value
+            if isinstance(value, bool) or not isinstance(value, int):
+                self.fail(where, "an integer default is an integer")
+            low, high = INTEGER_RANGES[kind]
+            if not low <= value <= high:
+                self.fail(where, "default %d does not fit %s" % (value, kind))
+            return value
+        self.fail(where, "only numbers, flags, strings and enumerations take a default")
+
+    def _interface(self, raw):
+        where = "interface"
+        if not isinstance(raw, dict):
+            self.fail(where, "expected an object")
+        self._keys(raw, {"name", "operations", "attributes", "listener", "json", "summary"}, where)
+        name = self._name(raw.get("name"), where)
+        listener = raw.get("listener", {})
+        if not isinstance(listener, dict):
+            self.fail(where, "'listener' must be an object")
+        cancelled = listener.get("cancelled", "Cancelled")
+        if not isinstance(cancelled, str) or not re.match(r"^[A-Za-z0-9_]+$", cancelled):
+            self.fail(where, "listener.cancelled must be a name suffix")
+        json_info = raw.get("json", {})
+        if not isinstance(json_info, dict):
+            self.fail(where, "'json' must be an object")
+        json_name = json_info.get("name", "%s.%s" % (".".join(self.module.package), name))
+        component = json_info.get("component", "PelliumBL")
+        operations = []
+        seen = set()
+        for index, op in enumerate(self._list(raw, "operations", where)):
+            at = "operations[%d]" % index
+            if not isinstance(op, dict):
+                self.fail(at, "expected an object")
+            self._keys(op, {"name", "arguments", "results", "error", "summary"}, at)
+            op_name = self._name(op.get("name"), at)
+            at = "%s (%s)" % (at, op_name)
+            error = op.get("error")
+            operations.append(Operation(
+                op_name,
+                self._fields(op.get("arguments", []), at + " arguments"),
+                self._fields(op.get("results", []), at + " results"),
+                None if error is None else self._fields(error, at + " error")))
+            self._unique(seen, op_name, at)
+        attributes = []
+        for index, attr in enumerate(self._list(raw, "attributes", where)):
+            at = "attributes[%d]" % index
+            if not isinstance(attr, dict):
+                self.fail(at, "expected an object")
+            self._keys(attr, {"name", "status", "summary"}, at)
+            attr_name = self._name(attr.get("name"), at)
+            at = "%s (%s)" % (at, attr_name)
+            attributes.append(Attribute(attr_name, self._fields(attr.get("status", []), at)))
+            self._unique(seen, attr_name, at)
+        interface = Interface(name, operations, attributes, cancelled, json_name, component)
+        self._check_generated_names(interface)
+        return interface
+
+    def _unique(self, seen, name, where):
+        if name in seen:
+            self.fail(where, "'%s' names two operations or attributes" % name)
+        seen.add(name)
+
+    def _check_generated_names(self, interface):
+        """Names the generator derives must not meet each other."""
+        nested = {}
+
+        def claim(name, owner):
+            if name in nested:
+                self.fail("interface", "'%s' of %s clashes with %s" % (name, owner, nested[name]))
+            nested[name] = owner
+
+        for op in interface.operations:
+            for suffix in ("", "Arg", "Res", "Err", "Record", "Operation"):
+                claim(op.name + suffix, "operation " + op.name)
+        for attr in interface.attributes:
+            for name in (attr.name + "Status", attr.name + "Record", attr.name + "Attribute",
+                         "signIn" + capitalised(attr.name), "signOut" + capitalised(attr.name)):
+                claim(name, "attribute " + attr.name)
+        callbacks = {}
+
+        def callback(name, owner):
+            if name in callbacks:
+                self.fail("interface", "callback '%s' of %s clashes with %s"
+                          % (name, owner, callbacks[name]))
+            callbacks[name] = owner
+
+        for op in interface.operations:
+            base = "on" + capitalised(op.name)
+            for suffix in ("", "Error", "NotProcessed"):
+                callback(base + suffix, "operation " + op.name)
+        for attr in interface.attributes:
+            base = "on" + capitalised(attr.name)
+            callback(base, "attribute " + attr.name)
+            callback(base + interface.cancelled_suffix, "attribute " + attr.name)
+        for reserved in ("onAvailable", "onUnavailable", "notifyPending"):
+            callback(reserved, "the listener itself")

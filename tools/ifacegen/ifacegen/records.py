@@ -1,0 +1,257 @@
+"""Records and enumerations of a module on both sides, their equality and their conversions."""
+
+from . import cpp
+from .cpp import MGR, SDK
+from .model import Enum, Record, Variant
+
+
+def declare_types(module, side):
+    """Declarations of the module's types inside the package namespace of one side."""
+    lines = []
+    for collection, types in cpp.grouped_by_collection(module.types):
+        parts = collection.split("::")
+        lines += cpp.open_namespaces(parts)
+        for declared in types:
+            lines.append("")
+            if isinstance(declared, Enum):
+                lines += declare_enum(declared)
+            elif isinstance(declared, Record):
+                context = cpp.Context(module, side, collection,
+                                      [f.name for f in declared.fields] + [declared.name])
+                lines += declare_record(declared.name, declared.fields, side, context)
+                lines += equality_declaration(declared.name)
+            else:
+                lines += declare_variant(declared, side, cpp.Context(module, side, collection))
+        lines.append("")
+        lines += cpp.close_namespaces(parts)
+        lines.append("")
+    return lines
+
+
+def declare_enum(enum):
+    underlying = {"i32": "std::int32_t", "u32": "std::uint32_t"}[enum.underlying]
+    lines = ["enum class %s : %s {" % (enum.name, underlying)]
+    for name, value in enum.values:
+        lines.append("    %s = %s," % (name, cpp.integer_literal(value, enum.underlying)))
+    lines.append("};")
+    return lines
+
+
+def declare_record(name, fields, side, context=None):
+    if not fields:
+        return ["struct %s {};" % name]
+    lines = ["struct %s {" % name]
+    if context is not None:
+        context = cpp.Context(context.module, context.side, context.collection,
+                              context.members | {f.name for f in fields} | {name})
+    for f in fields:
+        init = cpp.initialiser(f, side, context)
+        t = cpp.type_name(f.type, side, context)
+        lines.append("    %s %s%s;" % (t, f.name, "" if init is None else " = " + init))
+    lines.append("};")
+    return lines
+
+
+def equality_declaration(name, friend=False):
+    return [
+        "bool operator==(const %s& a, const %s& b);" % (name, name),
+        "inline bool operator!=(const %s& a, const %s& b) { return !(a == b); }" % (name, name),
+    ]
+
+
+def declare_variant(variant, side, context=None):
+    alternatives = ", ".join(cpp.type_name(a.type, side, context) for a in variant.alternatives)
+    lines = ["// Alternatives by index: %s." % ", ".join(
+        "%d %s" % (i, a.name) for i, a in enumerate(variant.alternatives))]
+    lines.append("using %s = std::variant<%s>;" % (variant.name, alternatives))
+    return lines
+
+
+def equality_definition(name, fields):
+    """The definition, written inside the namespace of the declaration."""
+    lines = ["bool operator==(const %s& a, const %s& b) {" % (name, name)]
+    if not fields:
+        lines.append("    (void)a;")
+        lines.append("    (void)b;")
+        lines.append("    return true;")
+    else:
+        terms = ["a.%s == b.%s" % (f.name, f.name) for f in fields]
+        lines.append("    return " + " &&\n           ".join(terms) + ";")
+    lines.append("}")
+    return lines
+
+
+def in_namespaces(parts, body):
+    if not body:
+        return []
+    return cpp.open_namespaces(parts) + [""] + body + cpp.close_namespaces(parts) + [""]
+
+
+def per_collection(module, side, define):
+    """Definitions grouped in the namespaces of their declarations."""
+    lines = []
+    for collection, types in cpp.grouped_by_collection(module.types):
+        body = []
+        for declared in types:
+            body += define(declared)
+        lines += in_namespaces(cpp.namespace_parts(module, side) + collection.split("::"), body)
+    return lines
+
+
+def converter_name(side_from):
+    """Conversions are named after their target: toSdk takes a manager-side value."""
+    return "toSdk" if side_from == MGR else "toMgr"
+
+
+def declare_conversions(module, side_from):
+    """Conversions of the module's types from one side, declared in that side's namespaces so
+    that argument-dependent lookup finds them wherever a value of the type is at hand."""
+    name = converter_name(side_from)
+    side_to = cpp.other(side_from)
+    lines = []
+    for collection, types in cpp.grouped_by_collection(module.types):
+        parts = collection.split("::")
+        lines += cpp.open_namespaces(parts)
+        for declared in types:
+            target = cpp.qualified(declared, side_to)
+            if isinstance(declared, Enum):
+                lines.append("inline %s %s(%s value) { return static_cast<%s>(value); }"
+                             % (target, name, declared.name, target))
+                lines.append("inline void %s(%s from, %s& to) { to = static_cast<%s>(from); }"
+                             % (name, declared.name, target, target))
+            else:
+                lines.append("void %s(const %s& from, %s& to);" % (name, declared.name, target))
+                lines.append("%s %s(const %s& from);" % (target, name, declared.name))
+        lines += cpp.close_namespaces(parts)
+        lines.append("")
+    return lines
+
+
+class Counter:
+    def __init__(self):
+        self.n = 0
+
+    def next(self):
+        self.n += 1
+        return self.n
+
+
+def convert_statements(from_expr, to_expr, type_ref, side_from, counter, indent="    "):
+    """Statements that convert one value of a type from one side to the other."""
+    name = converter_name(side_from)
+    side_to = cpp.other(side_from)
+    if type_ref.is_primitive():
+        return [indent + "%s = %s;" % (to_expr, from_expr)]
+    if type_ref.is_enum():
+        return [indent + "%s = static_cast<%s>(%s);"
+                % (to_expr, cpp.qualified(type_ref.declared, side_to), from_expr)]
+    if type_ref.is_record() or type_ref.is_variant():
+        declared = type_ref.declared
+        function = "::%s::%s::%s" % (cpp.namespace(declared.module, side_from),
+                                     declared.collection, name)
+        return [indent + "%s(%s, %s);" % (function, from_expr, to_expr)]
+    element = type_ref.element
+    if element.is_primitive():
+        return [indent + "%s = %s;" % (to_expr, from_expr)]
+    n = counter.next()
+    item = "item%d" % n
+    lines = [
+        indent + "%s.clear();" % to_expr,
+        indent + "%s.reserve(%s.size());" % (to_expr, from_expr),
+        indent + "for (const auto& %s : %s) {" % (item, from_expr),
+        indent + "    %s.emplace_back();" % to_expr,
+    ]
+    lines += convert_statements(item, "%s.back()" % to_expr, element, side_from, counter,
+                                indent + "    ")
+    lines.append(indent + "}")
+    return lines
+
+
+def define_conversions(module, side_from):
+    name = converter_name(side_from)
+    side_to = cpp.other(side_from)
+
+    def define(declared):
+        if isinstance(declared, Enum):
+            return []
+        target = cpp.qualified(declared, side_to)
+        lines = ["void %s(const %s& from, %s& to) {" % (name, declared.name, target)]
+        counter = Counter()
+        if isinstance(declared, Record):
+            if not declared.fields:
+                lines.append("    (void)from;")
+                lines.append("    (void)to;")
+            for f in declared.fields:
+                lines += convert_statements("from." + f.name, "to." + f.name, f.type, side_from,
+                                            counter)
+        else:
+            lines.append("    switch (from.index()) {")
+            for index, alternative in enumerate(declared.alternatives):
+                lines.append("        case %d:" % index)
+                lines.append("            to.emplace<%d>();" % index)
+                lines += convert_statements("std::get<%d>(from)" % index,
+                                            "std::get<%d>(to)" % index, alternative.type,
+                                            side_from, counter, "            ")
+                lines.append("            break;")
+            lines.append("        default:")
+            lines.append("            to = %s();" % target)
+            lines.append("            break;")
+            lines.append("    }")
+        lines += ["}", "",
+                  "%s %s(const %s& from) {" % (target, name, declared.name),
+                  "    %s to;" % target,
+                  "    %s(from, to);" % name,
+                  "    return to;",
+                  "}", ""]
+        return lines
+
+    return per_collection(module, side_from, define)
+
+
+def define_equality(module, side):
+    def define(declared):
+        if isinstance(declared, Record):
+            return equality_definition(declared.name, declared.fields) + [""]
+        return []
+
+    return per_collection(module, side, define)
+
+
+def sdk_header_includes(module):
+    includes = ['#include "%s"' % cpp.header(m, "sdk") for m in module.imports]
+    return includes
+
+
+def mgr_header_includes(module):
+    return ['#include "%s"' % cpp.header(m, "mgr") for m in module.imports]
+
+
+def convert_header(module):
+    lines = [cpp.source_header_line(module), "#pragma once", "",
+             "// Field-by-field conversions between the manager-side and the client-side records",
+             "// of this module: toSdk takes a manager-side value, toMgr a client-side one. Lists",
+             "// convert element by element in order; enumerations carry any value unchanged.",
+             "",
+             '#include "%s"' % cpp.header(module, "mgr"),
+             '#include "%s"' % cpp.header(module, "sdk")]
+    lines += ['#include "%s"' % cpp.header(m, "convert") for m in module.imports]
+    lines.append("")
+    for side in (MGR, SDK):
+        parts = cpp.namespace_parts(module, side)
+        lines += cpp.open_namespaces(parts)
+        lines.append("")
+        lines += declare_conversions(module, side)
+        lines += cpp.close_namespaces(parts)
+        lines.append("")
+    return lines
+
+
+def module_source(module, interface_equality):
+    lines = [cpp.source_header_line(module), "",
+             '#include "%s"' % cpp.header(module, "convert"), ""]
+    for side in (SDK, MGR):
+        lines += define_equality(module, side)
+    lines += interface_equality
+    lines += define_conversions(module, MGR)
+    lines += define_conversions(module, SDK)
+    return lines

@@ -1,0 +1,494 @@
+"""Test support generated per module: printers and sample values of every record on both sides,
+and for an interface module a recording fake server, a recording listener and the wiring
+table that walks every operation and attribute through a client object."""
+
+from . import cpp, records
+from .cpp import MGR, SDK
+from .model import Enum, Record, INTEGER_RANGES
+
+
+# ---- printing ----
+
+def print_statements(expr, type_ref, side, counter, indent="    "):
+    if type_ref.is_primitive():
+        kind = type_ref.name
+        if kind == "bool":
+            return [indent + 'os << (%s ? "true" : "false");' % expr]
+        if kind == "string":
+            return [indent + "os << '\"' << %s << '\"';" % expr]
+        if kind in ("float", "double"):
+            return [indent + "os << %s;" % expr]
+        if kind == "u64":
+            return [indent + "os << static_cast<unsigned long long>(%s);" % expr]
+        return [indent + "os << static_cast<long long>(%s);" % expr]
+    if type_ref.is_vector():
+        n = counter.next()
+        item, first = "item%d" % n, "first%d" % n
+        lines = [indent + "os << '[';", indent + "{", indent + "    bool %s = true;" % first,
+                 indent + "    for (const auto& %s : %s) {" % (item, expr),
+                 indent + '        if (!%s) os << ", ";' % first,
+                 indent + "        %s = false;" % first]
+        lines += print_statements(item, type_ref.element, side, counter, indent + "        ")
+        lines += [indent + "    }", indent + "}", indent + "os << ']';"]
+        return lines
+    declared = type_ref.declared
+    function = "::%s::%s::printValue" % (cpp.namespace(declared.module, side), declared.collection)
+    return [indent + "%s(os, %s);" % (function, expr)]
+
+
+def print_fields(fields, prefix, side, counter, indent="    "):
+    lines = []
+    for index, f in enumerate(fields):
+        if index:
+            lines.append(indent + 'os << ", ";')
+        lines.append(indent + 'os << "%s=";' % f.name)
+        lines += print_statements(prefix + f.name, f.type, side, counter, indent)
+    return lines
+
+
+# ---- samples ----
+
+def sample_statements(expr, type_ref, side, seed, field_index, counter, indent="    "):
+    """Statements giving expr a sample value that depends on the seed expression and the field's
+    position; the same statements on both sides give values that convert into each other."""
+    salt = "((%s) %% 10007) * 7 + %d" % (seed, field_index + 1)
+    if type_ref.is_primitive():
+        kind = type_ref.name
+        cpp_type = cpp.type_name(type_ref, side)
+        if kind == "bool":
+            return [indent + "%s = ((%s) %% 2) == 1;" % (expr, salt)]
+        if kind == "string":
+            return [indent + '%s = "s" + std::to_string(%s);' % (expr, salt)]
+        if kind in ("float", "double"):
+            return [indent + "%s = static_cast<%s>(%s) + 0.5;" % (expr, cpp_type, salt)]
+        low, high = INTEGER_RANGES[kind]
+        if low < 0:
+            return [indent + "%s = static_cast<%s>(-(%s));" % (expr, cpp_type, salt)]
+        base = {"u8": 0, "u16": 1000, "u32": 100000, "u64": 10000000000}[kind]
+        if kind == "u8":
+            return [indent + "%s = static_cast<%s>(%s %% 250 + 1);" % (expr, cpp_type, salt)]
+        return [indent + "%s = static_cast<%s>(%s + %s);"
+                % (expr, cpp_type, cpp.integer_literal(base, kind), salt)]
+    if type_ref.is_enum():
+        enum = type_ref.declared
+        choices = [v for _, v in enum.values if v != 0] or [v for _, v in enum.values]
+        n = counter.next()
+        table = "choices%d" % n
+        lines = [indent + "{",
+                 indent + "    static const %s %s[] = {%s};" % (
+                     {"i32": "std::int32_t", "u32": "std::uint32_t"}[enum.underlying], table,
+                     ", ".join(cpp.integer_literal(v, enum.underlying) for v in choices)),
+                 indent + "    %s = static_cast<%s>(%s[(%s) %% %d]);" % (
+                     expr, cpp.qualified(enum, side), table, salt, len(choices)),
+                 indent + "}"]
+        return lines
+    if type_ref.is_vector():
+        n = counter.next()
+        item = "element%d" % n
+        lines = [indent + "%s.clear();" % expr, indent + "for (int %s = 0; %s < 2; ++%s) {" % (item, item, item),
+                 indent + "    %s.emplace_back();" % expr]
+        lines += sample_statements("%s.back()" % expr, type_ref.element, side,
+                                   "(%s) * 3 + %s" % (seed, item), field_index, counter,
+                                   indent + "    ")
+        lines.append(indent + "}")
+        return lines
+    declared = type_ref.declared
+    function = "::%s::%s::fillSample" % (cpp.namespace(declared.module, side), declared.collection)
+    return [indent + "%s(%s, %s);" % (function, expr, salt)]
+
+
+def sample_fields(fields, prefix, side, counter, seed="seed"):
+    lines = []
+    for index, f in enumerate(fields):
+        lines += sample_statements(prefix + f.name, f.type, side, seed, index, counter)
+    return lines
+
+
+# ---- per module ----
+
+def declarations(module, side):
+    lines = []
+    for collection, types in cpp.grouped_by_collection(module.types):
+        parts = collection.split("::")
+        lines += cpp.open_namespaces(parts)
+        for declared in types:
+            n = declared.name
+            if isinstance(declared, Enum):
+                lines.append("void printValue(std::ostream& os, %s value);" % n)
+                lines.append("inline void PrintTo(%s value, std::ostream* os) { printValue(*os, value); }" % n)
+            else:
+                lines.append("void printValue(std::ostream& os, const %s& value);" % n)
+                lines.append("inline void PrintTo(const %s& value, std::ostream* os) { printValue(*os, value); }" % n)
+                lines.append("void fillSample(%s& value, int seed);" % n)
+        lines += cpp.close_namespaces(parts)
+        lines.append("")
+    return lines
+
+
+def definitions(module, side):
+    lines = []
+    for declared in module.types:
+        q = cpp.qualified(declared, side)
+        ns = "::%s::%s" % (cpp.namespace(declared.module, side), declared.collection)
+        counter = records.Counter()
+        if isinstance(declared, Enum):
+            lines.append("void %s::printValue(std::ostream& os, %s value) {" % (ns, q))
+            for name, value in declared.values:
+                lines.append("    if (value == %s) {" % cpp.enumerator(declared, name, side))
+                lines.append('        os << "%s";' % name)
+                lines.append("        return;")
+                lines.append("    }")
+            lines.append("    os << static_cast<long long>(value);")
+            lines.append("}")
+            lines.append("")
+            continue
+        if isinstance(declared, Record):
+            lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
+            if not declared.fields:
+                lines.append("    (void)value;")
+            lines.append("    os << '{';")
+            lines += print_fields(declared.fields, "value.", side, counter)
+            lines.append("    os << '}';")
+            lines.append("}")
+            lines.append("")
+            lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
+            if not declared.fields:
+                lines.append("    (void)value;")
+                lines.append("    (void)seed;")
+            lines += sample_fields(declared.fields, "value.", side, records.Counter())
+            lines.append("}")
+            lines.append("")
+            continue
+        lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
+        lines.append("    os << value.index() << ':';")
+        lines.append("    switch (value.index()) {")
+        for index, alternative in enumerate(declared.alternatives):
+            lines.append("        case %d:" % index)
+            lines += print_statements("std::get<%d>(value)" % index, alternative.type, side, counter,
+                                      "            ")
+            lines.append("            break;")
+        lines.append("        default:")
+        lines.append("            break;")
+        lines.append("    }")
+        lines.append("}")
+        lines.append("")
+        lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
+        lines.append("    switch (seed %% %d) {" % len(declared.alternatives))
+        sc = records.Counter()
+        for index, alternative in enumerate(declared.alternatives):
+            lines.append("        case %d:" % index)
+            lines.append("            value.emplace<%d>();" % index)
+            lines += sample_statements("std::get<%d>(value)" % index, alternative.type, side,
+                                       "seed", index, sc, "            ")
+            lines.append("            break;")
+        lines.append("        default:")
+        lines.append("            break;")
+        lines.append("    }")
+        lines.append("}")
+        lines.append("")
+    return lines
+
+
+def nested_records(interface):
+    out = []
+    for op in interface.operations:
+        out.append((op.name + "Arg", op.arguments))
+        out.append((op.name + "Res", op.results))
+        if op.error is not None:
+            out.append((op.name + "Err", op.error))
+    for attr in interface.attributes:
+        out.append((attr.name + "Status", attr.status))
+    return out
+
+
+def header(module):
+    lines = [cpp.source_header_line(module), "#pragma once", "",
+             "// Test support: printers and sample values of every record of this module on both",
+             "// sides (the samples of the two sides convert into each other).", "",
+             '#include "%s"' % cpp.header(module, "convert")]
+    lines += ['#include "%s"' % cpp.header(m, "testing") for m in module.imports]
+    i = module.interface
+    if i:
+        lines += ['#include "fcallcpp/testing/FakeServer.h"',
+                  '#include "fcallcpp/testing/RecordingListener.h"', "", "#include <functional>",
+                  "#include <string>", "#include <vector>"]
+    lines += ["", "#include <ostream>", ""]
+    for side in (SDK, MGR):
+        parts = cpp.namespace_parts(module, side)
+        lines += cpp.open_namespaces(parts)
+        lines.append("")
+        lines += declarations(module, side)
+        if side == MGR and i:
+            for name, _ in nested_records(i):
+                lines.append("void printValue(std::ostream& os, const %s::%s& value);" % (i.name, name))
+                lines.append("inline void PrintTo(const %s::%s& value, std::ostream* os) { printValue(*os, value); }"
+                             % (i.name, name))
+                lines.append("void fillSample(%s::%s& value, int seed);" % (i.name, name))
+            lines.append("")
+        lines += cpp.close_namespaces(parts)
+        lines.append("")
+    if i:
+        lines += interface_declarations(module)
+    return lines
+
+
+def interface_declarations(module):
+    i = module.interface
+    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
+    sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
+    parts = cpp.testing_namespace_parts(module)
+    lines = cpp.open_namespaces(parts)
+    lines += [
+        "",
+        "// Serves %s for tests: records every call, sign-in and sign-out in arrival order and" % i.name,
+        "// lets the test answer calls, push values and end subscriptions.",
+        "class %sFakeServer : public %s, public ::qz::iface::adaptor::fcallcpp::testing::FakeServer {"
+        % (i.name, mgr),
+        "public:",
+    ]
+    for op in i.operations:
+        lines.append("    void %s(Call<%sRecord> call) override { received<%sOperation>(call); }"
+                     % (op.name, op.name, op.name))
+    for attr in i.attributes:
+        lines.append("    void %s(Registration<%sRecord> registration) override {" % (cpp.sign_in_name(attr), attr.name))
+        lines.append("        signedIn<%sAttribute>(registration);" % attr.name)
+        lines.append("    }")
+        lines.append("    void %s(%sRecord* record) override { signedOut<%sAttribute>(record); }"
+                     % (cpp.sign_out_name(attr), attr.name, attr.name))
+    lines += ["};", "",
+              "// Writes down every callback with its arguments.",
+              "class %sRecordingListener : public %s::IListener," % (i.name, sdk),
+              "                            public ::qz::iface::adaptor::fcallcpp::testing::RecordingListener {",
+              "public:"]
+    from .interface import result_parameters, error_parameters, parameters
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        lines.append("    void %s(%s) override;" % (base, result_parameters(op, SDK)))
+        lines.append("    void %sError(%s) override;" % (base, error_parameters(op, SDK)))
+        lines.append("    void %sNotProcessed(void* callerToken) override;" % base)
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        lines.append("    void %s(%s) override;" % (base, parameters(attr.status, SDK)))
+        lines.append("    void %s%s() override;" % (base, i.cancelled_suffix))
+    lines += ["    void onAvailable(%s* client) override;" % sdk,
+              "    void onUnavailable(%s* client) override;" % sdk,
+              "    void notifyPending(%s* client) override;" % sdk,
+              "};", "",
+              "// One row per operation and per attribute, in declaration order: what to do on a client",
+              "// object and what the fake server and the listener must then see.",
+              "struct %sWiring {" % i.name,
+              "    struct OperationCase {",
+              "        int index;",
+              "        std::string name;",
+              "        // Calls the operation with its sample arguments and the token.",
+              "        std::function<void(%s& client, void* token)> issue;" % sdk,
+              "        // Answers the oldest pending call of this operation with the status after filling",
+              "        // the sample result; false when none is pending or its argument is not the sample.",
+              "        std::function<bool(%sFakeServer& server, int status)> answer;" % i.name,
+              "        std::string resultCallback;",
+              "        std::string errorCallback;",
+              "        std::string notProcessedCallback;",
+              "        // The arguments the result callback must show after the token.",
+              "        std::string resultArguments;",
+              "    };",
+              "    struct AttributeCase {",
+              "        int index;",
+              "        std::string name;",
+              "        std::function<void(%s& client)> subscribe;" % sdk,
+              "        std::function<void(%s& client)> unsubscribe;" % sdk,
+              "        // Pushes the sample value to every subscriber of the attribute.",
+              "        std::function<void(%sFakeServer& server)> push;" % i.name,
+              "        std::function<void(%sFakeServer& server)> cancel;" % i.name,
+              "        std::function<std::size_t(%sFakeServer& server)> subscribers;" % i.name,
+              "        std::string valueCallback;",
+              "        std::string cancelledCallback;",
+              "        std::string valueArguments;",
+              "    };",
+              "    static std::vector<OperationCase> operations();",
+              "    static std::vector<AttributeCase> attributes();",
+              "};", ""]
+    lines += cpp.close_namespaces(parts)
+    return lines
+
+
+def source(module):
+    lines = [cpp.source_header_line(module), "",
+             '#include "%s"' % cpp.header(module, "testing"), "", "#include <sstream>",
+             "#include <string>", "#include <utility>", ""]
+    for side in (SDK, MGR):
+        lines += definitions(module, side)
+    i = module.interface
+    if i:
+        lines += nested_definitions(module)
+        lines += interface_definitions(module)
+    return lines
+
+
+def nested_definitions(module):
+    i = module.interface
+    ns = "::" + cpp.namespace(module, MGR)
+    lines = []
+    for name, fields in nested_records(i):
+        q = "%s::%s::%s" % (ns, i.name, name)
+        lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
+        if not fields:
+            lines.append("    (void)value;")
+        lines.append("    os << '{';")
+        lines += print_fields(fields, "value.", MGR, records.Counter())
+        lines.append("    os << '}';")
+        lines.append("}")
+        lines.append("")
+        lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
+        if not fields:
+            lines.append("    (void)value;")
+            lines.append("    (void)seed;")
+        lines += sample_fields(fields, "value.", MGR, records.Counter())
+        lines.append("}")
+        lines.append("")
+    return lines
+
+
+def _print_arguments(fields, names, counter):
+    """Statements printing listener arguments into `os`, comma separated, with their names."""
+    lines = []
+    for index, (f, n) in enumerate(zip(fields, names)):
+        if index:
+            lines.append('    os << ", ";')
+        lines.append('    os << "%s=";' % f.name)
+        lines += print_statements(n, f.type, SDK, counter)
+    return lines
+
+
+def interface_definitions(module):
+    i = module.interface
+    sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
+    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
+    parts = cpp.testing_namespace_parts(module)
+    from .interface import result_parameters, error_parameters, parameters
+    listener = i.name + "RecordingListener"
+    lines = cpp.open_namespaces(parts)
+    lines.append("")
+
+    def callback(name, params, fields, token):
+        out = ["void %s::%s(%s) {" % (listener, name, params), "    std::ostringstream os;"]
+        if not fields:
+            out.append("    (void)os;")
+        out += _print_arguments(fields, [f.name for f in fields], records.Counter())
+        out.append('    record("%s", %s, os.str());' % (name, "callerToken" if token else "nullptr"))
+        out.append("}")
+        out.append("")
+        return out
+
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        lines += callback(base, result_parameters(op, SDK), op.results, True)
+        lines += callback(base + "Error", error_parameters(op, SDK), op.error or [], True)
+        lines += callback(base + "NotProcessed", "void* callerToken", [], True)
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        lines += callback(base, parameters(attr.status, SDK), attr.status, False)
+        lines += callback(base + i.cancelled_suffix, "", [], False)
+    lines += ["void %s::onAvailable(%s* client) { record(\"onAvailable\", client, std::string()); }" % (listener, sdk),
+              "void %s::onUnavailable(%s* client) { record(\"onUnavailable\", client, std::string()); }" % (listener, sdk),
+              "void %s::notifyPending(%s* client) {" % (listener, sdk),
+              "    if (notified()) {",
+              "        while (client->dispatchNext(this)) {",
+              "        }",
+              "    }",
+              "}", ""]
+    # wiring table
+    lines.append("std::vector<%sWiring::OperationCase> %sWiring::operations() {" % (i.name, i.name))
+    lines.append("    std::vector<OperationCase> cases;")
+    for k, op in enumerate(i.operations):
+        seed = k + 1
+        base = cpp.callback_name(op.name)
+        lines.append("    {")
+        lines.append("        OperationCase c;")
+        lines.append("        c.index = %d;" % k)
+        lines.append('        c.name = "%s";' % op.name)
+        lines.append("        c.issue = [](%s& client, void* token) {" % sdk)
+        counter = records.Counter()
+        names = []
+        for index, f in enumerate(op.arguments):
+            local = "a%d" % index
+            names.append(local)
+            lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
+            lines += sample_statements(local, f.type, SDK, str(seed), index, counter, "            ")
+        lines.append("            client.%s(%s);" % (op.name, ", ".join(names + ["token"])))
+        lines.append("        };")
+        lines.append("        c.answer = [](%sFakeServer& server, int status) {" % i.name)
+        lines.append("            %s::%sArg expected;" % (mgr, op.name))
+        lines.append("            fillSample(expected, %d);" % seed)
+        lines.append("            return server.answer<%s::%sOperation>(status, [&expected](%s::%sRecord& record) {"
+                     % (mgr, op.name, mgr, op.name))
+        lines.append("                if (!(record.m_Argument == expected)) return false;")
+        lines.append("                fillSample(record.m_Result, %d);" % seed)
+        lines.append("                return true;")
+        lines.append("            });")
+        lines.append("        };")
+        lines.append('        c.resultCallback = "%s";' % base)
+        lines.append('        c.errorCallback = "%sError";' % base)
+        lines.append('        c.notProcessedCallback = "%sNotProcessed";' % base)
+        lines.append("        {")
+        lines.append("            std::ostringstream os;")
+        counter = records.Counter()
+        names = []
+        for index, f in enumerate(op.results):
+            local = "r%d" % index
+            names.append(local)
+            lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
+            lines += sample_statements(local, f.type, SDK, str(seed), index, counter, "            ")
+        if not op.results:
+            lines.append("            (void)os;")
+        body = _print_arguments(op.results, names, counter)
+        lines += ["        " + l for l in body]
+        lines.append("            c.resultArguments = os.str();")
+        lines.append("        }")
+        lines.append("        cases.push_back(std::move(c));")
+        lines.append("    }")
+    lines.append("    return cases;")
+    lines.append("}")
+    lines.append("")
+    lines.append("std::vector<%sWiring::AttributeCase> %sWiring::attributes() {" % (i.name, i.name))
+    lines.append("    std::vector<AttributeCase> cases;")
+    for j, attr in enumerate(i.attributes):
+        seed = 100 + j
+        base = cpp.callback_name(attr.name)
+        lines.append("    {")
+        lines.append("        AttributeCase c;")
+        lines.append("        c.index = %d;" % j)
+        lines.append('        c.name = "%s";' % attr.name)
+        lines.append("        c.subscribe = [](%s& client) { client.%s(); };" % (sdk, cpp.subscribe_name(attr)))
+        lines.append("        c.unsubscribe = [](%s& client) { client.%s(); };" % (sdk, cpp.unsubscribe_name(attr)))
+        lines.append("        c.push = [](%sFakeServer& server) {" % i.name)
+        lines.append("            %s::%sStatus value;" % (mgr, attr.name))
+        lines.append("            fillSample(value, %d);" % seed)
+        lines.append("            server.push<%s::%sAttribute>(value);" % (mgr, attr.name))
+        lines.append("        };")
+        lines.append("        c.cancel = [](%sFakeServer& server) { server.cancelAll<%s::%sAttribute>(); };"
+                     % (i.name, mgr, attr.name))
+        lines.append("        c.subscribers = [](%sFakeServer& server) { return server.subscriberCount<%s::%sAttribute>(); };"
+                     % (i.name, mgr, attr.name))
+        lines.append('        c.valueCallback = "%s";' % base)
+        lines.append('        c.cancelledCallback = "%s%s";' % (base, i.cancelled_suffix))
+        lines.append("        {")
+        lines.append("            std::ostringstream os;")
+        counter = records.Counter()
+        names = []
+        for index, f in enumerate(attr.status):
+            local = "v%d" % index
+            names.append(local)
+            lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
+            lines += sample_statements(local, f.type, SDK, str(seed), index, counter, "            ")
+        if not attr.status:
+            lines.append("            (void)os;")
+        lines += ["        " + l for l in _print_arguments(attr.status, names, counter)]
+        lines.append("            c.valueArguments = os.str();")
+        lines.append("        }")
+        lines.append("        cases.push_back(std::move(c));")
+        lines.append("    }")
+    lines.append("    return cases;")
+    lines.append("}")
+    lines.append("")
+    lines += cpp.close_namespaces(parts)
+    return lines

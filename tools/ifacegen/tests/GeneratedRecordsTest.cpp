@@ -1,0 +1,144 @@
+// The C++ the generator writes for the test descriptions: defaults, conversions between the two
+// sides, values outside an enumeration, variants and the printers used by generated test code.
+
+#include "idl/testing/ifacegentest/Shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace sdk = qz::sdk::com::quellor::navigation;
+namespace mgr = qz::iface::mgr::com::quellor::navigation;
+
+TEST(GeneratedRecords, DefaultsAreZeroExceptWhereDeclared) {
+    const sdk::Shapes::Defaults client;
+    const mgr::Shapes::Defaults manager;
+    EXPECT_EQ(sdk::Kinds::Sparse::VISIBLE, client.byName);
+    EXPECT_EQ(36863, static_cast<int>(manager.byName));
+    EXPECT_EQ(7, static_cast<int>(client.byNumber));
+    EXPECT_EQ(0u, static_cast<unsigned>(client.zeroless));
+    EXPECT_EQ(42u, client.count);
+    EXPECT_EQ(-3, manager.offset);
+    EXPECT_TRUE(client.enabled);
+    EXPECT_EQ("n/a", manager.label);
+    EXPECT_DOUBLE_EQ(1.5, client.scale);
+
+    const sdk::Shapes::Everything everything;
+    EXPECT_FALSE(everything.flag);
+    EXPECT_EQ(0u, everything.huge);
+    EXPECT_EQ(0, everything.signed64);
+    EXPECT_TRUE(everything.text.empty());
+    EXPECT_TRUE(everything.matrix.empty());
+    EXPECT_EQ(0u, everything.choice.index());
+    EXPECT_EQ(0u, std::get<0>(everything.choice));
+    EXPECT_FALSE(everything.holderValid);
+}
+
+// Sample values fill every field with a value of its own, the same on both sides; a conversion
+// that drops, swaps or truncates a field breaks the round trip.
+template <class Pair>
+class RoundTrip : public testing::Test {};
+
+template <class S, class M>
+struct Sides {
+    using Sdk = S;
+    using Mgr = M;
+};
+
+using RecordTypes = testing::Types<
+    Sides<sdk::Shapes::Lane, mgr::Shapes::Lane>, Sides<sdk::Shapes::Holder, mgr::Shapes::Holder>,
+    Sides<sdk::Shapes::Everything, mgr::Shapes::Everything>,
+    Sides<sdk::Shapes::Defaults, mgr::Shapes::Defaults>,
+    Sides<sdk::Kinds::Kinds, mgr::Kinds::Kinds>, Sides<sdk::Kinds::Empty, mgr::Kinds::Empty>>;
+struct RecordNames {
+    template <class T>
+    static std::string GetName(int index) {
+        static const char* const names[] = {"Lane",     "Holder", "Everything",
+                                            "Defaults", "Kinds",  "Empty"};
+        return names[index];
+    }
+};
+TYPED_TEST_SUITE(RoundTrip, RecordTypes, RecordNames);
+
+TYPED_TEST(RoundTrip, SamplesConvertIntoEachOtherBothWays) {
+    for (int seed : {1, 2, 17, 9999}) {
+        SCOPED_TRACE(seed);
+        typename TypeParam::Sdk client;
+        typename TypeParam::Mgr manager;
+        fillSample(client, seed);
+        fillSample(manager, seed);
+        EXPECT_EQ(manager, toMgr(client));
+        EXPECT_EQ(client, toSdk(manager));
+        EXPECT_EQ(client, toSdk(toMgr(client)));
+    }
+}
+
+TEST(GeneratedRecords, SamplesOfDifferentSeedsDiffer) {
+    sdk::Shapes::Everything a, b;
+    fillSample(a, 1);
+    fillSample(b, 2);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a.large, a.huge);
+    EXPECT_EQ(2u, a.matrix.size());
+}
+
+TEST(GeneratedRecords, EnumerationValuesWithoutNameTravelUnchanged) {
+    sdk::Shapes::Lane lane;
+    lane.kinds = {static_cast<sdk::Kinds::Sparse>(12345), sdk::Kinds::Sparse::LOWEST};
+    sdk::Kinds::Kinds kinds;
+    kinds.wide = static_cast<sdk::Kinds::Wide>(0xFFFFFFFEu);
+    const mgr::Shapes::Lane converted = toMgr(lane);
+    ASSERT_EQ(2u, converted.kinds.size());
+    EXPECT_EQ(12345, static_cast<int>(converted.kinds[0]));
+    EXPECT_EQ(mgr::Kinds::Sparse::LOWEST, converted.kinds[1]);
+    EXPECT_EQ(0xFFFFFFFEu, static_cast<std::uint32_t>(toMgr(kinds).wide));
+}
+
+TEST(GeneratedRecords, VariantsKeepTheirAlternativeEvenWhenTwoShareAType) {
+    struct Case {
+        const char* name;
+        sdk::Shapes::Choice value;
+    };
+    sdk::Shapes::Lane lane;
+    lane.width = 3;
+    const Case cases[] = {
+        {"first u32", sdk::Shapes::Choice(std::in_place_index<0>, 5u)},
+        {"second u32", sdk::Shapes::Choice(std::in_place_index<1>, 5u)},
+        {"record", sdk::Shapes::Choice(std::in_place_index<2>, lane)},
+        {"text", sdk::Shapes::Choice(std::in_place_index<3>, std::string("x"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdk::Shapes::Everything everything;
+        everything.choice = c.value;
+        everything.choices = {c.value, c.value};
+        const mgr::Shapes::Everything converted = toMgr(everything);
+        EXPECT_EQ(c.value.index(), converted.choice.index());
+        EXPECT_EQ(c.value.index(), converted.choices[1].index());
+        EXPECT_EQ(everything, toSdk(converted));
+    }
+}
+
+TEST(GeneratedRecords, PrintersShowFieldsNamesAndEnumerators) {
+    sdk::Shapes::Lane lane;
+    lane.width = 300;
+    lane.kinds = {sdk::Kinds::Sparse::MINUS, static_cast<sdk::Kinds::Sparse>(12)};
+    std::ostringstream os;
+    printValue(os, lane);
+    EXPECT_EQ("{width=300, kinds=[MINUS, 12]}", os.str());
+
+    sdk::Shapes::Everything everything;
+    everything.small = 200;
+    everything.text = "t";
+    everything.choice = sdk::Shapes::Choice(std::in_place_index<3>, std::string("v"));
+    std::ostringstream all;
+    printValue(all, everything);
+    EXPECT_NE(std::string::npos, all.str().find("small=200, "));
+    EXPECT_NE(std::string::npos, all.str().find("text=\"t\""));
+    EXPECT_NE(std::string::npos, all.str().find("choice=3:\"v\""));
+}
+
+}  // namespace
