@@ -1,0 +1,213 @@
+#include "TestProviders.h"
+#include "TestSupport.h"
+
+#include "application/DeployInfo.h"
+#include "comm/DynamicProxy.h"
+#include "comm/SimpleDynamicProxyMaster.h"
+#include "config/Configuration.h"
+#include "deploy/Deploy.h"
+#include "jsonws/JsonWsCommunication.h"
+#include "jsonws/SimpleProviderBase.h"
+#include "jsonws/WebsocketppEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+class Manager : public ::testing::Test {
+protected:
+    Manager() { base::config::Configuration::clear(); }
+    ~Manager() override {
+        if (manager) runner.run([this] { manager->finish(); });
+        manager.reset();
+        base::config::Configuration::clear();
+    }
+    // A manager on the test agent with its resources provided.
+    app::manager::ConjunctionList provide(const std::string& config) {
+        base::config::Configuration::loadString(config);
+        manager = std::make_shared<JsonWsCommunication>(core::ResourcesBinder(testModel(), runner.agent()));
+        app::manager::ConjunctionList resources;
+        manager->provideResources(resources);
+        return resources;
+    }
+
+    ScopedLogRecorder log;
+    RunningAgent runner;
+    std::shared_ptr<JsonWsCommunication> manager;
+};
+
+TEST_F(Manager, FactoryCreatesTheManagerByItsDeployName) {
+    ManagerFactoryJsonWsCommunication factory;
+    EXPECT_EQ("JsonWsCommunication", factory.getName());
+    EXPECT_FALSE(factory.isInternal());
+    bool registered = false;
+    for (const auto& entry : app::manager::factoryRegistry())
+        registered = registered || entry->getName() == "JsonWsCommunication";
+    EXPECT_TRUE(registered);
+    auto created = factory.create(core::ResourcesBinder(testModel(), runner.agent()));
+    auto* communication = dynamic_cast<JsonWsCommunication*>(created.get());
+    ASSERT_NE(nullptr, communication);
+    EXPECT_EQ(nullptr, communication->getTask());
+    // Without a task every step does nothing, and drained is answered all the same.
+    communication->start();
+    communication->finish();
+    EXPECT_TRUE(communication->isDrained());
+}
+
+TEST_F(Manager, WithoutConfigurationServesOnTheDefaultPortOfTheLoopback) {
+    const auto resources = provide("");
+    ASSERT_NE(nullptr, manager->getTask());
+    EXPECT_EQ(22529, manager->getTask()->getPort());
+    EXPECT_EQ(1u, manager->getTask()->getEndpointCount());
+    EXPECT_EQ("127.0.0.1", manager->getTask()->getSettings().address);
+    // The availability provider is there from the start.
+    ASSERT_EQ(1u, manager->getTask()->getProviders().size());
+    EXPECT_EQ("qz.iface.adaptor.jsonws.Interface", manager->getTask()->getProviders().begin()->first.second);
+
+    ASSERT_EQ(1u, resources.size());
+    EXPECT_EQ(app::manager::resourceName<JsonWsCommunicationTask>(), resources[0].first);
+    EXPECT_EQ("POINTER", resources[0].second->kindText());
+    EXPECT_EQ("", resources[0].second->taste());
+    auto* pointer =
+        dynamic_cast<app::manager::PointerConjunction<JsonWsCommunicationTask>*>(resources[0].second.get());
+    ASSERT_NE(nullptr, pointer);
+    EXPECT_EQ(manager->getTask(), pointer->getPointer().get());
+}
+
+TEST_F(Manager, ReadsTheLimitsAndAddress) {
+    provide("[interface]\njson_port = 0\njson_address = 0.0.0.0\njson_max_connections = 3\n"
+            "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\n");
+    const WebsocketSettings& settings = manager->getTask()->getSettings();
+    EXPECT_EQ("0.0.0.0", settings.address);
+    EXPECT_EQ(3u, settings.maxConnections);
+    EXPECT_EQ(1000u, settings.maxBufferedBytes);
+    EXPECT_EQ(2000u, settings.maxMessageSize);
+    EXPECT_EQ(0u, manager->getTask()->getEndpointCount());
+}
+
+TEST_F(Manager, PortZeroWithRemotesStartsOnlyTheValidClients) {
+    ServedTask first(freePort());
+    ServedTask second(freePort());
+    first.start();
+    second.start();
+    provide("[interface]\njson_port = 0\njson_remotes = ws://127.0.0.1:" + std::to_string(first.port()) +
+            "\njson_remotes += ws://127.0.0.1:" + std::to_string(first.port()) + "/path\njson_remotes += ws://127.0.0.1:" +
+            std::to_string(second.port()) + "\n");
+    EXPECT_EQ(2u, manager->getTask()->getEndpointCount());
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "ignoring invalid websocket URL: "));
+    runner.run([this] { manager->start(); });
+    EXPECT_TRUE(first.waitConnections(1));
+    EXPECT_TRUE(second.waitConnections(1));
+    runner.run([this] {
+        manager->finish();
+        EXPECT_TRUE(manager->isDrained());
+    });
+    EXPECT_TRUE(first.waitConnections(0));
+    EXPECT_FALSE(manager->getTask()->isStarted());
+}
+
+TEST_F(Manager, ServesTheAvailabilityInterfaceOnTheConfiguredPort) {
+    const uint16_t port = freePort();
+    provide("[interface]\njson_port = " + std::to_string(port) + "\n");
+    runner.run([this] { manager->start(); });
+    TestClient client(port);
+    ASSERT_TRUE(client.probe(7));
+}
+
+// The local interface of the deployed test provider and the manager that serves it over JSON,
+// as the JSON provider managers do: it takes the task's pointer while it connects, registers
+// its provider, and makes the local interface available when it starts.
+struct IDeployed {
+    virtual ~IDeployed() = default;
+};
+
+class DeployedProvider : public SimpleProviderBase {
+public:
+    DeployedProvider(JsonWsCommunicationTask& task, const comm::DynamicProxy<IDeployed>& proxy)
+        : SimpleProviderBase("PelliumBL", "com.quellor.navigation.Deployed"), m_Proxy(proxy) {
+        setAvailabilitySource(&m_Proxy, task.getAgent());
+        addMethodHandler("Echo", makeCounted<EchoHandler>(this, "Echo"));
+    }
+
+private:
+    comm::DynamicProxy<IDeployed> m_Proxy;
+};
+
+class DeployedProviderManager : public app::manager::Common, public IDeployed {
+public:
+    using Common::Common;
+    void declareResources(app::manager::DesireList& desires) override {
+        app::manager::Desire::addPointer<JsonWsCommunicationTask>(desires);
+    }
+    bool connectResources(app::deploy::DeployInfo& info) override {
+        std::shared_ptr<JsonWsCommunicationTask> task;
+        if (!info.getPointer(task, std::string())) return true;
+        comm::DynamicProxy<IDeployed> proxy(
+            comm::LocalProxy<IDeployed>(getAgent(), core::AutoPtr<IDeployed>(this, nullptr)), &m_Master);
+        // The task keeps the provider.
+        task->registerProvider(makeCounted<DeployedProvider>(*task, proxy));
+        return true;
+    }
+    void start() override { m_Master.setAvailable(true); }
+
+private:
+    comm::SimpleDynamicProxyMaster m_Master;
+};
+
+class DeployedProviderFactory : public app::manager::IManagerFactory {
+public:
+    std::shared_ptr<app::manager::Common> create(const core::ResourcesBinder& binder) override {
+        return std::make_shared<DeployedProviderManager>(binder);
+    }
+    std::string getName() const override { return "TestJsonWsDeployedProvider"; }
+    bool isInternal() const override { return false; }
+};
+
+const app::manager::FactoryRegistration registration(std::make_shared<DeployedProviderFactory>());
+
+TEST(Deployment, AScriptBringsUpTheTransportAndItsProviders) {
+    base::config::Configuration::clear();
+    const uint16_t port = freePort();
+    base::config::Configuration::loadString("[interface]\njson_port = " + std::to_string(port) + "\n");
+    core::exec::WaitAllStartupSync().reset();
+    auto deploy = app::deploy::Deploy::create();
+    ASSERT_TRUE(deploy->start("jsonws.json", "{ \"Instances\": [ { \"Name\": \"JsonWsCommunication\" },"
+                                             " { \"Name\": \"TestJsonWsDeployedProvider\" } ] }"));
+    {
+        TestClient client(port);
+        ASSERT_TRUE(client.isOpen());
+        const std::string request = "{\"type\":\"request\",\"component\":\"PelliumBL\","
+                                    "\"method\":\"com.quellor.navigation.Deployed.Echo\",\"args\":1,\"token\":";
+        // The provider serves once its local interface reports available.
+        Json::Value reply;
+        const auto end = std::chrono::steady_clock::now() + FAILURE_BOUND;
+        for (int token = 1; std::chrono::steady_clock::now() < end; ++token) {
+            client.send(request + std::to_string(token) + "}");
+            reply = client.nextJson();
+            if (reply["type"] == "result") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ("result", reply["type"].asString());
+        EXPECT_EQ(1, reply["args"].asInt());
+        deploy->stop();
+        ASSERT_TRUE(client.waitClosed());
+        EXPECT_EQ(1001, client.closeCode());
+    }
+    deploy.reset();
+    base::config::Configuration::clear();
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
