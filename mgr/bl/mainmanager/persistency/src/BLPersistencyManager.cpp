@@ -1,0 +1,350 @@
+#include "blpersistency/BLPersistencyManager.h"
+
+#include "application/DeployInfo.h"
+#include "application/IManagerFactory.h"
+#include "blpersistency/FilePersistency.h"
+#include "config/Configuration.h"
+#include "os/Directory.h"
+#include "os/File.h"
+#include "strings/StringUtils.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+
+namespace bl {
+namespace mgr {
+namespace persistency {
+
+namespace {
+
+const std::uint32_t DEFAULT_WRITE_DELAY_US = 300000000;
+
+// Settings files, and what the store leaves beside them: copies of damaged files set aside
+// and temporary files of interrupted writes. A factory restore must take all of them.
+bool isSettingsFileName(const std::string& name) {
+    using qz::base::strings::endsWith;
+    static const std::string FILE_SUFFIX = ".persistency.bin";
+    if (endsWith(name, FILE_SUFFIX, false) || endsWith(name, FILE_SUFFIX + ".bad", false)) {
+        return true;
+    }
+    const std::string::size_type temp = qz::base::strings::toLower(name).rfind(FILE_SUFFIX + ".tmp");
+    return temp != std::string::npos && name.size() == temp + FILE_SUFFIX.size() + 4 + 8;
+}
+
+std::string configuredDirectory() {
+    return qz::base::config::Configuration::getSection("main")
+        .getValue("PersistencyPath")
+        .asString(0, std::string());
+}
+
+}  // namespace
+
+BLPersistencyManager::WriteDelayTimer::~WriteDelayTimer() = default;
+
+BLPersistencyManager::BLPersistencyManager(const qz::core::ResourcesBinder& binder)
+    : Callback(binder),
+      m_log(typeid(BLPersistencyManager)),
+      m_frameworkTimer(*this),
+      m_timer(&m_frameworkTimer),
+      m_writeDelay(qz::base::config::Configuration::getSection("main")
+                       .getValue("PersistenceWriteDelay")
+                       .asUInt(0, DEFAULT_WRITE_DELAY_US)) {}
+
+BLPersistencyManager::~BLPersistencyManager() {
+    try {
+        bufferWriteToFlash();
+    } catch (const std::exception& e) {
+        m_log.error("held values lost at destruction: %s", e.what());
+    }
+    stopTimer();
+}
+
+void BLPersistencyManager::declareResources(qz::app::manager::DesireList& desires) {
+    qz::app::manager::Desire::addProxy<TimerMgr>(desires);
+}
+
+bool BLPersistencyManager::connectResources(qz::app::deploy::DeployInfo& info) {
+    return info.getProxy(m_timerMgr, std::string());
+}
+
+void BLPersistencyManager::finish() {
+    bufferWriteToFlash();
+    m_timerActive = false;
+    stopTimer();
+    Common::finish();
+}
+
+void BLPersistencyManager::setWriteDelayTimer(WriteDelayTimer* timer) {
+    if (timer == nullptr) timer = &m_frameworkTimer;
+    if (timer == m_timer) return;
+    stopTimer();
+    m_timer = timer;
+    // Held values would wait for an expiry of the old timer that no longer comes.
+    m_timerActive = false;
+    bufferWriteToFlash();
+}
+
+bool BLPersistencyManager::FrameworkTimer::start(std::uint64_t intervalUs) {
+    const qz::iface::mgr::system::timer::TimerArgument argument{
+        0, static_cast<std::int64_t>(intervalUs)};
+    m_subscription =
+        m_owner.makeSubscription<TimerMgr::TimerAttribute>(m_owner.m_timerMgr, argument);
+    return m_subscription != nullptr;
+}
+
+void BLPersistencyManager::FrameworkTimer::cancel() {
+    if (m_subscription != nullptr) m_subscription->signOut();
+    m_subscription = nullptr;
+}
+
+void BLPersistencyManager::onStatus(TimerSubscription& subscription,
+                                    const qz::iface::mgr::system::timer::TimerStatus&) {
+    if (&subscription == m_frameworkTimer.m_subscription) onTimerExpiry();
+}
+
+void BLPersistencyManager::onCancel(TimerSubscription& subscription) {
+    if (&subscription != m_frameworkTimer.m_subscription) return;
+    m_frameworkTimer.m_subscription = nullptr;
+    onTimerCancel();
+}
+
+std::string BLPersistencyManager::storageKey(const std::string& key) const {
+    return key + ".User_" + std::to_string(m_userProfile);
+}
+
+bool BLPersistencyManager::read(const std::string& key, Bytes& out) {
+    m_log.debug("BLPersistencyManager::read");
+    const std::string stored = storageKey(key);
+    m_log.debug("BLPersistencyManager::read %s", stored.c_str());
+
+    bool ok;
+    const auto held = m_writeBuffer.find(stored);
+    if (held != m_writeBuffer.end()) {
+        // An empty held value deletes the file at the next flush: nothing to read.
+        ok = !held->second.data.empty();
+        if (ok) out = held->second.data;
+    } else {
+        ok = FilePersistency(stored).read(out);
+    }
+    if (ok) {
+        m_log.debug("BL Read key=%s len=%zu", key.c_str(), out.size());
+    } else {
+        m_log.debug("BL Read failed key=%s", key.c_str());
+    }
+    return ok;
+}
+
+bool BLPersistencyManager::write(const std::string& key, const Bytes& data) {
+    m_log.debug("BLPersistencyManager::Write");
+    if (m_RestoreFactorySettingFlag) {
+        m_log.debug("m_RestoreFactorySettingFlag == true and can't write any more");
+        return false;
+    }
+    const std::string stored = storageKey(key);
+    if (m_timerActive && !m_writeThrough) {
+        m_writeBuffer[stored] = HeldValue{key, data};
+        return true;
+    }
+    // A value still held for the key is older than this one and must not follow it.
+    m_writeBuffer.erase(stored);
+    m_log.debug("BLPersistencyManager::Write %s", stored.c_str());
+    if (!FilePersistency(stored).write(data)) {
+        m_log.debug("BL Write failed key=%s", key.c_str());
+        return false;
+    }
+    m_log.debug("BL Write key=%s len=%zu", key.c_str(), data.size());
+    startTimer();
+    m_timerActive = m_timerRunning;
+    return true;
+}
+
+bool BLPersistencyManager::clear(const std::string& key, bool remove) {
+    m_log.debug("BLPersistencyManager::Clear");
+    const std::string stored = storageKey(key);
+    // A held value would bring the key back at the next flush.
+    m_writeBuffer.erase(stored);
+    FilePersistency store(stored);
+    const bool ok = remove ? store.remove() : store.clear();
+    if (!ok) {
+        m_log.debug("Clear failed key=%s", key.c_str());
+    } else if (remove) {
+        m_log.debug("Clear key remove=%s", key.c_str());
+    } else {
+        m_log.debug("Clear key clear=%s", key.c_str());
+    }
+    return ok;
+}
+
+void BLPersistencyManager::signInStatus(const void* subscriber, std::function<void(Status)> push) {
+    m_statusSubscribers.emplace_back(subscriber, std::move(push));
+    if (m_statusSubscribers.back().second) m_statusSubscribers.back().second(m_status);
+}
+
+bool BLPersistencyManager::signOutStatus(const void* subscriber) {
+    for (auto it = m_statusSubscribers.begin(); it != m_statusSubscribers.end(); ++it) {
+        if (it->first == subscriber) {
+            m_statusSubscribers.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BLPersistencyManager::pushStatus(Status status) {
+    m_status = status;
+    // A subscriber may sign out from its push: iterate over a copy.
+    const auto subscribers = m_statusSubscribers;
+    for (const auto& subscriber : subscribers) {
+        if (subscriber.second) subscriber.second(status);
+    }
+}
+
+void BLPersistencyManager::setMode(Mode mode) {
+    Status status;
+    switch (mode) {
+    case Mode::NORMAL:
+        m_log.debug("Mode set to NORMAL");
+        m_writeThrough = false;
+        status = Status::READ_WRITE;
+        break;
+    case Mode::WRITE_THROUGH:
+        m_log.debug("Mode set to WRITE_THROUGH");
+        m_writeThrough = true;
+        status = Status::WRITE_THROUGH;
+        break;
+    case Mode::READ_ONLY:
+        m_log.debug("Mode set to READ_ONLY");
+        m_writeThrough = false;
+        status = Status::READ_ONLY;
+        break;
+    case Mode::STOPPED:
+        m_log.debug("Mode set to STOPPED");
+        m_writeThrough = true;
+        status = Status::NONE;
+        break;
+    default:
+        return;
+    }
+    // Write-through comes before a shutdown or a profile change: what is held must be on
+    // disk before the users act on the new status.
+    if (m_writeThrough) bufferWriteToFlash();
+    pushStatus(status);
+}
+
+bool BLPersistencyManager::restoreFactorySettings() {
+    m_RestoreFactorySettingFlag = true;
+    pushStatus(Status::NONE);
+    // Held values were written before the restore and must not come back after it.
+    m_writeBuffer.clear();
+    if (!removeAll()) return false;
+    m_RestoreFactorySettingFlag = false;
+    pushStatus(Status::READ_WRITE);
+    return true;
+}
+
+bool BLPersistencyManager::removeAll() {
+    m_log.debug("RemoveAll");
+    const std::string directory = configuredDirectory();
+    if (directory.empty() || !qz::base::os::Directory::exists(directory)) {
+        m_log.debug("Error: Directory is empty");
+        return false;
+    }
+    std::vector<std::string> names;
+    qz::base::os::Directory::listFiles(directory, names);
+    bool ok = true;
+    for (const std::string& name : names) {
+        if (!isSettingsFileName(name)) continue;
+        const std::string path = directory + "/" + name;
+        if (qz::base::os::File::remove(path)) {
+            m_log.debug("File remove sucessful path = %s", path.c_str());
+        } else {
+            m_log.debug("File remove Error =  path = %s", path.c_str());
+            ok = false;
+        }
+    }
+    // The deletions must survive a power cut like any write does.
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return ok;
+}
+
+bool BLPersistencyManager::setUserProfile(std::int32_t profile) {
+    m_log.debug("SetUserProfile: %d", profile);
+    if (profile == m_userProfile) return true;
+    if (m_status != Status::NONE) {
+        m_log.error("Tried to set User while not in State NONE!");
+        return false;
+    }
+    m_userProfile = profile;
+    return true;
+}
+
+bool BLPersistencyManager::copyUserProfile(std::int32_t profile) {
+    m_log.debug("CopyUserProfile not implemented yet");
+    return false;
+}
+
+void BLPersistencyManager::onTimerExpiry() {
+    m_log.debug("BLPersistencyManager::onStatus");
+    if (!m_writeBuffer.empty()) {
+        bufferWriteToFlash();
+        return;
+    }
+    m_timerActive = false;
+    stopTimer();
+}
+
+void BLPersistencyManager::onTimerCancel() {
+    m_log.debug("BLPersistencyManager::onCancel");
+    m_timerActive = false;
+    m_timerRunning = false;
+    // No expiry will come for what is held.
+    bufferWriteToFlash();
+}
+
+void BLPersistencyManager::startTimer() {
+    // A delay of 0 would give one expiry and then none: such a set-up writes everything through.
+    if (m_timerRunning || m_writeDelay == 0) return;
+    m_timerRunning = m_timer->start(m_writeDelay);
+}
+
+void BLPersistencyManager::stopTimer() {
+    if (m_timerRunning) m_timer->cancel();
+    m_timerRunning = false;
+}
+
+void BLPersistencyManager::bufferWriteToFlash() {
+    for (auto it = m_writeBuffer.begin(); it != m_writeBuffer.end();) {
+        const HeldValue& held = it->second;
+        if (FilePersistency(it->first).write(held.data)) {
+            m_log.debug("BL bufferWriteToFlash Write key=%s len=%zu", held.key.c_str(),
+                        held.data.size());
+            it = m_writeBuffer.erase(it);
+        } else {
+            // Kept for the next period: the caller was told it was stored.
+            m_log.error("bufferWriteToFlash Write failed key=%s", held.key.c_str());
+            ++it;
+        }
+    }
+}
+
+class ManagerFactoryBLPersistencyManager : public qz::app::manager::IManagerFactory {
+public:
+    std::shared_ptr<qz::app::manager::Common> create(const qz::core::ResourcesBinder& binder) override {
+        return std::make_shared<BLPersistencyManager>(binder);
+    }
+    std::string getName() const override { return "BLPersistencyManager"; }
+    bool isInternal() const override { return false; }
+};
+
+static const qz::app::manager::FactoryRegistration g_factory(
+    std::make_shared<ManagerFactoryBLPersistencyManager>());
+
+}  // namespace persistency
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,386 @@
+#include "blpersistency/BLPersistencyManager.h"
+
+#include "StoreTestSupport.h"
+#include "blpersistency/FilePersistency.h"
+#include "config/Configuration.h"
+#include "log/Context.h"
+#include "qztest/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using bl::mgr::persistency::BLPersistencyManager;
+using qz::base::log::LEVEL_DEBUG;
+using qz::base::log::LEVEL_ERROR;
+using Mode = BLPersistencyManager::Mode;
+using Status = BLPersistencyManager::Status;
+using Bytes = BLPersistencyManager::Bytes;
+
+namespace {
+
+// The timer as the manager drives it; expiries are fired by the test.
+class FakeTimer : public BLPersistencyManager::WriteDelayTimer {
+public:
+    bool start(std::uint64_t intervalUs) override {
+        ++starts;
+        interval = intervalUs;
+        running = available;
+        return available;
+    }
+    void cancel() override {
+        ++cancels;
+        running = false;
+    }
+
+    bool available = true;
+    bool running = false;
+    int starts = 0;
+    int cancels = 0;
+    std::uint64_t interval = 0;
+};
+
+class PersistencyManager : public persisttest::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        m_manager = std::make_unique<BLPersistencyManager>(qz::core::ResourcesBinder::getDefault());
+        m_manager->setWriteDelayTimer(&m_timer);
+    }
+    void TearDown() override {
+        m_manager.reset();
+        StoreTest::TearDown();
+    }
+
+    // The value in the file of a storage key; "<none>" when it cannot be read.
+    std::string onDisk(const std::string& storageKey) {
+        Bytes out;
+        if (!bl::mgr::persistency::FilePersistency(storageKey).read(out)) return "<none>";
+        return std::string(out.begin(), out.end());
+    }
+    std::string readBack(const std::string& key) {
+        Bytes out;
+        if (!m_manager->read(key, out)) return "<none>";
+        return std::string(out.begin(), out.end());
+    }
+    void recordStatus(const void* who, std::vector<Status>& into) {
+        m_manager->signInStatus(who, [&into](Status s) { into.push_back(s); });
+    }
+
+    FakeTimer m_timer;
+    std::unique_ptr<BLPersistencyManager> m_manager;
+};
+
+}  // namespace
+
+TEST_F(PersistencyManager, StoresEachKeyInTheFileOfItsProfile) {
+    ASSERT_TRUE(m_manager->write("bl_mgr_map_settings", bytes("map")));
+    EXPECT_EQ("bl_mgr_map_settings.User_0", m_manager->storageKey("bl_mgr_map_settings"));
+    EXPECT_EQ("map", qztest::readFile(fileOf("bl_mgr_map_settings.User_0")).substr(2));
+    EXPECT_EQ("map", readBack("bl_mgr_map_settings"));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Write key=bl_mgr_map_settings len=3"));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Read key=bl_mgr_map_settings len=3"));
+
+    EXPECT_EQ("<none>", readBack("never_written"));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Read failed key=never_written"));
+}
+
+TEST_F(PersistencyManager, ABurstOfWritesCostsOneFileWritePerPeriod) {
+    ASSERT_TRUE(m_manager->write("k", bytes("first")));
+    EXPECT_EQ("first", onDisk("k.User_0"));
+    EXPECT_TRUE(m_timer.running);
+    EXPECT_EQ(300000000u, m_timer.interval);
+
+    ASSERT_TRUE(m_manager->write("k", bytes("second")));
+    ASSERT_TRUE(m_manager->write("k", bytes("third")));
+    EXPECT_EQ("first", onDisk("k.User_0"));
+    EXPECT_EQ("third", readBack("k"));  // the held value, not the file's
+
+    m_manager->onTimerExpiry();
+    EXPECT_EQ("third", onDisk("k.User_0"));
+    EXPECT_TRUE(m_timer.running);
+
+    // An expiry with nothing held closes the window; the next write goes to the file again.
+    m_manager->onTimerExpiry();
+    EXPECT_FALSE(m_timer.running);
+    EXPECT_EQ(1, m_timer.cancels);
+    ASSERT_TRUE(m_manager->write("k", bytes("fourth")));
+    EXPECT_EQ("fourth", onDisk("k.User_0"));
+    EXPECT_EQ(2, m_timer.starts);
+}
+
+TEST_F(PersistencyManager, AHeldEmptyValueDeletesTheFileAtTheFlush) {
+    ASSERT_TRUE(m_manager->write("k", bytes("v")));
+    ASSERT_TRUE(m_manager->write("k", Bytes()));
+    EXPECT_EQ("<none>", readBack("k"));
+    EXPECT_EQ("v", onDisk("k.User_0"));
+    m_manager->onTimerExpiry();
+    EXPECT_FALSE(exists(fileOf("k.User_0")));
+}
+
+TEST_F(PersistencyManager, ModesSetFlagsAndStatusAndPushIt) {
+    struct ModeCase {
+        Mode mode;
+        const char* text;
+        Status status;
+        bool writesThrough;
+    };
+    const ModeCase cases[] = {
+        {Mode::NORMAL, "Mode set to NORMAL", Status::READ_WRITE, false},
+        {Mode::WRITE_THROUGH, "Mode set to WRITE_THROUGH", Status::WRITE_THROUGH, true},
+        {Mode::READ_ONLY, "Mode set to READ_ONLY", Status::READ_ONLY, false},
+        {Mode::STOPPED, "Mode set to STOPPED", Status::NONE, true},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        SetUp();
+        std::vector<Status> first;
+        std::vector<Status> second;
+        int a = 0;
+        int b = 0;
+        recordStatus(&a, first);
+        recordStatus(&b, second);
+        m_manager->setMode(c.mode);
+        EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, c.text));
+        EXPECT_EQ(c.status, m_manager->getStatus());
+        EXPECT_EQ((std::vector<Status>{Status::NONE, c.status}), first);
+        EXPECT_EQ(first, second);
+
+        // No mode refuses writes; write-through modes skip the delay.
+        ASSERT_TRUE(m_manager->write("k", bytes("one")));
+        ASSERT_TRUE(m_manager->write("k", bytes("two")));
+        EXPECT_EQ(c.writesThrough ? "two" : "one", onDisk("k.User_0"));
+    }
+}
+
+TEST_F(PersistencyManager, AnUnknownModeChangesNothing) {
+    m_manager->setMode(Mode::NORMAL);
+    std::vector<Status> pushes;
+    int who = 0;
+    recordStatus(&who, pushes);
+    m_manager->setMode(static_cast<Mode>(7));
+    EXPECT_EQ(Status::READ_WRITE, m_manager->getStatus());
+    EXPECT_EQ(std::vector<Status>{Status::READ_WRITE}, pushes);
+    ASSERT_TRUE(m_manager->write("k", bytes("one")));
+    ASSERT_TRUE(m_manager->write("k", bytes("two")));
+    EXPECT_EQ("one", onDisk("k.User_0"));
+}
+
+TEST_F(PersistencyManager, SwitchingToWriteThroughWritesHeldValuesBeforeThePush) {
+    for (const Mode mode : {Mode::WRITE_THROUGH, Mode::STOPPED}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TearDown();
+        SetUp();
+        m_manager->setMode(Mode::NORMAL);
+        ASSERT_TRUE(m_manager->write("a", bytes("a1")));
+        ASSERT_TRUE(m_manager->write("a", bytes("a2")));
+        ASSERT_TRUE(m_manager->write("b", bytes("b1")));
+        std::string seenAtPush;
+        int who = 0;
+        m_manager->signInStatus(&who, [&](Status) { seenAtPush = onDisk("a.User_0") + onDisk("b.User_0"); });
+        m_manager->setMode(mode);
+        EXPECT_EQ("a2b1", seenAtPush);
+    }
+}
+
+TEST_F(PersistencyManager, HeldValuesAreWrittenUnderTheProfileTheyWereWrittenFor) {
+    // The status is NONE until a mode is set, so the profile may change with values held.
+    ASSERT_TRUE(m_manager->write("k", bytes("user0 first")));
+    ASSERT_TRUE(m_manager->write("k", bytes("user0 second")));
+    ASSERT_TRUE(m_manager->setUserProfile(2));
+    ASSERT_TRUE(m_manager->write("k", bytes("user2")));
+    EXPECT_EQ("user2", readBack("k"));
+
+    m_manager->onTimerExpiry();
+    EXPECT_EQ("user0 second", onDisk("k.User_0"));
+    EXPECT_EQ("user2", onDisk("k.User_2"));
+}
+
+TEST_F(PersistencyManager, FinishAndDestructionWriteWhatIsHeld) {
+    ASSERT_TRUE(m_manager->write("k", bytes("v1")));
+    ASSERT_TRUE(m_manager->write("k", bytes("v2")));
+    m_manager->finish();
+    EXPECT_EQ("v2", onDisk("k.User_0"));
+
+    ASSERT_TRUE(m_manager->write("k", bytes("v3")));
+    m_manager.reset();
+    EXPECT_EQ("v3", onDisk("k.User_0"));
+}
+
+TEST_F(PersistencyManager, AHeldValueThatFailsToReachItsFileIsTriedAgain) {
+    ASSERT_TRUE(m_manager->write("k", bytes("v1")));
+    ASSERT_TRUE(m_manager->write("k", bytes("v2")));
+    // A directory in the file's place makes the flush fail.
+    ASSERT_TRUE(bl::mgr::persistency::FilePersistency("k.User_0").remove());
+    m_Temp.write("persist/ByteVector.DataVector-k.User_0.persistency.bin/blocker", "");
+
+    m_manager->onTimerExpiry();
+    EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "bufferWriteToFlash Write failed key=k"));
+    EXPECT_EQ("v2", readBack("k"));
+    EXPECT_TRUE(m_timer.running);
+
+    ::unlink(m_Temp.file("persist/ByteVector.DataVector-k.User_0.persistency.bin/blocker").c_str());
+    ::rmdir(fileOf("k.User_0").c_str());
+    m_manager->onTimerExpiry();
+    EXPECT_EQ("v2", onDisk("k.User_0"));
+}
+
+TEST_F(PersistencyManager, AFailedDirectWriteIsAnErrorAndOpensNoWindow) {
+    m_Temp.write("persist/ByteVector.DataVector-k.User_0.persistency.bin/blocker", "");
+    EXPECT_FALSE(m_manager->write("k", bytes("v")));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BL Write failed key=k"));
+    EXPECT_FALSE(m_timer.running);
+    ASSERT_TRUE(m_manager->write("other", bytes("o1")));
+    EXPECT_EQ("o1", onDisk("other.User_0"));
+}
+
+TEST_F(PersistencyManager, ClearDeletesTheFileAndForgetsAHeldValue) {
+    struct ClearCase {
+        bool remove;
+        const char* text;
+    };
+    const ClearCase cases[] = {{true, "Clear key remove=k"}, {false, "Clear key clear=k"}};
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(m_manager->write("k", bytes("v1")));
+        ASSERT_TRUE(m_manager->write("k", bytes("held")));
+        EXPECT_TRUE(m_manager->clear("k", c.remove));
+        EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, c.text));
+        EXPECT_FALSE(exists(fileOf("k.User_0")));
+        EXPECT_EQ("<none>", readBack("k"));
+        // Nothing comes back at the expiry, which also closes the window for the next case.
+        m_manager->onTimerExpiry();
+        EXPECT_FALSE(exists(fileOf("k.User_0")));
+    }
+    qz::base::config::Configuration::clear();
+    EXPECT_FALSE(m_manager->clear("k", true));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "Clear failed key=k"));
+}
+
+TEST_F(PersistencyManager, FactoryRestoreRemovesEverySettingsFileAndNothingElse) {
+    ASSERT_TRUE(m_manager->write("a", bytes("a0")));
+    ASSERT_TRUE(m_manager->write("a", bytes("held")));
+    m_Temp.write("persist/ByteVector.DataVector-b.User_2.persistency.bin", "\x0A\x01" "b");
+    m_Temp.write("persist/ByteVector.DataVector-c.User_0.PERSISTENCY.BIN", "");
+    m_Temp.write("persist/ByteVector.DataVector-d.User_0.persistency.bin.bad", "x");
+    m_Temp.write("persist/ByteVector.DataVector-e.User_0.persistency.bin.tmp0a1b2c3d", "x");
+    m_Temp.write("persist/languageCode.txt", "15\n");
+    m_Temp.write("persist/x.persistency.bin.old", "x");
+    m_Temp.write("persist/sub/ByteVector.DataVector-f.User_0.persistency.bin", "x");
+
+    std::vector<Status> pushes;
+    int who = 0;
+    recordStatus(&who, pushes);
+    EXPECT_TRUE(m_manager->restoreFactorySettings());
+    EXPECT_EQ((std::vector<Status>{Status::NONE, Status::NONE, Status::READ_WRITE}), pushes);
+    EXPECT_EQ((std::vector<std::string>{"languageCode.txt", "sub", "x.persistency.bin.old"}),
+              entries(directory()));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "File remove sucessful path = " + directory() +
+                                           "/ByteVector.DataVector-b.User_2.persistency.bin"));
+    // The value held before the restore does not come back.
+    EXPECT_EQ("<none>", readBack("a"));
+    m_manager->onTimerExpiry();
+    EXPECT_FALSE(exists(fileOf("a.User_0")));
+}
+
+TEST_F(PersistencyManager, AFailedFactoryRestoreRefusesWritesUntilOneSucceeds) {
+    persisttest::setPersistencyPath("");
+    std::vector<Status> pushes;
+    int who = 0;
+    recordStatus(&who, pushes);
+    EXPECT_FALSE(m_manager->restoreFactorySettings());
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "Error: Directory is empty"));
+    EXPECT_EQ(Status::NONE, m_manager->getStatus());
+
+    persisttest::setPersistencyPath(directory());
+    EXPECT_FALSE(m_manager->write("k", bytes("v")));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "m_RestoreFactorySettingFlag == true and can't write any more"));
+    EXPECT_FALSE(exists(fileOf("k.User_0")));
+
+    m_Temp.write("persist/placeholder", "");
+    EXPECT_TRUE(m_manager->restoreFactorySettings());
+    EXPECT_EQ(Status::READ_WRITE, pushes.back());
+    EXPECT_TRUE(m_manager->write("k", bytes("v")));
+}
+
+TEST_F(PersistencyManager, TheUserProfileChangesOnlyWhileTheStatusIsNone) {
+    m_manager->setMode(Mode::NORMAL);
+    EXPECT_TRUE(m_manager->setUserProfile(0));
+    EXPECT_FALSE(m_manager->setUserProfile(2));
+    EXPECT_TRUE(m_Log.has(LEVEL_ERROR, "Tried to set User while not in State NONE!"));
+    EXPECT_EQ(0, m_manager->getUserProfile());
+
+    m_Temp.write("persist/ByteVector.DataVector-k.User_2.persistency.bin", "\x0A\x05" "user2");
+    m_manager->setMode(Mode::STOPPED);
+    EXPECT_TRUE(m_manager->setUserProfile(2));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "SetUserProfile: 2"));
+    m_manager->setMode(Mode::NORMAL);
+    EXPECT_EQ("user2", readBack("k"));
+}
+
+TEST_F(PersistencyManager, StatusSubscribersGetTheCurrentStatusAtOnceAndNothingAfterSignOut) {
+    std::vector<Status> pushes;
+    int who = 0;
+    int stranger = 0;
+    recordStatus(&who, pushes);
+    EXPECT_EQ(std::vector<Status>{Status::NONE}, pushes);
+    EXPECT_FALSE(m_manager->signOutStatus(&stranger));
+    EXPECT_TRUE(m_manager->signOutStatus(&who));
+    m_manager->setMode(Mode::NORMAL);
+    EXPECT_EQ(std::vector<Status>{Status::NONE}, pushes);
+}
+
+TEST_F(PersistencyManager, WithoutAWorkingTimerEveryWriteGoesToItsFile) {
+    struct TimerCase {
+        const char* what;
+        bool bound;
+        bool available;
+        const char* delay;
+    };
+    const TimerCase cases[] = {
+        {"no timer bound", false, true, "300000000"},
+        {"timer service missing", true, false, "300000000"},
+        {"delay 0", true, true, "0"},
+    };
+    for (const TimerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_manager.reset();
+        persisttest::setPersistencyPath(directory());
+        qz::base::config::Configuration::loadString(std::string("[main]\nPersistenceWriteDelay = ") +
+                                                    c.delay + "\n");
+        m_timer = FakeTimer();
+        m_timer.available = c.available;
+        m_manager = std::make_unique<BLPersistencyManager>(qz::core::ResourcesBinder::getDefault());
+        if (c.bound) m_manager->setWriteDelayTimer(&m_timer);
+        ASSERT_TRUE(m_manager->write("k", bytes("one")));
+        ASSERT_TRUE(m_manager->write("k", bytes("two")));
+        EXPECT_EQ("two", onDisk("k.User_0"));
+    }
+}
+
+TEST_F(PersistencyManager, TheConfiguredDelayIsTheTimersInterval) {
+    m_manager.reset();
+    qz::base::config::Configuration::loadString("[main]\nPersistenceWriteDelay = 200000\n");
+    m_manager = std::make_unique<BLPersistencyManager>(qz::core::ResourcesBinder::getDefault());
+    m_manager->setWriteDelayTimer(&m_timer);
+    ASSERT_TRUE(m_manager->write("k", bytes("v")));
+    EXPECT_EQ(200000u, m_timer.interval);
+}
+
+TEST_F(PersistencyManager, ACancelledTimerWritesWhatIsHeld) {
+    ASSERT_TRUE(m_manager->write("k", bytes("v1")));
+    ASSERT_TRUE(m_manager->write("k", bytes("v2")));
+    m_manager->onTimerCancel();
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "BLPersistencyManager::onCancel"));
+    EXPECT_EQ("v2", onDisk("k.User_0"));
+    ASSERT_TRUE(m_manager->write("k", bytes("v3")));
+    EXPECT_EQ("v3", onDisk("k.User_0"));
+}
+
+TEST_F(PersistencyManager, CopyingAUserProfileIsRefused) {
+    EXPECT_FALSE(m_manager->copyUserProfile(1));
+    EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "CopyUserProfile not implemented yet"));
+}
