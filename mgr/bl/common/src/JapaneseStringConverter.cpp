@@ -152,7 +152,7 @@ const SpellerTable& spellerTable() {
 }  // namespace
 
 JapaneseStringConverter::JapaneseStringConverter()
-    : m_Log(typeid(JapaneseStringConverter), nullptr, qz::base::log::DEFAULT_MASK) {}
+    : m_Log(typeid(JapaneseStringConverter)) {}
 
 bool JapaneseStringConverter::isKanji(uint32_t c) {
     return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FAF) ||

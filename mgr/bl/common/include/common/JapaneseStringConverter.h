@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "log/Context.h"
+#include "common/BLLogContext.h"
 
 namespace bl {
 namespace mgr {
@@ -49,7 +49,7 @@ public:
     bool convertSearchString(const std::string& in, std::string& out) const;
 
 private:
-    qz::base::log::ContextStandard m_Log;
+    BLLogContext m_Log;
 };
 
 }  // namespace common
