@@ -300,7 +300,7 @@ void JsonWsCommunicationTask::sendMessage(const Json::Value& message, uint32_t c
         m_Log.debug("discarding message; communication task has been shut down already");
         return;
     }
-    const std::string text = m_Writer.write(message);
+    std::string text = m_Writer.write(message);
     if (connection == ALL_CONNECTIONS) {
         for (auto& entry : m_Connections) entry.second->send(text);
         logOut(connection, text);
@@ -311,8 +311,8 @@ void JsonWsCommunicationTask::sendMessage(const Json::Value& message, uint32_t c
         m_Log.warn("failed to send message; unknown connection id: %u", connection);
         return;
     }
-    it->second->send(text);
     logOut(connection, text);
+    it->second->send(std::move(text));
 }
 
 }  // namespace jsonws

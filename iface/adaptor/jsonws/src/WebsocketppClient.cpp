@@ -56,8 +56,8 @@ public:
                                   std::shared_ptr<boost::asio::io_service> io, Handle handle)
         : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
 
-    void send(const std::string& text) override {
-        m_Io->post([owner = m_Owner, handle = m_Handle, text] { owner->transmit(handle, text); });
+    void send(std::string text) override {
+        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] { owner->transmit(handle, text); });
     }
 
 private:

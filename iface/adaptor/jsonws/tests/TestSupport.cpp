@@ -46,9 +46,9 @@ void RunningAgent::run(const std::function<void()>& function) {
     finished.wait();
 }
 
-void FakeQueue::send(const std::string& text) {
+void FakeQueue::send(std::string text) {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Sent.push_back(text);
+    m_Sent.push_back(std::move(text));
     m_Condition.notify_all();
 }
 

@@ -55,7 +55,7 @@ private:
 // Collects the texts a connection would send.
 class FakeQueue : public IMessageQueue {
 public:
-    void send(const std::string& text) override;
+    void send(std::string text) override;
     std::vector<std::string> sent();
     void clear();
     // Waits until at least n texts were sent.

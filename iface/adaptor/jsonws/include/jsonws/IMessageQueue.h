@@ -15,7 +15,7 @@ class IMessageQueue {
 public:
     // Hands one text frame to the connection's endpoint thread; callable from any thread, never
     // waits for the network. Failures are logged by the endpoint, not reported.
-    virtual void send(const std::string& text) = 0;
+    virtual void send(std::string text) = 0;
 
     // Written and read by the communication task on its agent only: 0 until the task registers
     // the connection and again after it handled the close.
