@@ -1,0 +1,95 @@
+// qz_host: a small host process for the BL. It loads libqz_bl_sh.so, hands the BL its own
+// command line (so --config+=FILE and --section.key=value work from the shell), starts it,
+// serves until SIGINT or SIGTERM and stops it again.
+//
+// Exit status: 0 after a clean stop, 1 when the library or its factory cannot be loaded,
+// 2 when the BL did not start.
+
+#include "qz_bl/PelliumBL.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef QZ_BL_LIBRARY
+#define QZ_BL_LIBRARY "libqz_bl_sh.so"
+#endif
+
+namespace {
+
+const char* const CONFIG_PREFIXES[] = {"--config+=", "--config="};
+
+// The shipped configuration names its deploy script relative to itself through QZ_ETC_DIR: the
+// folder of the last configuration file on the command line, unless the caller set it.
+void exportConfigurationFolder(int argc, char** argv) {
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* prefix : CONFIG_PREFIXES) {
+            const std::size_t length = std::strlen(prefix);
+            if (std::strncmp(argv[i], prefix, length) != 0) continue;
+            char resolved[PATH_MAX];
+            if (::realpath(argv[i] + length, resolved) == nullptr) continue;
+            std::string path(resolved);
+            const std::size_t slash = path.rfind('/');
+            folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        }
+    }
+    if (!folder.empty()) ::setenv("QZ_ETC_DIR", folder.c_str(), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Blocked before the BL starts its threads, so that they inherit the mask and only sigwait
+    // below receives the two signals.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    exportConfigurationFolder(argc, argv);
+
+    const char* library = std::getenv("QZ_BL_LIBRARY");
+    if (library == nullptr || *library == '\0') library = QZ_BL_LIBRARY;
+    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "qz_host: cannot load %s: %s\n", library, ::dlerror());
+        return 1;
+    }
+    using Factory = qz::sdk::PelliumBL* (*)();
+    auto factory = reinterpret_cast<Factory>(::dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
+    if (factory == nullptr) {
+        std::fprintf(stderr, "qz_host: %s has no qz_sdk_createPelliumBL@QZ_BL_SH_1.0\n", library);
+        return 1;
+    }
+    qz::sdk::PelliumBL* bl = factory();
+    if (bl == nullptr) {
+        std::fprintf(stderr, "qz_host: qz_sdk_createPelliumBL returned nothing\n");
+        return 1;
+    }
+
+    bl->setArguments(argc, argv);
+    const int started = bl->start();
+    if (started != 0) {
+        std::fprintf(stderr, "qz_host: the BL did not start (%d)\n", started);
+        bl->stop();
+        bl->release();
+        return 2;
+    }
+    std::fprintf(stderr, "qz_host: BL started; SIGINT or SIGTERM stops it\n");
+
+    int received = 0;
+    while (sigwait(&stopSignals, &received) != 0) {
+    }
+    std::fprintf(stderr, "qz_host: %s received, stopping\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    bl->stop();
+    bl->release();
+    // The library stays loaded: its exit hooks run at process exit.
+    return 0;
+}
