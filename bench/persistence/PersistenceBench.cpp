@@ -1,13 +1,22 @@
-// Writes and reads of one settings value through the file stores, beside the same bytes
-// written with a plain open-write-fsync-close-rename-fsync(directory) and read with a plain
-// open-read-close, all in one run on the same directory ($TMPDIR or /tmp).
+// Writes and reads of one settings value through the persistency manager and the file stores,
+// beside the same bytes written with a plain open-write-fsync-close-rename-fsync(directory) and
+// read with a plain open-read-close, all in one run on the same directory ($TMPDIR or /tmp).
 //   Write/<bytes>: BL store, digest store and plain write of a value of that size.
 //   Read/<bytes>:  BL store, digest store and plain read of the file written before.
+//   ManagerWrite.../<bytes>: the manager in mode WRITE_THROUGH (every write to its file) and in
+//   mode NORMAL (writes held; one timer expiry, which writes the held value, per 100 writes).
+//   ManagerRead.../<bytes>: the manager reading the file, and reading a held value.
+// The manager is called on the benchmark's thread, as its agent would call it. Its DEBUG lines
+// (enabled by the default mask) go to a back end that discards them.
 // Time per iteration is the mean latency; p50_us and p99_us are per-call percentiles; the
 // bytes rate counts value bytes.
 
+#include "blpersistency/BLPersistencyManager.h"
 #include "blpersistency/FilePersistency.h"
 #include "config/Configuration.h"
+#include "log/Context.h"
+#include "log/IMessageLogger.h"
+#include "log/LogGlobals.h"
 #include "os/Directory.h"
 #include "persistency/FilePersistence.h"
 
@@ -29,6 +38,29 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string g_Directory;
+
+class DiscardingLogger : public qz::base::log::IMessageLogger {
+public:
+    bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override {
+        return true;
+    }
+    bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t, const std::string&,
+                        uint32_t, const NDltTender::DltTender&) override {
+        return true;
+    }
+    bool logText(const std::shared_ptr<qz::base::log::Anchor>&, const std::string&,
+                 const std::string&, int, uint32_t, const NDltTender::DltTender&) override {
+        return true;
+    }
+    bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,
+                    const google::protobuf::MessageLite&, const NDltTender::DltTender&) override {
+        return true;
+    }
+    bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t, const std::string&, int,
+                   uint32_t, const NDltTender::DltTender&) override {
+        return true;
+    }
+};
 
 Bytes valueOf(std::size_t size) {
     Bytes value(size);
@@ -171,6 +203,77 @@ void BM_ReadPlain(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// A timer that never fires by itself: the benchmark expires it.
+class ManualTimer : public bl::mgr::persistency::BLPersistencyManager::WriteDelayTimer {
+public:
+    bool start(std::uint64_t) override { return true; }
+    void cancel() override {}
+};
+
+using Manager = bl::mgr::persistency::BLPersistencyManager;
+
+void BM_ManagerWriteThrough(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    ManualTimer timer;
+    Manager manager(qz::core::ResourcesBinder::getDefault());
+    manager.setWriteDelayTimer(&timer);
+    manager.setMode(Manager::Mode::WRITE_THROUGH);
+    Latencies latencies(state);
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!manager.write("bl_mgr_route_settings", value)) state.SkipWithError("write failed");
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ManagerWriteDelayed(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    ManualTimer timer;
+    Manager manager(qz::core::ResourcesBinder::getDefault());
+    manager.setWriteDelayTimer(&timer);
+    manager.setMode(Manager::Mode::NORMAL);
+    Latencies latencies(state);
+    std::int64_t writes = 0;
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!manager.write("bl_mgr_route_settings", value)) state.SkipWithError("write failed");
+            if (++writes % 100 == 0) manager.onTimerExpiry();
+        });
+    }
+    manager.setWriteDelayTimer(nullptr);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ManagerReadFile(benchmark::State& state) {
+    Manager manager(qz::core::ResourcesBinder::getDefault());
+    manager.write("bl_mgr_route_settings", valueOf(static_cast<std::size_t>(state.range(0))));
+    Latencies latencies(state);
+    Bytes out;
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!manager.read("bl_mgr_route_settings", out)) state.SkipWithError("read failed");
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ManagerReadHeld(benchmark::State& state) {
+    ManualTimer timer;
+    Manager manager(qz::core::ResourcesBinder::getDefault());
+    manager.setWriteDelayTimer(&timer);
+    manager.write("bl_mgr_route_settings", valueOf(8));
+    manager.write("bl_mgr_route_settings", valueOf(static_cast<std::size_t>(state.range(0))));
+    Latencies latencies(state);
+    Bytes out;
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!manager.read("bl_mgr_route_settings", out)) state.SkipWithError("read failed");
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // Settings messages are a few hundred bytes; engine blobs reach tens of kilobytes.
 #define SIZES Arg(256)->Arg(4096)->Arg(65536)
 BENCHMARK(BM_WriteBLStore)->SIZES->UseRealTime();
@@ -179,6 +282,10 @@ BENCHMARK(BM_WritePlain)->SIZES->UseRealTime();
 BENCHMARK(BM_ReadBLStore)->SIZES->UseRealTime();
 BENCHMARK(BM_ReadDigestStore)->SIZES->UseRealTime();
 BENCHMARK(BM_ReadPlain)->SIZES->UseRealTime();
+BENCHMARK(BM_ManagerWriteThrough)->SIZES->UseRealTime();
+BENCHMARK(BM_ManagerWriteDelayed)->SIZES->UseRealTime();
+BENCHMARK(BM_ManagerReadFile)->SIZES->UseRealTime();
+BENCHMARK(BM_ManagerReadHeld)->SIZES->UseRealTime();
 
 }  // namespace
 
@@ -190,9 +297,15 @@ int main(int argc, char** argv) {
     g_Directory = pattern;
     qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + g_Directory + "\n");
 
+    qz::base::log::setOutputMask(qz::base::log::DEFAULT_MASK &
+                                 ~uint32_t(qz::base::log::OUTPUT_ECHO));
+    qz::base::log::ensureGlobalContextLogging();
+    qz::base::log::setMessageLogger(std::make_shared<DiscardingLogger>());
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    qz::base::log::setMessageLogger(nullptr);
 
     return qz::base::os::Directory::remove(g_Directory) ? 0 : 1;
 }

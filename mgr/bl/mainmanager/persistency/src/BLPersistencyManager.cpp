@@ -144,7 +144,10 @@ bool BLPersistencyManager::write(const std::string& key, const Bytes& data) {
     }
     const std::string stored = storageKey(key);
     if (m_timerActive && !m_writeThrough) {
-        m_writeBuffer[stored] = HeldValue{key, data};
+        // Assigned in place: a key rewritten within the period reuses its buffer.
+        HeldValue& held = m_writeBuffer[stored];
+        held.key = key;
+        held.data = data;
         return true;
     }
     // A value still held for the key is older than this one and must not follow it.
