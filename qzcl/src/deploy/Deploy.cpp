@@ -11,6 +11,7 @@
 #include "core/Thread.h"
 #include "deploy/SystemInformationServer.h"
 #include "log/Assertion.h"
+#include "log/KPIMonitor.h"
 
 #include <algorithm>
 #include <map>
@@ -93,7 +94,13 @@ bool Deploy::readScript(const std::string& text) {
         if (setting.m_HasLogThreshold)
             agents.setLogThresholdTime(setting.m_Name, setting.m_LogThreshold, true);
     });
-    return script.read(text, m_Settings, m_Instances);
+    const base::log::ContextStandard kpi(typeid(Deploy), "KPI");
+    base::log::KPIMonitor monitor(kpi, "readScript", 1000);
+    monitor.start(nullptr);
+    const bool result = script.read(text, m_Settings, m_Instances);
+    monitor.stop(nullptr);
+    monitor.report();
+    return result;
 }
 
 bool Deploy::createInstances() {

@@ -87,6 +87,13 @@ protected:
             if (info->m_Resolved[i].first == name) return info->m_Sources[i];
         return std::string();
     }
+    // The deployment records logged so far.
+    std::vector<qztest::LogMessage> deployRecords() const {
+        std::vector<qztest::LogMessage> out;
+        for (const qztest::LogMessage& message : m_Recorder->messages())
+            if (message.m_Type == "NDeployLog.DeployLog") out.push_back(message);
+        return out;
+    }
     std::size_t position(const std::string& entry) const {
         const Strings entries = Journal::instance().entries();
         return std::find(entries.begin(), entries.end(), entry) - entries.begin();
@@ -412,9 +419,13 @@ TEST_F(Deployment, LogsOneRecordOfTheDeployment) {
         {"Name": "TestConsumer", "Optional": true, "Import": [{"Rolename": "r", "Taste": "t"}]},
         {"Name": "TestMissing", "Optional": true}]})",
                       "record.json"));
-    ASSERT_TRUE(waitUntil([&] { return !m_Recorder->messages().empty(); }));
-    const qztest::LogMessage message = m_Recorder->messages().front();
-    EXPECT_EQ("NDeployLog.DeployLog", message.m_Type);
+    bool timed = false;
+    for (const qztest::LogMessage& message : m_Recorder->messages())
+        if (message.m_Type == "NPerfLog.PerfLog" && message.m_Context == "qz::app::deploy::Deploy::KPI")
+            timed = message.m_Bytes.find("readScript") != std::string::npos;
+    EXPECT_TRUE(timed) << "reading the script is timed";
+    ASSERT_TRUE(waitUntil([&] { return !deployRecords().empty(); }));
+    const qztest::LogMessage message = deployRecords().front();
     EXPECT_EQ("qz::app::deploy::Deploy", message.m_Context);
     NDeployLog::DeployLog log;
     ASSERT_TRUE(log.ParseFromString(message.m_Bytes));
@@ -474,11 +485,11 @@ TEST_F(Deployment, LogsOneRecordOfTheDeployment) {
     EXPECT_FALSE(start(R"({"Instances": [{"Name": "TestConsumer"}]})", "second.json"));
     release();
     qztest::resetStartupGate();
-    ASSERT_TRUE(m_Recorder->messages().empty()) << "a failed wiring logs no record";
+    ASSERT_TRUE(deployRecords().empty()) << "a failed wiring logs no record";
     ASSERT_TRUE(start(R"({"Instances": [{"Name": "TestPlain"}]})", "third.json"));
-    ASSERT_TRUE(waitUntil([&] { return !m_Recorder->messages().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !deployRecords().empty(); }));
     NDeployLog::DeployLog next;
-    ASSERT_TRUE(next.ParseFromString(m_Recorder->messages().front().m_Bytes));
+    ASSERT_TRUE(next.ParseFromString(deployRecords().front().m_Bytes));
     EXPECT_EQ(log.sequence() + 1, next.sequence());
     EXPECT_EQ("third.json", next.script());
 }
