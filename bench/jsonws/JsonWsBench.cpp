@@ -70,28 +70,30 @@ void quiet(Endpoint& endpoint) {
 template <class Endpoint>
 void noDelay(Endpoint& endpoint, Handle handle) {
     boost::system::error_code ignored;
-    endpoint.get_con_from_hdl(handle)->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true),
-                                                                   ignored);
+    endpoint.get_con_from_hdl(handle)->get_raw_socket().set_option(
+        boost::asio::ip::tcp::no_delay(true), ignored);
 }
 
 // Drops every log line, so that the figures show the transport and not the console.
 class SilentLogger : public qz::base::log::IMessageLogger {
 public:
-    bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override { return true; }
-    bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t, const std::string&, uint32_t,
-                        const NDltTender::DltTender&) override {
+    bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override {
         return true;
     }
-    bool logText(const std::shared_ptr<qz::base::log::Anchor>&, const std::string&, const std::string&, int,
-                 uint32_t, const NDltTender::DltTender&) override {
+    bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t, const std::string&,
+                        uint32_t, const NDltTender::DltTender&) override {
         return true;
     }
-    bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int, const google::protobuf::MessageLite&,
-                    const NDltTender::DltTender&) override {
+    bool logText(const std::shared_ptr<qz::base::log::Anchor>&, const std::string&,
+                 const std::string&, int, uint32_t, const NDltTender::DltTender&) override {
         return true;
     }
-    bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t, const std::string&, int, uint32_t,
-                   const NDltTender::DltTender&) override {
+    bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,
+                    const google::protobuf::MessageLite&, const NDltTender::DltTender&) override {
+        return true;
+    }
+    bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t, const std::string&, int,
+                   uint32_t, const NDltTender::DltTender&) override {
         return true;
     }
 };
@@ -108,7 +110,8 @@ public:
     std::string getComponent() const override { return m_Owner->getComponent(); }
     std::string getInterface() const override { return m_Owner->getInterface(); }
     std::string getName() const override { return "Echo"; }
-    bool processRequest(const Json::Value& args, const Json::Value& token, uint32_t connection) override {
+    bool processRequest(const Json::Value& args, const Json::Value& token,
+                        uint32_t connection) override {
         return m_Owner->sendResult(makeAddress(), args, token, connection);
     }
 
@@ -124,11 +127,13 @@ public:
         m_Agent.getImplementation()->releaseStartup();
         WebsocketSettings settings;
         settings.maxConnections = 64;
-        m_Task.reset(new DefaultCommunicationTask(qz::core::ResourcesBinder(&m_Model, m_Agent), port, settings));
+        m_Task.reset(new DefaultCommunicationTask(qz::core::ResourcesBinder(&m_Model, m_Agent),
+                                                  port, settings));
         using qz::core::memory::pointer::refcounted::RefCountedPtr;
         qz::core::AutoPtr<Provider> provider(RefCountedPtr<BenchProvider>::create(&m_Model));
-        provider->addMethodHandler("Echo", qz::core::AutoPtr<MethodMessageHandler>(
-                                               RefCountedPtr<EchoHandler>::create(&m_Model, provider.get())));
+        provider->addMethodHandler(
+            "Echo", qz::core::AutoPtr<MethodMessageHandler>(
+                        RefCountedPtr<EchoHandler>::create(&m_Model, provider.get())));
         m_Task->registerProvider(provider);
         onAgent([this] { m_Task->start(); });
     }
@@ -171,7 +176,8 @@ public:
             m_Server.send(h, message->get_payload(), message->get_opcode(), ec);
         });
         m_Server.set_listen_backlog(128);
-        m_Server.listen(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+        m_Server.listen(
+            boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
         m_Server.start_accept();
         m_Thread = std::thread([this] { m_Server.run(); });
     }
@@ -198,7 +204,8 @@ public:
         m_Client.set_message_handler([this](Handle h, Client::message_ptr) { onReply(h); });
         m_Latencies.reserve(static_cast<std::size_t>(count));
         websocketpp::lib::error_code ec;
-        auto connection = m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
+        auto connection =
+            m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
         m_Handle = connection->get_handle();
         m_Client.connect(connection);
         m_Thread = std::thread([this] { m_Client.run(); });
@@ -220,9 +227,10 @@ private:
 
     void sendNext() {
         ++m_Sent;
-        const std::string request = "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":"
-                                    "\"com.quellor.bench.Bench.Echo\",\"args\":{\"n\":" +
-                                    std::to_string(m_Sent) + "},\"token\":" + std::to_string(m_Sent) + "}";
+        const std::string request =
+            "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":"
+            "\"com.quellor.bench.Bench.Echo\",\"args\":{\"n\":" +
+            std::to_string(m_Sent) + "},\"token\":" + std::to_string(m_Sent) + "}";
         m_Start = Clock::now();
         websocketpp::lib::error_code ec;
         m_Client.send(m_Handle, request, websocketpp::frame::opcode::text, ec);
@@ -262,7 +270,8 @@ Figures measure(uint16_t port, int clients, int count) {
     for (auto& peer : peers) peer->wait();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<double> all;
-    for (auto& peer : peers) all.insert(all.end(), peer->latencies().begin(), peer->latencies().end());
+    for (auto& peer : peers)
+        all.insert(all.end(), peer->latencies().begin(), peer->latencies().end());
     std::sort(all.begin(), all.end());
     Figures figures;
     figures.p50 = all[all.size() / 2];
@@ -286,7 +295,8 @@ int main(int argc, char** argv) {
     qz::base::log::setContextMask(".*", qz::base::log::ENABLE_ERROR | qz::base::log::ENABLE_FATAL);
     qz::base::log::applyContextMasks();
 
-    std::printf("medians of %d interleaved rounds, %d round trips per round with one client\n", rounds, single);
+    std::printf("medians of %d interleaved rounds, %d round trips per round with one client\n",
+                rounds, single);
     std::printf("%-8s %-10s %10s %10s %12s\n", "clients", "server", "p50 us", "p99 us", "trips/s");
     for (int clients : {1, 16}) {
         const int count = clients == 1 ? single : std::max(100, single / 4);
@@ -311,12 +321,13 @@ int main(int argc, char** argv) {
                 bRate.push_back(f.perSecond);
             }
         }
-        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "transport", median(t50), median(t99),
-                    median(tRate));
-        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "bare echo", median(b50), median(b99),
-                    median(bRate));
-        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio", median(t50) / median(b50),
-                    median(t99) / median(b99), median(bRate) / median(tRate));
+        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "transport", median(t50),
+                    median(t99), median(tRate));
+        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "bare echo", median(b50),
+                    median(b99), median(bRate));
+        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio",
+                    median(t50) / median(b50), median(t99) / median(b99),
+                    median(bRate) / median(tRate));
     }
     return 0;
 }

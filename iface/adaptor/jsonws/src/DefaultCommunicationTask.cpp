@@ -44,29 +44,29 @@ bool readToken(const Json::Value& root, uint32_t& token) {
     }
     constexpr uint64_t MAX = std::numeric_limits<uint32_t>::max();
     switch (value->type()) {
-    case Json::booleanValue:
-        token = value->asBool() ? 1 : 0;
-        return true;
-    case Json::intValue: {
-        const Json::Int64 number = value->asInt64();
-        if (number < 0 || static_cast<uint64_t>(number) > MAX) return false;
-        token = static_cast<uint32_t>(number);
-        return true;
-    }
-    case Json::uintValue: {
-        const Json::UInt64 number = value->asUInt64();
-        if (number > MAX) return false;
-        token = static_cast<uint32_t>(number);
-        return true;
-    }
-    case Json::realValue: {
-        const double number = value->asDouble();
-        if (!(number >= 0.0) || number >= static_cast<double>(MAX) + 1.0) return false;
-        token = static_cast<uint32_t>(number);
-        return true;
-    }
-    default:
-        return false;
+        case Json::booleanValue:
+            token = value->asBool() ? 1 : 0;
+            return true;
+        case Json::intValue: {
+            const Json::Int64 number = value->asInt64();
+            if (number < 0 || static_cast<uint64_t>(number) > MAX) return false;
+            token = static_cast<uint32_t>(number);
+            return true;
+        }
+        case Json::uintValue: {
+            const Json::UInt64 number = value->asUInt64();
+            if (number > MAX) return false;
+            token = static_cast<uint32_t>(number);
+            return true;
+        }
+        case Json::realValue: {
+            const double number = value->asDouble();
+            if (!(number >= 0.0) || number >= static_cast<double>(MAX) + 1.0) return false;
+            token = static_cast<uint32_t>(number);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -75,7 +75,9 @@ const Json::Value& valueOf(const Json::Value& root, const char* key) {
     return value ? *value : NULL_VALUE;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 }  // namespace
 
@@ -130,15 +132,16 @@ void DefaultCommunicationTask::sendMethodError(const MessageAddress& address, in
 }
 
 void DefaultCommunicationTask::sendSignalError(const MessageAddress& address, int code,
-                                               const std::string& description, uint32_t connection) {
+                                               const std::string& description,
+                                               uint32_t connection) {
     sendBuiltinError(address.component, std::string(), address.wireName(), NULL_VALUE, code,
                      description, connection);
 }
 
 void DefaultCommunicationTask::sendBuiltinError(const std::string& component,
-                                                const std::string& method, const std::string& signal,
-                                                const Json::Value& token, int code,
-                                                const std::string& description,
+                                                const std::string& method,
+                                                const std::string& signal, const Json::Value& token,
+                                                int code, const std::string& description,
                                                 uint32_t connection) {
     Json::Value message(Json::objectValue);
     message["type"] = "error";
@@ -308,12 +311,14 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
         dispatchError(root, component, text, connection);
     } else {
         m_Log.warn("unsupported message type %s", quoted(type).c_str());
-        sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, UnsupportedMessageType,
-                         "unsupported message type: '" + type + "'", connection);
+        sendBuiltinError(component, std::string(), std::string(), NULL_VALUE,
+                         UnsupportedMessageType, "unsupported message type: '" + type + "'",
+                         connection);
     }
 }
 
-void DefaultCommunicationTask::dispatchRequest(const Json::Value& root, const std::string& component,
+void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
+                                               const std::string& component,
                                                const std::string& text, uint32_t connection) {
     const Json::Value& token = valueOf(root, "token");
     std::string method;
@@ -350,7 +355,8 @@ void DefaultCommunicationTask::dispatchRequest(const Json::Value& root, const st
         handled = provider->handleRequest(address.name, valueOf(root, "args"), token, connection);
     } catch (const std::exception& e) {
         m_Log.error("failed to process JSON message (%s): %s", e.what(), text.c_str());
-        sendBuiltinError(component, method, std::string(), token, GeneralError, e.what(), connection);
+        sendBuiltinError(component, method, std::string(), token, GeneralError, e.what(),
+                         connection);
         return;
     }
     if (!handled) m_Log.warn("failed to process JSON message: %s", text.c_str());
@@ -376,7 +382,8 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
     }
     auto it = getProviders().find(ProviderKey(component, address.interface));
     if (it == getProviders().end()) {
-        m_Log.warn("receiver not found (component=%s, signal=%s)", component.c_str(), signal.c_str());
+        m_Log.warn("receiver not found (component=%s, signal=%s)", component.c_str(),
+                   signal.c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, InvalidSignal,
                          "signal not found: '" + component + "." + signal + "'", connection);
         return;
@@ -386,7 +393,8 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
     try {
         if (reg) {
             const Json::Value& force = valueOf(root, "forceSend");
-            handled = provider->handleRegister(address.name, force.isBool() && force.asBool(), connection);
+            handled = provider->handleRegister(address.name, force.isBool() && force.asBool(),
+                                               connection);
         } else {
             handled = provider->handleUnregister(address.name, connection);
         }
@@ -431,7 +439,8 @@ void DefaultCommunicationTask::dispatchResult(const Json::Value& root, const std
         return;
     }
     core::AutoPtr<IMethodCallResultHandler> handler;
-    if (findPending(root, address, connection, text, handler)) handler->onResult(valueOf(root, "args"));
+    if (findPending(root, address, connection, text, handler))
+        handler->onResult(valueOf(root, "args"));
 }
 
 void DefaultCommunicationTask::dispatchSignal(const Json::Value& root, const std::string& component,

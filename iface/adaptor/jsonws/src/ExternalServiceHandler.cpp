@@ -50,8 +50,8 @@ void GetAvailableHandler::onResult(const Json::Value& args) {
         for (const Json::Value& name : interfaces) {
             std::string interface;
             if (textOf(name, interface))
-                m_Owner->addRemoteInterface(ExternalServiceHandler::InterfaceKey(component, interface),
-                                            m_Connection);
+                m_Owner->addRemoteInterface(
+                    ExternalServiceHandler::InterfaceKey(component, interface), m_Connection);
         }
     }
 }
@@ -95,8 +95,8 @@ void UpdateHandler::onSignal(const Json::Value& args) {
                     malformed = true;
                     continue;
                 }
-                m_Owner->updateRemoteInterface(ExternalServiceHandler::InterfaceKey(component, name),
-                                               m_Connection, available);
+                m_Owner->updateRemoteInterface(
+                    ExternalServiceHandler::InterfaceKey(component, name), m_Connection, available);
             }
         }
     }
@@ -116,7 +116,8 @@ void ExternalServiceHandler::onConnectionOpened(uint32_t connection) {
         RefCountedPtr<GetAvailableHandler>::create(model, this, connection));
     if (request)
         m_Task->sendRequest(request, builtinAddress(METHOD_NAME), Json::Value(), connection);
-    core::AutoPtr<ISignalReceiveHandler> update(RefCountedPtr<UpdateHandler>::create(model, this, connection));
+    core::AutoPtr<ISignalReceiveHandler> update(
+        RefCountedPtr<UpdateHandler>::create(model, this, connection));
     if (update) m_Task->registerSignal(update, builtinAddress(SIGNAL_NAME), connection, true);
 }
 

@@ -16,9 +16,15 @@ const char* const METHOD_NAME = "GetAvailableInterfaces";
 const char* const SIGNAL_NAME = "UpdateInterface";
 }  // namespace
 
-std::string GetAvailableInterfacesHandler::getComponent() const { return m_Owner->getComponent(); }
-std::string GetAvailableInterfacesHandler::getInterface() const { return m_Owner->getInterface(); }
-std::string GetAvailableInterfacesHandler::getName() const { return METHOD_NAME; }
+std::string GetAvailableInterfacesHandler::getComponent() const {
+    return m_Owner->getComponent();
+}
+std::string GetAvailableInterfacesHandler::getInterface() const {
+    return m_Owner->getInterface();
+}
+std::string GetAvailableInterfacesHandler::getName() const {
+    return METHOD_NAME;
+}
 
 bool GetAvailableInterfacesHandler::processRequest(const Json::Value&, const Json::Value& token,
                                                    uint32_t connection) {
@@ -39,13 +45,23 @@ bool GetAvailableInterfacesHandler::processRequest(const Json::Value&, const Jso
     return m_Owner->sendResult(makeAddress(), args, token, connection);
 }
 
-std::string UpdateInterfaceStatus::getComponent() const { return m_Owner->getComponent(); }
-std::string UpdateInterfaceStatus::getInterface() const { return m_Owner->getInterface(); }
-std::string UpdateInterfaceStatus::getName() const { return SIGNAL_NAME; }
+std::string UpdateInterfaceStatus::getComponent() const {
+    return m_Owner->getComponent();
+}
+std::string UpdateInterfaceStatus::getInterface() const {
+    return m_Owner->getInterface();
+}
+std::string UpdateInterfaceStatus::getName() const {
+    return SIGNAL_NAME;
+}
 
-void UpdateInterfaceStatus::signIn(uint32_t connection, bool) { m_Subscribers.insert(connection); }
+void UpdateInterfaceStatus::signIn(uint32_t connection, bool) {
+    m_Subscribers.insert(connection);
+}
 
-void UpdateInterfaceStatus::signOut(uint32_t connection, bool) { m_Subscribers.erase(connection); }
+void UpdateInterfaceStatus::signOut(uint32_t connection, bool) {
+    m_Subscribers.erase(connection);
+}
 
 void UpdateInterfaceStatus::sendUpdate(const std::pair<std::string, std::string>& entry,
                                        bool available) {
@@ -70,27 +86,33 @@ InterfaceStatusProvider::InterfaceStatusProvider(core::memory::Model* model)
     setConnectedFlag(true);
     model = detail::orDefaultModel(model);
     using core::memory::pointer::refcounted::RefCountedPtr;
-    m_Update = core::AutoPtr<UpdateInterfaceStatus>(RefCountedPtr<UpdateInterfaceStatus>::create(model, this));
+    m_Update = core::AutoPtr<UpdateInterfaceStatus>(
+        RefCountedPtr<UpdateInterfaceStatus>::create(model, this));
     addSignalHandler(SIGNAL_NAME, m_Update);
-    addMethodHandler(METHOD_NAME, core::AutoPtr<MethodMessageHandler>(
-                                      RefCountedPtr<GetAvailableInterfacesHandler>::create(model, this)));
+    addMethodHandler(METHOD_NAME,
+                     core::AutoPtr<MethodMessageHandler>(
+                         RefCountedPtr<GetAvailableInterfacesHandler>::create(model, this)));
 }
 
 InterfaceStatusProvider::~InterfaceStatusProvider() {
-    if (JsonWsCommunicationTask* task = getCommunicationTask()) task->removeProviderStatusListener(this);
+    if (JsonWsCommunicationTask* task = getCommunicationTask())
+        task->removeProviderStatusListener(this);
     m_Table.clear();
     m_Update.reset();
 }
 
-bool InterfaceStatusProvider::setCommunicationTask(const core::AutoPtr<JsonWsCommunicationTask>& task) {
-    if (JsonWsCommunicationTask* old = getCommunicationTask()) old->removeProviderStatusListener(this);
+bool InterfaceStatusProvider::setCommunicationTask(
+    const core::AutoPtr<JsonWsCommunicationTask>& task) {
+    if (JsonWsCommunicationTask* old = getCommunicationTask())
+        old->removeProviderStatusListener(this);
     Provider::setCommunicationTask(task);
     if (task) task->addProviderStatusListener(this);
     return true;
 }
 
 void InterfaceStatusProvider::onProviderStatus(Provider* provider, bool available) {
-    const std::pair<std::string, std::string> entry(provider->getComponent(), provider->getInterface());
+    const std::pair<std::string, std::string> entry(provider->getComponent(),
+                                                    provider->getInterface());
     if (m_Update) m_Update->sendUpdate(entry, available);
     m_Table[entry.first][entry.second] = available;
 }

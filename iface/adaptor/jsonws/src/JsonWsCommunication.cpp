@@ -21,7 +21,9 @@ const app::manager::FactoryRegistration registration(
 JsonWsCommunication::JsonWsCommunication(const core::ResourcesBinder& resources)
     : app::manager::Common(resources) {}
 
-JsonWsCommunication::~JsonWsCommunication() { m_Task.reset(); }
+JsonWsCommunication::~JsonWsCommunication() {
+    m_Task.reset();
+}
 
 void JsonWsCommunication::start() {
     if (m_Task) m_Task->start();
@@ -40,8 +42,8 @@ WebsocketSettings JsonWsCommunication::readSettings() {
     const base::config::Section& section = base::config::Configuration::getSection("interface");
     WebsocketSettings settings;
     settings.address = section.getValue("json_address").asString(0, settings.address);
-    settings.maxConnections =
-        section.getValue("json_max_connections").asUInt(0, static_cast<uint32_t>(settings.maxConnections));
+    settings.maxConnections = section.getValue("json_max_connections")
+                                  .asUInt(0, static_cast<uint32_t>(settings.maxConnections));
     settings.maxBufferedBytes = section.getValue("json_max_buffered_bytes")
                                     .asUInt64(0, static_cast<uint64_t>(settings.maxBufferedBytes));
     settings.maxMessageSize = section.getValue("json_max_message_size")
@@ -69,8 +71,9 @@ void JsonWsCommunication::provideResources(app::manager::ConjunctionList& resour
     core::AutoPtr<Provider> status(RefCountedPtr<InterfaceStatusProvider>::create(model, model));
     m_Task->registerProvider(status);
 
-    resources.emplace_back(app::manager::resourceName<JsonWsCommunicationTask>(),
-                           app::manager::PointerConjunction<JsonWsCommunicationTask>::unowned(m_Task.get()));
+    resources.emplace_back(
+        app::manager::resourceName<JsonWsCommunicationTask>(),
+        app::manager::PointerConjunction<JsonWsCommunicationTask>::unowned(m_Task.get()));
 }
 
 std::shared_ptr<app::manager::Common> ManagerFactoryJsonWsCommunication::create(

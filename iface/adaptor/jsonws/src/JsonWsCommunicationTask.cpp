@@ -51,11 +51,13 @@ JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& re
       m_Lifetime(std::make_shared<int>(0)) {
     if (m_Port != 0) {
         m_Log.debug("add websocket server on port %u", static_cast<unsigned>(m_Port));
-        auto server = RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings);
+        auto server =
+            RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings);
         if (server)
             m_Endpoints.emplace_back(server);
         else
-            m_Log.error("no memory for the websocket server on port %u", static_cast<unsigned>(m_Port));
+            m_Log.error("no memory for the websocket server on port %u",
+                        static_cast<unsigned>(m_Port));
     }
 }
 
@@ -64,8 +66,10 @@ JsonWsCommunicationTask::~JsonWsCommunicationTask() {
     // The endpoint threads post to this task: they end before anything else goes.
     m_Endpoints.clear();
     m_Lifetime.reset();
-    for (auto& entry : m_Providers) entry.second->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
-    for (auto& entry : m_Facades) entry.second->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
+    for (auto& entry : m_Providers)
+        entry.second->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
+    for (auto& entry : m_Facades)
+        entry.second->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
     m_Connections.clear();
     m_Facades.clear();
     m_Providers.clear();
@@ -251,7 +255,9 @@ bool JsonWsCommunicationTask::registerFacade(const core::AutoPtr<Facade>& facade
     return true;
 }
 
-bool JsonWsCommunicationTask::registerFacade(Facade* facade) { return registerFacade(unowned(facade)); }
+bool JsonWsCommunicationTask::registerFacade(Facade* facade) {
+    return registerFacade(unowned(facade));
+}
 
 bool JsonWsCommunicationTask::unregisterFacade(const core::AutoPtr<Facade>& facade) {
     return unregisterFacade(facade.get());
@@ -288,7 +294,8 @@ void JsonWsCommunicationTask::providerDisconnected(Provider* provider) {
 
 void JsonWsCommunicationTask::logOut(uint32_t connection, const std::string& text) const {
     if (!m_MessageLog.isVerboseEnabled()) return;
-    std::string line = connection == ALL_CONNECTIONS ? "OUT c=ANY: " : "OUT c=" + std::to_string(connection) + ": ";
+    std::string line = connection == ALL_CONNECTIONS ? "OUT c=ANY: "
+                                                     : "OUT c=" + std::to_string(connection) + ": ";
     line += text;
     const std::size_t limit = base::log::Context::getLogContainerMaxSize();
     if (line.size() > limit) line.resize(limit);

@@ -16,9 +16,15 @@ MessageAddress MessageHandler::makeAddress() const {
     return MessageAddress(getComponent(), getInterface(), getName());
 }
 
-std::string MethodMessageHandler::getRequestName() const { return "req" + getName(); }
-std::string MethodMessageHandler::getResultName() const { return "res" + getName(); }
-std::string SignalMessageHandler::getNotifyName() const { return "notify" + getName(); }
+std::string MethodMessageHandler::getRequestName() const {
+    return "req" + getName();
+}
+std::string MethodMessageHandler::getResultName() const {
+    return "res" + getName();
+}
+std::string SignalMessageHandler::getNotifyName() const {
+    return "notify" + getName();
+}
 
 Provider::Provider(const std::string& component, const std::string& interface)
     : m_Component(component), m_Interface(interface) {}

@@ -34,7 +34,8 @@ bool SimpleProviderBase::setCommunicationTask(const core::AutoPtr<JsonWsCommunic
     return true;
 }
 
-void SimpleProviderBase::setAvailabilitySource(comm::DynamicProxyBase* proxy, const core::Agent& agent) {
+void SimpleProviderBase::setAvailabilitySource(comm::DynamicProxyBase* proxy,
+                                               const core::Agent& agent) {
     if (m_Watching && m_Source) m_Source->clearAvailabilityCallback();
     m_Watching = false;
     m_Source = proxy;

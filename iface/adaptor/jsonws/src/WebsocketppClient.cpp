@@ -57,7 +57,9 @@ public:
         : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
 
     void send(std::string text) override {
-        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] { owner->transmit(handle, text); });
+        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
+            owner->transmit(handle, text);
+        });
     }
 
 private:
@@ -68,20 +70,31 @@ private:
 
 WebsocketppClient::WebsocketppClient(JsonWsCommunicationTask* task, const std::string& url,
                                      const WebsocketSettings& settings)
-    : WebsocketppBase(task, typeid(WebsocketppClient)), m_Url(url), m_Impl(new Impl(*this, settings)) {}
+    : WebsocketppBase(task, typeid(WebsocketppClient)),
+      m_Url(url),
+      m_Impl(new Impl(*this, settings)) {}
 
-WebsocketppClient::~WebsocketppClient() { shutdownAndJoin(); }
+WebsocketppClient::~WebsocketppClient() {
+    shutdownAndJoin();
+}
 
 void WebsocketppClient::requestShutdown() {
     Impl* impl = m_Impl.get();
     impl->io->post([impl] { impl->shutdown(); });
 }
 
+// Nothing thrown in a handler may reach the event loop.
 void WebsocketppClient::Impl::install() {
-    endpoint.set_open_handler([this](Handle h) { onOpen(h); });
-    endpoint.set_close_handler([this](Handle h) { onClose(h); });
-    endpoint.set_message_handler(
-        [this](Handle h, ClientEndpoint::message_ptr m) { onMessage(h, std::move(m)); });
+    const base::log::Context& log = owner.m_Log;
+    endpoint.set_open_handler([this, &log](Handle h) {
+        detail::guarded(log, "failed opening connection", [&] { onOpen(h); });
+    });
+    endpoint.set_close_handler([this, &log](Handle h) {
+        detail::guarded(log, "failed closing connection", [&] { onClose(h); });
+    });
+    endpoint.set_message_handler([this, &log](Handle h, ClientEndpoint::message_ptr m) {
+        detail::guarded(log, "failed receiving message", [&] { onMessage(h, std::move(m)); });
+    });
     endpoint.set_tcp_post_init_handler([this](Handle h) { detail::disableNagle(endpoint, h); });
 }
 
@@ -96,7 +109,8 @@ void WebsocketppClient::run() {
         impl.install();
         impl.endpoint.set_max_message_size(impl.settings.maxMessageSize);
         impl.endpoint.set_timer(0, [this](const websocketpp::lib::error_code&) { enterRunning(); });
-        impl.endpoint.set_timer(0, [&impl](const websocketpp::lib::error_code&) { impl.connect(); });
+        impl.endpoint.set_timer(0,
+                                [&impl](const websocketpp::lib::error_code&) { impl.connect(); });
         markLoopReady();
         for (;;) {
             impl.endpoint.run();
@@ -138,8 +152,9 @@ void WebsocketppClient::Impl::connect() {
 void WebsocketppClient::Impl::onOpen(Handle handle) {
     owner.m_Log.debug("connected to %s", owner.m_Url.c_str());
     core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
-    auto queue = core::memory::pointer::refcounted::RefCountedPtr<WebsocketppClientMessageQueue>::create(
-        model, this, io, handle);
+    auto queue =
+        core::memory::pointer::refcounted::RefCountedPtr<WebsocketppClientMessageQueue>::create(
+            model, this, io, handle);
     if (!queue) {
         owner.m_Log.error("no memory for the queue of a new connection; closing it");
         detail::guarded(owner.m_Log, "failed closing connection", [&] {

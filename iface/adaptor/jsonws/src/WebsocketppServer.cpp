@@ -57,7 +57,9 @@ public:
         : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
 
     void send(std::string text) override {
-        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] { owner->transmit(handle, text); });
+        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
+            owner->transmit(handle, text);
+        });
     }
 
 private:
@@ -72,20 +74,35 @@ WebsocketppServer::WebsocketppServer(JsonWsCommunicationTask* task, uint16_t por
       m_Port(port),
       m_Impl(new Impl(*this, settings)) {}
 
-WebsocketppServer::~WebsocketppServer() { shutdownAndJoin(); }
+WebsocketppServer::~WebsocketppServer() {
+    shutdownAndJoin();
+}
 
 void WebsocketppServer::requestShutdown() {
     Impl* impl = m_Impl.get();
     impl->io->post([impl] { impl->shutdown(); });
 }
 
+// Nothing thrown in a handler may reach the event loop: it would end the server for everyone.
 void WebsocketppServer::Impl::install() {
-    endpoint.set_validate_handler([this](Handle h) { return onValidate(h); });
-    endpoint.set_open_handler([this](Handle h) { onOpen(h); });
-    endpoint.set_fail_handler([this](Handle h) { onFail(h); });
-    endpoint.set_close_handler([this](Handle h) { onClose(h); });
-    endpoint.set_message_handler(
-        [this](Handle h, ServerEndpoint::message_ptr m) { onMessage(h, std::move(m)); });
+    const base::log::Context& log = owner.m_Log;
+    endpoint.set_validate_handler([this, &log](Handle h) {
+        bool accepted = false;
+        detail::guarded(log, "failed validating connection", [&] { accepted = onValidate(h); });
+        return accepted;
+    });
+    endpoint.set_open_handler([this, &log](Handle h) {
+        detail::guarded(log, "failed opening connection", [&] { onOpen(h); });
+    });
+    endpoint.set_fail_handler([this, &log](Handle h) {
+        detail::guarded(log, "failed dropping connection", [&] { onFail(h); });
+    });
+    endpoint.set_close_handler([this, &log](Handle h) {
+        detail::guarded(log, "failed closing connection", [&] { onClose(h); });
+    });
+    endpoint.set_message_handler([this, &log](Handle h, ServerEndpoint::message_ptr m) {
+        detail::guarded(log, "failed receiving message", [&] { onMessage(h, std::move(m)); });
+    });
     endpoint.set_tcp_post_init_handler([this](Handle h) { detail::disableNagle(endpoint, h); });
 }
 
@@ -146,8 +163,9 @@ bool WebsocketppServer::Impl::onValidate(Handle handle) {
 void WebsocketppServer::Impl::onOpen(Handle handle) {
     handshakes.erase(handle);
     core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
-    auto queue = core::memory::pointer::refcounted::RefCountedPtr<WebsocketppServerMessageQueue>::create(
-        model, this, io, handle);
+    auto queue =
+        core::memory::pointer::refcounted::RefCountedPtr<WebsocketppServerMessageQueue>::create(
+            model, this, io, handle);
     if (!queue) {
         owner.m_Log.error("no memory for the queue of a new connection; closing it");
         detail::guarded(owner.m_Log, "failed closing connection", [&] {
@@ -169,7 +187,9 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
     }
 }
 
-void WebsocketppServer::Impl::onFail(Handle handle) { handshakes.erase(handle); }
+void WebsocketppServer::Impl::onFail(Handle handle) {
+    handshakes.erase(handle);
+}
 
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);

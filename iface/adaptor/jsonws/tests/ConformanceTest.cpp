@@ -15,8 +15,9 @@ namespace jsonws {
 namespace test {
 namespace {
 
-const std::string REQUEST = "{\"type\":\"request\",\"component\":\"PelliumBL\","
-                            "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":42}";
+const std::string REQUEST =
+    "{\"type\":\"request\",\"component\":\"PelliumBL\","
+    "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":42}";
 
 class Conformance : public ::testing::Test {
 protected:
@@ -78,15 +79,22 @@ TEST_F(Conformance, ViolationsAreClosedWithTheirStatusCode) {
         std::function<void(RawClient&)> send;
         int code;
     } cases[] = {
-        {"normal close is echoed", [](RawClient& c) { c.sendFrame(RawClient::CLOSE, closePayload(1000, "done")); }, 1000},
+        {"normal close is echoed",
+         [](RawClient& c) { c.sendFrame(RawClient::CLOSE, closePayload(1000, "done")); }, 1000},
         {"close without status", [](RawClient& c) { c.sendFrame(RawClient::CLOSE, ""); }, 1000},
-        {"close with a reserved status", [](RawClient& c) { c.sendFrame(RawClient::CLOSE, closePayload(1005)); }, 1002},
-        {"close with a status below 1000", [](RawClient& c) { c.sendFrame(RawClient::CLOSE, closePayload(999)); }, 1002},
-        {"close with a one-byte payload", [](RawClient& c) { c.sendFrame(RawClient::CLOSE, "x"); }, 1002},
-        {"oversized ping", [](RawClient& c) { c.sendFrame(RawClient::PING, std::string(126, 'p')); }, 1002},
+        {"close with a reserved status",
+         [](RawClient& c) { c.sendFrame(RawClient::CLOSE, closePayload(1005)); }, 1002},
+        {"close with a status below 1000",
+         [](RawClient& c) { c.sendFrame(RawClient::CLOSE, closePayload(999)); }, 1002},
+        {"close with a one-byte payload", [](RawClient& c) { c.sendFrame(RawClient::CLOSE, "x"); },
+         1002},
+        {"oversized ping",
+         [](RawClient& c) { c.sendFrame(RawClient::PING, std::string(126, 'p')); }, 1002},
         {"fragmented ping", [](RawClient& c) { c.sendFrame(RawClient::PING, "p", false); }, 1002},
-        {"unmasked client frame", [](RawClient& c) { c.sendFrame(RawClient::TEXT, REQUEST, true, false); }, 1002},
-        {"continuation without a start", [](RawClient& c) { c.sendFrame(RawClient::CONTINUATION, "x"); }, 1002},
+        {"unmasked client frame",
+         [](RawClient& c) { c.sendFrame(RawClient::TEXT, REQUEST, true, false); }, 1002},
+        {"continuation without a start",
+         [](RawClient& c) { c.sendFrame(RawClient::CONTINUATION, "x"); }, 1002},
         {"new message inside a fragmented one",
          [](RawClient& c) {
              c.sendFrame(RawClient::TEXT, "{", false);
@@ -94,8 +102,10 @@ TEST_F(Conformance, ViolationsAreClosedWithTheirStatusCode) {
          },
          1002},
         {"reserved opcode", [](RawClient& c) { c.sendFrame(0x3, "x"); }, 1002},
-        {"reserved bit", [](RawClient& c) { c.sendFrame(RawClient::TEXT, REQUEST, true, true, 0x4); }, 1002},
-        {"text that is not UTF-8", [](RawClient& c) { c.sendFrame(RawClient::TEXT, "{\"a\":\"\xc3\x28\"}"); }, 1007},
+        {"reserved bit",
+         [](RawClient& c) { c.sendFrame(RawClient::TEXT, REQUEST, true, true, 0x4); }, 1002},
+        {"text that is not UTF-8",
+         [](RawClient& c) { c.sendFrame(RawClient::TEXT, "{\"a\":\"\xc3\x28\"}"); }, 1007},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +123,9 @@ TEST_F(Conformance, OpeningsThatAreNotWebSocketHandshakesAreRefused) {
         std::string request;
     } cases[] = {
         {"plain HTTP", "GET / HTTP/1.1\r\nHost: x\r\n\r\n"},
-        {"unknown version", "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 99\r\n\r\n"},
+        {"unknown version",
+         "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 99\r\n\r\n"},
         {"garbage", std::string("\x16\x03\x01\x00\xff garbage\r\n\r\n", 18)},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,8 @@ namespace {
 class Dispatcher : public ::testing::Test {
 protected:
     Dispatcher() {
-        task = std::make_unique<DefaultCommunicationTask>(core::ResourcesBinder(testModel(), runner.agent()), 0);
+        task = std::make_unique<DefaultCommunicationTask>(
+            core::ResourcesBinder(testModel(), runner.agent()), 0);
         addProvider("com.quellor.navigation.Test", true);
         addProvider("com.quellor.navigation.Offline", false);
         task->registerProvider(makeCounted<InterfaceStatusProvider>(testModel()));
@@ -69,7 +70,8 @@ TEST_F(Dispatcher, AnswersEveryCaseOfTheReplyTable) {
     for (const Json::Value& entry : cases) {
         const std::string name = entry["name"].asString();
         SCOPED_TRACE(name);
-        const std::string text = entry.isMember("text") ? entry["text"].asString() : compact(entry["message"]);
+        const std::string text =
+            entry.isMember("text") ? entry["text"].asString() : compact(entry["message"]);
         queue->clear();
         receive(text, queue);
         const std::vector<std::string> sent = queue->sent();
@@ -92,9 +94,12 @@ TEST_F(Dispatcher, WritesTheExactCompactTexts) {
         {"result of the built-in interface keeps an empty component",
          "{\"type\":\"request\",\"component\":\"\",\"method\":\"qz.iface.adaptor.jsonws.Interface."
          "GetAvailableInterfaces\",\"token\":1}",
-         "{\"args\":{\"list\":[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]},"
-         "{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Test\"]}]},\"component\":\"\","
-         "\"method\":\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":1,\"type\":\"result\"}\n"},
+         "{\"args\":{\"list\":[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws."
+         "Interface\"]},"
+         "{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Test\"]}]},"
+         "\"component\":\"\","
+         "\"method\":\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":1,"
+         "\"type\":\"result\"}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,37 +119,47 @@ TEST_F(Dispatcher, SignalsWriteInvalidOnlyWhenSetAndLeaveNullArgsOut) {
                               queue->getConnectionId());
     });
     ASSERT_EQ(3u, queue->sent().size());
-    EXPECT_EQ("{\"component\":\"PelliumBL\",\"invalid\":true,\"signal\":\"com.quellor.navigation.Test.Status\","
-              "\"type\":\"signal\"}\n",
-              queue->sent()[0]);
-    EXPECT_EQ("{\"args\":3,\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\","
-              "\"type\":\"signal\"}\n",
-              queue->sent()[1]);
+    EXPECT_EQ(
+        "{\"component\":\"PelliumBL\",\"invalid\":true,\"signal\":\"com.quellor.navigation.Test."
+        "Status\","
+        "\"type\":\"signal\"}\n",
+        queue->sent()[0]);
+    EXPECT_EQ(
+        "{\"args\":3,\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\","
+        "\"type\":\"signal\"}\n",
+        queue->sent()[1]);
     // A code outside the table goes out as GeneralError; empty component and description stay out.
-    EXPECT_EQ("{\"builtinError\":\"GeneralError\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.X\","
-              "\"type\":\"error\"}\n",
-              queue->sent()[2]);
+    EXPECT_EQ(
+        "{\"builtinError\":\"GeneralError\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.X\","
+        "\"type\":\"error\"}\n",
+        queue->sent()[2]);
 }
 
 TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
     std::string deep(5000, '[');
     deep += std::string(5000, ']');
     const std::string echo =
-        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\",";
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
+        "Test.Echo\",";
     struct Case {
         const char* name;
         std::string input;
         const char* answer;  // "builtinError" of the reply, "result", or "" for none
     } cases[] = {
         {"nesting beyond the reader's limit", deep, "MalformedMessage"},
-        {"invalid UTF-8 in a name", "{\"type\":\"request\",\"method\":\"a\xff\xfe.b\",\"component\":\"PelliumBL\"}",
+        {"invalid UTF-8 in a name",
+         "{\"type\":\"request\",\"method\":\"a\xff\xfe.b\",\"component\":\"PelliumBL\"}",
          "InvalidMethod"},
         {"control bytes", std::string("\x00\x01\x02", 3), "MalformedMessage"},
         {"number out of range", echo + "\"args\":1e999}", "MalformedMessage"},
-        {"reply token out of range", "{\"type\":\"error\",\"component\":\"PelliumBL\",\"method\":\"a.b\",\"token\":1e300}", ""},
-        {"boolean component", "{\"type\":\"register\",\"component\":true,\"signal\":\"com.quellor.navigation.Test.Status\"}",
+        {"reply token out of range",
+         "{\"type\":\"error\",\"component\":\"PelliumBL\",\"method\":\"a.b\",\"token\":1e300}", ""},
+        {"boolean component",
+         "{\"type\":\"register\",\"component\":true,\"signal\":\"com.quellor.navigation.Test."
+         "Status\"}",
          "InvalidSignal"},
-        {"two megabytes of args", echo + "\"args\":\"" + std::string(2 * 1024 * 1024, 'x') + "\"}", "result"},
+        {"two megabytes of args", echo + "\"args\":\"" + std::string(2 * 1024 * 1024, 'x') + "\"}",
+         "result"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +168,8 @@ TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
         receive(echo + "\"token\":\"after\"}", queue);
         const std::vector<std::string> sent = queue->sent();
         ASSERT_EQ(std::string(c.answer).empty() ? 1u : 2u, sent.size());
-        for (const std::string& text : sent) EXPECT_TRUE(parse(text).isObject()) << text.substr(0, 80);
+        for (const std::string& text : sent)
+            EXPECT_TRUE(parse(text).isObject()) << text.substr(0, 80);
         if (sent.size() == 2) {
             const Json::Value first = parse(sent[0]);
             EXPECT_EQ(c.answer, first.isMember("builtinError") ? first["builtinError"].asString()
@@ -182,17 +198,21 @@ private:
 TEST_F(Dispatcher, AHandlerThatThrowsIsAnsweredAndTheTaskGoesOn) {
     auto provider = addProvider("com.quellor.navigation.Throwing", true);
     provider->addMethodHandler("Throw", makeCounted<ThrowingHandler>(provider.get()));
-    receive("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Throwing.Throw\","
-            "\"args\":[1],\"token\":2}",
-            queue);
+    receive(
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
+        "Throwing.Throw\","
+        "\"args\":[1],\"token\":2}",
+        queue);
     ASSERT_EQ(1u, queue->sent().size());
     const Json::Value reply = parse(queue->sent()[0]);
     EXPECT_EQ("GeneralError", reply["builtinError"].asString());
     EXPECT_EQ(2, reply["token"].asInt());
     queue->clear();
-    receive("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\","
-            "\"token\":3}",
-            queue);
+    receive(
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
+        "Test.Echo\","
+        "\"token\":3}",
+        queue);
     ASSERT_EQ(1u, queue->sent().size());
     EXPECT_EQ("result", parse(queue->sent()[0])["type"].asString());
 }
@@ -200,18 +220,24 @@ TEST_F(Dispatcher, AHandlerThatThrowsIsAnsweredAndTheTaskGoesOn) {
 TEST_F(Dispatcher, RegisterAndUnregisterReachTheSignalHandlerWithTheConnection) {
     auto second = makeCounted<FakeQueue>();
     const uint32_t id = open(second);
-    receive("{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\","
-            "\"forceSend\":true}",
-            second);
-    receive("{\"type\":\"unregister\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\"}",
-            second);
+    receive(
+        "{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation."
+        "Test.Status\","
+        "\"forceSend\":true}",
+        second);
+    receive(
+        "{\"type\":\"unregister\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation."
+        "Test.Status\"}",
+        second);
     // Closing signs the connection out of every signal of every provider, quietly.
     runner.run([&] { EXPECT_TRUE(task->postCloseConnection(second)); });
     runner.settle();
     const std::string c = std::to_string(id);
-    EXPECT_EQ((std::vector<std::string>{"in:" + c + ":force", "out:" + c + ":loud", "out:" + c + ":quiet"}),
+    EXPECT_EQ((std::vector<std::string>{"in:" + c + ":force", "out:" + c + ":loud",
+                                        "out:" + c + ":quiet"}),
               signals["com.quellor.navigation.Test"]->calls);
-    EXPECT_EQ((std::vector<std::string>{"out:" + c + ":quiet"}), signals["com.quellor.navigation.Offline"]->calls);
+    EXPECT_EQ((std::vector<std::string>{"out:" + c + ":quiet"}),
+              signals["com.quellor.navigation.Offline"]->calls);
     EXPECT_EQ(2u, second->sent().size());
     EXPECT_TRUE(queue->sent().empty());
 }

@@ -21,8 +21,9 @@ namespace jsonws {
 namespace test {
 namespace {
 
-const std::string ECHO = "{\"type\":\"request\",\"component\":\"PelliumBL\","
-                         "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":";
+const std::string ECHO =
+    "{\"type\":\"request\",\"component\":\"PelliumBL\","
+    "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":";
 
 // Holds a listening socket on a port so that nobody else can listen there.
 class PortBlocker {
@@ -70,7 +71,8 @@ TEST(Server, APortInUseFailsOnceWithoutRetry) {
     EXPECT_FALSE(server.start());
     EXPECT_FALSE(server.waitForStart());
     EXPECT_EQ(WebsocketppBase::FAILED, server.getState());
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "failed to start websocket server (websocketpp error:"));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR,
+                             "failed to start websocket server (websocketpp error:"));
 }
 
 TEST(Server, WaitForStartBlocksUntilTheServerListens) {
@@ -138,7 +140,8 @@ TEST(Server, RefusesConnectionsBeyondTheLimit) {
     ASSERT_TRUE(first->isOpen() && second.isOpen());
     RawClient third(served.port());
     EXPECT_FALSE(third.isUpgraded());
-    EXPECT_NE(std::string::npos, third.handshakeResponse().find("503")) << third.handshakeResponse();
+    EXPECT_NE(std::string::npos, third.handshakeResponse().find("503"))
+        << third.handshakeResponse();
     first.reset();
     ASSERT_TRUE(served.waitConnections(1));
     TestClient fourth(served.port());
@@ -159,9 +162,11 @@ TEST(Server, ClosesAConnectionWhosePeerStopsReadingAndServesTheOthers) {
     const Json::Value chunk(std::string(16 * 1024, 'x'));
     const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Status");
     // Far more than the kernel's buffers hold: the rest must wait in the endpoint.
-    for (int round = 0; round < 200 && !log->count(base::log::LEVEL_WARN, "peer does not read"); ++round)
+    for (int round = 0; round < 200 && !log->count(base::log::LEVEL_WARN, "peer does not read");
+         ++round)
         served.runner().run([&] {
-            for (int i = 0; i < 64; ++i) served.task().sendSignal(address, chunk, false, ALL_CONNECTIONS);
+            for (int i = 0; i < 64; ++i)
+                served.task().sendSignal(address, chunk, false, ALL_CONNECTIONS);
         });
     EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "closing connection whose peer does not read"));
     TestClient other(served.port());
@@ -178,7 +183,10 @@ TEST(Server, FramesAboveTheMessageLimitCloseOnlyTheirConnection) {
     // One byte over the library's default limit of 32000000 bytes.
     big.send(ECHO + "1,\"args\":\"" + std::string(32000001, 'x') + "\"}");
     ASSERT_TRUE(big.waitClosed());
-    EXPECT_EQ(1009, big.closeCode());
+    // 1009 when the close frame arrives; the server may close its socket while the rest of the
+    // frame is still coming in, and the reset that follows can overtake the close frame.
+    EXPECT_TRUE(big.closeCode() == 1009 || big.closeCode() == 1006) << big.closeCode();
+    EXPECT_TRUE(served.waitConnections(1));
     EXPECT_TRUE(other.probe(3));
 }
 
@@ -189,12 +197,14 @@ public:
     std::string getComponent() const override { return m_Owner->getComponent(); }
     std::string getInterface() const override { return m_Owner->getInterface(); }
     std::string getName() const override { return "Late"; }
-    bool processRequest(const Json::Value&, const Json::Value& token, uint32_t connection) override {
+    bool processRequest(const Json::Value&, const Json::Value& token,
+                        uint32_t connection) override {
         pending.emplace_back(connection, token);
         return true;
     }
     void answerAll() {
-        for (auto& entry : pending) m_Owner->sendResult(makeAddress(), Json::Value(), entry.second, entry.first);
+        for (auto& entry : pending)
+            m_Owner->sendResult(makeAddress(), Json::Value(), entry.second, entry.first);
         pending.clear();
     }
     std::vector<std::pair<uint32_t, Json::Value>> pending;
@@ -212,13 +222,16 @@ TEST(Server, APeerThatVanishesMidRequestDisturbsNoOne) {
     TestClient stays(served.port());
     {
         TestClient vanishes(served.port());
-        vanishes.send("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Late\","
-                      "\"token\":1}");
+        vanishes.send(
+            "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
+            "Test.Late\","
+            "\"token\":1}");
         ASSERT_TRUE(vanishes.probe(2));
     }
     ASSERT_TRUE(served.waitConnections(1));
     served.runner().run([&] { late->answerAll(); });
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "failed to send message; unknown connection id"));
+    EXPECT_EQ(1u,
+              log->count(base::log::LEVEL_WARN, "failed to send message; unknown connection id"));
     EXPECT_TRUE(stays.probe(3));
 }
 
@@ -229,7 +242,8 @@ TEST(Server, TextThatIsNotUtf8IsNotSentAndTheConnectionStays) {
     TestClient client(served.port());
     ASSERT_TRUE(served.waitConnections(1));
     served.runner().run([&] { served.task().findConnection(1)->send("{\"bad\":\"\xff\xfe\"}"); });
-    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "failed sending message (contains non UTF-8 characters)"));
+    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN,
+                             "failed sending message (contains non UTF-8 characters)"));
     EXPECT_TRUE(client.probe(5));
 }
 
@@ -259,8 +273,9 @@ TEST(Client, RefusedUrlsAreRetriedEverySecondAndInvalidOnesSkipped) {
         std::string url;
         bool accepted;
     } cases[] = {
-        {"ws://127.0.0.1:80/path", false}, {"http://127.0.0.1:80", false}, {"ws://127.0.0.1", false},
-        {"ws://127.0.0.1:", false},        {"wss://127.0.0.1:1", true},    {"ws://127.0.0.1:1", true},
+        {"ws://127.0.0.1:80/path", false}, {"http://127.0.0.1:80", false},
+        {"ws://127.0.0.1", false},         {"ws://127.0.0.1:", false},
+        {"wss://127.0.0.1:1", true},       {"ws://127.0.0.1:1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -270,7 +285,8 @@ TEST(Client, RefusedUrlsAreRetriedEverySecondAndInvalidOnesSkipped) {
     EXPECT_EQ(2u, calling.task().getEndpointCount());
     calling.start();
     // The secure URL is refused by the library at every attempt, a second apart.
-    EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN, "failed connecting to server (websocketpp error:", 2));
+    EXPECT_TRUE(
+        log->waitFor(base::log::LEVEL_WARN, "failed connecting to server (websocketpp error:", 2));
     calling.stop();
     EXPECT_EQ(2u, log->count(base::log::LEVEL_DEBUG, "stopped websocket client on URI"));
 }
@@ -298,7 +314,8 @@ TEST(Client, TwoTasksTalkThroughAFacade) {
         std::vector<Json::Value> results;
     };
     auto collector = makeCounted<Collector>();
-    calling.runner().run([&] { EXPECT_TRUE(facade->sendRequest(Json::Value("ping"), "Echo", collector)); });
+    calling.runner().run(
+        [&] { EXPECT_TRUE(facade->sendRequest(Json::Value("ping"), "Echo", collector)); });
     std::size_t count = 0;
     while (count == 0 && std::chrono::steady_clock::now() < end) {
         calling.runner().run([&] { count = collector->results.size(); });

@@ -33,7 +33,8 @@ protected:
     // A manager on the test agent with its resources provided.
     app::manager::ConjunctionList provide(const std::string& config) {
         base::config::Configuration::loadString(config);
-        manager = std::make_shared<JsonWsCommunication>(core::ResourcesBinder(testModel(), runner.agent()));
+        manager = std::make_shared<JsonWsCommunication>(
+            core::ResourcesBinder(testModel(), runner.agent()));
         app::manager::ConjunctionList resources;
         manager->provideResources(resources);
         return resources;
@@ -70,21 +71,23 @@ TEST_F(Manager, WithoutConfigurationServesOnTheDefaultPortOfTheLoopback) {
     EXPECT_EQ("127.0.0.1", manager->getTask()->getSettings().address);
     // The availability provider is there from the start.
     ASSERT_EQ(1u, manager->getTask()->getProviders().size());
-    EXPECT_EQ("qz.iface.adaptor.jsonws.Interface", manager->getTask()->getProviders().begin()->first.second);
+    EXPECT_EQ("qz.iface.adaptor.jsonws.Interface",
+              manager->getTask()->getProviders().begin()->first.second);
 
     ASSERT_EQ(1u, resources.size());
     EXPECT_EQ(app::manager::resourceName<JsonWsCommunicationTask>(), resources[0].first);
     EXPECT_EQ("POINTER", resources[0].second->kindText());
     EXPECT_EQ("", resources[0].second->taste());
-    auto* pointer =
-        dynamic_cast<app::manager::PointerConjunction<JsonWsCommunicationTask>*>(resources[0].second.get());
+    auto* pointer = dynamic_cast<app::manager::PointerConjunction<JsonWsCommunicationTask>*>(
+        resources[0].second.get());
     ASSERT_NE(nullptr, pointer);
     EXPECT_EQ(manager->getTask(), pointer->getPointer().get());
 }
 
 TEST_F(Manager, ReadsTheLimitsAndAddress) {
-    provide("[interface]\njson_port = 0\njson_address = 0.0.0.0\njson_max_connections = 3\n"
-            "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\n");
+    provide(
+        "[interface]\njson_port = 0\njson_address = 0.0.0.0\njson_max_connections = 3\n"
+        "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\n");
     const WebsocketSettings& settings = manager->getTask()->getSettings();
     EXPECT_EQ("0.0.0.0", settings.address);
     EXPECT_EQ(3u, settings.maxConnections);
@@ -98,9 +101,10 @@ TEST_F(Manager, PortZeroWithRemotesStartsOnlyTheValidClients) {
     ServedTask second(freePort());
     first.start();
     second.start();
-    provide("[interface]\njson_port = 0\njson_remotes = ws://127.0.0.1:" + std::to_string(first.port()) +
-            "\njson_remotes += ws://127.0.0.1:" + std::to_string(first.port()) + "/path\njson_remotes += ws://127.0.0.1:" +
-            std::to_string(second.port()) + "\n");
+    provide("[interface]\njson_port = 0\njson_remotes = ws://127.0.0.1:" +
+            std::to_string(first.port()) +
+            "\njson_remotes += ws://127.0.0.1:" + std::to_string(first.port()) +
+            "/path\njson_remotes += ws://127.0.0.1:" + std::to_string(second.port()) + "\n");
     EXPECT_EQ(2u, manager->getTask()->getEndpointCount());
     EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "ignoring invalid websocket URL: "));
     runner.run([this] { manager->start(); });
@@ -151,7 +155,8 @@ public:
         std::shared_ptr<JsonWsCommunicationTask> task;
         if (!info.getPointer(task, std::string())) return true;
         comm::DynamicProxy<IDeployed> proxy(
-            comm::LocalProxy<IDeployed>(getAgent(), core::AutoPtr<IDeployed>(this, nullptr)), &m_Master);
+            comm::LocalProxy<IDeployed>(getAgent(), core::AutoPtr<IDeployed>(this, nullptr)),
+            &m_Master);
         // The task keeps the provider.
         task->registerProvider(makeCounted<DeployedProvider>(*task, proxy));
         return true;
@@ -176,16 +181,25 @@ const app::manager::FactoryRegistration registration(std::make_shared<DeployedPr
 TEST(Deployment, AScriptBringsUpTheTransportAndItsProviders) {
     base::config::Configuration::clear();
     const uint16_t port = freePort();
-    base::config::Configuration::loadString("[interface]\njson_port = " + std::to_string(port) + "\n");
+    base::config::Configuration::loadString("[interface]\njson_port = " + std::to_string(port) +
+                                            "\n");
     core::exec::WaitAllStartupSync().reset();
     auto deploy = app::deploy::Deploy::create();
-    ASSERT_TRUE(deploy->start("jsonws.json", "{ \"Instances\": [ { \"Name\": \"JsonWsCommunication\" },"
-                                             " { \"Name\": \"TestJsonWsDeployedProvider\" } ] }"));
+    ASSERT_TRUE(deploy->start("jsonws.json",
+                              "{ \"Instances\": [ { \"Name\": \"JsonWsCommunication\" },"
+                              " { \"Name\": \"TestJsonWsDeployedProvider\" } ] }"));
     {
-        TestClient client(port);
+        // The managers start as jobs on their agents: the server listens a moment later.
+        std::unique_ptr<TestClient> connected;
+        const auto listening = std::chrono::steady_clock::now() + FAILURE_BOUND;
+        while (!(connected = std::make_unique<TestClient>(port))->isOpen() &&
+               std::chrono::steady_clock::now() < listening)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        TestClient& client = *connected;
         ASSERT_TRUE(client.isOpen());
-        const std::string request = "{\"type\":\"request\",\"component\":\"PelliumBL\","
-                                    "\"method\":\"com.quellor.navigation.Deployed.Echo\",\"args\":1,\"token\":";
+        const std::string request =
+            "{\"type\":\"request\",\"component\":\"PelliumBL\","
+            "\"method\":\"com.quellor.navigation.Deployed.Echo\",\"args\":1,\"token\":";
         // The provider serves once its local interface reports available.
         Json::Value reply;
         const auto end = std::chrono::steady_clock::now() + FAILURE_BOUND;

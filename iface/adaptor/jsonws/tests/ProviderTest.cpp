@@ -28,7 +28,8 @@ struct Thing : IThing {};
 // A provider of a local interface behind a proxy master, counting its deferred subscriptions.
 class ThingProvider : public SimpleProviderBase {
 public:
-    ThingProvider(const std::string& interface, const core::Agent& agent, const comm::DynamicProxy<IThing>& proxy)
+    ThingProvider(const std::string& interface, const core::Agent& agent,
+                  const comm::DynamicProxy<IThing>& proxy)
         : SimpleProviderBase("PelliumBL", interface), m_Proxy(proxy) {
         setAvailabilitySource(&m_Proxy, agent);
         addDeferredSubscription([this] { ++subscriptions; });
@@ -45,7 +46,8 @@ class Providers : public ::testing::Test {
 protected:
     Providers() {
         base::config::Configuration::clear();
-        task = std::make_unique<DefaultCommunicationTask>(core::ResourcesBinder(testModel(), runner.agent()), 0);
+        task = std::make_unique<DefaultCommunicationTask>(
+            core::ResourcesBinder(testModel(), runner.agent()), 0);
         status = makeCounted<InterfaceStatusProvider>(testModel());
         task->registerProvider(status);
         runner.run([this] { task->start(); });
@@ -59,10 +61,12 @@ protected:
     }
     comm::DynamicProxy<IThing> proxyOf(comm::SimpleDynamicProxyMaster& master) {
         return comm::DynamicProxy<IThing>(
-            comm::LocalProxy<IThing>(runner.agent(), core::AutoPtr<IThing>(&thing, nullptr)), &master);
+            comm::LocalProxy<IThing>(runner.agent(), core::AutoPtr<IThing>(&thing, nullptr)),
+            &master);
     }
-    core::AutoPtr<ThingProvider> makeProvider(comm::SimpleDynamicProxyMaster& master,
-                                              const std::string& interface = "com.quellor.navigation.Thing") {
+    core::AutoPtr<ThingProvider> makeProvider(
+        comm::SimpleDynamicProxyMaster& master,
+        const std::string& interface = "com.quellor.navigation.Thing") {
         return makeCounted<ThingProvider>(interface, runner.agent(), proxyOf(master));
     }
     core::AutoPtr<FakeQueue> open() {
@@ -78,9 +82,10 @@ protected:
     // The "list" of a GetAvailableInterfaces answer, compact.
     std::string available(const core::AutoPtr<FakeQueue>& queue) {
         queue->clear();
-        receive("{\"type\":\"request\",\"component\":\"\",\"method\":"
-                "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":1}",
-                queue);
+        receive(
+            "{\"type\":\"request\",\"component\":\"\",\"method\":"
+            "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":1}",
+            queue);
         if (queue->sent().size() != 1) return "<no single answer>";
         std::string text = compact(parse(queue->sent()[0])["args"]["list"]);
         text.pop_back();
@@ -88,9 +93,10 @@ protected:
         return text;
     }
     void registerUpdates(const core::AutoPtr<FakeQueue>& queue) {
-        receive("{\"type\":\"register\",\"component\":\"\",\"signal\":"
-                "\"qz.iface.adaptor.jsonws.Interface.UpdateInterface\",\"forceSend\":true}",
-                queue);
+        receive(
+            "{\"type\":\"register\",\"component\":\"\",\"signal\":"
+            "\"qz.iface.adaptor.jsonws.Interface.UpdateInterface\",\"forceSend\":true}",
+            queue);
     }
 
     Thing thing;
@@ -118,8 +124,9 @@ TEST_F(Providers, DeferredSubscriptionsRunOnEveryReturnOfTheInterface) {
     auto provider = makeProvider(master);
     ASSERT_TRUE(task->registerProvider(provider));
     auto queue = open();
-    const std::string echo = "{\"type\":\"request\",\"component\":\"PelliumBL\","
-                             "\"method\":\"com.quellor.navigation.Thing.Echo\",\"token\":5}";
+    const std::string echo =
+        "{\"type\":\"request\",\"component\":\"PelliumBL\","
+        "\"method\":\"com.quellor.navigation.Thing.Echo\",\"token\":5}";
     receive(echo, queue);
     ASSERT_EQ(1u, queue->sent().size());
     EXPECT_EQ("server not connected", parse(queue->sent()[0])["description"].asString());
@@ -141,7 +148,8 @@ TEST_F(Providers, DeferredSubscriptionsRunOnEveryReturnOfTheInterface) {
 }
 
 TEST_F(Providers, DynamicSubscriptionsRunNoDeferredStep) {
-    base::config::Configuration::loadString("[interface]\nprivate_json_dynamic_subscriptions = true\n");
+    base::config::Configuration::loadString(
+        "[interface]\nprivate_json_dynamic_subscriptions = true\n");
     comm::SimpleDynamicProxyMaster master;
     master.setAvailable(true);
     auto provider = makeProvider(master);
@@ -180,21 +188,29 @@ TEST_F(Providers, AvailabilityChangesArePushedAndListed) {
     registerUpdates(twice);
     // Registering sends nothing back, whatever forceSend says.
     EXPECT_TRUE(subscriber->sent().empty());
-    receive("{\"type\":\"unregister\",\"component\":\"\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.UpdateInterface\"}",
-            twice);
-    EXPECT_EQ("[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]}]", available(bystander));
+    receive(
+        "{\"type\":\"unregister\",\"component\":\"\",\"signal\":\"qz.iface.adaptor.jsonws."
+        "Interface.UpdateInterface\"}",
+        twice);
+    EXPECT_EQ("[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]}]",
+              available(bystander));
 
     thingMaster.setAvailable(true);
     otherMaster.setAvailable(true);
     runner.settle();
     ASSERT_EQ(2u, subscriber->sent().size());
-    EXPECT_EQ("{\"args\":{\"list\":[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Thing\",true]]}]},"
-              "\"component\":\"\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.UpdateInterface\",\"type\":\"signal\"}\n",
-              subscriber->sent()[0]);
+    EXPECT_EQ(
+        "{\"args\":{\"list\":[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor."
+        "navigation.Thing\",true]]}]},"
+        "\"component\":\"\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.UpdateInterface\","
+        "\"type\":\"signal\"}\n",
+        subscriber->sent()[0]);
     EXPECT_TRUE(twice->sent().empty());
-    EXPECT_EQ("[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]},"
-              "{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Another\",\"com.quellor.navigation.Thing\"]}]",
-              available(bystander));
+    EXPECT_EQ(
+        "[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]},"
+        "{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Another\",\"com."
+        "quellor.navigation.Thing\"]}]",
+        available(bystander));
 
     subscriber->clear();
     thingMaster.setAvailable(false);
@@ -206,7 +222,8 @@ TEST_F(Providers, AvailabilityChangesArePushedAndListed) {
     subscriber->clear();
     task->unregisterProvider(other);
     EXPECT_EQ(1u, subscriber->sent().size());
-    EXPECT_EQ("[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]}]", available(bystander));
+    EXPECT_EQ("[{\"component\":\"\",\"interfaces\":[\"qz.iface.adaptor.jsonws.Interface\"]}]",
+              available(bystander));
 }
 
 TEST_F(Providers, AClosedSubscriberGetsNoMoreUpdates) {
@@ -231,7 +248,10 @@ TEST_F(Providers, HandlersAreFoundByExactNameAndReplacedUnderTheSameName) {
     provider->addMethodHandler("Echo", second);
     task->registerProvider(provider);
     auto queue = open();
-    receive("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\"}", queue);
+    receive(
+        "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation."
+        "Test.Echo\"}",
+        queue);
     EXPECT_EQ(0, first->calls);
     EXPECT_EQ(1, second->calls);
     EXPECT_EQ("reqEcho", second->getRequestName());

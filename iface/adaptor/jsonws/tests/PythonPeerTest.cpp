@@ -31,8 +31,8 @@ TEST(PythonPeer, TalksToTheServerAndSeesTheProtocolsForms) {
     if (!havePythonWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
     ServedTask served(freePort());
     served.start();
-    const std::string command = std::string(PYTHON) + " " + qztest::testData("python_peer.py") + " " +
-                                std::to_string(served.port()) + " 2>&1";
+    const std::string command = std::string(PYTHON) + " " + qztest::testData("python_peer.py") +
+                                " " + std::to_string(served.port()) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(nullptr, pipe);
     std::string output;

@@ -20,10 +20,16 @@ namespace {
 // Records what the task hands back for a request or a subscription.
 class RecordingHandler : public IMethodCallResultHandler, public ISignalReceiveHandler {
 public:
-    void onResult(const Json::Value& args) override { events.push_back("result " + compactLine(args)); }
-    void onCustomError(const Json::Value& value) override { events.push_back("custom " + compactLine(value)); }
+    void onResult(const Json::Value& args) override {
+        events.push_back("result " + compactLine(args));
+    }
+    void onCustomError(const Json::Value& value) override {
+        events.push_back("custom " + compactLine(value));
+    }
     void onBuiltinError(int code) override { events.push_back("builtin " + std::to_string(code)); }
-    void onSignal(const Json::Value& args) override { events.push_back("signal " + compactLine(args)); }
+    void onSignal(const Json::Value& args) override {
+        events.push_back("signal " + compactLine(args));
+    }
     void onInvalid() override { events.push_back("invalid"); }
     std::vector<std::string> events;
 
@@ -38,7 +44,8 @@ private:
 class Task : public ::testing::Test {
 protected:
     Task() {
-        task = std::make_unique<DefaultCommunicationTask>(core::ResourcesBinder(testModel(), runner.agent()), 0);
+        task = std::make_unique<DefaultCommunicationTask>(
+            core::ResourcesBinder(testModel(), runner.agent()), 0);
         runner.run([this] { task->start(); });
     }
     ~Task() override {
@@ -86,9 +93,11 @@ TEST_F(Task, TextQueuedBehindItsCloseIsDropped) {
     });
     runner.settle();
     EXPECT_TRUE(queue->sent().empty());
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "processIncomingMessage: invalid message queue"));
+    EXPECT_EQ(1u,
+              log->count(base::log::LEVEL_ERROR, "processIncomingMessage: invalid message queue"));
     close(queue);
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR, "processCloseConnection: invalid message queue"));
+    EXPECT_EQ(1u,
+              log->count(base::log::LEVEL_ERROR, "processCloseConnection: invalid message queue"));
 }
 
 TEST_F(Task, SendsReachOneOrEveryOpenConnectionAndUnknownIdsAreLogged) {
@@ -105,7 +114,8 @@ TEST_F(Task, SendsReachOneOrEveryOpenConnectionAndUnknownIdsAreLogged) {
     ASSERT_EQ(2u, b->sent().size());
     EXPECT_EQ(2, parse(a->sent()[0])["args"].asInt());
     EXPECT_EQ(3, parse(b->sent()[1])["args"].asInt());
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "failed to send message; unknown connection id: 77"));
+    EXPECT_EQ(
+        1u, log->count(base::log::LEVEL_WARN, "failed to send message; unknown connection id: 77"));
 }
 
 TEST_F(Task, StartAndStopAreIdempotentAndAStoppedTaskSendsNothing) {
@@ -120,7 +130,8 @@ TEST_F(Task, StartAndStopAreIdempotentAndAStoppedTaskSendsNothing) {
     EXPECT_TRUE(queue->sent().empty());
     EXPECT_EQ(0u, task->getConnectionCount());
     EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "stopping JsonWsCommunicationTask"));
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "discarding message; communication task has been shut down"));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG,
+                             "discarding message; communication task has been shut down"));
     runner.run([&] { task->start(); });
     EXPECT_TRUE(task->isStarted());
     EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN, "no connection sources defined!"));
@@ -173,18 +184,23 @@ TEST_F(CallingSide, RequestsGetConsecutiveTokensAndMatchOnlyTheirConnection) {
         EXPECT_TRUE(task->sendRequest(handler, address, Json::Value(5), a->getConnectionId()));
     });
     ASSERT_EQ(2u, a->sent().size());
-    EXPECT_EQ("{\"args\":null,\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\","
-              "\"token\":1,\"type\":\"request\"}\n",
-              a->sent()[0]);
+    EXPECT_EQ(
+        "{\"args\":null,\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test."
+        "Echo\","
+        "\"token\":1,\"type\":\"request\"}\n",
+        a->sent()[0]);
     EXPECT_EQ(2u, parse(a->sent()[1])["token"].asUInt());
-    const std::string result = "{\"type\":\"result\",\"component\":\"PelliumBL\","
-                               "\"method\":\"com.quellor.navigation.Test.Echo\",\"args\":{\"x\":1},\"token\":";
+    const std::string result =
+        "{\"type\":\"result\",\"component\":\"PelliumBL\","
+        "\"method\":\"com.quellor.navigation.Test.Echo\",\"args\":{\"x\":1},\"token\":";
     receive(result + "2}", b);  // another connection
     receive(result + "2.7}", a);
     receive(result + "2}", a);  // answered already
-    receive("{\"type\":\"error\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\","
-            "\"token\":true,\"builtinError\":\"NotRegistered\"}",
-            a);
+    receive(
+        "{\"type\":\"error\",\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test."
+        "Echo\","
+        "\"token\":true,\"builtinError\":\"NotRegistered\"}",
+        a);
     EXPECT_EQ((std::vector<std::string>{"result {\"x\":1}", "builtin 304"}), handler->events);
     EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN, "unexpected result message"));
     EXPECT_EQ(0u, task->getPendingRequestCount());
@@ -196,14 +212,17 @@ TEST_F(CallingSide, ErrorsAreDeliveredAsCustomOrBuiltinCodes) {
     auto handler = makeCounted<RecordingHandler>();
     const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Echo");
     runner.run([&] {
-        for (int i = 0; i < 3; ++i) task->sendRequest(handler, address, Json::Value(), queue->getConnectionId());
+        for (int i = 0; i < 3; ++i)
+            task->sendRequest(handler, address, Json::Value(), queue->getConnectionId());
     });
-    const std::string error = "{\"type\":\"error\",\"component\":\"PelliumBL\","
-                              "\"method\":\"com.quellor.navigation.Test.Echo\",";
+    const std::string error =
+        "{\"type\":\"error\",\"component\":\"PelliumBL\","
+        "\"method\":\"com.quellor.navigation.Test.Echo\",";
     receive(error + "\"token\":1,\"customError\":{\"why\":\"no\"}}", queue);
     receive(error + "\"token\":2,\"builtinError\":null}", queue);
     receive(error + "\"token\":3,\"builtinError\":\"Whatever\",\"description\":\"d\"}", queue);
-    EXPECT_EQ((std::vector<std::string>{"custom {\"why\":\"no\"}", "custom null", "builtin 1"}), handler->events);
+    EXPECT_EQ((std::vector<std::string>{"custom {\"why\":\"no\"}", "custom null", "builtin 1"}),
+              handler->events);
     EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "unexpected builtin error: Whatever"));
 }
 
@@ -211,7 +230,8 @@ TEST_F(CallingSide, RequestsToConnectionsThatAreNotOpenAreRefusedAndNotKept) {
     auto handler = makeCounted<RecordingHandler>();
     runner.run([&] {
         EXPECT_FALSE(task->sendRequest(handler, MessageAddress("C", "i", "m"), Json::Value(), 9));
-        EXPECT_FALSE(task->sendRequest(handler, MessageAddress("C", "i", "m"), Json::Value(), ALL_CONNECTIONS));
+        EXPECT_FALSE(task->sendRequest(handler, MessageAddress("C", "i", "m"), Json::Value(),
+                                       ALL_CONNECTIONS));
     });
     EXPECT_EQ(0u, task->getPendingRequestCount());
     EXPECT_TRUE(handler->events.empty());
@@ -231,16 +251,23 @@ TEST_F(CallingSide, SubscriptionsFollowRegistrationSignalsErrorsAndCloses) {
         EXPECT_TRUE(task->registerSignal(ended, other, id, false));
     });
     ASSERT_EQ(1u, queue->sent().size());
-    EXPECT_EQ("{\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\",\"type\":\"register\"}\n",
-              queue->sent()[0]);
+    EXPECT_EQ(
+        "{\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\",\"type\":"
+        "\"register\"}\n",
+        queue->sent()[0]);
     EXPECT_EQ(1u, log->count(base::log::LEVEL_ERROR,
-                             "registerSignal: signal already registered: PelliumBL.com.quellor.navigation.Test.Status"));
-    receive("{\"type\":\"signal\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Status\","
-            "\"args\":7,\"invalid\":true}",
-            queue);
-    receive("{\"type\":\"error\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.Other\","
-            "\"builtinError\":\"RegistrationCancelled\"}",
-            queue);
+                             "registerSignal: signal already registered: "
+                             "PelliumBL.com.quellor.navigation.Test.Status"));
+    receive(
+        "{\"type\":\"signal\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test."
+        "Status\","
+        "\"args\":7,\"invalid\":true}",
+        queue);
+    receive(
+        "{\"type\":\"error\",\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test."
+        "Other\","
+        "\"builtinError\":\"RegistrationCancelled\"}",
+        queue);
     EXPECT_EQ((std::vector<std::string>{"signal 7"}), kept->events);
     EXPECT_EQ((std::vector<std::string>{"invalid"}), ended->events);
     EXPECT_TRUE(duplicate->events.empty());
@@ -277,15 +304,19 @@ protected:
     }
     void answerAvailable(const core::AutoPtr<FakeQueue>& queue, const std::string& list) {
         const Json::Value request = parse(queue->sent().at(0));
-        receive("{\"type\":\"result\",\"component\":\"\",\"method\":"
-                "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":" +
-                    request["token"].asString() + ",\"args\":{\"list\":" + list + "}}",
-                queue);
+        receive(
+            "{\"type\":\"result\",\"component\":\"\",\"method\":"
+            "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":" +
+                request["token"].asString() + ",\"args\":{\"list\":" + list + "}}",
+            queue);
     }
     void update(const core::AutoPtr<FakeQueue>& queue, const std::string& list) {
-        receive("{\"type\":\"signal\",\"component\":\"\",\"signal\":\"qz.iface.adaptor.jsonws.Interface.UpdateInterface\","
-                "\"args\":{\"list\":" + list + "}}",
-                queue);
+        receive(
+            "{\"type\":\"signal\",\"component\":\"\",\"signal\":\"qz.iface.adaptor.jsonws."
+            "Interface.UpdateInterface\","
+            "\"args\":{\"list\":" +
+                list + "}}",
+            queue);
     }
     core::AutoPtr<Facade> facade;
 };
@@ -296,34 +327,42 @@ TEST_F(Facades, NewConnectionsAreAskedAndTheFirstOfferKeepsTheFacade) {
     ASSERT_EQ(2u, first->sent().size());
     const Json::Value request = parse(first->sent()[0]);
     EXPECT_EQ("request", request["type"].asString());
-    EXPECT_EQ("qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces", request["method"].asString());
+    EXPECT_EQ("qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces",
+              request["method"].asString());
     EXPECT_TRUE(request.isMember("args") && request["args"].isNull());
     EXPECT_EQ("register", parse(first->sent()[1])["type"].asString());
 
-    const std::string offer = "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]";
+    const std::string offer =
+        "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]";
     answerAvailable(second, offer);
     answerAvailable(first, offer);
     EXPECT_EQ(second->getConnectionId(), facade->getConnection());
     EXPECT_TRUE(facade->getProxyMaster().isAvailable());
 
     // Withdrawn by a connection that does not own it: nothing changes.
-    update(first, "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",false]]}]");
+    update(first,
+           "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",false]"
+           "]}]");
     EXPECT_EQ(second->getConnectionId(), facade->getConnection());
     close(second);
     EXPECT_EQ(0u, facade->getConnection());
     EXPECT_FALSE(facade->getProxyMaster().isAvailable());
     // The other connection announces it again.
-    update(first, "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",1]]}]");
+    update(
+        first,
+        "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",1]]}]");
     EXPECT_EQ(first->getConnectionId(), facade->getConnection());
 }
 
 TEST_F(Facades, MalformedUpdatesApplyTheirWellFormedEntriesAndLogOnce) {
     auto queue = open();
-    update(queue, "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",true],"
-                  "[\"a\",true,3],{\"x\":1}]},7]");
+    update(queue,
+           "[{\"component\":\"PelliumBL\",\"interfaces\":[[\"com.quellor.navigation.Remote\",true],"
+           "[\"a\",true,3],{\"x\":1}]},7]");
     EXPECT_EQ(queue->getConnectionId(), facade->getConnection());
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN,
-                             "malformed signal: qz.iface.adaptor.jsonws.Interface.UpdateInterface"));
+    EXPECT_EQ(1u,
+              log->count(base::log::LEVEL_WARN,
+                         "malformed signal: qz.iface.adaptor.jsonws.Interface.UpdateInterface"));
     ExternalServiceHandler* handler = task->getExternalServiceHandler();
     ASSERT_NE(nullptr, handler);
     EXPECT_EQ(1u, handler->getRemoteInterfaces().size());
@@ -332,14 +371,17 @@ TEST_F(Facades, MalformedUpdatesApplyTheirWellFormedEntriesAndLogOnce) {
 TEST_F(Facades, AConnectionThatClosesBeforeAnsweringFailsTheRequestWith301) {
     auto queue = open();
     close(queue);
-    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "failed to get available interfaces: error=301"));
+    EXPECT_EQ(1u,
+              log->count(base::log::LEVEL_WARN, "failed to get available interfaces: error=301"));
 }
 
 TEST_F(Facades, FacadeRequestsNeedAConnectionAndATask) {
     auto handler = makeCounted<RecordingHandler>();
     EXPECT_FALSE(facade->sendRequest(Json::Value(), "Echo", handler));
     auto queue = open();
-    answerAvailable(queue, "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]");
+    answerAvailable(
+        queue,
+        "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]");
     queue->clear();
     runner.run([&] {
         EXPECT_TRUE(facade->sendRequest(Json::Value(1), "Echo", handler));

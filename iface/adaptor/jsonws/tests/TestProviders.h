@@ -31,7 +31,8 @@ public:
     std::string getComponent() const override { return m_Owner->getComponent(); }
     std::string getInterface() const override { return m_Owner->getInterface(); }
     std::string getName() const override { return m_Name; }
-    bool processRequest(const Json::Value& args, const Json::Value& token, uint32_t connection) override {
+    bool processRequest(const Json::Value& args, const Json::Value& token,
+                        uint32_t connection) override {
         ++calls;
         return m_Owner->sendResult(makeAddress(), args, token, connection);
     }
@@ -46,7 +47,8 @@ private:
 // and records every call as "in:<connection>:<force>" or "out:<connection>:<quiet>".
 class RecordingSignalHandler : public SignalMessageHandler {
 public:
-    RecordingSignalHandler(Provider* owner, std::string name) : m_Owner(owner), m_Name(std::move(name)) {}
+    RecordingSignalHandler(Provider* owner, std::string name)
+        : m_Owner(owner), m_Name(std::move(name)) {}
     std::string getComponent() const override { return m_Owner->getComponent(); }
     std::string getInterface() const override { return m_Owner->getInterface(); }
     std::string getName() const override { return m_Name; }

@@ -3,7 +3,6 @@
 #include "TestProviders.h"
 #include "jsonws/InterfaceStatusProvider.h"
 
-
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
@@ -87,7 +86,8 @@ std::vector<std::string> LogRecorder::find(int level, const std::string& fragmen
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<std::string> out;
     for (const Line& line : m_Lines)
-        if (line.level == level && line.text.find(fragment) != std::string::npos) out.push_back(line.text);
+        if (line.level == level && line.text.find(fragment) != std::string::npos)
+            out.push_back(line.text);
     return out;
 }
 
@@ -112,7 +112,9 @@ ScopedLogRecorder::ScopedLogRecorder() : m_Recorder(std::make_shared<LogRecorder
     m_Recorder->clear();
 }
 
-ScopedLogRecorder::~ScopedLogRecorder() { base::log::setMessageLogger(nullptr); }
+ScopedLogRecorder::~ScopedLogRecorder() {
+    base::log::setMessageLogger(nullptr);
+}
 
 uint16_t freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -134,7 +136,8 @@ Json::Value parse(const std::string& text) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return Json::Value();
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+        return Json::Value();
     return root;
 }
 
@@ -172,11 +175,13 @@ TestClient::TestClient(uint16_t port) : m_Impl(new Impl) {
     impl.client.init_asio();
     impl.client.set_tcp_post_init_handler([&impl](websocketpp::connection_hdl h) {
         boost::system::error_code ignored;
-        impl.client.get_con_from_hdl(h)->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true),
-                                                                     ignored);
+        impl.client.get_con_from_hdl(h)->get_raw_socket().set_option(
+            boost::asio::ip::tcp::no_delay(true), ignored);
     });
-    impl.client.set_open_handler([&impl](websocketpp::connection_hdl) { impl.finish(true, false); });
-    impl.client.set_fail_handler([&impl](websocketpp::connection_hdl) { impl.finish(false, true); });
+    impl.client.set_open_handler(
+        [&impl](websocketpp::connection_hdl) { impl.finish(true, false); });
+    impl.client.set_fail_handler(
+        [&impl](websocketpp::connection_hdl) { impl.finish(false, true); });
     impl.client.set_close_handler([&impl](websocketpp::connection_hdl h) {
         auto connection = impl.client.get_con_from_hdl(h);
         std::lock_guard<std::mutex> lock(impl.mutex);
@@ -192,7 +197,8 @@ TestClient::TestClient(uint16_t port) : m_Impl(new Impl) {
     });
     impl.client.set_max_message_size(64 * 1024 * 1024);
     websocketpp::lib::error_code ec;
-    auto connection = impl.client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
+    auto connection =
+        impl.client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
     if (ec) {
         impl.finish(false, true);
         return;
@@ -219,8 +225,9 @@ void TestClient::send(const std::string& text, bool binary) {
     Impl* impl = m_Impl.get();
     impl->client.get_io_service().post([impl, text, binary] {
         websocketpp::lib::error_code ec;
-        impl->client.send(impl->handle, text,
-                          binary ? websocketpp::frame::opcode::binary : websocketpp::frame::opcode::text, ec);
+        impl->client.send(
+            impl->handle, text,
+            binary ? websocketpp::frame::opcode::binary : websocketpp::frame::opcode::text, ec);
     });
 }
 
@@ -269,13 +276,15 @@ void TestClient::close(int code, const std::string& reason) {
     Impl* impl = m_Impl.get();
     impl->client.get_io_service().post([impl, code, reason] {
         websocketpp::lib::error_code ec;
-        impl->client.close(impl->handle, static_cast<websocketpp::close::status::value>(code), reason, ec);
+        impl->client.close(impl->handle, static_cast<websocketpp::close::status::value>(code),
+                           reason, ec);
     });
 }
 
 RawClient::RawClient(uint16_t port, int receiveBuffer, const std::string& handshake) {
     m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0) ::setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    if (receiveBuffer > 0)
+        ::setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
     const int noDelay = 1;
     ::setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     sockaddr_in address{};
@@ -283,9 +292,10 @@ RawClient::RawClient(uint16_t port, int receiveBuffer, const std::string& handsh
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     if (::connect(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return;
-    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     if (!sendRaw(handshake.empty() ? request : handshake)) return;
     const auto deadline = std::chrono::steady_clock::now() + FAILURE_BOUND;
     std::string::size_type end;
@@ -300,7 +310,9 @@ RawClient::RawClient(uint16_t port, int receiveBuffer, const std::string& handsh
     m_Upgraded = m_Response.compare(0, 12, "HTTP/1.1 101") == 0;
 }
 
-RawClient::~RawClient() { closeSocket(); }
+RawClient::~RawClient() {
+    closeSocket();
+}
 
 void RawClient::closeSocket() {
     if (m_Fd >= 0) ::close(m_Fd);
@@ -317,7 +329,8 @@ bool RawClient::sendRaw(const std::string& bytes) {
     return true;
 }
 
-bool RawClient::sendFrame(uint8_t opcode, const std::string& payload, bool fin, bool masked, uint8_t rsv) {
+bool RawClient::sendFrame(uint8_t opcode, const std::string& payload, bool fin, bool masked,
+                          uint8_t rsv) {
     std::string frame;
     frame += static_cast<char>((fin ? 0x80 : 0) | ((rsv & 0x7) << 4) | (opcode & 0x0F));
     const uint8_t maskBit = masked ? 0x80 : 0;
@@ -329,21 +342,24 @@ bool RawClient::sendFrame(uint8_t opcode, const std::string& payload, bool fin, 
         frame += static_cast<char>(payload.size() & 0xFF);
     } else {
         frame += static_cast<char>(maskBit | 127);
-        for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((payload.size() >> shift) & 0xFF);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame += static_cast<char>((payload.size() >> shift) & 0xFF);
     }
     const char key[4] = {0x12, 0x34, 0x56, 0x78};
     if (masked) frame.append(key, 4);
     const std::size_t start = frame.size();
     frame += payload;
     if (masked)
-        for (std::size_t i = 0; i < payload.size(); ++i) frame[start + i] = static_cast<char>(frame[start + i] ^ key[i % 4]);
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            frame[start + i] = static_cast<char>(frame[start + i] ^ key[i % 4]);
     return sendRaw(frame);
 }
 
 bool RawClient::fill(std::size_t count, std::chrono::steady_clock::time_point deadline) {
     char chunk[65536];
     while (m_Buffer.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (m_Fd < 0 || left.count() <= 0) return false;
         pollfd descriptor{m_Fd, POLLIN, 0};
         if (::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -384,7 +400,8 @@ int RawClient::readClose() {
     while (readFrame(frame)) {
         if (frame.opcode != CLOSE) continue;
         if (frame.payload.size() < 2) return 1005;
-        return (static_cast<uint8_t>(frame.payload[0]) << 8) | static_cast<uint8_t>(frame.payload[1]);
+        return (static_cast<uint8_t>(frame.payload[0]) << 8) |
+               static_cast<uint8_t>(frame.payload[1]);
     }
     return -1;
 }
@@ -398,11 +415,13 @@ std::string RawClient::readText() {
 
 ServedTask::ServedTask(uint16_t port, const WebsocketSettings& settings)
     : m_Port(port),
-      m_Task(new DefaultCommunicationTask(core::ResourcesBinder(testModel(), m_Runner.agent()), port, settings)) {
+      m_Task(new DefaultCommunicationTask(core::ResourcesBinder(testModel(), m_Runner.agent()),
+                                          port, settings)) {
     m_Task->registerProvider(makeCounted<InterfaceStatusProvider>(testModel()));
     m_Provider = makeCounted<TestProvider>("PelliumBL", "com.quellor.navigation.Test", true);
     m_Provider->addMethodHandler("Echo", makeCounted<EchoHandler>(m_Provider.get(), "Echo"));
-    m_Provider->addSignalHandler("Status", makeCounted<RecordingSignalHandler>(m_Provider.get(), "Status"));
+    m_Provider->addSignalHandler("Status",
+                                 makeCounted<RecordingSignalHandler>(m_Provider.get(), "Status"));
     m_Task->registerProvider(m_Provider);
 }
 

@@ -71,8 +71,8 @@ core::memory::Model* testModel();
 
 template <class T, class... Args>
 core::AutoPtr<T> makeCounted(Args&&... args) {
-    return core::AutoPtr<T>(
-        core::memory::pointer::refcounted::RefCountedPtr<T>::create(testModel(), std::forward<Args>(args)...));
+    return core::AutoPtr<T>(core::memory::pointer::refcounted::RefCountedPtr<T>::create(
+        testModel(), std::forward<Args>(args)...));
 }
 
 // The text lines logged while it is installed.
@@ -86,15 +86,17 @@ public:
     LogRecorder();
     ~LogRecorder() override;
 
-    bool registerContext(const std::shared_ptr<base::log::Anchor>&, int, int) override { return true; }
+    bool registerContext(const std::shared_ptr<base::log::Anchor>&, int, int) override {
+        return true;
+    }
     bool contextMessage(const std::shared_ptr<base::log::Anchor>&, uint16_t, const std::string&,
                         uint32_t, const NDltTender::DltTender&) override {
         return true;
     }
     bool logText(const std::shared_ptr<base::log::Anchor>& anchor, const std::string& text,
                  const std::string&, int level, uint32_t, const NDltTender::DltTender&) override;
-    bool logMessage(const std::shared_ptr<base::log::Anchor>&, int, const google::protobuf::MessageLite&,
-                    const NDltTender::DltTender&) override {
+    bool logMessage(const std::shared_ptr<base::log::Anchor>&, int,
+                    const google::protobuf::MessageLite&, const NDltTender::DltTender&) override {
         return true;
     }
     bool logBinary(const std::shared_ptr<base::log::Anchor>&, uint32_t, const std::string&, int,
@@ -104,7 +106,9 @@ public:
 
     // Lines at the level whose text contains the fragment.
     std::vector<std::string> find(int level, const std::string& fragment);
-    std::size_t count(int level, const std::string& fragment) { return find(level, fragment).size(); }
+    std::size_t count(int level, const std::string& fragment) {
+        return find(level, fragment).size();
+    }
     bool waitFor(int level, const std::string& fragment, std::size_t times = 1);
     void clear();
 
@@ -172,11 +176,19 @@ public:
         uint8_t opcode = 0;
         std::string payload;
     };
-    enum : uint8_t { CONTINUATION = 0x0, TEXT = 0x1, BINARY = 0x2, CLOSE = 0x8, PING = 0x9, PONG = 0xA };
+    enum : uint8_t {
+        CONTINUATION = 0x0,
+        TEXT = 0x1,
+        BINARY = 0x2,
+        CLOSE = 0x8,
+        PING = 0x9,
+        PONG = 0xA
+    };
 
     // Connects to 127.0.0.1:<port> and performs the opening handshake (or sends the given bytes
     // instead). A receive buffer size other than 0 is set before connecting.
-    explicit RawClient(uint16_t port, int receiveBuffer = 0, const std::string& handshake = std::string());
+    explicit RawClient(uint16_t port, int receiveBuffer = 0,
+                       const std::string& handshake = std::string());
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;

@@ -42,7 +42,8 @@ public:
     // False (nothing sent) without a connection or a task.
     bool sendRequest(const Json::Value& args, const std::string& method,
                      const core::AutoPtr<IMethodCallResultHandler>& handler);
-    bool registerSignal(const std::string& signal, const core::AutoPtr<ISignalReceiveHandler>& handler);
+    bool registerSignal(const std::string& signal,
+                        const core::AutoPtr<ISignalReceiveHandler>& handler);
     bool unregisterSignal(const std::string& signal, bool send);
 
     const std::string& getComponent() const { return m_Component; }

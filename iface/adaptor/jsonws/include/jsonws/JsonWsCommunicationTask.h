@@ -118,7 +118,8 @@ public:
                              uint32_t connection) = 0;
     virtual bool registerSignal(const core::AutoPtr<ISignalReceiveHandler>& handler,
                                 const MessageAddress& address, uint32_t connection, bool send) = 0;
-    virtual bool unregisterSignal(const MessageAddress& address, uint32_t connection, bool send) = 0;
+    virtual bool unregisterSignal(const MessageAddress& address, uint32_t connection,
+                                  bool send) = 0;
 
     // Parses and dispatches one received text.
     virtual void processMessage(const std::string& text, uint32_t connection) = 0;

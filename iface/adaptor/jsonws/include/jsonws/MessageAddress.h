@@ -26,14 +26,17 @@ struct MessageAddress {
 
     MessageAddress() = default;
     MessageAddress(std::string component_, std::string interface_, std::string name_)
-        : component(std::move(component_)), interface(std::move(interface_)), name(std::move(name_)) {}
+        : component(std::move(component_)),
+          interface(std::move(interface_)),
+          name(std::move(name_)) {}
 
     // The text of "method" or "signal": interface, a dot and the member name; the member name
     // alone when the interface is empty.
     std::string wireName() const;
 
     // Splits a wire name at its last dot; false (outputs untouched) when it has no dot.
-    static bool splitWireName(const std::string& wireName, std::string& interface, std::string& name);
+    static bool splitWireName(const std::string& wireName, std::string& interface,
+                              std::string& name);
 
     bool operator==(const MessageAddress& other) const {
         return component == other.component && interface == other.interface && name == other.name;
@@ -50,7 +53,8 @@ struct CallerContext {
     Json::Value token;
 
     CallerContext() = default;
-    CallerContext(uint32_t sender, const Json::Value& token_) : senderHandle(sender), token(token_) {}
+    CallerContext(uint32_t sender, const Json::Value& token_)
+        : senderHandle(sender), token(token_) {}
 };
 
 }  // namespace jsonws

@@ -79,8 +79,10 @@ public:
     bool isConnected() const { return m_Connected; }
 
     // Stores a handler under its exact, case-sensitive name, replacing an earlier one.
-    void addMethodHandler(const std::string& name, const core::AutoPtr<MethodMessageHandler>& handler);
-    void addSignalHandler(const std::string& name, const core::AutoPtr<SignalMessageHandler>& handler);
+    void addMethodHandler(const std::string& name,
+                          const core::AutoPtr<MethodMessageHandler>& handler);
+    void addSignalHandler(const std::string& name,
+                          const core::AutoPtr<SignalMessageHandler>& handler);
     const MethodHandlers& getMethodHandlers() const { return m_MethodHandlers; }
     const SignalHandlers& getSignalHandlers() const { return m_SignalHandlers; }
 
@@ -98,8 +100,8 @@ public:
     void notifyDisconnected();
 
     // Forward to the task; false (nothing sent) without a task.
-    bool sendResult(const MessageAddress& address, const Json::Value& args, const Json::Value& token,
-                    uint32_t connection);
+    bool sendResult(const MessageAddress& address, const Json::Value& args,
+                    const Json::Value& token, uint32_t connection);
     bool sendCustomError(const MessageAddress& address, const Json::Value& customError,
                          const Json::Value& token, uint32_t connection);
     bool sendSignal(const MessageAddress& address, const Json::Value& value, bool invalid,
