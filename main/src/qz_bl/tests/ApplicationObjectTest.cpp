@@ -1,0 +1,119 @@
+// The application object before start: one object per process, its three argument lists and
+// the operations that fill the BL's list.
+
+#include "qz_bl/PelliumBLImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qz::sdk::PelliumBLImpl;
+using Strings = std::vector<std::string>;
+
+class ApplicationObject : public ::testing::Test {
+protected:
+    void TearDown() override { PelliumBLImpl::instance()->release(); }
+};
+
+TEST_F(ApplicationObject, FactoryReturnsOneObjectUntilReleased) {
+    qz::sdk::PelliumBL* first = qz_sdk_createPelliumBL();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(qz_sdk_createPelliumBL(), first);
+
+    first->setArguments(Strings{"--a.b=1"});
+    EXPECT_EQ(first->release(), 0);
+
+    auto* fresh = static_cast<PelliumBLImpl*>(qz_sdk_createPelliumBL());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->getBlArguments(), Strings{"qz_pellium_bl"});
+}
+
+TEST_F(ApplicationObject, ListsStartWithTheirProgramNames) {
+    PelliumBLImpl* bl = PelliumBLImpl::instance();
+    EXPECT_EQ(bl->getBlArguments(), Strings{"qz_pellium_bl"});
+    EXPECT_EQ(bl->getClientArguments(), Strings{"qz_pellium_client"});
+    EXPECT_EQ(bl->getPosArguments(), Strings{"qz_pos"});
+}
+
+struct ArgumentCase {
+    const char* what;
+    void (*apply)(PelliumBLImpl&);
+    Strings expected;  // blArguments after the first entry
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.what; }
+
+class ArgumentLists : public ApplicationObject, public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(ArgumentLists, AppendInCallOrder) {
+    PelliumBLImpl* bl = PelliumBLImpl::instance();
+    GetParam().apply(*bl);
+    Strings expected{"qz_pellium_bl"};
+    expected.insert(expected.end(), GetParam().expected.begin(), GetParam().expected.end());
+    EXPECT_EQ(bl->getBlArguments(), expected);
+    EXPECT_EQ(bl->getClientArguments(), Strings{"qz_pellium_client"}) << "only start fills it";
+}
+
+char* text(const char* s) { return const_cast<char*>(s); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentLists,
+    ::testing::Values(
+        ArgumentCase{"argv with only the program name",
+                     [](PelliumBLImpl& bl) {
+                         char* argv[] = {text("host")};
+                         bl.setArguments(1, argv);
+                     },
+                     {}},
+        ArgumentCase{"argv skips its program name",
+                     [](PelliumBLImpl& bl) {
+                         char* argv[] = {text("host"), text("--x.y=1"), text("--z")};
+                         EXPECT_EQ(bl.setArguments(3, argv), 0);
+                     },
+                     {"--x.y=1", "--z"}},
+        ArgumentCase{"argc 0 and a null vector append nothing",
+                     [](PelliumBLImpl& bl) {
+                         bl.setArguments(0, nullptr);
+                         bl.setArguments(2, nullptr);
+                     },
+                     {}},
+        ArgumentCase{"a vector keeps its first entry",
+                     [](PelliumBLImpl& bl) { EXPECT_EQ(bl.setArguments(Strings{"host", "--a=1"}), 0); },
+                     {"host", "--a=1"}},
+        ArgumentCase{"an empty vector appends nothing",
+                     [](PelliumBLImpl& bl) { bl.setArguments(Strings{}); }, {}},
+        ArgumentCase{"configuration text becomes a config entry",
+                     [](PelliumBLImpl& bl) {
+                         EXPECT_EQ(bl.addConfig(""), 0);
+                         bl.addConfig("/etc/qz.ini");
+                     },
+                     {"--config+=", "--config+=/etc/qz.ini"}},
+        ArgumentCase{"duplicates stay, in call order",
+                     [](PelliumBLImpl& bl) {
+                         bl.setArguments(Strings{"--a=1"});
+                         bl.addConfig("f.ini");
+                         bl.setArguments(Strings{"--a=1"});
+                     },
+                     {"--a=1", "--config+=f.ini", "--a=1"}}));
+
+TEST_F(ApplicationObject, VersionIsFixedAndAvailableBeforeStart) {
+    PelliumBLImpl* bl = PelliumBLImpl::instance();
+    const std::string version = bl->getVersion();
+    EXPECT_NE(version.find("qz_bl"), std::string::npos) << version;
+    EXPECT_EQ(bl->getVersion(), version);
+}
+
+TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
+    PelliumBLImpl* bl = PelliumBLImpl::instance();
+    EXPECT_EQ(bl->getDestinationMemory(), nullptr);
+    EXPECT_EQ(bl->getGuidance(), nullptr);
+    EXPECT_EQ(bl->getCluster(), nullptr);
+    EXPECT_TRUE(bl->setExtHall(nullptr));
+    EXPECT_TRUE(bl->setLocation(nullptr));
+    EXPECT_TRUE(bl->setSpeechService(nullptr));
+}
+
+}  // namespace

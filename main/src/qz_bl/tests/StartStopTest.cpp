@@ -1,0 +1,246 @@
+// Start and stop of the BL against the stand-in engine libraries: the start result for each
+// kind of failure, the log line that names it, what the engine-side clients receive, and that
+// stop afterwards releases everything.
+
+#include "LogCapture.h"
+
+#include "qz_bl/CInterfaceFactory.h"
+#include "qz_bl/PelliumBLImpl.h"
+
+#include "config/Configuration.h"
+#include "platformcontrol/Control.h"
+#include "qztest/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+using bl::mgr::main::CInterfaceFactory;
+using qz::sdk::PelliumBLImpl;
+using qztest_bl::LogCapture;
+using Strings = std::vector<std::string>;
+
+class StartStop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        LogCapture::instance().clear();
+        m_Bl = PelliumBLImpl::instance();
+    }
+    void TearDown() override {
+        m_Bl->stop();
+        m_Bl->release();
+    }
+
+    // Host arguments that capture the log and name the deploy script.
+    void configure(const std::string& script, const Strings& more = {}) {
+        Strings arguments{std::string("--DLT.LogCallback=") + LogCapture::NAME, "--bl.deploy=" + script};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        m_Bl->setArguments(arguments);
+    }
+    static std::string script(const char* name) { return qztest::testData(name); }
+    static LogCapture& log() { return LogCapture::instance(); }
+    static std::size_t count(const char* object, const char* operation) {
+        return control::callCount(object, operation);
+    }
+    static Strings argumentsOf(const char* object, const char* operation) {
+        for (const control::Call& call : control::calls(object)) {
+            if (call.operation == operation) return call.arguments;
+        }
+        return {};
+    }
+    // Everything start created has been handed back, and the interface factory holds nothing.
+    static void expectAllReleased(bool positioningCreated) {
+        EXPECT_EQ(count("PelliumClient", "release"), 1u);
+        EXPECT_EQ(count("WindowManager", "release"), 1u);
+        EXPECT_EQ(count("Positioning", "release"), positioningCreated ? 1u : 0u);
+        EXPECT_EQ(CInterfaceFactory::getPelliumClient().get(), nullptr);
+        EXPECT_EQ(CInterfaceFactory::getPositioning().get(), nullptr);
+        EXPECT_EQ(CInterfaceFactory::getWindowManager().get(), nullptr);
+    }
+
+    PelliumBLImpl* m_Bl = nullptr;
+};
+
+struct NotLoadedCase {
+    const char* what;
+    std::string (*path)(const qztest::TempDir&);
+};
+void PrintTo(const NotLoadedCase& c, std::ostream* out) { *out << c.what; }
+
+class ScriptNotLoaded : public StartStop, public ::testing::WithParamInterface<NotLoadedCase> {};
+
+TEST_P(ScriptNotLoaded, Returns14KeepsClientsUntilStop) {
+    qztest::TempDir dir;
+    const std::string path = GetParam().path(dir);
+    configure(path);
+
+    EXPECT_EQ(m_Bl->start(), PelliumBLImpl::START_FAILED);
+    EXPECT_TRUE(log().waitFor("deploy script '" + path + "' not loaded"));
+    EXPECT_EQ(count("PelliumClient", "start"), 1u);
+    EXPECT_EQ(count("PelliumClient", "release"), 0u) << "engine-side clients stay up";
+    EXPECT_NE(CInterfaceFactory::getPelliumClient().get(), nullptr);
+
+    EXPECT_EQ(m_Bl->stop(), 0);
+    expectAllReleased(true);
+    EXPECT_EQ(control::operations("Positioning").back(), "release");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ScriptNotLoaded,
+    ::testing::Values(NotLoadedCase{"no key", [](const qztest::TempDir&) { return std::string(); }},
+                      NotLoadedCase{"no such file",
+                                    [](const qztest::TempDir& d) { return d.file("missing.json"); }},
+                      NotLoadedCase{"a directory", [](const qztest::TempDir& d) { return d.path(); }}));
+
+struct ResultCase {
+    const char* what;
+    const char* script;
+    void (*prepare)();
+    int result;
+    const char* line;  // logged during start, or null
+    bool positioningCreated;
+};
+void PrintTo(const ResultCase& c, std::ostream* out) { *out << c.what; }
+
+class StartResult : public StartStop, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(StartResult, MatchesTheFailureAndStopReleasesEverything) {
+    const ResultCase& c = GetParam();
+    c.prepare();
+    configure(script(c.script));
+
+    EXPECT_EQ(m_Bl->start(), c.result);
+    if (c.line != nullptr) {
+        EXPECT_TRUE(log().waitFor(c.line)) << c.line;
+    }
+    EXPECT_TRUE(log().waitFor("<BL.StartBL done>"));
+    if (c.result == PelliumBLImpl::START_FAILED) {
+        // The failed deployment already ran the shutdown sequence.
+        expectAllReleased(c.positioningCreated);
+    }
+    EXPECT_EQ(m_Bl->stop(), 0);
+    expectAllReleased(c.positioningCreated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartResult,
+    ::testing::Values(
+        ResultCase{"a deployment that starts", "good.json", [] {}, 0, nullptr, true},
+        ResultCase{"a script that does not parse", "invalid.json", [] {}, PelliumBLImpl::START_FAILED,
+                   "unable to start deployment", true},
+        ResultCase{"a script naming an unknown manager", "unknown-manager.json", [] {},
+                   PelliumBLImpl::START_FAILED, "unable to start deployment", true},
+        ResultCase{"an engine client that refuses to start", "good.json",
+                   [] { control::setResult(control::Operation::CLIENT_START, 3); }, 0,
+                   "Pellium creation failed.", true},
+        ResultCase{"no positioning client", "good.json", [] { control::setPositioningAbsent(true); }, 0,
+                   "Pellium POS start failed.", false},
+        ResultCase{"a positioning client that refuses to start", "good.json",
+                   [] { control::setResult(control::Operation::POSITIONING_START, 1); }, 0,
+                   "Pellium POS start failed.", true},
+        ResultCase{"a positioning client that does not activate", "good.json",
+                   [] { control::setResult(control::Operation::POSITIONING_ACTIVATE, 1); }, 0,
+                   "Pellium POS start failed.", true}));
+
+TEST_F(StartStop, ClientsReceiveTheirArgumentsAndCallsInOrder) {
+    configure(script("good.json"), {"--IVI.pos_arguments+=--first", "--IVI.pos_arguments+=--second"});
+    Strings bl = m_Bl->getBlArguments();
+
+    ASSERT_EQ(m_Bl->start(), 0);
+
+    Strings client{"qz_pellium_client"};
+    client.insert(client.end(), bl.begin(), bl.end());
+    client.push_back("--EGLWidgetManager.external_windows=true");
+    client.push_back("--EGLWidgetManager.auto_configure_windows=false");
+    EXPECT_EQ(argumentsOf("PelliumClient", "start"), client);
+    EXPECT_EQ(m_Bl->getClientArguments(), client);
+    EXPECT_EQ(count("PelliumClient", "notifyStarted"), 1u);
+    EXPECT_EQ(argumentsOf("Positioning", "start"), (Strings{"qz_pos", "--first", "--second"}));
+    EXPECT_EQ(count("Positioning", "activate"), 1u);
+
+    std::string joined;
+    for (const std::string& a : bl) joined += (joined.empty() ? "" : " ") + a;
+    EXPECT_TRUE(log().waitFor("command line args: '" + joined + "'"));
+    EXPECT_TRUE(log().waitFor("<BL.StartBL>"));
+
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(control::operations("WindowManager"),
+              (Strings{"qz_sdk_createWindowManager", "setContextLogging", "setConfiguration", "initialize",
+                       "stop", "release"}));
+    EXPECT_EQ(control::operations("Positioning").back(), "release");
+    EXPECT_TRUE(log().waitFor("<BL.StopBL done>"));
+}
+
+TEST_F(StartStop, RefusedPositioningGetsNoActivateAndIsStillReleased) {
+    control::setResult(control::Operation::POSITIONING_START, 2);
+    configure(script("good.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    EXPECT_EQ(count("Positioning", "activate"), 0u);
+    m_Bl->stop();
+    EXPECT_EQ(count("Positioning", "stop"), 0u) << "it never ran";
+    EXPECT_EQ(count("Positioning", "release"), 1u);
+}
+
+TEST_F(StartStop, RestartAfterStopUsesFreshEngineObjects) {
+    configure(script("good.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    ASSERT_EQ(m_Bl->stop(), 0);
+    expectAllReleased(true);
+
+    ASSERT_EQ(m_Bl->start(), 0);
+    EXPECT_EQ(count("PelliumClient", "qz_sdk_createPelliumClient"), 2u);
+    EXPECT_EQ(count("PelliumClient", "start"), 2u);
+    EXPECT_EQ(count("WindowManager", "qz_sdk_createWindowManager"), 2u);
+    EXPECT_NE(CInterfaceFactory::getPelliumClient().get(), nullptr);
+    EXPECT_NE(CInterfaceFactory::getWindowManager().get(), nullptr);
+    EXPECT_NE(CInterfaceFactory::getPositioning().get(), nullptr);
+
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(count("PelliumClient", "release"), 2u);
+    EXPECT_EQ(count("WindowManager", "release"), 2u);
+    EXPECT_EQ(count("Positioning", "release"), 2u);
+}
+
+TEST_F(StartStop, SecondStartWhileRunningLeavesTheRunningDeployment) {
+    configure(script("good.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    EXPECT_EQ(m_Bl->start(), 0);
+    EXPECT_TRUE(log().waitFor("start ignored: the BL is already running"));
+    EXPECT_EQ(count("PelliumClient", "qz_sdk_createPelliumClient"), 1u);
+    EXPECT_EQ(count("Positioning", "qz_sdk_createPositioning"), 1u);
+    ASSERT_EQ(m_Bl->stop(), 0);
+    expectAllReleased(true);
+}
+
+TEST_F(StartStop, RetryAfterMissingScriptReleasesSupersededClients) {
+    control::setResult(control::Operation::CLIENT_START, 1);
+    configure("");
+    ASSERT_EQ(m_Bl->start(), PelliumBLImpl::START_FAILED);
+    control::setResult(control::Operation::CLIENT_START, 0);
+    m_Bl->setArguments(Strings{"--bl.deploy=" + script("good.json")});
+    ASSERT_EQ(m_Bl->start(), 0);
+    EXPECT_EQ(count("PelliumClient", "qz_sdk_createPelliumClient"), 1u) << "the client is reused";
+    EXPECT_EQ(count("Positioning", "qz_sdk_createPositioning"), 2u);
+    EXPECT_EQ(count("Positioning", "release"), 1u) << "the first one is handed back";
+    EXPECT_EQ(count("WindowManager", "release"), 1u);
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(count("Positioning", "release"), 2u);
+    EXPECT_EQ(count("WindowManager", "release"), 2u);
+    EXPECT_EQ(count("PelliumClient", "release"), 1u);
+}
+
+TEST_F(StartStop, StopWithoutStartOnlyWritesItsTimingLines) {
+    configure("");
+    EXPECT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(m_Bl->stop(), 0);
+    EXPECT_TRUE(control::calls().empty());
+}
+
+}  // namespace
