@@ -1,0 +1,145 @@
+// The host program as the main command runs it: started with the shipped configuration on a
+// free port, it serves JSON on its WebSocket until a signal stops it, and its exit status says
+// how it went.
+
+#include "qztest/TempDir.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const PYTHON = "/usr/bin/python3";
+
+int freePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    ::close(s);
+    return port;
+}
+
+bool havePythonWebsockets() {
+    return std::system((std::string(PYTHON) + " -c 'import websockets' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The host with its output in a file; the environment's QZ_ETC_DIR is left out so that the
+// host derives it from the configuration file.
+class Host {
+public:
+    Host(const std::vector<std::string>& arguments, const std::string& output) {
+        std::vector<std::string> args{QZ_HOST};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        std::vector<char*> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string(*e).rfind("QZ_ETC_DIR=", 0) != 0) env.push_back(*e);
+        }
+        env.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_Pid, QZ_HOST, &actions, nullptr, argv.data(), env.data()) != 0) m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Host() {
+        if (m_Pid > 0) {
+            ::kill(m_Pid, SIGKILL);
+            ::waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    bool running() const { return m_Pid > 0; }
+    void signal(int number) { ::kill(m_Pid, number); }
+    // The exit status, or -1 when the host did not exit normally within a minute.
+    int wait() {
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            const pid_t done = ::waitpid(m_Pid, &status, WNOHANG);
+            if (done == m_Pid) {
+                m_Pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_Pid = -1;
+};
+
+std::string shippedConfiguration() { return std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini"; }
+
+class HostProcess : public ::testing::TestWithParam<int> {};
+
+TEST_P(HostProcess, ServesJsonUntilSignalledAndExitsCleanly) {
+    if (!havePythonWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
+    qztest::TempDir dir;
+    const int port = freePort();
+    ASSERT_NE(port, 0);
+    Host host({shippedConfiguration(), "--interface.json_port=" + std::to_string(port)}, dir.file("host.log"));
+    ASSERT_TRUE(host.running());
+
+    const std::string ask = std::string(PYTHON) + " " + qztest::testData("available_interfaces.py") + " " +
+                            std::to_string(port) + " 2>&1";
+    EXPECT_EQ(std::system(ask.c_str()), 0) << qztest::readFile(dir.file("host.log"));
+
+    host.signal(GetParam());
+    EXPECT_EQ(host.wait(), 0) << qztest::readFile(dir.file("host.log"));
+    const std::string log = qztest::readFile(dir.file("host.log"));
+    EXPECT_NE(log.find("<BL.StopBL done>"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostProcess, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+TEST(HostStart, MissingDeployScriptExitsWithStatus2AndSaysWhy) {
+    qztest::TempDir dir;
+    const std::string missing = dir.file("none.json");
+    Host host({shippedConfiguration(), "--interface.json_port=0", "--bl.deploy=" + missing},
+              dir.file("host.log"));
+    ASSERT_TRUE(host.running());
+    EXPECT_EQ(host.wait(), 2);
+    const std::string log = qztest::readFile(dir.file("host.log"));
+    EXPECT_NE(log.find("deploy script '" + missing + "' not loaded"), std::string::npos) << log;
+}
+
+TEST(HostStart, UnloadableLibraryExitsWithStatus1) {
+    qztest::TempDir dir;
+    ::setenv("QZ_BL_LIBRARY", dir.file("no-such-library.so").c_str(), 1);
+    Host host({shippedConfiguration()}, dir.file("host.log"));
+    ::unsetenv("QZ_BL_LIBRARY");
+    ASSERT_TRUE(host.running());
+    EXPECT_EQ(host.wait(), 1);
+    EXPECT_NE(qztest::readFile(dir.file("host.log")).find("cannot load"), std::string::npos);
+}
+
+}  // namespace
