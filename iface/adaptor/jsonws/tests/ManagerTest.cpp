@@ -26,8 +26,11 @@ class Manager : public ::testing::Test {
 protected:
     Manager() { base::config::Configuration::clear(); }
     ~Manager() override {
-        if (manager) runner.run([this] { manager->finish(); });
-        manager.reset();
+        // Destroyed on its agent: close jobs posted while it finished are still queued there.
+        runner.run([this] {
+            if (manager) manager->finish();
+            manager.reset();
+        });
         base::config::Configuration::clear();
     }
     // A manager on the test agent with its resources provided.
