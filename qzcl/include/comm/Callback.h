@@ -8,9 +8,11 @@
 // objects' storage, its agent runs the answers. makeRequest issues one call; the answer arrives
 // as onResult (status result), onError or onNotProcessed on the owner's agent. makeSubscription
 // signs in to an attribute; every pushed value arrives as onStatus, a cancellation by the
-// provider or the framework as onCancel, after which the subscription is gone. An owner that
-// signs out (Subscription::signOut) forgets the subscription: the provider ends it later and the
-// framework releases it without calling the owner.
+// provider or the framework as onCancel, after which the subscription is gone (a close that the
+// owner did not ask for by signing out counts as a cancellation). An owner that signs out
+// (Subscription::signOut) forgets the subscription: the provider ends it later and the framework
+// releases it without calling the owner. issueRequest and issueSubscription do the same with a
+// token of the caller's own that the object keeps and hands back (getToken).
 //
 // Call and subscription objects own themselves (explicit blocks of the owner's memory model)
 // until the answer has run or the subscription has ended. The owner and the proxy it subscribed
@@ -58,10 +60,26 @@ struct Handlers {
     }
 };
 
+// The token of a call or subscription object whose caller has none.
+struct NoToken {};
+
+// The caller's token inside a call or subscription object; the owner reads it back when the
+// answer or a value arrives. A token that counts a reference keeps what it refers to alive for
+// as long as the call or subscription object exists.
+template <class Token>
+class DataHolder {
+public:
+    explicit DataHolder(const Token& token) : m_Token(token) {}
+    const Token& getToken() const { return m_Token; }
+
+private:
+    Token m_Token;
+};
+
 // One issued call: the call record with the owner's answer routine, and the job that runs the
 // answer on the owner's agent.
-template <class Owner, class Tag>
-class ActualCall final : public Tag::Record, public qz::core::Job {
+template <class Owner, class Tag, class Token = NoToken>
+class ActualCall final : public Tag::Record, public qz::core::Job, public DataHolder<Token> {
 public:
     using Record = typename Tag::Record;
     using Interface = typename Tag::Interface;
@@ -72,11 +90,11 @@ public:
     // trigger was not queued; nothing stays allocated then.
     static ActualCall* issue(Owner& owner, qz::core::memory::Model* model,
                              const qz::core::Agent& agent, const LocalProxy<Interface>& proxy,
-                             const Argument& argument) {
+                             const Argument& argument, const Token& token = Token()) {
         if (!model || !proxy.isBound()) return nullptr;
         Pointer self;
         try {
-            self = Pointer::create(model, owner, agent, argument);
+            self = Pointer::create(model, owner, agent, argument, token);
         } catch (...) {
             return nullptr;
         }
@@ -90,8 +108,9 @@ public:
         return call;
     }
 
-    ActualCall(Owner& owner, const qz::core::Agent& agent, const Argument& argument)
-        : m_Agent(agent), m_Owner(&owner) {
+    ActualCall(Owner& owner, const qz::core::Agent& agent, const Argument& argument,
+               const Token& token = Token())
+        : DataHolder<Token>(token), m_Agent(agent), m_Owner(&owner) {
         this->m_Routine = &ActualCall::answer;
         this->m_Argument = argument;
     }
@@ -142,8 +161,8 @@ private:
 
 // One subscription: the attribute record with the owner's status routine. Signed in while it
 // holds the proxy it was signed in through.
-template <class Owner, class Tag>
-class ActualRegistration final : public Tag::Record {
+template <class Owner, class Tag, class Token = NoToken>
+class ActualRegistration final : public Tag::Record, public DataHolder<Token> {
 public:
     using Record = typename Tag::Record;
     using Interface = typename Tag::Interface;
@@ -155,11 +174,12 @@ public:
     template <class Prepare>
     static ActualRegistration* signIn(Owner& owner, qz::core::memory::Model* model,
                                       const qz::core::Agent& agent,
-                                      const LocalProxy<Interface>& proxy, Prepare&& prepare) {
+                                      const LocalProxy<Interface>& proxy, Prepare&& prepare,
+                                      const Token& token = Token()) {
         if (!model || !proxy.isBound()) return nullptr;
         Pointer self;
         try {
-            self = Pointer::create(model, owner, agent, model, &proxy);
+            self = Pointer::create(model, owner, agent, model, &proxy, token);
         } catch (...) {
             return nullptr;
         }
@@ -175,8 +195,8 @@ public:
     }
 
     ActualRegistration(Owner& owner, const qz::core::Agent& agent, qz::core::memory::Model* model,
-                       const LocalProxy<Interface>* proxy)
-        : m_Agent(agent), m_Owner(&owner), m_Model(model), m_Proxy(proxy) {
+                       const LocalProxy<Interface>* proxy, const Token& token = Token())
+        : DataHolder<Token>(token), m_Agent(agent), m_Owner(&owner), m_Model(model), m_Proxy(proxy) {
         this->m_Routine = &ActualRegistration::routine;
     }
 
@@ -256,6 +276,11 @@ private:
     public:
         explicit ApplyClose(ActualRegistration* registration) : m_Registration(registration) {}
         void execute(bool) override {
+            // A close the owner did not ask for (it is still signed in) ends a subscription the
+            // owner still holds: it learns of it as of a cancellation, so that it never keeps a
+            // pointer to a destroyed subscription.
+            if (m_Registration->isSignedIn())
+                Handlers<Owner>::cancel(*m_Registration->m_Owner, *m_Registration);
             m_Registration->destroy();
             release();
         }
@@ -327,10 +352,10 @@ class Callback : public Base {
 public:
     using Base::Base;
 
-    template <class Tag>
-    using Request = detail::ActualCall<Owner, Tag>;
-    template <class Tag>
-    using Subscription = detail::ActualRegistration<Owner, Tag>;
+    template <class Tag, class Token = detail::NoToken>
+    using Request = detail::ActualCall<Owner, Tag, Token>;
+    template <class Tag, class Token = detail::NoToken>
+    using Subscription = detail::ActualRegistration<Owner, Tag, Token>;
 
     // Calls the operation of the tag on the proxy's provider. The call object, or null when
     // the call was not issued (no memory model, unbound or unavailable proxy, refused post).
@@ -370,6 +395,25 @@ public:
                                         const Argument& argument) {
         if (!proxy.isAvailable()) return nullptr;
         return makeSubscription<Tag>(proxy.getLocalProxy(), argument);
+    }
+
+    // The same with a token that the call or subscription object keeps and hands back with
+    // every answer or value (Request::getToken, Subscription::getToken).
+    template <class Tag, class Token>
+    Request<Tag, Token>* issueRequest(const DynamicProxy<typename Tag::Interface>& proxy,
+                                      const typename Tag::Record::argument_type& argument,
+                                      const Token& token) {
+        if (!proxy.isAvailable()) return nullptr;
+        return Request<Tag, Token>::issue(owner(), this->getModel(), this->getAgent(),
+                                          proxy.getLocalProxy(), argument, token);
+    }
+    template <class Tag, class Token>
+    Subscription<Tag, Token>* issueSubscription(const DynamicProxy<typename Tag::Interface>& proxy,
+                                                const Token& token) {
+        if (!proxy.isAvailable()) return nullptr;
+        return Subscription<Tag, Token>::signIn(owner(), this->getModel(), this->getAgent(),
+                                                proxy.getLocalProxy(),
+                                                [](typename Tag::Record&) {}, token);
     }
 
 private:

@@ -9,8 +9,18 @@
 #include "comm/LocalProxy.h"
 #include "core/Comparable.h"
 
+#include <utility>
+
 namespace qz {
 namespace comm {
+
+// The triggers of comm/Interface.h, which carry a call, a sign-in or a sign-out to the provider.
+template <class Tag>
+class TriggerCall;
+template <class Tag>
+class TriggerSignIn;
+template <class Tag>
+class TriggerSignOut;
 
 template <class Interface>
 class DynamicProxy : public DynamicProxyBase, public utility::Comparable<DynamicProxy<Interface>> {
@@ -61,6 +71,22 @@ public:
         return m_Local.post(procedure);
     }
 
+    // Post the trigger of the tag's call, sign-in or sign-out with the record to the provider's
+    // agent (resolved on first use). False when unbound or refused: the record is then still the
+    // caller's. Availability is the caller's to ask first (isAvailable).
+    template <class Tag>
+    bool call(typename Tag::Record& record) const {
+        return postTrigger(TriggerCall<Tag>(m_Local.getTargetPointer(), &record));
+    }
+    template <class Tag>
+    bool signIn(typename Tag::Record& record) const {
+        return postTrigger(TriggerSignIn<Tag>(m_Local.getTargetPointer(), &record));
+    }
+    template <class Tag>
+    bool signOut(typename Tag::Record& record) const {
+        return postTrigger(TriggerSignOut<Tag>(m_Local.getTargetPointer(), &record));
+    }
+
     // Same provider implementation and same master.
     bool equals(const DynamicProxy& other) const {
         return getTarget() == other.getTarget() && getMaster() == other.getMaster();
@@ -70,6 +96,13 @@ protected:
     const LocalProxyBase* binding() const override { return &m_Local; }
 
 private:
+    template <class Trigger>
+    bool postTrigger(Trigger&& trigger) const {
+        if (!isBound()) return false;
+        qz::core::exec::Procedure procedure(std::forward<Trigger>(trigger));
+        return m_Local.post(procedure);
+    }
+
     LocalProxy<Interface> m_Local;
 };
 

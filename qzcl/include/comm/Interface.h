@@ -166,6 +166,8 @@ public:
 
         // Sets the status and answers the caller.
         void complete(int status) const { record().complete(status); }
+        // Answers with an error; an operation with an error record carries it as set.
+        void replyError() const { record().complete(Record::STATUS_ERROR); }
 
     private:
         Record* m_CallPtr = nullptr;
@@ -205,6 +207,27 @@ protected:
     InterfaceBase() = default;
     ~InterfaceBase() = default;
 };
+
+// Answers a call with its result record filled from `result`.
+template <class Record>
+void succeedCall(const InterfaceBase::Call<Record>& call, const typename Record::result_type& result) {
+    call->m_Result = result;
+    call.complete(Record::STATUS_RESULT);
+}
+
+// Answers a call with the result record as it is (default for operations without result).
+template <class Record>
+void succeedCallNoResult(const InterfaceBase::Call<Record>& call) {
+    call.complete(Record::STATUS_RESULT);
+}
+
+// Answers a call with an error and forgets it; an empty handle is left alone.
+template <class Record>
+void failCall(InterfaceBase::Call<Record>& call) {
+    if (call.isEmpty()) return;
+    call.replyError();
+    call = InterfaceBase::Call<Record>();
+}
 
 // Base of every manager interface. Interfaces are never destroyed through this base.
 class Interface : public InterfaceBase {
