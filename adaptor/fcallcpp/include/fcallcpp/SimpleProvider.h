@@ -1,0 +1,448 @@
+#pragma once
+
+// The in-process adaptor of one interface, written once for every interface:
+//
+// - SimpleProvider<Mgr, Sdk>: the provider a provider manager owns. It holds the dynamic proxy
+//   onto the published manager-side interface Mgr, the memory model and the agent, and hands out
+//   client objects implementing the client-side interface Sdk.
+// - ClientBase: the part of every client object that looks after the host's listeners: one FIFO
+//   queue of bound listener calls per listener, notifyPending when a queue stops being empty,
+//   dispatchNext on the host's thread, and the provider's availability.
+// - Client<Impl>: the rest of the generic client: issuing calls and subscriptions through the
+//   call and subscription objects of comm/Callback.h and bringing their answers back to the
+//   generated handlers of Impl.
+//
+// Threads: the host calls operations, subscribe and unsubscribe, addListener, removeListener,
+// dispatchNext and reset on any of its threads. Answers, values, ends of subscriptions and
+// availability changes run on the client's agent (the provider's agent), where they are queued
+// for the listeners. One recursive mutex per client guards listeners, queues, subscriptions and
+// the availability flag; notifyPending runs with it held, every other callback runs inside
+// dispatchNext without it. A client object is never released while its mutex is held.
+//
+// Every operation is answered exactly once: a call that cannot be issued (provider unbound or
+// unavailable, its agent gone, no memory) is answered as not processed on the client's agent.
+// Every subscription is signed in at most once per attribute; an unsubscribe whose sign-out
+// cannot be posted keeps the registration (its values no longer reach the listeners) and
+// signs it out when the provider is available again.
+
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "core/Agent.h"
+#include "core/Procedure.h"
+#include "core/RefCountedPtr.h"
+#include "core/ResourcesBinder.h"
+#include "os/Mutex.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace fcallcpp {
+
+template <class MgrI, class SdkI>
+class SimpleProvider {
+public:
+    using ManagerInterface = MgrI;
+    using ClientInterface = SdkI;
+    using Proxy = comm::DynamicProxy<MgrI>;
+    using ClientPtr = core::memory::pointer::refcounted::RefCountedPtr<SdkI>;
+
+    class ClientBase;
+    template <class Impl>
+    class Client;
+
+    // Copies the proxy (the copy attaches to the same master) and the agent; the model is not
+    // owned and must outlive the provider and its clients.
+    SimpleProvider(const Proxy& proxy, core::memory::Model* model, const core::Agent& agent)
+        : m_Proxy(proxy), m_Model(model), m_Agent(agent) {}
+    virtual ~SimpleProvider() = default;
+    SimpleProvider(const SimpleProvider&) = delete;
+    SimpleProvider& operator=(const SimpleProvider&) = delete;
+
+    // A new client object; empty when there is no memory model or it gives no storage.
+    virtual ClientPtr createClient() = 0;
+
+    const Proxy& getProxy() const { return m_Proxy; }
+    core::memory::Model* getModel() const { return m_Model; }
+    const core::Agent& getAgent() const { return m_Agent; }
+
+protected:
+    // The body of every createClient: one reference-counted block holding the client, which
+    // keeps itself alive (its self holder) until the host resets it.
+    template <class Impl>
+    ClientPtr makeClient() {
+        core::memory::pointer::refcounted::RefCountedPtr<Impl> client;
+        try {
+            client = core::memory::pointer::refcounted::RefCountedPtr<Impl>::create(
+                m_Model, m_Proxy, m_Model, m_Agent);
+        } catch (...) {
+            return ClientPtr();
+        }
+        if (!client) return ClientPtr();
+        client->start(client);
+        return ClientPtr(client);
+    }
+
+private:
+    Proxy m_Proxy;
+    core::memory::Model* m_Model;
+    core::Agent m_Agent;
+};
+
+template <class MgrI, class SdkI>
+class SimpleProvider<MgrI, SdkI>::ClientBase : public SdkI {
+public:
+    using Listener = typename SdkI::IListener;
+    // One queued listener callback with copies of its arguments.
+    using BoundCall = std::function<void(Listener*)>;
+    using Holder = core::memory::pointer::refcounted::RefCountedPtr<ClientBase>;
+
+    // What every call and subscription object of the client carries: a counted reference that
+    // keeps the client alive while the object exists, and the caller's token (null for
+    // subscriptions), handed back unchanged with the answer.
+    class RequestToken {
+    public:
+        RequestToken() = default;
+        RequestToken(const Holder& holder, void* callerToken)
+            : m_Holder(holder), m_CallerToken(callerToken) {}
+        const Holder& getHolder() const { return m_Holder; }
+        void* getCallerToken() const { return m_CallerToken; }
+
+    private:
+        Holder m_Holder;
+        void* m_CallerToken = nullptr;
+    };
+
+    // Drops every listener with its queue and ends every subscription; the client is released
+    // when the last call or subscription object that still refers to it has ended.
+    void reset() override {
+        Holder self;  // let go after the unlock: it may be the last reference
+        bool stopAvailability = false;
+        {
+            base::os::Mutex::ScopedLock lock(m_Mutex);
+            if (m_Reset) return;
+            m_Reset = true;
+            m_Listeners.clear();
+            cancelSubscriptions();
+            self.swap(m_Self);
+            stopAvailability = !hasPendingSignOuts();
+        }
+        if (stopAvailability) m_Proxy.clearAvailabilityCallback();
+    }
+
+    bool addListener(Listener* listener) override {
+        if (!listener) return false;
+        Holder keep;
+        base::os::Mutex::ScopedLock lock(m_Mutex);
+        if (m_Reset || m_Listeners.count(listener)) return false;
+        m_Listeners[listener];
+        if (m_Available) {
+            keep = m_Self;
+            listener->onAvailable(static_cast<SdkI*>(this));
+        }
+        return true;
+    }
+
+    bool removeListener(Listener* listener) override {
+        base::os::Mutex::ScopedLock lock(m_Mutex);
+        return m_Listeners.erase(listener) != 0;
+    }
+
+    bool dispatchNext(Listener* listener) override {
+        BoundCall call;
+        bool more = false;
+        {
+            base::os::Mutex::ScopedLock lock(m_Mutex);
+            auto it = m_Listeners.find(listener);
+            if (it == m_Listeners.end() || it->second.empty()) return false;
+            call = std::move(it->second.front());
+            it->second.pop_front();
+            more = !it->second.empty();
+        }
+        if (call) call(listener);
+        return more;
+    }
+
+    // Appends the call to the queue of every listener registered now (in listener order) and
+    // tells each whose queue was empty; on the client's agent. Without listeners it is dropped.
+    void deliver(const BoundCall& call) {
+        Holder keep;  // the client outlives a listener that resets it from notifyPending
+        base::os::Mutex::ScopedLock lock(m_Mutex);
+        if (m_Listeners.empty()) return;
+        std::vector<Listener*> woken;
+        for (auto& entry : m_Listeners) {
+            if (entry.second.empty()) woken.push_back(entry.first);
+            entry.second.push_back(call);
+        }
+        keep = m_Self;
+        for (Listener* listener : woken)
+            if (m_Listeners.count(listener)) listener->notifyPending(static_cast<SdkI*>(this));
+    }
+
+    // The provider's availability as reported on the client's agent; only a change reaches the
+    // listeners.
+    void setAvailable(bool available) {
+        base::os::Mutex::ScopedLock lock(m_Mutex);
+        if (available == m_Available) return;
+        m_Available = available;
+        availabilityChanged(available);
+        deliverCall(available ? &Listener::onAvailable : &Listener::onUnavailable,
+                    static_cast<SdkI*>(this));
+    }
+
+    bool isAvailable() const {
+        base::os::Mutex::ScopedLock lock(m_Mutex);
+        return m_Available;
+    }
+
+    // Binds a listener member with copies of the arguments and delivers it.
+    template <class Base, class... Params, class... Args>
+    void deliverCall(void (Base::*member)(Params...), Args&&... args) {
+        deliver(bind(member, std::forward<Args>(args)...));
+    }
+
+    template <class Base, class... Params, class... Args>
+    static BoundCall bind(void (Base::*member)(Params...), Args&&... args) {
+        return BoundCall(
+            [member, values = std::make_tuple(std::forward<Args>(args)...)](Listener* listener) {
+                std::apply([&](const auto&... value) { (listener->*member)(value...); }, values);
+            });
+    }
+
+protected:
+    ClientBase(const Proxy& proxy, const core::Agent& agent)
+        : m_Proxy(proxy), m_ClientAgent(agent) {}
+    virtual ~ClientBase() = default;
+
+    // Ends every subscription the client holds; called by reset with the mutex held.
+    virtual void cancelSubscriptions() = 0;
+    // Whether a sign-out still waits for the provider to be available; mutex held.
+    virtual bool hasPendingSignOuts() const = 0;
+    // Told of every change of availability, with the mutex held.
+    virtual void availabilityChanged(bool available) = 0;
+
+    // Starts the client: its self holder, and availability reports on its agent. The report
+    // carries a counted reference, so a queued one never meets a destroyed client; reset (or the
+    // last pending sign-out after it) takes the report back.
+    void start(const Holder& self) {
+        {
+            base::os::Mutex::ScopedLock lock(m_Mutex);
+            m_Self = self;
+        }
+        Holder counted = self;
+        m_Proxy.setAvailabilityCallback(
+            [counted](bool available) { counted->setAvailable(available); }, m_ClientAgent);
+    }
+
+    // After reset, once no sign-out is pending any more: no further availability reports.
+    void stopAvailabilityWhenDone() {
+        if (m_Reset && !hasPendingSignOuts()) m_Proxy.clearAvailabilityCallback();
+    }
+
+    RequestToken makeToken(void* callerToken) const {
+        base::os::Mutex::ScopedLock lock(m_Mutex);
+        return RequestToken(m_Self, callerToken);
+    }
+
+    Holder selfHolder() const {
+        base::os::Mutex::ScopedLock lock(m_Mutex);
+        return m_Self;
+    }
+
+    const Proxy& proxy() const { return m_Proxy; }
+    const core::Agent& clientAgent() const { return m_ClientAgent; }
+    base::os::Mutex& mutex() const { return m_Mutex; }
+
+private:
+    template <class M, class S>
+    friend class SimpleProvider;
+
+    Proxy m_Proxy;
+    core::Agent m_ClientAgent;
+    Holder m_Self;
+    mutable base::os::Mutex m_Mutex{"fcallcpp client"};
+    std::map<Listener*, std::deque<BoundCall>> m_Listeners;
+    bool m_Available = false;
+    bool m_Reset = false;
+};
+
+template <class MgrI, class SdkI>
+template <class Impl>
+class SimpleProvider<MgrI, SdkI>::Client : public ClientBase,
+                                           public comm::Callback<Impl, core::ResourcesBinder> {
+public:
+    using Token = typename ClientBase::RequestToken;
+    using Listener = typename ClientBase::Listener;
+    template <class Tag>
+    using Request = comm::detail::ActualCall<Impl, Tag, Token>;
+    template <class Tag>
+    using Subscription = comm::detail::ActualRegistration<Impl, Tag, Token>;
+
+    // Where the call and subscription objects hand their answers (comm::detail::Handlers); on
+    // the client's agent. They go to the generated handlers of Impl.
+    template <class Tag, class Res>
+    void onResult(Request<Tag>& call, const Res& result) {
+        impl().handleResult(call, result);
+    }
+    template <class Tag>
+    void onError(Request<Tag>& call) {
+        impl().handleError(call);
+    }
+    template <class Tag>
+    void onNotProcessed(Request<Tag>& call) {
+        impl().handleNotProcessed(call);
+    }
+    template <class Tag, class Status>
+    void onStatus(Subscription<Tag>& subscription, const Status& value) {
+        impl().handleStatus(subscription, value);
+    }
+    template <class Tag>
+    void onCancel(Subscription<Tag>& subscription) {
+        impl().handleCancel(subscription);
+    }
+
+protected:
+    class SlotBase {
+    public:
+        virtual void unsubscribe() = 0;
+        virtual void retrySignOut() = 0;
+        virtual bool pending() const = 0;
+
+    protected:
+        ~SlotBase() = default;
+    };
+
+    // The subscription of one attribute: at most one registration per client. `signingOut`: the
+    // host unsubscribed but the sign-out has not reached the provider yet.
+    template <class Tag>
+    class Slot final : public SlotBase {
+    public:
+        explicit Slot(Client& client) : m_Client(client) { client.m_Slots.push_back(this); }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+
+        void unsubscribe() override { m_Client.unsubscribe(*this); }
+        void retrySignOut() override {
+            if (m_SigningOut && m_Registration->signOut()) {
+                m_Registration = nullptr;
+                m_SigningOut = false;
+            }
+        }
+        bool pending() const override { return m_SigningOut; }
+
+        Subscription<Tag>* m_Registration = nullptr;
+        bool m_SigningOut = false;
+
+    private:
+        Client& m_Client;
+    };
+
+    Client(const Proxy& proxy, core::memory::Model* model, const core::Agent& agent)
+        : ClientBase(proxy, agent), comm::Callback<Impl, core::ResourcesBinder>(model, agent) {}
+
+    // Issues one call; when it cannot be issued the caller hears `notProcessed` on the agent.
+    template <class Tag, class Member>
+    void issue(const typename Tag::Record::argument_type& argument, void* callerToken,
+               Member notProcessed) {
+        Token token = this->makeToken(callerToken);
+        if (!token.getHolder()) return;  // used after reset: nobody listens any more
+        if (this->template issueRequest<Tag>(this->proxy(), argument, token)) return;
+        answerLater(notProcessed, callerToken);
+    }
+
+    template <class Tag>
+    void subscribe(Slot<Tag>& slot) {
+        base::os::Mutex::ScopedLock lock(this->mutex());
+        if (slot.m_Registration) {
+            // Still signed in (its sign-out is pending): wanted again, so its values count again.
+            slot.m_SigningOut = false;
+            return;
+        }
+        Token token = this->makeToken(nullptr);
+        if (!token.getHolder()) return;
+        slot.m_Registration = this->template issueSubscription<Tag>(this->proxy(), token);
+    }
+
+    template <class Tag>
+    void unsubscribe(Slot<Tag>& slot) {
+        base::os::Mutex::ScopedLock lock(this->mutex());
+        if (!slot.m_Registration || slot.m_SigningOut) return;
+        if (slot.m_Registration->signOut()) {
+            slot.m_Registration = nullptr;
+            return;
+        }
+        slot.m_SigningOut = true;
+    }
+
+    // Whether a value of this subscription reaches the listeners.
+    template <class Tag>
+    bool accepts(Slot<Tag>& slot, Subscription<Tag>& subscription) const {
+        base::os::Mutex::ScopedLock lock(this->mutex());
+        return slot.m_Registration == &subscription && !slot.m_SigningOut;
+    }
+
+    // The provider ended this subscription: the slot forgets it. True when the host still
+    // wanted it, so that the listeners learn that it ended.
+    template <class Tag>
+    bool ends(Slot<Tag>& slot, Subscription<Tag>& subscription) {
+        base::os::Mutex::ScopedLock lock(this->mutex());
+        if (slot.m_Registration != &subscription) return false;
+        const bool wanted = !slot.m_SigningOut;
+        slot.m_Registration = nullptr;
+        slot.m_SigningOut = false;
+        this->stopAvailabilityWhenDone();
+        return wanted;
+    }
+
+    template <class Tag>
+    static void* tokenOf(const Request<Tag>& call) {
+        return call.getToken().getCallerToken();
+    }
+
+    void cancelSubscriptions() override {
+        for (SlotBase* slot : m_Slots) slot->unsubscribe();
+    }
+
+    bool hasPendingSignOuts() const override {
+        for (SlotBase* slot : m_Slots)
+            if (slot->pending()) return true;
+        return false;
+    }
+
+    void availabilityChanged(bool available) override {
+        if (!available) return;
+        for (SlotBase* slot : m_Slots) slot->retrySignOut();
+        this->stopAvailabilityWhenDone();
+    }
+
+private:
+    Impl& impl() { return static_cast<Impl&>(*this); }
+
+    // The not-processed answer of a call that was never issued, delivered on the client's agent
+    // like every other answer (inline when that agent is gone).
+    template <class Member>
+    void answerLater(Member member, void* callerToken) {
+        typename ClientBase::Holder keep = this->selfHolder();
+        if (!keep) return;  // reset: nobody listens any more
+        typename ClientBase::BoundCall call = ClientBase::bind(member, callerToken);
+        core::exec::Procedure procedure([keep, call](bool run) {
+            if (run) keep->deliver(call);
+        });
+        if (!this->clientAgent().post(procedure)) this->deliver(call);
+    }
+
+    std::vector<SlotBase*> m_Slots;
+};
+
+}  // namespace fcallcpp
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,122 @@
+#pragma once
+
+// One in-process adaptor on the whole road with real agents, for tests: the provider of an
+// interface and a recording fake server, each on an agent of its own, one client object of the
+// provider and one recording listener. The server's agent can refuse posts on demand; the
+// proxy can be a plain binding, follow a proxy master, or be unbound.
+
+#include "fcallcpp/testing/CountingModel.h"
+#include "fcallcpp/testing/FakeServer.h"
+#include "fcallcpp/testing/RefusingAgent.h"
+
+#include "comm/SimpleDynamicProxyMaster.h"
+#include "core/Agent.h"
+#include "core/AutoPtr.h"
+#include "core/Procedure.h"
+#include "core/ThreadedAgentBuilder.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace fcallcpp {
+namespace testing {
+
+inline core::Agent startedAgent(const char* name,
+                                core::exec::AgentProviderBase* implementation = nullptr) {
+    core::Agent agent(implementation ? implementation : new core::exec::SingleThreadedAgent());
+    agent.getImplementation()->start(name);
+    agent.getImplementation()->releaseStartup();
+    return agent;
+}
+
+// Waits until everything posted to the agent so far has run; false when it refuses.
+inline bool settle(const core::Agent& agent) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ran = false;
+    core::exec::Procedure marker([&](bool) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ran = true;
+        done.notify_all();
+    });
+    if (!agent.post(marker)) return false;
+    std::unique_lock<std::mutex> lock(mutex);
+    return done.wait_for(lock, std::chrono::seconds(20), [&] { return ran; });
+}
+
+// A caller token that is easy to tell apart.
+inline void* token(int n) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x1000 + n));
+}
+
+template <class Provider, class Server, class Listener>
+struct AdaptorWorld {
+    using Mgr = typename Provider::ManagerInterface;
+    using Sdk = typename Provider::ClientInterface;
+    using Proxy = typename Provider::Proxy;
+    enum Binding { PLAIN, MASTERED, UNBOUND };
+
+    // Serves the recording fake, or the given implementation of the interface.
+    explicit AdaptorWorld(Binding binding = PLAIN, Mgr* target = nullptr)
+        : serverGate(new RefusingAgent()),
+          serverAgent(startedAgent("fake-server", serverGate)),
+          clientAgent(startedAgent("client")) {
+        comm::LocalProxy<Mgr> local(serverAgent,
+                                    core::AutoPtr<Mgr>(target ? target : &server, nullptr));
+        if (binding == PLAIN) proxy = Proxy(local);
+        if (binding == MASTERED) proxy = Proxy(local, &master);
+        provider.reset(new Provider(proxy, &model, clientAgent));
+        client = provider->createClient();
+    }
+
+    ~AdaptorWorld() {
+        if (client) client->reset();
+        client.reset();
+        settleAll();
+        serverGate->refuse(false);
+        server.answerAll(0);
+        settleAll();
+        serverAgent.getImplementation()->stop();
+        clientAgent.getImplementation()->stop();
+        serverAgent.getImplementation()->join();
+        clientAgent.getImplementation()->join();
+    }
+
+    void settleAll() {
+        for (int round = 0; round < 3; ++round) {
+            settle(serverAgent);
+            settle(clientAgent);
+        }
+    }
+
+    // Subscribes and waits until the sign-in reached the server and its first value is in.
+    bool subscribed(int attribute, void (Sdk::*subscribe)()) {
+        ((*client).*subscribe)();
+        if (!server.waitForEvent(FakeServer::EventKind::SIGN_IN, attribute)) return false;
+        settleAll();
+        return true;
+    }
+
+    CountingModel model;
+    RefusingAgent* serverGate;  // owned by serverAgent
+    core::Agent serverAgent;
+    core::Agent clientAgent;
+    Server server;
+    comm::SimpleDynamicProxyMaster master;
+    Proxy proxy;
+    std::unique_ptr<Provider> provider;
+    typename Provider::ClientPtr client;
+    Listener listener;
+};
+
+}  // namespace testing
+}  // namespace fcallcpp
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

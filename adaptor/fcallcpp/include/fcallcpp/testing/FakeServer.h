@@ -1,0 +1,234 @@
+#pragma once
+
+// The generic part of a recording fake server: what a generated fake of a manager-side interface
+// delegates its slots to. It writes down every call, sign-in and sign-out in arrival order,
+// keeps calls pending until the test answers them (or answers at once with a chosen status),
+// keeps the subscribers of each attribute, pushes the latest value to a new subscriber and closes
+// a subscription when it is signed out, as a serving controller does.
+//
+// The slots run on the server's agent; the test inspects and drives the fake from its own
+// thread. Everything is guarded by one mutex; records are only handed the routine calls that
+// queue jobs, never anything that could call back into the fake.
+
+#include "comm/Interface.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace fcallcpp {
+namespace testing {
+
+class FakeServer {
+public:
+    enum class EventKind { CALL, SIGN_IN, SIGN_OUT };
+    struct Event {
+        EventKind kind;
+        int index;  // of the operation or attribute, in declaration order
+        std::string name;
+    };
+
+    static constexpr int KEEP_PENDING = -1;
+
+    FakeServer() = default;
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+    // Answers what is still pending as not processed and cancels what is still subscribed.
+    virtual ~FakeServer();
+
+    // The status every call is answered with as it arrives; KEEP_PENDING (the default) keeps
+    // calls for answer().
+    void setAutoAnswer(int status);
+    // Whether a sign-out closes the subscription (the default) or is ignored.
+    void setCloseOnSignOut(bool close);
+    // Whether a sign-in receives the latest value at once (the default, once a value exists).
+    void setPushOnSignIn(bool push);
+
+    // Answers the oldest pending call of the operation: `prepare` may fill the result and
+    // refuses the call by answering false; true when a call was answered.
+    template <class Tag>
+    bool answer(int status, const std::function<bool(typename Tag::Record&)>& prepare = nullptr) {
+        typename Tag::Record* record = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            for (auto it = m_Calls.begin(); it != m_Calls.end(); ++it) {
+                if (it->key != key<Tag>()) continue;
+                record = static_cast<typename Tag::Record*>(it->record);
+                if (prepare && !prepare(*record)) return false;
+                m_Calls.erase(it);
+                break;
+            }
+        }
+        if (!record) return false;
+        record->complete(status);
+        return true;
+    }
+
+    // Answers every pending call as it is, with the status.
+    void answerAll(int status);
+
+    template <class Tag>
+    std::size_t pendingCalls() const {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::size_t n = 0;
+        for (const PendingCall& call : m_Calls) n += call.key == key<Tag>();
+        return n;
+    }
+    std::size_t pendingCalls() const;
+
+    // Stores the value and pushes it to every subscriber of the attribute.
+    template <class Tag>
+    void push(const typename Tag::Record::status_type& value) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        Subscribers& subscribers = m_Attributes[key<Tag>()];
+        subscribers.value = std::make_shared<typename Tag::Record::status_type>(value);
+        for (void* record : subscribers.records)
+            static_cast<typename Tag::Record*>(record)->push(value);
+    }
+    // Ends every subscription of the attribute from the server's side.
+    template <class Tag>
+    void cancelAll() {
+        end<Tag>([](typename Tag::Record& record) { record.cancel(); });
+    }
+    // Closes every subscription of the attribute although nobody signed out.
+    template <class Tag>
+    void closeAll() {
+        end<Tag>([](typename Tag::Record& record) { record.close(); });
+    }
+    template <class Tag>
+    std::size_t subscriberCount() const {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto it = m_Attributes.find(key<Tag>());
+        return it == m_Attributes.end() ? 0 : it->second.records.size();
+    }
+
+    std::vector<Event> events() const;
+    void clearEvents();
+    // Waits until at least `count` events arrived; false after a generous bound.
+    bool waitForEvents(std::size_t count) const;
+    // Waits until the event is among the events.
+    bool waitForEvent(EventKind kind, int index) const;
+    // Waits until `count` calls of the operation arrived.
+    template <class Tag>
+    bool waitForCalls(std::size_t count) const {
+        return waitForCount(EventKind::CALL, Tag::INDEX, count);
+    }
+
+protected:
+    // For the slots of a generated fake, on the server's agent.
+    template <class Tag>
+    void received(comm::InterfaceBase::Call<typename Tag::Record> call) {
+        typename Tag::Record* record = call.get();
+        if (!record) return;
+        int status = KEEP_PENDING;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Events.push_back(Event{EventKind::CALL, Tag::INDEX, Tag::NAME});
+            status = m_AutoAnswer;
+            if (status == KEEP_PENDING)
+                m_Calls.push_back(
+                    PendingCall{key<Tag>(), record, &completeRecord<typename Tag::Record>});
+        }
+        m_Changed.notify_all();
+        if (status != KEEP_PENDING) record->complete(status);
+    }
+
+    template <class Tag>
+    void signedIn(comm::InterfaceBase::Registration<typename Tag::Record> registration) {
+        typename Tag::Record* record = registration.get();
+        if (!record) return;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Events.push_back(Event{EventKind::SIGN_IN, Tag::INDEX, Tag::NAME});
+            Subscribers& subscribers = m_Attributes[key<Tag>()];
+            if (!subscribers.cancel) subscribers.cancel = &cancelRecord<typename Tag::Record>;
+            subscribers.records.push_back(record);
+            if (m_PushOnSignIn && subscribers.value)
+                record->push(*static_cast<const typename Tag::Record::status_type*>(
+                    subscribers.value.get()));
+        }
+        m_Changed.notify_all();
+    }
+
+    template <class Tag>
+    void signedOut(typename Tag::Record* record) {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Events.push_back(Event{EventKind::SIGN_OUT, Tag::INDEX, Tag::NAME});
+            if (m_CloseOnSignOut) {
+                std::vector<void*>& records = m_Attributes[key<Tag>()].records;
+                for (auto it = records.begin(); it != records.end(); ++it) {
+                    if (*it != record) continue;
+                    records.erase(it);
+                    comm::InterfaceBase::Registration<typename Tag::Record>(record).close();
+                    break;
+                }
+            }
+        }
+        m_Changed.notify_all();
+    }
+
+private:
+    bool waitForCount(EventKind kind, int index, std::size_t count) const;
+
+    struct PendingCall {
+        const void* key;
+        void* record;
+        void (*complete)(void* record, int status);
+    };
+    struct Subscribers {
+        std::vector<void*> records;
+        std::shared_ptr<void> value;
+        void (*cancel)(void* record) = nullptr;
+    };
+
+    template <class Tag>
+    static const void* key() {
+        static const char identity = 0;
+        return &identity;
+    }
+    template <class Record>
+    static void completeRecord(void* record, int status) {
+        static_cast<Record*>(record)->complete(status);
+    }
+    template <class Record>
+    static void cancelRecord(void* record) {
+        static_cast<Record*>(record)->cancel();
+    }
+
+    template <class Tag, class End>
+    void end(End end) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto it = m_Attributes.find(key<Tag>());
+        if (it == m_Attributes.end()) return;
+        std::vector<void*> records;
+        records.swap(it->second.records);
+        for (void* record : records) end(*static_cast<typename Tag::Record*>(record));
+    }
+
+    mutable std::mutex m_Mutex;
+    mutable std::condition_variable m_Changed;
+    std::deque<PendingCall> m_Calls;
+    std::map<const void*, Subscribers> m_Attributes;
+    std::vector<Event> m_Events;
+    int m_AutoAnswer = KEEP_PENDING;
+    bool m_CloseOnSignOut = true;
+    bool m_PushOnSignIn = true;
+};
+
+}  // namespace testing
+}  // namespace fcallcpp
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,215 @@
+// DestinationMemory in process, end to end with real agents: a client object of the provider,
+// the recording fake server behind the published interface, and a recording listener.
+
+#include "fcallcpp/testing/AdaptorWorld.h"
+#include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
+#include "idl/testing/navigation/DestinationMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sdk = qz::sdk::com::quellor::navigation;
+namespace mgr = qz::iface::mgr::com::quellor::navigation;
+namespace fake = qz::iface::testing::com::quellor::navigation;
+using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::DestinationMemoryProvider;
+using World =
+    qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::DestinationMemoryFakeServer,
+                                                        fake::DestinationMemoryRecordingListener>;
+using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+using qz::iface::adaptor::fcallcpp::testing::token;
+using Wiring = fake::DestinationMemoryWiring;
+
+class DestinationMemoryInProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        world.settleAll();
+        ASSERT_TRUE(world.client->addListener(&world.listener));
+        world.listener.clear();
+    }
+
+    World world;
+};
+
+// Every operation reaches its own slot of the manager-side interface with its own argument
+// record, and each of its three answers reaches its own listener callback with the token.
+TEST_F(DestinationMemoryInProcess, EveryOperationReachesItsOwnSlotAndCallbacks) {
+    const std::vector<Wiring::OperationCase> cases = Wiring::operations();
+    ASSERT_EQ(static_cast<std::size_t>(mgr::DestinationMemory::OPERATION_COUNT), cases.size());
+    for (const Wiring::OperationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Answer {
+            int status;
+            const std::string& callback;
+        };
+        const Answer answers[] = {
+            {1, c.resultCallback}, {2, c.errorCallback}, {0, c.notProcessedCallback}};
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(answer.status);
+            world.listener.clear();
+            world.server.clearEvents();
+            c.issue(*world.client, token(c.index));
+            ASSERT_TRUE(world.server.waitForEvents(1));
+            const auto received = world.server.events();
+            ASSERT_EQ(1u, received.size());
+            EXPECT_EQ(EventKind::CALL, received[0].kind);
+            EXPECT_EQ(c.index, received[0].index);
+            EXPECT_EQ(c.name, received[0].name);
+            ASSERT_TRUE(c.answer(world.server, answer.status)) << "argument record differs";
+            ASSERT_TRUE(world.listener.waitForEvents(1));
+            world.settleAll();
+            const auto heard = world.listener.events();
+            ASSERT_EQ(1u, heard.size());
+            EXPECT_EQ(answer.callback, heard[0].name);
+            EXPECT_EQ(token(c.index), heard[0].token);
+            if (answer.status == 1) {
+                EXPECT_EQ(c.resultArguments, heard[0].arguments);
+            }
+        }
+    }
+}
+
+// Every attribute signs in and out through its own slots, and its values and its end reach its
+// own listener callbacks.
+TEST_F(DestinationMemoryInProcess, EveryAttributeReachesItsOwnSlotsAndCallbacks) {
+    const std::vector<Wiring::AttributeCase> cases = Wiring::attributes();
+    ASSERT_EQ(static_cast<std::size_t>(mgr::DestinationMemory::ATTRIBUTE_COUNT), cases.size());
+    for (const Wiring::AttributeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.listener.clear();
+        world.server.clearEvents();
+        c.subscribe(*world.client);
+        ASSERT_TRUE(world.server.waitForEvents(1));
+        ASSERT_EQ(1u, world.server.events().size());
+        EXPECT_EQ(EventKind::SIGN_IN, world.server.events()[0].kind);
+        EXPECT_EQ(c.index, world.server.events()[0].index);
+        EXPECT_EQ(1u, c.subscribers(world.server));
+
+        c.push(world.server);
+        ASSERT_TRUE(world.listener.waitForEvents(1));
+        EXPECT_EQ(c.valueCallback, world.listener.events()[0].name);
+        EXPECT_EQ(c.valueArguments, world.listener.events()[0].arguments);
+
+        c.cancel(world.server);
+        ASSERT_TRUE(world.listener.waitForEvents(2));
+        EXPECT_EQ(c.cancelledCallback, world.listener.events()[1].name);
+
+        // Subscribed again: the latest value at once; unsubscribed: closed, no callback.
+        c.subscribe(*world.client);
+        ASSERT_TRUE(world.listener.waitForEvents(3));
+        EXPECT_EQ(c.valueCallback, world.listener.events()[2].name);
+        c.unsubscribe(*world.client);
+        ASSERT_TRUE(world.server.waitForEvents(3));
+        world.settleAll();
+        EXPECT_EQ(EventKind::SIGN_OUT, world.server.events()[2].kind);
+        EXPECT_EQ(c.index, world.server.events()[2].index);
+        EXPECT_EQ(0u, c.subscribers(world.server));
+        EXPECT_EQ(3u, world.listener.events().size());
+    }
+    EXPECT_EQ(1, world.model.live());  // only the client itself
+}
+
+TEST_F(DestinationMemoryInProcess, GetVersionHandsTheTokenFirstAndTheVersionSecond) {
+    world.client->GetVersion(token(42));
+    ASSERT_TRUE(world.server.waitForCalls<mgr::DestinationMemory::GetVersionOperation>(1));
+    ASSERT_TRUE(world.server.answer<mgr::DestinationMemory::GetVersionOperation>(
+        1, [](mgr::DestinationMemory::GetVersionRecord& record) {
+            record.m_Result.apiVersion = mgr::CommonTypes::Version{1, 2, 3, "1.2.3"};
+            return true;
+        }));
+    ASSERT_TRUE(world.listener.waitFor("onGetVersion"));
+    const auto heard = world.listener.events("onGetVersion");
+    EXPECT_EQ(token(42), heard[0].token);
+    EXPECT_EQ("apiVersion={MajorNum=1, MinorNum=2, MicroNum=3, VersionString=\"1.2.3\"}",
+              heard[0].arguments);
+}
+
+TEST_F(DestinationMemoryInProcess, ArgumentsTravelWithEveryFieldIncludingListsAndOptionalValues) {
+    world.client->RequestEntryList(
+        sdk::DestinationMemoryInfos::DestinationMemoryEntryCategory::ADDRESS_BOOK,
+        sdk::DestinationMemoryInfos::DestinationMemoryGroup::FAMILY, true, 10, -1,
+        sdk::DestinationMemoryInfos::SortingAlgorithm::BY_ENTRY_POSITION_DESC, "Main", token(1));
+    world.client->RemoveEntry({7, 8, 9}, token(2));
+    using RequestEntryList = mgr::DestinationMemory::RequestEntryListOperation;
+    using RemoveEntry = mgr::DestinationMemory::RemoveEntryOperation;
+    ASSERT_TRUE(world.server.waitForCalls<RemoveEntry>(1));
+    EXPECT_TRUE(world.server.answer<RequestEntryList>(
+        1, [](mgr::DestinationMemory::RequestEntryListRecord& r) {
+            const auto& a = r.m_Argument;
+            return a.category ==
+                       mgr::DestinationMemoryInfos::DestinationMemoryEntryCategory::ADDRESS_BOOK &&
+                   a.subGroup == mgr::DestinationMemoryInfos::DestinationMemoryGroup::FAMILY &&
+                   a.subGroupValid && a.startIndex == 10 && a.numElements == -1 &&
+                   a.sortingAlgorithm ==
+                       mgr::DestinationMemoryInfos::SortingAlgorithm::BY_ENTRY_POSITION_DESC &&
+                   a.freeTextSearchString == "Main";
+        }));
+    EXPECT_TRUE(
+        world.server.answer<RemoveEntry>(1, [](mgr::DestinationMemory::RemoveEntryRecord& r) {
+            return r.m_Argument.entryId == std::vector<std::uint64_t>{7, 8, 9};
+        }));
+    ASSERT_TRUE(world.listener.waitFor("onRemoveEntry"));
+    EXPECT_EQ(token(1), world.listener.events("onRequestEntryList").at(0).token);
+}
+
+// A subscription as a controller serves it: values as they come, a cancel that ends it, and
+// after a new subscription a close that answers the host's unsubscribe.
+TEST_F(DestinationMemoryInProcess, SubscriptionReceivesPushesACancelAndAClose) {
+    using EntryList = mgr::DestinationMemory::EntryListAttribute;
+    mgr::DestinationMemory::EntryListStatus status;
+    status.storageId = mgr::DestinationMemoryInfos::StorageId::STORAGEID_HOME;
+    status.destinationMemoryEntryList.entryList.resize(2);
+    status.destinationMemoryEntryList.entryList[1].id = 77;
+    status.destinationMemoryEntryList.entryList[1].attributes.distance =
+        mgr::DestinationMemoryInfos::WarningDistance::HUNDRED_METERS;
+
+    world.client->subscribeEntryList();
+    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_IN, EntryList::INDEX));
+    world.server.push<EntryList>(status);
+    status.storageId = mgr::DestinationMemoryInfos::StorageId::STORAGEID_RESUME;
+    world.server.push<EntryList>(status);
+    ASSERT_TRUE(world.listener.waitFor("onEntryList", 2));
+    const auto values = world.listener.events("onEntryList");
+    EXPECT_EQ(0u, values[0].arguments.find(
+                      "storageId=STORAGEID_HOME, destinationMemoryEntryList={entryList=[{id=0"));
+    EXPECT_NE(std::string::npos, values[0].arguments.find("{id=77"));
+    EXPECT_NE(std::string::npos, values[0].arguments.find("distance=HUNDRED_METERS"));
+    EXPECT_EQ(0u, values[1].arguments.find("storageId=STORAGEID_RESUME"));
+
+    world.server.cancelAll<EntryList>();
+    ASSERT_TRUE(world.listener.waitFor("onEntryListCancelled"));
+
+    world.client->subscribeEntryList();
+    ASSERT_TRUE(world.listener.waitFor("onEntryList", 3));  // the latest value at once
+    world.client->unsubscribeEntryList();
+    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, EntryList::INDEX));
+    world.settleAll();
+    EXPECT_EQ(1u, world.listener.events("onEntryListCancelled").size());
+    EXPECT_EQ(0u, world.server.subscriberCount<EntryList>());
+    EXPECT_EQ(1, world.model.live());
+}
+
+TEST(DestinationMemoryUnavailable, EveryCallIsAnsweredNotProcessedAndNoSubscriptionStarts) {
+    for (World::Binding binding : {World::MASTERED, World::UNBOUND}) {
+        SCOPED_TRACE(binding);
+        World world(binding);
+        ASSERT_TRUE(world.client->addListener(&world.listener));
+        const std::vector<Wiring::OperationCase> cases = Wiring::operations();
+        for (const Wiring::OperationCase& c : cases) c.issue(*world.client, token(c.index));
+        for (const Wiring::AttributeCase& c : Wiring::attributes()) c.subscribe(*world.client);
+        ASSERT_TRUE(world.listener.waitForEvents(cases.size()));
+        world.settleAll();
+        const auto heard = world.listener.events();
+        ASSERT_EQ(cases.size(), heard.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(cases[i].notProcessedCallback, heard[i].name);
+            EXPECT_EQ(token(cases[i].index), heard[i].token);
+        }
+        EXPECT_TRUE(world.server.events().empty());
+    }
+}
+
+}  // namespace
