@@ -1,6 +1,7 @@
 #include "qz_bl/PelliumBLImpl.h"
 
 #include "BLKPI.h"
+#include "InProcessInterfaces.h"
 #include "PelliumManagers.h"
 #include "SharedPointers.h"
 
@@ -44,18 +45,14 @@ std::shared_ptr<app::deploy::Deploy>& deployment() {
 const base::version::Tag g_VersionTag(base::version::Tag::Record(
     base::version::Tag::APPLICATION, "qz_bl", QZ_BL_REVISION, QZ_BL_VERSION_TEXT));
 
-// The host's implementations of the external services, kept for the facades that attach them
-// when the deployment creates them.
-template <class Service>
-Service*& pendingImplementation() {
-    static Service* implementation = nullptr;
-    return implementation;
-}
-
 template <class Service>
 bool setPending(Service* service) {
-    pendingImplementation<Service>() = service;
-    return true;
+    return ExternalServiceFacade<Service>::setImplementation(service);
+}
+
+template <class Client>
+Client* newClient() {
+    return InProcessProvider<Client>::createClient();
 }
 
 std::string joined(const std::vector<std::string>& entries) {
@@ -202,38 +199,36 @@ int PelliumBLImpl::stop() {
     return 0;
 }
 
-// No in-process provider managers are deployed yet: every getter answers null, as it does
-// before start.
-com::quellor::navigation::DestinationMemory* PelliumBLImpl::getDestinationMemory() { return nullptr; }
-com::quellor::navigation::Engineering* PelliumBLImpl::getEngineering() { return nullptr; }
-com::quellor::navigation::FreeTextSearch* PelliumBLImpl::getFreeTextSearch() { return nullptr; }
-com::quellor::navigation::Guidance* PelliumBLImpl::getGuidance() { return nullptr; }
-com::quellor::navigation::Lifecycle* PelliumBLImpl::getLifecycle() { return nullptr; }
-com::quellor::navigation::LocationInput* PelliumBLImpl::getLocationInput() { return nullptr; }
-com::quellor::navigation::Map* PelliumBLImpl::getMap() { return nullptr; }
-com::quellor::navigation::NavDataUpdate* PelliumBLImpl::getNavDataUpdate() { return nullptr; }
-com::quellor::navigation::POI* PelliumBLImpl::getPOI() { return nullptr; }
-com::quellor::navigation::Position* PelliumBLImpl::getPosition() { return nullptr; }
-com::quellor::navigation::Routing* PelliumBLImpl::getRouting() { return nullptr; }
-com::quellor::navigation::RouteInfosExtension* PelliumBLImpl::getRouteInfosExtension() { return nullptr; }
-com::quellor::navigation::SafetyExtension* PelliumBLImpl::getSafetyExtension() { return nullptr; }
-com::quellor::navigation::Speech* PelliumBLImpl::getSpeech() { return nullptr; }
-com::quellor::navigation::Traffic* PelliumBLImpl::getTraffic() { return nullptr; }
-com::quellor::navigation::TrafficInfoExtension* PelliumBLImpl::getTrafficInfoExtension() { return nullptr; }
-com::quellor::navigation::NaviCloud* PelliumBLImpl::getNaviCloud() { return nullptr; }
-com::quellor::navigation::EtcExtension* PelliumBLImpl::getEtcExtension() { return nullptr; }
-com::quellor::navigation::EvCsPPoi* PelliumBLImpl::getEvCsPPoi() { return nullptr; }
-com::quellor::navigation::NavMiddleware* PelliumBLImpl::getNavMiddleware() { return nullptr; }
-com::quellor::framework::WrapperControl* PelliumBLImpl::getWrapperControl() { return nullptr; }
-com::quellor::framework::WrapperKeyboardControl* PelliumBLImpl::getWrapperKeyboardControl() { return nullptr; }
-com::quellor::framework::WrapperPopupControl* PelliumBLImpl::getWrapperPopupControl() { return nullptr; }
-com::quellor::framework::WrapperBluetoothControl* PelliumBLImpl::getWrapperBluetoothControl() { return nullptr; }
-com::quellor::framework::WrapperCanControl* PelliumBLImpl::getWrapperCanControl() { return nullptr; }
-com::quellor::framework::WrapperCcfControl* PelliumBLImpl::getWrapperCcfControl() { return nullptr; }
-com::quellor::framework::Adas* PelliumBLImpl::getAdas() { return nullptr; }
-com::quellor::framework::HomeTile* PelliumBLImpl::getHomeTile() { return nullptr; }
-com::quellor::framework::WrapperVicsFM* PelliumBLImpl::getWrapperVicsFM() { return nullptr; }
-com::quellor::framework::Cluster* PelliumBLImpl::getCluster() { return nullptr; }
+com::quellor::navigation::DestinationMemory* PelliumBLImpl::getDestinationMemory() { return newClient<com::quellor::navigation::DestinationMemory>(); }
+com::quellor::navigation::Engineering* PelliumBLImpl::getEngineering() { return newClient<com::quellor::navigation::Engineering>(); }
+com::quellor::navigation::FreeTextSearch* PelliumBLImpl::getFreeTextSearch() { return newClient<com::quellor::navigation::FreeTextSearch>(); }
+com::quellor::navigation::Guidance* PelliumBLImpl::getGuidance() { return newClient<com::quellor::navigation::Guidance>(); }
+com::quellor::navigation::Lifecycle* PelliumBLImpl::getLifecycle() { return newClient<com::quellor::navigation::Lifecycle>(); }
+com::quellor::navigation::LocationInput* PelliumBLImpl::getLocationInput() { return newClient<com::quellor::navigation::LocationInput>(); }
+com::quellor::navigation::Map* PelliumBLImpl::getMap() { return newClient<com::quellor::navigation::Map>(); }
+com::quellor::navigation::NavDataUpdate* PelliumBLImpl::getNavDataUpdate() { return newClient<com::quellor::navigation::NavDataUpdate>(); }
+com::quellor::navigation::POI* PelliumBLImpl::getPOI() { return newClient<com::quellor::navigation::POI>(); }
+com::quellor::navigation::Position* PelliumBLImpl::getPosition() { return newClient<com::quellor::navigation::Position>(); }
+com::quellor::navigation::Routing* PelliumBLImpl::getRouting() { return newClient<com::quellor::navigation::Routing>(); }
+com::quellor::navigation::RouteInfosExtension* PelliumBLImpl::getRouteInfosExtension() { return newClient<com::quellor::navigation::RouteInfosExtension>(); }
+com::quellor::navigation::SafetyExtension* PelliumBLImpl::getSafetyExtension() { return newClient<com::quellor::navigation::SafetyExtension>(); }
+com::quellor::navigation::Speech* PelliumBLImpl::getSpeech() { return newClient<com::quellor::navigation::Speech>(); }
+com::quellor::navigation::Traffic* PelliumBLImpl::getTraffic() { return newClient<com::quellor::navigation::Traffic>(); }
+com::quellor::navigation::TrafficInfoExtension* PelliumBLImpl::getTrafficInfoExtension() { return newClient<com::quellor::navigation::TrafficInfoExtension>(); }
+com::quellor::navigation::NaviCloud* PelliumBLImpl::getNaviCloud() { return newClient<com::quellor::navigation::NaviCloud>(); }
+com::quellor::navigation::EtcExtension* PelliumBLImpl::getEtcExtension() { return newClient<com::quellor::navigation::EtcExtension>(); }
+com::quellor::navigation::EvCsPPoi* PelliumBLImpl::getEvCsPPoi() { return newClient<com::quellor::navigation::EvCsPPoi>(); }
+com::quellor::navigation::NavMiddleware* PelliumBLImpl::getNavMiddleware() { return newClient<com::quellor::navigation::NavMiddleware>(); }
+com::quellor::framework::WrapperControl* PelliumBLImpl::getWrapperControl() { return newClient<com::quellor::framework::WrapperControl>(); }
+com::quellor::framework::WrapperKeyboardControl* PelliumBLImpl::getWrapperKeyboardControl() { return newClient<com::quellor::framework::WrapperKeyboardControl>(); }
+com::quellor::framework::WrapperPopupControl* PelliumBLImpl::getWrapperPopupControl() { return newClient<com::quellor::framework::WrapperPopupControl>(); }
+com::quellor::framework::WrapperBluetoothControl* PelliumBLImpl::getWrapperBluetoothControl() { return newClient<com::quellor::framework::WrapperBluetoothControl>(); }
+com::quellor::framework::WrapperCanControl* PelliumBLImpl::getWrapperCanControl() { return newClient<com::quellor::framework::WrapperCanControl>(); }
+com::quellor::framework::WrapperCcfControl* PelliumBLImpl::getWrapperCcfControl() { return newClient<com::quellor::framework::WrapperCcfControl>(); }
+com::quellor::framework::Adas* PelliumBLImpl::getAdas() { return newClient<com::quellor::framework::Adas>(); }
+com::quellor::framework::HomeTile* PelliumBLImpl::getHomeTile() { return newClient<com::quellor::framework::HomeTile>(); }
+com::quellor::framework::WrapperVicsFM* PelliumBLImpl::getWrapperVicsFM() { return newClient<com::quellor::framework::WrapperVicsFM>(); }
+com::quellor::framework::Cluster* PelliumBLImpl::getCluster() { return newClient<com::quellor::framework::Cluster>(); }
 
 bool PelliumBLImpl::setVicsOnHorizon(com::quellor::navigation::VicsOnHorizon* s) { return setPending(s); }
 bool PelliumBLImpl::setExtCanMsgService(com::quellor::navigation::ExtCanMsgService* s) { return setPending(s); }

@@ -1,0 +1,105 @@
+#pragma once
+
+// The deployable manager behind an in-process interface: it binds a proxy onto whatever
+// component published the interface and builds the interface's provider on it, through which
+// the application object's getter hands the host a new client per call. The first manager
+// constructed for an interface is its current one until it is destroyed.
+//
+// Provider is built as Provider(const comm::DynamicProxy<ManagerInterface>&, Model*, Agent) and
+// offers ManagerInterface, ClientInterface and createClient() (a counted pointer to a client
+// that keeps itself alive until the host's reset). QZ_FCALLCPP_PROVIDER_MANAGER declares the
+// concrete manager and its factory.
+
+#include "application/Common.h"
+#include "application/DeployInfo.h"
+#include "application/Desire.h"
+#include "application/IManagerFactory.h"
+#include "comm/DynamicProxy.h"
+#include "core/UniquePtr.h"
+#include "log/Context.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace fcallcpp {
+
+template <class Provider>
+class FCallCppProvider : public app::manager::Common {
+public:
+    using ManagerInterface = typename Provider::ManagerInterface;
+    using ClientInterface = typename Provider::ClientInterface;
+
+    explicit FCallCppProvider(const core::ResourcesBinder& binder) : Common(binder) {
+        FCallCppProvider* none = nullptr;
+        s_instance.compare_exchange_strong(none, this);
+    }
+    ~FCallCppProvider() override {
+        FCallCppProvider* self = this;
+        s_instance.compare_exchange_strong(self, nullptr);
+        m_provider.reset();
+    }
+
+    void declareResources(app::manager::DesireList& desires) override {
+        app::manager::Desire::addProxy<ManagerInterface>(desires);
+    }
+
+    // Always true; the provider is built even without a binding, so that clients can be
+    // created and learn that the interface is unavailable.
+    bool connectResources(app::deploy::DeployInfo& info) override {
+        comm::DynamicProxy<ManagerInterface> proxy;
+        const bool bound = info.getProxy(proxy, std::string());
+        auto created = core::memory::pointer::unique::UniquePtr<Provider>::create(getModel(), proxy, getModel(),
+                                                                                   getAgent());
+        // The earlier provider goes only once the new one is in place.
+        m_provider.swap(created);
+        created.reset();
+        if (!bound) base::log::ContextStandard(typeid(*this)).warn("assign failed");
+        return true;
+    }
+
+    Provider* getProvider() const { return m_provider.get(); }
+    static FCallCppProvider* current() { return s_instance.load(); }
+
+    // A new client of the current manager's provider, or null when there is none.
+    static ClientInterface* createClient() {
+        FCallCppProvider* manager = current();
+        Provider* provider = manager ? manager->getProvider() : nullptr;
+        if (provider == nullptr) return nullptr;
+        // The client holds a reference to itself until the host's reset.
+        return provider->createClient().get();
+    }
+
+private:
+    core::memory::pointer::unique::UniquePtr<Provider> m_provider;
+    static std::atomic<FCallCppProvider*> s_instance;
+};
+
+template <class Provider>
+std::atomic<FCallCppProvider<Provider>*> FCallCppProvider<Provider>::s_instance{nullptr};
+
+}  // namespace fcallcpp
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
+
+// FCallCppProvider<Name> and ManagerFactoryFCallCppProvider<Name> in the current namespace.
+#define QZ_FCALLCPP_PROVIDER_MANAGER(Name, P)                                                    \
+    class FCallCppProvider##Name : public ::qz::iface::adaptor::fcallcpp::FCallCppProvider<P> { \
+    public:                                                                                      \
+        using ::qz::iface::adaptor::fcallcpp::FCallCppProvider<P>::FCallCppProvider;            \
+    };                                                                                           \
+    class ManagerFactoryFCallCppProvider##Name : public ::qz::app::manager::IManagerFactory {    \
+    public:                                                                                      \
+        std::shared_ptr<::qz::app::manager::Common> createShared() override { return nullptr; } \
+        std::shared_ptr<::qz::app::manager::Common> create(                                     \
+            const ::qz::core::ResourcesBinder& binder) override {                                \
+            return std::make_shared<FCallCppProvider##Name>(binder);                             \
+        }                                                                                        \
+        std::string getName() const override { return "FCallCppProvider" #Name; }               \
+        bool isInternal() const override { return false; }                                       \
+    }
