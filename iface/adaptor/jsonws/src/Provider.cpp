@@ -52,14 +52,15 @@ void Provider::addSignalHandler(const std::string& name,
 
 bool Provider::handleRequest(const std::string& name, const Json::Value& args,
                              const Json::Value& token, uint32_t connection) {
-    const MessageAddress address(m_Component, m_Interface, name);
     if (!m_Connected) {
-        sendMethodError(address, NotProcessed, "server not connected", token, connection);
+        sendMethodError(MessageAddress(m_Component, m_Interface, name), NotProcessed,
+                        "server not connected", token, connection);
         return false;
     }
     auto it = m_MethodHandlers.find(name);
     if (it == m_MethodHandlers.end() || !it->second) {
-        sendMethodError(address, InvalidMethod, "method not available", token, connection);
+        sendMethodError(MessageAddress(m_Component, m_Interface, name), InvalidMethod,
+                        "method not available", token, connection);
         return false;
     }
     // Held while it runs: the handler may replace itself.
