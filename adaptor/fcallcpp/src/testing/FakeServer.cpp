@@ -38,6 +38,11 @@ void FakeServer::setPushOnSignIn(bool push) {
     m_PushOnSignIn = push;
 }
 
+void FakeServer::setRecordEvents(bool record) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_RecordEvents = record;
+}
+
 void FakeServer::answerAll(int status) {
     std::deque<PendingCall> calls;
     {

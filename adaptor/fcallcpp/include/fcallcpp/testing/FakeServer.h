@@ -54,6 +54,8 @@ public:
     void setCloseOnSignOut(bool close);
     // Whether a sign-in receives the latest value at once (the default, once a value exists).
     void setPushOnSignIn(bool push);
+    // Whether events are written down (the default); benchmarks turn it off.
+    void setRecordEvents(bool record);
 
     // Answers the oldest pending call of the operation: `prepare` may fill the result and
     // refuses the call by answering false; true when a call was answered.
@@ -134,7 +136,7 @@ protected:
         int status = KEEP_PENDING;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Events.push_back(Event{EventKind::CALL, Tag::INDEX, Tag::NAME});
+            if (m_RecordEvents) m_Events.push_back(Event{EventKind::CALL, Tag::INDEX, Tag::NAME});
             status = m_AutoAnswer;
             if (status == KEEP_PENDING)
                 m_Calls.push_back(
@@ -150,7 +152,7 @@ protected:
         if (!record) return;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Events.push_back(Event{EventKind::SIGN_IN, Tag::INDEX, Tag::NAME});
+            if (m_RecordEvents) m_Events.push_back(Event{EventKind::SIGN_IN, Tag::INDEX, Tag::NAME});
             Subscribers& subscribers = m_Attributes[key<Tag>()];
             if (!subscribers.cancel) subscribers.cancel = &cancelRecord<typename Tag::Record>;
             subscribers.records.push_back(record);
@@ -165,7 +167,7 @@ protected:
     void signedOut(typename Tag::Record* record) {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Events.push_back(Event{EventKind::SIGN_OUT, Tag::INDEX, Tag::NAME});
+            if (m_RecordEvents) m_Events.push_back(Event{EventKind::SIGN_OUT, Tag::INDEX, Tag::NAME});
             if (m_CloseOnSignOut) {
                 std::vector<void*>& records = m_Attributes[key<Tag>()].records;
                 for (auto it = records.begin(); it != records.end(); ++it) {
@@ -225,6 +227,7 @@ private:
     int m_AutoAnswer = KEEP_PENDING;
     bool m_CloseOnSignOut = true;
     bool m_PushOnSignIn = true;
+    bool m_RecordEvents = true;
 };
 
 }  // namespace testing

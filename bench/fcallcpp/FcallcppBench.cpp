@@ -1,0 +1,161 @@
+// The in-process adaptor on its whole road, with DestinationMemory, beside a bare agent
+// ping-pong in the same run:
+//  - CallRoundTrip: a host thread calls GetVersion on a client object; the call travels to the
+//    fake server's agent, which answers at once; the answer travels back to the client's agent
+//    and reaches the listener, whose default notifyPending drains it there. The host waits for
+//    the callback before the next call. allocs_per_call counts blocks of the memory model.
+//  - PushThroughput/N: the server side pushes values of LastGuidedRouteNumberOfWaypointsReached
+//    to one subscription of a client with N listeners; items per second are pushes that reached
+//    every listener.
+//  - AgentPingPong: one job bounced between two bare agents; items per second are bounces.
+
+#include "fcallcpp/testing/AdaptorWorld.h"
+#include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
+#include "idl/testing/navigation/DestinationMemory.h"
+
+#include "core/Agent.h"
+#include "core/Job.h"
+#include "core/ThreadedAgentBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+namespace sdk = qz::sdk::com::quellor::navigation;
+namespace mgr = qz::iface::mgr::com::quellor::navigation;
+namespace fake = qz::iface::testing::com::quellor::navigation;
+using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::DestinationMemoryProvider;
+using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
+    Provider, fake::DestinationMemoryFakeServer, fake::DestinationMemoryRecordingListener>;
+using qz::iface::adaptor::fcallcpp::testing::startedAgent;
+
+// Counts what arrives and lets the host wait for a count.
+class CountingListener : public sdk::DestinationMemory::IListener {
+public:
+    void onGetVersion(void*, const sdk::CommonTypes::Version&) override { arrived(); }
+    void onLastGuidedRouteNumberOfWaypointsReached(std::uint32_t) override { arrived(); }
+
+    void waitFor(long count) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Count >= count; });
+    }
+    long count() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Count;
+    }
+
+private:
+    void arrived() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_Count;
+        m_Changed.notify_all();
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    long m_Count = 0;
+};
+
+void CallRoundTrip(benchmark::State& state) {
+    World world;
+    world.server.setRecordEvents(false);
+    world.server.setAutoAnswer(1);
+    world.settleAll();
+    CountingListener listener;
+    world.client->addListener(&listener);
+    long calls = 0;
+    const long blocksBefore = world.model.allocations();
+    for (auto _ : state) {
+        world.client->GetVersion(&listener);
+        listener.waitFor(++calls);
+    }
+    state.counters["allocs_per_call"] =
+        static_cast<double>(world.model.allocations() - blocksBefore) / static_cast<double>(calls);
+    world.client->removeListener(&listener);
+}
+BENCHMARK(CallRoundTrip)->UseRealTime();
+
+void PushThroughput(benchmark::State& state) {
+    using Attribute = mgr::DestinationMemory::LastGuidedRouteNumberOfWaypointsReachedAttribute;
+    World world;
+    world.server.setRecordEvents(false);
+    world.settleAll();
+    std::vector<std::unique_ptr<CountingListener>> listeners;
+    for (long i = 0; i < state.range(0); ++i) {
+        listeners.emplace_back(new CountingListener());
+        world.client->addListener(listeners.back().get());
+    }
+    world.client->subscribeLastGuidedRouteNumberOfWaypointsReached();
+    world.settleAll();
+    constexpr long BATCH = 1000;
+    long pushed = 0;
+    mgr::DestinationMemory::LastGuidedRouteNumberOfWaypointsReachedStatus value;
+    for (auto _ : state) {
+        for (long i = 0; i < BATCH; ++i) {
+            value.lastGuidedRouteNumberOfWaypointsReached = static_cast<std::uint32_t>(i);
+            world.server.push<Attribute>(value);
+        }
+        pushed += BATCH;
+        for (auto& listener : listeners) listener->waitFor(pushed);
+    }
+    state.SetItemsProcessed(pushed);
+    for (auto& listener : listeners) world.client->removeListener(listener.get());
+}
+BENCHMARK(PushThroughput)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+
+// One job bounced between two agents until told to stop.
+class Bouncer : public qz::core::Job {
+public:
+    Bouncer(qz::core::Agent a, qz::core::Agent b) : m_Agents{a, b} {}
+    void execute(bool) override {
+        const long n = ++m_Bounces;
+        if (n >= m_Target) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Done = true;
+            m_Changed.notify_all();
+            return;
+        }
+        m_Agents[n % 2].post(this);
+    }
+    void run(long bounces) {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Done = false;
+        }
+        m_Target = m_Bounces + bounces;
+        m_Agents[0].post(this);
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Done; });
+    }
+
+private:
+    qz::core::Agent m_Agents[2];
+    std::atomic<long> m_Bounces{0};
+    std::atomic<long> m_Target{0};
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Done = false;
+};
+
+void AgentPingPong(benchmark::State& state) {
+    qz::core::Agent a = startedAgent("ping");
+    qz::core::Agent b = startedAgent("pong");
+    {
+        Bouncer bouncer(a, b);
+        constexpr long BATCH = 1000;
+        for (auto _ : state) bouncer.run(BATCH);
+        state.SetItemsProcessed(state.iterations() * BATCH);
+    }
+    for (qz::core::Agent* agent : {&a, &b}) agent->getImplementation()->stop();
+    for (qz::core::Agent* agent : {&a, &b}) agent->getImplementation()->join();
+}
+BENCHMARK(AgentPingPong)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
