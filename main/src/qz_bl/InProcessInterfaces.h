@@ -18,8 +18,10 @@
 #include "qz_bl/FCallCppFacade.h"
 #include "qz_bl/FCallCppProvider.h"
 
+#include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
+
 #define QZ_BL_FCALLCPP_FACADES(X)
-#define QZ_BL_FCALLCPP_PROVIDERS(X)
+#define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation)
 
 namespace qz {
 namespace sdk {

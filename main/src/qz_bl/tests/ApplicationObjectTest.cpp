@@ -3,6 +3,8 @@
 
 #include "qz_bl/PelliumBLImpl.h"
 
+#include "application/IManagerFactory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +116,19 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_TRUE(bl->setExtHall(nullptr));
     EXPECT_TRUE(bl->setLocation(nullptr));
     EXPECT_TRUE(bl->setSpeechService(nullptr));
+}
+
+// Facades first, then providers, each in table order, each once; none is internal.
+TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
+    Strings names;
+    for (const auto& factory : qz::app::manager::factoryRegistry()) {
+        const std::string name = factory->getName();
+        if (name.rfind("FCallCpp", 0) != 0) continue;
+        names.push_back(name);
+        EXPECT_FALSE(factory->isInternal()) << name;
+        EXPECT_EQ(factory->createShared(), nullptr) << name;
+    }
+    EXPECT_EQ(names, Strings{"FCallCppProviderDestinationMemory"});
 }
 
 }  // namespace

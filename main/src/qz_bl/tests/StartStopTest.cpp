@@ -8,6 +8,7 @@
 #include "qz_bl/PelliumBLImpl.h"
 
 #include "config/Configuration.h"
+#include "idl/sdk/navigation/DestinationMemory.h"
 #include "platformcontrol/Control.h"
 #include "qztest/TempDir.h"
 
@@ -234,6 +235,22 @@ TEST_F(StartStop, RetryAfterMissingScriptReleasesSupersededClients) {
     EXPECT_EQ(count("Positioning", "release"), 2u);
     EXPECT_EQ(count("WindowManager", "release"), 2u);
     EXPECT_EQ(count("PelliumClient", "release"), 1u);
+}
+
+TEST_F(StartStop, DeployedProviderGivesANewClientPerCallUntilStop) {
+    configure(script("destination-memory.json"));
+    EXPECT_EQ(m_Bl->getDestinationMemory(), nullptr) << "not before start";
+    ASSERT_EQ(m_Bl->start(), 0);
+    qz::sdk::com::quellor::navigation::DestinationMemory* first = m_Bl->getDestinationMemory();
+    qz::sdk::com::quellor::navigation::DestinationMemory* second = m_Bl->getDestinationMemory();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(m_Bl->getGuidance(), nullptr) << "an interface without a provider manager";
+    first->reset();
+    second->reset();
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(m_Bl->getDestinationMemory(), nullptr) << "not after stop";
 }
 
 TEST_F(StartStop, StopWithoutStartOnlyWritesItsTimingLines) {
