@@ -3,7 +3,7 @@
 // serves until SIGINT or SIGTERM and stops it again.
 //
 // Exit status: 0 after a clean stop, 1 when the library or its factory cannot be loaded,
-// 2 when the BL did not start.
+// 2 when the BL did not start, 3 when its stop failed.
 
 #include "qz_bl/PelliumBL.h"
 
@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #ifndef QZ_BL_LIBRARY
@@ -75,7 +76,12 @@ int main(int argc, char** argv) {
     }
 
     bl->setArguments(argc, argv);
-    const int started = bl->start();
+    int started = 2;
+    try {
+        started = bl->start();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qz_host: start failed: %s\n", e.what());
+    }
     if (started != 0) {
         std::fprintf(stderr, "qz_host: the BL did not start (%d)\n", started);
         bl->stop();
@@ -88,7 +94,13 @@ int main(int argc, char** argv) {
     while (sigwait(&stopSignals, &received) != 0) {
     }
     std::fprintf(stderr, "qz_host: %s received, stopping\n", received == SIGINT ? "SIGINT" : "SIGTERM");
-    bl->stop();
+    try {
+        bl->stop();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qz_host: stop failed: %s\n", e.what());
+        bl->release();
+        return 3;
+    }
     bl->release();
     // The library stays loaded: its exit hooks run at process exit.
     return 0;
