@@ -7,9 +7,12 @@
 #include "qz_bl/CInterfaceFactory.h"
 #include "qz_bl/PelliumBLImpl.h"
 
+#include "SharedPointers.h"
+
 #include "config/Configuration.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "platformcontrol/Control.h"
+#include "log/Context.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +254,42 @@ TEST_F(StartStop, DeployedProviderGivesANewClientPerCallUntilStop) {
     second->reset();
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(m_Bl->getDestinationMemory(), nullptr) << "not after stop";
+}
+
+TEST_F(StartStop, EngineSideClientsLogThroughTheProcessContextLogging) {
+    configure(script("good.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    const auto registry = qz::base::log::Context::getContextLogging();
+    ASSERT_NE(registry, nullptr);
+    for (const char* object : {"PelliumClient", "Positioning", "WindowManager"}) {
+        SCOPED_TRACE(object);
+        EXPECT_EQ(argumentsOf(object, "setContextLogging"), Strings{control::pointerText(registry.get())});
+    }
+    // A host's object handed in is installed process-wide.
+    m_Bl->setContextLogging(qz::sdk::detail::toBoost(registry));
+    EXPECT_EQ(qz::base::log::Context::getContextLogging().get(), registry.get());
+}
+
+struct Probe {
+    explicit Probe(bool& gone) : m_Gone(gone) {}
+    ~Probe() { m_Gone = true; }
+    bool& m_Gone;
+};
+
+TEST(SharedPointers, BothKindsShareOneLifetime) {
+    bool gone = false;
+    auto original = std::make_shared<Probe>(gone);
+    boost::shared_ptr<Probe> converted = qz::sdk::detail::toBoost(original);
+    EXPECT_EQ(converted.get(), original.get());
+    original.reset();
+    EXPECT_FALSE(gone);
+    std::shared_ptr<Probe> back = qz::sdk::detail::toStd(converted);
+    converted.reset();
+    EXPECT_FALSE(gone);
+    back.reset();
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(qz::sdk::detail::toBoost(std::shared_ptr<Probe>()));
+    EXPECT_FALSE(qz::sdk::detail::toStd(boost::shared_ptr<Probe>()));
 }
 
 TEST_F(StartStop, StopWithoutStartOnlyWritesItsTimingLines) {
