@@ -50,7 +50,8 @@ public:
     static bool addSocketServer(int port, bool withStorageHeader);
     static bool addSocketClient(const std::string& host, int port, bool withStorageHeader);
     static bool addFileStream(const std::string& path, bool withStorageHeader);
-    static bool startIpcServer(int port);
+    // Loopback peers only unless remotePeers is set.
+    static bool startIpcServer(int port, bool remotePeers = false);
     static bool useIpcClient(const std::string& host, int port);
     static bool useDltDaemon(const std::string& pipePath);
     static bool useMessageLogger(const std::shared_ptr<IMessageLogger>& logger);

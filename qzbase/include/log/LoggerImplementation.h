@@ -6,8 +6,9 @@
 // per "Logger" target. Every operation that installs a stream or a message logger releases the
 // previous one. Operations returning bool say whether the logger now holds a message logger.
 //
-// The socket and IPC outputs are not part of this build: their operations change nothing and
-// report it; the members they will fill are in place.
+// The socket and IPC outputs come from the library above the socket adapters and the IPC
+// (ISocketLogOutputs.h): until the application installs them, their operations change nothing
+// and report it. A socket output that cannot be opened leaves the logger unchanged too.
 
 #include "log/Context.h"
 #include "log/LogCallbackStream.h"
@@ -55,11 +56,15 @@ public:
     bool useDltDaemon(const std::string& pipePath);
     bool addFileStream(const std::string& path, bool withStorageHeader);
     bool setCallback(const LogCallback& callback);
+    // Ports outside 0..65535 are refused with an ERROR line. The socket servers listen on
+    // section "main" key "socket_bind_address", 127.0.0.1 by default.
     bool addSocketClient(const std::string& host, int port, bool withStorageHeader);
+    // Holds up to the queue capacity plus 1000 frames per client that does not read.
     bool addSocketServer(int port, bool withStorageHeader);
     bool useIpcClient(const std::string& host, int port);
-    // True when the IPC log server runs.
-    bool startIpcServer(int port);
+    // True when the IPC log server runs. It serves loopback peers only unless remotePeers is
+    // set; a running server is replaced (and stays when the new one cannot be opened).
+    bool startIpcServer(int port, bool remotePeers = false);
 
     uint32_t queuedCount() const;
     // The output stream's readiness; false without one.
@@ -69,6 +74,10 @@ public:
     const std::shared_ptr<LogContentQueue>& contentQueue() const { return m_ContentQueue; }
     const std::shared_ptr<ILogStream>& outputStream() const { return m_OutputStream; }
     const std::shared_ptr<IMessageLogger>& messageLogger() const { return m_MessageLogger; }
+    const std::shared_ptr<IPCLogServer>& ipcLogServer() const { return m_IpcLogServer; }
+    const std::shared_ptr<os::SocketStreamServer>& socketStreamServer() const {
+        return m_SocketStreamServer;
+    }
     bool isStarted() const { return m_Started; }
     uint32_t queueCapacity() const { return m_QueueCapacity; }
 
@@ -77,6 +86,7 @@ private:
     // Replaces the output stream and installs a new stream logger on the queue.
     bool useStream(const std::shared_ptr<ILogStream>& stream);
     bool unavailable(const char* what);
+    bool validPort(int port, const char* what);
 
     ContextStandard m_Context;
     std::string m_ApplicationId;

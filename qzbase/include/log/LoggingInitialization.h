@@ -27,9 +27,14 @@ int initializeLoggingWithFile(const std::string& path, const std::string& name);
 int initializeLoggingWithText(const std::string& text, const std::string& name);
 
 // Reads the assertion settings, creates the logger from section "DLT", attaches the back end
-// that "LogCallback" or "Logger" selects, starts it, and prints the version tags ("main"
-// "PrintVersion") and the configuration ("DLT" "PrintConfig", secret values masked) on
-// request. A second call after a complete one only prints.
+// that "LogCallback" or "Logger" selects, starts the IPC log server of "Logger-IPC-Server"
+// (loopback peers only unless "Logger-IPC-Server-AllowRemote" is true), starts the logger, and
+// prints the version tags ("main" "PrintVersion") and the configuration ("DLT" "PrintConfig",
+// secret values masked) on request. A second call after a complete one only prints.
+//
+// The "client", "server" and "ipc-client" back ends and the IPC log server need the socket
+// outputs installed first (installSocketLogOutputs of log/SocketLogOutputs.h); without them
+// they are reported as not available and the log stays where it was.
 int initializeLogging(const std::string& name);
 
 // The exit hook: drops the registry and the logger, when initialisation made the logger.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qz {
 namespace base {
@@ -20,6 +21,11 @@ public:
     public:
         virtual ~Connection();
         virtual int getClientId() const = 0;
+        // The peer's IP address as text ("127.0.0.1"); empty when it could not be read.
+        virtual std::string getRemoteAddress() const = 0;
+        // True when the peer came over the loopback interface (127.0.0.0/8, ::1, or 127.x in
+        // its IPv4-mapped IPv6 form).
+        virtual bool isLoopbackPeer() const = 0;
     };
 
     virtual ~SocketServerAdapter();

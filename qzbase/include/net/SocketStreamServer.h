@@ -2,11 +2,16 @@
 
 // Joins a socket server adapter to a stream receiver (the IPC stream server): the adapter's
 // callbacks go to the receiver, and the receiver sends to its connections through this object.
+// A peer filter can keep connections away from the receiver: a refused connection is closed at
+// once, and the receiver hears neither of it nor of its bytes.
 
+#include "log/Context.h"
 #include "net/SocketServer.h"
 #include "net/StreamInterfaces.h"
 
+#include <functional>
 #include <memory>
+#include <set>
 
 namespace qz {
 namespace base {
@@ -29,8 +34,22 @@ public:
     void send(int connection, const uint8_t* bytes, uint32_t length) override;
     void close(int connection) override;
 
+    // True: serve the connection. Set it before the adapter starts; without one every
+    // connection is served.
+    using PeerFilter = std::function<bool(const SocketServerAdapter::Connection& connection)>;
+    void setPeerFilter(PeerFilter filter);
+    // Serves peers on the loopback interface only.
+    static bool loopbackOnly(const SocketServerAdapter::Connection& connection);
+
 private:
+    bool isRefused(int clientId);
+
+    log::ContextStandard m_Log;
     std::weak_ptr<IServerStreamReceiver> m_Receiver;
+    PeerFilter m_PeerFilter;
+    // Connections the filter refused that the adapter has not closed yet; under the listener
+    // lock.
+    std::set<int> m_Refused;
 };
 
 }  // namespace os

@@ -103,9 +103,9 @@ bool Logger::addFileStream(const std::string& path, bool withStorageHeader) {
     return logger ? logger->addFileStream(path, withStorageHeader) : false;
 }
 
-bool Logger::startIpcServer(int port) {
+bool Logger::startIpcServer(int port, bool remotePeers) {
     auto logger = implementation();
-    return logger ? logger->startIpcServer(port) : false;
+    return logger ? logger->startIpcServer(port, remotePeers) : false;
 }
 
 bool Logger::useIpcClient(const std::string& host, int port) {

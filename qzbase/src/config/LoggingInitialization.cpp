@@ -178,7 +178,9 @@ int initializeLogging(const std::string& name) {
         if (!words.empty()) attachLogger(dlt, words);
     }
     if (dlt.contains("Logger-IPC-Server")) {
-        Logger::startIpcServer(dlt.getValue("Logger-IPC-Server").asInt(0, 0));
+        // Whatever a peer sends becomes part of this log: other hosts only when asked for.
+        Logger::startIpcServer(dlt.getValue("Logger-IPC-Server").asInt(0, 0),
+                               dlt.getBool("Logger-IPC-Server-AllowRemote", false));
     }
     Logger::ensureStarted();
     printOnRequest();

@@ -5,18 +5,32 @@
 #include "log/DltStreamLogger.h"
 #include "log/Header.h"
 #include "log/IMessageLogger.h"
+#include "log/ISocketLogOutputs.h"
 #include "log/LogBag.h"
 #include "log/LogContentQueue.h"
 #include "log/LogFileStream.h"
 #include "log/LogGlobals.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace qz {
 namespace base {
 namespace log {
 
+ISocketLogOutputs::~ISocketLogOutputs() = default;
+
 namespace {
+
+std::mutex& outputsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<ISocketLogOutputs>& outputsSlot() {
+    static std::shared_ptr<ISocketLogOutputs> slot;
+    return slot;
+}
 
 unsigned clampContainerSize(unsigned size, const Context& context) {
     const unsigned clamped = std::min(std::max(size, MIN_CONTAINER_SIZE), MAX_CONTAINER_SIZE);
@@ -41,6 +55,16 @@ uint32_t clampQueueCapacity(uint32_t capacity, const Context& context) {
 }
 
 }  // namespace
+
+void ISocketLogOutputs::install(std::shared_ptr<ISocketLogOutputs> outputs) {
+    std::lock_guard<std::mutex> lock(outputsMutex());
+    outputsSlot() = std::move(outputs);
+}
+
+std::shared_ptr<ISocketLogOutputs> ISocketLogOutputs::installed() {
+    std::lock_guard<std::mutex> lock(outputsMutex());
+    return outputsSlot();
+}
 
 LoggerImplementation::LoggerImplementation(const std::string& application,
                                            const std::string& description,
@@ -124,19 +148,59 @@ bool LoggerImplementation::unavailable(const char* what) {
     return m_MessageLogger != nullptr;
 }
 
-bool LoggerImplementation::addSocketClient(const std::string&, int, bool) {
-    return unavailable("log socket client");
-}
-
-bool LoggerImplementation::addSocketServer(int, bool) { return unavailable("log socket server"); }
-
-bool LoggerImplementation::useIpcClient(const std::string&, int) {
-    return unavailable("IPC log client");
-}
-
-bool LoggerImplementation::startIpcServer(int) {
-    unavailable("IPC log server");
+bool LoggerImplementation::validPort(int port, const char* what) {
+    if (port >= 0 && port <= 0xFFFF) return true;
+    m_Context.error("%s: port %d is outside 0..65535; log output unchanged", what, port);
     return false;
+}
+
+bool LoggerImplementation::addSocketClient(const std::string& host, int port,
+                                           bool withStorageHeader) {
+    const std::shared_ptr<ISocketLogOutputs> outputs = ISocketLogOutputs::installed();
+    if (!outputs) return unavailable("log socket client");
+    if (!validPort(port, "log socket client")) return m_MessageLogger != nullptr;
+    std::shared_ptr<ILogStream> stream =
+        outputs->createSocketClient(m_ContentQueue, host, uint16_t(port), withStorageHeader);
+    if (!stream) return m_MessageLogger != nullptr;
+    return useStream(stream);
+}
+
+bool LoggerImplementation::addSocketServer(int port, bool withStorageHeader) {
+    const std::shared_ptr<ISocketLogOutputs> outputs = ISocketLogOutputs::installed();
+    if (!outputs) return unavailable("log socket server");
+    if (!validPort(port, "log socket server")) return m_MessageLogger != nullptr;
+    std::shared_ptr<ILogStream> stream = outputs->createSocketServer(
+        m_ContentQueue, uint16_t(port), m_QueueCapacity + 1000, withStorageHeader);
+    if (!stream) return m_MessageLogger != nullptr;
+    return useStream(stream);
+}
+
+bool LoggerImplementation::useIpcClient(const std::string& host, int port) {
+    const std::shared_ptr<ISocketLogOutputs> outputs = ISocketLogOutputs::installed();
+    if (!outputs) return unavailable("IPC log client");
+    if (!validPort(port, "IPC log client")) return m_MessageLogger != nullptr;
+    std::shared_ptr<os::IClientStreamSender> sender;
+    std::shared_ptr<ILogStream> stream =
+        outputs->createIpcClient(m_ContentQueue, host, uint16_t(port), sender);
+    if (!stream) return m_MessageLogger != nullptr;
+    m_SocketStreamClient = sender;
+    return useStream(stream);
+}
+
+bool LoggerImplementation::startIpcServer(int port, bool remotePeers) {
+    const std::shared_ptr<ISocketLogOutputs> outputs = ISocketLogOutputs::installed();
+    if (!outputs) {
+        unavailable("IPC log server");
+        return false;
+    }
+    if (!validPort(port, "IPC log server")) return false;
+    std::shared_ptr<os::SocketStreamServer> streamServer;
+    std::shared_ptr<IPCLogServer> server =
+        outputs->createIpcServer(m_ContentQueue, uint16_t(port), remotePeers, streamServer);
+    if (!server) return false;
+    m_IpcLogServer = server;
+    m_SocketStreamServer = streamServer;
+    return true;
 }
 
 uint32_t LoggerImplementation::queuedCount() const {

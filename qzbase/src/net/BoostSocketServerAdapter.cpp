@@ -56,10 +56,27 @@ class BoostSocketServerAdapter::TcpConnection : public SocketServerAdapter::Conn
 public:
     TcpConnection(boost::asio::io_context& io, int clientId) : m_Socket(io), m_ClientId(clientId) {}
     int getClientId() const override { return m_ClientId; }
+    std::string getRemoteAddress() const override { return m_RemoteAddress; }
+    bool isLoopbackPeer() const override { return m_Loopback; }
+
+    // Taken once at accept, before the listener hears of the connection.
+    void notePeer() {
+        boost::system::error_code error;
+        const tcp::endpoint peer = m_Socket.remote_endpoint(error);
+        if (error) return;
+        boost::asio::ip::address address = peer.address();
+        m_RemoteAddress = address.to_string();
+        if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+            address = boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6());
+        }
+        m_Loopback = address.is_loopback();
+    }
 
     tcp::socket m_Socket;
     std::array<uint8_t, 2048> m_Buffer{};
     const int m_ClientId;
+    std::string m_RemoteAddress;
+    bool m_Loopback = false;
     // Under the listener lock from here on.
     uint32_t m_WritesInProgress = 0;
     std::deque<std::shared_ptr<Bytes>> m_SendQueue;
@@ -233,6 +250,7 @@ void BoostSocketServerAdapter::Impl::handleAccept(const ConnectionPtr& connectio
         m_Log.error("handleAccept() for client %d '%s'", clientId, error.message().c_str());
     } else if (listener != nullptr) {
         m_Log.debug("handleAccept() for client %d", clientId);
+        connection->notePeer();
         startRead(connection);
         {
             Mutex::ScopedLock lock(listener->getMutex());

@@ -76,25 +76,61 @@ void SocketStreamClient::close() {
 
 SocketStreamServer::SocketStreamServer(std::shared_ptr<SocketServerAdapter> adapter,
                                        std::weak_ptr<IServerStreamReceiver> receiver)
-    : SocketServer(std::move(adapter)), m_Receiver(std::move(receiver)) {}
+    : SocketServer(std::move(adapter)),
+      m_Log(typeid(SocketStreamServer)),
+      m_Receiver(std::move(receiver)) {}
 
 SocketStreamServer::~SocketStreamServer() {
     detach();
 }
 
+void SocketStreamServer::setPeerFilter(PeerFilter filter) {
+    Mutex::ScopedLock lock(m_Mutex);
+    m_PeerFilter = std::move(filter);
+}
+
+bool SocketStreamServer::loopbackOnly(const SocketServerAdapter::Connection& connection) {
+    return connection.isLoopbackPeer();
+}
+
+bool SocketStreamServer::isRefused(int clientId) {
+    Mutex::ScopedLock lock(m_Mutex);
+    return m_Refused.count(clientId) != 0;
+}
+
 void SocketStreamServer::onReceive(int clientId, const uint8_t* data, uint32_t length) {
-    if (m_Stopped) return;
+    if (m_Stopped || isRefused(clientId)) return;
     if (auto receiver = m_Receiver.lock()) receiver->data(clientId, data, length);
 }
 
 void SocketStreamServer::onClientConnected(
     int clientId, const std::shared_ptr<SocketServerAdapter::Connection>& connection) {
+    PeerFilter filter;
+    {
+        Mutex::ScopedLock lock(m_Mutex);
+        filter = m_PeerFilter;
+    }
+    if (filter && (!connection || !filter(*connection))) {
+        {
+            Mutex::ScopedLock lock(m_Mutex);
+            m_Refused.insert(clientId);
+        }
+        m_Log.warn("Client %d from '%s' refused", clientId,
+                   connection ? connection->getRemoteAddress().c_str() : "");
+        if (m_Adapter) m_Adapter->closeClient(clientId);
+        return;
+    }
     if (auto receiver = m_Receiver.lock()) {
         receiver->connected(clientId, m_Adapter ? m_Adapter->clientCount() : 0);
     }
 }
 
 void SocketStreamServer::onClientDisconnected(int clientId) {
+    // Arrives with the listener lock held: nothing is logged here.
+    {
+        Mutex::ScopedLock lock(m_Mutex);
+        if (m_Refused.erase(clientId) != 0) return;
+    }
     if (auto receiver = m_Receiver.lock()) {
         receiver->disconnected(clientId, m_Adapter ? m_Adapter->clientCount() : 0);
     }
