@@ -41,6 +41,17 @@ def provider_header(module):
     return lines
 
 
+def _shortened(module, lines):
+    """Types of the interface's own package through the two namespace aliases of the file."""
+    out = []
+    for line in lines:
+        if not line.startswith("namespace sdk =") and not line.startswith("namespace mgr ="):
+            line = line.replace("::%s::" % cpp.namespace(module, SDK), "sdk::")
+            line = line.replace("::%s::" % cpp.namespace(module, MGR), "mgr::")
+        out.append(line)
+    return out
+
+
 def _argument_statements(op):
     lines = []
     counter = records.Counter()
@@ -85,6 +96,8 @@ def provider_source(module):
     lines += [
         "",
         "namespace {",
+        "namespace sdk = ::%s;" % cpp.namespace(module, SDK),
+        "namespace mgr = ::%s;" % cpp.namespace(module, MGR),
         "using Mgr = %s;" % mgr,
         "}  // namespace",
         "",
@@ -152,4 +165,4 @@ def provider_source(module):
               "%s::ClientPtr %s::createClient() { return makeClient<ClientImpl>(); }" % (provider, provider),
               ""]
     lines += cpp.close_namespaces(parts)
-    return lines
+    return _shortened(module, lines)
