@@ -1,5 +1,5 @@
 // libqz_bl_sh.so as a host meets it: one export under its symbol version, and a real dlopen
-// whose start gives the expected result for each kind of failure, with stop releasing every
+// whose start gives the expected result and log line for each kind of failure, with stop releasing every
 // engine-side object afterwards.
 
 #include "qz_bl/PelliumBL.h"
@@ -57,12 +57,13 @@ struct LoadedCase {
     void (*prepare)();
     int result;
     bool positioningCreated;
+    const char* line;  // written during start
 };
 void PrintTo(const LoadedCase& c, std::ostream* out) { *out << c.what; }
 
 class LoadedLibrary : public ::testing::TestWithParam<LoadedCase> {};
 
-TEST_P(LoadedLibrary, StartGivesTheResultAndStopReleasesEverything) {
+TEST_P(LoadedLibrary, StartGivesTheResultAndItsLogLineAndStopReleasesEverything) {
     const LoadedCase& c = GetParam();
     control::reset();
     c.prepare();
@@ -77,11 +78,18 @@ TEST_P(LoadedLibrary, StartGivesTheResultAndStopReleasesEverything) {
     EXPECT_EQ(factory(), bl);
 
     const std::string script = *c.script ? qztest::testData(c.script) : std::string();
-    bl->setArguments(Strings{"--bl.deploy=" + script});
-    EXPECT_EQ(bl->start(), c.result);
+    // The log's console echo is written as each line is logged.
+    bl->setArguments(Strings{"--bl.deploy=" + script, "--DLT.Output=D0F"});
+    ::testing::internal::CaptureStdout();
+    const int result = bl->start();
     EXPECT_EQ(control::callCount("PelliumClient", "start"), 1u);
+    const int stopped = bl->stop();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.line << "\n" << log;
+    EXPECT_NE(log.find("<BL.StopBL done>"), std::string::npos);
 
-    EXPECT_EQ(bl->stop(), 0);
     EXPECT_EQ(control::callCount("PelliumClient", "release"), 1u);
     EXPECT_EQ(control::callCount("WindowManager", "stop"), 1u);
     EXPECT_EQ(control::callCount("WindowManager", "release"), 1u);
@@ -93,12 +101,13 @@ TEST_P(LoadedLibrary, StartGivesTheResultAndStopReleasesEverything) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadedLibrary,
     ::testing::Values(
-        LoadedCase{"good script", "good.json", [] {}, 0, true},
-        LoadedCase{"missing deploy script", "", [] {}, 14, true},
-        LoadedCase{"invalid script", "invalid.json", [] {}, 14, true},
+        LoadedCase{"good script", "good.json", [] {}, 0, true, "<BL.StartBL done>"},
+        LoadedCase{"missing deploy script", "", [] {}, 14, true, "ERROR \"deploy script '' not loaded\""},
+        LoadedCase{"invalid script", "invalid.json", [] {}, 14, true, "ERROR \"unable to start deployment\""},
         LoadedCase{"engine client refuses", "good.json",
-                   [] { control::setResult(control::Operation::CLIENT_START, 7); }, 0, true},
+                   [] { control::setResult(control::Operation::CLIENT_START, 7); }, 0, true,
+                   "ERROR \"Pellium creation failed.\""},
         LoadedCase{"positioning missing", "good.json", [] { control::setPositioningAbsent(true); }, 0,
-                   false}));
+                   false, "ERROR \"Pellium POS start failed.\""}));
 
 }  // namespace
