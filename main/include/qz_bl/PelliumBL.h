@@ -117,8 +117,9 @@ public:
     virtual com::quellor::framework::WrapperVicsFM* getWrapperVicsFM() = 0;
     virtual com::quellor::framework::Cluster* getCluster() = 0;
 
-    // The host keeps ownership and keeps the object alive until it hands in null or the BL
-    // has stopped. Null detaches the implementation handed in before.
+    // The host keeps ownership. The BL keeps the last object handed in and attaches it again at
+    // every later start, so it must stay alive until the host hands in null, which detaches it.
+    // False when the running service refused it (one is attached already).
     virtual bool setVicsOnHorizon(com::quellor::navigation::VicsOnHorizon* service) = 0;
     virtual bool setExtCanMsgService(com::quellor::navigation::ExtCanMsgService* service) = 0;
     virtual bool setExtHall(com::quellor::navigation::ExtHall* service) = 0;

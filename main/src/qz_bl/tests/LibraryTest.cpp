@@ -1,6 +1,6 @@
 // libqz_bl_sh.so as a host meets it: one export under its symbol version, and a real dlopen
-// whose start gives the expected result and log line for each kind of failure, with stop releasing every
-// engine-side object afterwards.
+// whose start gives the expected result and log line for each kind of failure, with stop
+// releasing every engine-side object afterwards.
 
 #include "qz_bl/PelliumBL.h"
 
