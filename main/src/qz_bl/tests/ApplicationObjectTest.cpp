@@ -4,6 +4,7 @@
 #include "qz_bl/PelliumBLImpl.h"
 
 #include "application/IManagerFactory.h"
+#include "version/Tag.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,17 @@ TEST_F(ApplicationObject, VersionIsFixedAndAvailableBeforeStart) {
     const std::string version = bl->getVersion();
     EXPECT_NE(version.find("qz_bl"), std::string::npos) << version;
     EXPECT_EQ(bl->getVersion(), version);
+
+    // The application's version tag, registered at load, carries the same text.
+    int tags = 0;
+    for (std::size_t i = 0; i < qz::base::version::Tag::count(); ++i) {
+        const auto& record = qz::base::version::Tag::at(i);
+        if (record.m_Name != "qz_bl") continue;
+        ++tags;
+        EXPECT_EQ(record.m_Kind, qz::base::version::Tag::APPLICATION);
+        EXPECT_EQ(record.m_Tag, version);
+    }
+    EXPECT_EQ(tags, 1);
 }
 
 TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
