@@ -6,6 +6,7 @@
 // items per second are bounces. The counter allocs_per_post counts heap allocations made by
 // the posting thread per post.
 
+#include "../BenchBaseline.h"
 #include "core/Agent.h"
 #include "core/Job.h"
 #include "core/ThreadedAgentBuilder.h"
@@ -205,6 +206,10 @@ BENCHMARK_TEMPLATE(PostToRun, AsioExecutor)->UseManualTime()->MinTime(1.0);
 BENCHMARK_TEMPLATE(PingPong, AgentExecutor)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(PingPong, MinimalQueue)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(PingPong, AsioExecutor)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+QZ_BENCH_BASELINE("PostToRun<AgentExecutor>", "PostToRun<MinimalQueue>", "real_time");
+QZ_BENCH_BASELINE("PostToRun<AgentExecutor>", "PostToRun<AsioExecutor>", "real_time");
+QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<MinimalQueue>", "items_per_second");
+QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<AsioExecutor>", "items_per_second");
 
 }  // namespace
 

@@ -31,8 +31,9 @@ namespace sdk = qz::sdk::com::quellor::navigation;
 namespace mgr = qz::iface::mgr::com::quellor::navigation;
 namespace fake = qz::iface::testing::com::quellor::navigation;
 using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::DestinationMemoryProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::DestinationMemoryFakeServer, fake::DestinationMemoryRecordingListener>;
+using World =
+    qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::DestinationMemoryFakeServer,
+                                                        fake::DestinationMemoryRecordingListener>;
 using qz::iface::adaptor::fcallcpp::testing::startedAgent;
 
 // Counts what arrives and lets the host wait for a count.

@@ -2,6 +2,7 @@
 // with the DLT library's own DLT_LOG on a context of its own, in the same run and against the
 // same dlt-daemon (started by this program on a temporary directory and port).
 
+#include "../BenchBaseline.h"
 #include "DltDaemonFixture.h"
 #include "log/Context.h"
 #include "log/DltLibraryLogger.h"
@@ -61,6 +62,7 @@ void BareDltLog(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BareDltLog)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
+QZ_BENCH_BASELINE("ContextLineIntoDltLibrary", "BareDltLog", "lines/s");
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 // - DltLibrary: the DLT library logger into the same daemon, for comparison.
 // Records the FIFO refuses (daemon behind) are counted as "dropped".
 
+#include "../BenchBaseline.h"
 #include "DltDaemonProcess.h"
 #include "log/Context.h"
 #include "log/DltDaemonLogger.h"
@@ -88,6 +89,9 @@ void DltLibrary(benchmark::State& state) {
     lines(state);
 }
 BENCHMARK(DltLibrary)->Setup(useLibrary)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
+QZ_BENCH_BASELINE("FileStream", "DltLibrary", "lines/s");
+QZ_BENCH_BASELINE("DaemonFifo", "DltLibrary", "lines/s");
+QZ_BENCH_BASELINE("DrainedFifo", "DltLibrary", "lines/s");
 
 }  // namespace
 

@@ -170,3 +170,35 @@ TEST(ClientBase, ResetDropsQueuesSignsOutAndReleasesEverything) {
 
 }  // namespace
 }  // namespace probe
+
+namespace probe {
+namespace {
+
+TEST(Provider, ClientsAreIndependentAndNoMemoryMeansNoClient) {
+    World world;
+    world.settleAll();
+    Provider::ClientPtr second = world.provider->createClient();
+    ASSERT_TRUE(second);
+    EXPECT_NE(world.client.get(), second.get());
+    fake::ProbeRecordingListener other;
+    world.settleAll();
+    ASSERT_TRUE(world.client->addListener(&world.listener));
+    ASSERT_TRUE(second->addListener(&other));
+    world.client->subscribeSpeed();
+    second->GetVersion(token(2));
+    ASSERT_TRUE(world.server.waitForCalls<mgr::Probe::GetVersionOperation>(1));
+    ASSERT_TRUE(world.server.answer<mgr::Probe::GetVersionOperation>(1));
+    ASSERT_TRUE(other.waitFor("onGetVersion"));
+    world.settleAll();
+    EXPECT_TRUE(world.listener.events("onGetVersion").empty());
+    EXPECT_EQ(1u, world.server.subscriberCount<mgr::Probe::SpeedAttribute>());
+    second->reset();
+    second.reset();
+
+    world.model.refuse(true);
+    EXPECT_FALSE(world.provider->createClient());
+    world.model.refuse(false);
+}
+
+}  // namespace
+}  // namespace probe

@@ -63,12 +63,12 @@ public:
     // owned and must outlive the provider and its clients.
     SimpleProvider(const Proxy& proxy, core::memory::Model* model, const core::Agent& agent)
         : m_Proxy(proxy), m_Model(model), m_Agent(agent) {}
-    virtual ~SimpleProvider() = default;
     SimpleProvider(const SimpleProvider&) = delete;
     SimpleProvider& operator=(const SimpleProvider&) = delete;
 
     // A new client object; empty when there is no memory model or it gives no storage.
     virtual ClientPtr createClient() = 0;
+    virtual ~SimpleProvider() = default;
 
     const Proxy& getProxy() const { return m_Proxy; }
     core::memory::Model* getModel() const { return m_Model; }

@@ -152,7 +152,8 @@ protected:
         if (!record) return;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            if (m_RecordEvents) m_Events.push_back(Event{EventKind::SIGN_IN, Tag::INDEX, Tag::NAME});
+            if (m_RecordEvents)
+                m_Events.push_back(Event{EventKind::SIGN_IN, Tag::INDEX, Tag::NAME});
             Subscribers& subscribers = m_Attributes[key<Tag>()];
             if (!subscribers.cancel) subscribers.cancel = &cancelRecord<typename Tag::Record>;
             subscribers.records.push_back(record);
@@ -167,7 +168,8 @@ protected:
     void signedOut(typename Tag::Record* record) {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            if (m_RecordEvents) m_Events.push_back(Event{EventKind::SIGN_OUT, Tag::INDEX, Tag::NAME});
+            if (m_RecordEvents)
+                m_Events.push_back(Event{EventKind::SIGN_OUT, Tag::INDEX, Tag::NAME});
             if (m_CloseOnSignOut) {
                 std::vector<void*>& records = m_Attributes[key<Tag>()].records;
                 for (auto it = records.begin(); it != records.end(); ++it) {
