@@ -1,5 +1,5 @@
 #include "LoggingSeams.h"
-#include "../../logger/tests/DltDaemonProcess.h"
+#include "qztest/DltDaemon.h"
 #include "config/Configuration.h"
 #include "log/Assertion.h"
 #include "log/ContextImplementation.h"
@@ -94,9 +94,9 @@ class LoggerKinds : public LoggingInit, public ::testing::WithParamInterface<Kin
 TEST_P(LoggerKinds, SelectTheBackEnd) {
     const KindCase& c = GetParam();
     // The DLT library waits at exit for a daemon to take what it buffered: give it one.
-    std::unique_ptr<qztest::DltDaemonProcess> daemon;
-    if (c.expect == Expect::LIBRARY && qztest::DltDaemonProcess::available()) {
-        daemon = std::make_unique<qztest::DltDaemonProcess>();
+    std::unique_ptr<qztest::DltDaemon> daemon;
+    if (c.expect == Expect::LIBRARY && qztest::DltDaemon::available()) {
+        daemon = std::make_unique<qztest::DltDaemon>();
         std::string error;
         ASSERT_TRUE(daemon->start(error)) << error;
         setenv("DLT_PIPE_DIR", daemon->directory().c_str(), 1);

@@ -1,4 +1,4 @@
-#include "DltDaemonProcess.h"
+#include "qztest/DltDaemon.h"
 #include "LoggerTestSupport.h"
 #include "log/DltDaemonLogger.h"
 #include "tests/LoggerTestMessages.pb.h"
@@ -14,7 +14,7 @@ using namespace qz::base::log;
 class DltDaemonEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!qztest::DltDaemonProcess::available()) GTEST_SKIP() << "DLT daemon or tools missing";
+        if (!qztest::DltDaemon::available()) GTEST_SKIP() << "DLT daemon or tools missing";
         std::string error;
         ASSERT_TRUE(m_Daemon.start(error)) << error;
         setEcuId("ECU1");
@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override { unsetenv("DLT_PIPE_DIR"); }
 
-    qztest::DltDaemonProcess m_Daemon;
+    qztest::DltDaemon m_Daemon;
 };
 
 TEST_F(DltDaemonEndToEnd, ClientSeesApplicationContextLevelAndText) {

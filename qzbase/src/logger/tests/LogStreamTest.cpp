@@ -5,6 +5,7 @@
 #include "log/LogContentQueue.h"
 #include "log/LogFileStream.h"
 #include "log/StorageHeader.h"
+#include "qztest/DltDaemon.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,6 @@ using qztest::bigEndian16;
 using qztest::littleEndian32;
 
 const uint8_t* bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
-
-// Runs a tool and returns its standard output.
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 TEST(StorageHeader, EcuIdIsCutOrPaddedToFourBytes) {
     struct Case {
@@ -281,7 +270,7 @@ TEST(LogFileStream, DltToolsReadTheFileBack) {
         logger.logText(anchor, "second line", "limited 3 times", LEVEL_ERROR, 2000, tender);
         logger.contextMessage(anchor, 0xD0F, "", 3000, tender);
     }
-    const std::string out = run("/usr/bin/dlt-convert -a '" + path + "'");
+    const std::string out = qztest::dltConvert(path);
     std::istringstream lines(out);
     std::vector<std::string> read;
     for (std::string line; std::getline(lines, line);) read.push_back(line);
