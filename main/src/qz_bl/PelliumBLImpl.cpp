@@ -1,14 +1,15 @@
 #include "qz_bl/PelliumBLImpl.h"
 
-#include "BLKPI.h"
 #include "InProcessInterfaces.h"
 #include "PelliumManagers.h"
 #include "SharedPointers.h"
 
+#include "common/BLKPI.h"
 #include "config/Configuration.h"
 #include "deploy/Deploy.h"
 #include "log/Context.h"
 #include "log/LoggingInitialization.h"
+#include "log/SocketLogOutputs.h"
 #include "os/File.h"
 #include "version/Tag.h"
 
@@ -125,6 +126,8 @@ int PelliumBLImpl::start() {
     kpi.start("StartBL");
 
     {
+        // The socket and IPC kinds of "DLT" "Logger" sit above the logging library.
+        base::log::installSocketLogOutputs();
         std::vector<char*> argv;
         argv.reserve(blArguments.size() + 1);
         for (std::string& a : blArguments) argv.push_back(&a[0]);
