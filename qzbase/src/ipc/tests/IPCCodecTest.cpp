@@ -4,7 +4,7 @@
 #include "ipc/IPCInterfaces.h"
 
 #include "CodecTestSupport.h"
-#include "LogCapture.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "net/SocketStreamClient.h"
 #include "net/SocketStreamServer.h"
 
-#include "LogCapture.h"
+#include "qztest/LogCapture.h"
 #include "TcpTestPeer.h"
 
 #include <gtest/gtest.h>

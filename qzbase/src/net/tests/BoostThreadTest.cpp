@@ -1,6 +1,6 @@
 #include "os/BoostThread.h"
 
-#include "LogCapture.h"
+#include "qztest/LogCapture.h"
 #include "log/Context.h"
 
 #include <gtest/gtest.h>

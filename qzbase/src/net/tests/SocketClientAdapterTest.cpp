@@ -1,7 +1,7 @@
 #include "net/BoostSocketClientAdapter.h"
 #include "net/SocketClient.h"
 
-#include "LogCapture.h"
+#include "qztest/LogCapture.h"
 #include "TcpTestPeer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "net/BoostSocketServerAdapter.h"
 #include "net/SocketServer.h"
 
-#include "LogCapture.h"
+#include "qztest/LogCapture.h"
 #include "TcpTestPeer.h"
 #include "config/Configuration.h"
 

@@ -1,13 +1,11 @@
 #include "version/Tag.h"
 
 #include "log/Context.h"
-#include "log/IMessageLogger.h"
-#include "log/LogGlobals.h"
+#include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,53 +75,20 @@ TEST(VersionTag, DestroyingATagDiscardsTheList) {
     Version::list();  // nothing to list, nothing to fail
 }
 
-class TextRecorder : public qz::base::log::IMessageLogger {
-public:
-    bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override {
-        return true;
-    }
-    bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t,
-                        const std::string&, uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logText(const std::shared_ptr<qz::base::log::Anchor>& anchor, const std::string& text,
-                 const std::string&, int level, uint32_t, const NDltTender::DltTender&) override {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (anchor->name() == "qz::base::version::Version" && level == qz::base::log::LEVEL_DEBUG)
-            m_Lines.push_back(text);
-        return true;
-    }
-    bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,
-                    const google::protobuf::MessageLite&, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t, const std::string&,
-                   int, uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-    std::vector<std::string> lines() {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Lines;
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::vector<std::string> m_Lines;
-};
-
 TEST(VersionTag, ListingWritesOneNumberedDebugLinePerTag) {
-    qz::base::log::setOutputMask(0xD0F & ~0x100u);
-    auto recorder = std::make_shared<TextRecorder>();
-    qz::base::log::setMessageLogger(recorder);
+    qztest::LogCapture capture;
     Version::list();
-    const std::vector<std::string> lines = recorder->lines();
+    std::vector<std::string> lines;
+    for (const qztest::LogLine& line : capture.lines()) {
+        if (line.m_Context == "qz::base::version::Version" && line.m_Level == qz::base::log::LEVEL_DEBUG)
+            lines.push_back(line.m_Text);
+    }
     ASSERT_EQ(3u, lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         const std::string prefix = "VERSION [" + std::to_string(i + 1) + "/3] ";
         EXPECT_EQ(prefix + Tag::longText(Tag::at(i)), lines[i]);
     }
-    qz::base::log::setMessageLogger(nullptr);
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(BLFileStore, ADirectoryInPlaceOfTheFileFailsCleanly) {
     std::vector<std::uint8_t> out;
     EXPECT_FALSE(FilePersistency("k").read(out));
     EXPECT_FALSE(FilePersistency("k").write(bytes("v")));
-    EXPECT_TRUE(m_Log.hasPart(LEVEL_WARN, "write of '" + fileOf("k") + "' failed"));
+    EXPECT_TRUE(m_Log.contains(LEVEL_WARN, "write of '" + fileOf("k") + "' failed"));
     EXPECT_EQ(std::vector<std::string>{"ByteVector.DataVector-k.persistency.bin"},
               entries(directory()));
 }

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "qztest/LogCapture.h"
 #include "common/BLKPI.h"
 #include "common/BLLogContext.h"
 #include "common/JapaneseStringConverter.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// Test helper: a message logger that keeps every text line (context name, level, text) so that
-// tests can check what the code under test logged. Installing it routes the process's log
-// output here until the object goes.
+// A message logger that keeps every text line (context name, level, text) so that tests can
+// check what the code under test logged. Installing it routes the process's log output here
+// until the object goes.
 
 #include "log/Context.h"
 #include "log/IMessageLogger.h"
@@ -48,11 +48,15 @@ public:
         return out;
     }
 
+    // Lines of that level with exactly that text.
     std::size_t count(int level, const std::string& text) const {
         const std::vector<std::string> all = texts(level);
         return static_cast<std::size_t>(std::count(all.begin(), all.end(), text));
     }
 
+    bool has(int level, const std::string& text) const { return count(level, text) > 0; }
+
+    // A line of that level with the part in its text.
     bool contains(int level, const std::string& part) const {
         for (const std::string& text : texts(level)) {
             if (text.find(part) != std::string::npos) return true;
