@@ -73,7 +73,7 @@ private:
 // table it came from was replaced.
 class Section {
 public:
-    typedef std::map<std::string, boost::shared_ptr<Value>, detail::CaseInsensitiveComparer> ValueMap;
+    typedef std::map<std::string, boost::shared_ptr<Value>, strings::CaseInsensitiveComparer> ValueMap;
 
     // The shared empty section.
     Section();
@@ -110,7 +110,7 @@ private:
 // The process-wide registry and merged section table (static operations only).
 class Configuration {
 public:
-    typedef std::map<std::string, boost::shared_ptr<Section>, detail::CaseInsensitiveComparer> SectionTable;
+    typedef std::map<std::string, boost::shared_ptr<Section>, strings::CaseInsensitiveComparer> SectionTable;
     typedef SectionTable::const_iterator const_iterator;
 
     Configuration() = delete;

@@ -5,26 +5,15 @@
 // strings, streams and the command line is ConfigurationImpl::Loader (private to the library).
 
 #include "config/IConfiguration.h"
+#include "strings/CaseInsensitiveComparer.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include <strings.h>
-
 namespace qz {
 namespace base {
 namespace config {
-
-namespace detail {
-// Byte-wise case-insensitive order of section and key names (as strcasecmp). The strings layer
-// has no comparer of this name yet; the maps below switch to it when it does.
-struct CaseInsensitiveComparer {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return ::strcasecmp(a.c_str(), b.c_str()) < 0;
-    }
-};
-}  // namespace detail
 
 class ValueImpl : public IValue {
 public:
@@ -89,7 +78,7 @@ public:
 
 private:
     std::string m_Name;
-    std::map<std::string, IValuePtr, detail::CaseInsensitiveComparer> m_Values;
+    std::map<std::string, IValuePtr, strings::CaseInsensitiveComparer> m_Values;
 };
 
 class ConfigurationImpl : public IConfiguration {
@@ -123,7 +112,7 @@ public:
     void addSection(const ISectionPtr& section);
 
 private:
-    std::map<std::string, ISectionPtr, detail::CaseInsensitiveComparer> m_Sections;
+    std::map<std::string, ISectionPtr, strings::CaseInsensitiveComparer> m_Sections;
 };
 
 // "config", "bincfg" and "include" of section "main" load further files (matched exactly).
