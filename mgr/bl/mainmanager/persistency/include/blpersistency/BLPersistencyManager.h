@@ -17,7 +17,7 @@
 #include "application/Desire.h"
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
-#include "log/Context.h"
+#include "common/BLLogContext.h"
 #include "timer/TimerMgr.h"
 
 #include <cstdint>
@@ -125,7 +125,7 @@ private:
     bool removeAll();
     void pushStatus(Status status);
 
-    qz::base::log::Context m_log;
+    bl::mgr::common::BLLogContext m_log;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     FrameworkTimer m_frameworkTimer;
     WriteDelayTimer* m_timer;

@@ -384,3 +384,28 @@ TEST_F(PersistencyManager, CopyingAUserProfileIsRefused) {
     EXPECT_FALSE(m_manager->copyUserProfile(1));
     EXPECT_TRUE(m_Log.has(LEVEL_DEBUG, "CopyUserProfile not implemented yet"));
 }
+
+TEST_F(PersistencyManager, LogLinesFollowTheBLOutputMask) {
+    struct Case {
+        const char* output;  // section "DLT" key "Output"
+        bool debugLogged;
+    } cases[] = {
+        {"", true},
+        {"D0F", true},
+        {"6", false},  // WARN and ERROR only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() +
+                                                    "\n[DLT]\nOutput = " + c.output + "\n");
+        qztest::LogCapture capture;
+        {
+            BLPersistencyManager manager(qz::core::ResourcesBinder::getDefault());
+            FakeTimer timer;
+            manager.setWriteDelayTimer(&timer);
+            ASSERT_TRUE(manager.write("k", bytes("v")));
+        }
+        EXPECT_EQ(c.debugLogged, capture.has(LEVEL_DEBUG, "BL Write key=k len=1"));
+    }
+}
