@@ -96,7 +96,7 @@ const LogContext& loaderKpiLog() {
 }
 
 KpiMonitor::KpiMonitor(const LogContext& owner, const char* name, unsigned reportIntervalMs)
-    : m_Owner(owner), m_Name(name) {}
+    : m_Monitor(owner.context(), name, reportIntervalMs) {}
 
 namespace {
 void notifyKpi(const std::string& monitor, const char* event, const std::string& text) {
@@ -111,9 +111,17 @@ void notifyKpi(const std::string& monitor, const char* event, const std::string&
 }
 }  // namespace
 
-void KpiMonitor::start(const std::string& text) { notifyKpi(m_Name, "start", text); }
-void KpiMonitor::stop(const std::string& text) { notifyKpi(m_Name, "stop", text); }
-void KpiMonitor::report() {}
+void KpiMonitor::start(const std::string& text) {
+    notifyKpi(m_Monitor.name(), "start", text);
+    m_Monitor.start(text.c_str());
+}
+
+void KpiMonitor::stop(const std::string& text) {
+    notifyKpi(m_Monitor.name(), "stop", text);
+    m_Monitor.stop(text.c_str());
+}
+
+void KpiMonitor::report() { m_Monitor.report(); }
 
 void setLogObserver(LogObserver observer) {
     std::lock_guard<std::mutex> lock(observers().mutex);

@@ -1,10 +1,11 @@
 #pragma once
 
 // Every log line and load timing of the configuration library goes through this header: the
-// lines go to the framework's log contexts; the load timing only reaches an observer until the
-// KPI monitors exist, when this file and ConfigLog.cpp are the only ones to change.
+// lines go to the framework's log contexts, the load timings to the framework's KPI monitors;
+// the tests observe both here.
 
 #include "log/Context.h"
+#include "log/KPIMonitor.h"
 
 #include <cstdarg>
 #include <functional>
@@ -38,6 +39,7 @@ public:
     void error(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
     std::string getName() const { return m_Context.getName(); }
+    const log::Context& context() const { return m_Context; }
 
 private:
     void write(int level, const char* format, va_list args) const;
@@ -50,7 +52,7 @@ const LogContext& configurationLog();
 // "qz::base::config::Section": section dumps and set messages.
 const LogContext& sectionLog();
 
-// Times one activity (a file load); reports through its owner context.
+// Times one activity (a file load) with a KPI monitor that reports through the owner context.
 class KpiMonitor {
 public:
     KpiMonitor(const LogContext& owner, const char* name, unsigned reportIntervalMs);
@@ -59,8 +61,7 @@ public:
     void report();
 
 private:
-    const LogContext& m_Owner;
-    std::string m_Name;
+    log::KPIMonitor m_Monitor;
 };
 
 // The KPI owner context of the loader ("qz::base::config::ConfigurationImpl::Loader::KPI").

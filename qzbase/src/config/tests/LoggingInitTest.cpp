@@ -268,6 +268,9 @@ TEST_F(LoggingInit, SecondCallIsIgnoredButStillPrints) {
 TEST_F(LoggingInit, HostRegistryWithoutStartupQueueIsLeftAlone) {
     if (getCurrentMessageLogger(false)) GTEST_SKIP() << "this process already has a start-up queue";
     auto host = std::make_shared<GlobalContextLogging>();
+    // The host keeps the loader's timing records off, so loading the settings below writes no
+    // line and so starts no queue.
+    host->setPatternMask("qz::base::config::ConfigurationImpl::Loader::KPI", 0);
     Context::setContextLogging(host);
     EXPECT_EQ(INITIALIZE_OK, initialize("[DLT]\nLogger = file %DIR%/out.dlt\n"));
     EXPECT_FALSE(logger()) << "the host's logging stays in charge";
