@@ -6,6 +6,8 @@
 #include "TestValues.h"
 #include "blpersistency/FilePersistency.h"
 #include "config/Configuration.h"
+#include "log/Context.h"
+#include "log/LogGlobals.h"
 #include "persistency/FilePersistence.h"
 
 #include <unistd.h>
@@ -19,6 +21,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: %s <directory> <bl|digest> <key>\n", argv[0]);
         return 2;
     }
+    // Standard output is the test's signal: log lines written before logging starts (the
+    // load's timing record among them) must not be echoed there.
+    qz::base::log::setOutputMask(qz::base::log::DEFAULT_MASK & ~uint32_t(qz::base::log::OUTPUT_ECHO));
     qz::base::config::Configuration::loadString(std::string("[main]\nPersistencyPath = ") +
                                                 argv[1] + "\n");
     const bool digest = std::strcmp(argv[2], "digest") == 0;
