@@ -1,0 +1,140 @@
+#pragma once
+
+// The JSON form of the field kinds every JSON adaptor shares: numbers, flags, texts, vectors,
+// byte blobs, records without fields and enumerations by name. Writers fill a target value and
+// return true; readers test the JSON kind before every conversion, so bad input of any shape
+// ends in false and never in an exception. The generated record converters build on these.
+
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+bool toJson(Json::Value& target, bool value);
+bool toJson(Json::Value& target, std::uint8_t value);
+bool toJson(Json::Value& target, std::uint16_t value);
+bool toJson(Json::Value& target, std::uint32_t value);
+bool toJson(Json::Value& target, std::uint64_t value);
+bool toJson(Json::Value& target, std::int8_t value);
+bool toJson(Json::Value& target, std::int16_t value);
+bool toJson(Json::Value& target, std::int32_t value);
+bool toJson(Json::Value& target, std::int64_t value);
+bool toJson(Json::Value& target, float value);
+bool toJson(Json::Value& target, double value);
+bool toJson(Json::Value& target, const std::string& value);
+// A string literal would otherwise convert to bool.
+bool toJson(Json::Value& target, const char* value) = delete;
+
+bool fromJson(const Json::Value& source, bool& target);
+bool fromJson(const Json::Value& source, std::uint8_t& target);
+bool fromJson(const Json::Value& source, std::uint16_t& target);
+bool fromJson(const Json::Value& source, std::uint32_t& target);
+bool fromJson(const Json::Value& source, std::uint64_t& target);
+bool fromJson(const Json::Value& source, std::int8_t& target);
+bool fromJson(const Json::Value& source, std::int16_t& target);
+bool fromJson(const Json::Value& source, std::int32_t& target);
+bool fromJson(const Json::Value& source, std::int64_t& target);
+bool fromJson(const Json::Value& source, float& target);
+bool fromJson(const Json::Value& source, double& target);
+bool fromJson(const Json::Value& source, std::string& target);
+
+// A record without fields: nothing is written (the target stays null); null or any object reads.
+bool emptyToJson(Json::Value& target);
+bool emptyFromJson(const Json::Value& source);
+
+// The target becomes an object on its first key; false when it already holds something else.
+bool prepareObject(Json::Value& target);
+
+// Vectors with an explicit element converter, so that element converters declared after this
+// header (generated records) are found where the converter is written.
+template <class T, class Write>
+bool writeArray(Json::Value& target, const std::vector<T>& values, Write write) {
+    Json::Value array(Json::arrayValue);
+    for (const auto& value : values) {
+        Json::Value element;
+        if (!write(element, value)) {
+            return false;
+        }
+        array.append(std::move(element));
+    }
+    target = std::move(array);
+    return true;
+}
+
+// The target is cleared first; elements read before a failing one stay appended.
+template <class T, class Read>
+bool readArray(const Json::Value& source, std::vector<T>& target, Read read) {
+    target.clear();
+    if (!source.isArray()) {
+        return false;
+    }
+    for (const auto& element : source) {
+        T value{};
+        if (!read(element, value)) {
+            return false;
+        }
+        target.push_back(std::move(value));
+    }
+    return true;
+}
+
+template <class T>
+bool toJson(Json::Value& target, const std::vector<T>& values) {
+    return writeArray(target, values,
+                      [](Json::Value& element, const T& value) { return toJson(element, value); });
+}
+
+template <class T>
+bool fromJson(const Json::Value& source, std::vector<T>& target) {
+    return readArray(source, target,
+                     [](const Json::Value& element, T& value) { return fromJson(element, value); });
+}
+
+// One enumeration's names; a name may stand in several tables with different values.
+template <class E>
+struct EnumName {
+    const char* name;
+    E value;
+};
+
+// A value without a name is written as "" (which no reader accepts) and the write succeeds.
+template <class E, std::size_t N>
+bool enumToJson(Json::Value& target, E value, const EnumName<E> (&table)[N]) {
+    for (const auto& entry : table) {
+        if (entry.value == value) {
+            target = entry.name;
+            return true;
+        }
+    }
+    target = "";
+    return true;
+}
+
+// Names compare byte for byte, case-sensitively and untrimmed.
+template <class E, std::size_t N>
+bool enumFromJson(const Json::Value& source, E& target, const EnumName<E> (&table)[N]) {
+    std::string text;
+    if (!fromJson(source, text)) {
+        return false;
+    }
+    for (const auto& entry : table) {
+        if (text == entry.name) {
+            target = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,199 @@
+#include "jsonws/Kinds.h"
+
+#include <limits>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+namespace {
+
+template <class T>
+bool readBoundedUnsigned(const Json::Value& source, T& target) {
+    if (!source.isUInt()) {
+        return false;
+    }
+    const Json::UInt value = source.asUInt();
+    if (value > std::numeric_limits<T>::max()) {
+        return false;
+    }
+    target = static_cast<T>(value);
+    return true;
+}
+
+template <class T>
+bool readBoundedSigned(const Json::Value& source, T& target) {
+    if (!source.isInt()) {
+        return false;
+    }
+    const Json::Int value = source.asInt();
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
+        return false;
+    }
+    target = static_cast<T>(value);
+    return true;
+}
+
+}  // namespace
+
+bool toJson(Json::Value& target, bool value) {
+    target = value;
+    return true;
+}
+
+bool toJson(Json::Value& target, std::uint8_t value) {
+    target = Json::UInt(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, std::uint16_t value) {
+    target = Json::UInt(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, std::uint32_t value) {
+    target = Json::UInt(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, std::uint64_t value) {
+    target = Json::UInt64(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, std::int8_t value) {
+    target = Json::Int(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, std::int16_t value) {
+    target = Json::Int(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, std::int32_t value) {
+    target = Json::Int(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, std::int64_t value) {
+    target = Json::Int64(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, float value) {
+    target = static_cast<double>(value);
+    return true;
+}
+
+bool toJson(Json::Value& target, double value) {
+    target = value;
+    return true;
+}
+
+bool toJson(Json::Value& target, const std::string& value) {
+    target = value;
+    return true;
+}
+
+bool fromJson(const Json::Value& source, bool& target) {
+    if (!source.isBool()) {
+        return false;
+    }
+    target = source.asBool();
+    return true;
+}
+
+bool fromJson(const Json::Value& source, std::uint8_t& target) {
+    return readBoundedUnsigned(source, target);
+}
+
+bool fromJson(const Json::Value& source, std::uint16_t& target) {
+    return readBoundedUnsigned(source, target);
+}
+
+bool fromJson(const Json::Value& source, std::uint32_t& target) {
+    if (!source.isUInt()) {
+        return false;
+    }
+    target = source.asUInt();
+    return true;
+}
+
+bool fromJson(const Json::Value& source, std::uint64_t& target) {
+    if (!source.isUInt64()) {
+        return false;
+    }
+    target = source.asUInt64();
+    return true;
+}
+
+bool fromJson(const Json::Value& source, std::int8_t& target) {
+    return readBoundedSigned(source, target);
+}
+
+bool fromJson(const Json::Value& source, std::int16_t& target) {
+    return readBoundedSigned(source, target);
+}
+
+bool fromJson(const Json::Value& source, std::int32_t& target) {
+    if (!source.isInt()) {
+        return false;
+    }
+    target = source.asInt();
+    return true;
+}
+
+bool fromJson(const Json::Value& source, std::int64_t& target) {
+    if (!source.isInt64()) {
+        return false;
+    }
+    target = source.asInt64();
+    return true;
+}
+
+bool fromJson(const Json::Value& source, float& target) {
+    if (!source.isDouble()) {
+        return false;
+    }
+    target = source.asFloat();
+    return true;
+}
+
+bool fromJson(const Json::Value& source, double& target) {
+    if (!source.isDouble()) {
+        return false;
+    }
+    target = source.asDouble();
+    return true;
+}
+
+bool fromJson(const Json::Value& source, std::string& target) {
+    if (!source.isString()) {
+        return false;
+    }
+    target = source.asString();
+    return true;
+}
+
+bool emptyToJson(Json::Value& target) {
+    (void)target;
+    return true;
+}
+
+bool emptyFromJson(const Json::Value& source) {
+    return source.isNull() || source.isObject();
+}
+
+bool prepareObject(Json::Value& target) {
+    if (target.isNull()) {
+        target = Json::Value(Json::objectValue);
+    }
+    return target.isObject();
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
