@@ -19,9 +19,10 @@
 #include "qz_bl/FCallCppProvider.h"
 
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
+#include "idl/fcallcpp/navigation/LifecycleProvider.h"
 
 #define QZ_BL_FCALLCPP_FACADES(X)
-#define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation)
+#define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation) X(Lifecycle, navigation)
 
 namespace qz {
 namespace sdk {

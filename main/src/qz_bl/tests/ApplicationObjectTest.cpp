@@ -123,6 +123,7 @@ TEST_F(ApplicationObject, VersionIsFixedAndAvailableBeforeStart) {
 TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     PelliumBLImpl* bl = PelliumBLImpl::instance();
     EXPECT_EQ(bl->getDestinationMemory(), nullptr);
+    EXPECT_EQ(bl->getLifecycle(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
     EXPECT_TRUE(bl->setExtHall(nullptr));
@@ -140,7 +141,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
         EXPECT_FALSE(factory->isInternal()) << name;
         EXPECT_EQ(factory->createShared(), nullptr) << name;
     }
-    EXPECT_EQ(names, Strings{"FCallCppProviderDestinationMemory"});
+    EXPECT_EQ(names, (Strings{"FCallCppProviderDestinationMemory", "FCallCppProviderLifecycle"}));
 }
 
 }  // namespace

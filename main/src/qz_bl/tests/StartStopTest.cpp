@@ -11,6 +11,7 @@
 
 #include "config/Configuration.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
+#include "idl/sdk/navigation/Lifecycle.h"
 #include "platformcontrol/Control.h"
 #include "log/Context.h"
 #include "qztest/TempDir.h"
@@ -290,6 +291,22 @@ TEST(SharedPointers, BothKindsShareOneLifetime) {
     EXPECT_TRUE(gone);
     EXPECT_FALSE(qz::sdk::detail::toBoost(std::shared_ptr<Probe>()));
     EXPECT_FALSE(qz::sdk::detail::toStd(boost::shared_ptr<Probe>()));
+}
+
+// Nothing publishes Lifecycle in this script: the provider still hands out clients.
+TEST_F(StartStop, DeployedLifecycleProviderGivesANewClientPerCallUntilStop) {
+    configure(script("lifecycle.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    qz::sdk::com::quellor::navigation::Lifecycle* first = m_Bl->getLifecycle();
+    qz::sdk::com::quellor::navigation::Lifecycle* second = m_Bl->getLifecycle();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(m_Bl->getDestinationMemory(), nullptr) << "not deployed by this script";
+    first->reset();
+    second->reset();
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(m_Bl->getLifecycle(), nullptr) << "not after stop";
 }
 
 TEST_F(StartStop, StopWithoutStartOnlyWritesItsTimingLines) {
