@@ -4,11 +4,11 @@ import os
 import shutil
 import subprocess
 
-from . import cpp, fcallcpp, interface, records, testing
+from . import cpp, fcallcpp, interface, jsonconv, records, testing
 from .cpp import MGR, SDK
 from .model import DescriptionError
 
-KINDS = ("records", "fcallcpp", "testing")
+KINDS = ("records", "fcallcpp", "testing", "jsonconv")
 
 
 def outputs(module, kind):
@@ -33,6 +33,11 @@ def outputs(module, kind):
         files = {
             cpp.header(module, "testing"): testing.header(module),
             "idl/src/%sTesting.cpp" % module.id: testing.source(module),
+        }
+    elif kind == "jsonconv":
+        files = {
+            jsonconv.header_path(module): jsonconv.header(module),
+            jsonconv.source_path(module): jsonconv.source(module),
         }
     else:
         raise DescriptionError("unknown kind '%s' (one of %s)" % (kind, ", ".join(KINDS)))

@@ -1,0 +1,241 @@
+"""JSON conversions of a module's types: toJson/fromJson per enumeration, record and variant on
+both sides, and for an interface module per argument, result, error and status record. Keys are
+the fields' JSON keys verbatim, enumerations travel by name, vectors as arrays, records without
+fields as null; a reader requires every key (validity flags included) and ignores unknown keys."""
+
+from . import cpp
+from .cpp import MGR, SDK
+from .model import Enum, Record
+
+NAMESPACE = ["qz", "iface", "adaptor", "jsonws"]
+
+# Records that reach the system from peers and carry data a peer must not choose: the image's
+# data pointer is never taken from a peer nor sent with a real address, and a peer cannot hand
+# an image over as shared memory.
+PEER_RULES = {
+    (("com", "quellor", "navigation"), "InfoTypes::Image"): {
+        "ignored": {"imageDataPtr"},
+        "refused": {"transfer": ("SHM",)},
+    },
+}
+
+
+def header_path(module):
+    return cpp.header(module, "jsonws")
+
+
+def source_path(module):
+    return "idl/src/%sJson.cpp" % module.id
+
+
+def interface_records(module):
+    """(C++ name below the manager-side package, fields) of each record of the interface."""
+    i = module.interface
+    if not i:
+        return []
+    out = []
+    for op in i.operations:
+        out.append((op.name + "Arg", op.arguments))
+        out.append((op.name + "Res", op.results))
+        if op.error is not None:
+            out.append((op.name + "Err", op.error))
+    for attr in i.attributes:
+        out.append((attr.name + "Status", attr.status))
+    return ["%s::%s" % (i.name, name) for name, _ in out], [fields for _, fields in out]
+
+
+def _interface_pairs(module):
+    if not module.interface:
+        return []
+    names, fields = interface_records(module)
+    prefix = "::" + cpp.namespace(module, MGR) + "::"
+    return [(prefix + n, f) for n, f in zip(names, fields)]
+
+
+def _element_type(type_ref, side):
+    return cpp.type_name(type_ref, side)
+
+
+def write_call(target, value, type_ref, side):
+    """A bool expression writing value into the JSON lvalue target."""
+    if type_ref.is_vector():
+        return "writeArray(%s, %s, %s)" % (target, value, writer_lambda(type_ref.element, side))
+    return "toJson(%s, %s)" % (target, value)
+
+
+def read_call(source, target, type_ref, side):
+    if type_ref.is_vector():
+        return "readArray(%s, %s, %s)" % (source, target, reader_lambda(type_ref.element, side))
+    return "fromJson(%s, %s)" % (source, target)
+
+
+def writer_lambda(type_ref, side):
+    # Concrete parameter types: the call inside is resolved here, where every converter of the
+    # module and its imports is declared.
+    return "[](Json::Value& j, const %s& v) { return %s; }" % (
+        _element_type(type_ref, side), write_call("j", "v", type_ref, side))
+
+
+def reader_lambda(type_ref, side):
+    return "[](const Json::Value& j, %s& v) { return %s; }" % (
+        _element_type(type_ref, side), read_call("j", "v", type_ref, side))
+
+
+def _key(text):
+    return cpp.string_literal(text)
+
+
+def declarations(module):
+    lines = []
+    for side in (SDK, MGR):
+        for declared in module.types:
+            q = cpp.qualified(declared, side)
+            if isinstance(declared, Enum):
+                lines.append("bool toJson(Json::Value& target, %s value);" % q)
+                lines.append("bool fromJson(const Json::Value& source, %s& target);" % q)
+            else:
+                lines.append("bool toJson(Json::Value& target, const %s& value);" % q)
+                lines.append("bool fromJson(const Json::Value& source, %s& target);" % q)
+        lines.append("")
+    for q, _ in _interface_pairs(module):
+        lines.append("bool toJson(Json::Value& target, const %s& value);" % q)
+        lines.append("bool fromJson(const Json::Value& source, %s& target);" % q)
+    return lines
+
+
+def header(module):
+    lines = [cpp.source_header_line(module), "#pragma once", "",
+             "// JSON form of this module's records and enumerations (both sides), overloads of the",
+             "// shared field kinds of jsonws/Kinds.h.", "",
+             '#include "jsonws/Kinds.h"',
+             '#include "%s"' % cpp.header(module, "sdk"),
+             '#include "%s"' % cpp.header(module, "mgr")]
+    lines += ['#include "%s"' % header_path(m) for m in module.imports]
+    lines += ["", "#include <json/value.h>", ""]
+    lines += cpp.open_namespaces(NAMESPACE)
+    lines.append("")
+    lines += declarations(module)
+    lines.append("")
+    lines += cpp.close_namespaces(NAMESPACE)
+    return lines
+
+
+def _table_name(declared, side):
+    return "k%s_%s_%s" % (declared.collection.replace("::", "_"), declared.name, side)
+
+
+def enum_tables(module):
+    lines = []
+    for side in (SDK, MGR):
+        for declared in module.types:
+            if not isinstance(declared, Enum) or not declared.values:
+                continue
+            q = cpp.qualified(declared, side)
+            lines.append("const EnumName<%s> %s[] = {" % (q, _table_name(declared, side)))
+            for name, _ in declared.values:
+                lines.append("    {%s, %s::%s}," % (_key(name), q, name))
+            lines.append("};")
+            lines.append("")
+    return lines
+
+
+def define_enum(declared, side):
+    q = cpp.qualified(declared, side)
+    if not declared.values:
+        return ["bool toJson(Json::Value& target, %s value) {" % q,
+                "    (void)value;", '    target = "";', "    return true;", "}", "",
+                "bool fromJson(const Json::Value& source, %s& target) {" % q,
+                "    (void)source;", "    (void)target;", "    return false;", "}", ""]
+    table = _table_name(declared, side)
+    return ["bool toJson(Json::Value& target, %s value) {" % q,
+            "    return enumToJson(target, value, %s);" % table, "}", "",
+            "bool fromJson(const Json::Value& source, %s& target) {" % q,
+            "    return enumFromJson(source, target, %s);" % table, "}", ""]
+
+
+def define_record(q, fields, side, rules=None):
+    rules = rules or {}
+    ignored = rules.get("ignored", set())
+    refused = rules.get("refused", {})
+    if not fields:
+        return ["bool toJson(Json::Value& target, const %s& value) {" % q,
+                "    (void)value;", "    return emptyToJson(target);", "}", "",
+                "bool fromJson(const Json::Value& source, %s& target) {" % q,
+                "    (void)target;", "    return emptyFromJson(source);", "}", ""]
+    lines = ["bool toJson(Json::Value& target, const %s& value) {" % q,
+             "    if (!prepareObject(target)) {", "        return false;", "    }"]
+    for f in fields:
+        value = "value." + f.name
+        if f.name in ignored:
+            value = "%s{}" % cpp.type_name(f.type, side)
+        lines += ["    if (!%s) {" % write_call("target[%s]" % _key(f.json_key), value, f.type, side),
+                  "        return false;", "    }"]
+    lines += ["    return true;", "}", "",
+              "bool fromJson(const Json::Value& source, %s& target) {" % q,
+              "    if (!source.isObject()) {", "        return false;", "    }"]
+    for f in fields:
+        source = "source[%s]" % _key(f.json_key)
+        if f.name in ignored:
+            lines += ["    {",
+                      "        %s ignored{};" % cpp.type_name(f.type, side),
+                      "        if (!%s) {" % read_call(source, "ignored", f.type, side),
+                      "            return false;", "        }",
+                      "        target.%s = %s{};" % (f.name, cpp.type_name(f.type, side)),
+                      "    }"]
+            continue
+        lines += ["    if (!%s) {" % read_call(source, "target." + f.name, f.type, side),
+                  "        return false;", "    }"]
+        for name in refused.get(f.name, ()):
+            lines += ["    if (target.%s == %s) {" % (f.name,
+                                                       cpp.enumerator(f.type.declared, name, side)),
+                      "        return false;", "    }"]
+    lines += ["    return true;", "}", ""]
+    return lines
+
+
+def define_variant(declared, side):
+    """A variant is an object with one key, the name of the alternative it holds."""
+    q = cpp.qualified(declared, side)
+    lines = ["bool toJson(Json::Value& target, const %s& value) {" % q,
+             "    if (!prepareObject(target)) {", "        return false;", "    }",
+             "    switch (value.index()) {"]
+    for index, a in enumerate(declared.alternatives):
+        lines += ["        case %d:" % index,
+                  "            return %s;" % write_call("target[%s]" % _key(a.name),
+                                                        "std::get<%d>(value)" % index, a.type,
+                                                        side)]
+    lines += ["        default:", "            return false;", "    }", "}", "",
+              "bool fromJson(const Json::Value& source, %s& target) {" % q,
+              "    if (!source.isObject() || source.size() != 1) {", "        return false;",
+              "    }"]
+    for index, a in enumerate(declared.alternatives):
+        lines += ["    if (source.isMember(%s)) {" % _key(a.name),
+                  "        target.emplace<%d>();" % index,
+                  "        return %s;" % read_call("source[%s]" % _key(a.name),
+                                                   "std::get<%d>(target)" % index, a.type, side),
+                  "    }"]
+    lines += ["    return false;", "}", ""]
+    return lines
+
+
+def source(module):
+    lines = [cpp.source_header_line(module), "",
+             '#include "%s"' % header_path(module), "", "#include <variant>", ""]
+    lines += cpp.open_namespaces(NAMESPACE)
+    lines.append("")
+    tables = enum_tables(module)
+    if tables:
+        lines += ["namespace {", ""] + tables + ["}  // namespace", ""]
+    for side in (SDK, MGR):
+        for declared in module.types:
+            if isinstance(declared, Enum):
+                lines += define_enum(declared, side)
+            elif isinstance(declared, Record):
+                rules = PEER_RULES.get((tuple(module.package), declared.qualified))
+                lines += define_record(cpp.qualified(declared, side), declared.fields, side, rules)
+            else:
+                lines += define_variant(declared, side)
+    for q, fields in _interface_pairs(module):
+        lines += define_record(q, fields, MGR)
+    lines += cpp.close_namespaces(NAMESPACE)
+    return lines
