@@ -1,13 +1,47 @@
 # Common compile settings and the test helper used by every folder.
 
+# Fuzz builds (clang only) instrument every library for libFuzzer and check it with ASan+UBSan;
+# clang warns differently from the compiler the tree is kept clean with, so warnings stay warnings.
+option(QZ_FUZZ "Build the libFuzzer targets of fuzz/ (clang)" OFF)
+if(QZ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QZ_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  set(QZ_WERROR OFF)
+  if(NOT QZ_SANITIZE)
+    set(QZ_SANITIZE "address,undefined")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(QZ_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(QZ_WERROR)
   list(APPEND QZ_WARNINGS -Werror)
 endif()
 
+# QZ_SANITIZE: "address", "undefined", "thread", or a combination such as "address,undefined"
+# (a CMake list works too). UBSan stops at its first report so that the test fails.
 if(QZ_SANITIZE)
-  add_compile_options(-fsanitize=${QZ_SANITIZE} -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=${QZ_SANITIZE})
+  string(REPLACE ";" "," qz_sanitize "${QZ_SANITIZE}")
+  if(qz_sanitize MATCHES "thread" AND qz_sanitize MATCHES "address")
+    message(FATAL_ERROR "QZ_SANITIZE: thread cannot be combined with address")
+  endif()
+  set(qz_sanitize_flags -fsanitize=${qz_sanitize} -fno-omit-frame-pointer)
+  if(qz_sanitize MATCHES "undefined")
+    list(APPEND qz_sanitize_flags -fno-sanitize-recover=undefined)
+  endif()
+  # GCC's flow analysis loses track of initialisation in instrumented code (std::regex and
+  # std::function give false reports); the plain build keeps this warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND qz_sanitize_flags -Wno-maybe-uninitialized)
+    # Boost.Asio's handler completion uses std::atomic_thread_fence, which GCC's -Wtsan flags
+    # in every file that includes it; the warning stays visible, it only stops failing the build.
+    if(qz_sanitize MATCHES "thread")
+      list(APPEND qz_sanitize_flags -Wno-error=tsan)
+    endif()
+  endif()
+  add_compile_options(${qz_sanitize_flags})
+  add_link_options(-fsanitize=${qz_sanitize})
 endif()
 
 # qz_target_defaults(<target>): warnings for code of this project (not generated code).

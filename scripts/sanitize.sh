@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The sanitizer stage: builds the tree with AddressSanitizer + UndefinedBehaviorSanitizer and runs
+# every test, then with ThreadSanitizer and runs the threading tests (TSAN_TESTS below).
+#
+#   scripts/sanitize.sh [asan] [tsan]     # both when no stage is named
+#
+# ASAN_BUILD_DIR / TSAN_BUILD_DIR choose the build folders (default build-asan/, build-tsan/),
+# JOBS the parallelism, QZ_EXCLUDE folders left out of the build. A report fails its test.
+# Suppressions are only for faults and false reports inside dependencies (the sanitizer runtimes
+# included): scripts/sanitizers/<tool>.supp, each entry with a comment naming the dependency.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-$(nproc)}
+
+# The threading tests, by test-suite name: agents, jobs, proxies and deployment; threads and
+# mutexes; the transports (sockets, IPC streams, HTTPS, WebSocket server, client and task); the
+# logging core and its back ends. A suite of a new threaded component joins here.
+TSAN_TESTS=${TSAN_TESTS:-'^(Agent|AgentStress|Agents|ThreadPool|ThreadPoolAgent|FIFOScheduler|Procedure|Recorder|Proxies|Calls|CallRecord|Desire|Conjunction|Deployment|DiscardedTriggers|InterfaceHandles|SystemInformationServer|Timer|Thread|ThreadId|ThreadName|ThreadNameRegistry|Mutex|BoostThread|BoostSocketClientAdapter|ServerAdapterTest|Https|IPCStreams|IPCOverSockets|IPCStreamClient|Server|Client|Task|Dispatcher|CallingSide|Providers|Facades|LogContext|StartupQueue|Limiters|AssertionHandler|DltLibrary|LogContentQueue|LogContextStreamTest|ContextFileStreamTest|LogFileStream|LogCallbackStream|DltStreamLoggerTest|DltDaemonLoggerTest|DltDaemonEndToEnd|LoggerImplementationTest|KPIMonitorTest|LogBagTest|LoggingInit|Stopwatch)\.'}
+
+# Reports still open in code of other owners: the test is left out of this stage only (the plain
+# run still has it) until its owner fixes the fault and removes the entry. One entry per test,
+# with the place of the report.
+ASAN_OPEN=(
+  # LeakSanitizer: the subscription that TickerManager::start makes (qzcl/src/deploy/tests/
+  # TickerManager.cpp:38 through comm/Callback.h:162) is never released, and holds its agent.
+  'Deployment\.FullScriptCreatesWiresAndRunsEveryKindOfManager'
+  # Not a fault of ours: the test takes away every file descriptor, and GCC 12's UBSan runtime
+  # (libubsan) probes memory through a pipe before a vptr check, so the check fails on any
+  # object ("invalid vptr" at libstdc++'s shared_ptr_base.h:604). The runtime cannot suppress
+  # a report on an object it could not read. (qzcl/mgr_timer/tests/TimerManagerTest.cpp:213)
+  'Timers\.ASubscriberIsToldWhenItsTimerCannotRun'
+)
+TSAN_OPEN=(
+  # Data race: the worker writes `handle` (qzbase/src/logger/tests/StopwatchTest.cpp:101) while
+  # the main thread polls it (line 104) without synchronisation.
+  'Stopwatch\.CpuClockOfAnotherThreadAndOfAMissingProcess'
+)
+
+supp="$top/scripts/sanitizers"
+with_supp() {  # <options> <tool>: appends the tool's suppressions file when there is one
+  if [ -f "$supp/$2.supp" ]; then echo "$1:suppressions=$supp/$2.supp"; else echo "$1"; fi
+}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1}
+export LSAN_OPTIONS=$(with_supp "${LSAN_OPTIONS:-print_suppressions=0}" lsan)
+export UBSAN_OPTIONS=$(with_supp "${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" ubsan)
+export TSAN_OPTIONS=$(with_supp "${TSAN_OPTIONS:-second_deadlock_stack=1:history_size=4}" tsan)
+
+exclusion() {  # <pattern>...: one ctest -E pattern, or nothing
+  if [ $# -eq 0 ]; then return; fi
+  local joined
+  joined=$(printf '|^%s$' "$@")
+  echo "left out while their reports are open: $*" >&2
+  echo "${joined:1}"
+}
+
+configure_and_build() {  # <build dir> <QZ_SANITIZE value>
+  local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2")
+  if [ -n "${QZ_EXCLUDE:-}" ]; then args+=("-DQZ_EXCLUDE=$QZ_EXCLUDE"); fi
+  if [ -f "$1/build.ninja" ]; then
+    cmake -S "$top" -B "$1" "${args[@]}" >/dev/null
+  else
+    cmake -S "$top" -B "$1" -G Ninja "${args[@]}"
+  fi
+  cmake --build "$1" -j "$jobs"
+}
+
+stages=("$@")
+if [ ${#stages[@]} -eq 0 ]; then stages=(asan tsan); fi
+
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    asan)
+      build=${ASAN_BUILD_DIR:-$top/build-asan}
+      echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test ($build)"
+      configure_and_build "$build" "address,undefined"
+      open=$(exclusion "${ASAN_OPEN[@]}")
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ${open:+-E "$open"}
+      ;;
+    tsan)
+      build=${TSAN_BUILD_DIR:-$top/build-tsan}
+      echo "== ThreadSanitizer: the threading tests ($build)"
+      configure_and_build "$build" "thread"
+      open=$(exclusion "${TSAN_OPEN[@]}")
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -R "$TSAN_TESTS" \
+        ${open:+-E "$open"}
+      ;;
+    *)
+      echo "unknown stage '$stage' (asan, tsan)" >&2
+      exit 2
+      ;;
+  esac
+done
