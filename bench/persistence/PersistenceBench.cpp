@@ -11,6 +11,7 @@
 // Time per iteration is the mean latency; p50_us and p99_us are per-call percentiles; the
 // bytes rate counts value bytes.
 
+#include "../BenchBaseline.h"
 #include "blpersistency/BLPersistencyManager.h"
 #include "blpersistency/FilePersistency.h"
 #include "config/Configuration.h"
@@ -286,6 +287,12 @@ BENCHMARK(BM_ManagerWriteThrough)->SIZES->UseRealTime();
 BENCHMARK(BM_ManagerWriteDelayed)->SIZES->UseRealTime();
 BENCHMARK(BM_ManagerReadFile)->SIZES->UseRealTime();
 BENCHMARK(BM_ManagerReadHeld)->SIZES->UseRealTime();
+QZ_BENCH_BASELINE("BM_WriteBLStore", "BM_WritePlain", "real_time");
+QZ_BENCH_BASELINE("BM_WriteDigestStore", "BM_WritePlain", "real_time");
+QZ_BENCH_BASELINE("BM_ManagerWriteThrough", "BM_WritePlain", "real_time");
+QZ_BENCH_BASELINE("BM_ReadBLStore", "BM_ReadPlain", "real_time");
+QZ_BENCH_BASELINE("BM_ReadDigestStore", "BM_ReadPlain", "real_time");
+QZ_BENCH_BASELINE("BM_ManagerReadFile", "BM_ReadPlain", "real_time");
 
 }  // namespace
 
