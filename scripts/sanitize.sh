@@ -21,9 +21,6 @@ TSAN_TESTS=${TSAN_TESTS:-'^(Agent|AgentStress|Agents|ThreadPool|ThreadPoolAgent|
 # run still has it) until its owner fixes the fault and removes the entry. One entry per test,
 # with the place of the report.
 ASAN_OPEN=(
-  # LeakSanitizer: the subscription that TickerManager::start makes (qzcl/src/deploy/tests/
-  # TickerManager.cpp:38 through comm/Callback.h:162) is never released, and holds its agent.
-  'Deployment\.FullScriptCreatesWiresAndRunsEveryKindOfManager'
   # Not a fault of ours: the test takes away every file descriptor, and GCC 12's UBSan runtime
   # (libubsan) probes memory through a pipe before a vptr check, so the check fails on any
   # object ("invalid vptr" at libstdc++'s shared_ptr_base.h:604). The runtime cannot suppress
@@ -31,9 +28,6 @@ ASAN_OPEN=(
   'Timers\.ASubscriberIsToldWhenItsTimerCannotRun'
 )
 TSAN_OPEN=(
-  # Data race: the worker writes `handle` (qzbase/src/logger/tests/StopwatchTest.cpp:101) while
-  # the main thread polls it (line 104) without synchronisation.
-  'Stopwatch\.CpuClockOfAnotherThreadAndOfAMissingProcess'
 )
 
 supp="$top/scripts/sanitizers"

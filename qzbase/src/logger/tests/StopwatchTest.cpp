@@ -5,6 +5,7 @@
 
 #include <boost/type_index.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -96,7 +97,7 @@ TEST(Stopwatch, CpuClocksMeasureWorkNotSleep) {
 }
 
 TEST(Stopwatch, CpuClockOfAnotherThreadAndOfAMissingProcess) {
-    uint64_t handle = 0;
+    std::atomic<uint64_t> handle{0};
     std::thread worker([&] {
         handle = uint64_t(pthread_self());
         sleepMs(20);

@@ -35,12 +35,16 @@ public:
     }
     void start() override {
         m_Timer = makeSubscription<TimerMgr::TimerAttribute>(m_TimerMgr, TimerArgument{0, 20000});
-        makeSubscription<TimeServiceMgr::TimeSrcDataAttribute>(m_TimeService);
+        m_TimeData = makeSubscription<TimeServiceMgr::TimeSrcDataAttribute>(m_TimeService);
         makeRequest<TimeServiceMgr::GetTimeSourceOperation>(m_TimeService, GetTimeSourceArg());
     }
     void finish() override {
         if (m_Timer && m_Timer->signOut()) Journal::instance().add("ticker signed out");
         m_Timer = nullptr;
+        // The time service never ends a subscription itself: an owner that does not sign out
+        // keeps the subscription, and with it its agent, alive.
+        if (m_TimeData) m_TimeData->signOut();
+        m_TimeData = nullptr;
     }
 
     void onStatus(Subscription<TimerMgr::TimerAttribute>&, const TimerStatus&) {
@@ -54,6 +58,7 @@ public:
         Journal::instance().add("time sources " + std::to_string(data.m_Sources.size()));
     }
     void onCancel(Subscription<TimeServiceMgr::TimeSrcDataAttribute>&) {
+        m_TimeData = nullptr;
         Journal::instance().add("time data cancelled");
     }
     void onResult(Request<TimeServiceMgr::GetTimeSourceOperation>&, const qz::core::AutoPtr<TimeSrc>& source) {
@@ -68,6 +73,7 @@ private:
     qz::comm::DynamicProxy<TimerMgr> m_TimerMgr;
     qz::comm::DynamicProxy<TimeServiceMgr> m_TimeService;
     Subscription<TimerMgr::TimerAttribute>* m_Timer = nullptr;
+    Subscription<TimeServiceMgr::TimeSrcDataAttribute>* m_TimeData = nullptr;
     int m_Ticks = 0;
 };
 
