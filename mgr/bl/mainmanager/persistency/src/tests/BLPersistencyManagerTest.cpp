@@ -401,8 +401,9 @@ TEST_F(PersistencyManager, LogLinesFollowTheBLOutputMask) {
                                                     "\n[DLT]\nOutput = " + c.output + "\n");
         qztest::LogCapture capture;
         {
-            BLPersistencyManager manager(qz::core::ResourcesBinder::getDefault());
+            // The timer outlives the manager, whose destructor stops it.
             FakeTimer timer;
+            BLPersistencyManager manager(qz::core::ResourcesBinder::getDefault());
             manager.setWriteDelayTimer(&timer);
             ASSERT_TRUE(manager.write("k", bytes("v")));
         }
