@@ -35,8 +35,7 @@ public:
 private:
     int m_MaximumLength;
     uint8_t m_SubstitutionCost = 1;
-    uint8_t m_InsertionCost = 1;
-    uint8_t m_DeletionCost = 1;
+    uint8_t m_InsertionDeletionCost = 1;  // one cost serves both directions
     std::vector<uint8_t> m_Row0;
     std::vector<uint8_t> m_Row1;
 };

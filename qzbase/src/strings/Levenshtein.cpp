@@ -45,16 +45,16 @@ unsigned Levenshtein::distance(const char* s1, const char* s2) {
 
     prev[0] = 0;
     for (size_t j = 1; j <= len2; ++j) {
-        prev[j] = capped(prev[j - 1] + unsigned(m_InsertionCost));
+        prev[j] = capped(prev[j - 1] + unsigned(m_InsertionDeletionCost));
     }
     for (size_t i = 1; i <= len1; ++i) {
-        next[0] = capped(prev[0] + unsigned(m_InsertionCost));
+        next[0] = capped(prev[0] + unsigned(m_InsertionDeletionCost));
         const unsigned char c1 = static_cast<unsigned char>(s1[i - 1]);
         for (size_t j = 1; j <= len2; ++j) {
             const unsigned cost =
                 c1 == static_cast<unsigned char>(s2[j - 1]) ? 0u : unsigned(m_SubstitutionCost);
-            unsigned best = std::min(unsigned(next[j - 1]) + m_InsertionCost, kCap);
-            best = std::min(best, unsigned(prev[j]) + m_InsertionCost);
+            unsigned best = std::min(unsigned(next[j - 1]) + m_InsertionDeletionCost, kCap);
+            best = std::min(best, unsigned(prev[j]) + m_InsertionDeletionCost);
             best = std::min(best, unsigned(prev[j - 1]) + cost);
             next[j] = static_cast<uint8_t>(best);
         }

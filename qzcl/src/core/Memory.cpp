@@ -6,7 +6,16 @@
 extern "C" void* memtracker_malloc(std::size_t size) __attribute__((weak));
 extern "C" void memtracker_free(void* pointer) __attribute__((weak));
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// GCC announces sanitizers with macros, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QZ_MEMORY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QZ_MEMORY_SANITIZED 1
+#endif
+#endif
+
+#ifndef QZ_MEMORY_SANITIZED
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void __libc_free(void* pointer);
 #endif
@@ -104,7 +113,7 @@ bool GlibC::tracked() { return memtracker_malloc != nullptr && memtracker_free !
 
 void* GlibC::allocate(std::size_t size) {
     if (tracked()) return memtracker_malloc(size);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef QZ_MEMORY_SANITIZED
     // Sanitizers must see every allocation; the C library's inner entry bypasses them.
     return std::malloc(size);
 #else
@@ -118,7 +127,7 @@ void GlibC::deallocate(void* pointer) {
         memtracker_free(pointer);
         return;
     }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef QZ_MEMORY_SANITIZED
     std::free(pointer);
 #else
     __libc_free(pointer);

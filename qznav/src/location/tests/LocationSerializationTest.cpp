@@ -128,7 +128,8 @@ TEST(LocationSerialization, EveryKindComesBackAsItself) {
         ASSERT_TRUE(c.location.serialize(bytes));
         const Location::Pointer back = Location::create(bytes, &model);
         ASSERT_TRUE(back);
-        EXPECT_EQ(typeid(c.location), typeid(*back));
+        const Location& restored = *back;
+        EXPECT_EQ(typeid(c.location), typeid(restored));
         EXPECT_EQ(c.location.getBaseData().SerializeAsString(),
                   back->getBaseData().SerializeAsString());
     }
