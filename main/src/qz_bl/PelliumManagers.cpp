@@ -1,7 +1,7 @@
 #include "PelliumManagers.h"
 
 #include "SharedPointers.h"
-#include "qz_bl/CInterfaceFactory.h"
+#include "mainmanager/CInterfaceFactory.h"
 
 #include "config/Configuration.h"
 #include "core/Memory.h"

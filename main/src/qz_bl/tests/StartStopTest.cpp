@@ -4,7 +4,7 @@
 
 #include "LogCapture.h"
 
-#include "qz_bl/CInterfaceFactory.h"
+#include "mainmanager/CInterfaceFactory.h"
 #include "qz_bl/PelliumBLImpl.h"
 
 #include "SharedPointers.h"
@@ -65,9 +65,9 @@ protected:
         EXPECT_EQ(count("PelliumClient", "release"), 1u);
         EXPECT_EQ(count("WindowManager", "release"), 1u);
         EXPECT_EQ(count("Positioning", "release"), positioningCreated ? 1u : 0u);
-        EXPECT_EQ(CInterfaceFactory::getPelliumClient().get(), nullptr);
-        EXPECT_EQ(CInterfaceFactory::getPositioning().get(), nullptr);
-        EXPECT_EQ(CInterfaceFactory::getWindowManager().get(), nullptr);
+        EXPECT_EQ(CInterfaceFactory().getPelliumClient().get(), nullptr);
+        EXPECT_EQ(CInterfaceFactory::getPositioningClient().get(), nullptr);
+        EXPECT_EQ(CInterfaceFactory().getWindowManager().get(), nullptr);
     }
 
     PelliumBLImpl* m_Bl = nullptr;
@@ -90,7 +90,7 @@ TEST_P(ScriptNotLoaded, Returns14KeepsClientsUntilStop) {
     EXPECT_TRUE(log().waitFor("deploy script '" + path + "' not loaded"));
     EXPECT_EQ(count("PelliumClient", "start"), 1u);
     EXPECT_EQ(count("PelliumClient", "release"), 0u) << "engine-side clients stay up";
-    EXPECT_NE(CInterfaceFactory::getPelliumClient().get(), nullptr);
+    EXPECT_NE(CInterfaceFactory().getPelliumClient().get(), nullptr);
 
     EXPECT_EQ(m_Bl->stop(), 0);
     expectAllReleased(true);
@@ -203,9 +203,9 @@ TEST_F(StartStop, RestartAfterStopUsesFreshEngineObjects) {
     EXPECT_EQ(count("PelliumClient", "qz_sdk_createPelliumClient"), 2u);
     EXPECT_EQ(count("PelliumClient", "start"), 2u);
     EXPECT_EQ(count("WindowManager", "qz_sdk_createWindowManager"), 2u);
-    EXPECT_NE(CInterfaceFactory::getPelliumClient().get(), nullptr);
-    EXPECT_NE(CInterfaceFactory::getWindowManager().get(), nullptr);
-    EXPECT_NE(CInterfaceFactory::getPositioning().get(), nullptr);
+    EXPECT_NE(CInterfaceFactory().getPelliumClient().get(), nullptr);
+    EXPECT_NE(CInterfaceFactory().getWindowManager().get(), nullptr);
+    EXPECT_NE(CInterfaceFactory::getPositioningClient().get(), nullptr);
 
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(count("PelliumClient", "release"), 2u);
