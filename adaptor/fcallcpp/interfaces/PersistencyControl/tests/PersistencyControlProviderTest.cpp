@@ -1,0 +1,96 @@
+// PersistencyControl in process, end to end with real agents: a client object of the provider,
+// the recording fake server behind the published interface, and a recording listener.
+
+#include "fcallcpp/testing/AdaptorWorld.h"
+#include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
+#include "idl/testing/persistency/PersistencyControl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace sdk = qz::sdk::com::quellor::persistency;
+namespace mgr = qz::iface::mgr::com::quellor::persistency;
+namespace fake = qz::iface::testing::com::quellor::persistency;
+namespace nav = qz::iface::mgr::com::quellor::navigation;
+using Provider = qz::iface::adaptor::fcallcpp::com::quellor::persistency::PersistencyControlProvider;
+using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
+    Provider, fake::PersistencyControlFakeServer, fake::PersistencyControlRecordingListener>;
+using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+using qz::iface::adaptor::fcallcpp::testing::token;
+using Wiring = fake::PersistencyControlWiring;
+
+TEST(PersistencyControlWiring, SlotsAndModeValuesAreTheOnesPeersRelyOn) {
+    const auto operations = Wiring::operations();
+    ASSERT_EQ(4u, operations.size());
+    EXPECT_TRUE(Wiring::attributes().empty());
+    const char* names[] = {"SetMode", "RestoreFactorySettings", "SetUserProfile",
+                           "CopyUserProfile"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(i, operations[i].index);
+        EXPECT_EQ(names[i], operations[i].name);
+    }
+    // Modes and statuses share names, not numbers.
+    using M = mgr::PersistencyControlTypes::Mode;
+    EXPECT_EQ(0, static_cast<int>(M::NORMAL));
+    EXPECT_EQ(1, static_cast<int>(M::WRITE_THROUGH));
+    EXPECT_EQ(2, static_cast<int>(M::READ_ONLY));
+    EXPECT_EQ(3, static_cast<int>(M::STOPPED));
+}
+
+// Every operation reaches its own slot, and each of its three answers reaches its own listener
+// callback with the caller's token.
+TEST(PersistencyControlOperations, EachAnswerReachesItsOwnCallbackWithTheToken) {
+    World world;
+    world.settleAll();
+    ASSERT_TRUE(world.client->addListener(&world.listener));
+    for (const Wiring::OperationCase& c : Wiring::operations()) {
+        const struct {
+            int status;
+            const std::string& callback;
+        } answers[] = {{1, c.resultCallback}, {2, c.errorCallback}, {0, c.notProcessedCallback}};
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(c.name + " status " + std::to_string(answer.status));
+            world.listener.clear();
+            world.server.clearEvents();
+            c.issue(*world.client, token(20 + c.index));
+            ASSERT_TRUE(world.server.waitForEvents(1));
+            EXPECT_EQ(c.index, world.server.events()[0].index);
+            ASSERT_TRUE(c.answer(world.server, answer.status)) << "argument record differs";
+            ASSERT_TRUE(world.listener.waitForEvents(1));
+            world.settleAll();
+            const auto heard = world.listener.events();
+            ASSERT_EQ(1u, heard.size());
+            EXPECT_EQ(answer.callback, heard[0].name);
+            EXPECT_EQ(token(20 + c.index), heard[0].token);
+        }
+    }
+}
+
+// Mode and profile numbers arrive as given, also outside their lists (the manager decides).
+TEST(PersistencyControlOperations, ModeAndProfileArriveUnchanged) {
+    World world;
+    world.settleAll();
+    ASSERT_TRUE(world.client->addListener(&world.listener));
+    world.client->SetMode(static_cast<sdk::PersistencyControlTypes::Mode>(7), token(1));
+    world.client->SetUserProfile(qz::sdk::com::quellor::navigation::CommonTypes::UserProfile::
+                                     USER_PROFILE__2,
+                                 token(2));
+    using SetMode = mgr::PersistencyControl::SetModeOperation;
+    using SetUserProfile = mgr::PersistencyControl::SetUserProfileOperation;
+    ASSERT_TRUE(world.server.waitForCalls<SetUserProfile>(1));
+    EXPECT_TRUE(world.server.answer<SetMode>(1, [](mgr::PersistencyControl::SetModeRecord& r) {
+        return static_cast<int>(r.m_Argument.mode) == 7;
+    }));
+    EXPECT_TRUE(world.server.answer<SetUserProfile>(
+        2, [](mgr::PersistencyControl::SetUserProfileRecord& r) {
+            return r.m_Argument.profile == nav::CommonTypes::UserProfile::USER_PROFILE__2;
+        }));
+    ASSERT_TRUE(world.listener.waitFor("onSetUserProfileError"));
+    EXPECT_EQ(token(2), world.listener.events("onSetUserProfileError")[0].token);
+    EXPECT_EQ(token(1), world.listener.events("onSetMode")[0].token);
+}
+
+}  // namespace
