@@ -10,8 +10,8 @@
 //
 // Every run whose name starts with the subject (up to a '/' or the end) is compared with the
 // run of the baseline that has the same rest of the name ("/threads:4/real_time"). The metric is
-// "real_time", "cpu_time" or the name of a counter; the ratio is subject / baseline. A subject
-// may have several baselines. The pairs travel in the context block of the JSON output.
+// "real_time", "cpu_time" or the name of a counter, or several of them separated by commas; the
+// ratio is subject / baseline. A subject may have several baselines (one declaration each). The pairs travel in the context block of the JSON output.
 //
 // Programs with a main of their own print one line per figure instead:
 //

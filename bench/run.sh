@@ -79,7 +79,8 @@ pairs = []
 for key, value in report.get("context", {}).items():
     if key.startswith("qz.baseline."):
         subject, _, baseline = key[len("qz.baseline."):].partition("|")
-        pairs.append((subject, baseline, str(value) or "real_time"))
+        for metric in (str(value) or "real_time").split(","):
+            pairs.append((subject, baseline, metric.strip()))
 
 def figure(run, metric):
     if metric in ("real_time", "cpu_time"):

@@ -20,6 +20,8 @@
 #include "core/AutoPtr.h"
 #include "DroppingLogger.h"
 
+#include "../BenchBaseline.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/regex.hpp>
 
@@ -152,6 +154,8 @@ void RoleMatch(benchmark::State& state) {
     }
 }
 BENCHMARK(RoleMatch)->Arg(0)->Arg(1)->ArgName("compile_each");
+// What compiling each role pattern at every match would cost against compiling it once.
+QZ_BENCH_BASELINE("RoleMatch/compile_each:1", "RoleMatch/compile_each:0", "real_time");
 
 }  // namespace
 

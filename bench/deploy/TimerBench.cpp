@@ -16,6 +16,8 @@
 #include "core/ThreadedAgentBuilder.h"
 #include "DroppingLogger.h"
 
+#include "../BenchBaseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -226,6 +228,8 @@ void PeriodicTimersAtTheLoop(benchmark::State& state) {
     }
 }
 BENCHMARK(PeriodicTimersAtTheLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Delivery through the proxy and the subscriber's agent against the timer loop's own callback.
+QZ_BENCH_BASELINE("PeriodicTimersDelivered", "PeriodicTimersAtTheLoop", "p50_us,cpu_us_per_expiry");
 
 }  // namespace
 

@@ -8,7 +8,10 @@
 //    to one subscription of a client with N listeners; items per second are pushes that reached
 //    every listener.
 //  - AgentPingPong: one job bounced between two bare agents; items per second are bounces.
+//  - AgentRoundTrip: the bare road of CallRoundTrip: a host thread posts a job to one agent,
+//    which hands it to a second agent, which wakes the host. It is CallRoundTrip's baseline.
 
+#include "../BenchBaseline.h"
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
 #include "idl/testing/navigation/DestinationMemory.h"
@@ -156,6 +159,52 @@ void AgentPingPong(benchmark::State& state) {
     for (qz::core::Agent* agent : {&a, &b}) agent->getImplementation()->join();
 }
 BENCHMARK(AgentPingPong)->UseRealTime();
+
+// Host -> agent a -> agent b -> host, the hops of one in-process call without the adaptor.
+class RoundTrip : public qz::core::Job {
+public:
+    RoundTrip(qz::core::Agent a, qz::core::Agent b) : m_Agents{a, b} {}
+    void execute(bool) override {
+        if (!m_OnSecond) {
+            m_OnSecond = true;
+            m_Agents[1].post(this);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Done = true;
+        m_Changed.notify_all();
+    }
+    void run() {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Done = false;
+        }
+        m_OnSecond = false;
+        m_Agents[0].post(this);
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Done; });
+    }
+
+private:
+    qz::core::Agent m_Agents[2];
+    std::atomic<bool> m_OnSecond{false};
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Done = false;
+};
+
+void AgentRoundTrip(benchmark::State& state) {
+    qz::core::Agent a = startedAgent("server");
+    qz::core::Agent b = startedAgent("client");
+    {
+        RoundTrip trip(a, b);
+        for (auto _ : state) trip.run();
+    }
+    for (qz::core::Agent* agent : {&a, &b}) agent->getImplementation()->stop();
+    for (qz::core::Agent* agent : {&a, &b}) agent->getImplementation()->join();
+}
+BENCHMARK(AgentRoundTrip)->UseRealTime();
+QZ_BENCH_BASELINE("CallRoundTrip", "AgentRoundTrip", "real_time");
 
 }  // namespace
 
