@@ -1,9 +1,12 @@
 #include "blpersistency/BLPersistencyManager.h"
 
+#include "application/Conjunction.h"
 #include "application/DeployInfo.h"
 #include "application/IManagerFactory.h"
 #include "blpersistency/FilePersistency.h"
 #include "config/Configuration.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "os/Directory.h"
 #include "os/File.h"
 #include "strings/StringUtils.h"
@@ -31,6 +34,16 @@ bool isSettingsFileName(const std::string& name) {
     }
     const std::string::size_type temp = qz::base::strings::toLower(name).rfind(FILE_SUFFIX + ".tmp");
     return temp != std::string::npos && name.size() == temp + FILE_SUFFIX.size() + 4 + 8;
+}
+
+// Answers with the result record as filled, or with an error.
+template <class Record>
+void answer(qz::comm::InterfaceBase::Call<Record>& call, bool ok) {
+    if (ok) {
+        qz::comm::succeedCallNoResult(call);
+    } else {
+        qz::comm::failCall(call);
+    }
 }
 
 std::string configuredDirectory() {
@@ -63,6 +76,34 @@ BLPersistencyManager::~BLPersistencyManager() {
 
 void BLPersistencyManager::declareResources(qz::app::manager::DesireList& desires) {
     qz::app::manager::Desire::addProxy<TimerMgr>(desires);
+}
+
+void BLPersistencyManager::provideResources(qz::app::manager::ConjunctionList& resources) {
+    using qz::app::manager::PointerConjunction;
+    using qz::app::manager::ProxyConjunction;
+    using qz::app::manager::resourceName;
+    const qz::comm::LocalProxy<PersistenceInterface> persistence(
+        getAgent(), qz::core::AutoPtr<PersistenceInterface>(
+                        static_cast<PersistenceInterface*>(this), nullptr));
+    const qz::comm::LocalProxy<ControlInterface> control(
+        getAgent(),
+        qz::core::AutoPtr<ControlInterface>(static_cast<ControlInterface*>(this), nullptr));
+    resources.emplace_back(resourceName<PersistenceInterface>(),
+                           std::make_shared<ProxyConjunction<PersistenceInterface>>(persistence));
+    resources.emplace_back(resourceName<ControlInterface>(),
+                           std::make_shared<ProxyConjunction<ControlInterface>>(control));
+
+    // Client objects of both providers run on this manager's agent.
+    m_persistenceProvider = std::make_shared<PersistenceProvider>(
+        qz::comm::DynamicProxy<PersistenceInterface>(persistence), getModel(), getAgent());
+    m_persistencyControlProvider = std::make_shared<PersistencyControlProvider>(
+        qz::comm::DynamicProxy<ControlInterface>(control), getModel(), getAgent());
+    resources.emplace_back(resourceName<PersistenceProvider>(),
+                           std::make_shared<PointerConjunction<PersistenceProvider>>(
+                               m_persistenceProvider));
+    resources.emplace_back(resourceName<PersistencyControlProvider>(),
+                           std::make_shared<PointerConjunction<PersistencyControlProvider>>(
+                               m_persistencyControlProvider));
 }
 
 bool BLPersistencyManager::connectResources(qz::app::deploy::DeployInfo& info) {
@@ -334,6 +375,54 @@ void BLPersistencyManager::bufferWriteToFlash() {
             ++it;
         }
     }
+}
+
+void BLPersistencyManager::Read(Call<PersistenceInterface::ReadRecord> call) {
+    answer(call, read(call->m_Argument.key, call->m_Result.data));
+}
+
+void BLPersistencyManager::Write(Call<PersistenceInterface::WriteRecord> call) {
+    answer(call, write(call->m_Argument.key, call->m_Argument.data));
+}
+
+void BLPersistencyManager::Clear(Call<PersistenceInterface::ClearRecord> call) {
+    answer(call, clear(call->m_Argument.key, call->m_Argument.remove));
+}
+
+void BLPersistencyManager::signInStatus(
+    qz::comm::InterfaceBase::Registration<PersistenceInterface::StatusRecord> registration) {
+    PersistenceInterface::StatusRecord* record = registration.record();
+    if (record == nullptr) return;
+    signInStatus(static_cast<const void*>(record), [record](Status status) {
+        PersistenceInterface::StatusStatus value;
+        value.status =
+            static_cast<qz::iface::mgr::com::quellor::pellium::common::PersistenceTypes::Status>(
+                status);
+        record->push(value);
+    });
+}
+
+void BLPersistencyManager::signOutStatus(PersistenceInterface::StatusRecord* record) {
+    if (record != nullptr && signOutStatus(static_cast<const void*>(record))) record->close();
+}
+
+void BLPersistencyManager::SetMode(Call<ControlInterface::SetModeRecord> call) {
+    setMode(static_cast<Mode>(call->m_Argument.mode));
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLPersistencyManager::RestoreFactorySettings(
+    Call<ControlInterface::RestoreFactorySettingsRecord> call) {
+    answer(call, restoreFactorySettings());
+}
+
+void BLPersistencyManager::SetUserProfile(Call<ControlInterface::SetUserProfileRecord> call) {
+    answer(call, setUserProfile(static_cast<std::int32_t>(call->m_Argument.profile)));
+}
+
+void BLPersistencyManager::CopyUserProfile(Call<ControlInterface::CopyUserProfileRecord> call) {
+    // Nothing is copied: the caller must not take it for done.
+    answer(call, copyUserProfile(static_cast<std::int32_t>(call->m_Argument.profile)));
 }
 
 class ManagerFactoryBLPersistencyManager : public qz::app::manager::IManagerFactory {

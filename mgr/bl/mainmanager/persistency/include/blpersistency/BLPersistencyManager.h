@@ -11,6 +11,10 @@
 // switches to write-through or stopped, at finish and at destruction, each under the profile it
 // was written for, and a held value that fails to reach its file is kept for the next period.
 //
+// Users reach it through the two in-process providers it creates on its own agent and publishes
+// as pointer resources; the answers, status pushes and listener callbacks of their client
+// objects run on the manager's agent.
+//
 // Every operation runs on the manager's agent; nothing here locks.
 
 #include "application/Common.h"
@@ -18,22 +22,56 @@
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
+#include "idl/mgr/pellium/common/Persistence.h"
+#include "idl/mgr/persistency/PersistencyControl.h"
 #include "timer/TimerMgr.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace fcallcpp {
+namespace com {
+namespace quellor {
+namespace pellium {
+namespace common {
+class PersistenceProvider;
+}  // namespace common
+}  // namespace pellium
+namespace persistency {
+class PersistencyControlProvider;
+}  // namespace persistency
+}  // namespace quellor
+}  // namespace com
+}  // namespace fcallcpp
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
 
 namespace bl {
 namespace mgr {
 namespace persistency {
 
 class BLPersistencyManager
-    : public qz::comm::Callback<BLPersistencyManager, qz::app::manager::Common> {
+    : public qz::comm::Callback<BLPersistencyManager, qz::app::manager::Common>,
+      public qz::iface::mgr::com::quellor::pellium::common::Persistence,
+      public qz::iface::mgr::com::quellor::persistency::PersistencyControl {
 public:
     typedef std::vector<std::uint8_t> Bytes;
+    using PersistenceInterface = qz::iface::mgr::com::quellor::pellium::common::Persistence;
+    using ControlInterface = qz::iface::mgr::com::quellor::persistency::PersistencyControl;
+    using PersistenceProvider =
+        qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider;
+    using PersistencyControlProvider =
+        qz::iface::adaptor::fcallcpp::com::quellor::persistency::PersistencyControlProvider;
+    template <class Record>
+    using Call = qz::comm::InterfaceBase::Call<Record>;
     using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
     using TimerSubscription = Subscription<TimerMgr::TimerAttribute>;
 
@@ -59,9 +97,34 @@ public:
 
     // The timer manager is the one resource it needs.
     void declareResources(qz::app::manager::DesireList& desires) override;
+    // Its two interfaces, then the two providers on them (pointer resources named by the
+    // provider types).
+    void provideResources(qz::app::manager::ConjunctionList& resources) override;
     bool connectResources(qz::app::deploy::DeployInfo& info) override;
     // Writes out what is still held, before the deployment drains.
     void finish() override;
+
+    // The providers made by provideResources; empty before.
+    const std::shared_ptr<PersistenceProvider>& getPersistenceProvider() const {
+        return m_persistenceProvider;
+    }
+    const std::shared_ptr<PersistencyControlProvider>& getPersistencyControlProvider() const {
+        return m_persistencyControlProvider;
+    }
+
+    // Persistence slots.
+    void Read(Call<PersistenceInterface::ReadRecord> call) override;
+    void Write(Call<PersistenceInterface::WriteRecord> call) override;
+    void Clear(Call<PersistenceInterface::ClearRecord> call) override;
+    void signInStatus(qz::comm::InterfaceBase::Registration<PersistenceInterface::StatusRecord>
+                          registration) override;
+    void signOutStatus(PersistenceInterface::StatusRecord* record) override;
+
+    // PersistencyControl slots; a mode outside the four is answered and changes nothing.
+    void SetMode(Call<ControlInterface::SetModeRecord> call) override;
+    void RestoreFactorySettings(Call<ControlInterface::RestoreFactorySettingsRecord> call) override;
+    void SetUserProfile(Call<ControlInterface::SetUserProfileRecord> call) override;
+    void CopyUserProfile(Call<ControlInterface::CopyUserProfileRecord> call) override;
 
     // Replaces the framework timer (not owned; null restores it). Without a working timer
     // every write goes straight to its file.
@@ -139,6 +202,8 @@ private:
     bool m_RestoreFactorySettingFlag = false;
     std::uint64_t m_writeDelay;
     std::int32_t m_userProfile = 0;
+    std::shared_ptr<PersistenceProvider> m_persistenceProvider;
+    std::shared_ptr<PersistencyControlProvider> m_persistencyControlProvider;
 };
 
 }  // namespace persistency
