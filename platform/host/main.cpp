@@ -5,6 +5,7 @@
 // Exit status: 0 after a clean stop, 1 when the library or its factory cannot be loaded,
 // 2 when the BL did not start, 3 when its stop failed.
 
+#include "HostServices.h"
 #include "qz_bl/PelliumBL.h"
 
 #include <dlfcn.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #ifndef QZ_BL_LIBRARY
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The host's own services; the BL attaches them when its deployment is up.
+    auto services = std::make_unique<qzhost::HostServices>(*bl);
     bl->setArguments(argc, argv);
     int started = 2;
     try {
@@ -85,6 +89,7 @@ int main(int argc, char** argv) {
     if (started != 0) {
         std::fprintf(stderr, "qz_host: the BL did not start (%d)\n", started);
         bl->stop();
+        services.reset();
         bl->release();
         return 2;
     }
@@ -98,9 +103,11 @@ int main(int argc, char** argv) {
         bl->stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qz_host: stop failed: %s\n", e.what());
+        services.reset();
         bl->release();
         return 3;
     }
+    services.reset();
     bl->release();
     // The library stays loaded: its exit hooks run at process exit.
     return 0;
