@@ -1,6 +1,7 @@
 #include "PelliumClientStandIn.h"
 
 #include <exception>
+#include <utility>
 
 namespace qz::platform {
 namespace {
@@ -13,18 +14,60 @@ const char* const kObject = "PelliumClient";
 
 }  // namespace
 
+template <class StandIn, class... Arguments>
+std::unique_ptr<StandIn> PelliumClientStandIn::own(Arguments&&... arguments) {
+    auto service = std::make_unique<StandIn>(m_core, std::forward<Arguments>(arguments)...);
+    m_services.push_back(service.get());
+    return service;
+}
+
+template <class Service>
+PelliumClientStandIn::Plain<Service> PelliumClientStandIn::plain(const char* journalName) {
+    return own<ServiceStandIn<Service>>(journalName);
+}
+
 PelliumClientStandIn::PelliumClientStandIn()
-    : m_session(std::make_unique<SessionStandIn>(m_core)),
-      m_configuration(std::make_unique<ConfigurationStandIn>(m_core)),
-      m_posInput(std::make_unique<PosInputStandIn>(m_core)),
-      m_mpdConsumer(std::make_unique<MpdConsumerStandIn>(m_core)) {}
+    : m_session(own<SessionStandIn>()),
+      m_configuration(own<ConfigurationStandIn>()),
+      m_posInput(own<PosInputStandIn>()),
+      m_mpdConsumer(own<MpdConsumerStandIn>()),
+      m_mapViewerSession(plain<pellium::mapviewer::Session>("mapviewer::Session")),
+      m_mapViewerControl(
+          plain<pellium::mapviewer::MapViewerControl>("mapviewer::MapViewerControl")),
+      m_locationInput(plain<pellium::addr::LocationInput>("addr::LocationInput")),
+      m_location(plain<pellium::location::Location>("location::Location")),
+      m_routing(plain<pellium::route::Routing>("route::Routing")),
+      m_guidance(plain<pellium::guidance::Guidance>("guidance::Guidance")),
+      m_guidanceExported(plain<pellium::guidance::GuidanceExported>("guidance::GuidanceExported")),
+      m_roadbook(plain<pellium::roadbook::Roadbook>("roadbook::Roadbook")),
+      m_guidanceViewer(
+          plain<pellium::guidanceviewer::GuidanceViewer>("guidanceviewer::GuidanceViewer")),
+      m_toll(plain<pellium::toll::Toll>("toll::Toll")),
+      m_tiControl(plain<pellium::traffic::TIControl>("traffic::TIControl")),
+      m_streetView(plain<pellium::streetview::StreetView>("streetview::StreetView")),
+      m_dynamicParkingDescription(plain<pellium::location::DynamicParkingDescription>(
+          "location::DynamicParkingDescription")),
+      m_trafficMessages(plain<pellium::traffic::TrafficMessages>("traffic::TrafficMessages")),
+      m_vicsControl(plain<pellium::vics::VicsControl>("vics::VicsControl")),
+      m_vicsL1L2(plain<pellium::vics::VicsL1L2>("vics::VicsL1L2")),
+      m_dsssService(plain<pellium::vics::DSSSService>("vics::DSSSService")),
+      m_poiSearch(plain<pellium::poi::POISearch>("poi::POISearch")),
+      m_positioning(plain<pellium::pos::Positioning>("pos::Positioning")),
+      m_positionDemoControl(plain<pellium::pos::PositionDemoControl>("pos::PositionDemoControl")),
+      m_freeTextSearch(plain<pellium::fts::FreeTextSearch>("fts::FreeTextSearch")),
+      m_blocking(plain<pellium::blocking::Blocking>("blocking::Blocking")),
+      m_adasBranch(plain<pellium::adas::AdasBranch>("adas::AdasBranch")),
+      m_adasTraffic(plain<pellium::adas::AdasTraffic>("adas::AdasTraffic")),
+      m_deststorage(plain<pellium::deststorage::Deststorage>("deststorage::Deststorage")),
+      m_warning(plain<pellium::warning::Warning>("warning::Warning")),
+      m_learning(plain<pellium::learning::Learning>("learning::Learning")),
+      m_personalPoi(plain<pellium::poi::PersonalPoi>("poi::PersonalPoi")) {}
 
 PelliumClientStandIn::~PelliumClientStandIn() {
     // No test may reach a service whose thread is gone, and no job may outlive its service.
-    m_session->detach();
-    m_configuration->detach();
-    m_posInput->detach();
-    m_mpdConsumer->detach();
+    for (StandInService* service : m_services) {
+        service->detach();
+    }
     m_core.thread().stop();
 }
 
@@ -82,54 +125,67 @@ int PelliumClientStandIn::qz_pellium_unload() {
 
 void PelliumClientStandIn::engineStateChanged(bool started) {
     m_core.setStarted(started);
-    m_session->engineStateChanged(started);
-    m_configuration->engineStateChanged(started);
-    m_posInput->engineStateChanged(started);
-    m_mpdConsumer->engineStateChanged(started);
+    for (StandInService* service : m_services) {
+        service->engineStateChanged(started);
+    }
 }
 
-pellium::mapviewer::Session* PelliumClientStandIn::getMapViewerSession() { return nullptr; }
+pellium::mapviewer::Session* PelliumClientStandIn::getMapViewerSession() {
+    return m_mapViewerSession.get();
+}
 pellium::mapviewer::MapViewerControl* PelliumClientStandIn::getMapViewerControl() {
-    return nullptr;
+    return m_mapViewerControl.get();
 }
-pellium::addr::LocationInput* PelliumClientStandIn::getLocationInput() { return nullptr; }
-pellium::location::Location* PelliumClientStandIn::getLocation() { return nullptr; }
-pellium::route::Routing* PelliumClientStandIn::getRouting() { return nullptr; }
+pellium::addr::LocationInput* PelliumClientStandIn::getLocationInput() {
+    return m_locationInput.get();
+}
+pellium::location::Location* PelliumClientStandIn::getLocation() { return m_location.get(); }
+pellium::route::Routing* PelliumClientStandIn::getRouting() { return m_routing.get(); }
 pellium::mpd::MpdConsumer* PelliumClientStandIn::getMpdConsumer() { return m_mpdConsumer.get(); }
-pellium::guidance::Guidance* PelliumClientStandIn::getGuidance() { return nullptr; }
-pellium::guidance::GuidanceExported* PelliumClientStandIn::getGuidanceExported() { return nullptr; }
-pellium::roadbook::Roadbook* PelliumClientStandIn::getRoadbook() { return nullptr; }
+pellium::guidance::Guidance* PelliumClientStandIn::getGuidance() { return m_guidance.get(); }
+pellium::guidance::GuidanceExported* PelliumClientStandIn::getGuidanceExported() {
+    return m_guidanceExported.get();
+}
+pellium::roadbook::Roadbook* PelliumClientStandIn::getRoadbook() { return m_roadbook.get(); }
 pellium::guidanceviewer::GuidanceViewer* PelliumClientStandIn::getGuidanceViewer() {
-    return nullptr;
+    return m_guidanceViewer.get();
 }
-pellium::toll::Toll* PelliumClientStandIn::getToll() { return nullptr; }
-pellium::traffic::TIControl* PelliumClientStandIn::getTIControl() { return nullptr; }
-pellium::streetview::StreetView* PelliumClientStandIn::getStreetView() { return nullptr; }
+pellium::toll::Toll* PelliumClientStandIn::getToll() { return m_toll.get(); }
+pellium::traffic::TIControl* PelliumClientStandIn::getTIControl() { return m_tiControl.get(); }
+pellium::streetview::StreetView* PelliumClientStandIn::getStreetView() {
+    return m_streetView.get();
+}
 pellium::location::DynamicParkingDescription* PelliumClientStandIn::getDynamicParkingDescription() {
-    return nullptr;
+    return m_dynamicParkingDescription.get();
 }
-pellium::traffic::TrafficMessages* PelliumClientStandIn::getTrafficMessages() { return nullptr; }
-pellium::vics::VicsControl* PelliumClientStandIn::getVicsControl() { return nullptr; }
-pellium::vics::VicsL1L2* PelliumClientStandIn::getVicsL1L2() { return nullptr; }
-pellium::vics::DSSSService* PelliumClientStandIn::getDSSSService() { return nullptr; }
-pellium::poi::POISearch* PelliumClientStandIn::getPOISearch() { return nullptr; }
-pellium::pos::Positioning* PelliumClientStandIn::getPositioning() { return nullptr; }
+pellium::traffic::TrafficMessages* PelliumClientStandIn::getTrafficMessages() {
+    return m_trafficMessages.get();
+}
+pellium::vics::VicsControl* PelliumClientStandIn::getVicsControl() { return m_vicsControl.get(); }
+pellium::vics::VicsL1L2* PelliumClientStandIn::getVicsL1L2() { return m_vicsL1L2.get(); }
+pellium::vics::DSSSService* PelliumClientStandIn::getDSSSService() { return m_dsssService.get(); }
+pellium::poi::POISearch* PelliumClientStandIn::getPOISearch() { return m_poiSearch.get(); }
+pellium::pos::Positioning* PelliumClientStandIn::getPositioning() { return m_positioning.get(); }
 pellium::pos::PositionDemoControl* PelliumClientStandIn::getPositionDemoControl() {
-    return nullptr;
+    return m_positionDemoControl.get();
 }
 pellium::pos::PosInput* PelliumClientStandIn::getPosInput() { return m_posInput.get(); }
-pellium::fts::FreeTextSearch* PelliumClientStandIn::getFreeTextSearch() { return nullptr; }
+pellium::fts::FreeTextSearch* PelliumClientStandIn::getFreeTextSearch() {
+    return m_freeTextSearch.get();
+}
 pellium::common::Configuration* PelliumClientStandIn::getConfiguration() {
     return m_configuration.get();
 }
 pellium::common::Session* PelliumClientStandIn::getSession() { return m_session.get(); }
-pellium::blocking::Blocking* PelliumClientStandIn::getBlocking() { return nullptr; }
-pellium::adas::AdasBranch* PelliumClientStandIn::getAdasBranch() { return nullptr; }
-pellium::adas::AdasTraffic* PelliumClientStandIn::getAdasTraffic() { return nullptr; }
-pellium::deststorage::Deststorage* PelliumClientStandIn::getDeststorage() { return nullptr; }
-pellium::warning::Warning* PelliumClientStandIn::getWarning() { return nullptr; }
-pellium::learning::Learning* PelliumClientStandIn::getLearning() { return nullptr; }
-pellium::poi::PersonalPoi* PelliumClientStandIn::getPersonalPoi() { return nullptr; }
+pellium::blocking::Blocking* PelliumClientStandIn::getBlocking() { return m_blocking.get(); }
+pellium::adas::AdasBranch* PelliumClientStandIn::getAdasBranch() { return m_adasBranch.get(); }
+pellium::adas::AdasTraffic* PelliumClientStandIn::getAdasTraffic() { return m_adasTraffic.get(); }
+pellium::deststorage::Deststorage* PelliumClientStandIn::getDeststorage() {
+    return m_deststorage.get();
+}
+pellium::warning::Warning* PelliumClientStandIn::getWarning() { return m_warning.get(); }
+pellium::learning::Learning* PelliumClientStandIn::getLearning() { return m_learning.get(); }
+pellium::poi::PersonalPoi* PelliumClientStandIn::getPersonalPoi() { return m_personalPoi.get(); }
 
 bool PelliumClientStandIn::setPersistence(pellium::common::Persistence* persistence) {
     const bool taken =

@@ -1,14 +1,15 @@
 #pragma once
 
 // The stand-in engine client: records every call in the control journal, answers the blocking
-// calls with scripted results, and serves the engine services that the BL uses so far. Other
-// service getters return null.
+// calls with scripted results, and serves every engine service: those the BL sends requests to
+// with their own stand-ins, the others with the bare listener protocol and availability.
 
 #include "ConfigurationStandIn.h"
 #include "EngineCore.h"
 #include "MpdConsumerStandIn.h"
 #include "PosInputStandIn.h"
 #include "SessionStandIn.h"
+#include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 
 #include <memory>
@@ -73,6 +74,13 @@ private:
     ~PelliumClientStandIn();
 
     void engineStateChanged(bool started);
+    // A new service stand-in, entered in the detach and engine-state list.
+    template <class StandIn, class... Arguments>
+    std::unique_ptr<StandIn> own(Arguments&&... arguments);
+    template <class Service>
+    using Plain = std::unique_ptr<ServiceStandIn<Service>>;
+    template <class Service>
+    Plain<Service> plain(const char* journalName);
 
     boost::shared_ptr<qz::base::log::IContextLogging> m_contextLogging;
     std::vector<std::string> m_arguments;
@@ -80,10 +88,41 @@ private:
     sdk::com::quellor::pellium::common::Persistence* m_persistence = nullptr;
     sdk::com::quellor::pellium::tts::TtsEngine* m_ttsEngine = nullptr;
     EngineCore m_core;
+    // Every service below, in construction order.
+    std::vector<StandInService*> m_services;
     std::unique_ptr<SessionStandIn> m_session;
     std::unique_ptr<ConfigurationStandIn> m_configuration;
     std::unique_ptr<PosInputStandIn> m_posInput;
     std::unique_ptr<MpdConsumerStandIn> m_mpdConsumer;
+    Plain<sdk::com::quellor::pellium::mapviewer::Session> m_mapViewerSession;
+    Plain<sdk::com::quellor::pellium::mapviewer::MapViewerControl> m_mapViewerControl;
+    Plain<sdk::com::quellor::pellium::addr::LocationInput> m_locationInput;
+    Plain<sdk::com::quellor::pellium::location::Location> m_location;
+    Plain<sdk::com::quellor::pellium::route::Routing> m_routing;
+    Plain<sdk::com::quellor::pellium::guidance::Guidance> m_guidance;
+    Plain<sdk::com::quellor::pellium::guidance::GuidanceExported> m_guidanceExported;
+    Plain<sdk::com::quellor::pellium::roadbook::Roadbook> m_roadbook;
+    Plain<sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer> m_guidanceViewer;
+    Plain<sdk::com::quellor::pellium::toll::Toll> m_toll;
+    Plain<sdk::com::quellor::pellium::traffic::TIControl> m_tiControl;
+    Plain<sdk::com::quellor::pellium::streetview::StreetView> m_streetView;
+    Plain<sdk::com::quellor::pellium::location::DynamicParkingDescription>
+        m_dynamicParkingDescription;
+    Plain<sdk::com::quellor::pellium::traffic::TrafficMessages> m_trafficMessages;
+    Plain<sdk::com::quellor::pellium::vics::VicsControl> m_vicsControl;
+    Plain<sdk::com::quellor::pellium::vics::VicsL1L2> m_vicsL1L2;
+    Plain<sdk::com::quellor::pellium::vics::DSSSService> m_dsssService;
+    Plain<sdk::com::quellor::pellium::poi::POISearch> m_poiSearch;
+    Plain<sdk::com::quellor::pellium::pos::Positioning> m_positioning;
+    Plain<sdk::com::quellor::pellium::pos::PositionDemoControl> m_positionDemoControl;
+    Plain<sdk::com::quellor::pellium::fts::FreeTextSearch> m_freeTextSearch;
+    Plain<sdk::com::quellor::pellium::blocking::Blocking> m_blocking;
+    Plain<sdk::com::quellor::pellium::adas::AdasBranch> m_adasBranch;
+    Plain<sdk::com::quellor::pellium::adas::AdasTraffic> m_adasTraffic;
+    Plain<sdk::com::quellor::pellium::deststorage::Deststorage> m_deststorage;
+    Plain<sdk::com::quellor::pellium::warning::Warning> m_warning;
+    Plain<sdk::com::quellor::pellium::learning::Learning> m_learning;
+    Plain<sdk::com::quellor::pellium::poi::PersonalPoi> m_personalPoi;
 };
 
 }  // namespace qz::platform

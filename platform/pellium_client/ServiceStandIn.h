@@ -24,8 +24,22 @@
 
 namespace qz::platform {
 
+// What the engine client does with each of its services, whatever the service's type.
+class StandInService {
+public:
+    // Leaves the control registry; the engine client calls it before it stops the thread.
+    virtual void detach() = 0;
+    virtual void engineStateChanged(bool started) = 0;
+
+protected:
+    ~StandInService() = default;
+};
+
+// A service with requests derives from it; one without requests is served by it as it is.
 template <class Service>
-class ServiceStandIn : public Service, private control::hooks::ServiceHook {
+class ServiceStandIn : public Service,
+                       public StandInService,
+                       private control::hooks::ServiceHook {
 public:
     using Listener = typename Service::IListener;
     using Event = std::function<void(Listener&)>;
@@ -42,20 +56,19 @@ public:
         m_attached = true;
     }
 
-    ~ServiceStandIn() { detach(); }
+    virtual ~ServiceStandIn() { detach(); }
 
     ServiceStandIn(const ServiceStandIn&) = delete;
     ServiceStandIn& operator=(const ServiceStandIn&) = delete;
 
-    // Leaves the control registry; the engine client calls it before it stops the thread.
-    void detach() {
+    void detach() override {
         if (m_attached) {
             control::hooks::detach(m_key, this);
             m_attached = false;
         }
     }
 
-    void engineStateChanged(bool started) {
+    void engineStateChanged(bool started) override {
         setAvailable(resolve(control::hooks::availability(m_key), started));
     }
 

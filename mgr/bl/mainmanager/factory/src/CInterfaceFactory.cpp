@@ -30,7 +30,8 @@ Holders& holders() {
 }
 
 template <class T>
-void store(CInterfaceFactory::Handle<T> Holders::*member, const CInterfaceFactory::Handle<T>& value) {
+void store(CInterfaceFactory::Handle<T> Holders::*member,
+           const CInterfaceFactory::Handle<T>& value) {
     Holders& h = holders();
     std::lock_guard<std::mutex> lock(h.mutex);
     h.*member = value;
