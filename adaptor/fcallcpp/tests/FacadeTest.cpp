@@ -72,14 +72,23 @@ TEST(SimpleFacade, AvailabilityFollowsTheAttachedImplementationOnly) {
     facade.onAvailable(&first);
     EXPECT_TRUE(proxy.isAvailable());
 
-    facade.attachImplementation(&second);
+    // A second implementation is refused while one is attached.
+    EXPECT_FALSE(facade.attachImplementation(&second));
+    EXPECT_TRUE(second.listeners.empty());
+    EXPECT_TRUE(proxy.isAvailable());
+
+    EXPECT_TRUE(facade.attachImplementation(nullptr));
     EXPECT_EQ(1u, first.removed.size());
     EXPECT_FALSE(proxy.isAvailable());
     // Subscriptions end while the proxies still see the facade available.
     EXPECT_EQ(std::vector<bool>{true}, facade.availableWhenCancelled);
 
-    facade.onUnavailable(&first);  // the old one no longer counts
+    EXPECT_TRUE(facade.attachImplementation(&second));
+    facade.onAvailable(&first);  // the old one no longer counts
+    EXPECT_FALSE(proxy.isAvailable());
     facade.onAvailable(&second);
+    EXPECT_TRUE(proxy.isAvailable());
+    facade.onUnavailable(&first);
     EXPECT_TRUE(proxy.isAvailable());
     facade.onUnavailable(&second);
     EXPECT_FALSE(proxy.isAvailable());

@@ -148,7 +148,14 @@ def provider_source(module):
         if not attr.status:
             lines.append("        (void)status;")
         lines.append("        if (!accepts(m_%sSlot, subscription)) return;" % attr.name)
-        lines += _delivery(attr.status, "status", base, [], counter)
+        if attr.status_record is not None:
+            lines.append("        %s value;" % cpp.qualified(attr.status_record, SDK))
+            for f in attr.status:
+                lines += records.convert_statements("status." + f.name, "value." + f.name, f.type,
+                                                    MGR, counter, "        ")
+            lines.append("        deliverCall(&Listener::%s, std::move(value));" % base)
+        else:
+            lines += _delivery(attr.status, "status", base, [], counter)
         lines.append("    }")
         lines.append("    void handleCancel(%s& subscription) {" % subscription)
         lines.append("        if (ends(m_%sSlot, subscription)) deliverCall(&Listener::%s%s);"

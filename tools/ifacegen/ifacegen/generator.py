@@ -4,11 +4,11 @@ import os
 import shutil
 import subprocess
 
-from . import cpp, fcallcpp, interface, jsonconv, records, testing
+from . import cpp, facade, fcallcpp, interface, jsonconv, records, testing
 from .cpp import MGR, SDK
 from .model import DescriptionError
 
-KINDS = ("records", "fcallcpp", "testing", "jsonconv")
+KINDS = ("records", "fcallcpp", "facade", "testing", "jsonconv")
 
 
 def outputs(module, kind):
@@ -28,6 +28,13 @@ def outputs(module, kind):
         files = {
             "idl/fcallcpp/%sProvider.h" % module.id: fcallcpp.provider_header(module),
             "idl/src/%sProvider.cpp" % module.id: fcallcpp.provider_source(module),
+        }
+    elif kind == "facade":
+        if not module.interface:
+            raise DescriptionError("%s: declares no interface, so it has no facade" % module.path)
+        files = {
+            facade.header_path(module): facade.header(module),
+            facade.source_path(module): facade.source(module),
         }
     elif kind == "testing":
         files = {

@@ -153,7 +153,7 @@ def sdk_interface(module):
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
         lines.append("        virtual void %s(%s) {}"
-                     % (base, parameters(attr.status, SDK, context=context)))
+                     % (base, parameters(attr.listener_fields(), SDK, context=context)))
         lines.append("        virtual void %s%s() {}" % (base, i.cancelled_suffix))
     lines += ["", "    protected:", "        ~IListener() = default;", "    };", ""]
     for op in i.operations:

@@ -163,9 +163,20 @@ class Operation:
 
 
 class Attribute:
-    def __init__(self, name, status):
+    def __init__(self, name, status, status_record=None):
         self.name = name
-        self.status = status
+        self.status = status  # the fields of <name>Status
+        # When set, the status has this record's fields and a client-side listener receives the
+        # record whole instead of the fields one by one.
+        self.status_record = status_record
+
+    def listener_fields(self):
+        """The value callback's parameters: the status fields, or the one record."""
+        if self.status_record is None:
+            return self.status
+        record = self.status_record
+        return [Field(record.name[:1].lower() + record.name[1:],
+                      TypeRef("declared", declared=record))]
 
 
 class Interface:
@@ -515,7 +526,16 @@ class _Builder:
             self._keys(attr, {"name", "status", "summary"}, at)
             attr_name = self._name(attr.get("name"), at)
             at = "%s (%s)" % (at, attr_name)
-            attributes.append(Attribute(attr_name, self._fields(attr.get("status", []), at)))
+            status = attr.get("status", [])
+            if isinstance(status, str):
+                # A record named as the status: its fields, and its whole value for listeners.
+                type_ref = self._resolve(status, at)
+                if not type_ref.is_record():
+                    self.fail(at, "a status named by type must be a record")
+                record = type_ref.declared
+                attributes.append(Attribute(attr_name, list(record.fields), record))
+            else:
+                attributes.append(Attribute(attr_name, self._fields(status, at)))
             self._unique(seen, attr_name, at)
         interface = Interface(name, operations, attributes, cancelled, json_name, component)
         self._check_generated_names(interface)

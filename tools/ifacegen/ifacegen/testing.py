@@ -209,7 +209,8 @@ def header(module):
     lines += ['#include "%s"' % cpp.header(m, "testing") for m in module.imports]
     i = module.interface
     if i:
-        lines += ['#include "fcallcpp/testing/FakeServer.h"',
+        lines += ['#include "fcallcpp/testing/FakeHost.h"',
+                  '#include "fcallcpp/testing/FakeServer.h"',
                   '#include "fcallcpp/testing/RecordingListener.h"', "", "#include <functional>",
                   "#include <string>", "#include <vector>"]
     lines += ["", "#include <ostream>", ""]
@@ -255,8 +256,9 @@ def interface_declarations(module):
         lines.append("    }")
         lines.append("    void %s(%sRecord* record) override { signedOut<%sAttribute>(record); }"
                      % (cpp.sign_out_name(attr), attr.name, attr.name))
-    lines += ["};", "",
-              "// Writes down every callback with its arguments.",
+    lines += ["};", ""]
+    lines += fake_host_declaration(module)
+    lines += ["// Writes down every callback with its arguments.",
               "class %sRecordingListener : public %s::IListener," % (i.name, sdk),
               "                            public ::qz::iface::adaptor::fcallcpp::testing::RecordingListener {",
               "public:"]
@@ -268,7 +270,7 @@ def interface_declarations(module):
         lines.append("    void %sNotProcessed(void* callerToken) override;" % base)
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        lines.append("    void %s(%s) override;" % (base, parameters(attr.status, SDK)))
+        lines.append("    void %s(%s) override;" % (base, parameters(attr.listener_fields(), SDK)))
         lines.append("    void %s%s() override;" % (base, i.cancelled_suffix))
     lines += ["    void onAvailable(%s* client) override;" % sdk,
               "    void onUnavailable(%s* client) override;" % sdk,
@@ -386,8 +388,10 @@ def interface_definitions(module):
         lines += callback(base + "NotProcessed", "void* callerToken", [], True)
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        lines += callback(base, parameters(attr.status, SDK), attr.status, False)
+        lines += callback(base, parameters(attr.listener_fields(), SDK), attr.listener_fields(),
+                          False)
         lines += callback(base + i.cancelled_suffix, "", [], False)
+    lines += fake_host_definitions(module)
     lines += ["void %s::onAvailable(%s* client) { record(\"onAvailable\", client, std::string()); }" % (listener, sdk),
               "void %s::onUnavailable(%s* client) { record(\"onUnavailable\", client, std::string()); }" % (listener, sdk),
               "void %s::notifyPending(%s* client) {" % (listener, sdk),
@@ -475,14 +479,23 @@ def interface_definitions(module):
         lines.append("            std::ostringstream os;")
         counter = records.Counter()
         names = []
-        for index, f in enumerate(attr.status):
-            local = "v%d" % index
-            names.append(local)
-            lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
-            lines += sample_statements(local, f.type, SDK, str(seed), index, counter, "            ")
+        if attr.status_record is not None:
+            # The record whole, its fields sampled as the manager-side status samples them.
+            names.append("v0")
+            lines.append("            %s v0{};" % cpp.qualified(attr.status_record, SDK))
+            for index, f in enumerate(attr.status):
+                lines += sample_statements("v0." + f.name, f.type, SDK, str(seed), index, counter,
+                                           "            ")
+        else:
+            for index, f in enumerate(attr.status):
+                local = "v%d" % index
+                names.append(local)
+                lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
+                lines += sample_statements(local, f.type, SDK, str(seed), index, counter,
+                                           "            ")
         if not attr.status:
             lines.append("            (void)os;")
-        lines += ["        " + l for l in _print_arguments(attr.status, names, counter)]
+        lines += ["        " + l for l in _print_arguments(attr.listener_fields(), names, counter)]
         lines.append("            c.valueArguments = os.str();")
         lines.append("        }")
         lines.append("        cases.push_back(std::move(c));")
@@ -491,4 +504,47 @@ def interface_definitions(module):
     lines.append("}")
     lines.append("")
     lines += cpp.close_namespaces(parts)
+    return lines
+
+
+# ---- fake host service ----
+
+def fake_host_declaration(module):
+    i = module.interface
+    sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
+    from .interface import parameters
+    lines = ["// Implements %s as a host service would, for tests of its facade: writes down every" % i.name,
+             "// operation and subscription; the test answers through listener().",
+             "class %sFakeHost : public %s," % (i.name, sdk),
+             "                   public ::qz::iface::adaptor::fcallcpp::testing::FakeHost<%s::IListener> {"
+             % sdk,
+             "public:"]
+    for op in i.operations:
+        lines.append("    void %s(%s) override;"
+                     % (op.name, parameters(op.arguments, SDK, extra_after=["void* callerToken"])))
+    for attr in i.attributes:
+        for method in (cpp.subscribe_name(attr), cpp.unsubscribe_name(attr)):
+            lines.append('    void %s() override { happened("%s", nullptr, std::string()); }'
+                         % (method, method))
+    lines += ["    bool addListener(IListener* listener) override { return add(listener); }",
+              "    bool removeListener(IListener* listener) override { return remove(listener); }",
+              "};", ""]
+    return lines
+
+
+def fake_host_definitions(module):
+    i = module.interface
+    from .interface import parameters
+    host = i.name + "FakeHost"
+    lines = []
+    for op in i.operations:
+        lines.append("void %s::%s(%s) {" % (host, op.name, parameters(
+            op.arguments, SDK, extra_after=["void* callerToken"])))
+        lines.append("    std::ostringstream os;")
+        if not op.arguments:
+            lines.append("    (void)os;")
+        lines += _print_arguments(op.arguments, [f.name for f in op.arguments], records.Counter())
+        lines.append('    happened("%s", callerToken, os.str());' % op.name)
+        lines.append("}")
+        lines.append("")
     return lines

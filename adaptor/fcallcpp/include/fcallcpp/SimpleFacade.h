@@ -4,64 +4,171 @@
 // by forwarding to an implementation of the client-side interface Sdk that lives outside (a
 // host service). The facade listens to that implementation; its availability is the facade's
 // own proxy master, which every proxy copied from the facade's publication follows. Generated
-// facades add the forwarding slots, the answers and one subscriber list per attribute, and end
-// their subscribers' subscriptions in cancelSubscriptions.
+// facades add the forwarding slots, the answers and one attribute (subscriber list and last
+// value) per attribute, and end their subscribers' subscriptions in cancelSubscriptions.
 //
-// The implementation calls back on its own threads; the facade mutex guards the attachment.
-// notifyPending drains the implementation's queue at once on the thread that reports it.
+// Manager-side slots run on the facade's agent and reach the implementation under the facade
+// mutex. The implementation calls back on its own threads (from its dispatchNext, or from
+// inside the facade's calls): callbacks never take the facade mutex.
+//
+// Every forwarded call is kept in a table of pending calls under a token that never repeats.
+// An answer with a token that is not there (answered already, ended, or never issued) is
+// dropped, so a late or doubled answer cannot reach a freed call. When the implementation goes
+// away (unavailable, detached, or the facade destroyed) every pending call is answered as not
+// processed and every subscription is cancelled: nobody waits for a service that is gone.
 
+#include "comm/Interface.h"
 #include "comm/SimpleDynamicProxyMaster.h"
+#include "comm/SubscriberList.h"
 #include "core/Agent.h"
 #include "core/ResourcesBinder.h"
 
+#include <boost/logic/tribool.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <mutex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace qz {
 namespace iface {
 namespace adaptor {
 namespace fcallcpp {
 
+// The calls a facade has handed to its implementation and not yet seen answered. Closed while
+// the facade is unavailable: nothing can be added then.
+class FacadePendingCalls {
+public:
+    FacadePendingCalls() = default;
+    FacadePendingCalls(const FacadePendingCalls&) = delete;
+    FacadePendingCalls& operator=(const FacadePendingCalls&) = delete;
+    ~FacadePendingCalls() { close(); }
+
+    void open() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Open = true;
+    }
+    // Closes the table and answers what it held as not processed.
+    void close() {
+        std::map<std::uint64_t, Entry> ended;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Open = false;
+            ended.swap(m_Entries);
+        }
+        for (auto& entry : ended) entry.second.notProcessed(entry.second.record);
+    }
+    bool isOpen() const {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Open;
+    }
+    std::size_t size() const {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Entries.size();
+    }
+
+    // The token of the call; null when the table is closed.
+    template <class Record>
+    void* track(Record& record) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (!m_Open) return nullptr;
+        const std::uint64_t id = ++m_Last;
+        m_Entries.emplace(id, Entry{&record, &typeid(Record), &completeNotProcessed<Record>});
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+    }
+
+    // Takes the call of the token out; null when the token names no pending call of this
+    // operation (a token of another operation stays pending).
+    template <class Record>
+    Record* take(void* token) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto it = m_Entries.find(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(token)));
+        if (it == m_Entries.end() || *it->second.type != typeid(Record)) return nullptr;
+        Record* record = static_cast<Record*>(it->second.record);
+        m_Entries.erase(it);
+        return record;
+    }
+
+private:
+    struct Entry {
+        void* record;
+        const std::type_info* type;
+        void (*notProcessed)(void* record);
+    };
+    template <class Record>
+    static void completeNotProcessed(void* record) {
+        static_cast<Record*>(record)->complete(Record::STATUS_NOT_PROCESSED);
+    }
+
+    mutable std::mutex m_Mutex;
+    bool m_Open = false;
+    std::uint64_t m_Last = 0;
+    std::map<std::uint64_t, Entry> m_Entries;
+};
+
+// One attribute of a facade: its subscribers and the last value the implementation delivered.
+template <class Record>
+struct FacadeAttribute {
+    comm::SubscriberList<Record> subscribers;
+    typename Record::status_type value{};
+};
+
 template <class MgrI, class SdkI>
 class SimpleFacade : public MgrI, public SdkI::IListener, public core::ResourcesBinder {
 public:
+    using ManagerInterface = MgrI;
+    using ClientInterface = SdkI;
+
     explicit SimpleFacade(const core::Agent& agent) : core::ResourcesBinder(nullptr, agent) {}
-    // Generated facades detach in their own destructor, while their subscriber lists still exist.
+    // Generated facades detach in their own destructor, while their attributes still exist.
     virtual ~SimpleFacade() = default;
     SimpleFacade(const SimpleFacade&) = delete;
     SimpleFacade& operator=(const SimpleFacade&) = delete;
 
-    // Makes `implementation` (may be null) the one the facade forwards to: the previous one is
-    // left (its listener removed, the facade's subscribers cancelled, the facade unavailable)
-    // and the new one is listened to; it reports its availability through onAvailable.
-    void attachImplementation(SdkI* implementation) {
-        SdkI* previous = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            if (implementation == m_Implementation) return;
-            previous = m_Implementation;
+    // With an implementation: listens to it unless one is attached already (false then; the
+    // host first hands in null to replace it). With null: leaves the attached one (listener
+    // removed, subscriptions and pending calls ended, proxies told it is unavailable).
+    // Availability follows the implementation's onAvailable.
+    bool attachImplementation(SdkI* implementation) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SdkI* attached = m_Implementation.load();
+        if (implementation != nullptr) {
+            if (attached != nullptr) return false;
             m_Implementation = implementation;
+            implementation->addListener(this);
+            return true;
         }
-        if (previous) {
-            previous->removeListener(this);
-            setAvailable(false);
-        }
-        if (implementation) implementation->addListener(this);
+        if (attached == nullptr) return true;
+        attached->removeListener(this);
+        setAvailable(false);
+        m_Implementation = nullptr;
+        return true;
     }
 
-    SdkI* getImplementation() const {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Implementation;
-    }
+    SdkI* getImplementation() const { return m_Implementation.load(); }
+    bool isAvailable() const { return m_Pending.isOpen(); }
+    // Calls handed to the implementation and not answered yet.
+    std::size_t pendingCalls() const { return m_Pending.size(); }
 
     // The facade's availability for the proxies of its publication. Becoming unavailable ends
-    // the subscriptions first, so that no subscriber waits for values that will not come.
+    // pending calls and subscriptions first, while the proxies still see the facade available.
     void setAvailable(bool available) {
-        if (!available) cancelSubscriptions();
+        if (available) {
+            m_Pending.open();
+        } else {
+            m_Pending.close();
+            cancelSubscriptions();
+        }
         m_Master.setAvailable(available);
     }
 
     comm::SimpleDynamicProxyMaster& getMaster() { return m_Master; }
 
+    // Reports of an implementation that is no longer attached do not count.
     void onAvailable(SdkI* client) override {
         if (client == getImplementation()) setAvailable(true);
     }
@@ -74,15 +181,115 @@ public:
     }
 
 protected:
-    // Ends the subscriptions of the facade's own subscribers.
+    template <class Record>
+    using Call = comm::InterfaceBase::Call<Record>;
+    template <class Record>
+    using Registration = comm::InterfaceBase::Registration<Record>;
+
+    // Ends the subscriptions of the facade's own subscribers, attribute by attribute.
     virtual void cancelSubscriptions() = 0;
 
-    std::mutex& mutex() const { return m_Mutex; }
+    void detach() { attachImplementation(nullptr); }
+
+    // An operation slot: hands the call to the implementation as toHost(host, argument, token)
+    // under the facade mutex, or answers it as not processed at once.
+    template <class Record, class ToHost>
+    void forward(const Call<Record>& call, ToHost&& toHost) {
+        Record& record = call.record();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SdkI* host = m_Implementation.load();
+        void* token = host != nullptr ? m_Pending.track(record) : nullptr;
+        if (token == nullptr) {
+            record.complete(Record::STATUS_NOT_PROCESSED);
+            return;
+        }
+        toHost(*host, record.m_Argument, token);
+    }
+
+    // An answer of the implementation: fill(record) writes the result or the error, then the
+    // call is answered with the status. Unknown tokens are dropped.
+    template <class Record, class Fill>
+    void answer(void* token, int status, Fill&& fill) {
+        Record* record = m_Pending.take<Record>(token);
+        if (record == nullptr) return;
+        fill(*record);
+        record->complete(status);
+    }
+    template <class Record>
+    void answerNotProcessed(void* token) {
+        answer<Record>(token, Record::STATUS_NOT_PROCESSED, [](Record&) {});
+    }
+
+    // A sign-in slot: the first subscriber subscribes the facade at the implementation. No value
+    // is pushed at sign-in; the subscriber receives the next one delivered.
+    template <class Record, class Base>
+    void signIn(FacadeAttribute<Record>& attribute, const Registration<Record>& registration,
+                void (Base::*subscribe)()) {
+        Record* record = registration.record();
+        if (record == nullptr) return;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SdkI* host = m_Implementation.load();
+        if (host == nullptr || !m_Pending.isOpen()) {
+            record->cancel();
+            return;
+        }
+        const bool wasEmpty = definitelyNot(attribute.subscribers.hasSubscribers());
+        if (!attribute.subscribers.add(registration)) {
+            record->cancel();
+            return;
+        }
+        // Unavailable meanwhile: its cancellation may have run before the add.
+        if (!m_Pending.isOpen()) {
+            if (attribute.subscribers.remove(record).get()) record->cancel();
+            return;
+        }
+        if (wasEmpty && definitely(attribute.subscribers.hasSubscribers())) (host->*subscribe)();
+    }
+
+    // A sign-out slot: closes the subscription; the last subscriber unsubscribes the facade.
+    template <class Record, class Base>
+    void signOut(FacadeAttribute<Record>& attribute, Record* record, void (Base::*unsubscribe)()) {
+        Registration<Record> held = attribute.subscribers.remove(record);
+        const bool closed = held.get() != nullptr;
+        if (closed) held.close();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        SdkI* host = m_Implementation.load();
+        if (host == nullptr || !m_Pending.isOpen()) {
+            if (!closed && record != nullptr) record->close();
+            return;
+        }
+        if (definitelyNot(attribute.subscribers.hasSubscribers())) (host->*unsubscribe)();
+    }
+
+    // A value of the implementation: fill(value) writes the last value, which then goes to every
+    // subscriber. Kept even when the list cannot be locked; then nobody is told.
+    template <class Record, class Fill>
+    void deliver(FacadeAttribute<Record>& attribute, Fill&& fill) {
+        typename comm::SubscriberList<Record>::Lock lock(attribute.subscribers);
+        fill(attribute.value);
+        if (!lock.isLocked()) return;
+        for (const Registration<Record>& registration : lock.registrations())
+            if (Record* subscriber = registration.get()) subscriber->push(attribute.value);
+    }
+
+    // Part of cancelSubscriptions: an attribute with subscribers unsubscribes at the
+    // implementation (when one is attached) and cancels every subscriber.
+    template <class Record, class Base>
+    void cancel(FacadeAttribute<Record>& attribute, void (Base::*unsubscribe)()) {
+        if (!definitely(attribute.subscribers.hasSubscribers())) return;
+        if (SdkI* host = m_Implementation.load()) (host->*unsubscribe)();
+        attribute.subscribers.cancelAll();
+    }
 
 private:
+    // A list that could not be locked counts neither as empty nor as subscribed.
+    static bool definitely(boost::logic::tribool answer) { return static_cast<bool>(answer); }
+    static bool definitelyNot(boost::logic::tribool answer) { return static_cast<bool>(!answer); }
+
     mutable std::mutex m_Mutex;
     comm::SimpleDynamicProxyMaster m_Master;
-    SdkI* m_Implementation = nullptr;
+    std::atomic<SdkI*> m_Implementation{nullptr};
+    FacadePendingCalls m_Pending;
 };
 
 }  // namespace fcallcpp
