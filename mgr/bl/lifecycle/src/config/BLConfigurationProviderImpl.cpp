@@ -49,6 +49,14 @@ DistanceUnitChoice distanceUnitChoice(int32_t unit) {
     }
 }
 
+// Stores the value in the field (an enumeration or a number) when it differs; true then.
+template <class Field>
+bool assignChanged(Field& field, int32_t value) {
+    if (value == static_cast<int32_t>(field)) return false;
+    field = static_cast<Field>(value);
+    return true;
+}
+
 }  // namespace
 
 const char* const BLConfigurationProviderImpl::CALIBRATION_RESET_NAME =
@@ -113,34 +121,33 @@ void BLConfigurationProviderImpl::holdEngineServices(
 }
 
 void BLConfigurationProviderImpl::setLightMode(int32_t lightMode) {
-    if (lightMode == static_cast<int32_t>(m_configurationInfos.lightMode)) return;
-    m_configurationInfos.lightMode = static_cast<infos::LightMode>(lightMode);
-    notifyObservers(CONFIGURATION_PROPERTY_LIGHT_MODE);
+    if (assignChanged(m_configurationInfos.lightMode, lightMode)) {
+        notifyObservers(CONFIGURATION_PROPERTY_LIGHT_MODE);
+    }
 }
 
 void BLConfigurationProviderImpl::setDisplayTimeOffset(int32_t offset) {
-    if (offset == m_configurationInfos.displayTimeOffset) return;
-    m_configurationInfos.displayTimeOffset = offset;
+    if (!assignChanged(m_configurationInfos.displayTimeOffset, offset)) return;
     notifyObservers(CONFIGURATION_PROPERTY_DISPLAY_TIME_OFFSET);
     sendDisplayTimeOffset(offset);
 }
 
 void BLConfigurationProviderImpl::setDistanceUnitSystem(int32_t unitSystem) {
-    if (unitSystem == static_cast<int32_t>(m_configurationInfos.distanceUnitSystem)) return;
-    m_configurationInfos.distanceUnitSystem = static_cast<infos::DistanceUnitSystem>(unitSystem);
-    notifyObservers(CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM);
+    if (assignChanged(m_configurationInfos.distanceUnitSystem, unitSystem)) {
+        notifyObservers(CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM);
+    }
 }
 
 void BLConfigurationProviderImpl::setDateFormat(int32_t dateFormat) {
-    if (dateFormat == static_cast<int32_t>(m_configurationInfos.dateFormat)) return;
-    m_configurationInfos.dateFormat = static_cast<infos::DateFormat>(dateFormat);
-    notifyObservers(CONFIGURATION_PROPERTY_DATE_FORMAT);
+    if (assignChanged(m_configurationInfos.dateFormat, dateFormat)) {
+        notifyObservers(CONFIGURATION_PROPERTY_DATE_FORMAT);
+    }
 }
 
 void BLConfigurationProviderImpl::setTimeFormat(int32_t timeFormat) {
-    if (timeFormat == static_cast<int32_t>(m_configurationInfos.timeFormat)) return;
-    m_configurationInfos.timeFormat = static_cast<infos::TimeFormat>(timeFormat);
-    notifyObservers(CONFIGURATION_PROPERTY_TIME_FORMAT);
+    if (assignChanged(m_configurationInfos.timeFormat, timeFormat)) {
+        notifyObservers(CONFIGURATION_PROPERTY_TIME_FORMAT);
+    }
 }
 
 void BLConfigurationProviderImpl::setDistanceUnit(int32_t unit) {
@@ -228,6 +235,12 @@ void BLConfigurationProviderImpl::applyConfigurationInfos(const ConfigurationInf
 
 void BLConfigurationProviderImpl::applyConfiguration() {
     applyConfigurationInfos(m_pendingConfigurationInfos);
+}
+
+void BLConfigurationProviderImpl::setPendingUserProfile(int32_t userProfile) {
+    m_pendingConfigurationInfos.userProfile =
+        static_cast<qz::iface::mgr::com::quellor::navigation::CommonTypes::UserProfile>(userProfile);
+    notifyObservers(CONFIGURATION_PROPERTY_USER_PROFILE);
 }
 
 BLConfigurationProviderImpl::Locale BLConfigurationProviderImpl::localeForLanguageCode(

@@ -297,6 +297,18 @@ TEST_F(ConfigurationTest, AppliedConfigurationAnnouncesChangedFieldsThenTheRecor
     m_provider.deregisterObserver(&observer);
 }
 
+TEST_F(ConfigurationTest, APendingUserProfileIsAnnouncedButCountsOnlyOnceApplied) {
+    RecordingObserver observer;
+    m_provider.registerObserver(&observer, allProperties());
+    m_provider.setPendingUserProfile(3);
+    EXPECT_EQ(observer.ids(), std::vector<int>{10});
+    EXPECT_EQ(m_provider.getUserProfile(), 0);
+    m_provider.applyConfiguration();
+    EXPECT_EQ(m_provider.getUserProfile(), 3);
+    EXPECT_EQ(m_provider.m_hooks, Hooks{"persistency user 3"});
+    m_provider.deregisterObserver(&observer);
+}
+
 TEST_F(ConfigurationTest, VehicleTypesFollowTheConfiguredOverrides) {
     struct Case {
         const char* ini;

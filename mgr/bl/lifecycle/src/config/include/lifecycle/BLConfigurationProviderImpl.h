@@ -96,6 +96,9 @@ public:
     // pending record.
     void applyConfigurationInfos(const ConfigurationInfos& infos);
     void applyConfiguration();
+    // A new user profile for the pending record, announced at once (property 10);
+    // getUserProfile keeps the current one until the pending record is applied.
+    void setPendingUserProfile(int32_t userProfile);
 
     // Asks the engine for the locale that best matches the language code.
     void switchLocale(const int32_t& languageCode);
