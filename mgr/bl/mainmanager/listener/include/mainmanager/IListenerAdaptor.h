@@ -1,0 +1,47 @@
+#pragma once
+
+// A controller's listener on one engine service S: a base class of the controller that moves
+// the engine's event delivery onto the controller's agent. The engine only says that events
+// wait (onEventsPending, from one of its threads); the adaptor posts one job to the agent, and
+// that job pulls every waiting event there, so each callback the controller overrides runs on
+// its own agent. Without an agent (a binder with an empty agent handle) nothing is dispatched.
+
+#include "core/Agent.h"
+#include "core/Procedure.h"
+#include "core/ResourcesBinder.h"
+
+namespace bl {
+namespace mgr {
+namespace IListenerAdaptor {
+
+template <class S, class L = typename S::IListener>
+class IListenerAdaptor : public L {
+public:
+    explicit IListenerAdaptor(const qz::core::ResourcesBinder& binder)
+        : m_agent(binder.getAgent()) {}
+
+    IListenerAdaptor(const IListenerAdaptor&) = delete;
+    IListenerAdaptor& operator=(const IListenerAdaptor&) = delete;
+
+    // Engine thread. Several jobs may queue up; one that finds nothing waiting ends at once.
+    void onEventsPending(S* service) override {
+        if (!m_agent.isAvailable() || service == nullptr) {
+            return;
+        }
+        qz::core::exec::Procedure job([this, service](bool run) {
+            // A removed listener has nothing waiting: a late job ends at once.
+            while (run && service->dispatchEvents(this)) {
+            }
+        });
+        m_agent.post(job);
+    }
+
+protected:
+    ~IListenerAdaptor() = default;
+
+    qz::core::Agent m_agent;
+};
+
+}  // namespace IListenerAdaptor
+}  // namespace mgr
+}  // namespace bl

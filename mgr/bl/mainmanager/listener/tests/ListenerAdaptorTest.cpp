@@ -1,0 +1,102 @@
+// The listener adaptor with the stand-in engine and a framework agent: the engine's callbacks of
+// a controller land on the controller's agent, and a controller without an agent hears nothing.
+
+#include "EngineFixture.h"
+
+#include "mainmanager/IListenerAdaptor.h"
+#include "pellium/common/Configuration.h"
+#include "pellium/common/Session.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace listenertest;
+using bl::mgr::IListenerAdaptor::IListenerAdaptor;
+using pellium::Ticket;
+using pellium::common::Configuration;
+using pellium::common::Session;
+
+// A controller listening to two services.
+class Controller : public IListenerAdaptor<Session, Session::IListener>,
+                   public IListenerAdaptor<Configuration, Configuration::IListener> {
+public:
+    explicit Controller(const qz::core::ResourcesBinder& binder)
+        : IListenerAdaptor<Session, Session::IListener>(binder),
+          IListenerAdaptor<Configuration, Configuration::IListener>(binder) {}
+
+    Session::IListener* session() { return this; }
+    Configuration::IListener* configuration() { return this; }
+
+    void onCreateSession(Ticket, uint8_t handle) override {
+        lines.add("onCreateSession " + std::to_string(handle));
+    }
+    void onAvailable(Session*) override { lines.add("Session available"); }
+    void onGetLocale(Ticket, const pellium::Locale& locale) override {
+        lines.add("onGetLocale " + locale.first + "_" + locale.second);
+    }
+    void onAvailable(Configuration*) override { lines.add("Configuration available"); }
+
+    Lines lines;
+};
+
+// Pulls on the engine thread; added after the controller, it hears every event after it.
+class EngineThreadProbe : public Session::IListener {
+public:
+    void onCreateSession(Ticket, uint8_t handle) override { lines.add("onCreateSession"); }
+    void onEventsPending(Session* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    Lines lines;
+};
+
+using ListenerAdaptor = EngineFixture;
+
+TEST_F(ListenerAdaptor, EngineCallbacksRunOnTheControllersAgent) {
+    Controller controller(binder());
+    Session* session = m_client->getSession();
+    Configuration* configuration = m_client->getConfiguration();
+    ASSERT_TRUE(session->addListener(controller.session()));
+    ASSERT_TRUE(configuration->addListener(controller.configuration()));
+    ASSERT_EQ(m_client->qz_pellium_start(), 0);
+    ASSERT_TRUE(controller.lines.waitForCount(2));
+    session->CreateSession("PelliumBL", nullptr);
+    configuration->GetLocale(nullptr);
+    ASSERT_TRUE(controller.lines.waitForCount(4));
+
+    std::vector<std::string> lines = controller.lines.lines();
+    std::sort(lines.begin(), lines.begin() + 2);  // the two services signal independently
+    EXPECT_EQ(lines, (std::vector<std::string>{"Configuration available", "Session available",
+                                               "onCreateSession 1", "onGetLocale eng_USA"}));
+    for (pthread_t thread : controller.lines.threads()) {
+        EXPECT_TRUE(onAgent(thread));
+    }
+    EXPECT_TRUE(session->removeListener(controller.session()));
+    EXPECT_TRUE(configuration->removeListener(controller.configuration()));
+}
+
+TEST_F(ListenerAdaptor, WithoutAnAgentNothingIsDispatched) {
+    Controller controller{qz::core::ResourcesBinder()};
+    EngineThreadProbe probe;
+    Session* session = m_client->getSession();
+    ASSERT_TRUE(session->addListener(controller.session()));
+    ASSERT_TRUE(session->addListener(&probe));
+    ASSERT_EQ(m_client->qz_pellium_start(), 0);
+    session->CreateSession("PelliumBL", nullptr);
+    // The engine tells its listeners in the order they were added: once the probe has the
+    // answer, the controller has been told of it too.
+    ASSERT_TRUE(probe.lines.waitForCount(1));
+    ASSERT_TRUE(runOn(m_agent, [] {}));
+    EXPECT_EQ(controller.lines.size(), 0U);
+
+    // Its events still wait in the service.
+    EXPECT_TRUE(session->dispatchEvents(controller.session()));
+    EXPECT_EQ(controller.lines.lines(), std::vector<std::string>{"Session available"});
+    EXPECT_TRUE(session->removeListener(controller.session()));
+    EXPECT_TRUE(session->removeListener(&probe));
+}
+
+}  // namespace
