@@ -1,0 +1,416 @@
+#pragma once
+
+// A BL controller that is a lifecycle client and owns one persisted settings message. Its start
+// waits for the settings to be read (or for the read to fail, which keeps the defaults); its
+// stop, and every push of WRITE_THROUGH by the persistency manager, write them first; after a
+// user-profile change they are read again for the new profile.
+//
+// The settings travel through a Persistence client object of the controller's own. Its
+// callbacks run on the persistency manager's agent, while start, stop and requestWrite run on
+// the controller's agent, so every entry point holds the recursive mutex. The callbacks are
+// drained by a job on that agent rather than from inside the client's delivery, which holds
+// the client's mutex: a controller thread issuing a request under this mutex would otherwise
+// wait for the client's mutex while the agent waits for this one.
+//
+// Every request carries a token of its own; an answer is matched against the requests still in
+// flight, so a write sent while the start-up read is outstanding does not make the read's
+// answer look stale. Stored bytes that cannot be taken over are kept aside under
+// "<settings name>.bad" with the next write, so that the defaults never replace the only copy.
+
+#include "common/BLLogContext.h"
+#include "core/Agent.h"
+#include "core/Procedure.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/sdk/pellium/common/Persistence.h"
+#include "lifecycle/ILifecycleClient.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "proto/ISettings.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+
+template <class Controller, class Provider, class Client, class Settings>
+class ILifecycleClientPersistence : public ILifecycleClient, public Client::IListener {
+public:
+    using PersistenceStatus = ::qz::sdk::com::quellor::pellium::common::PersistenceTypes::Status;
+    using ClientPtr = typename Provider::ClientPtr;
+
+    enum PersistPhase {
+        PersistIdle,      // nothing read yet
+        PersistReading,   // a read is wanted or outstanding
+        PersistReady,     // settings loaded or defaults kept, no write pending
+        PersistWriting,   // a write is pending or outstanding
+        PersistFinished,  // the write a stop waited for is done
+    };
+
+    ILifecycleClientPersistence(ILifecycleProvider* lifecycleProvider, const std::string& clientName)
+        : m_pLifecycleProvider(lifecycleProvider),
+          m_log(typeid(ILifecycleClientPersistence)),
+          m_clientName(clientName) {
+        if (m_pLifecycleProvider == nullptr) return;
+        m_pLifecycleProvider->registerLifecycleClient(this);
+        m_pLifecycleProvider->setClientOperationState(m_clientName, m_operationState);
+    }
+
+    virtual ~ILifecycleClientPersistence() {
+        if (m_pLifecycleProvider != nullptr) m_pLifecycleProvider->deregisterLifecycleClient(this);
+        ClientPtr client = takeClient();
+        // After reset no callback starts; one already running finishes before the lock is ours.
+        if (client) client->reset();
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_persistence = ClientPtr();
+        m_persistenceProvider.reset();
+    }
+
+    ILifecycleClientPersistence(const ILifecycleClientPersistence&) = delete;
+    ILifecycleClientPersistence& operator=(const ILifecycleClientPersistence&) = delete;
+
+    const char* getClientName() override { return m_clientName.c_str(); }
+
+    // Reads the settings first; the controller's onStart follows the read's answer.
+    void start() override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        switch (m_persistPhase) {
+        case PersistIdle:
+        case PersistFinished:
+            m_persistPhase = PersistReading;
+            if (m_settings == nullptr) {
+                // Nothing to read: start with what is held.
+                m_persistPhase = PersistReady;
+                start();
+            } else if (m_persistenceStatus != PersistenceStatus::NONE) {
+                sendRead();
+            }
+            break;
+        case PersistReady:
+            setOperationState(1);
+            onStart();
+            break;
+        default:
+            m_log.error("unexpected client state %d", static_cast<int>(m_operationState));
+            break;
+        }
+    }
+
+    // An orderly stop waits for the settings write of the next WRITE_THROUGH push.
+    void stop(int emergency) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_operationState == 7) return;
+        if (emergency == 0 && m_operationState != 6 && m_persistPhase != PersistFinished) {
+            setOperationState(6);
+            if (m_persistenceStatus != PersistenceStatus::WRITE_THROUGH) {
+                m_persistPhase = PersistWriting;
+                return;
+            }
+            m_persistPhase = PersistFinished;
+        }
+        if (m_operationState != 7) onStop(emergency);
+    }
+
+    // The controller's own start and stop work; onStop reports 7 itself when it is done.
+    virtual void onStart() = 0;
+    virtual void onStop(int emergency) = 0;
+
+    void onRead(void* callerToken, const std::vector<std::uint8_t>& data) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_log.debug("onRead Successful ");
+        if (!takeRequest(callerToken, REQUEST_READ)) {
+            m_log.error("onRead: got wrong ticket");
+            readFinished();
+            return;
+        }
+        if (!data.empty() && !takeOver(data)) {
+            m_log.error("settings %s unreadable: kept aside, defaults used",
+                        m_settings ? m_settings->getSettingsName() : "");
+            m_asideData = data;
+        }
+        readFinished();
+    }
+
+    void onReadError(void* callerToken) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_log.debug("onRead Error ");
+        takeRequest(callerToken, REQUEST_READ);
+        readFinished();
+    }
+
+    // A read that never reached the persistency manager must not keep the controller waiting.
+    void onReadNotProcessed(void* callerToken) override { onReadError(callerToken); }
+
+    void onWrite(void* callerToken) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const RequestKind kind = takeAnyRequest(callerToken);
+        if (kind == REQUEST_NONE) {
+            m_log.error("[ERROR] onWrite wrong ticket got persistence NOT saved");
+            writeFailed();
+            return;
+        }
+        if (kind == REQUEST_ASIDE) return;
+        m_log.debug("onWrite Successful ");
+        if (isPersisting()) {
+            setOperationState(5);
+        } else if (m_operationState == 6) {
+            m_persistPhase = PersistFinished;
+            stop(0);
+            return;
+        }
+        if (m_persistPhase == PersistWriting) m_persistPhase = PersistReady;
+    }
+
+    void onWriteError(void* callerToken) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (takeAnyRequest(callerToken) == REQUEST_ASIDE) {
+            m_log.error("settings kept aside could not be written");
+            // Kept for the next write.
+            return;
+        }
+        writeFailed();
+    }
+
+    void onWriteNotProcessed(void* callerToken) override { onWriteError(callerToken); }
+
+    void onClear(void* callerToken) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (takeAnyRequest(callerToken) == REQUEST_NONE) {
+            m_log.error("[ERROR] onClear wrong ticket got persistence NOT saved");
+            return;
+        }
+        m_log.debug("onClear Successful ");
+    }
+
+    void onClearError(void* callerToken) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        takeAnyRequest(callerToken);
+        m_log.error("onClearError");
+    }
+
+    void onStatus(PersistenceStatus status) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_log.debug("got onStatus Persistence status: %d", static_cast<int>(status));
+        const PersistenceStatus before = m_persistenceStatus;
+        m_persistenceStatus = status;
+        switch (status) {
+        case PersistenceStatus::NONE:
+            if (m_persistPhase == PersistWriting) {
+                m_log.warn("Persistence removed while waiting for write");
+                setOperationState(5);
+            }
+            break;
+        case PersistenceStatus::READ_ONLY:
+        case PersistenceStatus::READ_WRITE:
+            if (m_persistPhase == PersistWriting) {
+                if (!writeSettings()) writeFailed();
+            } else if (m_persistPhase == PersistReading) {
+                // With a status before, start has sent the read already.
+                if (before == PersistenceStatus::NONE) sendRead();
+            } else if (m_operationState == 5) {
+                // Persisted for a profile change: load the new profile's settings.
+                sendRead();
+            }
+            break;
+        case PersistenceStatus::WRITE_THROUGH:
+            // Stopped already (an emergency stop): nothing to write, nothing to stop again.
+            if (m_operationState == 7) break;
+            m_persistPhase = PersistWriting;
+            setOperationState(systemState() == 4 ? 4 : 6);
+            if (!writeSettings()) writeFailed();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void onStatusError() override { m_log.error("onStatusError"); }
+
+    // Drains this listener's callbacks by a job on the client's agent (see the top).
+    void notifyPending(Client* client) override {
+        ClientPtr held;
+        ::qz::core::Agent agent;
+        {
+            std::lock_guard<std::mutex> lock(m_drainMutex);
+            if (!m_drainClient || m_drainClient.get() != client) return;
+            held = m_drainClient;
+            agent = m_drainAgent;
+        }
+        typename Client::IListener* listener = this;
+        ::qz::core::exec::Procedure job([held, listener](bool run) {
+            if (!run) return;
+            while (held->dispatchNext(listener)) {
+            }
+        });
+        agent.post(job);
+    }
+
+    // The provider the main manager hands over while it connects its resources: a client object
+    // of its own with this as listener, subscribed to Status. A later call replaces both.
+    void setProviderPtr(const std::shared_ptr<Provider>& provider) {
+        ClientPtr old = takeClient();
+        if (old) old->reset();
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_log.debug("PersistencyConsumerType::ProviderPtr set");
+        m_persistenceProvider = provider;
+        m_persistence = provider ? provider->createClient() : ClientPtr();
+        m_persistenceStatus = PersistenceStatus::NONE;
+        if (!m_persistence) return;
+        {
+            std::lock_guard<std::mutex> drainLock(m_drainMutex);
+            m_drainClient = m_persistence;
+            m_drainAgent = provider->getAgent();
+        }
+        m_persistence->addListener(this);
+        m_persistence->subscribeStatus();
+    }
+
+    // After a change of a persisted value, and from executePersistSettings. False (nothing
+    // done) until the settings were read; otherwise writes now or as soon as writing is allowed.
+    bool requestWrite() {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_persistPhase != PersistReady) return false;
+        if (!writeSettings()) m_persistPhase = PersistWriting;
+        return true;
+    }
+
+    PersistPhase getPersistPhase() {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_persistPhase;
+    }
+
+protected:
+    enum RequestKind { REQUEST_NONE, REQUEST_READ, REQUEST_WRITE, REQUEST_ASIDE };
+
+    void setOperationState(std::int32_t state) {
+        m_operationState = state;
+        if (m_pLifecycleProvider != nullptr)
+            m_pLifecycleProvider->setClientOperationState(m_clientName, m_operationState);
+    }
+
+    // Sends the held settings when the status allows writing; false when nothing was sent.
+    bool writeSettings() {
+        if (m_persistenceStatus != PersistenceStatus::READ_WRITE &&
+            m_persistenceStatus != PersistenceStatus::WRITE_THROUGH)
+            return false;
+        if (m_settings == nullptr || !m_persistence) return false;
+        Settings message;
+        if (!m_settings->toProto(message)) return false;
+        std::string serialised;
+        if (!message.SerializeToString(&serialised)) return false;
+        const std::string name = m_settings->getSettingsName();
+        if (!m_asideData.empty()) {
+            m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
+            m_asideData.clear();
+        }
+        m_persistence->Write(name, std::vector<std::uint8_t>(serialised.begin(), serialised.end()),
+                             newRequest(REQUEST_WRITE));
+        return true;
+    }
+
+    ILifecycleProvider* m_pLifecycleProvider;
+    std::int32_t m_operationState = 0;
+    common::BLLogContext m_log;
+    ClientPtr m_persistence;
+    std::shared_ptr<Provider> m_persistenceProvider;
+    std::string m_clientName;
+    PersistenceStatus m_persistenceStatus = PersistenceStatus::NONE;
+    // The token of the newest request; tokens of the requests in flight with their kinds.
+    std::uint32_t m_ticket = 0;
+    std::map<std::uint32_t, RequestKind> m_inFlight;
+    // Set by the controller's constructor.
+    proto::ISettings<Settings>* m_settings = nullptr;
+    std::recursive_mutex m_mutex;
+    PersistPhase m_persistPhase = PersistIdle;
+
+private:
+    void* newRequest(RequestKind kind) {
+        if (++m_ticket == 0) ++m_ticket;  // 0 is no token
+        m_inFlight[m_ticket] = kind;
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(m_ticket));
+    }
+
+    RequestKind takeAnyRequest(void* callerToken) {
+        const auto it = m_inFlight.find(
+            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(callerToken)));
+        if (it == m_inFlight.end()) return REQUEST_NONE;
+        const RequestKind kind = it->second;
+        m_inFlight.erase(it);
+        return kind;
+    }
+
+    bool takeRequest(void* callerToken, RequestKind kind) {
+        const auto it = m_inFlight.find(
+            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(callerToken)));
+        if (it == m_inFlight.end() || it->second != kind) return false;
+        m_inFlight.erase(it);
+        return true;
+    }
+
+    void sendRead() {
+        if (m_settings == nullptr || !m_persistence) return;
+        m_persistence->Read(m_settings->getSettingsName(), newRequest(REQUEST_READ));
+    }
+
+    bool takeOver(const std::vector<std::uint8_t>& data) {
+        Settings message;
+        if (!message.ParseFromArray(data.data(), static_cast<int>(data.size()))) return false;
+        return m_settings != nullptr && m_settings->fromProto(message);
+    }
+
+    void readFinished() {
+        if (m_persistPhase == PersistReading) m_persistPhase = PersistReady;
+        if (m_operationState == 0 || m_operationState == 7) {
+            start();
+        } else if (m_operationState == 5) {
+            applySettings(1);
+            setOperationState(3);
+        }
+    }
+
+    void writeFailed() {
+        m_log.error("[ERROR] onWrite Error persistence NOT saved");
+        if (m_operationState == 6) {
+            m_persistPhase = PersistFinished;
+            stop(0);
+            return;
+        }
+        // A profile change must not wait for a write that is given up.
+        if (isPersisting()) setOperationState(5);
+        if (m_persistPhase == PersistWriting) m_persistPhase = PersistReady;
+    }
+
+    std::int32_t systemState() const {
+        return m_pLifecycleProvider != nullptr ? m_pLifecycleProvider->getSystemState() : 0;
+    }
+    bool isPersisting() const {
+        const std::int32_t state = systemState();
+        return state == 4 || state == 5;
+    }
+
+    ClientPtr takeClient() {
+        ClientPtr client;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            client = m_persistence;
+        }
+        ClientPtr drained;
+        {
+            std::lock_guard<std::mutex> lock(m_drainMutex);
+            drained.swap(m_drainClient);
+        }
+        return client;
+    }
+
+    std::mutex m_drainMutex;
+    ClientPtr m_drainClient;
+    ::qz::core::Agent m_drainAgent;
+    std::vector<std::uint8_t> m_asideData;
+};
+
+}  // namespace mgr
+}  // namespace bl

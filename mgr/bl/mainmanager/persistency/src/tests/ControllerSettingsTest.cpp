@@ -1,0 +1,478 @@
+// Controller settings through the real persistency manager: a small controller with the TPEG
+// settings holder, a recording lifecycle provider, and the manager deployed beside the
+// framework's timer manager over a temporary directory. The test thread plays the controller's
+// agent; the lifecycle's modes go through a PersistencyControl client.
+
+#include "blpersistency/BLPersistencyManager.h"
+#include "blpersistency/ILifecycleClientPersistence.h"
+
+#include "StoreTestSupport.h"
+#include "application/Conjunction.h"
+#include "blpersistency/FilePersistency.h"
+#include "core/Procedure.h"
+#include "core/StartupSync.h"
+#include "deploy/Deploy.h"
+#include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
+#include "idl/testing/persistency/PersistencyControl.h"
+#include "log/Context.h"
+#include "proto/LocalTpegSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using bl::mgr::persistency::BLPersistencyManager;
+using qz::app::deploy::Deploy;
+using qz::base::log::LEVEL_ERROR;
+
+namespace {
+
+namespace control = qz::sdk::com::quellor::persistency;
+using ModeValue = control::PersistencyControlTypes::Mode;
+using Profile = qz::sdk::com::quellor::navigation::CommonTypes::UserProfile;
+using ControlListener =
+    qz::iface::testing::com::quellor::persistency::PersistencyControlRecordingListener;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::chrono::seconds FAILURE_BOUND(20);
+
+const char SCRIPT[] =
+    R"({ "FinishTimeout": 5000, "DrainTimeout": 5000,
+         "Instances": [ { "Name": "TimerManagerInstance" }, { "Name": "BLPersistencyManager" } ] })";
+
+// Waits, with a generous bound, until the predicate holds under the mutex.
+class Waiter {
+public:
+    template <class F>
+    void change(F&& f) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        f();
+        m_changed.notify_all();
+    }
+    template <class P>
+    bool waitFor(P&& predicate) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, FAILURE_BOUND, predicate);
+    }
+    std::mutex& mutex() { return m_mutex; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+class RecordingLifecycle : public bl::mgr::ILifecycleProvider {
+public:
+    void registerLifecycleClient(bl::mgr::ILifecycleClient* client) override {
+        waiter.change([&] { registered = client; });
+    }
+    void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {
+        waiter.change([&] { registered = nullptr; });
+    }
+    void setClientOperationState(const std::string& name, const int32_t& state) override {
+        waiter.change([&] { reports.emplace_back(name, state); });
+    }
+    int32_t getSystemState() const override { return systemState; }
+    void triggerStop() override {}
+    void restartSystem() override {}
+    void setDataBaseStatus(int32_t) override {}
+    void setUserProfile(int32_t) override {}
+    std::string formatDistance(const double&) const override { return std::string(); }
+    int32_t getUserProfile() const override { return 0; }
+
+    std::vector<int32_t> states() {
+        std::lock_guard<std::mutex> lock(waiter.mutex());
+        std::vector<int32_t> out;
+        for (const auto& report : reports) out.push_back(report.second);
+        return out;
+    }
+    bool waitForState(int32_t state, std::size_t count = 1) {
+        return waiter.waitFor([&] {
+            std::size_t seen = 0;
+            for (const auto& report : reports) seen += report.second == state ? 1 : 0;
+            return seen >= count;
+        });
+    }
+
+    Waiter waiter;
+    bl::mgr::ILifecycleClient* registered = nullptr;
+    std::vector<std::pair<std::string, int32_t>> reports;
+    std::atomic<int32_t> systemState{0};
+};
+
+class FakeTpegController;
+using SettingsPersistence = bl::mgr::ILifecycleClientPersistence<
+    FakeTpegController, BLPersistencyManager::PersistenceProvider,
+    qz::sdk::com::quellor::pellium::common::Persistence,
+    bl::mgr::proto::settings::tpeg::TpegControllerSettings>;
+
+class FakeTpegController : public SettingsPersistence {
+public:
+    explicit FakeTpegController(bl::mgr::ILifecycleProvider* lifecycle)
+        : SettingsPersistence(lifecycle, "bl.mgr.tpeg.BLTpegController") {
+        m_settings = &settings;
+        setOperationState(0);
+    }
+
+    void onStart() override {
+        waiter.change([&] {
+            ++starts;
+            startThread = std::this_thread::get_id();
+            valueAtStart = settings.masterSwitchTraffic;
+        });
+        setOperationState(3);
+    }
+    void onStop(int emergency) override {
+        waiter.change([&] { stops.push_back(emergency); });
+        setOperationState(7);
+    }
+    void applySettings(int32_t force) override {
+        waiter.change([&] {
+            applied.push_back(force);
+            valueApplied = settings.masterSwitchTraffic;
+        });
+    }
+
+    bl::mgr::tpeg::LocalTpegSettings settings;
+    Waiter waiter;
+    int starts = 0;
+    std::thread::id startThread;
+    bool valueAtStart = false;
+    bool valueApplied = false;
+    std::vector<int> stops;
+    std::vector<int32_t> applied;
+};
+
+Bytes stored(bool masterSwitch) {
+    bl::mgr::tpeg::LocalTpegSettings holder;
+    holder.masterSwitchTraffic = masterSwitch;
+    bl::mgr::proto::settings::tpeg::TpegControllerSettings message;
+    holder.toProto(message);
+    const std::string text = message.SerializeAsString();
+    return Bytes(text.begin(), text.end());
+}
+
+class ControllerSettings : public persisttest::StoreTest {
+protected:
+    static constexpr const char* KEY = "bl_mgr_tpeg_settings";
+
+    void SetUp() override {
+        StoreTest::SetUp();
+        // Every write goes straight to its file: what is on disk is what was answered.
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " + directory() +
+                                                    "\nPersistenceWriteDelay = 0\n");
+        qz::core::exec::WaitAllStartupSync().reset();
+        m_deploy = Deploy::create();
+        ASSERT_TRUE(m_deploy->start("persistency.json", SCRIPT));
+        for (const auto& info : m_deploy->getInstances()) {
+            if (auto manager = std::dynamic_pointer_cast<BLPersistencyManager>(info.m_Manager))
+                m_manager = manager;
+        }
+        ASSERT_TRUE(m_manager && m_manager->getPersistenceProvider());
+        m_control = m_manager->getPersistencyControlProvider()->createClient();
+        ASSERT_TRUE(m_control);
+        m_control->addListener(&m_controlListener);
+        {
+            std::lock_guard<std::mutex> lock(m_lifecycle.waiter.mutex());
+            m_lifecycle.reports.clear();
+        }
+        m_controller = std::make_unique<FakeTpegController>(&m_lifecycle);
+    }
+    // A fresh manager, controller and directory for the next case of a table.
+    void restart() {
+        TearDown();
+        SetUp();
+        bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0").remove();
+    }
+    std::size_t errors(const std::string& part) const {
+        std::size_t n = 0;
+        for (const std::string& line : m_Log.texts(LEVEL_ERROR))
+            n += line.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    void TearDown() override {
+        m_controller.reset();
+        if (m_control) m_control->reset();
+        m_control = BLPersistencyManager::PersistencyControlProvider::ClientPtr();
+        m_manager.reset();
+        if (m_deploy) m_deploy->stop();
+        m_deploy.reset();
+        m_modes = m_profiles = 0;
+        m_controlListener.clear();
+        StoreTest::TearDown();
+    }
+
+    void connect() { m_controller->setProviderPtr(m_manager->getPersistenceProvider()); }
+    void setMode(ModeValue mode) {
+        m_control->SetMode(mode, nullptr);
+        ASSERT_TRUE(m_controlListener.waitFor("onSetMode", ++m_modes));
+        settle();
+    }
+    void setProfile(Profile profile) {
+        m_control->SetUserProfile(profile, nullptr);
+        ASSERT_TRUE(m_controlListener.waitFor("onSetUserProfile", ++m_profiles));
+    }
+    // Lets everything queued on the manager's agent run, twice over (answers queue drains).
+    void settle() {
+        for (int round = 0; round < 4; ++round) {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool ran = false;
+            qz::core::exec::Procedure job([&](bool) {
+                std::lock_guard<std::mutex> lock(mutex);
+                ran = true;
+                done.notify_one();
+            });
+            ASSERT_TRUE(m_manager->getAgent().post(job));
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(done.wait_for(lock, FAILURE_BOUND, [&] { return ran; }));
+        }
+    }
+    std::thread::id managerThread() {
+        std::thread::id id;
+        Waiter waiter;
+        bool ran = false;
+        qz::core::exec::Procedure job([&](bool) {
+            waiter.change([&] {
+                id = std::this_thread::get_id();
+                ran = true;
+            });
+        });
+        EXPECT_TRUE(m_manager->getAgent().post(job));
+        EXPECT_TRUE(waiter.waitFor([&] { return ran; }));
+        return id;
+    }
+    bool waitForStart() {
+        return m_controller->waiter.waitFor([&] { return m_controller->starts > 0; });
+    }
+    std::string onDisk(const std::string& storageKey) {
+        Bytes out;
+        if (!bl::mgr::persistency::FilePersistency(storageKey).read(out)) return "<none>";
+        return std::string(out.begin(), out.end());
+    }
+    static std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+    std::shared_ptr<Deploy> m_deploy;
+    std::shared_ptr<BLPersistencyManager> m_manager;
+    BLPersistencyManager::PersistencyControlProvider::ClientPtr m_control;
+    ControlListener m_controlListener;
+    std::size_t m_modes = 0;
+    std::size_t m_profiles = 0;
+    RecordingLifecycle m_lifecycle;
+    std::unique_ptr<FakeTpegController> m_controller;
+};
+
+}  // namespace
+
+TEST_F(ControllerSettings, RegistersAndReportsInitialUnderItsName) {
+    EXPECT_EQ(m_controller.get(), m_lifecycle.registered);
+    ASSERT_EQ(2u, m_lifecycle.reports.size());
+    for (const auto& report : m_lifecycle.reports) {
+        EXPECT_EQ("bl.mgr.tpeg.BLTpegController", report.first);
+        EXPECT_EQ(0, report.second);
+    }
+    EXPECT_STREQ("bl.mgr.tpeg.BLTpegController", m_controller->getClientName());
+    m_controller.reset();
+    EXPECT_EQ(nullptr, m_lifecycle.registered);
+}
+
+// Whatever the status when the lifecycle starts the controller, it starts only after the read,
+// on the persistency manager's agent, with the stored value.
+TEST_F(ControllerSettings, StartsAfterTheReadWhateverTheStatusAtStart) {
+    const struct {
+        const char* name;
+        std::vector<ModeValue> before;  // modes set before start
+        std::vector<ModeValue> after;   // modes set after start
+    } cases[] = {
+        {"status NONE", {}, {ModeValue::READ_ONLY, ModeValue::NORMAL}},
+        {"status READ_ONLY", {ModeValue::READ_ONLY}, {ModeValue::NORMAL}},
+        {"status READ_WRITE", {ModeValue::NORMAL}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_TRUE(bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0")
+                        .write(stored(true)));
+        connect();
+        for (ModeValue mode : c.before) setMode(mode);
+        m_controller->start();
+        if (c.before.empty()) {
+            settle();
+            EXPECT_EQ(0, m_controller->starts) << "started before the settings were read";
+        }
+        for (ModeValue mode : c.after) setMode(mode);
+        ASSERT_TRUE(waitForStart());
+        settle();
+        EXPECT_EQ(1, m_controller->starts);
+        EXPECT_TRUE(m_controller->valueAtStart);
+        EXPECT_EQ(managerThread(), m_controller->startThread);
+        EXPECT_EQ((std::vector<int32_t>{0, 0, 1, 3}), m_lifecycle.states());
+    }
+}
+
+// Nothing stored, or stored bytes that do not parse: the controller starts with its defaults.
+// Bytes that do not parse are kept aside with the next write instead of being lost to it.
+TEST_F(ControllerSettings, UnreadableSettingsStartWithDefaultsAndAreKeptAside) {
+    const Bytes garbage = {0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0").write(garbage));
+    connect();
+    setMode(ModeValue::NORMAL);
+    m_controller->start();
+    ASSERT_TRUE(waitForStart());
+    EXPECT_FALSE(m_controller->valueAtStart);
+    EXPECT_TRUE(m_Log.contains(LEVEL_ERROR, "unreadable"));
+
+    m_controller->settings.masterSwitchTraffic = true;
+    EXPECT_TRUE(m_controller->requestWrite());
+    settle();
+    EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
+    EXPECT_EQ(text(garbage), onDisk(std::string(KEY) + ".bad.User_0"));
+}
+
+// A write asked for before the read is refused; in READ_ONLY it waits for READ_WRITE, and a
+// further READ_ONLY push instead gives it up with the error text.
+TEST_F(ControllerSettings, RequestedWritesFollowTheStatus) {
+    connect();
+    EXPECT_FALSE(m_controller->requestWrite());
+    setMode(ModeValue::READ_ONLY);
+    m_controller->start();
+    ASSERT_TRUE(waitForStart());
+
+    const struct {
+        const char* name;
+        ModeValue next;
+        const char* onDisk;
+        bool errorLogged;
+    } cases[] = {
+        {"READ_WRITE sends it", ModeValue::NORMAL, "on", false},
+        {"READ_ONLY gives it up", ModeValue::READ_ONLY, "<none>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(ModeValue::READ_ONLY);
+        bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0").remove();
+        const std::size_t before = errors("[ERROR] onWrite Error persistence NOT saved");
+        m_controller->settings.masterSwitchTraffic = true;
+        EXPECT_TRUE(m_controller->requestWrite());
+        EXPECT_EQ(SettingsPersistence::PersistWriting, m_controller->getPersistPhase());
+        settle();
+        EXPECT_EQ("<none>", onDisk(std::string(KEY) + ".User_0"));
+        setMode(c.next);
+        settle();
+        EXPECT_EQ(std::string(c.onDisk) == "on" ? text(stored(true)) : std::string("<none>"),
+                  onDisk(std::string(KEY) + ".User_0"));
+        EXPECT_EQ(c.errorLogged ? before + 1 : before,
+                  errors("[ERROR] onWrite Error persistence NOT saved"));
+        EXPECT_EQ(SettingsPersistence::PersistReady, m_controller->getPersistPhase());
+    }
+}
+
+// An orderly stop waits for the WRITE_THROUGH push and stops after the write; an emergency
+// stop stops at once, and a stopped controller neither writes nor stops again on the push.
+TEST_F(ControllerSettings, StopWritesOnWriteThroughUnlessItIsAnEmergency) {
+    const struct {
+        const char* name;
+        int emergency;
+    } cases[] = {{"orderly", 0}, {"emergency", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        connect();
+        setMode(ModeValue::NORMAL);
+        m_controller->start();
+        ASSERT_TRUE(waitForStart());
+        m_controller->settings.masterSwitchTraffic = true;
+        m_controller->stop(c.emergency);
+        settle();
+        EXPECT_EQ(c.emergency ? 1u : 0u, m_controller->stops.size());
+        EXPECT_EQ("<none>", onDisk(std::string(KEY) + ".User_0"));
+        setMode(ModeValue::WRITE_THROUGH);
+        settle();
+        EXPECT_EQ(c.emergency ? std::string("<none>") : text(stored(true)),
+                  onDisk(std::string(KEY) + ".User_0"));
+        ASSERT_EQ(1u, m_controller->stops.size());
+        EXPECT_EQ(c.emergency, m_controller->stops[0]);
+        const std::vector<int32_t> orderly = {0, 0, 1, 3, 6, 6, 7};
+        const std::vector<int32_t> emergency = {0, 0, 1, 3, 7};
+        EXPECT_EQ(c.emergency ? emergency : orderly, m_lifecycle.states());
+    }
+}
+
+// Persistence gone while a stop waits: 5 is reported and the stop still waits for its write.
+TEST_F(ControllerSettings, AStopWaitingForItsWriteOutlivesPersistenceGoingAway) {
+    connect();
+    setMode(ModeValue::NORMAL);
+    m_controller->start();
+    ASSERT_TRUE(waitForStart());
+    m_controller->stop(0);
+    setMode(ModeValue::STOPPED);
+    ASSERT_TRUE(m_lifecycle.waitForState(5));
+    EXPECT_TRUE(m_controller->stops.empty());
+    setMode(ModeValue::WRITE_THROUGH);
+    ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+    EXPECT_EQ(text(stored(false)), onDisk(std::string(KEY) + ".User_0"));
+}
+
+// A user change as the lifecycle runs it: the settings go to the old profile's file only, and
+// the new profile's settings are read and applied.
+TEST_F(ControllerSettings, AUserChangeWritesTheOldProfileAndAppliesTheNewOne) {
+    ASSERT_TRUE(
+        bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_2").write(stored(false)));
+    connect();
+    setMode(ModeValue::NORMAL);
+    m_controller->start();
+    ASSERT_TRUE(waitForStart());
+    m_controller->settings.masterSwitchTraffic = true;
+    EXPECT_TRUE(m_controller->requestWrite());
+    settle();
+
+    m_lifecycle.systemState = 4;
+    setMode(ModeValue::WRITE_THROUGH);
+    ASSERT_TRUE(m_lifecycle.waitForState(5));
+    setMode(ModeValue::STOPPED);
+    setProfile(Profile::USER_PROFILE__2);
+    setMode(ModeValue::NORMAL);
+    ASSERT_TRUE(m_lifecycle.waitForState(3, 2));
+    settle();
+
+    EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
+    EXPECT_EQ(text(stored(false)), onDisk(std::string(KEY) + ".User_2"));
+    EXPECT_EQ((std::vector<int32_t>{1}), m_controller->applied);
+    EXPECT_FALSE(m_controller->valueApplied);
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 1, 3, 4, 5, 3}), m_lifecycle.states());
+}
+
+// Two requests in flight at once are each matched to their own token: neither answer is taken
+// for a stale one, and the later value is the one on disk.
+TEST_F(ControllerSettings, TwoRequestsInFlightAreMatchedToTheirOwnTokens) {
+    connect();
+    setMode(ModeValue::NORMAL);
+    // Holds the manager's agent so that both writes are queued before either is answered.
+    Waiter gate;
+    bool open = false;
+    qz::core::exec::Procedure hold([&](bool) { gate.waitFor([&] { return open; }); });
+    m_controller->start();
+    settle();
+    ASSERT_TRUE(waitForStart());
+    ASSERT_TRUE(m_manager->getAgent().post(hold));
+    m_controller->settings.masterSwitchTraffic = false;
+    EXPECT_TRUE(m_controller->requestWrite());
+    m_controller->settings.masterSwitchTraffic = true;
+    EXPECT_TRUE(m_controller->requestWrite());
+    gate.change([&] { open = true; });
+    settle();
+    EXPECT_EQ(0u, errors("wrong ticket"));
+    EXPECT_EQ(0u, errors("NOT saved"));
+    EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
+    EXPECT_EQ(SettingsPersistence::PersistReady, m_controller->getPersistPhase());
+}
