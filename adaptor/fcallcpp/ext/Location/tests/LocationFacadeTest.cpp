@@ -3,6 +3,7 @@
 // whole in both directions: requests answer a number first and their information later as a
 // response value; conversion requests come from the host and their answers go back to it.
 
+#include "fcallcpp/testing/FacadeCases.h"
 #include "fcallcpp/testing/FacadeWorld.h"
 #include "idl/fcallcpp/navigation/LocationFacade.h"
 #include "idl/fcallcpp/navigation/LocationProvider.h"
@@ -52,14 +53,7 @@ Types::LOCSRV_REPLAY_CMD replay(std::size_t length) {
     return command;
 }
 
-struct OperationCase {
-    const char* name;
-    std::function<void(sdk::Location&, void*)> issue;
-    std::string hostArguments;
-    std::function<void(Listener&, void*)> answer;
-    const char* callback;
-    const char* callbackArguments;
-};
+using OperationCase = qz::iface::adaptor::fcallcpp::testing::FacadeOperationCase<World>;
 
 std::vector<OperationCase> operationCases() {
     const auto mmfb = sample<Types::LOCSRV_MMFB>(3);
@@ -109,21 +103,8 @@ std::vector<OperationCase> operationCases() {
 // Each operation reaches the host with its record or number whole, and the host's answer
 // reaches the consumer with the consumer's token.
 TEST(LocationFacade, OperationsReachTheHostAndItsAnswersTheConsumer) {
-    for (const OperationCase& c : operationCases()) {
-        SCOPED_TRACE(c.callback);
-        World world;
-        ASSERT_TRUE(world.available());
-        c.issue(*world.client, token(1));
-        ASSERT_TRUE(world.host.waitFor(c.name));
-        const auto call = world.host.events(c.name).at(0);
-        EXPECT_EQ(c.hostArguments, call.arguments);
-        c.answer(*world.host.listener(), call.token);
-        ASSERT_TRUE(world.listener.waitFor(c.callback));
-        const auto answered = world.listener.events(c.callback).at(0);
-        EXPECT_EQ(token(1), answered.token);
-        EXPECT_EQ(c.callbackArguments, answered.arguments);
-        EXPECT_EQ(0u, world.facade->pendingCalls());
-    }
+    for (const OperationCase& c : operationCases())
+        qz::iface::adaptor::fcallcpp::testing::expectOperationRoad(c);
 }
 
 struct ValueCase {
@@ -214,16 +195,7 @@ TEST(LocationFacade, AValueWithoutSubscribersIsKeptButNotReplayed) {
 // However the host goes away, nobody waits: the subscribed attributes are unsubscribed in
 // declaration order, every subscriber is cancelled and pending requests are not processed.
 TEST(LocationFacade, WhenTheHostGoesAwayNobodyIsLeftWaiting) {
-    struct Way {
-        const char* name;
-        std::function<void(World&)> leave;
-        int removed;
-    };
-    const Way ways[] = {
-        {"unavailable", [](World& w) { w.facade->onUnavailable(&w.host); }, 0},
-        {"detached", [](World& w) { EXPECT_TRUE(w.facade->attachImplementation(nullptr)); }, 1},
-    };
-    for (const Way& way : ways) {
+    for (const auto& way : qz::iface::adaptor::fcallcpp::testing::facadeLeavings<World>()) {
         SCOPED_TRACE(way.name);
         World world;
         ASSERT_TRUE(world.available());

@@ -1,6 +1,7 @@
 // The SpeechService facade with real agents: a consumer calls and subscribes through the
 // facade's proxy, a recording fake host service answers through the facade's listener.
 
+#include "fcallcpp/testing/FacadeCases.h"
 #include "fcallcpp/testing/FacadeWorld.h"
 #include "idl/fcallcpp/navigation/SpeechServiceFacade.h"
 #include "idl/fcallcpp/navigation/SpeechServiceProvider.h"
@@ -24,14 +25,7 @@ using Listener = sdk::SpeechService::IListener;
 using qz::iface::adaptor::fcallcpp::testing::token;
 namespace Types = sdk::SpeechServiceTypes;
 
-struct OperationCase {
-    const char* name;
-    std::function<void(sdk::SpeechService&, void*)> issue;
-    const char* hostArguments;
-    std::function<void(Listener&, void*)> answer;
-    const char* callback;
-    const char* callbackArguments;
-};
+using OperationCase = qz::iface::adaptor::fcallcpp::testing::FacadeOperationCase<World>;
 
 std::vector<OperationCase> operationCases() {
     return {
@@ -63,21 +57,8 @@ std::vector<OperationCase> operationCases() {
 // Each operation reaches the host with its arguments in order, and the host's answer reaches
 // the consumer with the consumer's token.
 TEST(SpeechServiceFacade, OperationsReachTheHostAndItsAnswersTheConsumer) {
-    for (const OperationCase& c : operationCases()) {
-        SCOPED_TRACE(c.callback);
-        World world;
-        ASSERT_TRUE(world.available());
-        c.issue(*world.client, token(1));
-        ASSERT_TRUE(world.host.waitFor(c.name));
-        const auto call = world.host.events(c.name).at(0);
-        EXPECT_EQ(c.hostArguments, call.arguments);
-        c.answer(*world.host.listener(), call.token);
-        ASSERT_TRUE(world.listener.waitFor(c.callback));
-        const auto answered = world.listener.events(c.callback).at(0);
-        EXPECT_EQ(token(1), answered.token);
-        EXPECT_EQ(c.callbackArguments, answered.arguments);
-        EXPECT_EQ(0u, world.facade->pendingCalls());
-    }
+    for (const OperationCase& c : operationCases())
+        qz::iface::adaptor::fcallcpp::testing::expectOperationRoad(c);
 }
 
 TEST(SpeechServiceFacade, BeforeTheHostIsAvailableCallsAreNotProcessed) {
@@ -146,15 +127,7 @@ TEST(SpeechServiceFacade, ValuesReachTheSubscribersOfTheirOwnAttributeOnly) {
 // However the host goes away, nobody waits: the host is told to unsubscribe in declaration
 // order, every subscriber is cancelled and every pending call answered as not processed.
 TEST(SpeechServiceFacade, WhenTheHostGoesAwayNobodyIsLeftWaiting) {
-    struct Way {
-        const char* name;
-        std::function<void(World&)> leave;
-    };
-    const Way ways[] = {
-        {"unavailable", [](World& w) { w.facade->onUnavailable(&w.host); }},
-        {"detached", [](World& w) { EXPECT_TRUE(w.facade->attachImplementation(nullptr)); }},
-    };
-    for (const Way& way : ways) {
+    for (const auto& way : qz::iface::adaptor::fcallcpp::testing::facadeLeavings<World>()) {
         SCOPED_TRACE(way.name);
         World world;
         ASSERT_TRUE(world.available());
@@ -173,6 +146,7 @@ TEST(SpeechServiceFacade, WhenTheHostGoesAwayNobodyIsLeftWaiting) {
         EXPECT_EQ((std::vector<std::string>{"unsubscribeResponse_TtsPlay",
                                             "unsubscribeResponse_TtsResume"}),
                   world.host.names());
+        EXPECT_EQ(way.removed, world.host.removed());
         EXPECT_EQ(0u, world.facade->pendingCalls());
     }
 }
