@@ -56,8 +56,9 @@ struct FacadeWorld {
 
     // The host reports itself available and the consumer has seen it.
     bool available() {
+        const std::size_t seen = listener.events("onAvailable").size();
         facade->onAvailable(&host);
-        return listener.waitFor("onAvailable", listener.events("onAvailable").size() + 1);
+        return listener.waitFor("onAvailable", seen + 1);
     }
 
     CountingModel model;
