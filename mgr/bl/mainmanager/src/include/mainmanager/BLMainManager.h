@@ -1,0 +1,116 @@
+#pragma once
+
+// The BL's one manager in the deployment. It owns the interface factory, the controllers and
+// the controller proxies as members, publishes each proxy as the navigation interface it
+// serves, takes the framework services and agents the controllers need, and is a lifecycle
+// client itself. Every member runs on the manager's agent.
+//
+// Adding a controller: a member (controllers before proxies; the order is the start order),
+// its rows in the wiring of BLMainManager.cpp (what it receives in connectResources, which
+// interfaces its proxy publishes, whether the proxy is a lifecycle client).
+
+#include "application/Common.h"
+#include "application/Desire.h"
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "common/BLLogContext.h"
+#include "core/Agent.h"
+#include "lifecycle/ILifecycleClient.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "timer/TimerMgr.h"
+#include "timeservice/TimeServiceMgr.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace main {
+
+class BLMainManager;
+
+namespace detail {
+
+// The framework side: the deploy's start hook registers the lifecycle clients.
+class MainManagerFramework
+    : public qz::comm::Callback<BLMainManager, qz::app::manager::Common> {
+public:
+    using Callback::Callback;
+    void start() override { registerLifecycleClients(); }
+    virtual void registerLifecycleClients() = 0;
+};
+
+// The lifecycle-client side, apart from the framework's start of the same signature.
+class MainManagerClient : public ILifecycleClient {
+public:
+    void start() override { startClient(); }
+    void stop(int emergency) override { stopClient(emergency); }
+    virtual void startClient() = 0;
+    virtual void stopClient(int emergency) = 0;
+
+protected:
+    ~MainManagerClient() = default;
+};
+
+}  // namespace detail
+
+class BLMainManager : public detail::MainManagerFramework, public detail::MainManagerClient {
+public:
+    using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+    using TimeServiceMgr = qz::iface::mgr::system::timeservice::TimeServiceMgr;
+
+    // Agent tags of the engine starter, the map-update starter and the map-update monitor.
+    static const char* const PELLIUM_STARTER_TAG;
+    static const char* const DBU_STARTER_TAG;
+    static const char* const DBU_MONITOR_TAG;
+    // The lifecycle's system state at which the manager is drained.
+    static constexpr std::int32_t SYSTEM_STATE_STOPPED = 7;
+
+    explicit BLMainManager(const qz::core::ResourcesBinder& binder);
+    ~BLMainManager() override;
+
+    // Deployment.
+    void registerLifecycleClients() override;
+    void finish() override;
+    bool isDrained() override;
+    void provideResources(qz::app::manager::ConjunctionList& resources) override;
+    bool connectResources(qz::app::deploy::DeployInfo& info) override;
+    void declareResources(qz::app::manager::DesireList& desires) override;
+
+    // Lifecycle client.
+    const char* getClientName() override;
+    void startClient() override;
+    void stopClient(int emergency) override;
+    void onSystemStateChanged(const std::int32_t& state) override { m_systemState = state; }
+
+    // The lifecycle controller's provider side; null while none is built in.
+    ILifecycleProvider* getLifecycleProvider();
+    // The clients registered at deployment start, in registration order.
+    std::vector<ILifecycleClient*> lifecycleClients();
+
+    const qz::comm::DynamicProxy<TimerMgr>& getTimerMgr() const { return m_timerMgr; }
+    const qz::comm::DynamicProxy<TimeServiceMgr>& getTimeServiceMgr() const {
+        return m_timeServiceMgr;
+    }
+    bool usesCluster() const { return m_useCluster; }
+
+private:
+    void setUpWindows();
+    void setUpWindow(const char* name);
+
+    common::BLLogContext m_logContext;
+    CInterfaceFactory m_interfaceFactory;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    qz::comm::DynamicProxy<TimeServiceMgr> m_timeServiceMgr;
+    qz::core::Agent m_pelliumStarterAgent;
+    qz::core::Agent m_dbuStarterAgent;
+    qz::core::Agent m_dbuMonitorAgent;
+    bool m_useCluster = false;
+    std::int32_t m_systemState = 0;
+};
+
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

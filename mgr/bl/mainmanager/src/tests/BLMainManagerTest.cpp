@@ -1,0 +1,188 @@
+// The main manager deployed by a real deployment beside the framework's timer and time-service
+// managers: its desires, the running result of its wiring, its windows and its client name.
+
+#include "mainmanager/BLMainManager.h"
+
+#include "application/IManagerFactory.h"
+#include "config/Configuration.h"
+#include "deploy/Deploy.h"
+#include "log/Context.h"
+#include "qztest/LogCapture.h"
+#include "qztest/TempDir.h"
+#include "window/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using bl::mgr::main::BLMainManager;
+using bl::mgr::main::CInterfaceFactory;
+
+const char* const CONTEXT = "bl::mgr::main::BLMainManager";
+
+std::vector<std::string> debugLines(const qztest::LogCapture& log) {
+    return log.texts(qz::base::log::LEVEL_DEBUG, CONTEXT);
+}
+
+std::vector<std::string> resultLines(const qztest::LogCapture& log) {
+    std::vector<std::string> out;
+    for (const std::string& line : debugLines(log))
+        if (line.find(" result = ") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+BLMainManager* deployedMainManager(const qz::app::deploy::Deploy& deploy) {
+    for (const auto& instance : deploy.getInstances())
+        if (instance.m_Name == "BLMainManager")
+            return dynamic_cast<BLMainManager*>(instance.m_Manager.get());
+    return nullptr;
+}
+
+class MainManagerDeployed : public testing::Test {
+protected:
+    void SetUp() override { qz::base::config::Configuration::clear(); }
+    void TearDown() override { qz::base::config::Configuration::clear(); }
+};
+
+TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep) {
+    qztest::LogCapture log;
+    auto deploy = qz::app::deploy::Deploy::create();
+    ASSERT_TRUE(deploy->start("deploy.json", R"({
+        "Agents": [ { "Name": "bl" } ],
+        "Instances": [ { "Name": "TimerManagerInstance" },
+                       { "Name": "TimerServiceManagerInstance" },
+                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    BLMainManager* manager = deployedMainManager(*deploy);
+    ASSERT_NE(nullptr, manager);
+    EXPECT_TRUE(manager->getTimerMgr().isBound());
+    EXPECT_TRUE(manager->getTimeServiceMgr().isBound());
+    const std::vector<std::string> expected = {
+        "timeServiceMgr result = 1", "m_timerMgr result = 1", "PelliumStarterAgent result = 1",
+        "DBUStarterAgent result = 1", "DBUMonitorAgent result = 1"};
+    EXPECT_EQ(expected, resultLines(log));
+    // The deployment created the three agents the manager asked for by tag.
+    for (const char* tag : {BLMainManager::PELLIUM_STARTER_TAG, BLMainManager::DBU_STARTER_TAG,
+                            BLMainManager::DBU_MONITOR_TAG}) {
+        qz::core::Agent agent;
+        EXPECT_TRUE(deploy->getInstances().back().getAgent(tag, agent)) << tag;
+    }
+    EXPECT_TRUE(manager->isDrained());
+    deploy->stop();
+}
+
+// A missing resource turns every later line to 0 and fails the deployment; the later steps
+// still run and the manager still takes what is there.
+TEST_F(MainManagerDeployed, AMissingTimeServiceFailsTheWiringButEveryStepRuns) {
+    qztest::LogCapture log;
+    auto deploy = qz::app::deploy::Deploy::create();
+    EXPECT_FALSE(deploy->start("deploy.json", R"({
+        "Agents": [ { "Name": "bl" } ],
+        "Instances": [ { "Name": "TimerManagerInstance" },
+                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    const std::vector<std::string> expected = {
+        "timeServiceMgr result = 0", "m_timerMgr result = 0", "PelliumStarterAgent result = 0",
+        "DBUStarterAgent result = 0", "DBUMonitorAgent result = 0"};
+    EXPECT_EQ(expected, resultLines(log));
+    BLMainManager* manager = deployedMainManager(*deploy);
+    if (manager != nullptr) {
+        EXPECT_TRUE(manager->getTimerMgr().isBound());
+    }
+    deploy->stop();
+}
+
+TEST(MainManagerFactory, IsRegisteredUnderItsDeployName) {
+    int found = 0;
+    for (const auto& factory : qz::app::manager::factoryRegistry()) {
+        if (factory->getName() != "BLMainManager") continue;
+        ++found;
+        EXPECT_FALSE(factory->isInternal());
+        EXPECT_EQ(nullptr, factory->createShared());
+    }
+    EXPECT_EQ(1, found);
+}
+
+TEST(MainManager, NamesItselfByItsTypeInformation) {
+    BLMainManager manager(qz::core::ResourcesBinder::getDefault());
+    EXPECT_STREQ("N2bl3mgr4main13BLMainManagerE", manager.getClientName());
+}
+
+// Records the windows placed through the interface factory.
+class RecordingWindowManager : public qz::sdk::WindowManager {
+public:
+    void release() override {}
+    void setContextLogging(const boost::shared_ptr<qz::base::log::IContextLogging>&) override {}
+    void setConfiguration(const boost::shared_ptr<qz::base::config::IConfiguration>&) override {}
+    int initialize() override { return 0; }
+    void stop() override {}
+    int placeWindow(const std::string& name, const std::pair<int, int>& position,
+                    uint64_t) override {
+        placed.push_back(name + "@" + std::to_string(position.first) + "," +
+                         std::to_string(position.second));
+        return 0;
+    }
+    std::vector<std::string> placed;
+};
+
+struct WindowCase {
+    const char* name;
+    bool databasePresent;  // "IVI" "database_path" names an existing folder
+    const char* databasePath;  // used when not present ("" for an empty key)
+    const char* useCluster;  // null: key absent
+    std::vector<std::string> placed;
+    const char* verdict;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class MainManagerWindows : public testing::TestWithParam<WindowCase> {
+protected:
+    void SetUp() override {
+        CInterfaceFactory::setWindowManager(
+            CInterfaceFactory::Handle<qz::sdk::WindowManager>(&windows, nullptr));
+    }
+    void TearDown() override {
+        CInterfaceFactory::setWindowManager(CInterfaceFactory::Handle<qz::sdk::WindowManager>());
+        qz::base::config::Configuration::clear();
+    }
+    RecordingWindowManager windows;
+};
+
+TEST_P(MainManagerWindows, PlacesMainAndClusterOnlyWhenTheDatabaseExists) {
+    const WindowCase& c = GetParam();
+    qztest::TempDir directory;
+    const std::string path = c.databasePresent ? directory.path() : std::string(c.databasePath);
+    std::string text = "[IVI]\ndatabase_path = " + path + "\n";
+    if (c.useCluster) text += std::string("[main]\nuse_cluster = ") + c.useCluster + "\n";
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString(text);
+
+    qztest::LogCapture log;
+    BLMainManager manager(qz::core::ResourcesBinder::getDefault());
+    EXPECT_EQ(c.placed, windows.placed);
+    const std::vector<std::string> lines = debugLines(log);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("BLMainManager database Patch: " + path, lines[0]);
+    EXPECT_EQ(c.verdict, lines[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Database, MainManagerWindows,
+    testing::Values(
+        WindowCase{"Empty", false, "", "true", {}, "BLMainManager No DB data exist"},
+        WindowCase{"Missing", false, "/nonexistent/qz-db", "true", {},
+                   "BLMainManager No DB data exist"},
+        WindowCase{"PresentNoCluster", true, "", nullptr, {"main@0,0"},
+                   "BLMainManager DB data exist"},
+        WindowCase{"PresentClusterOff", true, "", "false", {"main@0,0"},
+                   "BLMainManager DB data exist"},
+        WindowCase{"PresentWithCluster", true, "", "true", {"main@0,0", "cluster@0,0"},
+                   "BLMainManager DB data exist"}),
+    [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
