@@ -4,11 +4,11 @@ import os
 import shutil
 import subprocess
 
-from . import cpp, facade, fcallcpp, interface, jsonconv, records, testing
+from . import cpp, facade, fcallcpp, interface, jsonconv, jsonws, records, testing
 from .cpp import MGR, SDK
 from .model import DescriptionError
 
-KINDS = ("records", "fcallcpp", "facade", "testing", "jsonconv")
+KINDS = ("records", "fcallcpp", "facade", "testing", "jsonconv", "jsonws")
 
 
 def outputs(module, kind):
@@ -45,6 +45,11 @@ def outputs(module, kind):
         files = {
             jsonconv.header_path(module): jsonconv.header(module),
             jsonconv.source_path(module): jsonconv.source(module),
+        }
+    elif kind == "jsonws":
+        files = {
+            jsonws.header_path(module): jsonws.header(module),
+            jsonws.source_path(module): jsonws.source(module),
         }
     else:
         raise DescriptionError("unknown kind '%s' (one of %s)" % (kind, ", ".join(KINDS)))

@@ -1,0 +1,119 @@
+// DestinationMemory over JSON against a recording fake of the manager-side interface: the name
+// table, the argument shapes the operations accept and refuse, and images in signals.
+
+#include "ProviderWorld.h"
+
+#include "idl/jsonws/navigation/DestinationMemoryProvider.h"
+#include "idl/testing/navigation/DestinationMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
+namespace fake = ::qz::iface::testing::com::quellor::navigation;
+using Provider = com::quellor::navigation::DestinationMemoryProvider;
+using World = ProviderWorld<Provider, fake::DestinationMemoryFakeServer>;
+
+TEST(DestinationMemoryJson, NameTableHoldsEveryOperationAndAttribute) {
+    World world;
+    std::set<std::string> operations, attributes, methods, signals;
+    for (const auto& c : fake::DestinationMemoryWiring::operations()) operations.insert(c.name);
+    for (const auto& c : fake::DestinationMemoryWiring::attributes()) attributes.insert(c.name);
+    for (const auto& entry : world.provider->getMethodHandlers()) methods.insert(entry.first);
+    for (const auto& entry : world.provider->getSignalHandlers()) signals.insert(entry.first);
+    EXPECT_EQ(25u, operations.size());
+    EXPECT_EQ(12u, attributes.size());
+    EXPECT_EQ(operations, methods);
+    EXPECT_EQ(attributes, signals);
+    EXPECT_EQ("com.quellor.navigation.DestinationMemory", world.provider->getInterface());
+}
+
+struct ArgsCase {
+    const char* method;
+    std::string args;  // the "args" member, or empty for none
+    bool issued;
+};
+
+TEST(DestinationMemoryJson, ArgumentsAreIssuedOrRefusedAsInvalid) {
+    const std::vector<ArgsCase> cases = {
+        {"GetVersion", "", true},
+        {"RemoveEntryByPoiId", R"({"poiId":{"sourceId":255,"id":7}})", true},
+        {"RemoveEntryByPoiId", R"({"poiId":{"sourceId":256,"id":7}})", false},
+        {"StoreRouteB", R"({"routeId":1,"category":"FAVORITE_ROUTE"})", true},
+        {"StoreRouteB", R"({"routeId":1,"category":"FAVOURITE_ROUTE"})", false},
+        {"StoreRouteB", R"({"routeId":1,"category":0})", false},
+        {"RemoveEntry", R"({"entryId":[]})", true},
+        {"RemoveEntry", R"({"entryId":[1,2]})", true},
+        {"RemoveEntry", R"({"entryId":5})", false},
+        {"RemoveEntry", R"({"entryId":[1,"2"]})", false},
+        {"RequestLastDeparture", "{}", true},
+        {"RequestLastDeparture", R"("x")", false},
+        {"RequestLastDestinationList",
+         R"({"startIndex":0,"numElements":-1,"sortingAlgorithm":"UNSORTED","requestFilter":"ENTRY",)"
+         R"("freeTextSearchString":""})",
+         true},
+        {"RequestLastDestinationList",
+         R"({"startIndex":-1,"numElements":-1,"sortingAlgorithm":"UNSORTED","requestFilter":"ENTRY",)"
+         R"("freeTextSearchString":""})",
+         false},
+    };
+    World world;
+    world.server.setAutoAnswer(1);
+    auto queue = world.open();
+    for (const ArgsCase& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.args);
+        world.server.clearEvents();
+        world.receive(queue, world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) +
+                                                         ",\"token\":2"));
+        const auto replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        const Json::Value reply = parse(replies[0]);
+        EXPECT_EQ(2, reply["token"].asInt());
+        if (c.issued) {
+            EXPECT_EQ("result", reply["type"].asString());
+            EXPECT_EQ(1u, world.server.events().size());
+        } else {
+            EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
+            EXPECT_FALSE(reply.isMember("description"));
+            EXPECT_TRUE(world.server.events().empty());
+        }
+        // Only GetVersion's result carries "args".
+        EXPECT_EQ(c.issued && std::string(c.method) == "GetVersion", reply.isMember("args"));
+    }
+}
+
+TEST(DestinationMemoryJson, ImagesLeaveWithoutTheirAddress) {
+    World world;
+    auto queue = world.open();
+    world.receive(queue, world.registration("EntryDetails", false));
+    mgr::DestinationMemory::EntryDetailsStatus status;
+    mgr::fillSample(status, 3);
+    status.destinationMemoryEntry.attributes.userPoiIconData.imageDataPtr = 0x7f001234;
+    world.server.push<mgr::DestinationMemory::EntryDetailsAttribute>(status);
+    world.settle();
+    const auto replies = World::taken(queue);
+    ASSERT_EQ(1u, replies.size());
+    const Json::Value image =
+        parse(replies[0])["args"]["destinationMemoryEntry"]["attributes"]["userPoiIconData"];
+    ASSERT_TRUE(image.isObject());
+    EXPECT_EQ(0u, image["imageDataPtr"].asUInt64());
+    EXPECT_EQ(status.destinationMemoryEntry.attributes.userPoiIconData.imageDataBlob.size(),
+              image["imageDataBlob"].size());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

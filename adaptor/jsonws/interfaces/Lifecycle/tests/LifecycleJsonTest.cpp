@@ -1,0 +1,399 @@
+// Lifecycle over JSON against a recording fake of the manager-side interface: every request is
+// read, issued and answered exactly once with its token; signals share one local subscription,
+// keep the last value and follow registrations, cancellations and returns of the interface.
+
+#include "ProviderWorld.h"
+
+#include "idl/jsonws/navigation/LifecycleProvider.h"
+#include "idl/jsonws/navigation/Lifecycle.h"
+#include "idl/testing/navigation/Lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
+namespace fake = ::qz::iface::testing::com::quellor::navigation;
+using Provider = com::quellor::navigation::LifecycleProvider;
+using World = ProviderWorld<Provider, fake::LifecycleFakeServer>;
+using Lines = std::vector<std::string>;
+using State = mgr::Lifecycle::StateOfOperationAttribute;
+using Status = mgr::Lifecycle::StateOfOperationStatus;
+using Enum = mgr::LifecycleTypes::StateOfOperationEnum;
+
+const std::string METHOD = "\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Lifecycle.";
+const char* const STATE_SIGNAL = "com.quellor.navigation.Lifecycle.StateOfOperation";
+
+std::string line(const Json::Value& value) {
+    std::string text = compact(value);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+std::string state(const char* name, bool invalid) {
+    Json::Value v;
+    v["type"] = "signal";
+    v["component"] = "PelliumBL";
+    v["signal"] = STATE_SIGNAL;
+    v["args"]["stateOfOperation"] = name;
+    if (invalid) v["invalid"] = true;
+    return line(v);
+}
+std::string signalError(const char* code, const std::string& description) {
+    Json::Value v;
+    v["type"] = "error";
+    v["component"] = "PelliumBL";
+    v["signal"] = STATE_SIGNAL;
+    v["builtinError"] = code;
+    v["description"] = description;
+    return line(v);
+}
+
+TEST(LifecycleJson, NameTableHoldsEveryOperationAndAttribute) {
+    World world;
+    std::set<std::string> operations, attributes, methods, signals;
+    for (const auto& c : fake::LifecycleWiring::operations()) operations.insert(c.name);
+    for (const auto& c : fake::LifecycleWiring::attributes()) attributes.insert(c.name);
+    for (const auto& entry : world.provider->getMethodHandlers()) methods.insert(entry.first);
+    for (const auto& entry : world.provider->getSignalHandlers()) signals.insert(entry.first);
+    EXPECT_EQ(33u, operations.size());
+    EXPECT_EQ(10u, attributes.size());
+    EXPECT_EQ(operations, methods);
+    EXPECT_EQ(attributes, signals);
+    EXPECT_EQ("reqGetVersion", world.provider->getMethodHandlers().at("GetVersion")->getRequestName());
+    EXPECT_EQ("resGetVersion", world.provider->getMethodHandlers().at("GetVersion")->getResultName());
+    EXPECT_EQ("notifyDBVersion", world.provider->getSignalHandlers().at("DBVersion")->getNotifyName());
+}
+
+// Every operation without argument fields reaches its own slot with "args" {}; the others
+// refuse {} as not readable.
+TEST(LifecycleJson, EachOperationReachesItsSlot) {
+    World world;
+    world.server.setAutoAnswer(1);
+    auto queue = world.open();
+    for (const auto& c : fake::LifecycleWiring::operations()) {
+        SCOPED_TRACE(c.name);
+        world.server.clearEvents();
+        world.receive(queue, world.request(c.name, ",\"args\":{},\"token\":7"));
+        const Lines replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        const Json::Value reply = parse(replies[0]);
+        EXPECT_EQ(7, reply["token"].asInt());
+        const auto events = world.server.events();
+        if (reply["type"].asString() == "result") {
+            ASSERT_EQ(1u, events.size());
+            EXPECT_EQ(c.index, events[0].index);
+        } else {
+            EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+struct RequestCase {
+    const char* what;
+    std::string method;
+    std::string rest;  // members after "method"
+    int answer;        // the status the fake answers with; -1: the call must not arrive
+    std::string reply;
+};
+
+TEST(LifecycleJson, RequestsAreReadIssuedAndAnsweredOnce) {
+    const std::string version =
+        "{\"args\":{\"apiVersion\":{\"MajorNum\":0,\"MicroNum\":0,\"MinorNum\":0,"
+        "\"VersionString\":\"\"}}," + METHOD + "GetVersion\",\"token\":1,\"type\":\"result\"}";
+    const auto invalid = [](const std::string& op) {
+        return "{\"builtinError\":\"InvalidArguments\"," + METHOD + op +
+               "\",\"token\":1,\"type\":\"error\"}";
+    };
+    const auto done = [](const std::string& op) {
+        return "{" + METHOD + op + "\",\"token\":1,\"type\":\"result\"}";
+    };
+    const std::vector<RequestCase> cases = {
+        {"no args", "GetVersion", ",\"token\":1", 1, version},
+        {"null args", "GetVersion", ",\"args\":null,\"token\":1", 1, version},
+        {"object args", "GetVersion", ",\"args\":{\"x\":1},\"token\":1", 1, version},
+        {"array args", "GetVersion", ",\"args\":[],\"token\":1", -1, invalid("GetVersion")},
+        {"number args", "GetVersion", ",\"args\":5,\"token\":1", -1, invalid("GetVersion")},
+        {"result without fields", "Stop", ",\"token\":1", 1, done("Stop")},
+        {"error", "Stop", ",\"token\":1", 2,
+         "{" + METHOD + "Stop\",\"token\":1,\"type\":\"error\"}"},
+        {"not processed", "Stop", ",\"token\":1", 0,
+         "{\"builtinError\":\"NotProcessed\"," + METHOD + "Stop\",\"token\":1,\"type\":\"error\"}"},
+        {"missing args", "SetDistanceUnitSystem", ",\"args\":null,\"token\":1", -1,
+         invalid("SetDistanceUnitSystem")},
+        {"enumerator", "SetDistanceUnitSystem", ",\"args\":{\"unitSystem\":\"METRIC\"},\"token\":1",
+         1, done("SetDistanceUnitSystem")},
+        {"case of a name", "RestoreDefaultSettings", ",\"args\":{\"settingsGroup\":\"all\"},\"token\":1",
+         -1, invalid("RestoreDefaultSettings")},
+        {"missing key", "RestoreFactorySettings", ",\"args\":{\"restoreType\":\"ALL\"},\"token\":1",
+         -1, invalid("RestoreFactorySettings")},
+        {"integer", "SetDisplayTimeOffset",
+         ",\"args\":{\"displayTimeOffset\":3,\"timeZoneAndDSTConsideration\":\"REQUIRED\"},\"token\":1",
+         1, done("SetDisplayTimeOffset")},
+        {"integral real", "SetDisplayTimeOffset",
+         ",\"args\":{\"displayTimeOffset\":3.0,\"timeZoneAndDSTConsideration\":\"REQUIRED\"},"
+         "\"token\":1",
+         1, done("SetDisplayTimeOffset")},
+        {"fraction", "SetDisplayTimeOffset",
+         ",\"args\":{\"displayTimeOffset\":3.5,\"timeZoneAndDSTConsideration\":\"REQUIRED\"},"
+         "\"token\":1",
+         -1, invalid("SetDisplayTimeOffset")},
+        {"out of range", "SetDisplayTimeOffset",
+         ",\"args\":{\"displayTimeOffset\":2147483648,\"timeZoneAndDSTConsideration\":\"REQUIRED\"},"
+         "\"token\":1",
+         -1, invalid("SetDisplayTimeOffset")},
+        {"digits as text", "SetDisplayTimeOffset",
+         ",\"args\":{\"displayTimeOffset\":\"3\",\"timeZoneAndDSTConsideration\":\"REQUIRED\"},"
+         "\"token\":1",
+         -1, invalid("SetDisplayTimeOffset")},
+        {"text token", "Stop", ",\"token\":\"abc\"", 1,
+         "{" + METHOD + "Stop\",\"token\":\"abc\",\"type\":\"result\"}"},
+        {"object token", "Stop", ",\"token\":{\"a\":[1]}", 2,
+         "{" + METHOD + "Stop\",\"token\":{\"a\":[1]},\"type\":\"error\"}"},
+        {"no token", "Stop", "", 0,
+         "{\"builtinError\":\"NotProcessed\"," + METHOD + "Stop\",\"type\":\"error\"}"},
+        {"letter case of the operation", "getVersion", ",\"token\":1", -1,
+         "{\"builtinError\":\"InvalidMethod\",\"component\":\"PelliumBL\",\"description\":"
+         "\"method not available\",\"method\":\"com.quellor.navigation.Lifecycle.getVersion\","
+         "\"token\":1,\"type\":\"error\"}"},
+    };
+    World world;
+    auto queue = world.open();
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.server.clearEvents();
+        world.server.setAutoAnswer(c.answer < 0 ? 1 : c.answer);
+        world.receive(queue, world.request(c.method, c.rest));
+        EXPECT_EQ(Lines{c.reply}, World::taken(queue));
+        EXPECT_EQ(c.answer < 0 ? 0u : 1u, world.server.events().size());
+    }
+}
+
+TEST(LifecycleJson, ArgumentsAndResultsTravelWhole) {
+    World world;
+    auto queue = world.open();
+    world.receive(queue, world.request("RestoreDefaultSettings",
+                                       ",\"args\":{\"settingsGroup\":\"KPVOREL_MAP\"},\"token\":3"));
+    mgr::ConfigurationInfos::SettingsGroup group = mgr::ConfigurationInfos::SettingsGroup::ALL;
+    ASSERT_TRUE(world.server.answer<mgr::Lifecycle::RestoreDefaultSettingsOperation>(
+        1, [&](mgr::Lifecycle::RestoreDefaultSettingsRecord& record) {
+            group = record.m_Argument.settingsGroup;
+            return true;
+        }));
+    world.settle();
+    EXPECT_EQ(2, static_cast<int>(group));
+    EXPECT_EQ(Lines{"{" + METHOD + "RestoreDefaultSettings\",\"token\":3,\"type\":\"result\"}"},
+              World::taken(queue));
+
+    // Two requests with one token: two calls, two answers, in the order the manager gives them.
+    world.receive(queue, world.request("GetSystemVersion", ",\"token\":9"));
+    world.receive(queue, world.request("GetSystemVersion", ",\"token\":9"));
+    EXPECT_EQ(2u, world.server.pendingCalls<mgr::Lifecycle::GetSystemVersionOperation>());
+    for (const char* text : {"first", "second"}) {
+        ASSERT_TRUE(world.server.answer<mgr::Lifecycle::GetSystemVersionOperation>(
+            1, [text](mgr::Lifecycle::GetSystemVersionRecord& record) {
+                record.m_Result.SystemVersion = text;
+                return true;
+            }));
+    }
+    world.settle();
+    EXPECT_EQ((Lines{"{\"args\":{\"SystemVersion\":\"first\"}," + METHOD +
+                         "GetSystemVersion\",\"token\":9,\"type\":\"result\"}",
+                     "{\"args\":{\"SystemVersion\":\"second\"}," + METHOD +
+                         "GetSystemVersion\",\"token\":9,\"type\":\"result\"}"}),
+              World::taken(queue));
+}
+
+TEST(LifecycleJson, CallThatCannotBeIssuedIsAnsweredNotProcessedWithoutDescription) {
+    World world;
+    auto queue = world.open();
+    world.server.clearEvents();
+    // The proxy turns unavailable while the provider has not yet heard of it.
+    bool accepted = true;
+    world.runner.run([&] {
+        world.master.setAvailable(false);
+        accepted = world.provider->handleRequest("Stop", Json::Value(), Json::Value(4), 1);
+    });
+    world.settle();
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(Lines{"{\"builtinError\":\"NotProcessed\"," + METHOD +
+                    "Stop\",\"token\":4,\"type\":\"error\"}"},
+              World::taken(queue));
+    EXPECT_TRUE(world.server.events().empty());
+    // Now the provider knows: the base answers for it.
+    world.receive(queue, world.request("Stop", ",\"token\":5"));
+    EXPECT_EQ(Lines{"{\"builtinError\":\"NotProcessed\",\"component\":\"PelliumBL\","
+                    "\"description\":\"server not connected\",\"method\":"
+                    "\"com.quellor.navigation.Lifecycle.Stop\",\"token\":5,\"type\":\"error\"}"},
+              World::taken(queue));
+}
+
+TEST(LifecycleJson, ForcedRegistrationGetsThePlaceholderThenTheCachedValue) {
+    World world;
+    // Every attribute is subscribed once the interface is there, before any peer registers.
+    for (const auto& c : fake::LifecycleWiring::attributes()) EXPECT_EQ(1u, c.subscribers(world.server));
+    auto a = world.open();
+    auto b = world.open();
+    world.receive(a, world.registration("StateOfOperation", true));
+    EXPECT_EQ(Lines{state("UNKNOWN", true)}, World::taken(a));
+
+    world.server.push<State>(Status{Enum::STARTED});
+    world.settle();
+    EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(a));
+
+    // Without forceSend nothing now; later values reach both, in connection order.
+    world.receive(b, world.registration("StateOfOperation", false));
+    EXPECT_TRUE(World::taken(b).empty());
+    world.server.push<State>(Status{Enum::STOPPED});
+    world.settle();
+    EXPECT_EQ(Lines{state("STOPPED", false)}, World::taken(a));
+    EXPECT_EQ(Lines{state("STOPPED", false)}, World::taken(b));
+
+    // A third connection that forces gets the cached value at once.
+    auto c = world.open();
+    world.receive(c, world.registration("StateOfOperation", true));
+    EXPECT_EQ(Lines{state("STOPPED", false)}, World::taken(c));
+    EXPECT_EQ(1u, world.server.subscriberCount<State>());
+}
+
+TEST(LifecycleJson, RegistrationErrorsAndUnregistration) {
+    World world;
+    auto a = world.open();
+    const std::string already = signalError("AlreadyRegistered", "signal 'StateOfOperation' is already registered");
+    const std::string notRegistered = signalError("NotRegistered", "signal 'StateOfOperation' is not registered");
+    struct Step {
+        std::string message;
+        Lines replies;
+    } steps[] = {
+        {world.unregistration("StateOfOperation"), {notRegistered}},
+        {world.registration("StateOfOperation", false), {}},
+        {world.registration("StateOfOperation", true), {already}},
+        {world.unregistration("StateOfOperation"), {}},
+        {world.unregistration("StateOfOperation"), {notRegistered}},
+        {world.registration("StateOfOperation", false), {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.message);
+        world.receive(a, step.message);
+        EXPECT_EQ(step.replies, World::taken(a));
+    }
+    // Registered once, whatever was asked twice: each value arrives once.
+    world.server.push<State>(Status{Enum::STARTED});
+    world.settle();
+    EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(a));
+
+    // A closed connection leaves quietly; the others keep receiving.
+    auto b = world.open();
+    world.receive(b, world.registration("StateOfOperation", false));
+    world.close(a);
+    world.server.push<State>(Status{Enum::STOPPED});
+    world.settle();
+    EXPECT_TRUE(a->sent().empty());
+    EXPECT_EQ(Lines{state("STOPPED", false)}, World::taken(b));
+}
+
+TEST(LifecycleJson, CancellationTellsEverySubscriberAndDropsTheCache) {
+    World world;
+    std::vector<core::AutoPtr<FakeQueue>> queues;
+    for (int i = 0; i < 3; ++i) queues.push_back(world.open());
+    // Registered in another order than the connections were opened.
+    for (int i : {2, 0, 1}) world.receive(queues[i], world.registration("StateOfOperation", false));
+    world.server.push<State>(Status{Enum::STARTED});
+    world.settle();
+    for (auto& q : queues) EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(q));
+
+    world.server.cancelAll<State>();
+    world.settle();
+    const std::string cancelled =
+        signalError("RegistrationCancelled", "subscription cancelled from server");
+    for (auto& q : queues) EXPECT_EQ(Lines{cancelled}, World::taken(q));
+    EXPECT_EQ(0u, world.server.subscriberCount<State>());
+
+    // Dropped with the cache: a forced registration gets the placeholder, then the first value
+    // of the new subscription (the fake repeats its latest one).
+    world.receive(queues[0], world.registration("StateOfOperation", true));
+    EXPECT_EQ((Lines{state("UNKNOWN", true), state("STARTED", false)}), World::taken(queues[0]));
+    EXPECT_EQ(1u, world.server.subscriberCount<State>());
+    EXPECT_TRUE(World::taken(queues[1]).empty());
+}
+
+TEST(LifecycleJson, ReturnOfTheInterfaceKeepsOneSubscriptionPerAttribute) {
+    World world;
+    auto a = world.open();
+    world.receive(a, world.registration("StateOfOperation", false));
+    for (int round = 0; round < 2; ++round) {
+        world.master.setAvailable(false);
+        world.settle();
+        world.master.setAvailable(true);
+        world.settle();
+    }
+    for (const auto& c : fake::LifecycleWiring::attributes()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(1u, c.subscribers(world.server));
+    }
+    EXPECT_TRUE(World::taken(a).empty());
+    world.server.push<State>(Status{Enum::STARTED});
+    world.settle();
+    EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(a));
+}
+
+TEST(LifecycleJson, DynamicSubscriptionsFollowTheFirstAndLastPeer) {
+    World world(true);
+    EXPECT_EQ(0u, world.server.subscriberCount<State>());
+    auto a = world.open();
+    auto b = world.open();
+    world.receive(a, world.registration("StateOfOperation", true));
+    EXPECT_EQ(Lines{state("UNKNOWN", true)}, World::taken(a));
+    EXPECT_EQ(1u, world.server.subscriberCount<State>());
+    world.receive(b, world.registration("StateOfOperation", false));
+    world.server.push<State>(Status{Enum::STARTED});
+    world.settle();
+    EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(a));
+    EXPECT_EQ(Lines{state("STARTED", false)}, World::taken(b));
+
+    // The last one leaving, by unregistering or by closing, signs out and forgets the value.
+    world.receive(a, world.unregistration("StateOfOperation"));
+    EXPECT_EQ(1u, world.server.subscriberCount<State>());
+    world.close(b);
+    EXPECT_EQ(0u, world.server.subscriberCount<State>());
+    world.receive(a, world.registration("StateOfOperation", true));
+    const Lines got = World::taken(a);
+    // The placeholder first; then the fake's latest value as the new subscription delivers it.
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(state("UNKNOWN", true), got[0]);
+    EXPECT_EQ(1u, world.server.subscriberCount<State>());
+}
+
+// The example client's Initialize arguments are the default configuration as this build writes
+// it, and read back whole.
+TEST(LifecycleJson, ExampleInitializeArgumentsAreTheDefaultConfiguration) {
+    std::ifstream file(std::string(QZ_SOURCE_DIR) + "/examples/hmi-client/initialize-args.json");
+    ASSERT_TRUE(file.good());
+    Json::Value shipped;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    ASSERT_TRUE(Json::parseFromStream(builder, file, &shipped, &errors)) << errors;
+    Json::Value written;
+    ASSERT_TRUE(toJson(written, mgr::Lifecycle::InitializeArg{}));
+    // As text: the reader cannot tell unsigned numbers from signed ones.
+    EXPECT_EQ(compact(written), compact(shipped)) << written.toStyledString();
+    mgr::Lifecycle::InitializeArg read;
+    EXPECT_TRUE(fromJson(shipped, read));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""An example HMI client of the BL's JSON interface over WebSocket (python3-websockets).
+
+    hmi_client.py --port 22529 startup      the start-up road: which interfaces are served,
+                                            StateOfOperation with forceSend, Initialize, wait
+                                            until STARTED, then GetVersion
+    hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
+    hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
+
+One JSON object per text frame. A request carries "type" "request", "component", "method"
+(interface, a dot and the operation) and a "token" that comes back with its single reply (a
+"result" or an "error"); "register" with "forceSend" true sends the signal's current value at
+once ("invalid": true while the BL has none yet). Exit status 0 when every step succeeded.
+"""
+
+import argparse
+import asyncio
+import json
+import os
+import sys
+
+import websockets
+
+COMPONENT = "PelliumBL"
+LIFECYCLE = "com.quellor.navigation.Lifecycle"
+AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Failure(Exception):
+    pass
+
+
+class HmiClient:
+    """Requests matched to their replies by token; signals kept in arrival order."""
+
+    def __init__(self, socket, timeout, verbose):
+        self.socket = socket
+        self.timeout = timeout
+        self.verbose = verbose
+        self.next_token = 100
+        self.pending = []  # messages received that nobody has taken yet
+
+    async def send(self, message):
+        text = json.dumps(message)
+        if self.verbose:
+            print(">>", text, flush=True)
+        await self.socket.send(text)
+
+    async def receive(self):
+        text = await asyncio.wait_for(self.socket.recv(), self.timeout)
+        if self.verbose:
+            print("<<", text.strip(), flush=True)
+        return json.loads(text)
+
+    async def take(self, accept):
+        """The first message, kept or arriving, that accept() likes."""
+        for i, message in enumerate(self.pending):
+            if accept(message):
+                return self.pending.pop(i)
+        while True:
+            message = await self.receive()
+            if accept(message):
+                return message
+            self.pending.append(message)
+
+    async def request(self, component, method, args=None):
+        self.next_token += 1
+        token = self.next_token
+        message = {"type": "request", "component": component, "method": method, "token": token}
+        if args is not None:
+            message["args"] = args
+        await self.send(message)
+        reply = await self.take(lambda m: m.get("type") in ("result", "error")
+                                and m.get("token") == token)
+        if reply["type"] != "result":
+            raise Failure("%s answered %s" % (method, json.dumps(reply)))
+        return token, reply
+
+    async def register(self, component, signal, force_send=True):
+        await self.send({"type": "register", "component": component, "signal": signal,
+                         "forceSend": force_send})
+
+    async def signal(self, name, accept=lambda m: True):
+        def wanted(message):
+            if message.get("type") == "error" and message.get("signal") == name:
+                raise Failure("%s: %s" % (name, json.dumps(message)))
+            return message.get("type") == "signal" and message.get("signal") == name \
+                and accept(message)
+        return await self.take(wanted)
+
+
+async def served_interfaces(client):
+    _, reply = await client.request("", AVAILABILITY + ".GetAvailableInterfaces")
+    served = set()
+    for entry in reply.get("args", {}).get("list", []):
+        for interface in entry.get("interfaces", []):
+            served.add((entry.get("component"), interface))
+    return served
+
+
+async def startup(client, initialize_args):
+    # The interface is listed once its provider has reached the BL's Lifecycle.
+    loop = asyncio.get_running_loop()
+    deadline = loop.time() + client.timeout
+    while (COMPONENT, LIFECYCLE) not in await served_interfaces(client):
+        if loop.time() > deadline:
+            raise Failure("%s is not served" % LIFECYCLE)
+        await asyncio.sleep(0.1)
+    print("served:", LIFECYCLE, flush=True)
+
+    state = LIFECYCLE + ".StateOfOperation"
+    await client.register(COMPONENT, state, True)
+    first = await client.signal(state)
+    print("StateOfOperation:", first.get("args", {}).get("stateOfOperation"),
+          "(no value yet)" if first.get("invalid") else "", flush=True)
+
+    await client.request(COMPONENT, LIFECYCLE + ".Initialize", initialize_args)
+    print("Initialize: accepted", flush=True)
+    await client.signal(state, lambda m: m.get("args", {}).get("stateOfOperation") == "STARTED"
+                        and not m.get("invalid"))
+    print("StateOfOperation: STARTED", flush=True)
+
+    token, reply = await client.request(COMPONENT, LIFECYCLE + ".GetVersion")
+    if reply.get("token") != token:
+        raise Failure("GetVersion answered with token %r" % reply.get("token"))
+    version = reply.get("args", {}).get("apiVersion", {})
+    print("GetVersion: %s.%s.%s %s (token %d)" % (
+        version.get("MajorNum"), version.get("MinorNum"), version.get("MicroNum"),
+        version.get("VersionString", ""), token), flush=True)
+
+
+async def run(options):
+    uri = "ws://%s:%d/" % (options.host, options.port)
+    async with websockets.connect(uri, open_timeout=options.timeout,
+                                  max_size=None) as socket:
+        client = HmiClient(socket, options.timeout, options.verbose)
+        if options.command == "startup":
+            with open(options.initialize_args, encoding="utf-8") as f:
+                initialize_args = json.load(f)
+            await startup(client, initialize_args)
+        elif options.command == "call":
+            interface, _, _ = options.name.rpartition(".")
+            component = "" if interface == AVAILABILITY else COMPONENT
+            _, reply = await client.request(component, options.name,
+                                            json.loads(options.args) if options.args else None)
+            print(json.dumps(reply, indent=2))
+        elif options.command == "watch":
+            await client.register(COMPONENT, options.name, True)
+            while True:
+                message = await client.signal(options.name)
+                print(json.dumps(message.get("args")), "(invalid)" if message.get("invalid") else "",
+                      flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--host", default="127.0.0.1")
+    parser.add_argument("--port", type=int, default=22529)
+    parser.add_argument("--timeout", type=float, default=20.0,
+                        help="seconds to wait for each answer")
+    parser.add_argument("--verbose", action="store_true", help="print every message")
+    sub = parser.add_subparsers(dest="command", required=True)
+    start = sub.add_parser("startup")
+    start.add_argument("--initialize-args", default=os.path.join(HERE, "initialize-args.json"),
+                       help="the \"args\" of Initialize (a whole ConfigurationInfos)")
+    call = sub.add_parser("call")
+    call.add_argument("name", help="interface.Operation")
+    call.add_argument("args", nargs="?", help="JSON text of \"args\"")
+    watch = sub.add_parser("watch")
+    watch.add_argument("name", help="interface.Signal")
+    options = parser.parse_args()
+    try:
+        asyncio.run(run(options))
+    except (Failure, asyncio.TimeoutError, OSError, websockets.WebSocketException) as error:
+        print("failed:", error or type(error).__name__, file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        return 0
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

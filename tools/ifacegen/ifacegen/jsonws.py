@@ -1,0 +1,110 @@
+"""The JSON provider of an interface: the name table of the generic SimpleProvider template
+(jsonws/SimpleProvider.h), one request processor per operation and one sign-in processor per
+attribute in declaration order, and the JSON codecs of the interface's records, which forward to
+the module's generated converters (jsonconv)."""
+
+from . import cpp, jsonconv
+from .cpp import MGR
+from .model import DescriptionError
+
+
+def adaptor_namespace_parts(module):
+    return ["qz", "iface", "adaptor", "jsonws"] + module.package
+
+
+def header_path(module):
+    return "idl/jsonws/%sProvider.h" % module.id
+
+
+def source_path(module):
+    return "idl/src/%sJsonProvider.cpp" % module.id
+
+
+def _check(module):
+    i = module.interface
+    if not i:
+        raise DescriptionError("%s: declares no interface, so it has no JSON provider" % module.path)
+    seen = set()
+    for name in [op.name for op in i.operations]:
+        if name in seen:
+            raise DescriptionError("%s: operation '%s' declared twice" % (module.path, name))
+        seen.add(name)
+    seen = set()
+    for name in [a.name for a in i.attributes]:
+        if name in seen:
+            raise DescriptionError("%s: attribute '%s' declared twice" % (module.path, name))
+        seen.add(name)
+
+
+def header(module):
+    _check(module)
+    i = module.interface
+    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
+    lines = [cpp.source_header_line(module), "#pragma once", "",
+             "// The JSON provider of %s: serves the manager-side interface to JSON peers as" % i.name,
+             "// \"%s\" of component \"%s\"." % (i.json_name, i.component),
+             "",
+             '#include "jsonws/SimpleProvider.h"',
+             '#include "%s"' % cpp.header(module, "mgr"),
+             "",
+             "#include <string>",
+             ""]
+    parts = adaptor_namespace_parts(module)
+    lines += cpp.open_namespaces(parts)
+    lines += [
+        "",
+        "class %sProvider : public ::qz::iface::adaptor::jsonws::SimpleProvider<%s> {" % (i.name, mgr),
+        "public:",
+        "    static constexpr const char* INTERFACE_NAME = %s;" % cpp.string_literal(i.json_name),
+        "    static constexpr const char* COMPONENT_NAME = %s;" % cpp.string_literal(i.component),
+        "",
+        "    %sProvider(::qz::iface::adaptor::jsonws::JsonWsCommunicationTask* task," % i.name,
+        "               const Proxy& proxy, const std::string& component, const std::string& interface);",
+        "    ~%sProvider() override;" % i.name,
+        "};",
+        "",
+    ]
+    lines += cpp.close_namespaces(parts)
+    return lines
+
+
+def source(module):
+    _check(module)
+    i = module.interface
+    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
+    provider = i.name + "Provider"
+    lines = [cpp.source_header_line(module), "",
+             '#include "%s"' % header_path(module),
+             '#include "%s"' % jsonconv.header_path(module),
+             ""]
+    lines += cpp.open_namespaces(jsonconv.NAMESPACE)
+    lines.append("")
+    lines.append("// The records of the interface, read and written by their generated converters.")
+    names, _ = jsonconv.interface_records(module)
+    prefix = "::" + cpp.namespace(module, MGR) + "::"
+    for name in names:
+        lines.append("QZ_JSONWS_CODEC(%s%s);" % (prefix, name))
+    lines.append("")
+    lines += cpp.close_namespaces(jsonconv.NAMESPACE)
+    lines.append("")
+    parts = adaptor_namespace_parts(module)
+    lines += cpp.open_namespaces(parts)
+    lines += [
+        "",
+        "namespace {",
+        "using Mgr = %s;" % mgr,
+        "}  // namespace",
+        "",
+        "%s::%s(::qz::iface::adaptor::jsonws::JsonWsCommunicationTask* task, const Proxy& proxy," % (provider, provider),
+        "        const std::string& component, const std::string& interface)",
+        "    : SimpleProvider(task, proxy, component, interface) {",
+    ]
+    for op in i.operations:
+        lines.append('    addRequestProcessor<Mgr::%sOperation>(%s, "", "");'
+                     % (op.name, cpp.string_literal(op.name)))
+    for attr in i.attributes:
+        lines.append('    addSignInProcessor<Mgr::%sAttribute>(%s, "");'
+                     % (attr.name, cpp.string_literal(attr.name)))
+    lines += ["}", "", "%s::~%s() = default;" % (provider, provider), ""]
+    lines += cpp.close_namespaces(parts)
+    return lines
