@@ -2,6 +2,7 @@
 // recording fake server behind the published interface, and a recording listener.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/WiringCases.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/testing/pellium/common/Persistence.h"
 
@@ -45,34 +46,7 @@ TEST(PersistenceWiring, SlotsAndStatusValuesAreTheOnesPeersRelyOn) {
 // Every operation reaches its own slot with its own argument record, and each of its three
 // answers reaches its own listener callback with the caller's token.
 TEST(PersistenceOperations, EachAnswerReachesItsOwnCallbackWithTheToken) {
-    World world;
-    world.settleAll();
-    ASSERT_TRUE(world.client->addListener(&world.listener));
-    for (const Wiring::OperationCase& c : Wiring::operations()) {
-        const struct {
-            int status;
-            const std::string& callback;
-        } answers[] = {{1, c.resultCallback}, {2, c.errorCallback}, {0, c.notProcessedCallback}};
-        for (const auto& answer : answers) {
-            SCOPED_TRACE(c.name + " status " + std::to_string(answer.status));
-            world.listener.clear();
-            world.server.clearEvents();
-            c.issue(*world.client, token(10 + c.index));
-            ASSERT_TRUE(world.server.waitForEvents(1));
-            EXPECT_EQ(EventKind::CALL, world.server.events()[0].kind);
-            EXPECT_EQ(c.index, world.server.events()[0].index);
-            ASSERT_TRUE(c.answer(world.server, answer.status)) << "argument record differs";
-            ASSERT_TRUE(world.listener.waitForEvents(1));
-            world.settleAll();
-            const auto heard = world.listener.events();
-            ASSERT_EQ(1u, heard.size());
-            EXPECT_EQ(answer.callback, heard[0].name);
-            EXPECT_EQ(token(10 + c.index), heard[0].token);
-            if (answer.status == 1) {
-                EXPECT_EQ(c.resultArguments, heard[0].arguments);
-            }
-        }
-    }
+    qz::iface::adaptor::fcallcpp::testing::expectEveryAnswerReachesItsCallback<World, Wiring>(10);
 }
 
 // Keys and values travel byte for byte: zero bytes, high bytes and an empty value (which

@@ -2,6 +2,7 @@
 // the recording fake server behind the published interface, and a recording listener.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/WiringCases.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/testing/persistency/PersistencyControl.h"
 
@@ -18,7 +19,6 @@ namespace nav = qz::iface::mgr::com::quellor::navigation;
 using Provider = qz::iface::adaptor::fcallcpp::com::quellor::persistency::PersistencyControlProvider;
 using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
     Provider, fake::PersistencyControlFakeServer, fake::PersistencyControlRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 using Wiring = fake::PersistencyControlWiring;
 
@@ -40,33 +40,10 @@ TEST(PersistencyControlWiring, SlotsAndModeValuesAreTheOnesPeersRelyOn) {
     EXPECT_EQ(3, static_cast<int>(M::STOPPED));
 }
 
-// Every operation reaches its own slot, and each of its three answers reaches its own listener
-// callback with the caller's token.
+// Every operation reaches its own slot with its own argument record, and each of its three
+// answers reaches its own listener callback with the caller's token.
 TEST(PersistencyControlOperations, EachAnswerReachesItsOwnCallbackWithTheToken) {
-    World world;
-    world.settleAll();
-    ASSERT_TRUE(world.client->addListener(&world.listener));
-    for (const Wiring::OperationCase& c : Wiring::operations()) {
-        const struct {
-            int status;
-            const std::string& callback;
-        } answers[] = {{1, c.resultCallback}, {2, c.errorCallback}, {0, c.notProcessedCallback}};
-        for (const auto& answer : answers) {
-            SCOPED_TRACE(c.name + " status " + std::to_string(answer.status));
-            world.listener.clear();
-            world.server.clearEvents();
-            c.issue(*world.client, token(20 + c.index));
-            ASSERT_TRUE(world.server.waitForEvents(1));
-            EXPECT_EQ(c.index, world.server.events()[0].index);
-            ASSERT_TRUE(c.answer(world.server, answer.status)) << "argument record differs";
-            ASSERT_TRUE(world.listener.waitForEvents(1));
-            world.settleAll();
-            const auto heard = world.listener.events();
-            ASSERT_EQ(1u, heard.size());
-            EXPECT_EQ(answer.callback, heard[0].name);
-            EXPECT_EQ(token(20 + c.index), heard[0].token);
-        }
-    }
+    qz::iface::adaptor::fcallcpp::testing::expectEveryAnswerReachesItsCallback<World, Wiring>(20);
 }
 
 // Mode and profile numbers arrive as given, also outside their lists (the manager decides).
