@@ -1,29 +1,13 @@
 #pragma once
 
-// The engine's guidance data for displays outside the map. Listener protocol as in
-// pellium/common/Session.h; requests join as the BL comes to use them.
+// The engine's guidance data for displays outside the map. Listener protocol of
+// pellium/BasicService.h; requests join as the BL comes to use them.
 
-#include "pellium/Types.h"
+#include "pellium/BasicService.h"
 
 namespace qz::sdk::com::quellor::pellium::guidance {
 
-class GuidanceExported {
-public:
-    class IListener {
-    public:
-        virtual void onAvailable(GuidanceExported* service) {}
-        virtual void onUnavailable(GuidanceExported* service) {}
-        // From an engine thread; pull the events with dispatchEvents.
-        virtual void onEventsPending(GuidanceExported* service) = 0;
-
-    protected:
-        ~IListener() = default;
-    };
-
-    virtual bool addListener(IListener* listener) = 0;
-    virtual bool removeListener(IListener* listener) = 0;
-    virtual bool dispatchEvents(IListener* listener) = 0;
-
+class GuidanceExported : public BasicService<GuidanceExported> {
 protected:
     ~GuidanceExported() = default;
 };

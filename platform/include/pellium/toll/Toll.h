@@ -1,29 +1,13 @@
 #pragma once
 
-// The engine's toll information along the route. Listener protocol as in pellium/common/Session.h;
+// The engine's toll information along the route. Listener protocol of pellium/BasicService.h;
 // requests join as the BL comes to use them.
 
-#include "pellium/Types.h"
+#include "pellium/BasicService.h"
 
 namespace qz::sdk::com::quellor::pellium::toll {
 
-class Toll {
-public:
-    class IListener {
-    public:
-        virtual void onAvailable(Toll* service) {}
-        virtual void onUnavailable(Toll* service) {}
-        // From an engine thread; pull the events with dispatchEvents.
-        virtual void onEventsPending(Toll* service) = 0;
-
-    protected:
-        ~IListener() = default;
-    };
-
-    virtual bool addListener(IListener* listener) = 0;
-    virtual bool removeListener(IListener* listener) = 0;
-    virtual bool dispatchEvents(IListener* listener) = 0;
-
+class Toll : public BasicService<Toll> {
 protected:
     ~Toll() = default;
 };
