@@ -6,6 +6,9 @@
 //   ManagerWrite.../<bytes>: the manager in mode WRITE_THROUGH (every write to its file) and in
 //   mode NORMAL (writes held; one timer expiry, which writes the held value, per 100 writes).
 //   ManagerRead.../<bytes>: the manager reading the file, and reading a held value.
+//   Client.../<bytes>: a settings message as the controllers send it, through a Persistence
+//   client object of the manager's own provider to the manager on its agent and back to the
+//   listener: write-through, delayed (an expiry posted to the agent every 100 writes) and read.
 // The manager is called on the benchmark's thread, as its agent would call it. Its DEBUG lines
 // (enabled by the default mask) go to a back end that discards them.
 // Time per iteration is the mean latency; p50_us and p99_us are per-call percentiles; the
@@ -14,7 +17,11 @@
 #include "../BenchBaseline.h"
 #include "blpersistency/BLPersistencyManager.h"
 #include "blpersistency/FilePersistency.h"
+#include "comm/LocalProxy.h"
 #include "config/Configuration.h"
+#include "core/Procedure.h"
+#include "core/ThreadedAgentBuilder.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "log/Context.h"
 #include "log/IMessageLogger.h"
 #include "log/LogGlobals.h"
@@ -29,7 +36,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -275,6 +285,124 @@ void BM_ManagerReadHeld(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The manager on an agent of its own, reached through a client object of its published
+// provider, as a controller reaches it; each call waits for its answer.
+class InProcess : public qz::sdk::com::quellor::pellium::common::Persistence::IListener {
+public:
+    explicit InProcess(Manager::Mode mode)
+        : m_Agent(new qz::core::exec::SingleThreadedAgent()) {
+        m_Agent.getImplementation()->start("persistency");
+        m_Agent.getImplementation()->releaseStartup();
+        m_Manager.reset(new Manager(qz::core::ResourcesBinder(&m_Model, m_Agent)));
+        m_Manager->setWriteDelayTimer(&m_Timer);
+        m_Manager->setMode(mode);
+        qz::app::manager::ConjunctionList resources;
+        m_Manager->provideResources(resources);
+        m_Client = m_Manager->getPersistenceProvider()->createClient();
+        m_Client->addListener(this);
+    }
+    ~InProcess() {
+        if (m_Client) m_Client->reset();
+        m_Client = Manager::PersistenceProvider::ClientPtr();
+        runOnAgent([] {});
+        m_Agent.getImplementation()->stop();
+        m_Agent.getImplementation()->join();
+    }
+
+    bool write(const std::string& key, const Bytes& value) {
+        begin();
+        m_Client->Write(key, value, nullptr);
+        return awaitAnswer();
+    }
+    bool read(const std::string& key) {
+        begin();
+        m_Client->Read(key, nullptr);
+        return awaitAnswer();
+    }
+    void expire() {
+        Manager* manager = m_Manager.get();
+        runOnAgent([manager] { manager->onTimerExpiry(); });
+    }
+
+    void onWrite(void*) override { answer(true); }
+    void onWriteError(void*) override { answer(false); }
+    void onRead(void*, const Bytes&) override { answer(true); }
+    void onReadError(void*) override { answer(false); }
+
+private:
+    void begin() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Answered = false;
+    }
+    void answer(bool ok) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Ok = ok;
+        m_Answered = true;
+        m_Done.notify_one();
+    }
+    bool awaitAnswer() {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Done.wait_for(lock, std::chrono::seconds(20), [this] { return m_Answered; }) && m_Ok;
+    }
+    template <class F>
+    void runOnAgent(F&& f) {
+        begin();
+        qz::core::exec::Procedure job([this, f](bool run) {
+            if (run) f();
+            answer(true);
+        });
+        if (m_Agent.post(job)) awaitAnswer();
+    }
+
+    qz::core::memory::DefaultModel m_Model;
+    qz::core::Agent m_Agent;
+    ManualTimer m_Timer;
+    std::unique_ptr<Manager> m_Manager;
+    Manager::PersistenceProvider::ClientPtr m_Client;
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Answered = false;
+    bool m_Ok = false;
+};
+
+void BM_ClientWriteThrough(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    InProcess manager(Manager::Mode::WRITE_THROUGH);
+    Latencies latencies(state);
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!manager.write("bl_mgr_route_settings", value)) state.SkipWithError("write failed");
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ClientWriteDelayed(benchmark::State& state) {
+    const Bytes value = valueOf(static_cast<std::size_t>(state.range(0)));
+    InProcess manager(Manager::Mode::NORMAL);
+    Latencies latencies(state);
+    std::int64_t writes = 0;
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!manager.write("bl_mgr_route_settings", value)) state.SkipWithError("write failed");
+            if (++writes % 100 == 0) manager.expire();
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ClientRead(benchmark::State& state) {
+    InProcess manager(Manager::Mode::WRITE_THROUGH);
+    manager.write("bl_mgr_route_settings", valueOf(static_cast<std::size_t>(state.range(0))));
+    Latencies latencies(state);
+    for (auto _ : state) {
+        latencies.measure([&] {
+            if (!manager.read("bl_mgr_route_settings")) state.SkipWithError("read failed");
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // Settings messages are a few hundred bytes; engine blobs reach tens of kilobytes.
 #define SIZES Arg(256)->Arg(4096)->Arg(65536)
 BENCHMARK(BM_WriteBLStore)->SIZES->UseRealTime();
@@ -287,12 +415,17 @@ BENCHMARK(BM_ManagerWriteThrough)->SIZES->UseRealTime();
 BENCHMARK(BM_ManagerWriteDelayed)->SIZES->UseRealTime();
 BENCHMARK(BM_ManagerReadFile)->SIZES->UseRealTime();
 BENCHMARK(BM_ManagerReadHeld)->SIZES->UseRealTime();
+BENCHMARK(BM_ClientWriteThrough)->SIZES->UseRealTime();
+BENCHMARK(BM_ClientWriteDelayed)->SIZES->UseRealTime();
+BENCHMARK(BM_ClientRead)->SIZES->UseRealTime();
 QZ_BENCH_BASELINE("BM_WriteBLStore", "BM_WritePlain", "real_time");
 QZ_BENCH_BASELINE("BM_WriteDigestStore", "BM_WritePlain", "real_time");
 QZ_BENCH_BASELINE("BM_ManagerWriteThrough", "BM_WritePlain", "real_time");
 QZ_BENCH_BASELINE("BM_ReadBLStore", "BM_ReadPlain", "real_time");
 QZ_BENCH_BASELINE("BM_ReadDigestStore", "BM_ReadPlain", "real_time");
 QZ_BENCH_BASELINE("BM_ManagerReadFile", "BM_ReadPlain", "real_time");
+QZ_BENCH_BASELINE("BM_ClientWriteThrough", "BM_WritePlain", "real_time");
+QZ_BENCH_BASELINE("BM_ClientRead", "BM_ReadPlain", "real_time");
 
 }  // namespace
 
