@@ -292,6 +292,11 @@ def interface_declarations(module):
               "        std::string notProcessedCallback;",
               "        // The arguments the result callback must show after the token.",
               "        std::string resultArguments;",
+              "        // The sample arguments as a host service receives them.",
+              "        std::string issuedArguments;",
+              "        // Answers as a host service does, with the sample result, through the listener",
+              "        // that the host was given.",
+              "        std::function<void(%s::IListener& listener, void* token)> hostAnswer;" % sdk,
               "    };",
               "    struct AttributeCase {",
               "        int index;",
@@ -305,6 +310,8 @@ def interface_declarations(module):
               "        std::string valueCallback;",
               "        std::string cancelledCallback;",
               "        std::string valueArguments;",
+              "        // Delivers the sample value as a host service does.",
+              "        std::function<void(%s::IListener& listener)> hostPush;" % sdk,
               "    };",
               "    static std::vector<OperationCase> operations();",
               "    static std::vector<AttributeCase> attributes();",
@@ -448,6 +455,7 @@ def interface_definitions(module):
         lines += ["        " + l for l in body]
         lines.append("            c.resultArguments = os.str();")
         lines.append("        }")
+        lines += _issued_and_answer(op, seed, sdk)
         lines.append("        cases.push_back(std::move(c));")
         lines.append("    }")
     lines.append("    return cases;")
@@ -498,6 +506,7 @@ def interface_definitions(module):
         lines += ["        " + l for l in _print_arguments(attr.listener_fields(), names, counter)]
         lines.append("            c.valueArguments = os.str();")
         lines.append("        }")
+        lines += _host_push(attr, seed, sdk)
         lines.append("        cases.push_back(std::move(c));")
         lines.append("    }")
     lines.append("    return cases;")
@@ -547,4 +556,52 @@ def fake_host_definitions(module):
         lines.append('    happened("%s", callerToken, os.str());' % op.name)
         lines.append("}")
         lines.append("")
+    return lines
+
+
+def _sample_locals(fields, prefix, seed, indent):
+    """Locals holding the sample values of the fields, as the wiring table fills them."""
+    lines = []
+    names = []
+    counter = records.Counter()
+    for index, f in enumerate(fields):
+        local = "%s%d" % (prefix, index)
+        names.append(local)
+        lines.append(indent + "%s %s{};" % (cpp.type_name(f.type, SDK), local))
+        lines += sample_statements(local, f.type, SDK, str(seed), index, counter, indent)
+    return lines, names
+
+
+def _issued_and_answer(op, seed, sdk):
+    base = cpp.callback_name(op.name)
+    lines = ["        {", "            std::ostringstream os;"]
+    body, names = _sample_locals(op.arguments, "a", seed, "            ")
+    lines += body
+    if not op.arguments:
+        lines.append("            (void)os;")
+    lines += ["        " + l for l in _print_arguments(op.arguments, names, records.Counter())]
+    lines += ["            c.issuedArguments = os.str();", "        }"]
+    lines.append("        c.hostAnswer = [](%s::IListener& listener, void* token) {" % sdk)
+    body, names = _sample_locals(op.results, "r", seed, "            ")
+    lines += body
+    lines.append("            listener.%s(%s);" % (base, ", ".join(["token"] + names)))
+    lines.append("        };")
+    return lines
+
+
+def _host_push(attr, seed, sdk):
+    base = cpp.callback_name(attr.name)
+    lines = ["        c.hostPush = [](%s::IListener& listener) {" % sdk]
+    if attr.status_record is not None:
+        lines.append("            %s v0{};" % cpp.qualified(attr.status_record, SDK))
+        counter = records.Counter()
+        for index, f in enumerate(attr.status):
+            lines += sample_statements("v0." + f.name, f.type, SDK, str(seed), index, counter,
+                                       "            ")
+        names = ["v0"]
+    else:
+        body, names = _sample_locals(attr.status, "v", seed, "            ")
+        lines += body
+    lines.append("            listener.%s(%s);" % (base, ", ".join(names)))
+    lines.append("        };")
     return lines

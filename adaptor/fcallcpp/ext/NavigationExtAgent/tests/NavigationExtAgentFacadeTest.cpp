@@ -1,6 +1,7 @@
 // The NavigationExtAgent facade with real agents: three attributes and no operations, the
 // dead-reckoning record delivered whole by the host and field by field to the subscribers.
 
+#include "fcallcpp/testing/FacadeWiring.h"
 #include "fcallcpp/testing/FacadeWorld.h"
 #include "idl/fcallcpp/navigation/NavigationExtAgentFacade.h"
 #include "idl/fcallcpp/navigation/NavigationExtAgentProvider.h"
@@ -112,6 +113,10 @@ TEST(NavigationExtAgentFacade, UnavailabilityEndsEveryAttributeInOrder) {
               world.host.names());
     for (const char* cancelled : {"onPositionError", "onVelocityError", "onDeadreckoning_infoError"})
         EXPECT_TRUE(world.listener.waitFor(cancelled)) << cancelled;
+}
+
+TEST(NavigationExtAgentFacade, EveryAttributeReachesTheHostAndItsValuesTheSubscriber) {
+    qz::iface::adaptor::fcallcpp::testing::expectEveryAttributeThroughTheFacade<World, fake::NavigationExtAgentWiring>();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The VicsOnHorizon facade with real agents: a consumer calls and subscribes through the
 // facade's proxy, a recording fake host service answers through the facade's listener.
 
+#include "fcallcpp/testing/FacadeWiring.h"
 #include "fcallcpp/testing/FacadeWorld.h"
 #include "idl/fcallcpp/navigation/VicsOnHorizonFacade.h"
 #include "idl/fcallcpp/navigation/VicsOnHorizonProvider.h"
@@ -265,6 +266,14 @@ TEST(VicsOnHorizonFacade, ASecondHostIsRefusedUntilTheFirstIsDetached) {
     world.facade->onAvailable(&other);
     EXPECT_TRUE(world.facade->isAvailable());
     EXPECT_TRUE(world.facade->attachImplementation(nullptr));
+}
+
+TEST(VicsOnHorizonFacade, EveryOperationReachesTheHostAndItsAnswerTheConsumer) {
+    qz::iface::adaptor::fcallcpp::testing::expectEveryOperationThroughTheFacade<World, fake::VicsOnHorizonWiring>();
+}
+
+TEST(VicsOnHorizonFacade, EveryAttributeReachesTheHostAndItsValuesTheSubscriber) {
+    qz::iface::adaptor::fcallcpp::testing::expectEveryAttributeThroughTheFacade<World, fake::VicsOnHorizonWiring>();
 }
 
 }  // namespace
