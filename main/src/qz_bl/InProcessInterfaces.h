@@ -20,8 +20,10 @@
 
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
 #include "idl/fcallcpp/navigation/LifecycleProvider.h"
+#include "idl/fcallcpp/navigation/LocationFacade.h"
+#include "idl/fcallcpp/navigation/SpeechServiceFacade.h"
 
-#define QZ_BL_FCALLCPP_FACADES(X)
+#define QZ_BL_FCALLCPP_FACADES(X) X(Location) X(SpeechService)
 #define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation) X(Lifecycle, navigation)
 
 namespace qz {

@@ -12,6 +12,8 @@
 #include "config/Configuration.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Lifecycle.h"
+#include "idl/testing/navigation/Location.h"
+#include "idl/testing/navigation/SpeechService.h"
 #include "platformcontrol/Control.h"
 #include "log/Context.h"
 #include "qztest/TempDir.h"
@@ -307,6 +309,27 @@ TEST_F(StartStop, DeployedLifecycleProviderGivesANewClientPerCallUntilStop) {
     second->reset();
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(m_Bl->getLifecycle(), nullptr) << "not after stop";
+}
+
+// A host service handed in before start is attached when its facade is deployed, one handed in
+// while deployed at once; both are left when the deployment stops.
+TEST_F(StartStop, HostServicesAreAttachedWhileTheirFacadesAreDeployed) {
+    namespace fake = qz::iface::testing::com::quellor::navigation;
+    fake::SpeechServiceFakeHost speech;
+    fake::LocationFakeHost location;
+    EXPECT_TRUE(m_Bl->setSpeechService(&speech));
+    EXPECT_EQ(0, speech.added());
+    configure(script("host-services.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    EXPECT_EQ(1, speech.added());
+    EXPECT_TRUE(m_Bl->setLocation(&location));
+    EXPECT_EQ(1, location.added());
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(1, speech.removed());
+    EXPECT_EQ(1, location.removed());
+    EXPECT_TRUE(speech.events().empty() && location.events().empty());
+    EXPECT_TRUE(m_Bl->setSpeechService(nullptr));
+    EXPECT_TRUE(m_Bl->setLocation(nullptr));
 }
 
 TEST_F(StartStop, StopWithoutStartOnlyWritesItsTimingLines) {
