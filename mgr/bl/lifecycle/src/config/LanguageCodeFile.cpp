@@ -62,7 +62,13 @@ int32_t BLConfigurationProviderImpl::readLanguageCode() const {
     while (length < READ_LIMIT) {
         const ssize_t got = ::read(fd, content + length, READ_LIMIT - length);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            m_log.warn("read of '%s' failed: %s", path.c_str(), std::strerror(error));
+            return 0;
+        }
+        if (got == 0) break;
         length += static_cast<std::size_t>(got);
     }
     ::close(fd);

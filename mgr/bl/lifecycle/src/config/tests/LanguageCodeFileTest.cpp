@@ -52,10 +52,15 @@ TEST_F(ConfigurationTest, ReadingTakesTheNumberAtTheStartAndRefusesWhatIsNoLangu
     }
 }
 
-TEST_F(ConfigurationTest, AMissingFileReadsAsZeroWithALine) {
+TEST_F(ConfigurationTest, AMissingOrUnreadableFileReadsAsZeroWithALine) {
+    const std::string path = m_directory.file("languageCode.txt");
     EXPECT_EQ(m_provider.readLanguageCode(), 0);
-    EXPECT_TRUE(m_log.has(LEVEL_DEBUG, "read can't open '" + m_directory.file("languageCode.txt") +
-                                           "'"));
+    EXPECT_TRUE(m_log.has(LEVEL_DEBUG, "read can't open '" + path + "'"));
+
+    // A directory in the file's place opens but cannot be read.
+    m_directory.write("languageCode.txt/inside", "15\n");
+    EXPECT_EQ(m_provider.readLanguageCode(), 0);
+    EXPECT_TRUE(m_log.contains(LEVEL_WARN, "read of '" + path + "' failed: "));
 }
 
 TEST_F(ConfigurationTest, WritingReplacesTheFileWithThreeBytesAndLeavesNoTemporaryFile) {
