@@ -22,10 +22,15 @@ const int32_t LAST_SETTINGS_GROUP = 3;
 
 }  // namespace
 
-void BLConfigurationProviderImpl::restoreDefaultSettings(RestoreDefaultSettingsCall call) {
+bool BLConfigurationProviderImpl::readyForReset(const char* operation) const {
     const int32_t state = configurationSystemState();
-    if (state != SYSTEM_STATE_READY) {
-        m_log.error("got RestoreDefaultSettings but system is in: %d", state);
+    if (state == SYSTEM_STATE_READY) return true;
+    m_log.error("got %s but system is in: %d", operation, state);
+    return false;
+}
+
+void BLConfigurationProviderImpl::restoreDefaultSettings(RestoreDefaultSettingsCall call) {
+    if (!readyForReset("RestoreDefaultSettings")) {
         qz::comm::failCall(call);
         return;
     }
@@ -40,9 +45,7 @@ void BLConfigurationProviderImpl::restoreDefaultSettings(RestoreDefaultSettingsC
 }
 
 void BLConfigurationProviderImpl::restoreFactorySettings(RestoreFactorySettingsCall call) {
-    const int32_t state = configurationSystemState();
-    if (state != SYSTEM_STATE_READY) {
-        m_log.error("got RestoreFactorySettings but system is in: %d", state);
+    if (!readyForReset("RestoreFactorySettings")) {
         qz::comm::failCall(call);
         return;
     }

@@ -181,6 +181,8 @@ private:
     void sendDistanceUnitEntry(int32_t unit);
     void sendDisplayTimeOffset(int32_t offset);
     void finishFactoryRestore(bool success, const char* outcome);
+    // False, with the error line, outside system state Ready.
+    bool readyForReset(const char* operation) const;
 
     common::BLLogContext m_log;
     std::vector<Locale> m_supportedLocales;
