@@ -19,11 +19,18 @@
 #include "qz_bl/FCallCppProvider.h"
 
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
+#include "idl/fcallcpp/navigation/ExtCanMsgServiceFacade.h"
+#include "idl/fcallcpp/navigation/ExtHallFacade.h"
+#include "idl/fcallcpp/navigation/ExtHallPropertiesFacade.h"
 #include "idl/fcallcpp/navigation/LifecycleProvider.h"
 #include "idl/fcallcpp/navigation/LocationFacade.h"
+#include "idl/fcallcpp/navigation/NavigationExtAgentFacade.h"
 #include "idl/fcallcpp/navigation/SpeechServiceFacade.h"
+#include "idl/fcallcpp/navigation/VicsOnHorizonFacade.h"
 
-#define QZ_BL_FCALLCPP_FACADES(X) X(Location) X(SpeechService)
+#define QZ_BL_FCALLCPP_FACADES(X)                                                     \
+    X(VicsOnHorizon) X(ExtCanMsgService) X(ExtHall) X(ExtHallProperties) X(NavigationExtAgent) \
+    X(Location) X(SpeechService)
 #define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation) X(Lifecycle, navigation)
 
 namespace qz {

@@ -12,8 +12,13 @@
 #include "config/Configuration.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Lifecycle.h"
+#include "idl/testing/navigation/ExtCanMsgService.h"
+#include "idl/testing/navigation/ExtHall.h"
+#include "idl/testing/navigation/ExtHallProperties.h"
 #include "idl/testing/navigation/Location.h"
+#include "idl/testing/navigation/NavigationExtAgent.h"
 #include "idl/testing/navigation/SpeechService.h"
+#include "idl/testing/navigation/VicsOnHorizon.h"
 #include "platformcontrol/Control.h"
 #include "log/Context.h"
 #include "qztest/TempDir.h"
@@ -330,6 +335,36 @@ TEST_F(StartStop, HostServicesAreAttachedWhileTheirFacadesAreDeployed) {
     EXPECT_TRUE(speech.events().empty() && location.events().empty());
     EXPECT_TRUE(m_Bl->setSpeechService(nullptr));
     EXPECT_TRUE(m_Bl->setLocation(nullptr));
+}
+
+// One host object per service at a time: a second one handed in while the first is attached is
+// refused (the first stays), null leaves the first, and a later one is attached then.
+template <class Host, class Setter>
+void expectOneHostAtATime(qz::sdk::PelliumBLImpl& bl, Setter set) {
+    Host first, second;
+    EXPECT_TRUE((bl.*set)(&first));
+    EXPECT_EQ(1, first.added());
+    EXPECT_FALSE((bl.*set)(&second));
+    EXPECT_EQ(0, second.added());
+    EXPECT_TRUE((bl.*set)(nullptr));
+    EXPECT_EQ(1, first.removed());
+    EXPECT_TRUE((bl.*set)(&second));
+    EXPECT_EQ(1, second.added());
+    EXPECT_TRUE((bl.*set)(nullptr));
+    EXPECT_EQ(1, second.removed());
+}
+
+TEST_F(StartStop, EachHostServiceTakesOneHostObjectAtATime) {
+    namespace fake = qz::iface::testing::com::quellor::navigation;
+    using qz::sdk::PelliumBLImpl;
+    configure(script("host-services.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    expectOneHostAtATime<fake::VicsOnHorizonFakeHost>(*m_Bl, &PelliumBLImpl::setVicsOnHorizon);
+    expectOneHostAtATime<fake::ExtCanMsgServiceFakeHost>(*m_Bl, &PelliumBLImpl::setExtCanMsgService);
+    expectOneHostAtATime<fake::ExtHallFakeHost>(*m_Bl, &PelliumBLImpl::setExtHall);
+    expectOneHostAtATime<fake::ExtHallPropertiesFakeHost>(*m_Bl, &PelliumBLImpl::setExtHallProperties);
+    expectOneHostAtATime<fake::NavigationExtAgentFakeHost>(*m_Bl, &PelliumBLImpl::setNavigationExtAgent);
+    ASSERT_EQ(m_Bl->stop(), 0);
 }
 
 TEST_F(StartStop, StopWithoutStartOnlyWritesItsTimingLines) {
