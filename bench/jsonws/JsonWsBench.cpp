@@ -1,11 +1,16 @@
 // Round trip of a request through the JSON transport (WebSocket server, communication task,
 // dispatcher, a trivial provider and back) with 1 and 16 clients, against a bare websocketpp
 // echo server built the same way (asio without TLS, TCP_NODELAY, logging off), measured in the
-// same run: latency p50 and p99 and round trips per second.
+// same run: latency p50 and p99 and round trips per second. A third server takes the whole road
+// of a Lifecycle getter: the generated JSON provider reads the request, calls GetVersion on a
+// manager-side Lifecycle on an agent of its own (the recording fake, answering at once without
+// writing anything down) and writes the result back.
 //
 //   ./bench/jsonws/bench_jsonws [round trips with one client, default 4000 [rounds, default 5]]
 // A quarter of the round trips is made by each of the 16 clients.
 
+#include "comm/DynamicProxy.h"
+#include "comm/LocalProxy.h"
 #include "core/Agent.h"
 #include "core/Memory.h"
 #include "core/Procedure.h"
@@ -16,6 +21,9 @@
 #include "jsonws/Provider.h"
 #include "log/IMessageLogger.h"
 #include "log/LogGlobals.h"
+
+#include "idl/jsonws/navigation/LifecycleProvider.h"
+#include "idl/testing/navigation/Lifecycle.h"
 
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls.hpp>
@@ -122,26 +130,52 @@ private:
 // The transport under test on its own agent.
 class TransportServer {
 public:
-    explicit TransportServer(uint16_t port) : m_Agent(new qz::core::exec::SingleThreadedAgent()) {
+    // With the trivial provider.
+    explicit TransportServer(uint16_t port) : TransportServer(port, [](TransportServer& server) {
+        using qz::core::memory::pointer::refcounted::RefCountedPtr;
+        qz::core::AutoPtr<Provider> provider(RefCountedPtr<BenchProvider>::create(&server.m_Model));
+        provider->addMethodHandler(
+            "Echo", qz::core::AutoPtr<MethodMessageHandler>(
+                        RefCountedPtr<EchoHandler>::create(&server.m_Model, provider.get())));
+        return provider;
+    }) {}
+    // With the provider that `make` builds on the task.
+    TransportServer(uint16_t port,
+                    const std::function<qz::core::AutoPtr<Provider>(TransportServer&)>& make)
+        : m_Agent(new qz::core::exec::SingleThreadedAgent()) {
         m_Agent.getImplementation()->start("JsonWsBench");
         m_Agent.getImplementation()->releaseStartup();
         WebsocketSettings settings;
         settings.maxConnections = 64;
         m_Task.reset(new DefaultCommunicationTask(qz::core::ResourcesBinder(&m_Model, m_Agent),
                                                   port, settings));
-        using qz::core::memory::pointer::refcounted::RefCountedPtr;
-        qz::core::AutoPtr<Provider> provider(RefCountedPtr<BenchProvider>::create(&m_Model));
-        provider->addMethodHandler(
-            "Echo", qz::core::AutoPtr<MethodMessageHandler>(
-                        RefCountedPtr<EchoHandler>::create(&m_Model, provider.get())));
-        m_Task->registerProvider(provider);
+        m_Task->registerProvider(make(*this));
         onAgent([this] { m_Task->start(); });
     }
-    ~TransportServer() {
+    DefaultCommunicationTask* task() const { return m_Task.get(); }
+    // Waits until the provider serves: its availability report has reached it on the agent.
+    void waitConnected(const Provider& provider) {
+        for (;;) {
+            bool connected = false;
+            onAgent([&] { connected = provider.isConnected(); });
+            if (connected) return;
+            std::this_thread::yield();
+        }
+    }
+    // Stops the task and releases its providers; the agent keeps running.
+    void shutDown() {
         onAgent([this] {
+            if (!m_Task) return;
             m_Task->stop();
             m_Task.reset();
         });
+    }
+    // Lets the jobs queued so far run.
+    void settle() {
+        onAgent([] {});
+    }
+    ~TransportServer() {
+        shutDown();
         m_Agent.getImplementation()->stop();
         m_Agent.getImplementation()->join();
         m_Agent.getImplementation()->detach();
@@ -161,6 +195,60 @@ private:
     qz::core::memory::DefaultModel m_Model;
     qz::core::Agent m_Agent;
     std::unique_ptr<DefaultCommunicationTask> m_Task;
+};
+
+// The whole road of a Lifecycle getter: the generated provider on the transport's task and a
+// manager-side Lifecycle on an agent of its own.
+class LifecycleRoad {
+public:
+    using Mgr = qz::iface::mgr::com::quellor::navigation::Lifecycle;
+    using Fake = qz::iface::testing::com::quellor::navigation::LifecycleFakeServer;
+    using LifecycleProvider = qz::iface::adaptor::jsonws::com::quellor::navigation::LifecycleProvider;
+
+    explicit LifecycleRoad(uint16_t port) : m_ServerAgent(startedAgent("JsonWsBenchLifecycle")) {
+        m_Fake.setAutoAnswer(1);
+        m_Fake.setRecordEvents(false);
+        const qz::comm::DynamicProxy<Mgr> proxy(
+            qz::comm::LocalProxy<Mgr>(m_ServerAgent, qz::core::AutoPtr<Mgr>(&m_Fake, nullptr)));
+        m_Transport.reset(new TransportServer(port, [this, &proxy](TransportServer& server) {
+            using qz::core::memory::pointer::refcounted::RefCountedPtr;
+            m_Provider = qz::core::AutoPtr<Provider>(RefCountedPtr<LifecycleProvider>::create(
+                server.task()->getModel(), server.task(), proxy, "PelliumBL",
+                LifecycleProvider::INTERFACE_NAME));
+            return m_Provider;
+        }));
+        m_Transport->waitConnected(*m_Provider);
+    }
+    ~LifecycleRoad() {
+        // The provider signs its subscriptions out as it goes; their ends come back as jobs from
+        // the task's memory, which must still be there when they run.
+        m_Provider.reset();
+        m_Transport->shutDown();
+        settle(m_ServerAgent);
+        m_Transport->settle();
+        m_Transport.reset();
+        m_ServerAgent.getImplementation()->stop();
+        m_ServerAgent.getImplementation()->join();
+        m_ServerAgent.getImplementation()->detach();
+    }
+
+private:
+    static void settle(const qz::core::Agent& agent) {
+        std::promise<void> done;
+        qz::core::exec::Procedure procedure([&](bool) { done.set_value(); });
+        if (agent.post(procedure)) done.get_future().wait();
+    }
+    static qz::core::Agent startedAgent(const char* name) {
+        qz::core::Agent agent(new qz::core::exec::SingleThreadedAgent());
+        agent.getImplementation()->start(name);
+        agent.getImplementation()->releaseStartup();
+        return agent;
+    }
+
+    qz::core::Agent m_ServerAgent;
+    Fake m_Fake;
+    qz::core::AutoPtr<Provider> m_Provider;
+    std::unique_ptr<TransportServer> m_Transport;
 };
 
 // The baseline: answers every message with its own payload, on the endpoint thread.
@@ -196,7 +284,9 @@ private:
 // reply to the previous one came in.
 class BenchClient {
 public:
-    BenchClient(uint16_t port, int warmup, int count) : m_Warmup(warmup), m_Count(count) {
+    // method: the interface and operation; echo: args that the trivial provider sends back.
+    BenchClient(uint16_t port, int warmup, int count, const std::string& method, bool echo)
+        : m_Method(method), m_Echo(echo), m_Warmup(warmup), m_Count(count) {
         quiet(m_Client);
         m_Client.init_asio();
         m_Client.set_tcp_post_init_handler([this](Handle h) { noDelay(m_Client, h); });
@@ -228,9 +318,9 @@ private:
     void sendNext() {
         ++m_Sent;
         const std::string request =
-            "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":"
-            "\"com.quellor.bench.Bench.Echo\",\"args\":{\"n\":" +
-            std::to_string(m_Sent) + "},\"token\":" + std::to_string(m_Sent) + "}";
+            "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + m_Method +
+            "\"," + (m_Echo ? "\"args\":{\"n\":" + std::to_string(m_Sent) + "}," : std::string()) +
+            "\"token\":" + std::to_string(m_Sent) + "}";
         m_Start = Clock::now();
         websocketpp::lib::error_code ec;
         m_Client.send(m_Handle, request, websocketpp::frame::opcode::text, ec);
@@ -247,6 +337,8 @@ private:
     Client m_Client;
     std::thread m_Thread;
     Handle m_Handle;
+    std::string m_Method;
+    bool m_Echo;
     std::promise<void> m_Opened;
     std::promise<void> m_Done;
     int m_Warmup;
@@ -262,9 +354,13 @@ struct Figures {
     double perSecond = 0;
 };
 
-Figures measure(uint16_t port, int clients, int count) {
+const char* const ECHO_METHOD = "com.quellor.bench.Bench.Echo";
+const char* const GET_VERSION = "com.quellor.navigation.Lifecycle.GetVersion";
+
+Figures measure(uint16_t port, int clients, int count, const char* method = ECHO_METHOD) {
     std::vector<std::unique_ptr<BenchClient>> peers;
-    for (int i = 0; i < clients; ++i) peers.emplace_back(new BenchClient(port, count / 10, count));
+    for (int i = 0; i < clients; ++i)
+        peers.emplace_back(new BenchClient(port, count / 10, count, method, method == ECHO_METHOD));
     const Clock::time_point start = Clock::now();
     for (auto& peer : peers) peer->go();
     for (auto& peer : peers) peer->wait();
@@ -302,7 +398,7 @@ int main(int argc, char** argv) {
         const int count = clients == 1 ? single : std::max(100, single / 4);
         // Rounds alternate between the two servers, so that the load of a shared machine falls
         // on both alike.
-        std::vector<double> t50, t99, tRate, b50, b99, bRate;
+        std::vector<double> t50, t99, tRate, l50, l99, lRate, b50, b99, bRate;
         for (int round = 0; round < rounds; ++round) {
             const uint16_t transportPort = freePort();
             {
@@ -311,6 +407,14 @@ int main(int argc, char** argv) {
                 t50.push_back(f.p50);
                 t99.push_back(f.p99);
                 tRate.push_back(f.perSecond);
+            }
+            const uint16_t lifecyclePort = freePort();
+            {
+                LifecycleRoad server(lifecyclePort);
+                const Figures f = measure(lifecyclePort, clients, count, GET_VERSION);
+                l50.push_back(f.p50);
+                l99.push_back(f.p99);
+                lRate.push_back(f.perSecond);
             }
             const uint16_t barePort = freePort();
             {
@@ -323,11 +427,16 @@ int main(int argc, char** argv) {
         }
         std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "transport", median(t50),
                     median(t99), median(tRate));
+        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "lifecycle", median(l50),
+                    median(l99), median(lRate));
         std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "bare echo", median(b50),
                     median(b99), median(bRate));
         std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio",
                     median(t50) / median(b50), median(t99) / median(b99),
                     median(bRate) / median(tRate));
+        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio lc",
+                    median(l50) / median(b50), median(l99) / median(b99),
+                    median(bRate) / median(lRate));
     }
     return 0;
 }
