@@ -1,0 +1,218 @@
+#pragma once
+
+// The BL's lifecycle controller. It owns the lifecycle state machine and carries out its
+// actions: the engine load, start, stop and unload as jobs on the starter agent (results come
+// back as jobs on the controller's agent), the engine services and their listeners, the engine
+// session "PelliumBL", the client registry with its broadcasts, the persistency mode and the
+// shutdown supervision timer. It is also the BL's lifecycle provider and, through its
+// configuration part, the BL-wide configuration provider.
+//
+// Everything but the starter jobs runs on the controller's agent (the binder's agent). Engine
+// service events and connection changes are pulled on that agent too.
+
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "common/BLKPI.h"
+#include "core/Agent.h"
+#include "core/ResourcesBinder.h"
+#include "lifecycle/BLConfigurationProviderImpl.h"
+#include "lifecycle/BLLifecycleClients.h"
+#include "lifecycle/IBLLifecycleStates.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "lifecycle/LCMStateMachine.h"
+#include "pellium/common/Configuration.h"
+#include "pellium/common/Session.h"
+#include "pellium/mpd/MpdConsumer.h"
+#include "pellium/pos/PosInput.h"
+#include "timer/TimerMgr.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace bl {
+namespace mgr {
+namespace main {
+class IInterfaceFactory;
+}
+namespace mw {
+class IBLNavMiddleware;
+}
+namespace lcm {
+
+class BLLifecycleController
+    : public qz::comm::Callback<BLLifecycleController, qz::core::ResourcesBinder>,
+      public ILifecycleProvider,
+      public BLConfigurationProviderImpl,
+      public IBLLifecycleStates {
+public:
+    typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
+    typedef Subscription<TimerMgr::TimerAttribute> TimerSubscription;
+    typedef ILifecycleClient::ClientOperationState ClientOperationState;
+
+    // The persistency manager's mode, user-profile and factory-restore requests, as the
+    // controller issues them. Answers come back through the on<Answer> operations below, on
+    // the controller's agent.
+    class PersistencyControlLink {
+    public:
+        virtual ~PersistencyControlLink() = default;
+        // 0 NORMAL, 1 WRITE_THROUGH, 2 READ_ONLY, 3 STOPPED.
+        virtual void setMode(int32_t mode) = 0;
+        virtual void setUserProfile(int32_t userProfile) = 0;
+        virtual void restoreFactorySettings() = 0;
+    };
+
+    static const char* const SESSION_NAME;  // "PelliumBL"
+    static const int32_t FAKE_SCREEN_WIDTH = 1600;
+    static const int32_t FAKE_SCREEN_HEIGHT = 900;
+
+    // The middleware link may be null; it is not used yet.
+    BLLifecycleController(const qz::core::ResourcesBinder& binder,
+                          main::IInterfaceFactory* interfaceFactory,
+                          mw::IBLNavMiddleware* navMiddleware);
+    ~BLLifecycleController() override;
+    BLLifecycleController(const BLLifecycleController&) = delete;
+    BLLifecycleController& operator=(const BLLifecycleController&) = delete;
+
+    // Wiring by the main manager.
+    virtual void setStarterAgent(const qz::core::Agent& starterAgent);
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    // Not owned; null removes it.
+    virtual void setPersistencyControl(PersistencyControlLink* persistencyControl);
+
+    // The HMI's Initialize: stores the configuration and lets the machine leave InitClients.
+    void initialize(const ConfigurationInfos& infos);
+    // The HMI's Stop and the main manager's stop request.
+    void requestStop();
+    // The HMI's Restart: stores the configuration, stops the system and brings it back up.
+    void requestRestart(const ConfigurationInfos& infos);
+
+    // ILifecycleProvider
+    void registerLifecycleClient(ILifecycleClient* client) override;
+    void deregisterLifecycleClient(ILifecycleClient* client) override;
+    void setClientOperationState(const std::string& clientName,
+                                 const int32_t& operationState) override;
+    int32_t getSystemState() const override;
+    void triggerStop() override;
+    void restartSystem() override;
+    void setDataBaseStatus(int32_t dataBaseStatus) override;
+    void setUserProfile(int32_t userProfile) override;
+    std::string formatDistance(const double& distance) const override;
+    int32_t getUserProfile() const override;
+
+    // IBLLifecycleStates
+    int getDataBaseStatus() override;
+    void startPellium() override;
+    void stopPellium() override;
+    void initializeClients() override;
+    void startClients() override;
+    void shutdownClients(int emergency) override;
+    void broadcastSystemState(const int& systemState) override;
+    void setPersistencyMode(int mode) override;
+    void deleteSession() override {}
+    void createSession() override;
+    void startTimer(const int& seconds) override;
+    void stopTimer() override;
+    void emergencyStop() override {}
+    bool isConfigurationValid() override;
+    void notifyHmiState(const int& hmiState) override;
+    void applyConfiguration() override;
+    using BLConfigurationProviderImpl::restoreFactorySettings;
+    void restoreFactorySettings() override {}
+    void executePersistSettings() override {}
+    void switchLocale(const int& languageCode) override;
+    bool isRestartRequested() override { return m_restartRequested; }
+    void continueAfterStop() override;
+
+    // Walks the registry; also the configuration part's hook.
+    void broadcastSystemLanguage(const int32_t& languageCode) override;
+    void checkOperationStateClients();
+
+    // Answers of the persistency manager.
+    void onPersistencySetUserProfile(bool success);
+    void onPersistencyFactoryRestore(bool success);
+
+    // Timer subscription answers (Callback).
+    void onStatus(TimerSubscription& subscription,
+                  const qz::iface::mgr::system::timer::TimerStatus& status);
+    void onCancel(TimerSubscription& subscription);
+
+    // The last HMI state of StateOfOperation (0 UNKNOWN until the first one).
+    int32_t getHmiState() const { return m_hmiState; }
+    uint8_t getSessionHandle() const { return m_sessionHandle; }
+    const BLLifecycleClients& clients() const { return m_clients; }
+
+protected:
+    // Configuration part hooks.
+    void resetLifecycleClients(const std::vector<int32_t>& resetTypes) override;
+    int32_t configurationSystemState() const override { return getSystemState(); }
+    bool requestPersistencyUserProfile(int32_t userProfile) override;
+    bool requestPersistencyFactoryRestore() override;
+    void deliverSystemLanguageChanged(int32_t languageCode) override {}
+    void deliverDistanceUnitChanged(uint32_t distanceUnit) override {}
+    void deliverNotifyMarket(int32_t market) override {}
+
+private:
+    template <class Service, class Listener>
+    class ServiceListener;
+    class SessionListener;
+    class ConfigurationListener;
+    class PosInputListener;
+    class MpdConsumerListener;
+
+    template <class Event>
+    void raise(const Event& event);
+    // Posts the function as a job on the controller's agent; false when it was not queued.
+    template <class F>
+    bool postToSelf(F function);
+    template <class F>
+    bool postToStarter(F function);
+
+    // Engine jobs (starter agent) and their results (controller's agent).
+    void loadPellium();
+    void onLoadPellium(int result);
+    void startPelliumEngine();
+    void onStartPellium(int result);
+    void stopPelliumEngine();
+    void onStopPellium();
+    void unloadPellium();
+    void onUnloadPellium();
+
+    void fakeInitialize();
+    void onConnectionChanged(bool allConnected);
+    void onServiceAvailabilityChanged();
+    void onCreateSession(uint8_t sessionHandle);
+    void onCreateSessionFailed(const char* what);
+
+    main::IInterfaceFactory* m_interfaceFactory;
+    mw::IBLNavMiddleware* m_navMiddleware;
+    const common::BLLogContext& m_log;
+    common::BLKPI m_kpi;
+    BLLifecycleClients m_clients;
+    StateMachineWrapperPtr m_stateMachine;
+
+    qz::core::Agent m_starterAgent;
+    bool m_useLoadPellium = true;
+    // Cleared when a stop overtakes the bring-up, so that a finished load starts nothing.
+    bool m_engineStartWanted = false;
+    bool m_restartRequested = false;
+    int32_t m_dataBaseStatus = 0;
+    int32_t m_hmiState = 0;
+    uint8_t m_sessionHandle = 0;
+
+    qz::sdk::com::quellor::pellium::common::Session* m_session = nullptr;
+    qz::sdk::com::quellor::pellium::pos::PosInput* m_posInput = nullptr;
+    std::unique_ptr<SessionListener> m_sessionListener;
+    std::unique_ptr<ConfigurationListener> m_configurationListener;
+    std::unique_ptr<PosInputListener> m_posInputListener;
+    std::unique_ptr<MpdConsumerListener> m_mpdConsumerListener;
+    bool m_allConnected = false;
+
+    PersistencyControlLink* m_persistencyControl = nullptr;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    TimerSubscription* m_timerSubscription = nullptr;
+};
+
+}  // namespace lcm
+}  // namespace mgr
+}  // namespace bl

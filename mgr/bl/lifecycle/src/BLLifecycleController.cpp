@@ -1,0 +1,624 @@
+#include "lifecycle/BLLifecycleController.h"
+
+#include "config/Configuration.h"
+#include "core/Procedure.h"
+#include "lifecycle/LifecycleOperationState.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "pellium/Pellium.h"
+
+#include <utility>
+
+namespace bl {
+namespace mgr {
+namespace lcm {
+
+namespace pellium = qz::sdk::com::quellor::pellium;
+using qz::base::config::Configuration;
+using namespace LCMStateMachine;
+
+const char* const BLLifecycleController::SESSION_NAME = "PelliumBL";
+
+namespace {
+constexpr int32_t DATABASE_RECOVERY_NEEDED = 2;
+constexpr int32_t DATABASE_UPDATE_REQUESTED = 3;
+constexpr int PERSISTENCY_NORMAL = 0;
+constexpr int PERSISTENCY_WRITE_THROUGH = 1;
+constexpr int SHUTDOWN_SUPERVISION_SECONDS = 25;
+}  // namespace
+
+// Pulls a service's events on the controller's agent: the engine announces them from its own
+// threads, and every callback then runs where the rest of the controller runs.
+template <class Service, class Listener>
+class BLLifecycleController::ServiceListener : public Listener {
+public:
+    explicit ServiceListener(BLLifecycleController& owner) : m_owner(owner) {}
+    virtual ~ServiceListener() = default;
+
+    void onEventsPending(Service* service) override {
+        m_owner.postToSelf([this, service] {
+            while (service->dispatchEvents(this)) {
+            }
+        });
+    }
+    void onAvailable(Service*) override {
+        m_available = true;
+        m_owner.onServiceAvailabilityChanged();
+    }
+    void onUnavailable(Service*) override {
+        m_available = false;
+        m_owner.onServiceAvailabilityChanged();
+    }
+    bool isAvailable() const { return m_available; }
+
+protected:
+    BLLifecycleController& m_owner;
+
+private:
+    bool m_available = false;
+};
+
+class BLLifecycleController::SessionListener
+    : public ServiceListener<pellium::common::Session, pellium::common::Session::IListener> {
+public:
+    using ServiceListener::ServiceListener;
+    void onCreateSession(pellium::Ticket, uint8_t handle) override {
+        m_owner.onCreateSession(handle);
+    }
+    void onCreateSessionError(pellium::Ticket) override {
+        m_owner.onCreateSessionFailed("onCreateSessionError");
+    }
+    void onCreateSessionNotProcessed(pellium::Ticket) override {
+        m_owner.onCreateSessionFailed("onCreateSessionNotProcessed");
+    }
+};
+
+class BLLifecycleController::ConfigurationListener
+    : public ServiceListener<pellium::common::Configuration,
+                             pellium::common::Configuration::IListener> {
+public:
+    using ServiceListener::ServiceListener;
+    void onGetLocale(pellium::Ticket t, const Locale& locale) override {
+        m_owner.onGetLocale(t, locale);
+    }
+    void onGetLocaleError(pellium::Ticket t) override { m_owner.onGetLocaleError(t); }
+    void onGetLocaleNotProcessed(pellium::Ticket t) override {
+        m_owner.onGetLocaleNotProcessed(t);
+    }
+    void onGetSupportedLocales(pellium::Ticket t, const std::vector<Locale>& locales) override {
+        m_owner.onGetSupportedLocales(t, locales);
+    }
+    void onGetSupportedLocalesError(pellium::Ticket t) override {
+        m_owner.onGetSupportedLocalesError(t);
+    }
+    void onGetSupportedLocalesNotProcessed(pellium::Ticket t) override {
+        m_owner.onGetSupportedLocalesNotProcessed(t);
+    }
+    void onSetLocale(pellium::Ticket t) override { m_owner.onSetLocale(t); }
+    void onSetLocaleError(pellium::Ticket t) override { m_owner.onSetLocaleError(t); }
+};
+
+class BLLifecycleController::PosInputListener
+    : public ServiceListener<pellium::pos::PosInput, pellium::pos::PosInput::IListener> {
+public:
+    using ServiceListener::ServiceListener;
+    void onSetSensorsInstPos(pellium::Ticket) override {
+        m_owner.m_log.debug("onSetSensorsInstPos Successful");
+    }
+    void onSetSensorsInstPosError(pellium::Ticket) override {
+        m_owner.m_log.debug("onSetSensorsInstPos Error");
+    }
+    void onSetSensorsInstPosNotProcessed(pellium::Ticket) override {
+        m_owner.m_log.debug("onSetSensorsInstPos Not Processed");
+    }
+};
+
+class BLLifecycleController::MpdConsumerListener
+    : public ServiceListener<pellium::mpd::MpdConsumer, pellium::mpd::MpdConsumer::IListener> {
+public:
+    using ServiceListener::ServiceListener;
+    void onDelegate(pellium::Ticket t, const pellium::Bytes& result) override {
+        m_owner.onDelegate(t, result);
+    }
+    void onDelegateError(pellium::Ticket t) override { m_owner.onDelegateError(t); }
+    void onDelegateNotProcessed(pellium::Ticket t) override { m_owner.onDelegateNotProcessed(t); }
+};
+
+BLLifecycleController::BLLifecycleController(const qz::core::ResourcesBinder& binder,
+                                             main::IInterfaceFactory* interfaceFactory,
+                                             mw::IBLNavMiddleware* navMiddleware)
+    : Callback(binder.getModel(), binder.getAgent()),
+      m_interfaceFactory(interfaceFactory),
+      m_navMiddleware(navMiddleware),
+      m_log(configurationLog()),
+      m_kpi("Pellium"),
+      m_clients(configurationLog()) {
+    m_useLoadPellium = Configuration::getSection("IVI").getBool("use_load_pellium", true);
+    try {
+        m_stateMachine = std::make_shared<StateMachineWrapper>();
+    } catch (const std::exception&) {
+        m_log.error("Error allocation StateMachineWrapperPtr");
+    }
+    if (m_stateMachine) {
+        m_stateMachine->setData(this);
+        m_stateMachine->start();
+        m_configurationInfos.distanceUnitSystem =
+            static_cast<configuration::infos::DistanceUnitSystem>(0);
+    }
+}
+
+BLLifecycleController::~BLLifecycleController() {
+    if (m_timerSubscription != nullptr) m_timerSubscription->signOut();
+    if (m_configuration != nullptr) m_configuration->removeListener(m_configurationListener.get());
+    if (m_session != nullptr) m_session->removeListener(m_sessionListener.get());
+    if (m_posInput != nullptr) m_posInput->removeListener(m_posInputListener.get());
+    if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(m_mpdConsumerListener.get());
+    // Queued events are dropped with the machine.
+    m_stateMachine.reset();
+}
+
+template <class Event>
+void BLLifecycleController::raise(const Event& event) {
+    if (m_stateMachine) m_stateMachine->process_event(event);
+}
+
+template <class F>
+bool BLLifecycleController::postToSelf(F function) {
+    qz::core::exec::Procedure job([function](bool run) {
+        if (run) function();
+    });
+    return getAgent().post(job);
+}
+
+template <class F>
+bool BLLifecycleController::postToStarter(F function) {
+    qz::core::exec::Procedure job([function](bool run) {
+        if (run) function();
+    });
+    return m_starterAgent.post(job);
+}
+
+void BLLifecycleController::setStarterAgent(const qz::core::Agent& starterAgent) {
+    m_starterAgent = starterAgent;
+}
+
+void BLLifecycleController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_log.debug("setTimerMgr");
+    m_timerMgr = timerMgr;
+}
+
+void BLLifecycleController::setPersistencyControl(PersistencyControlLink* persistencyControl) {
+    m_log.debug("setPersistencyControlPtr");
+    m_persistencyControl = persistencyControl;
+}
+
+// ---- HMI requests
+
+void BLLifecycleController::initialize(const ConfigurationInfos& infos) {
+    m_pendingConfigurationInfos = infos;
+    raise(EvtListenersConnected());
+}
+
+void BLLifecycleController::requestStop() {
+    // A stop overrides a restart still under way.
+    m_restartRequested = false;
+    raise(ClientOperationState(OPERATION_STATE_DOWN));
+}
+
+void BLLifecycleController::requestRestart(const ConfigurationInfos& infos) {
+    m_pendingConfigurationInfos = infos;
+    m_restartRequested = true;
+    raise(ClientOperationState(OPERATION_STATE_UP));
+}
+
+// ---- ILifecycleProvider
+
+void BLLifecycleController::registerLifecycleClient(ILifecycleClient* client) {
+    m_clients.registerClient(client);
+}
+
+void BLLifecycleController::deregisterLifecycleClient(ILifecycleClient* client) {
+    m_clients.deregisterClient(client);
+}
+
+void BLLifecycleController::setClientOperationState(const std::string& clientName,
+                                                    const int32_t& operationState) {
+    m_clients.storeOperationState(clientName, operationState);
+    checkOperationStateClients();
+}
+
+int32_t BLLifecycleController::getSystemState() const { return m_clients.getSystemState(); }
+
+void BLLifecycleController::triggerStop() {
+    m_log.debug("stop triggered");
+    // A stop request: it carries the stop value so that it is honoured during the bring-up.
+    m_restartRequested = false;
+    raise(ClientOperationState(OPERATION_STATE_DOWN));
+}
+
+void BLLifecycleController::restartSystem() {
+    m_log.debug("restartSystem triggered");
+    m_restartRequested = true;
+    raise(ClientOperationState(OPERATION_STATE_INITIAL));
+}
+
+void BLLifecycleController::setDataBaseStatus(int32_t dataBaseStatus) {
+    m_log.debug("setDataBaseStatus: %d", dataBaseStatus);
+    m_dataBaseStatus = dataBaseStatus;
+    if (dataBaseStatus < 1 || dataBaseStatus > 4 || !m_stateMachine) return;
+    const bool special = dataBaseStatus == DATABASE_RECOVERY_NEEDED ||
+                         dataBaseStatus == DATABASE_UPDATE_REQUESTED;
+    raise(ClientOperationState(special ? OPERATION_STATE_DATABASE_EVENT : OPERATION_STATE_UP));
+    ILifecycleProvider::notifyObservers(LIFECYCLE_PROPERTY_DATABASE_STATUS);
+}
+
+void BLLifecycleController::setUserProfile(int32_t userProfile) {
+    m_log.debug("SetUserProfile%d", userProfile);
+    broadcastSystemState(OPERATION_STATE_WRITING);
+    setPendingUserProfile(userProfile);
+    setPersistencyMode(PERSISTENCY_WRITE_THROUGH);
+    raise(EvtSetUserProfile());
+}
+
+std::string BLLifecycleController::formatDistance(const double& distance) const {
+    return BLConfigurationProviderImpl::formatDistance(distance);
+}
+
+int32_t BLLifecycleController::getUserProfile() const {
+    return BLConfigurationProviderImpl::getUserProfile();
+}
+
+// ---- client registry
+
+void BLLifecycleController::broadcastSystemState(const int& systemState) {
+    m_clients.broadcastSystemState(systemState);
+}
+
+void BLLifecycleController::broadcastSystemLanguage(const int32_t& languageCode) {
+    m_clients.broadcastSystemLanguage(languageCode);
+}
+
+void BLLifecycleController::resetLifecycleClients(const std::vector<int32_t>& resetTypes) {
+    m_clients.forEachClient([&resetTypes](ILifecycleClient& client) {
+        for (int32_t type : resetTypes) client.resetOperation(type);
+    });
+}
+
+void BLLifecycleController::startClients() {
+    setPersistencyMode(PERSISTENCY_NORMAL);
+    m_log.debug("Start initialized");
+    m_clients.forEachClientSuspended([](ILifecycleClient& client) { client.start(); });
+    checkOperationStateClients();
+}
+
+void BLLifecycleController::shutdownClients(int emergency) {
+    setPersistencyMode(PERSISTENCY_WRITE_THROUGH);
+    const int seconds = SHUTDOWN_SUPERVISION_SECONDS;
+    startTimer(seconds);
+    m_log.debug("Shutdown initialized with timeout: %d", seconds);
+    m_clients.forEachClientSuspended(
+        [emergency](ILifecycleClient& client) { client.stop(emergency); });
+    checkOperationStateClients();
+}
+
+void BLLifecycleController::checkOperationStateClients() {
+    switch (m_clients.evaluate(static_cast<bool>(m_stateMachine))) {
+        case BLLifecycleClients::Verdict::ALL_UP:
+            raise(EvtAllClientsUp());
+            break;
+        case BLLifecycleClients::Verdict::ALL_DOWN:
+            raise(EvtAllClientsDown());
+            break;
+        case BLLifecycleClients::Verdict::ALL_READY_TO_RELOAD:
+            raise(EvtPersistencyDone());
+            break;
+        case BLLifecycleClients::Verdict::NONE:
+            break;
+    }
+}
+
+// ---- machine actions
+
+int BLLifecycleController::getDataBaseStatus() {
+    m_log.debug("getDataBaseStatus : %d", m_dataBaseStatus);
+    return m_dataBaseStatus;
+}
+
+void BLLifecycleController::startPellium() {
+    m_engineStartWanted = true;
+    if (m_useLoadPellium) {
+        postToStarter([this] { loadPellium(); });
+    } else {
+        postToStarter([this] { startPelliumEngine(); });
+    }
+}
+
+void BLLifecycleController::stopPellium() {
+    m_engineStartWanted = false;
+    postToStarter([this] { stopPelliumEngine(); });
+}
+
+void BLLifecycleController::loadPellium() {
+    m_log.debug("loadPellium");
+    int result = -1;
+    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
+                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
+    if (client) {
+        m_kpi.start("LoadPellium");
+        result = client->qz_pellium_load();
+        m_kpi.stop("LoadPellium done");
+        m_log.debug("qz_pellium_load returned %d", result);
+    } else {
+        // Without an engine client the bring-up fails like a refused load.
+        m_log.error("loadPellium: no engine client");
+    }
+    postToSelf([this, result] { onLoadPellium(result); });
+}
+
+void BLLifecycleController::onLoadPellium(int result) {
+    m_log.debug("onLoadPellium : %d", result);
+    if (result != 0) {
+        // A refused load leaves the engine unusable: recovery, as after a failed start.
+        setDataBaseStatus(DATABASE_RECOVERY_NEEDED);
+        return;
+    }
+    if (!m_engineStartWanted) {
+        m_log.debug("onLoadPellium: stop requested meanwhile, engine not started");
+        return;
+    }
+    postToStarter([this] { startPelliumEngine(); });
+}
+
+void BLLifecycleController::startPelliumEngine() {
+    m_log.debug("StartPellium");
+    int result = -1;
+    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
+                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
+    if (client) {
+        m_kpi.start("StartPellium");
+        result = client->qz_pellium_start();
+        m_kpi.stop("StartPellium done");
+    }
+    m_log.debug("qz_pellium_start returned%d", result);
+    postToSelf([this, result] { onStartPellium(result); });
+}
+
+void BLLifecycleController::onStartPellium(int result) {
+    m_log.debug("onStartPellium : %d", result);
+    if (result != 0) setDataBaseStatus(DATABASE_RECOVERY_NEEDED);
+    raise(EvtOnStartPellium());
+}
+
+void BLLifecycleController::stopPelliumEngine() {
+    m_log.debug("stopPellium");
+    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
+                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
+    m_kpi.start("StopPellium");
+    const int result = client ? client->qz_pellium_stop() : -1;
+    if (result != 0) m_log.error("LCM_ONOFF: faild to stop pellium");
+    m_kpi.stop("StopPellium done");
+    postToSelf([this] { onStopPellium(); });
+}
+
+void BLLifecycleController::onStopPellium() {
+    m_log.debug("onStopPellium");
+    if (m_useLoadPellium) {
+        postToStarter([this] { unloadPellium(); });
+    } else {
+        raise(EvtOnStopPellium());
+    }
+}
+
+void BLLifecycleController::unloadPellium() {
+    m_log.debug("unloadPellium");
+    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
+                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
+    if (client) {
+        m_kpi.start("UnLoadPellium");
+        const int result = client->qz_pellium_unload();
+        m_kpi.stop("UnLoadPellium done");
+        m_log.debug("qz_pellium_unload returned %d", result);
+    }
+    // The stop is complete either way; without this the shutdown would never end.
+    postToSelf([this] { onUnloadPellium(); });
+}
+
+void BLLifecycleController::onUnloadPellium() {
+    m_log.debug("onUnloadPellium");
+    raise(EvtOnStopPellium());
+}
+
+void BLLifecycleController::initializeClients() {
+    m_log.debug("initializeClients");
+    if (m_interfaceFactory != nullptr && m_session == nullptr) {
+        m_session = m_interfaceFactory->getSession();
+        m_posInput = m_interfaceFactory->getPosInput();
+        holdEngineServices(m_interfaceFactory->getConfiguration(),
+                           m_interfaceFactory->getMpdConsumer());
+        m_sessionListener.reset(new SessionListener(*this));
+        m_configurationListener.reset(new ConfigurationListener(*this));
+        m_posInputListener.reset(new PosInputListener(*this));
+        m_mpdConsumerListener.reset(new MpdConsumerListener(*this));
+        if (m_session != nullptr) m_session->addListener(m_sessionListener.get());
+        if (m_configuration != nullptr) m_configuration->addListener(m_configurationListener.get());
+        if (m_posInput != nullptr) m_posInput->addListener(m_posInputListener.get());
+        if (m_mpdConsumer != nullptr) m_mpdConsumer->addListener(m_mpdConsumerListener.get());
+    } else if (m_allConnected) {
+        // Listeners from an earlier bring-up that are still connected.
+        postToSelf([this] { onConnectionChanged(true); });
+    }
+    if (Configuration::getSection("main").getBool("fake_init", false)) {
+        postToSelf([this] { fakeInitialize(); });
+    }
+}
+
+void BLLifecycleController::fakeInitialize() {
+    m_log.debug("FakeInitialize");
+    ConfigurationInfos infos;
+    infos.screenSize.width = FAKE_SCREEN_WIDTH;
+    infos.screenSize.height = FAKE_SCREEN_HEIGHT;
+    m_pendingConfigurationInfos = infos;
+    raise(EvtListenersConnected());
+}
+
+void BLLifecycleController::onServiceAvailabilityChanged() {
+    const bool all = m_sessionListener && m_sessionListener->isAvailable() &&
+                     m_configurationListener->isAvailable() &&
+                     m_posInputListener->isAvailable() && m_mpdConsumerListener->isAvailable();
+    if (all == m_allConnected) return;
+    m_allConnected = all;
+    onConnectionChanged(all);
+}
+
+void BLLifecycleController::onConnectionChanged(bool allConnected) {
+    m_log.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
+    const bool servicesHeld = m_session != nullptr && m_configuration != nullptr &&
+                              m_posInput != nullptr && m_mpdConsumer != nullptr;
+    if (allConnected && m_stateMachine && servicesHeld) {
+        raise(EvtListenersConnected());
+        return;
+    }
+    if (getSystemState() == OPERATION_STATE_UP && m_stateMachine) {
+        raise(ClientOperationState(OPERATION_STATE_UP));
+        return;
+    }
+    m_log.warn("onConnectionChanged can't be handled right now");
+}
+
+void BLLifecycleController::createSession() {
+    if (!isConfigurationValid()) {
+        m_log.error("createSession() not called because configuration is invalid");
+        return;
+    }
+    applyConfigurationInfos(m_pendingConfigurationInfos);
+    m_log.debug("start to create navigationcore session createsession");
+    if (m_session != nullptr) {
+        m_session->CreateSession(SESSION_NAME, 0);
+    } else {
+        m_log.error("createSession: no session service");
+    }
+}
+
+void BLLifecycleController::onCreateSession(uint8_t sessionHandle) {
+    m_log.debug("created navigationcore session (SessionHandle = %u)", sessionHandle);
+    m_sessionHandle = sessionHandle;
+    m_log.debug("start notifying %zu clients", m_clients.clientCount());
+    m_clients.forEachClient([this, sessionHandle](ILifecycleClient& client) {
+        m_log.verbose("notifying client: '%s'", client.getClientName());
+        client.onSessionHandleChanged(sessionHandle);
+    });
+    checkOperationStateClients();
+    if (m_configuration != nullptr) requestEngineLocales();
+    raise(EvtOnCreateSession());
+}
+
+void BLLifecycleController::onCreateSessionFailed(const char* what) {
+    m_log.error("%s", what);
+    raise(EvtError());
+}
+
+bool BLLifecycleController::isConfigurationValid() {
+    const auto& size = m_pendingConfigurationInfos.screenSize;
+    if (size.width != 0 && size.height != 0) return true;
+    m_log.error("Invalid screen dimensions: %ux%u", static_cast<unsigned>(size.width),
+                static_cast<unsigned>(size.height));
+    return false;
+}
+
+void BLLifecycleController::notifyHmiState(const int& hmiState) {
+    // The StateOfOperation subscribers are served with the Lifecycle interface.
+    m_hmiState = hmiState;
+}
+
+void BLLifecycleController::applyConfiguration() {
+    BLConfigurationProviderImpl::applyConfiguration();
+}
+
+void BLLifecycleController::switchLocale(const int& languageCode) {
+    BLConfigurationProviderImpl::switchLocale(languageCode);
+}
+
+void BLLifecycleController::continueAfterStop() {
+    if (!m_restartRequested) return;
+    m_restartRequested = false;
+    m_log.debug("restart: bringing the system up again");
+    raise(ClientOperationState(OPERATION_STATE_UP));
+}
+
+// ---- persistency
+
+void BLLifecycleController::setPersistencyMode(int mode) {
+    if (m_persistencyControl != nullptr) m_persistencyControl->setMode(mode);
+}
+
+bool BLLifecycleController::requestPersistencyUserProfile(int32_t userProfile) {
+    if (m_persistencyControl == nullptr) {
+        // Nobody will answer: a user change in progress goes on at once instead of waiting.
+        if (getSystemState() == OPERATION_STATE_WRITING) raise(EvtUserChanged());
+        return false;
+    }
+    m_persistencyControl->setUserProfile(userProfile);
+    return true;
+}
+
+bool BLLifecycleController::requestPersistencyFactoryRestore() {
+    if (m_persistencyControl == nullptr) return false;
+    m_persistencyControl->restoreFactorySettings();
+    return true;
+}
+
+void BLLifecycleController::onPersistencySetUserProfile(bool success) {
+    if (!success) m_log.error("onSetUserProfileError");
+    raise(EvtUserChanged());
+}
+
+void BLLifecycleController::onPersistencyFactoryRestore(bool success) {
+    if (success) {
+        m_log.debug("onRestoreFactorySettings Successful");
+        onPersistencyRestoreFactorySettings();
+    } else {
+        m_log.debug("onRestoreFactorySettings Error");
+        onPersistencyRestoreFactorySettingsError();
+    }
+}
+
+// ---- supervision timer
+
+void BLLifecycleController::startTimer(const int& seconds) {
+    if (seconds <= 0 || !m_timerMgr.isAvailable()) {
+        m_log.debug("No TimerMgr available to BLLifecycleController");
+        return;
+    }
+    // One supervision at a time: the held subscription ends before the new one.
+    if (m_timerSubscription != nullptr) {
+        m_timerSubscription->signOut();
+        m_timerSubscription = nullptr;
+    }
+    const qz::iface::mgr::system::timer::TimerArgument argument{
+        static_cast<int64_t>(seconds) * 1000000, 0};
+    m_timerSubscription = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+}
+
+void BLLifecycleController::stopTimer() {
+    m_log.debug("stopTimer()");
+    if (m_timerSubscription != nullptr) {
+        m_timerSubscription->signOut();
+        m_timerSubscription = nullptr;
+    }
+}
+
+void BLLifecycleController::onStatus(TimerSubscription& subscription,
+                                     const qz::iface::mgr::system::timer::TimerStatus&) {
+    m_log.debug("TimerSubscription onStatus");
+    if (&subscription != m_timerSubscription) return;
+    // The supervision expired: the shutdown goes on without the missing reports.
+    raise(EvtTimeout());
+}
+
+void BLLifecycleController::onCancel(TimerSubscription& subscription) {
+    m_log.debug("TimerSubscription onCancel");
+    if (&subscription == m_timerSubscription) m_timerSubscription = nullptr;
+}
+
+}  // namespace lcm
+}  // namespace mgr
+}  // namespace bl

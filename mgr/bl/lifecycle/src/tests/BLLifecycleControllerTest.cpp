@@ -1,0 +1,400 @@
+// The lifecycle controller against the stand-in engine on real agents: the controller's agent
+// and the starter agent "PelliumStarterTag", as the main manager wires them.
+
+#include "lifecycle/BLLifecycleController.h"
+
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "core/Procedure.h"
+#include "lifecycle/LifecycleOperationState.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+using bl::mgr::ILifecycleClient;
+using bl::mgr::ILifecycleProvider;
+using bl::mgr::lcm::BLLifecycleController;
+using bl::mgr::main::CInterfaceFactory;
+using qz::base::config::Configuration;
+using qz::base::log::LEVEL_DEBUG;
+using qz::base::log::LEVEL_ERROR;
+using Texts = std::vector<std::string>;
+
+const auto kTimeout = std::chrono::seconds(20);
+
+// The engine client's blocking calls, in order.
+Texts engineCalls() {
+    Texts calls;
+    for (const std::string& operation : control::operations("PelliumClient")) {
+        if (operation.rfind("qz_pellium_", 0) == 0) calls.push_back(operation);
+    }
+    return calls;
+}
+
+// What the clients saw, in order, shared with the test thread.
+class Journal {
+public:
+    void add(const std::string& entry) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_entries.push_back(entry);
+        }
+        m_changed.notify_all();
+    }
+    // Waits until the entry has been added count times in all.
+    bool waitFor(const std::string& entry, std::size_t count = 1) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kTimeout, [&] {
+            return static_cast<std::size_t>(std::count(m_entries.begin(), m_entries.end(),
+                                                       entry)) >= count;
+        });
+    }
+    // Waits until the entries from the index on hold the texts in this order (others may lie
+    // between them).
+    bool waitForSequence(std::size_t from, const Texts& sequence) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kTimeout, [&] {
+            std::size_t next = 0;
+            for (std::size_t i = from; i < m_entries.size() && next < sequence.size(); ++i) {
+                if (m_entries[i] == sequence[next]) ++next;
+            }
+            return next == sequence.size();
+        });
+    }
+    std::size_t size() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries.size();
+    }
+    Texts entries() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries;
+    }
+    std::size_t count(const std::string& entry) const {
+        const Texts all = entries();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), entry));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Texts m_entries;
+};
+
+// A controller-like client: registers and reports 0 at construction, 3 from start, 6 and 7
+// around its stop.
+class ReportingClient : public ILifecycleClient {
+public:
+    ReportingClient(ILifecycleProvider& provider, Journal& journal, std::string name)
+        : m_provider(provider), m_journal(journal), m_name(std::move(name)) {
+        m_provider.registerLifecycleClient(this);
+        m_provider.setClientOperationState(m_name, 0);
+    }
+    virtual ~ReportingClient() { m_provider.deregisterLifecycleClient(this); }
+
+    const char* getClientName() override { return m_name.c_str(); }
+    void start() override {
+        m_journal.add(m_name + ".start");
+        m_provider.setClientOperationState(m_name, 3);
+    }
+    void stop(int emergency) override {
+        m_journal.add(m_name + ".stop(" + std::to_string(emergency) + ")");
+        m_provider.setClientOperationState(m_name, 6);
+        m_provider.setClientOperationState(m_name, 7);
+    }
+    void onSessionHandleChanged(uint8_t handle) override {
+        m_journal.add(m_name + ".session(" + std::to_string(handle) + ")");
+    }
+    void onSystemStateChanged(const int32_t& state) override {
+        // One entry per broadcast, from the first client only.
+        if (m_name == "A") m_journal.add("state " + std::to_string(state));
+    }
+
+private:
+    ILifecycleProvider& m_provider;
+    Journal& m_journal;
+    std::string m_name;
+};
+
+// Two clients in one object, so that A lies below B: clients are reached in address order.
+struct ClientPair {
+    ClientPair(ILifecycleProvider& provider, Journal& journal)
+        : m_a(provider, journal, "A"), m_b(provider, journal, "B") {}
+    ReportingClient m_a;
+    ReportingClient m_b;
+};
+
+class DatabaseObserver : public bl::mgr::ILifecycleObserver {
+public:
+    explicit DatabaseObserver(Journal& journal) : m_journal(journal) {}
+    void onUpdate(const bl::mgr::TLifecyclePropertyIds& id) override {
+        m_journal.add("property " + std::to_string(static_cast<int>(id)));
+    }
+
+private:
+    Journal& m_journal;
+};
+
+class LifecycleControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { control::reset(); }
+
+    // Builds everything; the configuration text is loaded first.
+    void build(const std::string& configuration) {
+        Configuration::clear();
+        Configuration::loadString(configuration);
+        m_client = qz_sdk_createPelliumClient();
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        m_starter = m_agents.getAgent("PelliumStarterTag", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+        onMain([this] {
+            m_controller.reset(new BLLifecycleController(
+                qz::core::ResourcesBinder(nullptr, m_main), &m_factory, nullptr));
+            m_controller->setStarterAgent(m_starter);
+            m_clients.reset(new ClientPair(*m_controller, m_journal));
+        });
+    }
+
+    void TearDown() override {
+        m_agents.stop();
+        m_clients.reset();
+        m_controller.reset();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+        Configuration::clear();
+    }
+
+    // Runs the function on the controller's agent and waits for it.
+    void onMain(std::function<void()> function) {
+        std::promise<void> done;
+        qz::core::exec::Procedure job([&function, &done](bool run) {
+            if (run) function();
+            done.set_value();
+        });
+        ASSERT_TRUE(m_main.post(job));
+        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
+    }
+    template <class T>
+    T readOnMain(std::function<T()> function) {
+        T value{};
+        onMain([&] { value = function(); });
+        return value;
+    }
+    int32_t hmiState() {
+        return readOnMain<int32_t>([this] { return m_controller->getHmiState(); });
+    }
+
+    void bringUp() {
+        onMain([this] { m_controller->setDataBaseStatus(4); });
+        ASSERT_TRUE(m_journal.waitFor("state 3")) << testing::PrintToString(m_journal.entries());
+    }
+
+    qztest::LogCapture m_capture;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    qz::core::Agent m_starter;
+    CInterfaceFactory m_factory;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    Journal m_journal;
+    std::unique_ptr<BLLifecycleController> m_controller;
+    std::unique_ptr<ClientPair> m_clients;
+};
+
+const char* const kFakeInit = "[main]\nfake_init = true\n";
+
+TEST_F(LifecycleControllerTest, FakeInitBringsTheSystemUpAndAStopDrainsIt) {
+    build(kFakeInit);
+    bringUp();
+    // A later connection report may re-enter Ready and repeat the last broadcast.
+    const Texts upTo = m_journal.entries();
+    EXPECT_EQ((Texts{"state 0", "A.session(1)", "B.session(1)", "state 1", "A.start", "B.start",
+                     "state 3"}),
+              Texts(upTo.begin(), upTo.begin() + std::min<std::size_t>(7, upTo.size())));
+    EXPECT_EQ((Texts{"qz_pellium_load", "qz_pellium_start"}), engineCalls());
+    std::vector<control::Call> sessions;
+    for (const control::Call& call : control::calls("common::Session")) {
+        if (call.operation == "CreateSession") sessions.push_back(call);
+    }
+    ASSERT_EQ(1u, sessions.size());
+    EXPECT_EQ("PelliumBL", sessions[0].arguments.at(0));
+    EXPECT_EQ(4, hmiState()) << "NAVDATAUPDATE_FINISHED for database status 4";
+    EXPECT_EQ(1u, readOnMain<unsigned>([this] { return m_controller->getSessionHandle(); }));
+    EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "FakeInitialize"));
+
+    const std::size_t beforeStop = m_journal.size();
+    onMain([this] { m_controller->requestStop(); });
+    ASSERT_TRUE(m_journal.waitFor("state 7")) << testing::PrintToString(m_journal.entries());
+    const Texts all = m_journal.entries();
+    EXPECT_EQ((Texts{"state 6", "A.stop(0)", "B.stop(0)", "state 6", "state 7"}),
+              Texts(all.begin() + beforeStop, all.end()));
+    EXPECT_EQ((Texts{"qz_pellium_load", "qz_pellium_start", "qz_pellium_stop",
+                     "qz_pellium_unload"}),
+              engineCalls());
+    EXPECT_EQ(1, hmiState()) << "STOPPED";
+    EXPECT_EQ(7, readOnMain<int32_t>([this] { return m_controller->getSystemState(); }));
+}
+
+TEST_F(LifecycleControllerTest, WithoutLoadModeTheEngineIsOnlyStartedAndStopped) {
+    build(std::string(kFakeInit) + "[IVI]\nuse_load_pellium = false\n");
+    bringUp();
+    onMain([this] { m_controller->requestStop(); });
+    ASSERT_TRUE(m_journal.waitFor("state 7"));
+    EXPECT_EQ((Texts{"qz_pellium_start", "qz_pellium_stop"}), engineCalls());
+}
+
+struct EngineFailureCase {
+    const char* m_Name;
+    control::Operation m_Operation;
+    int m_Result;
+    Texts m_EngineCalls;
+};
+
+class EngineFailureTest : public LifecycleControllerTest,
+                          public ::testing::WithParamInterface<EngineFailureCase> {};
+
+TEST_P(EngineFailureTest, ARefusedLoadOrStartEndsInRecovery) {
+    const EngineFailureCase& c = GetParam();
+    control::setResult(c.m_Operation, c.m_Result);
+    build(kFakeInit);
+    DatabaseObserver observer(m_journal);
+    onMain([&] {
+        static_cast<ILifecycleProvider&>(*m_controller)
+            .registerObserver(&observer, {bl::mgr::LIFECYCLE_PROPERTY_DATABASE_STATUS});
+        m_controller->setDataBaseStatus(4);
+    });
+    ASSERT_TRUE(m_journal.waitFor("state 7")) << testing::PrintToString(m_journal.entries());
+    EXPECT_EQ(5, hmiState()) << "NAVDATA_RECOVERY";
+    EXPECT_EQ(2, readOnMain<int>([this] { return m_controller->getDataBaseStatus(); }));
+    EXPECT_EQ(2u, m_journal.count("property 0")) << "status 4, then 2";
+    EXPECT_EQ(c.m_EngineCalls, engineCalls());
+    EXPECT_EQ(0u, m_journal.count("A.start"));
+    onMain([&] { static_cast<ILifecycleProvider&>(*m_controller).deregisterObserver(&observer); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineFailureTest,
+    ::testing::Values(
+        EngineFailureCase{"LoadRefused", control::Operation::ENGINE_LOAD, 5, {"qz_pellium_load"}},
+        EngineFailureCase{"StartRefused", control::Operation::ENGINE_START, 3,
+                          {"qz_pellium_load", "qz_pellium_start"}}),
+    [](const ::testing::TestParamInfo<EngineFailureCase>& info) { return info.param.m_Name; });
+
+TEST_F(LifecycleControllerTest, AStopDuringTheEngineStartDrainsOnceTheStartHasReturned) {
+    control::block(control::Operation::ENGINE_START);
+    build(kFakeInit);
+    onMain([this] { m_controller->setDataBaseStatus(4); });
+    ASSERT_TRUE(control::waitForCall("PelliumClient", "qz_pellium_start", 1, kTimeout));
+    onMain([this] { m_controller->requestStop(); });
+    control::unblock(control::Operation::ENGINE_START);
+    ASSERT_TRUE(m_journal.waitFor("state 7")) << testing::PrintToString(m_journal.entries());
+    EXPECT_EQ((Texts{"qz_pellium_load", "qz_pellium_start", "qz_pellium_stop",
+                     "qz_pellium_unload"}),
+              engineCalls());
+    EXPECT_EQ(0u, m_journal.count("A.start")) << "clients are never started";
+    EXPECT_EQ(1, hmiState());
+}
+
+TEST_F(LifecycleControllerTest, AStopWhileLoadingStartsNothingAfterTheLoad) {
+    control::block(control::Operation::ENGINE_LOAD);
+    build(kFakeInit);
+    onMain([this] { m_controller->setDataBaseStatus(4); });
+    ASSERT_TRUE(control::waitForCall("PelliumClient", "qz_pellium_load", 1, kTimeout));
+    onMain([this] { m_controller->requestStop(); });
+    control::unblock(control::Operation::ENGINE_LOAD);
+    ASSERT_TRUE(m_journal.waitFor("state 7"));
+    // The result of the load is back on the controller's agent before the stop's own results.
+    ASSERT_TRUE(control::waitForCall("PelliumClient", "qz_pellium_unload", 1, kTimeout));
+    onMain([] {});
+    EXPECT_EQ((Texts{"qz_pellium_load", "qz_pellium_stop", "qz_pellium_unload"}),
+              engineCalls());
+}
+
+TEST_F(LifecycleControllerTest, ARestartBringsTheSystemBackUp) {
+    build(kFakeInit);
+    bringUp();
+    BLLifecycleController::ConfigurationInfos infos;
+    infos.screenSize.width = 800;
+    infos.screenSize.height = 480;
+    const std::size_t beforeRestart = m_journal.size();
+    onMain([&] { m_controller->requestRestart(infos); });
+    ASSERT_TRUE(m_journal.waitForSequence(
+        beforeRestart, {"state 6", "A.stop(0)", "state 7", "state 0", "A.start", "state 3"}))
+        << testing::PrintToString(m_journal.entries());
+    EXPECT_EQ(1u, m_journal.count("state 7"));
+    EXPECT_EQ(2u, m_journal.count("A.start"));
+    EXPECT_EQ(2u, control::callCount("PelliumClient", "qz_pellium_start"));
+    EXPECT_EQ((Texts{"qz_pellium_load", "qz_pellium_start", "qz_pellium_stop",
+                     "qz_pellium_unload", "qz_pellium_load", "qz_pellium_start"}),
+              engineCalls());
+
+    const std::size_t beforeSecond = m_journal.size();
+    onMain([this] { m_controller->restartSystem(); });
+    ASSERT_TRUE(m_journal.waitForSequence(beforeSecond, {"state 7", "A.start", "state 3"}));
+}
+
+TEST_F(LifecycleControllerTest, ASessionErrorStopsTheEngineAndReportsStopped) {
+    control::scriptReply<pellium::common::Session>(
+        "CreateSession",
+        [](pellium::common::Session::IListener& l, control::Ticket t) { l.onCreateSessionError(t); });
+    build(kFakeInit);
+    onMain([this] { m_controller->setDataBaseStatus(1); });
+    ASSERT_TRUE(m_journal.waitFor("state 7")) << testing::PrintToString(m_journal.entries());
+    EXPECT_TRUE(m_capture.has(LEVEL_ERROR, "onCreateSessionError"));
+    EXPECT_EQ(0u, m_journal.count("A.start"));
+    EXPECT_EQ(1u, control::callCount("PelliumClient", "qz_pellium_stop"));
+}
+
+TEST_F(LifecycleControllerTest, InitializeWithoutScreenSizeWaitsForAValidOne) {
+    build("");
+    onMain([this] { m_controller->setDataBaseStatus(4); });
+    ASSERT_TRUE(m_journal.waitFor("state 0"));
+    BLLifecycleController::ConfigurationInfos infos;
+    infos.screenSize.width = 0;
+    infos.screenSize.height = 900;
+    onMain([&] { m_controller->initialize(infos); });
+    EXPECT_TRUE(m_capture.has(LEVEL_ERROR, "Invalid screen dimensions: 0x900"));
+    EXPECT_EQ(0u, control::callCount("common::Session", "CreateSession"));
+    infos.screenSize.width = 1280;
+    onMain([&] { m_controller->initialize(infos); });
+    ASSERT_TRUE(m_journal.waitFor("state 3")) << testing::PrintToString(m_journal.entries());
+    EXPECT_EQ(1u, control::callCount("common::Session", "CreateSession"));
+}
+
+TEST_F(LifecycleControllerTest, DatabaseStatusOutsideOneToFourIsOnlyStored) {
+    build(kFakeInit);
+    DatabaseObserver observer(m_journal);
+    onMain([&] {
+        static_cast<ILifecycleProvider&>(*m_controller)
+            .registerObserver(&observer, {bl::mgr::LIFECYCLE_PROPERTY_DATABASE_STATUS});
+        m_controller->setDataBaseStatus(0);
+        m_controller->setDataBaseStatus(5);
+    });
+    EXPECT_EQ(5, readOnMain<int>([this] { return m_controller->getDataBaseStatus(); }));
+    EXPECT_EQ(0u, m_journal.count("property 0"));
+    EXPECT_EQ(0u, control::callCount("PelliumClient", "qz_pellium_load"));
+    onMain([&] { static_cast<ILifecycleProvider&>(*m_controller).deregisterObserver(&observer); });
+}
+
+}  // namespace
