@@ -14,8 +14,13 @@ class PelliumBL;
 
 namespace qzhost {
 
+class ExtCanMsgServiceStandIn;
+class ExtHallPropertiesStandIn;
+class ExtHallStandIn;
 class LocationStandIn;
+class NavigationExtAgentStandIn;
 class SpeechServiceStandIn;
+class VicsOnHorizonStandIn;
 
 class HostServices {
 public:
@@ -28,6 +33,11 @@ private:
     qz::sdk::PelliumBL& m_Bl;
     std::unique_ptr<LocationStandIn> m_Location;
     std::unique_ptr<SpeechServiceStandIn> m_Speech;
+    std::unique_ptr<VicsOnHorizonStandIn> m_VicsOnHorizon;
+    std::unique_ptr<NavigationExtAgentStandIn> m_NavigationExtAgent;
+    std::unique_ptr<ExtHallStandIn> m_ExtHall;
+    std::unique_ptr<ExtHallPropertiesStandIn> m_ExtHallProperties;
+    std::unique_ptr<ExtCanMsgServiceStandIn> m_ExtCanMsgService;
 };
 
 }  // namespace qzhost

@@ -1,0 +1,7 @@
+#include "ExtCanMsgServiceStandIn.h"
+
+namespace qzhost {
+
+ExtCanMsgServiceStandIn::~ExtCanMsgServiceStandIn() { shutdown(); }
+
+}  // namespace qzhost

@@ -1,0 +1,26 @@
+#pragma once
+
+// The stand-in host's HALL properties. No medium is ever inserted: the device media information
+// reads removed with an empty mount path, every other property reads 0, and no change is ever
+// reported.
+
+#include "HostService.h"
+
+#include "idl/sdk/navigation/ExtHallProperties.h"
+
+#include <string>
+
+namespace qzhost {
+
+class ExtHallPropertiesStandIn
+    : public HostService<qz::sdk::com::quellor::navigation::ExtHallProperties> {
+public:
+    ~ExtHallPropertiesStandIn() override;
+
+    void Get(const std::string& serviceName, const std::string& propertyName,
+             void* callerToken) override;
+    void subscribePropertiesChanged() override {}
+    void unsubscribePropertiesChanged() override {}
+};
+
+}  // namespace qzhost

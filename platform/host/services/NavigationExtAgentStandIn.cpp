@@ -1,0 +1,7 @@
+#include "NavigationExtAgentStandIn.h"
+
+namespace qzhost {
+
+NavigationExtAgentStandIn::~NavigationExtAgentStandIn() { shutdown(); }
+
+}  // namespace qzhost
