@@ -238,6 +238,38 @@ TEST(VicsOnHorizonFacade, WhenTheHostGoesAwayNobodyIsLeftWaiting) {
     }
 }
 
+// A host that reports availability from inside addListener and unavailability from inside
+// removeListener (both run under the facade mutex) does not block the facade.
+class EagerHost : public fake::VicsOnHorizonFakeHost {
+public:
+    bool addListener(IListener* listener) override {
+        const bool added = add(listener);
+        listener->onAvailable(this);
+        return added;
+    }
+    bool removeListener(IListener* listener) override {
+        listener->onUnavailable(this);
+        return remove(listener);
+    }
+};
+
+TEST(VicsOnHorizonFacade, AvailabilityReportedFromInsideTheListenerCalls) {
+    qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
+        Facade, Provider, EagerHost, fake::VicsOnHorizonRecordingListener>
+        world;
+    ASSERT_TRUE(world.listener.waitFor("onAvailable"));
+    EXPECT_TRUE(world.facade->isAvailable());
+    world.client->subscribeErrorInformation();
+    world.client->ClientRegister(token(1));
+    ASSERT_TRUE(world.host.waitFor("ClientRegister"));
+    EXPECT_TRUE(world.facade->attachImplementation(nullptr));
+    ASSERT_TRUE(world.listener.waitFor("onClientRegisterNotProcessed"));
+    ASSERT_TRUE(world.listener.waitFor("onErrorInformationError"));
+    EXPECT_EQ((std::vector<std::string>{"subscribeErrorInformation", "ClientRegister",
+                                        "unsubscribeErrorInformation"}),
+              world.host.names());
+}
+
 TEST(VicsOnHorizonFacade, DestroyingTheFacadeAnswersWhatIsPending) {
     World world;
     ASSERT_TRUE(world.available());
