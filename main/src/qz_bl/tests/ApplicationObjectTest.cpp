@@ -141,7 +141,11 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
         EXPECT_FALSE(factory->isInternal()) << name;
         EXPECT_EQ(factory->createShared(), nullptr) << name;
     }
-    EXPECT_EQ(names, (Strings{"FCallCppProviderDestinationMemory", "FCallCppProviderLifecycle"}));
+    EXPECT_EQ(names, (Strings{"FCallCppFacadeVicsOnHorizon", "FCallCppFacadeExtCanMsgService",
+                              "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
+                              "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
+                              "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
+                              "FCallCppProviderLifecycle"}));
 }
 
 }  // namespace
