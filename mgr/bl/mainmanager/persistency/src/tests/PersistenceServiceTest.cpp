@@ -98,6 +98,7 @@ protected:
         }
         return nullptr;
     }
+    // Listeners outlive the clients, which TearDown resets.
     common::Persistence* client(PersistenceListener& listener) {
         m_clients.push_back(m_persistence->createClient());
         m_clients.back()->addListener(&listener);
@@ -138,6 +139,7 @@ protected:
     BLPersistencyManager::PersistencyControlProvider::ClientPtr m_controlClient;
     ControlListener m_controlListener;
     std::size_t m_modeAnswers = 0;
+    ThreadNotingListener m_first, m_second;
 };
 
 }  // namespace
@@ -164,7 +166,8 @@ TEST_F(PersistenceService, PublishesBothInterfacesThenBothProviders) {
 // Values go to the file of the current profile and come back to the token that asked; a
 // failed read reaches only the client that issued it.
 TEST_F(PersistenceService, ReadWriteAndClearAnswerTheirOwnClient) {
-    PersistenceListener first, second;
+    PersistenceListener& first = m_first;
+    PersistenceListener& second = m_second;
     common::Persistence* a = client(first);
     common::Persistence* b = client(second);
     a->Write("bl_mgr_map_settings", bytes("map"), token(1));
@@ -193,7 +196,8 @@ TEST_F(PersistenceService, ReadWriteAndClearAnswerTheirOwnClient) {
 // One subscription per client however often it subscribes; every client gets its own pushes,
 // and they run on the manager's agent.
 TEST_F(PersistenceService, EachClientHasOneStatusSubscriptionServedOnTheManagersAgent) {
-    ThreadNotingListener first, second;
+    ThreadNotingListener& first = m_first;
+    ThreadNotingListener& second = m_second;
     common::Persistence* a = client(first);
     common::Persistence* b = client(second);
     a->subscribeStatus();
@@ -227,7 +231,7 @@ TEST_F(PersistenceService, EachClientHasOneStatusSubscriptionServedOnTheManagers
 // The profile changes only while the status is NONE; later reads use the new profile's files.
 // Copying a profile is refused rather than reported as done.
 TEST_F(PersistenceService, ProfileChangesOnlyWhileStoppedAndSelectsTheFiles) {
-    PersistenceListener listener;
+    PersistenceListener& listener = m_first;
     common::Persistence* persistence = client(listener);
     ASSERT_TRUE(bl::mgr::persistency::FilePersistency("k.User_2").write(bytes("two")));
     setMode(ModeValue::NORMAL, 1);
@@ -251,7 +255,7 @@ TEST_F(PersistenceService, ProfileChangesOnlyWhileStoppedAndSelectsTheFiles) {
 // A factory restore that cannot list the directory answers with an error, and writes stay
 // refused; a restore that works answers with a result and removes the files.
 TEST_F(PersistenceService, FactoryRestoreAnswersItsOutcome) {
-    PersistenceListener listener;
+    PersistenceListener& listener = m_first;
     common::Persistence* persistence = client(listener);
     persistence->Write("k", bytes("v"), token(1));
     ASSERT_TRUE(listener.waitFor("onWrite"));
