@@ -5,6 +5,7 @@ the host's answer or value back into the manager-side record."""
 
 from . import cpp, fcallcpp, records
 from .cpp import MGR, SDK
+from .interface import listener_overrides
 
 
 def header_path(module):
@@ -19,22 +20,6 @@ def _sides(module):
     i = module.interface
     return ("::%s::%s" % (cpp.namespace(module, MGR), i.name),
             "::%s::%s" % (cpp.namespace(module, SDK), i.name))
-
-
-def _listener_declarations(module):
-    from .interface import result_parameters, error_parameters, parameters
-    i = module.interface
-    lines = []
-    for op in i.operations:
-        base = cpp.callback_name(op.name)
-        lines.append("    void %s(%s) override;" % (base, result_parameters(op, SDK)))
-        lines.append("    void %sError(%s) override;" % (base, error_parameters(op, SDK)))
-        lines.append("    void %sNotProcessed(void* callerToken) override;" % base)
-    for attr in i.attributes:
-        base = cpp.callback_name(attr.name)
-        lines.append("    void %s(%s) override;" % (base, parameters(attr.listener_fields(), SDK)))
-        lines.append("    void %s%s() override;" % (base, i.cancelled_suffix))
-    return lines
 
 
 def header(module):
@@ -65,7 +50,7 @@ def header(module):
                      % (cpp.sign_in_name(attr), attr.name))
         lines.append("    void %s(%sRecord* record) override;" % (cpp.sign_out_name(attr), attr.name))
     lines += ["", "    // The host's callbacks, on its threads."]
-    lines += _listener_declarations(module)
+    lines += listener_overrides(module)
     if i.attributes:
         lines += ["", "    // The last value the host delivered for each attribute."]
     for attr in i.attributes:

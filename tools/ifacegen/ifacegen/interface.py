@@ -190,6 +190,23 @@ def sdk_interface(module):
     return lines
 
 
+def listener_overrides(module):
+    """Declarations overriding every operation and attribute callback of the listener, in slot
+    order (availability and the pending hook excepted)."""
+    i = module.interface
+    lines = []
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        lines.append("    void %s(%s) override;" % (base, result_parameters(op, SDK)))
+        lines.append("    void %sError(%s) override;" % (base, error_parameters(op, SDK)))
+        lines.append("    void %sNotProcessed(void* callerToken) override;" % base)
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        lines.append("    void %s(%s) override;" % (base, parameters(attr.listener_fields(), SDK)))
+        lines.append("    void %s%s() override;" % (base, i.cancelled_suffix))
+    return lines
+
+
 def check_parameter_names(module):
     """The caller token's name must stay free among the parameters."""
     from .model import DescriptionError

@@ -262,16 +262,8 @@ def interface_declarations(module):
               "class %sRecordingListener : public %s::IListener," % (i.name, sdk),
               "                            public ::qz::iface::adaptor::fcallcpp::testing::RecordingListener {",
               "public:"]
-    from .interface import result_parameters, error_parameters, parameters
-    for op in i.operations:
-        base = cpp.callback_name(op.name)
-        lines.append("    void %s(%s) override;" % (base, result_parameters(op, SDK)))
-        lines.append("    void %sError(%s) override;" % (base, error_parameters(op, SDK)))
-        lines.append("    void %sNotProcessed(void* callerToken) override;" % base)
-    for attr in i.attributes:
-        base = cpp.callback_name(attr.name)
-        lines.append("    void %s(%s) override;" % (base, parameters(attr.listener_fields(), SDK)))
-        lines.append("    void %s%s() override;" % (base, i.cancelled_suffix))
+    from .interface import listener_overrides
+    lines += listener_overrides(module)
     lines += ["    void onAvailable(%s* client) override;" % sdk,
               "    void onUnavailable(%s* client) override;" % sdk,
               "    void notifyPending(%s* client) override;" % sdk,
