@@ -14,9 +14,11 @@
 #include "config/Configuration.h"
 #include "jsonws/DefaultCommunicationTask.h"
 
+#include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,21 @@ struct ProviderWorld {
     std::string unregistration(const std::string& signal) const {
         return "{\"type\":\"unregister\",\"component\":\"PelliumBL\",\"signal\":\"" +
                std::string(P::INTERFACE_NAME) + "." + signal + "\"}";
+    }
+
+    // The provider's handlers are exactly the operations and attributes of the interface's
+    // wiring table (in declaration order there), so many of each.
+    template <class Wiring>
+    void expectNameTable(std::size_t operations, std::size_t attributes) const {
+        std::set<std::string> wanted, methods, wantedSignals, signals;
+        for (const auto& c : Wiring::operations()) wanted.insert(c.name);
+        for (const auto& c : Wiring::attributes()) wantedSignals.insert(c.name);
+        for (const auto& entry : provider->getMethodHandlers()) methods.insert(entry.first);
+        for (const auto& entry : provider->getSignalHandlers()) signals.insert(entry.first);
+        EXPECT_EQ(operations, wanted.size());
+        EXPECT_EQ(attributes, wantedSignals.size());
+        EXPECT_EQ(wanted, methods);
+        EXPECT_EQ(wantedSignals, signals);
     }
 
     // What the connection was sent since the last call, each text compact without its line feed.

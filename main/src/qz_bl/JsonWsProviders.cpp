@@ -8,9 +8,13 @@
 // Each JSON adaptor adds its provider header below and its row to QZ_BL_JSONWS_PROVIDERS, in
 // that order: X(<If>, <navigation|framework>).
 
+#include "idl/jsonws/navigation/DestinationMemoryProvider.h"
+#include "idl/jsonws/navigation/LifecycleProvider.h"
 #include "qz_bl/JsonWsProvider.h"
 
-#define QZ_BL_JSONWS_PROVIDERS(X)
+#define QZ_BL_JSONWS_PROVIDERS(X) \
+    X(DestinationMemory, navigation) \
+    X(Lifecycle, navigation)
 
 #define QZ_BL_JSONWS_DECLARE(If, ns)                                                               \
     QZ_JSONWS_PROVIDER_MANAGER(If, ::qz::iface::adaptor::jsonws::com::quellor::ns::If##Provider,   \

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace qztest_bl {
 
@@ -106,6 +107,23 @@ TEST(JsonWsProviderManager, DeclaresTheTaskAndTheInterfaceAndIsNamedAfterIt) {
         EXPECT_TRUE(d->isRequired());
         EXPECT_TRUE(d->taste().empty());
     }
+}
+
+// The served interfaces' managers, registered at load in table order, each under its JSON name.
+TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
+    std::vector<std::string> names;
+    for (const auto& factory : qz::app::manager::factoryRegistry()) {
+        const std::string name = factory->getName();
+        if (name.rfind("JsonWsProvider", 0) != 0 || name == "JsonWsProviderBLTestService") continue;
+        names.push_back(name);
+        auto manager = factory->create(qz::core::ResourcesBinder());
+        ASSERT_NE(manager, nullptr) << name;
+        qz::app::manager::DesireList desires;
+        manager->declareResources(desires);
+        EXPECT_EQ(desires.size(), 2u) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
+                                                "JsonWsProviderLifecycle"}));
 }
 
 struct WiringCase {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,15 +25,7 @@ using World = ProviderWorld<Provider, fake::DestinationMemoryFakeServer>;
 
 TEST(DestinationMemoryJson, NameTableHoldsEveryOperationAndAttribute) {
     World world;
-    std::set<std::string> operations, attributes, methods, signals;
-    for (const auto& c : fake::DestinationMemoryWiring::operations()) operations.insert(c.name);
-    for (const auto& c : fake::DestinationMemoryWiring::attributes()) attributes.insert(c.name);
-    for (const auto& entry : world.provider->getMethodHandlers()) methods.insert(entry.first);
-    for (const auto& entry : world.provider->getSignalHandlers()) signals.insert(entry.first);
-    EXPECT_EQ(25u, operations.size());
-    EXPECT_EQ(12u, attributes.size());
-    EXPECT_EQ(operations, methods);
-    EXPECT_EQ(attributes, signals);
+    world.expectNameTable<fake::DestinationMemoryWiring>(25, 12);
     EXPECT_EQ("com.quellor.navigation.DestinationMemory", world.provider->getInterface());
 }
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -60,15 +59,7 @@ std::string signalError(const char* code, const std::string& description) {
 
 TEST(LifecycleJson, NameTableHoldsEveryOperationAndAttribute) {
     World world;
-    std::set<std::string> operations, attributes, methods, signals;
-    for (const auto& c : fake::LifecycleWiring::operations()) operations.insert(c.name);
-    for (const auto& c : fake::LifecycleWiring::attributes()) attributes.insert(c.name);
-    for (const auto& entry : world.provider->getMethodHandlers()) methods.insert(entry.first);
-    for (const auto& entry : world.provider->getSignalHandlers()) signals.insert(entry.first);
-    EXPECT_EQ(33u, operations.size());
-    EXPECT_EQ(10u, attributes.size());
-    EXPECT_EQ(operations, methods);
-    EXPECT_EQ(attributes, signals);
+    world.expectNameTable<fake::LifecycleWiring>(33, 10);
     EXPECT_EQ("reqGetVersion", world.provider->getMethodHandlers().at("GetVersion")->getRequestName());
     EXPECT_EQ("resGetVersion", world.provider->getMethodHandlers().at("GetVersion")->getResultName());
     EXPECT_EQ("notifyDBVersion", world.provider->getSignalHandlers().at("DBVersion")->getNotifyName());
