@@ -95,6 +95,15 @@ public:
     }
     void onSetLocale(pellium::Ticket t) override { m_owner.onSetLocale(t); }
     void onSetLocaleError(pellium::Ticket t) override { m_owner.onSetLocaleError(t); }
+    void onGetNDSDBInfo(pellium::Ticket, const std::vector<pellium::common::NDSDBInfo>& infos) override {
+        m_owner.onGetNDSDBInfo(infos);
+    }
+    void onGetNDSDBInfoError(pellium::Ticket) override {
+        m_owner.m_log.debug("onGetNDSDBInfoError");
+    }
+    void onGetNDSDBInfoNotProcessed(pellium::Ticket) override {
+        m_owner.m_log.debug("onGetNDSDBInfoNotProcessed");
+    }
 };
 
 class BLLifecycleController::PosInputListener
@@ -132,6 +141,15 @@ BLLifecycleController::BLLifecycleController(const qz::core::ResourcesBinder& bi
       m_log(configurationLog()),
       m_kpi("Pellium"),
       m_clients(configurationLog()) {
+    SystemLanguageChangedRecord::status_type language;
+    language.LanguageCode = static_cast<decltype(language.LanguageCode)>(systemLanguageValue());
+    m_systemLanguageChanged.set(language);
+    DistanceUnitChangedRecord::status_type unit;
+    unit.distanceUnit = static_cast<decltype(unit.distanceUnit)>(distanceUnitValue());
+    m_distanceUnitChanged.set(unit);
+    NotifyMarketRecord::status_type market;
+    market.market = static_cast<decltype(market.market)>(marketValue());
+    m_notifyMarket.set(market);
     m_useLoadPellium = Configuration::getSection("IVI").getBool("use_load_pellium", true);
     try {
         m_stateMachine = std::make_shared<StateMachineWrapper>();
@@ -525,8 +543,10 @@ bool BLLifecycleController::isConfigurationValid() {
 }
 
 void BLLifecycleController::notifyHmiState(const int& hmiState) {
-    // The StateOfOperation subscribers are served with the Lifecycle interface.
-    m_hmiState = hmiState;
+    m_log.debug("notifyHmiState : %d", hmiState);
+    StateOfOperationRecord::status_type status;
+    status.stateOfOperation = static_cast<decltype(status.stateOfOperation)>(hmiState);
+    m_stateOfOperation.set(status);
 }
 
 void BLLifecycleController::applyConfiguration() {

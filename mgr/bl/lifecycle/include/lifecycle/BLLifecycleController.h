@@ -12,9 +12,11 @@
 
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
+#include "comm/SubscriberList.h"
 #include "common/BLKPI.h"
 #include "core/Agent.h"
 #include "core/ResourcesBinder.h"
+#include "idl/mgr/navigation/Lifecycle.h"
 #include "lifecycle/BLConfigurationProviderImpl.h"
 #include "lifecycle/BLLifecycleClients.h"
 #include "lifecycle/IBLLifecycleStates.h"
@@ -41,7 +43,8 @@ class IBLNavMiddleware;
 namespace lcm {
 
 class BLLifecycleController
-    : public qz::comm::Callback<BLLifecycleController, qz::core::ResourcesBinder>,
+    : public qz::iface::mgr::com::quellor::navigation::Lifecycle,
+      public qz::comm::Callback<BLLifecycleController, qz::core::ResourcesBinder>,
       public ILifecycleProvider,
       public BLConfigurationProviderImpl,
       public IBLLifecycleStates {
@@ -137,8 +140,70 @@ public:
                   const qz::iface::mgr::system::timer::TimerStatus& status);
     void onCancel(TimerSubscription& subscription);
 
+    // Lifecycle, answered on the controller's agent in every system state.
+    void GetVersion(Call<GetVersionRecord> call) override;
+    void GetSystemVersion(Call<GetSystemVersionRecord> call) override;
+    void GetNavigationVersion(Call<GetNavigationVersionRecord> call) override;
+    void GetDBVersion(Call<GetDBVersionRecord> call) override;
+    void Initialize(Call<InitializeRecord> call) override;
+    void Stop(Call<StopRecord> call) override;
+    void Restart(Call<RestartRecord> call) override;
+    void RestoreFactorySettings(Call<RestoreFactorySettingsRecord> call) override;
+    void ApplySettings(Call<ApplySettingsRecord> call) override;
+    void RestoreDefaultSettings(Call<RestoreDefaultSettingsRecord> call) override;
+    void ActivateLimitedMode(Call<ActivateLimitedModeRecord> call) override;
+    void DeactivateLimitedMode(Call<DeactivateLimitedModeRecord> call) override;
+    void SetLanguage(Call<SetLanguageRecord> call) override;
+    void SetDisplayTimeOffset(Call<SetDisplayTimeOffsetRecord> call) override;
+    void SetDistanceUnitSystem(Call<SetDistanceUnitSystemRecord> call) override;
+    void SetDistanceUnit(Call<SetDistanceUnitRecord> call) override;
+    void SetDateFormat(Call<SetDateFormatRecord> call) override;
+    void SetTimeFormat(Call<SetTimeFormatRecord> call) override;
+    void SetDefaultPosition(Call<SetDefaultPositionRecord> call) override;
+    void ConfigureLightMode(Call<ConfigureLightModeRecord> call) override;
+    void SetSystemPowerMode(Call<SetSystemPowerModeRecord> call) override;
+    void SetTCUStatus(Call<SetTCUStatusRecord> call) override;
+    void SetUserProfile(Call<SetUserProfileRecord> call) override;
+    void CopyUserProfileToUser(Call<CopyUserProfileToUserRecord> call) override;
+    void SetSystemState(Call<SetSystemStateRecord> call) override;
+    void SetConfigItems(Call<SetConfigItemsRecord> call) override;
+    void SetVehicleFuelType(Call<SetVehicleFuelTypeRecord> call) override;
+    void SetVehicleModeType(Call<SetVehicleModeTypeRecord> call) override;
+    void GetVehicleFuelType(Call<GetVehicleFuelTypeRecord> call) override;
+    void GetVehicleModeType(Call<GetVehicleModeTypeRecord> call) override;
+    void SetWindowMode(Call<SetWindowModeRecord> call) override;
+    void GetWindowMode(Call<GetWindowModeRecord> call) override;
+    void FCallConnectTest(Call<FCallConnectTestRecord> call) override;
+    void signInNotifyWindowModeChange(Registration<NotifyWindowModeChangeRecord> r) override {}
+    void signOutNotifyWindowModeChange(NotifyWindowModeChangeRecord* record) override {}
+    void signInStateOfOperation(Registration<StateOfOperationRecord> registration) override;
+    void signOutStateOfOperation(StateOfOperationRecord* record) override;
+    void signInConfigItemsToBeRegistered(
+        Registration<ConfigItemsToBeRegisteredRecord> registration) override {}
+    void signOutConfigItemsToBeRegistered(ConfigItemsToBeRegisteredRecord* record) override {}
+    void signInConfigItems(Registration<ConfigItemsRecord> registration) override {}
+    void signOutConfigItems(ConfigItemsRecord* record) override {}
+    void signInSetConfigResult(Registration<SetConfigResultRecord> registration) override {}
+    void signOutSetConfigResult(SetConfigResultRecord* record) override {}
+    void signInSystemLanguageChanged(
+        Registration<SystemLanguageChangedRecord> registration) override;
+    void signOutSystemLanguageChanged(SystemLanguageChangedRecord* record) override;
+    void signInDistanceUnitChanged(Registration<DistanceUnitChangedRecord> registration) override;
+    void signOutDistanceUnitChanged(DistanceUnitChangedRecord* record) override;
+    void signInDBVersion(Registration<DBVersionRecord> registration) override;
+    void signOutDBVersion(DBVersionRecord* record) override;
+    void signInNotifyMarket(Registration<NotifyMarketRecord> registration) override;
+    void signOutNotifyMarket(NotifyMarketRecord* record) override;
+    void signInNotifyIsEngineerMode(Registration<NotifyIsEngineerModeRecord> registration) override;
+    void signOutNotifyIsEngineerMode(NotifyIsEngineerModeRecord* record) override;
+
+    // The engine's database information: the version text of DBVersion.
+    void onGetNDSDBInfo(const std::vector<qz::sdk::com::quellor::pellium::common::NDSDBInfo>& infos);
+
     // The last HMI state of StateOfOperation (0 UNKNOWN until the first one).
-    int32_t getHmiState() const { return m_hmiState; }
+    int32_t getHmiState() const {
+        return static_cast<int32_t>(m_stateOfOperation.value().stateOfOperation);
+    }
     uint8_t getSessionHandle() const { return m_sessionHandle; }
     const BLLifecycleClients& clients() const { return m_clients; }
 
@@ -148,11 +213,36 @@ protected:
     int32_t configurationSystemState() const override { return getSystemState(); }
     bool requestPersistencyUserProfile(int32_t userProfile) override;
     bool requestPersistencyFactoryRestore() override;
-    void deliverSystemLanguageChanged(int32_t languageCode) override {}
-    void deliverDistanceUnitChanged(uint32_t distanceUnit) override {}
-    void deliverNotifyMarket(int32_t market) override {}
+    void deliverSystemLanguageChanged(int32_t languageCode) override;
+    void deliverDistanceUnitChanged(uint32_t distanceUnit) override;
+    void deliverNotifyMarket(int32_t market) override;
 
 private:
+    // An attribute's value and its registrations in sign-in order; a new registration gets
+    // the current value at once.
+    template <class Record>
+    class Attribute {
+    public:
+        typedef typename Record::status_type Status;
+        void signIn(Registration<Record> registration) {
+            if (registration.get() == nullptr || !m_registrations.add(registration)) return;
+            registration.get()->push(m_value);
+        }
+        void signOut(Record* record) {
+            Registration<Record> registration = m_registrations.remove(record);
+            registration.close();
+        }
+        void set(const Status& value) {
+            m_value = value;
+            m_registrations.push(m_value);
+        }
+        const Status& value() const { return m_value; }
+
+    private:
+        Status m_value{};
+        qz::comm::SubscriberList<Record> m_registrations;
+    };
+
     template <class Service, class Listener>
     class ServiceListener;
     class SessionListener;
@@ -197,7 +287,6 @@ private:
     bool m_engineStartWanted = false;
     bool m_restartRequested = false;
     int32_t m_dataBaseStatus = 0;
-    int32_t m_hmiState = 0;
     uint8_t m_sessionHandle = 0;
 
     qz::sdk::com::quellor::pellium::common::Session* m_session = nullptr;
@@ -207,6 +296,13 @@ private:
     std::unique_ptr<PosInputListener> m_posInputListener;
     std::unique_ptr<MpdConsumerListener> m_mpdConsumerListener;
     bool m_allConnected = false;
+
+    Attribute<StateOfOperationRecord> m_stateOfOperation;
+    Attribute<SystemLanguageChangedRecord> m_systemLanguageChanged;
+    Attribute<DistanceUnitChangedRecord> m_distanceUnitChanged;
+    Attribute<DBVersionRecord> m_dbVersion;
+    Attribute<NotifyMarketRecord> m_notifyMarket;
+    Attribute<NotifyIsEngineerModeRecord> m_notifyIsEngineerMode;
 
     PersistencyControlLink* m_persistencyControl = nullptr;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;

@@ -1,0 +1,258 @@
+// The Lifecycle interface of the lifecycle controller: what each call does and how it is
+// answered, and the six attributes with values.
+
+#include "lifecycle/BLLifecycleController.h"
+
+#include "lifecycle/LifecycleOperationState.h"
+
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace lcm {
+
+namespace {
+
+const char* const SYSTEM_VERSION = "remotes/origin/dev/for_target";
+
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+
+}  // namespace
+
+void BLLifecycleController::GetVersion(Call<GetVersionRecord> call) {
+    m_log.debug("GetVersion not implemented");
+    answer(call);
+}
+
+void BLLifecycleController::GetSystemVersion(Call<GetSystemVersionRecord> call) {
+    m_log.debug("GIT_TAG:%s", SYSTEM_VERSION);
+    call->m_Result.SystemVersion = SYSTEM_VERSION;
+    answer(call);
+}
+
+void BLLifecycleController::GetNavigationVersion(Call<GetNavigationVersionRecord> call) {
+    m_log.debug("GetNavigationVersion not implemented");
+    answer(call);
+}
+
+void BLLifecycleController::GetDBVersion(Call<GetDBVersionRecord> call) {
+    m_log.debug("Call<GetDBVersion> received");
+    if (m_configuration != nullptr) m_configuration->GetNDSDBInfo(nullptr);
+    answer(call);
+}
+
+void BLLifecycleController::Initialize(Call<InitializeRecord> call) {
+    m_log.debug("Call<Initialize> received");
+    initialize(call->m_Argument.configurationInfos);
+    answer(call);
+}
+
+void BLLifecycleController::Stop(Call<StopRecord> call) {
+    requestStop();
+    answer(call);
+}
+
+void BLLifecycleController::Restart(Call<RestartRecord> call) {
+    requestRestart(call->m_Argument.configurationInfos);
+    answer(call);
+}
+
+void BLLifecycleController::RestoreFactorySettings(Call<RestoreFactorySettingsRecord> call) {
+    restoreFactorySettings(call);
+}
+
+void BLLifecycleController::ApplySettings(Call<ApplySettingsRecord> call) {
+    m_log.debug("ApplySettings");
+    m_clients.forEachClient([](ILifecycleClient& client) { client.applySettings(0); });
+    answer(call);
+}
+
+void BLLifecycleController::RestoreDefaultSettings(Call<RestoreDefaultSettingsRecord> call) {
+    restoreDefaultSettings(call);
+}
+
+void BLLifecycleController::ActivateLimitedMode(Call<ActivateLimitedModeRecord> call) {
+    const std::vector<ILifecycleClient::RequiredFeature>& features =
+        call->m_Argument.requiredFeatures;
+    m_log.debug("Sending ActivateLimitedMode to all clients, type: %zu", features.size());
+    const bool active = true;
+    m_clients.forEachClient(
+        [&](ILifecycleClient& client) { client.setLimitedMode(active, features); });
+    answer(call);
+}
+
+void BLLifecycleController::DeactivateLimitedMode(Call<DeactivateLimitedModeRecord> call) {
+    m_log.debug("Sending DeactivateLimitedMode to all clients");
+    const bool active = false;
+    const std::vector<ILifecycleClient::RequiredFeature> none;
+    m_clients.forEachClient([&](ILifecycleClient& client) { client.setLimitedMode(active, none); });
+    answer(call);
+}
+
+void BLLifecycleController::SetLanguage(Call<SetLanguageRecord> call) {
+    const int32_t state = getSystemState();
+    if (state != OPERATION_STATE_UP) {
+        m_log.error("got SetLanguage but system is in: %d", state);
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLLifecycleController::SetDisplayTimeOffset(Call<SetDisplayTimeOffsetRecord> call) {
+    const int32_t offset = call->m_Argument.displayTimeOffset;
+    m_log.debug("SetDisplayTimeOffset: %d", offset);
+    setDisplayTimeOffset(offset);
+    answer(call);
+}
+
+void BLLifecycleController::SetDistanceUnitSystem(Call<SetDistanceUnitSystemRecord> call) {
+    const int32_t value = static_cast<int32_t>(call->m_Argument.unitSystem);
+    m_log.debug("SetDistanceUnitSystem: %d", value);
+    setDistanceUnitSystem(value);
+    answer(call);
+}
+
+void BLLifecycleController::SetDistanceUnit(Call<SetDistanceUnitRecord> call) {
+    const int32_t value = static_cast<int32_t>(call->m_Argument.distanceUnit);
+    m_log.debug("SetDistanceUnit: %d", value);
+    setDistanceUnit(value);
+    answer(call);
+}
+
+void BLLifecycleController::SetDateFormat(Call<SetDateFormatRecord> call) {
+    const int32_t value = static_cast<int32_t>(call->m_Argument.dateFormat);
+    m_log.debug("SetDateFormat: %d", value);
+    setDateFormat(value);
+    answer(call);
+}
+
+void BLLifecycleController::SetTimeFormat(Call<SetTimeFormatRecord> call) {
+    const int32_t value = static_cast<int32_t>(call->m_Argument.timeFormat);
+    m_log.debug("SetTimeFormat: %d", value);
+    setTimeFormat(value);
+    answer(call);
+}
+
+void BLLifecycleController::ConfigureLightMode(Call<ConfigureLightModeRecord> call) {
+    const int32_t value = static_cast<int32_t>(call->m_Argument.lightMode);
+    m_log.debug("ConfigureLightMode: %d", value);
+    setLightMode(value);
+    answer(call);
+}
+
+// Operations the BL does not carry out answer with an error, so that callers can tell them
+// from done work.
+#define LCM_NOT_IMPLEMENTED(Operation)                               \
+    void BLLifecycleController::Operation(Call<Operation##Record> call) { \
+        m_log.debug("ERROR: " #Operation " not implemented");         \
+        qz::comm::failCall(call);                                     \
+    }
+LCM_NOT_IMPLEMENTED(SetDefaultPosition)
+LCM_NOT_IMPLEMENTED(SetSystemPowerMode)
+LCM_NOT_IMPLEMENTED(SetTCUStatus)
+LCM_NOT_IMPLEMENTED(CopyUserProfileToUser)
+LCM_NOT_IMPLEMENTED(SetSystemState)
+LCM_NOT_IMPLEMENTED(SetConfigItems)
+#undef LCM_NOT_IMPLEMENTED
+
+void BLLifecycleController::SetUserProfile(Call<SetUserProfileRecord> call) {
+    setUserProfile(static_cast<int32_t>(call->m_Argument.userProfile));
+    answer(call);
+}
+
+void BLLifecycleController::SetVehicleFuelType(Call<SetVehicleFuelTypeRecord> call) {
+    const int32_t value = static_cast<int32_t>(call->m_Argument.vehicleFuelType);
+    m_log.debug("SetVehicleFuelType: %d", value);
+    setVehicleFuelType(value);
+    answer(call);
+}
+
+void BLLifecycleController::SetVehicleModeType(Call<SetVehicleModeTypeRecord> call) {
+    const int32_t value = static_cast<int32_t>(call->m_Argument.vehicleModeType);
+    m_log.debug("SetVehicleModeType: %d", value);
+    setVehicleModeType(value);
+    answer(call);
+}
+
+void BLLifecycleController::GetVehicleFuelType(Call<GetVehicleFuelTypeRecord> call) {
+    const int32_t value = getVehicleFuelType();
+    m_log.debug("GetVehicleFuelType: %d", value);
+    call->m_Result.vehicleFuelType =
+        static_cast<decltype(call->m_Result.vehicleFuelType)>(value);
+    answer(call);
+}
+
+void BLLifecycleController::GetVehicleModeType(Call<GetVehicleModeTypeRecord> call) {
+    const int32_t value = getVehicleModeType();
+    m_log.debug("GetVehicleModeType: %d", value);
+    call->m_Result.vehicleModeType =
+        static_cast<decltype(call->m_Result.vehicleModeType)>(value);
+    answer(call);
+}
+
+// Window modes are not served; the caller is told so instead of waiting for ever.
+void BLLifecycleController::SetWindowMode(Call<SetWindowModeRecord> call) {
+    call.complete(SetWindowModeRecord::STATUS_NOT_PROCESSED);
+}
+
+void BLLifecycleController::GetWindowMode(Call<GetWindowModeRecord> call) {
+    call.complete(GetWindowModeRecord::STATUS_NOT_PROCESSED);
+}
+
+void BLLifecycleController::FCallConnectTest(Call<FCallConnectTestRecord> call) {
+    m_log.debug("FCallConnectTest called");
+    answer(call);
+}
+
+#define LCM_ATTRIBUTE(Name, member)                                                        \
+    void BLLifecycleController::signIn##Name(Registration<Name##Record> registration) { \
+        member.signIn(registration);                                                    \
+    }                                                                                   \
+    void BLLifecycleController::signOut##Name(Name##Record* record) { member.signOut(record); }
+LCM_ATTRIBUTE(StateOfOperation, m_stateOfOperation)
+LCM_ATTRIBUTE(SystemLanguageChanged, m_systemLanguageChanged)
+LCM_ATTRIBUTE(DistanceUnitChanged, m_distanceUnitChanged)
+LCM_ATTRIBUTE(DBVersion, m_dbVersion)
+LCM_ATTRIBUTE(NotifyMarket, m_notifyMarket)
+LCM_ATTRIBUTE(NotifyIsEngineerMode, m_notifyIsEngineerMode)
+#undef LCM_ATTRIBUTE
+
+void BLLifecycleController::deliverSystemLanguageChanged(int32_t languageCode) {
+    SystemLanguageChangedRecord::status_type status;
+    status.LanguageCode = static_cast<decltype(status.LanguageCode)>(languageCode);
+    m_systemLanguageChanged.set(status);
+}
+
+void BLLifecycleController::deliverDistanceUnitChanged(uint32_t distanceUnit) {
+    DistanceUnitChangedRecord::status_type status;
+    status.distanceUnit = static_cast<decltype(status.distanceUnit)>(distanceUnit);
+    m_distanceUnitChanged.set(status);
+}
+
+void BLLifecycleController::deliverNotifyMarket(int32_t market) {
+    NotifyMarketRecord::status_type status;
+    status.market = static_cast<decltype(status.market)>(market);
+    m_notifyMarket.set(status);
+}
+
+void BLLifecycleController::onGetNDSDBInfo(
+    const std::vector<qz::sdk::com::quellor::pellium::common::NDSDBInfo>& infos) {
+    // The last flagged database, else the first one, else nothing.
+    qz::sdk::com::quellor::pellium::common::NDSDBInfo chosen;
+    if (!infos.empty()) chosen = infos.front();
+    for (const auto& info : infos) {
+        if ((info.m_Flags & 1u) != 0) chosen = info;
+    }
+    DBVersionRecord::status_type status;
+    status.DBVersion = chosen.m_Text + " " + std::to_string(chosen.m_Number);
+    m_log.debug("DBVersion = %s", status.DBVersion.c_str());
+    m_dbVersion.set(status);
+}
+
+}  // namespace lcm
+}  // namespace mgr
+}  // namespace bl
