@@ -6,6 +6,7 @@
 #include "blpersistency/BLPersistencyManager.h"
 #include "blpersistency/ILifecycleClientPersistence.h"
 
+#include "AgentTestSupport.h"
 #include "StoreTestSupport.h"
 #include "application/Conjunction.h"
 #include "blpersistency/FilePersistency.h"
@@ -222,36 +223,13 @@ protected:
         m_control->SetUserProfile(profile, nullptr);
         ASSERT_TRUE(m_controlListener.waitFor("onSetUserProfile", ++m_profiles));
     }
-    // Lets everything queued on the manager's agent run, twice over (answers queue drains).
+    // Lets everything queued on the manager's agent run: calls, their answers and the drains
+    // of the answers each queue the next step there.
     void settle() {
-        for (int round = 0; round < 4; ++round) {
-            std::mutex mutex;
-            std::condition_variable done;
-            bool ran = false;
-            qz::core::exec::Procedure job([&](bool) {
-                std::lock_guard<std::mutex> lock(mutex);
-                ran = true;
-                done.notify_one();
-            });
-            ASSERT_TRUE(m_manager->getAgent().post(job));
-            std::unique_lock<std::mutex> lock(mutex);
-            ASSERT_TRUE(done.wait_for(lock, FAILURE_BOUND, [&] { return ran; }));
-        }
+        for (int round = 0; round < 4; ++round)
+            ASSERT_TRUE(persisttest::runOnAgent(m_manager->getAgent(), [] {}));
     }
-    std::thread::id managerThread() {
-        std::thread::id id;
-        Waiter waiter;
-        bool ran = false;
-        qz::core::exec::Procedure job([&](bool) {
-            waiter.change([&] {
-                id = std::this_thread::get_id();
-                ran = true;
-            });
-        });
-        EXPECT_TRUE(m_manager->getAgent().post(job));
-        EXPECT_TRUE(waiter.waitFor([&] { return ran; }));
-        return id;
-    }
+    std::thread::id managerThread() { return persisttest::agentThread(m_manager->getAgent()); }
     bool waitForStart() {
         return m_controller->waiter.waitFor([&] { return m_controller->starts > 0; });
     }

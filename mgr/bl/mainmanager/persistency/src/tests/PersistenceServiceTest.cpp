@@ -3,6 +3,7 @@
 
 #include "blpersistency/BLPersistencyManager.h"
 
+#include "AgentTestSupport.h"
 #include "StoreTestSupport.h"
 #include "application/Conjunction.h"
 #include "blpersistency/FilePersistency.h"
@@ -108,22 +109,8 @@ protected:
         m_controlClient->SetMode(mode, token(tag));
         ASSERT_TRUE(m_controlListener.waitFor("onSetMode", ++m_modeAnswers));
     }
-    // The thread of the manager's agent, learnt from a job run there.
     std::thread::id managerThread() {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::thread::id id;
-        bool ran = false;
-        qz::core::exec::Procedure job([&](bool) {
-            std::lock_guard<std::mutex> lock(mutex);
-            id = std::this_thread::get_id();
-            ran = true;
-            done.notify_one();
-        });
-        EXPECT_TRUE(m_info->m_Manager->getAgent().post(job));
-        std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&] { return ran; }));
-        return id;
+        return persisttest::agentThread(m_info->m_Manager->getAgent());
     }
     std::string onDisk(const std::string& storageKey) {
         BLPersistencyManager::Bytes out;

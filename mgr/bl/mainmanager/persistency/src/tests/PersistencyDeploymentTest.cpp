@@ -3,6 +3,7 @@
 
 #include "blpersistency/BLPersistencyManager.h"
 
+#include "AgentTestSupport.h"
 #include "StoreTestSupport.h"
 #include "blpersistency/FilePersistency.h"
 #include "config/Configuration.h"
@@ -61,18 +62,8 @@ protected:
 
     // Runs the function on the manager's agent and waits for it.
     void onAgent(const std::function<void(BLPersistencyManager&)>& function) {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool ran = false;
-        qz::core::exec::Procedure job([&](bool run) {
-            if (run) function(*m_manager);
-            std::lock_guard<std::mutex> lock(mutex);
-            ran = true;
-            done.notify_one();
-        });
-        ASSERT_TRUE(m_manager->getAgent().post(job));
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(done.wait_for(lock, FAILURE_BOUND, [&] { return ran; }));
+        BLPersistencyManager& manager = *m_manager;
+        ASSERT_TRUE(persisttest::runOnAgent(manager.getAgent(), [&] { function(manager); }));
     }
     void write(const std::string& key, const std::string& value) {
         onAgent([&](BLPersistencyManager& manager) { EXPECT_TRUE(manager.write(key, bytes(value))); });
