@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace bl {
@@ -44,6 +45,11 @@ public:
     int32_t getCurrentRouteCriterion() const;
     void setRouteSettingsForAll(const route::LocalRouteSettings& settings);
 
+    // Rebuilds the Routing interface's waypoint list (a record with waypointInfos and
+    // currentDestinationIndex): one entry per waypoint without the inserted-waypoint tag.
+    template <typename WaypointInfos>
+    void fillWaypointInfos(WaypointInfos& infos) const;
+
     // One description per waypoint from the current one on, numbered by position in the whole
     // list without the inserted-waypoint-tagged ones before it.
     void buildEngineWaypoints(
@@ -69,6 +75,26 @@ private:
     std::vector<BLRouteWaypoint> m_waypoints;
     int32_t m_currentIndex = 0;
 };
+
+template <typename WaypointInfos>
+void BLRoute::fillWaypointInfos(WaypointInfos& infos) const {
+    typedef typename decltype(infos.waypointInfos)::value_type Entry;
+    infos.waypointInfos.clear();
+    infos.currentDestinationIndex =
+        static_cast<decltype(infos.currentDestinationIndex)>(m_currentIndex);
+    for (const BLRouteWaypoint& waypoint : m_waypoints) {
+        if (waypoint.location.getTag() == BLLocation::kInsertedWaypointTag) continue;
+        Entry entry;
+        entry.locationString = waypoint.location.getAddressString();
+        entry.routeCriterion =
+            static_cast<decltype(entry.routeCriterion)>(waypoint.settings.routeCriterion);
+        entry.finalDestination = waypoint.finalDestination;
+        entry.coordinate.latitude = waypoint.location.getLatitude();
+        entry.coordinate.longitude = waypoint.location.getLongitude();
+        entry.waypointReachedInGuidedRoute = false;
+        infos.waypointInfos.push_back(std::move(entry));
+    }
+}
 
 }  // namespace common
 }  // namespace mgr

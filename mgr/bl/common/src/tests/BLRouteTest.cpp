@@ -181,6 +181,51 @@ TEST(BLRoute, EngineWaypointsAreNumberedWithoutTheTaggedOnesAndFromTheCurrentInd
     }
 }
 
+// The member names of the Routing interface's waypoint list.
+struct WaypointEntry {
+    enum class Criterion { ECONOMIC, FAST, SHORT, AUTONOMOUS };
+    std::string locationString;
+    struct {
+        double latitude = 0, longitude = 0;
+    } coordinate;
+    Criterion routeCriterion = Criterion::ECONOMIC;
+    bool finalDestination = false;
+    bool waypointReachedInGuidedRoute = true;
+};
+struct WaypointList {
+    std::vector<WaypointEntry> waypointInfos;
+    uint32_t currentDestinationIndex = 9;
+};
+
+TEST(BLRoute, WaypointInfosLeaveOutTheTaggedWaypoints) {
+    BLRoute route = routeOf("Abc");
+    route.setRouteCriterionForAll(BLRoute::ROUTE_CRITERION_SHORT, 0);
+    route.setWaypointRouteCriterion(2, BLRoute::ROUTE_CRITERION_FAST);
+    BLLocation poi;
+    poi.setPoiName("Cafe");
+    poi.setLatitude(35.5);
+    poi.setLongitude(139.5);
+    route.setWaypointLocation(2, poi);
+    route.markFinalDestination();
+    route.setCurrentWaypointIndex(1);
+
+    WaypointList list;
+    list.waypointInfos.resize(4);
+    route.fillWaypointInfos(list);
+    EXPECT_EQ(1u, list.currentDestinationIndex);
+    ASSERT_EQ(2u, list.waypointInfos.size());
+    const WaypointEntry& first = list.waypointInfos[0];
+    EXPECT_EQ("b", first.locationString);
+    EXPECT_EQ(WaypointEntry::Criterion::SHORT, first.routeCriterion);
+    EXPECT_FALSE(first.finalDestination || first.waypointReachedInGuidedRoute);
+    const WaypointEntry& last = list.waypointInfos[1];
+    EXPECT_EQ("Cafe", last.locationString);
+    EXPECT_EQ(WaypointEntry::Criterion::FAST, last.routeCriterion);
+    EXPECT_TRUE(last.finalDestination);
+    EXPECT_DOUBLE_EQ(35.5, last.coordinate.latitude);
+    EXPECT_DOUBLE_EQ(139.5, last.coordinate.longitude);
+}
+
 TEST(BLRoute, EngineWaypointAttributes) {
     BLRoute route;
     BLLocation full = named("Home", true);
