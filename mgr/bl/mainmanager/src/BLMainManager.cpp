@@ -18,9 +18,25 @@ const char* const BLMainManager::PELLIUM_STARTER_TAG = "PelliumStarterTag";
 const char* const BLMainManager::DBU_STARTER_TAG = "DBUStarterTag";
 const char* const BLMainManager::DBU_MONITOR_TAG = "DBUMonitorTag";
 
+namespace {
+// The database status of a normal start (2 asks for recovery, 3 for an update, 4 follows an
+// update).
+const std::int32_t DATABASE_STATUS_CHECKED = 1;
+}  // namespace
+
 BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
-    : MainManagerFramework(binder), m_logContext(typeid(BLMainManager)) {
+    : MainManagerFramework(binder),
+      m_logContext(typeid(BLMainManager)),
+      m_lifecycleController(binder, &m_interfaceFactory, nullptr) {
     setUpWindows();
+    reportOperationState(lcm::OPERATION_STATE_INITIAL);
+}
+
+// The lifecycle waits for the reports of its clients to leave its start-up and shutdown
+// states, and a shutdown with no report at all never ends. Until controllers report, the
+// manager reports its own state as a controller does.
+void BLMainManager::reportOperationState(std::int32_t state) {
+    m_lifecycleController.setClientOperationState(getClientName(), state);
 }
 
 BLMainManager::~BLMainManager() = default;
@@ -47,26 +63,28 @@ void BLMainManager::setUpWindow(const char* name) {
     if (result != 0) m_logContext.warn("window %s not placed: %d", name, result);
 }
 
-ILifecycleProvider* BLMainManager::getLifecycleProvider() { return nullptr; }
-
 std::vector<ILifecycleClient*> BLMainManager::lifecycleClients() {
     // The manager itself first, then the proxies that are lifecycle clients.
     return {static_cast<ILifecycleClient*>(this)};
 }
 
 void BLMainManager::registerLifecycleClients() {
-    ILifecycleProvider* provider = getLifecycleProvider();
-    if (provider == nullptr) return;
-    for (ILifecycleClient* client : lifecycleClients()) provider->registerLifecycleClient(client);
+    for (ILifecycleClient* client : lifecycleClients())
+        m_lifecycleController.registerLifecycleClient(client);
+    // The map-update controller reports the map database's status, which lets the lifecycle
+    // load the engine. Until it is built in, the database counts as checked and usable.
+    m_lifecycleController.setDataBaseStatus(DATABASE_STATUS_CHECKED);
 }
 
-void BLMainManager::finish() { MainManagerFramework::finish(); }
+void BLMainManager::finish() {
+    // From Ready this shuts the system down; isDrained then waits for Stopped.
+    m_lifecycleController.requestStop();
+    MainManagerFramework::finish();
+}
 
 bool BLMainManager::isDrained() {
-    ILifecycleProvider* provider = getLifecycleProvider();
-    // Without a lifecycle there is nothing to wait for.
-    if (provider == nullptr) return true;
-    return provider->getSystemState() == SYSTEM_STATE_STOPPED;
+    // The copy of the broadcast state: the controller's own is written on the agent.
+    return m_systemState.load() == SYSTEM_STATE_STOPPED;
 }
 
 void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
@@ -93,6 +111,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     step(info.getProxy(m_timeServiceMgr, std::string()), "timeServiceMgr result = %d");
     step(info.getProxy(m_timerMgr, std::string()), "m_timerMgr result = %d");
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
+    m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
     step(info.getAgent(DBU_STARTER_TAG, m_dbuStarterAgent), "DBUStarterAgent result = %d");
     // Not handed on: asking for it makes the deployment create the agent.
     step(info.getAgent(DBU_MONITOR_TAG, m_dbuMonitorAgent), "DBUMonitorAgent result = %d");
@@ -103,13 +122,20 @@ const char* BLMainManager::getClientName() { return typeid(BLMainManager).name()
 
 void BLMainManager::startClient() {
     m_logContext.debug("BLMainManager::start");
-    if (!m_timerMgr.isBound()) m_logContext.error("No TimerMgr available to BLMainManager");
+    if (m_timerMgr.isBound()) {
+        m_lifecycleController.setTimerMgr(m_timerMgr);
+    } else {
+        m_logContext.error("No TimerMgr available to BLMainManager");
+    }
+    reportOperationState(lcm::OPERATION_STATE_UP);
 }
 
 void BLMainManager::stopClient(int emergency) {
     (void)emergency;
+    reportOperationState(lcm::OPERATION_STATE_STOPPING);
     m_logContext.warn("BLMainManager::stop");
     m_interfaceFactory.setTtsEngine(nullptr);
+    reportOperationState(lcm::OPERATION_STATE_DOWN);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "application/IManagerFactory.h"
 #include "config/Configuration.h"
+#include "core/Procedure.h"
 #include "deploy/Deploy.h"
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -44,6 +48,21 @@ BLMainManager* deployedMainManager(const qz::app::deploy::Deploy& deploy) {
     return nullptr;
 }
 
+// Waits until every job posted to the agent so far has run.
+bool settle(const qz::core::Agent& agent) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool ran = false;
+    qz::core::exec::Procedure marker([&](bool) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ran = true;
+        done.notify_all();
+    });
+    if (!agent.post(marker)) return false;
+    std::unique_lock<std::mutex> lock(mutex);
+    return done.wait_for(lock, std::chrono::seconds(20), [&] { return ran; });
+}
+
 class MainManagerDeployed : public testing::Test {
 protected:
     void SetUp() override { qz::base::config::Configuration::clear(); }
@@ -72,8 +91,14 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
         qz::core::Agent agent;
         EXPECT_TRUE(deploy->getInstances().back().getAgent(tag, agent)) << tag;
     }
-    EXPECT_TRUE(manager->isDrained());
+    ASSERT_TRUE(settle(manager->getAgent()));
+    // The manager registered itself; the stop reached the lifecycle, whose broadcast of 7
+    // let the drain end.
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG,
+                        "registerLifecycleClient: N2bl3mgr4main13BLMainManagerE"));
     deploy->stop();
+    EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, "clients; state: 7"));
+    EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, "drain ready after"));
 }
 
 // A missing resource turns every later line to 0 and fails the deployment; the later steps
@@ -105,6 +130,19 @@ TEST(MainManagerFactory, IsRegisteredUnderItsDeployName) {
         EXPECT_EQ(nullptr, factory->createShared());
     }
     EXPECT_EQ(1, found);
+}
+
+// Drained only once the lifecycle has broadcast Stopped; shutting down (6) is not enough.
+TEST(MainManager, IsDrainedOnlyAtSystemStateSeven) {
+    BLMainManager manager(qz::core::ResourcesBinder::getDefault());
+    const struct {
+        std::int32_t state;
+        bool drained;
+    } cases[] = {{0, false}, {1, false}, {3, false}, {4, false}, {6, false}, {7, true}, {3, false}};
+    for (const auto& c : cases) {
+        manager.onSystemStateChanged(c.state);
+        EXPECT_EQ(c.drained, manager.isDrained()) << c.state;
+    }
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {
@@ -165,8 +203,10 @@ TEST_P(MainManagerWindows, PlacesMainAndClusterOnlyWhenTheDatabaseExists) {
     qztest::LogCapture log;
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     EXPECT_EQ(c.placed, windows.placed);
-    const std::vector<std::string> lines = debugLines(log);
-    ASSERT_EQ(2u, lines.size());
+    // Lines logged before any logger was installed may be replayed first.
+    const std::vector<std::string> all = debugLines(log);
+    ASSERT_GE(all.size(), 2u);
+    const std::vector<std::string> lines(all.end() - 2, all.end());
     EXPECT_EQ("BLMainManager database Patch: " + path, lines[0]);
     EXPECT_EQ(c.verdict, lines[1]);
 }

@@ -15,12 +15,15 @@
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
 #include "core/Agent.h"
+#include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
+#include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "timer/TimerMgr.h"
 #include "timeservice/TimeServiceMgr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,8 +88,7 @@ public:
     void stopClient(int emergency) override;
     void onSystemStateChanged(const std::int32_t& state) override { m_systemState = state; }
 
-    // The lifecycle controller's provider side; null while none is built in.
-    ILifecycleProvider* getLifecycleProvider();
+    lcm::BLLifecycleController& getLifecycleController() { return m_lifecycleController; }
     // The clients registered at deployment start, in registration order.
     std::vector<ILifecycleClient*> lifecycleClients();
 
@@ -97,6 +99,7 @@ public:
     bool usesCluster() const { return m_useCluster; }
 
 private:
+    void reportOperationState(std::int32_t state);
     void setUpWindows();
     void setUpWindow(const char* name);
 
@@ -104,11 +107,14 @@ private:
     CInterfaceFactory m_interfaceFactory;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     qz::comm::DynamicProxy<TimeServiceMgr> m_timeServiceMgr;
+    // Controllers: the lifecycle controller first, since the others register with it.
+    lcm::BLLifecycleController m_lifecycleController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
     bool m_useCluster = false;
-    std::int32_t m_systemState = 0;
+    // The broadcast system state; isDrained reads it from the stopping thread.
+    std::atomic<std::int32_t> m_systemState{0};
 };
 
 }  // namespace main

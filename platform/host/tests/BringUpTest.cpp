@@ -1,0 +1,242 @@
+// The built libqz_bl_sh.so brought up and down with the shipped deploy script and the stand-in
+// engine, as a host runs it: the lifecycle reaches Ready, a stop drains it and unloads the
+// engine, and engine faults end in their own states with a clean stop. What the BL logs is
+// read from its console echo, which goes to a file here.
+
+#include "qz_bl/PelliumBL.h"
+
+#include "pellium/common/Session.h"
+#include "platformcontrol/Control.h"
+#include "qztest/TempDir.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+using Strings = std::vector<std::string>;
+
+const char* const READY = "clients; state: 3";
+const char* const STOPPED = "clients; state: 7";
+
+// Standard output redirected to a file for the object's life, readable while it is written.
+class EchoFile {
+public:
+    explicit EchoFile(const std::string& path) : m_Path(path) {
+        std::fflush(stdout);
+        m_Saved = ::dup(1);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::close(fd);
+    }
+    // Test failures are printed to standard output too: after a failure the whole file,
+    // failures and log, goes to the real output.
+    ~EchoFile() {
+        std::fflush(stdout);
+        ::dup2(m_Saved, 1);
+        ::close(m_Saved);
+        if (testing::Test::HasFailure()) std::fputs(text().c_str(), stdout);
+    }
+    std::string text() const {
+        std::fflush(stdout);
+        std::ifstream in(m_Path);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // The number of times the part occurs.
+    std::size_t count(const std::string& part) const {
+        const std::string all = text();
+        std::size_t n = 0;
+        for (std::size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
+        return n;
+    }
+    // Waits until the part occurs `times` times; false after a generous bound.
+    bool waitFor(const std::string& part, std::size_t times = 1) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            if (count(part) >= times) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+private:
+    std::string m_Path;
+    int m_Saved = -1;
+};
+
+qz::sdk::PelliumBL* loadedApplication() {
+    static qz::sdk::PelliumBL* bl = [] {
+        void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return static_cast<qz::sdk::PelliumBL*>(nullptr);
+        auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
+            dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
+        return factory ? factory() : nullptr;
+    }();
+    return bl;
+}
+
+Strings arguments(bool fakeInit) {
+    return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
+            std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
+            "--interface.json_port=0", "--DLT.Output=D0F",
+            std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
+}
+
+class BringUp : public testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        bl = loadedApplication();
+        ASSERT_NE(nullptr, bl) << dlerror();
+        echo.reset(new EchoFile(dir.file("bl.log")));
+    }
+    void TearDown() override { echo.reset(); }
+
+    std::string log() const { return echo->text(); }
+    std::size_t engineCalls(const char* operation) const {
+        return control::callCount("PelliumClient", operation);
+    }
+
+    qztest::TempDir dir;
+    qz::sdk::PelliumBL* bl = nullptr;
+    std::unique_ptr<EchoFile> echo;
+};
+
+TEST_F(BringUp, FakeInitReachesReadyAndAStopDrainsAndUnloadsTheEngine) {
+    bl->setArguments(arguments(true));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(echo->waitFor(READY));
+    EXPECT_EQ(1u, engineCalls("qz_pellium_load"));
+    EXPECT_EQ(1u, engineCalls("qz_pellium_start"));
+    EXPECT_TRUE(echo->count("FakeInitialize") >= 1);
+    EXPECT_EQ(1u, control::callCount("common::Session", "CreateSession"));
+
+    EXPECT_EQ(0, bl->stop());
+    const std::string text = log();
+    EXPECT_NE(std::string::npos, text.find(STOPPED));
+    EXPECT_NE(std::string::npos, text.find("<BL.StopBL done>"));
+    EXPECT_EQ(1u, engineCalls("qz_pellium_stop"));
+    EXPECT_EQ(1u, engineCalls("qz_pellium_unload"));
+    // The engine went down before the objects that serve it were released.
+    const Strings journal = control::operations("PelliumClient");
+    const auto at = [&](const char* name) {
+        for (std::size_t i = 0; i < journal.size(); ++i)
+            if (journal[i] == name) return i;
+        return journal.size();
+    };
+    EXPECT_LT(at("qz_pellium_unload"), at("release")) << testing::PrintToString(journal);
+}
+
+TEST_F(BringUp, WithoutFakeInitTheEngineRunsButTheSystemWaitsForInitialize) {
+    bl->setArguments(arguments(false));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(control::waitForCall("PelliumClient", "qz_pellium_start", 1, std::chrono::seconds(30)));
+    ASSERT_TRUE(echo->waitFor("initializeClients"));
+    EXPECT_EQ(0u, echo->count(READY));
+    EXPECT_EQ(0u, control::callCount("common::Session", "CreateSession"));
+    EXPECT_EQ(0, bl->stop());
+    EXPECT_EQ(1u, engineCalls("qz_pellium_stop"));
+    EXPECT_NE(std::string::npos, log().find(STOPPED));
+}
+
+// Each engine fault: its log line, no Ready, and a stop that still returns cleanly.
+struct FaultCase {
+    const char* name;
+    void (*prepare)();
+    const char* line;
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class BringUpFault : public BringUp, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(BringUpFault, EndsInItsStateAndStopsCleanly) {
+    const FaultCase& c = GetParam();
+    c.prepare();
+    bl->setArguments(arguments(true));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(echo->waitFor(c.line));
+    EXPECT_EQ(0u, echo->count(READY));
+    EXPECT_EQ(0, bl->stop());
+    EXPECT_NE(std::string::npos, log().find("<BL.StopBL done>"));
+    EXPECT_EQ(1u, control::callCount("PelliumClient", "release"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, BringUpFault,
+    testing::Values(
+        FaultCase{"LoadFails", [] { control::setResult(control::Operation::ENGINE_LOAD, 5); },
+                  "onLoadPellium : 5"},
+        FaultCase{"StartFails", [] { control::setResult(control::Operation::ENGINE_START, 3); },
+                  "setDataBaseStatus: 2"},
+        FaultCase{"SessionRefused",
+                  [] {
+                      control::setReply<qz::sdk::com::quellor::pellium::common::Session>(
+                          "CreateSession",
+                          [](qz::sdk::com::quellor::pellium::common::Session::IListener& l,
+                             control::Ticket t) { l.onCreateSessionError(t); });
+                  },
+                  "onCreateSessionError"}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BringUp, LosingTheEngineAtReadyShutsTheClientsDownAndTheStopStillReturns) {
+    bl->setArguments(arguments(true));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(echo->waitFor(READY));
+    control::setAvailability<qz::sdk::com::quellor::pellium::common::Session>(
+        control::Availability::UNAVAILABLE);
+    // The lifecycle learns of it and shuts the clients down.
+    ASSERT_TRUE(echo->waitFor("onConnectionChanged: 0"));
+    ASSERT_TRUE(echo->waitFor("clients; state: 6"));
+    EXPECT_EQ(0, bl->stop());
+    EXPECT_NE(std::string::npos, log().find("<BL.StopBL done>"));
+}
+
+// A stop while the engine is still starting is honoured: the start finishes, the engine is
+// stopped and unloaded, and stop returns.
+TEST_F(BringUp, AStopDuringBringUpIsHonoured) {
+    control::block(control::Operation::ENGINE_START);
+    bl->setArguments(arguments(true));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(control::waitForCall("PelliumClient", "qz_pellium_start", 1, std::chrono::seconds(30)));
+    auto stopped = std::async(std::launch::async, [this] { return bl->stop(); });
+    ASSERT_TRUE(echo->waitFor("start finish"));
+    control::unblock(control::Operation::ENGINE_START);
+    ASSERT_EQ(std::future_status::ready, stopped.wait_for(std::chrono::seconds(60)));
+    EXPECT_EQ(0, stopped.get());
+    EXPECT_EQ(0u, echo->count(READY));
+    EXPECT_EQ(1u, engineCalls("qz_pellium_stop"));
+    EXPECT_EQ(1u, engineCalls("qz_pellium_unload"));
+}
+
+// A second start after a stop works on the new engine objects only.
+TEST_F(BringUp, ASecondStartAfterStopReachesReadyAgain) {
+    bl->setArguments(arguments(true));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(echo->waitFor(READY));
+    ASSERT_EQ(0, bl->stop());
+    const std::size_t readyBefore = echo->count(READY);
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(control::waitForCall("PelliumClient", "qz_pellium_load", 2, std::chrono::seconds(30)));
+    ASSERT_TRUE(echo->waitFor(READY, readyBefore + 1));
+    EXPECT_EQ(2u, engineCalls("qz_pellium_load"));
+    EXPECT_EQ(2u, control::callCount("common::Session", "CreateSession"));
+    EXPECT_EQ(0, bl->stop());
+    EXPECT_EQ(2u, engineCalls("qz_pellium_unload"));
+    EXPECT_EQ(2u, control::callCount("PelliumClient", "release"));
+}
+
+}  // namespace
