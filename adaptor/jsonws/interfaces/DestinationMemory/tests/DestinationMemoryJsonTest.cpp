@@ -4,6 +4,7 @@
 #include "ProviderWorld.h"
 
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
+#include "idl/jsonws/navigation/DestinationMemory.h"
 #include "idl/testing/navigation/DestinationMemory.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,43 @@ TEST(DestinationMemoryJson, ImagesLeaveWithoutTheirAddress) {
     EXPECT_EQ(0u, image["imageDataPtr"].asUInt64());
     EXPECT_EQ(status.destinationMemoryEntry.attributes.userPoiIconData.imageDataBlob.size(),
               image["imageDataBlob"].size());
+}
+
+// An image from a peer is never handed over as shared memory, and its address is not taken.
+TEST(DestinationMemoryJson, PeerImagesAreRefusedAsSharedMemoryAndLoseTheirAddress) {
+    World world;
+    auto queue = world.open();
+    Json::Value attributes;
+    ASSERT_TRUE(toJson(attributes, mgr::DestinationMemoryInfos::DestinationAttributesInfo{}));
+    attributes["userPoiIconData"]["imageDataPtr"] = Json::UInt64(0x7f001234);
+    struct Case {
+        const char* transfer;
+        bool issued;
+    } cases[] = {{"BLOB", true}, {"FILE", true}, {"SHM", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transfer);
+        attributes["userPoiIconData"]["transfer"] = c.transfer;
+        Json::Value args;
+        args["entryId"] = 5;
+        args["destinationAttributesInfo"] = attributes;
+        world.receive(queue, world.request("ModifyEntryAttributes",
+                                           ",\"args\":" + compact(args) + ",\"token\":1"));
+        uint64_t address = 1;
+        EXPECT_EQ(c.issued,
+                  world.server.answer<mgr::DestinationMemory::ModifyEntryAttributesOperation>(
+                      1, [&](mgr::DestinationMemory::ModifyEntryAttributesRecord& record) {
+                          address = record.m_Argument.destinationAttributesInfo.userPoiIconData
+                                        .imageDataPtr;
+                          return true;
+                      }));
+        world.settle();
+        const auto replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        EXPECT_EQ(c.issued, !parse(replies[0]).isMember("builtinError")) << replies[0];
+        if (c.issued) {
+            EXPECT_EQ(0u, address);
+        }
+    }
 }
 
 }  // namespace
