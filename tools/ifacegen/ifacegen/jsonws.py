@@ -1,7 +1,8 @@
-"""The JSON provider of an interface: the name table of the generic SimpleProvider template
-(jsonws/SimpleProvider.h), one request processor per operation and one sign-in processor per
-attribute in declaration order, and the JSON codecs of the interface's records, which forward to
-the module's generated converters (jsonconv)."""
+"""The JSON provider and facade of an interface: the name table of the generic SimpleProvider
+template (jsonws/SimpleProvider.h), one request processor per operation and one sign-in processor
+per attribute in declaration order; the slots of the facade on SimpleFacade (jsonws/SimpleFacade.h)
+with one attribute state per attribute; and the JSON codecs of the interface's records, which
+forward to the module's generated converters (jsonconv)."""
 
 from . import cpp, jsonconv
 from .cpp import MGR
@@ -42,8 +43,10 @@ def header(module):
     mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
     lines = [cpp.source_header_line(module), "#pragma once", "",
              "// The JSON provider of %s: serves the manager-side interface to JSON peers as" % i.name,
-             "// \"%s\" of component \"%s\"." % (i.json_name, i.component),
+             "// \"%s\" of component \"%s\"; and its facade, which stands in for the" % (i.json_name, i.component),
+             "// interface where a peer serves it.",
              "",
+             '#include "jsonws/SimpleFacade.h"',
              '#include "jsonws/SimpleProvider.h"',
              '#include "%s"' % cpp.header(module, "mgr"),
              "",
@@ -63,7 +66,24 @@ def header(module):
         "    ~%sProvider() override;" % i.name,
         "};",
         "",
+        "class %sFacade : public ::qz::iface::adaptor::jsonws::SimpleFacade<%s, %sFacade> {" % (i.name, mgr, i.name),
+        "public:",
+        "    %sFacade(const ::qz::core::ResourcesBinder& binder, const std::string& component," % i.name,
+        "             const std::string& interface);",
+        "    ~%sFacade() override;" % i.name,
+        "",
     ]
+    for op in i.operations:
+        lines.append("    void %s(Call<%sRecord> call) override;" % (op.name, op.name))
+    for attr in i.attributes:
+        lines.append("    void %s(Registration<%sRecord> registration) override;"
+                     % (cpp.sign_in_name(attr), attr.name))
+        lines.append("    void %s(%sRecord* record) override;" % (cpp.sign_out_name(attr), attr.name))
+    if i.attributes:
+        lines += ["", "private:"]
+    for attr in i.attributes:
+        lines.append("    AttributeState<%s::%sAttribute> m_%s;" % (mgr, attr.name, attr.name))
+    lines += ["};", ""]
     lines += cpp.close_namespaces(parts)
     return lines
 
@@ -106,5 +126,25 @@ def source(module):
         lines.append('    addSignInProcessor<Mgr::%sAttribute>(%s, "");'
                      % (attr.name, cpp.string_literal(attr.name)))
     lines += ["}", "", "%s::~%s() = default;" % (provider, provider), ""]
+    facade = i.name + "Facade"
+    lines += [
+        "%s::%s(const ::qz::core::ResourcesBinder& binder, const std::string& component," % (facade, facade),
+        "        const std::string& interface)",
+        "    : SimpleFacade(binder, component, interface) {}",
+        "",
+        "%s::~%s() = default;" % (facade, facade),
+        "",
+    ]
+    for op in i.operations:
+        lines.append("void %s::%s(Call<%sRecord> call) { sendCall<Mgr::%sOperation>(call); }"
+                     % (facade, op.name, op.name, op.name))
+    for attr in i.attributes:
+        lines.append("void %s::%s(Registration<%sRecord> registration) {" % (facade, cpp.sign_in_name(attr), attr.name))
+        lines.append("    signInAttribute<Mgr::%sAttribute>(m_%s, registration);" % (attr.name, attr.name))
+        lines.append("}")
+        lines.append("void %s::%s(%sRecord* record) {" % (facade, cpp.sign_out_name(attr), attr.name))
+        lines.append("    signOutAttribute<Mgr::%sAttribute>(m_%s, record);" % (attr.name, attr.name))
+        lines.append("}")
+    lines.append("")
     lines += cpp.close_namespaces(parts)
     return lines

@@ -67,6 +67,18 @@ class Provider(unittest.TestCase):
                           "deadreckoning_infoStatus", "ClearTurnListStatus"], codecs)
 
 
+    def test_facade_implements_every_slot_and_keeps_one_state_per_attribute(self):
+        source = self.files["idl/src/demo/ProbeJsonProvider.cpp"]
+        self.assertEqual(["GetVersion", "stopNavi", "Configure"],
+                         re.findall(r"sendCall<Mgr::(\w+)Operation>", source))
+        self.assertEqual(["signInDeadreckoning_info", "signOutDeadreckoning_info",
+                          "signInClearTurnList", "signOutClearTurnList"],
+                         re.findall(r"void ProbeFacade::(sign\w+)\(", source))
+        header = self.files["idl/jsonws/demo/ProbeProvider.h"]
+        self.assertEqual(["deadreckoning_info", "ClearTurnList"],
+                         re.findall(r"AttributeState<[\w:]+Attribute> m_(\w+);", header))
+
+
 class Refusals(unittest.TestCase):
     def test_module_without_interface(self):
         root = DescriptionRoot({"demo/Types": types_module({"enum": "A::E", "values": [["X", 0]]})})

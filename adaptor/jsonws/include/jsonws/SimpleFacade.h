@@ -1,0 +1,194 @@
+#pragma once
+
+// The generic JSON facade of one manager interface I: stands in for I where a remote peer serves
+// it. Every operation call becomes a request to the peer and is answered once: result (status 1)
+// when the reply reads as the result record, error (2) for a custom error or a result that does
+// not read, not processed (0) for a built-in error or when no peer or task is there. The first
+// local subscriber of an attribute registers its signal at the peer, the last one leaving
+// unregisters it; every value that reads is pushed to each subscriber.
+//
+// A generated facade (idl/jsonws/<module>Provider.h) derives from SimpleFacade<I, G> and
+// implements the slots of I by calling sendCall, signInAttribute and signOutAttribute. It runs
+// on the communication task's agent, which must also be the agent its proxies post to. Records
+// are converted through JsonCodec (jsonws/SimpleProvider.h).
+//
+// Nothing in the system builds a facade yet; it is the client half for a deployment in which a
+// peer serves an interface.
+
+#include "comm/Interface.h"
+#include "core/AutoPtr.h"
+#include "core/RefCountedPtr.h"
+#include "core/ResourcesBinder.h"
+#include "jsonws/Facade.h"
+#include "jsonws/ResultHandlers.h"
+#include "jsonws/SimpleProvider.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+template <class I, class Generated>
+class SimpleFacade : public Facade, public I {
+public:
+    SimpleFacade(const core::ResourcesBinder& binder, const std::string& component,
+                 const std::string& interface)
+        : Facade(component, interface), m_Binder(binder) {}
+    SimpleFacade(const SimpleFacade&) = delete;
+    SimpleFacade& operator=(const SimpleFacade&) = delete;
+
+    // The local subscribers and the last value of one attribute.
+    template <class Tag>
+    struct AttributeState {
+        std::vector<typename Tag::Record*> subscribers;
+        typename Tag::Record::status_type value{};
+        bool registered = false;
+    };
+
+protected:
+    ~SimpleFacade() {
+        // No handler of the task may point at a state that goes with the facade.
+        for (const std::string& signal : m_Registered) unregisterSignal(signal, true);
+    }
+
+    template <class Tag>
+    void sendCall(comm::InterfaceBase::Call<typename Tag::Record> call) {
+        typename Tag::Record* record = call.get();
+        if (!record) {
+            // A slot without a call record breaks the contract; nothing can be answered.
+            call.record();
+            return;
+        }
+        Json::Value args;
+        bool written = false;
+        try {
+            written = JsonCodec<typename Tag::Record::argument_type>::write(args, record->m_Argument);
+        } catch (const std::exception&) {
+            written = false;
+        }
+        if (!written || getConnection() == 0) {
+            record->complete(Tag::Record::STATUS_NOT_PROCESSED);
+            return;
+        }
+        auto handler = core::memory::pointer::refcounted::RefCountedPtr<ResultHandler<Tag>>::create(
+            m_Binder.getModel(), record);
+        if (!handler ||
+            !sendRequest(args, Tag::NAME, core::AutoPtr<IMethodCallResultHandler>(handler))) {
+            if (handler) handler->forget();
+            record->complete(Tag::Record::STATUS_NOT_PROCESSED);
+        }
+    }
+
+    template <class Tag>
+    void signInAttribute(AttributeState<Tag>& state,
+                         comm::InterfaceBase::Registration<typename Tag::Record> registration) {
+        typename Tag::Record* record = registration.get();
+        if (!record) return;
+        // A later subscriber registers at the peer when the first one could not.
+        if (!state.registered) {
+            auto handler =
+                core::memory::pointer::refcounted::RefCountedPtr<SignalReceiveHandler<Tag>>::create(
+                    m_Binder.getModel(), this, &state);
+            state.registered =
+                handler &&
+                registerSignal(Tag::NAME, core::AutoPtr<ISignalReceiveHandler>(handler));
+            if (state.registered) remember(Tag::NAME);
+        }
+        state.subscribers.push_back(record);
+    }
+
+    template <class Tag>
+    void signOutAttribute(AttributeState<Tag>& state, typename Tag::Record* record) {
+        auto it = std::find(state.subscribers.begin(), state.subscribers.end(), record);
+        if (it == state.subscribers.end()) return;
+        state.subscribers.erase(it);
+        comm::InterfaceBase::Registration<typename Tag::Record>(record).close();
+        if (state.subscribers.empty() && state.registered) {
+            unregisterSignal(Tag::NAME, true);
+            state.registered = false;
+            forget(Tag::NAME);
+        }
+    }
+
+private:
+    template <class Tag>
+    class ResultHandler : public IMethodCallResultHandler {
+    public:
+        explicit ResultHandler(typename Tag::Record* record) : m_Record(record) {}
+        void onResult(const Json::Value& args) override {
+            if (!m_Record) return;
+            typename Tag::Record::result_type result{};
+            bool read = false;
+            try {
+                read = JsonCodec<typename Tag::Record::result_type>::read(args, result);
+            } catch (const std::exception&) {
+                read = false;
+            }
+            if (read) m_Record->m_Result = result;
+            answer(read ? Tag::Record::STATUS_RESULT : Tag::Record::STATUS_ERROR);
+        }
+        void onCustomError(const Json::Value&) override { answer(Tag::Record::STATUS_ERROR); }
+        void onBuiltinError(int) override { answer(Tag::Record::STATUS_NOT_PROCESSED); }
+        void forget() { m_Record = nullptr; }
+
+    private:
+        void answer(int status) {
+            typename Tag::Record* record = m_Record;
+            m_Record = nullptr;
+            if (record) record->complete(status);
+        }
+        typename Tag::Record* m_Record;
+    };
+
+    template <class Tag>
+    class SignalReceiveHandler : public ISignalReceiveHandler {
+    public:
+        SignalReceiveHandler(SimpleFacade* facade, AttributeState<Tag>* state)
+            : m_Facade(facade), m_State(state) {}
+        void onSignal(const Json::Value& args) override {
+            typename Tag::Record::status_type value{};
+            bool read = false;
+            try {
+                read = JsonCodec<typename Tag::Record::status_type>::read(args, value);
+            } catch (const std::exception&) {
+                read = false;
+            }
+            if (!read) return;
+            m_State->value = value;
+            for (typename Tag::Record* record : m_State->subscribers) record->push(value);
+        }
+        // The peer ended the subscription: every local one ends as cancelled.
+        void onInvalid() override {
+            std::vector<typename Tag::Record*> subscribers;
+            subscribers.swap(m_State->subscribers);
+            m_State->registered = false;
+            m_Facade->forget(Tag::NAME);
+            for (typename Tag::Record* record : subscribers) record->cancel();
+        }
+
+    private:
+        SimpleFacade* m_Facade;
+        AttributeState<Tag>* m_State;
+    };
+
+    void remember(const std::string& signal) { m_Registered.push_back(signal); }
+    void forget(const std::string& signal) {
+        m_Registered.erase(std::remove(m_Registered.begin(), m_Registered.end(), signal),
+                           m_Registered.end());
+    }
+
+    core::ResourcesBinder m_Binder;
+    std::vector<std::string> m_Registered;
+};
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
