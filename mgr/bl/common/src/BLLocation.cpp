@@ -128,6 +128,51 @@ void addPairedLines(info::LocationDetailInfos& details, const Values& values,
 
 }  // namespace
 
+// What a POI search result detail sets, by attribute id. Texts want the text kind and numbers
+// the number kind; a detail of another kind is skipped.
+struct BLLocation::PoiDetailRule {
+    enum Action { SKIP, TEXT, PHONE, BLANK, TEXT_WITH_GROUP, NUMBER_WITH_GROUP, LOCATION_ID };
+    uint32_t id;
+    Action action;
+    bool logAdding;
+    std::string* (CommonLocation::*text)();
+    google::protobuf::RepeatedPtrField<std::string>* (CommonLocation::*texts)();
+    google::protobuf::RepeatedField<uint64_t>* (CommonLocation::*numbers)();
+    google::protobuf::RepeatedField<uint64_t>* (CommonLocation::*groups)();
+};
+
+namespace {
+
+typedef BLLocation::PoiDetailRule Rule;
+const Rule kPoiDetailRules[] = {
+    {0, Rule::SKIP, false, nullptr, nullptr, nullptr, nullptr},
+    {3, Rule::TEXT, false, &CommonLocation::mutable_poiaddress, nullptr, nullptr, nullptr},
+    {4, Rule::PHONE, false, &CommonLocation::mutable_poiphonenumber, nullptr, nullptr, nullptr},
+    {8, Rule::TEXT, false, &CommonLocation::mutable_poibrand, nullptr, nullptr, nullptr},
+    {9, Rule::TEXT_WITH_GROUP, false, nullptr, &CommonLocation::mutable_poilongdescription,
+     nullptr, &CommonLocation::mutable_poilongdescriptiongroup},
+    {12, Rule::LOCATION_ID, false, nullptr, nullptr, nullptr, nullptr},
+    {25, Rule::TEXT, true, &CommonLocation::mutable_poievenergyprovider, nullptr, nullptr, nullptr},
+    {26, Rule::NUMBER_WITH_GROUP, true, nullptr, nullptr,
+     &CommonLocation::mutable_poievnochargingstations,
+     &CommonLocation::mutable_poievnochargingstationsgroup},
+    {27, Rule::TEXT_WITH_GROUP, false, nullptr, &CommonLocation::mutable_poievchargingspeed,
+     nullptr, &CommonLocation::mutable_poievchargingspeedgroup},
+    {28, Rule::TEXT_WITH_GROUP, false, nullptr, &CommonLocation::mutable_poievconnector, nullptr,
+     &CommonLocation::mutable_poievconnectorgroup},
+    {29, Rule::NUMBER_WITH_GROUP, false, nullptr, nullptr, &CommonLocation::mutable_poievpowervolt,
+     &CommonLocation::mutable_poievpowervoltgroup},
+    {30, Rule::NUMBER_WITH_GROUP, true, nullptr, nullptr,
+     &CommonLocation::mutable_poievpowerampere, &CommonLocation::mutable_poievpoweramperegroup},
+    {31, Rule::TEXT, false, &CommonLocation::mutable_poievacdc, nullptr, nullptr, nullptr},
+    {32, Rule::TEXT, false, &CommonLocation::mutable_poievopeninghrs, nullptr, nullptr, nullptr},
+    {33, Rule::TEXT, false, &CommonLocation::mutable_poievfee, nullptr, nullptr, nullptr},
+    // The engine marks a station open around the clock; its own text is not shown.
+    {34, Rule::BLANK, false, &CommonLocation::mutable_poiev24hrsopen, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
 BLLocation::BLLocation() : m_log(typeid(BLLocation)) {}
 
 BLLocation::BLLocation(const qz::nav::geo::GeoPos& position) : BLLocation() {
@@ -218,105 +263,64 @@ BLLocation::BLLocation(const poi::PoiSearchResult& result) : BLLocation() {
             m_log.debug("     Name='%s', AttrId=%u, Type=%u, Value=%s", detail.name.c_str(),
                         detail.attributeId, detail.valueType, detailValueText(detail).c_str());
         }
-        bool kindMatches = true;
-        const auto text = [&](std::string* target) {
-            const std::string* value = detailValue<std::string>(detail, poi::POI_DETAIL_TEXT);
-            kindMatches = value != nullptr;
-            if (kindMatches) *target = *value;
-        };
-        const auto textWithGroup = [&](google::protobuf::RepeatedPtrField<std::string>* values,
-                                       google::protobuf::RepeatedField<uint64_t>* groups) {
-            const std::string* value = detailValue<std::string>(detail, poi::POI_DETAIL_TEXT);
-            kindMatches = value != nullptr;
-            if (kindMatches) {
-                groups->Add(detail.group);
-                *values->Add() = *value;
-            }
-        };
-        const auto numberWithGroup = [&](google::protobuf::RepeatedField<uint64_t>* values,
-                                         google::protobuf::RepeatedField<uint64_t>* groups) {
-            const int64_t* value = detailValue<int64_t>(detail, poi::POI_DETAIL_NUMBER);
-            kindMatches = value != nullptr;
-            if (kindMatches) {
-                groups->Add(detail.group);
-                values->Add(static_cast<uint64_t>(*value));
-            }
-        };
-        switch (detail.attributeId) {
-        case 0:
-            break;
-        case 3:
-            text(m_location.mutable_poiaddress());
-            break;
-        case 4:
-            text(m_location.mutable_poiphonenumber());
-            if (kindMatches) {
-                setPoiPhoneNumber(BLPhoneNumberNormalizer::toDomesticNumber(getPoiPhoneNumberString()));
-            }
-            break;
-        case 8:
-            text(m_location.mutable_poibrand());
-            break;
-        case 9:
-            textWithGroup(m_location.mutable_poilongdescription(),
-                          m_location.mutable_poilongdescriptiongroup());
-            break;
-        case 12:
-            if (const auto* bytes = detailValue<pellium::Bytes>(detail, poi::POI_DETAIL_BYTES)) {
-                if (bytes->empty()) {
-                    m_log.debug("         locationId is empty, cannot add detail");
-                } else {
-                    setLocationData(bytes->data(), bytes->size());
-                }
-            } else {
-                kindMatches = false;
-            }
-            break;
-        case 25:
-            m_log.debug("       adding detail to location");
-            text(m_location.mutable_poievenergyprovider());
-            break;
-        case 26:
-            m_log.debug("       adding detail to location");
-            numberWithGroup(m_location.mutable_poievnochargingstations(),
-                            m_location.mutable_poievnochargingstationsgroup());
-            break;
-        case 27:
-            textWithGroup(m_location.mutable_poievchargingspeed(),
-                          m_location.mutable_poievchargingspeedgroup());
-            break;
-        case 28:
-            textWithGroup(m_location.mutable_poievconnector(),
-                          m_location.mutable_poievconnectorgroup());
-            break;
-        case 29:
-            numberWithGroup(m_location.mutable_poievpowervolt(),
-                            m_location.mutable_poievpowervoltgroup());
-            break;
-        case 30:
-            m_log.debug("       adding detail to location");
-            numberWithGroup(m_location.mutable_poievpowerampere(),
-                            m_location.mutable_poievpoweramperegroup());
-            break;
-        case 31:
-            text(m_location.mutable_poievacdc());
-            break;
-        case 32:
-            text(m_location.mutable_poievopeninghrs());
-            break;
-        case 33:
-            text(m_location.mutable_poievfee());
-            break;
-        case 34:
-            kindMatches = detail.valueType == poi::POI_DETAIL_TEXT;
-            if (kindMatches) m_location.set_poiev24hrsopen(" ");
-            break;
-        default:
-            m_log.debug("       ignoring detail");
-            break;
+        const PoiDetailRule* rule = nullptr;
+        for (const PoiDetailRule& candidate : kPoiDetailRules) {
+            if (candidate.id == detail.attributeId) rule = &candidate;
         }
-        if (!kindMatches) m_log.error("     unexpected Type of the AttrId of the Attribute");
+        if (rule == nullptr) {
+            m_log.debug("       ignoring detail");
+            continue;
+        }
+        if (rule->logAdding) m_log.debug("       adding detail to location");
+        if (!applyPoiDetail(*rule, detail)) {
+            m_log.error("     unexpected Type of the AttrId of the Attribute");
+        }
     }
+}
+
+bool BLLocation::applyPoiDetail(const PoiDetailRule& rule, const poi::PoiDetail& detail) {
+    switch (rule.action) {
+    case PoiDetailRule::SKIP:
+        return true;
+    case PoiDetailRule::LOCATION_ID:
+        if (const auto* bytes = detailValue<pellium::Bytes>(detail, poi::POI_DETAIL_BYTES)) {
+            if (bytes->empty()) {
+                m_log.debug("         locationId is empty, cannot add detail");
+            } else {
+                setLocationData(bytes->data(), bytes->size());
+            }
+            return true;
+        }
+        return false;
+    case PoiDetailRule::BLANK:
+        if (detail.valueType != poi::POI_DETAIL_TEXT) return false;
+        *(m_location.*rule.text)() = " ";
+        return true;
+    case PoiDetailRule::NUMBER_WITH_GROUP:
+        if (const int64_t* value = detailValue<int64_t>(detail, poi::POI_DETAIL_NUMBER)) {
+            (m_location.*rule.numbers)()->Add(static_cast<uint64_t>(*value));
+            (m_location.*rule.groups)()->Add(detail.group);
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+    const std::string* value = detailValue<std::string>(detail, poi::POI_DETAIL_TEXT);
+    if (value == nullptr) return false;
+    switch (rule.action) {
+    case PoiDetailRule::PHONE:
+        *(m_location.*rule.text)() = BLPhoneNumberNormalizer::toDomesticNumber(*value);
+        break;
+    case PoiDetailRule::TEXT_WITH_GROUP:
+        *(m_location.*rule.texts)()->Add() = *value;
+        (m_location.*rule.groups)()->Add(detail.group);
+        break;
+    default:
+        *(m_location.*rule.text)() = *value;
+        break;
+    }
+    return true;
 }
 
 BLLocation::BLLocation(const DestinationMemoryEntry& entry) : BLLocation() {

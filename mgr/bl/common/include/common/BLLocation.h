@@ -117,7 +117,11 @@ public:
     // Degrees: -180 <= longitude < 180 and -90 <= latitude <= 90; not-a-number is invalid.
     static bool isValidCoordinate(double latitude, double longitude);
 
+    struct PoiDetailRule;
+
 private:
+    bool applyPoiDetail(const PoiDetailRule& rule,
+                        const qz::sdk::com::quellor::pellium::poi::PoiDetail& detail);
     std::string coordinateText() const;
     void logContent() const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,6 +256,18 @@ TEST(BLRoute, EngineWaypointAttributes) {
     EXPECT_EQ(1u, second.count(161));
 }
 
+route::LocalRouteSettings::RouteOptionsSettings everyOption(int32_t value) {
+    route::LocalRouteSettings::RouteOptionsSettings o;
+    for (int32_t* option : {&o.optionMotorways, &o.optionTollRoads, &o.optionTimeRestrictedRoads,
+                            &o.optionFerries, &o.optionUnpavedRoads, &o.optionBorderCrossings,
+                            &o.optionCarShuttleTrain, &o.optionClosedForWinter, &o.optionSmartIC,
+                            &o.optionRealTimeTraffic, &o.optionStatisticalTraffic,
+                            &o.optionLearnedRoutes, &o.optionAlongside}) {
+        *option = value;
+    }
+    return o;
+}
+
 TEST(BLRoute, CalculationModeAndCriteriaFollowTheWaypointSettings) {
     typedef route::LocalRouteSettings::RouteOptionsSettings Options;
     struct Case {
@@ -268,18 +281,8 @@ TEST(BLRoute, CalculationModeAndCriteriaFollowTheWaypointSettings) {
     const Criteria defaults = {{402, 371}, {402, 369}, {403, 384}, {402, 368}, {402, 377},
                                {402, 376}, {402, 374}, {403, 385}, {402, 386}};
     const Criteria trafficDefaults = {{402, 512}, {402, 517}, {402, 544}, {402, 545}};
-    Options ones;
-    ones.optionMotorways = ones.optionTollRoads = ones.optionTimeRestrictedRoads = 1;
-    ones.optionFerries = ones.optionUnpavedRoads = ones.optionBorderCrossings = 1;
-    ones.optionCarShuttleTrain = ones.optionClosedForWinter = ones.optionSmartIC = 1;
-    ones.optionRealTimeTraffic = ones.optionStatisticalTraffic = 1;
-    ones.optionLearnedRoutes = ones.optionAlongside = 1;
-    Options twos;
-    twos.optionMotorways = twos.optionTollRoads = twos.optionTimeRestrictedRoads = 2;
-    twos.optionFerries = twos.optionUnpavedRoads = twos.optionBorderCrossings = 2;
-    twos.optionCarShuttleTrain = twos.optionClosedForWinter = twos.optionSmartIC = 2;
-    twos.optionRealTimeTraffic = twos.optionStatisticalTraffic = 2;
-    twos.optionLearnedRoutes = twos.optionAlongside = 2;
+    const Options ones = everyOption(1);
+    const Options twos = everyOption(2);
     Options fastMotorways;
     fastMotorways.optionMotorways = 2;
     Options unknown;
