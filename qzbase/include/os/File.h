@@ -37,6 +37,16 @@ public:
     // one that is already there, so that a name planted by another process is not used. Returns
     // the name, or "" when no fresh name could be created.
     static std::string createUnique(const std::string& pattern);
+
+    // Replaces the file at path with bytes so that a power cut leaves the old or the new
+    // content, never a torn one: a unique temporary beside it (mode as given), written,
+    // flushed, renamed over the path, then the directory synced. Returns 0, or the errno of
+    // the step that failed (the temporary is then gone and the old file untouched).
+    // *directoryUnsynced, when given, tells that all but the directory sync succeeded.
+    static int replaceDurably(const std::string& path, const std::string& bytes,
+                              unsigned mode = 0600, bool* directoryUnsynced = nullptr);
+    // fsync of the directory holding path; a rename or unlink is durable only after it.
+    static bool syncDirectoryOf(const std::string& path);
 };
 
 }  // namespace os

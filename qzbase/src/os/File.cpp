@@ -148,6 +148,52 @@ std::string File::createUnique(const std::string& pattern) {
     return std::string();
 }
 
+int File::replaceDurably(const std::string& path, const std::string& bytes, unsigned mode,
+                         bool* directoryUnsynced) {
+    if (directoryUnsynced) *directoryUnsynced = false;
+    const std::string temporary = createUnique(path + ".tmp%%%%%%%%");
+    if (temporary.empty()) return errno != 0 ? errno : EEXIST;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    int error = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (error == 0 && left > 0) {
+        const ssize_t put = ::write(fd, next, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : EIO;
+            break;
+        }
+        next += put;
+        left -= static_cast<std::size_t>(put);
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    if (!syncDirectoryOf(path) && directoryUnsynced) *directoryUnsynced = true;
+    return 0;
+}
+
+bool File::syncDirectoryOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 }  // namespace os
 }  // namespace base
 }  // namespace qz

@@ -24,7 +24,6 @@ namespace {
 
 const char PATH_SUFFIX[] = ".persistency.bin";
 const char ASIDE_SUFFIX[] = ".bad";
-const char TEMP_PATTERN[] = ".tmp%%%%%%%%";
 
 std::string directoryOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -40,21 +39,6 @@ bool syncDirectory(const std::string& directory) {
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 bool readAll(int fd, std::string& bytes) {
@@ -155,31 +139,13 @@ bool writeContainer(const log::Context& log, const std::string& path,
     std::string bytes;
     if (!message.SerializeToString(&bytes)) return false;
 
-    const std::string temporary = os::File::createUnique(path + TEMP_PATTERN);
-    const int fd = temporary.empty()
-                       ? -1
-                       : ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (!temporary.empty()) ::unlink(temporary.c_str());
-        log.warn("write can't open '%s'", path.c_str());
-        return false;
-    }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
+    bool directoryUnsynced = false;
+    const int error = os::File::replaceDurably(path, bytes, 0600, &directoryUnsynced);
+    if (error != 0) {
         log.warn("write of '%s' failed: %s", path.c_str(), std::strerror(error));
         return false;
     }
-    if (!syncDirectory(directoryOf(path))) {
+    if (directoryUnsynced) {
         log.warn("write of '%s' done, but its directory could not be synced", path.c_str());
     }
     return true;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <dirent.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <string>
@@ -191,4 +194,52 @@ TEST(File, CreateUniqueNeverOpensAPlantedName) {
     EXPECT_FALSE(File::exists(target));
 
     EXPECT_EQ(File::createUnique(dir.file("no-such-dir/%%%%")), "");
+}
+
+// Names of the form "<file>.tmp<suffix>" left in a directory.
+static int temporariesIn(const std::string& directory) {
+    int found = 0;
+    if (DIR* d = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(d))
+            if (std::string(entry->d_name).find(".tmp") != std::string::npos) ++found;
+        ::closedir(d);
+    }
+    return found;
+}
+
+TEST(File, ReplaceDurablyLeavesTheNewContentWithItsModeAndNoTemporary) {
+    qztest::TempDir dir;
+    const std::string path = dir.write("settings.bin", "old");
+    EXPECT_EQ(File::replaceDurably(path, std::string("new\0bytes", 9), 0644), 0);
+    EXPECT_EQ(qztest::readFile(path), std::string("new\0bytes", 9));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+    EXPECT_EQ(File::replaceDurably(dir.file("fresh.bin"), ""), 0);  // a new, empty file
+    ASSERT_EQ(::stat(dir.file("fresh.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(temporariesIn(dir.file("")), 0);
+}
+
+TEST(File, ReplaceDurablyFailingLeavesTheOldFileAndNoTemporary) {
+    qztest::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("occupied").c_str(), 0700), 0);
+    const std::string kept = dir.write("occupied/inner", "kept");
+    struct Case {
+        const char* name;
+        std::string path;
+        int error;
+    } cases[] = {
+        {"missing directory", dir.file("no-such-dir/file"), ENOENT},
+        {"a directory in the way", dir.file("occupied"), EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool unsynced = true;
+        EXPECT_EQ(File::replaceDurably(c.path, "bytes", 0600, &unsynced), c.error);
+        EXPECT_FALSE(unsynced);
+    }
+    EXPECT_EQ(qztest::readFile(kept), "kept");
+    EXPECT_EQ(temporariesIn(dir.file("")), 0);
 }

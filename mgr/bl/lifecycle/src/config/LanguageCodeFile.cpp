@@ -25,15 +25,6 @@ const long LAST_LANGUAGE_CODE = 56;
 // Only the number at the start counts; a longer file is read no further.
 const std::size_t READ_LIMIT = 64;
 
-void syncDirectory(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 const char* const BLConfigurationProviderImpl::DEFAULT_LANGUAGE_CODE_DIRECTORY =
@@ -92,41 +83,12 @@ void BLConfigurationProviderImpl::writeLanguageCode(int32_t languageCode) const 
     const char content[3] = {digits[0], digits.size() > 1 ? digits[1] : '\0', '\n'};
 
     // A new file renamed over the old one: a power cut leaves the old or the new code.
-    const std::string temporary = qz::base::os::File::createUnique(path + ".tmp%%%%%%%%");
-    const int fd = temporary.empty() ? -1
-                                     : ::open(temporary.c_str(),
-                                              O_WRONLY | O_TRUNC | O_SYNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (!temporary.empty()) ::unlink(temporary.c_str());
+    const int error = qz::base::os::File::replaceDurably(path, std::string(content, sizeof(content)), 0644);
+    if (error == ENOENT) {
         m_log.debug("write can't open '%s'", path.c_str());
-        return;
-    }
-    bool ok = ::fchmod(fd, 0644) == 0;
-    std::size_t written = 0;
-    while (ok && written < sizeof(content)) {
-        const ssize_t put = ::write(fd, content + written, sizeof(content) - written);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
+    } else if (error != 0) {
         m_log.warn("write of '%s' failed: %s", path.c_str(), std::strerror(error));
-        return;
     }
-    syncDirectory(path);
 }
 
 }  // namespace lcm
