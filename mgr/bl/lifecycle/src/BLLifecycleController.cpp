@@ -2,6 +2,8 @@
 
 #include "config/Configuration.h"
 #include "core/Procedure.h"
+#include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
+#include "idl/sdk/persistency/PersistencyControl.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "pellium/Pellium.h"
@@ -164,16 +166,6 @@ BLLifecycleController::BLLifecycleController(const qz::core::ResourcesBinder& bi
     }
 }
 
-BLLifecycleController::~BLLifecycleController() {
-    if (m_timerSubscription != nullptr) m_timerSubscription->signOut();
-    if (m_configuration != nullptr) m_configuration->removeListener(m_configurationListener.get());
-    if (m_session != nullptr) m_session->removeListener(m_sessionListener.get());
-    if (m_posInput != nullptr) m_posInput->removeListener(m_posInputListener.get());
-    if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(m_mpdConsumerListener.get());
-    // Queued events are dropped with the machine.
-    m_stateMachine.reset();
-}
-
 template <class Event>
 void BLLifecycleController::raise(const Event& event) {
     if (m_stateMachine) m_stateMachine->process_event(event);
@@ -195,6 +187,86 @@ bool BLLifecycleController::postToStarter(F function) {
     return m_starterAgent.post(job);
 }
 
+namespace sdkpc = qz::sdk::com::quellor::persistency;
+
+// The client of the persistency manager's PersistencyControl.
+class BLLifecycleController::PersistencyControlClient : public PersistencyControlLink,
+                                                        public sdkpc::PersistencyControl::IListener {
+public:
+    PersistencyControlClient(BLLifecycleController& owner,
+                             const std::shared_ptr<PersistencyControlProvider>& provider)
+        : m_owner(owner), m_client(provider->createClient()) {
+        if (m_client) m_client->addListener(this);
+    }
+    ~PersistencyControlClient() override {
+        if (m_client) m_client->removeListener(this);
+    }
+    bool isValid() const { return static_cast<bool>(m_client); }
+
+    void setMode(int32_t mode) override {
+        m_client->SetMode(static_cast<sdkpc::PersistencyControlTypes::Mode>(mode), nullptr);
+    }
+    void setUserProfile(int32_t userProfile) override {
+        m_client->SetUserProfile(
+            static_cast<qz::sdk::com::quellor::navigation::CommonTypes::UserProfile>(userProfile),
+            nullptr);
+    }
+    void restoreFactorySettings() override { m_client->RestoreFactorySettings(nullptr); }
+
+    // Answers come on the persistency manager's agent; they are handled on the controller's.
+    void notifyPending(sdkpc::PersistencyControl* client) override {
+        m_owner.postToSelf([this, client] {
+            while (client->dispatchNext(this)) {
+            }
+        });
+    }
+    void onSetUserProfile(void*) override { m_owner.onPersistencySetUserProfile(true); }
+    void onSetUserProfileError(void*) override { m_owner.onPersistencySetUserProfile(false); }
+    void onSetUserProfileNotProcessed(void*) override {
+        m_owner.m_log.error("onSetUserProfileNotProcessed");
+        m_owner.raise(LCMStateMachine::EvtUserChanged());
+    }
+    void onRestoreFactorySettings(void*) override { m_owner.onPersistencyFactoryRestore(true); }
+    void onRestoreFactorySettingsError(void*) override {
+        m_owner.onPersistencyFactoryRestore(false);
+    }
+    void onRestoreFactorySettingsNotProcessed(void*) override {
+        m_owner.onPersistencyRestoreFactorySettingsNotProcessed();
+    }
+
+private:
+    BLLifecycleController& m_owner;
+    PersistencyControlProvider::ClientPtr m_client;
+};
+
+void BLLifecycleController::setPersistencyControlPtr(
+    const std::shared_ptr<PersistencyControlProvider>& provider) {
+    m_log.debug("setPersistencyControlPtr");
+    if (provider == m_persistencyControlProvider) return;
+    m_persistencyControl = nullptr;
+    m_persistencyControlClient.reset();
+    m_persistencyControlProvider = provider;
+    if (!provider) return;
+    m_persistencyControlClient.reset(new PersistencyControlClient(*this, provider));
+    if (m_persistencyControlClient->isValid()) {
+        m_persistencyControl = m_persistencyControlClient.get();
+    } else {
+        m_log.error("setPersistencyControlPtr: no client object");
+    }
+}
+
+BLLifecycleController::~BLLifecycleController() {
+    m_persistencyControl = nullptr;
+    m_persistencyControlClient.reset();
+    if (m_timerSubscription != nullptr) m_timerSubscription->signOut();
+    if (m_configuration != nullptr) m_configuration->removeListener(m_configurationListener.get());
+    if (m_session != nullptr) m_session->removeListener(m_sessionListener.get());
+    if (m_posInput != nullptr) m_posInput->removeListener(m_posInputListener.get());
+    if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(m_mpdConsumerListener.get());
+    // Queued events are dropped with the machine.
+    m_stateMachine.reset();
+}
+
 void BLLifecycleController::setStarterAgent(const qz::core::Agent& starterAgent) {
     m_starterAgent = starterAgent;
 }
@@ -205,7 +277,6 @@ void BLLifecycleController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& 
 }
 
 void BLLifecycleController::setPersistencyControl(PersistencyControlLink* persistencyControl) {
-    m_log.debug("setPersistencyControlPtr");
     m_persistencyControl = persistencyControl;
 }
 

@@ -32,6 +32,10 @@
 #include <memory>
 #include <string>
 
+namespace qz::iface::adaptor::fcallcpp::com::quellor::persistency {
+class PersistencyControlProvider;
+}
+
 namespace bl {
 namespace mgr {
 namespace main {
@@ -80,8 +84,13 @@ public:
     // Wiring by the main manager.
     virtual void setStarterAgent(const qz::core::Agent& starterAgent);
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
-    // Not owned; null removes it.
-    virtual void setPersistencyControl(PersistencyControlLink* persistencyControl);
+    typedef qz::iface::adaptor::fcallcpp::com::quellor::persistency::PersistencyControlProvider
+        PersistencyControlProvider;
+    // The persistency manager's provider: the controller takes a client object of it and
+    // receives the answers on its own agent. The same provider again changes nothing.
+    virtual void setPersistencyControlPtr(const std::shared_ptr<PersistencyControlProvider>& provider);
+    // Another way in (tests, hosts without the provider); not owned, null removes it.
+    void setPersistencyControl(PersistencyControlLink* persistencyControl);
 
     // The HMI's Initialize: stores the configuration and lets the machine leave InitClients.
     void initialize(const ConfigurationInfos& infos);
@@ -246,6 +255,7 @@ private:
     template <class Service, class Listener>
     class ServiceListener;
     class SessionListener;
+    class PersistencyControlClient;
     class ConfigurationListener;
     class PosInputListener;
     class MpdConsumerListener;
@@ -305,6 +315,8 @@ private:
     Attribute<NotifyIsEngineerModeRecord> m_notifyIsEngineerMode;
 
     PersistencyControlLink* m_persistencyControl = nullptr;
+    std::shared_ptr<PersistencyControlProvider> m_persistencyControlProvider;
+    std::unique_ptr<PersistencyControlClient> m_persistencyControlClient;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     TimerSubscription* m_timerSubscription = nullptr;
 };

@@ -126,6 +126,8 @@ public:
     void onSystemStateChanged(const int32_t& state) override {
         // One entry per broadcast, from the first client only.
         if (m_name == "A") m_journal.add("state " + std::to_string(state));
+        // Settings written at once for a change of user profile.
+        if (state == 4) m_provider.setClientOperationState(m_name, 5);
     }
 
 private:
@@ -140,6 +142,20 @@ struct ClientPair {
         : m_a(provider, journal, "A"), m_b(provider, journal, "B") {}
     ReportingClient m_a;
     ReportingClient m_b;
+};
+
+// The persistency manager's side as the controller drives it.
+class RecordingPersistency : public BLLifecycleController::PersistencyControlLink {
+public:
+    explicit RecordingPersistency(Journal& journal) : m_journal(journal) {}
+    void setMode(int32_t mode) override { m_journal.add("mode " + std::to_string(mode)); }
+    void setUserProfile(int32_t profile) override {
+        m_journal.add("profile " + std::to_string(profile));
+    }
+    void restoreFactorySettings() override { m_journal.add("restore"); }
+
+private:
+    Journal& m_journal;
 };
 
 class DatabaseObserver : public bl::mgr::ILifecycleObserver {
@@ -380,6 +396,48 @@ TEST_F(LifecycleControllerTest, InitializeWithoutScreenSizeWaitsForAValidOne) {
     onMain([&] { m_controller->initialize(infos); });
     ASSERT_TRUE(m_journal.waitFor("state 3")) << testing::PrintToString(m_journal.entries());
     EXPECT_EQ(1u, control::callCount("common::Session", "CreateSession"));
+}
+
+TEST_F(LifecycleControllerTest, PersistencyModesFollowTheLifecycleAndAUserChangeReturnsToReady) {
+    build(kFakeInit);
+    RecordingPersistency persistency(m_journal);
+    onMain([&] { m_controller->setPersistencyControl(&persistency); });
+    bringUp();
+    auto modes = [this](std::size_t from) {
+        Texts out;
+        const Texts all = m_journal.entries();
+        for (std::size_t i = from; i < all.size(); ++i) {
+            if (all[i].rfind("mode ", 0) == 0 || all[i].rfind("profile ", 0) == 0) {
+                out.push_back(all[i]);
+            }
+        }
+        return out;
+    };
+    // READ_ONLY while the clients initialise, NORMAL from their start (and again in Ready);
+    // the profile goes out each time the configuration is applied: before the session is
+    // requested and once more with the request.
+    const Texts up = modes(0);
+    EXPECT_EQ((Texts{"mode 2", "profile 0", "profile 0", "mode 2", "mode 0", "mode 0"}),
+              Texts(up.begin(), up.begin() + std::min<std::size_t>(6, up.size())));
+
+    std::size_t from = m_journal.size();
+    onMain([this] { m_controller->setUserProfile(2); });
+    ASSERT_TRUE(m_journal.waitForSequence(from, {"profile 2"}));
+    // A late connection report may still re-enter Ready (mode 0) before the change.
+    const Texts change = modes(from);
+    ASSERT_GE(change.size(), 5u);
+    EXPECT_EQ((Texts{"mode 1", "mode 1", "mode 3", "profile 2", "mode 0"}),
+              Texts(change.end() - 5, change.end()));
+    EXPECT_EQ(4, readOnMain<int32_t>([this] { return m_controller->getSystemState(); }));
+    onMain([this] { m_controller->onPersistencySetUserProfile(true); });
+    EXPECT_EQ(3, readOnMain<int32_t>([this] { return m_controller->getSystemState(); }));
+    EXPECT_EQ(2, readOnMain<int32_t>([this] { return m_controller->getUserProfile(); }));
+
+    from = m_journal.size();
+    onMain([this] { m_controller->requestStop(); });
+    ASSERT_TRUE(m_journal.waitFor("state 7"));
+    EXPECT_EQ((Texts{"mode 1"}), modes(from)) << "WRITE_THROUGH before the clients stop";
+    onMain([this] { m_controller->setPersistencyControl(nullptr); });
 }
 
 TEST_F(LifecycleControllerTest, DatabaseStatusOutsideOneToFourIsOnlyStored) {
