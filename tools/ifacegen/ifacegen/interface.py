@@ -32,6 +32,16 @@ def sdk_members(i):
     return names
 
 
+def nested_aliases(module, side, members):
+    """The types of the interface's nested collections, named inside an interface class as
+    well; a name the class already uses for something of its own is left out."""
+    lines = []
+    for declared in module.types:
+        if declared.collection in module.interface.nested and declared.name not in members:
+            lines.append("    using %s = %s;" % (declared.name, cpp.qualified(declared, side)))
+    return lines + ([""] if lines else [])
+
+
 def mgr_interface(module):
     i = module.interface
     name = i.name
@@ -42,6 +52,7 @@ def mgr_interface(module):
              "// not processed) and ends a subscription by closing it after its sign-out or by",
              "// cancelling it.",
              "class %s : public ::qz::comm::Interface {" % name, "public:"]
+    lines += nested_aliases(module, MGR, mgr_members(i))
     for op in i.operations:
         lines += ["    " + l for l in records.declare_record(op.name + "Arg", op.arguments, MGR, context)]
         lines += ["    " + l for l in records.declare_record(op.name + "Res", op.results, MGR, context)]
@@ -140,8 +151,9 @@ def sdk_interface(module):
              "// The %s operations and subscriptions of an in-process client object, in" % name,
              "// declaration order. Each operation returns at once; its answer reaches every",
              "// listener later as exactly one callback carrying the caller's token.",
-             "class %s {" % detail, "public:",
-             "    // Callbacks run inside the client object's dispatchNext on the thread that calls",
+             "class %s {" % detail, "public:"]
+    lines += nested_aliases(module, SDK, sdk_members(i))
+    lines += ["    // Callbacks run inside the client object's dispatchNext on the thread that calls",
              "    // it; every one has an empty default.",
              "    class IListener {", "    public:"]
     for op in i.operations:

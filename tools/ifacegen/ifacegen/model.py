@@ -180,8 +180,11 @@ class Attribute:
 
 
 class Interface:
-    def __init__(self, name, operations, attributes, cancelled_suffix, json_name, component):
+    def __init__(self, name, operations, attributes, cancelled_suffix, json_name, component,
+                 nested=()):
         self.name = name
+        # Collections of the module whose types are also named inside the interface classes.
+        self.nested = list(nested)
         self.operations = operations
         self.attributes = attributes
         self.cancelled_suffix = cancelled_suffix
@@ -489,7 +492,8 @@ class _Builder:
         where = "interface"
         if not isinstance(raw, dict):
             self.fail(where, "expected an object")
-        self._keys(raw, {"name", "operations", "attributes", "listener", "json", "summary"}, where)
+        self._keys(raw, {"name", "operations", "attributes", "listener", "json", "summary",
+                         "nested"}, where)
         name = self._name(raw.get("name"), where)
         listener = raw.get("listener", {})
         if not isinstance(listener, dict):
@@ -537,7 +541,12 @@ class _Builder:
             else:
                 attributes.append(Attribute(attr_name, self._fields(status, at)))
             self._unique(seen, attr_name, at)
-        interface = Interface(name, operations, attributes, cancelled, json_name, component)
+        nested = self._list(raw, "nested", where)
+        collections = {t.collection for t in self.module.types}
+        for collection in nested:
+            if collection not in collections:
+                self.fail(where, "nested '%s' is no collection of this module's types" % (collection,))
+        interface = Interface(name, operations, attributes, cancelled, json_name, component, nested)
         self._check_generated_names(interface)
         return interface
 

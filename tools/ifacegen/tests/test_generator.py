@@ -167,6 +167,34 @@ class StatusNamedByRecord(unittest.TestCase):
             root.close()
 
 
+class NestedTypes(unittest.TestCase):
+    def test_types_of_a_nested_collection_are_named_inside_both_interface_classes(self):
+        interface = dict(INTERFACE, nested=["ProbeTypes"])
+        types = [{"enum": "ProbeTypes::ConfigureErr", "values": [["X", 0]]},
+                 {"record": "ProbeTypes::Link", "fields": [["id", "u64"]]}]
+        root = DescriptionRoot({"demo/Probe": interface_module(interface, types)})
+        try:
+            files = outputs(root.load("demo/Probe"), "records")
+        finally:
+            root.close()
+        mgr = files["idl/mgr/demo/Probe.h"]
+        sdk = files["idl/sdk/demo/Probe.h"]
+        self.assertIn("using Link = ::qz::iface::mgr::com::quellor::navigation::ProbeTypes::Link;", mgr)
+        self.assertIn("using Link = ::qz::sdk::com::quellor::navigation::ProbeTypes::Link;", sdk)
+        self.assertIn("using ConfigureErr = ::qz::sdk::com::quellor::navigation::ProbeTypes::ConfigureErr;",
+                      sdk)
+        # The manager side keeps the name for the operation's error record.
+        self.assertNotIn("using ConfigureErr", mgr)
+
+    def test_a_nested_collection_must_hold_types_of_the_module(self):
+        root = DescriptionRoot({"demo/Probe": interface_module(dict(INTERFACE, nested=["Nope"]))})
+        try:
+            with self.assertRaisesRegex(DescriptionError, "no collection"):
+                root.load("demo/Probe")
+        finally:
+            root.close()
+
+
 class Facade(unittest.TestCase):
     def setUp(self):
         self.root = DescriptionRoot({"demo/Probe": interface_module(INTERFACE)})

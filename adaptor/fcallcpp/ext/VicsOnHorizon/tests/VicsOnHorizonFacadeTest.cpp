@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -24,6 +25,14 @@ using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
 using Listener = sdk::VicsOnHorizon::IListener;
 using qz::iface::adaptor::fcallcpp::testing::token;
 namespace Types = sdk::VicsOnHorizonTypes;
+
+// The records are named inside the interface classes too; on the manager side the error
+// records of ClientRegister and SetUpdateScope keep their own names.
+static_assert(std::is_same<sdk::detail::IVicsOnHorizon::MessagesOnLink, Types::MessagesOnLink>::value, "");
+static_assert(std::is_same<sdk::VicsOnHorizon::ClientRegisterErr, Types::ClientRegisterErr>::value, "");
+static_assert(std::is_same<qz::iface::mgr::com::quellor::navigation::VicsOnHorizon::TileChangeInfo,
+                           qz::iface::mgr::com::quellor::navigation::VicsOnHorizonTypes::TileChangeInfo>::value,
+              "");
 
 std::vector<std::string> names(const std::vector<fake::VicsOnHorizonFakeHost::Event>& events) {
     std::vector<std::string> out;
