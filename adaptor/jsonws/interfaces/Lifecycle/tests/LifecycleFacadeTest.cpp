@@ -96,10 +96,14 @@ protected:
     void connect() {
         runner.run([this] { facade->setConnection(1); });
     }
+    // Each step on the agent queues at most one more job behind it (message, slot, answer):
+    // three markers let them all run.
+    void settle() {
+        for (int i = 0; i < 3; ++i) runner.settle();
+    }
     void receive(const std::string& text) {
         task->postIncomingMessage(text, queue);
-        runner.settle();
-        runner.settle();
+        settle();
     }
     // What the facade sent, parsed, since the last call.
     std::vector<Json::Value> sent() {
@@ -112,7 +116,7 @@ protected:
         runner.run([this] {
             ASSERT_TRUE(caller.makeRequest<GetVersion>(proxy, mgr::Lifecycle::GetVersionArg{}));
         });
-        runner.settle();
+        settle();
     }
 
     RunningAgent runner{"JsonWsFacade"};
@@ -169,7 +173,7 @@ TEST_F(LifecycleFacadeTest, SubscribersShareOneRegistrationAtThePeer) {
     runner.run([&] {
         for (int i = 0; i < 2; ++i) subscriptions.push_back(caller.makeSubscription<State>(proxy));
     });
-    runner.settle();
+    settle();
     ASSERT_NE(nullptr, subscriptions[0]);
     ASSERT_NE(nullptr, subscriptions[1]);
     auto messages = sent();
@@ -187,10 +191,10 @@ TEST_F(LifecycleFacadeTest, SubscribersShareOneRegistrationAtThePeer) {
 
     // The first leaving sends nothing; the last one unregisters at the peer.
     runner.run([&] { subscriptions[0]->signOut(); });
-    runner.settle();
+    settle();
     EXPECT_TRUE(sent().empty());
     runner.run([&] { subscriptions[1]->signOut(); });
-    runner.settle();
+    settle();
     messages = sent();
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ("unregister", messages[0]["type"].asString());
