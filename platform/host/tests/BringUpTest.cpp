@@ -5,6 +5,8 @@
 
 #include "qz_bl/PelliumBL.h"
 
+#include "idl/sdk/navigation/Lifecycle.h"
+
 #include "pellium/common/Session.h"
 #include "platformcontrol/Control.h"
 #include "qztest/TempDir.h"
@@ -15,9 +17,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -96,6 +100,32 @@ Strings arguments(bool fakeInit) {
             std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
 }
 
+using qz::sdk::com::quellor::navigation::Lifecycle;
+namespace ConfigurationInfos = qz::sdk::com::quellor::navigation::ConfigurationInfos;
+
+// Waits for the answer to Initialize; callbacks come on the BL's agent.
+class LifecycleListener : public Lifecycle::IListener {
+public:
+    void onInitialize(void*) override { answered(1); }
+    void onInitializeError(void*) override { answered(2); }
+    void onInitializeNotProcessed(void*) override { answered(0); }
+    bool waitForInitialize() {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Status >= 0; });
+        return m_Status == 1;
+    }
+
+private:
+    void answered(int status) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Status = status;
+        m_Changed.notify_all();
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Status = -1;
+};
+
 class BringUp : public testing::Test {
 protected:
     void SetUp() override {
@@ -139,6 +169,29 @@ TEST_F(BringUp, FakeInitReachesReadyAndAStopDrainsAndUnloadsTheEngine) {
         return journal.size();
     };
     EXPECT_LT(at("qz_pellium_unload"), at("release")) << testing::PrintToString(journal);
+}
+
+// The HMI's Initialize through the in-process Lifecycle client, with the screen it reports.
+TEST_F(BringUp, WithoutFakeInitTheLifecycleInitializeBringsTheSystemToReady) {
+    bl->setArguments(arguments(false));
+    ASSERT_EQ(0, bl->start());
+    ASSERT_TRUE(echo->waitFor("initializeClients"));
+    EXPECT_EQ(0u, echo->count(READY));
+    Lifecycle* lifecycle = bl->getLifecycle();
+    ASSERT_NE(nullptr, lifecycle);
+    LifecycleListener listener;
+    lifecycle->addListener(&listener);
+    ConfigurationInfos::SystemConfiguration infos;
+    infos.screenSize.width = 800;
+    infos.screenSize.height = 480;
+    lifecycle->Initialize(infos, &listener);
+    ASSERT_TRUE(echo->waitFor(READY));
+    EXPECT_TRUE(listener.waitForInitialize());
+    EXPECT_EQ(1u, control::callCount("common::Session", "CreateSession"));
+    lifecycle->removeListener(&listener);
+    lifecycle->reset();
+    EXPECT_EQ(0, bl->stop());
+    EXPECT_NE(std::string::npos, log().find(STOPPED));
 }
 
 TEST_F(BringUp, WithoutFakeInitTheEngineRunsButTheSystemWaitsForInitialize) {

@@ -27,7 +27,8 @@ const std::int32_t DATABASE_STATUS_CHECKED = 1;
 BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     : MainManagerFramework(binder),
       m_logContext(typeid(BLMainManager)),
-      m_lifecycleController(binder, &m_interfaceFactory, nullptr) {
+      m_lifecycleController(binder, &m_interfaceFactory, nullptr),
+      m_lifecycleControllerProxy(binder, &m_lifecycleController) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
 }
@@ -64,7 +65,8 @@ void BLMainManager::setUpWindow(const char* name) {
 }
 
 std::vector<ILifecycleClient*> BLMainManager::lifecycleClients() {
-    // The manager itself first, then the proxies that are lifecycle clients.
+    // The manager itself first, then the proxies that are lifecycle clients (the Lifecycle
+    // proxy is not one).
     return {static_cast<ILifecycleClient*>(this)};
 }
 
@@ -96,8 +98,23 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addAgent(desires, DBU_MONITOR_TAG, 0);
 }
 
+namespace {
+
+// Publishes the proxy as the provider of the interface, with an empty name; calls through it
+// run on the proxy's agent, which is the manager's.
+template <class Interface, class Proxy>
+void publish(qz::app::manager::ConjunctionList& resources, Proxy& proxy) {
+    const qz::comm::LocalProxy<Interface> binding(
+        proxy.getAgent(), qz::core::AutoPtr<Interface>(static_cast<Interface*>(&proxy), nullptr));
+    resources.emplace_back(qz::app::manager::resourceName<Interface>(),
+                           std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+}
+
+}  // namespace
+
 void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resources) {
-    (void)resources;
+    namespace navigation = qz::iface::mgr::com::quellor::navigation;
+    publish<navigation::Lifecycle>(resources, m_lifecycleControllerProxy);
 }
 
 bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {

@@ -145,6 +145,23 @@ TEST(MainManager, IsDrainedOnlyAtSystemStateSeven) {
     }
 }
 
+// Each proxy is published under its interface's name with an empty instance name, bound to
+// the proxy itself.
+TEST(MainManager, PublishesTheLifecycleThroughItsProxy) {
+    namespace navigation = qz::iface::mgr::com::quellor::navigation;
+    BLMainManager manager(qz::core::ResourcesBinder::getDefault());
+    qz::app::manager::ConjunctionList resources;
+    manager.provideResources(resources);
+    ASSERT_EQ(1u, resources.size());
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
+    auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
+        resources[0].second.get());
+    ASSERT_NE(nullptr, conjunction);
+    EXPECT_EQ("", conjunction->taste());
+    auto* target = conjunction->getProxy().getLocalProxy().getTarget();
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::LifecycleControllerProxy*>(target));
+}
+
 TEST(MainManager, NamesItselfByItsTypeInformation) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     EXPECT_STREQ("N2bl3mgr4main13BLMainManagerE", manager.getClientName());

@@ -20,6 +20,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/LifecycleControllerProxy.h"
 #include "timer/TimerMgr.h"
 #include "timeservice/TimeServiceMgr.h"
 
@@ -113,6 +114,8 @@ private:
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
     bool m_useCluster = false;
+    // Proxies, after every controller.
+    LifecycleControllerProxy m_lifecycleControllerProxy;
     // The broadcast system state; isDrained reads it from the stopping thread.
     std::atomic<std::int32_t> m_systemState{0};
 };
