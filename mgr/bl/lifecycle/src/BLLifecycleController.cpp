@@ -276,6 +276,16 @@ void BLLifecycleController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& 
     m_timerMgr = timerMgr;
 }
 
+void BLLifecycleController::setExtHallProxy(const qz::comm::DynamicProxy<ExtHall>& extHall) {
+    m_extHall = extHall;
+}
+
+void BLLifecycleController::sendNaviStartState() {
+    ExtHall::NaviMethThirdPartyNaviStartStateArg argument;
+    argument.s32State = 1;
+    makeRequest<ExtHall::NaviMethThirdPartyNaviStartStateOperation>(m_extHall, argument);
+}
+
 void BLLifecycleController::setPersistencyControl(PersistencyControlLink* persistencyControl) {
     m_persistencyControl = persistencyControl;
 }
@@ -542,6 +552,7 @@ void BLLifecycleController::initializeClients() {
 
 void BLLifecycleController::fakeInitialize() {
     m_log.debug("FakeInitialize");
+    sendNaviStartState();
     ConfigurationInfos infos;
     infos.screenSize.width = FAKE_SCREEN_WIDTH;
     infos.screenSize.height = FAKE_SCREEN_HEIGHT;

@@ -46,6 +46,7 @@ void BLLifecycleController::GetDBVersion(Call<GetDBVersionRecord> call) {
 
 void BLLifecycleController::Initialize(Call<InitializeRecord> call) {
     m_log.debug("Call<Initialize> received");
+    sendNaviStartState();
     initialize(call->m_Argument.configurationInfos);
     answer(call);
 }

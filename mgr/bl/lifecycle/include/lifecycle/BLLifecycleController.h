@@ -16,6 +16,7 @@
 #include "common/BLKPI.h"
 #include "core/Agent.h"
 #include "core/ResourcesBinder.h"
+#include "idl/mgr/navigation/ExtHall.h"
 #include "idl/mgr/navigation/Lifecycle.h"
 #include "lifecycle/BLConfigurationProviderImpl.h"
 #include "lifecycle/BLLifecycleClients.h"
@@ -84,6 +85,9 @@ public:
     // Wiring by the main manager.
     virtual void setStarterAgent(const qz::core::Agent& starterAgent);
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    typedef qz::iface::mgr::com::quellor::navigation::ExtHall ExtHall;
+    // The host's ExtHall, told of the navigation start by Initialize and the fake one.
+    void setExtHallProxy(const qz::comm::DynamicProxy<ExtHall>& extHall);
     typedef qz::iface::adaptor::fcallcpp::com::quellor::persistency::PersistencyControlProvider
         PersistencyControlProvider;
     // The persistency manager's provider: the controller takes a client object of it and
@@ -143,6 +147,14 @@ public:
     // Answers of the persistency manager.
     void onPersistencySetUserProfile(bool success);
     void onPersistencyFactoryRestore(bool success);
+
+    // Answers of the ExtHall start-state request: not looked at.
+    template <class Request, class Result>
+    void onResult(Request&, const Result&) {}
+    template <class Request>
+    void onError(Request&) {}
+    template <class Request>
+    void onNotProcessed(Request&) {}
 
     // Timer subscription answers (Callback).
     void onStatus(TimerSubscription& subscription,
@@ -279,6 +291,8 @@ private:
     void onUnloadPellium();
 
     void fakeInitialize();
+    // ExtHall NaviMethThirdPartyNaviStartState with 1; dropped while the proxy is unbound.
+    void sendNaviStartState();
     void onConnectionChanged(bool allConnected);
     void onServiceAvailabilityChanged();
     void onCreateSession(uint8_t sessionHandle);
@@ -318,6 +332,7 @@ private:
     std::shared_ptr<PersistencyControlProvider> m_persistencyControlProvider;
     std::unique_ptr<PersistencyControlClient> m_persistencyControlClient;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    qz::comm::DynamicProxy<ExtHall> m_extHall;
     TimerSubscription* m_timerSubscription = nullptr;
 };
 

@@ -158,6 +158,32 @@ private:
     Journal& m_journal;
 };
 
+// The host's ExtHall: records the navigation start states it is sent.
+class RecordingExtHall : public BLLifecycleController::ExtHall {
+public:
+    explicit RecordingExtHall(Journal& journal) : m_journal(journal) {}
+    void NaviMethThirdPartyNaviStartState(Call<NaviMethThirdPartyNaviStartStateRecord> call) override {
+        m_journal.add("ExtHall start state " + std::to_string(call->m_Argument.s32State));
+        qz::comm::succeedCallNoResult(call);
+    }
+    void NaviMethUpdateVicsStationList(Call<NaviMethUpdateVicsStationListRecord> call) override {}
+    void NaviMethUpdateCurrentRegion(Call<NaviMethUpdateCurrentRegionRecord> call) override {}
+    void NaviMethRemountPath(Call<NaviMethRemountPathRecord> call) override {}
+    void signInNaviSigNaviAnnouncementStatus(
+        Registration<NaviSigNaviAnnouncementStatusRecord> registration) override {}
+    void signOutNaviSigNaviAnnouncementStatus(NaviSigNaviAnnouncementStatusRecord*) override {}
+    void signInNaviSignalVicsDarcData(Registration<NaviSignalVicsDarcDataRecord>) override {}
+    void signOutNaviSignalVicsDarcData(NaviSignalVicsDarcDataRecord*) override {}
+    void signInNaviSignalVicsTunerServerStatus(
+        Registration<NaviSignalVicsTunerServerStatusRecord>) override {}
+    void signOutNaviSignalVicsTunerServerStatus(NaviSignalVicsTunerServerStatusRecord*) override {}
+    void signInNaviSignalRemountStatus(Registration<NaviSignalRemountStatusRecord>) override {}
+    void signOutNaviSignalRemountStatus(NaviSignalRemountStatusRecord*) override {}
+
+private:
+    Journal& m_journal;
+};
+
 class DatabaseObserver : public bl::mgr::ILifecycleObserver {
 public:
     explicit DatabaseObserver(Journal& journal) : m_journal(journal) {}
@@ -186,7 +212,7 @@ protected:
         ASSERT_TRUE(m_agents.releaseAgents());
         onMain([this] {
             m_controller.reset(new BLLifecycleController(
-                qz::core::ResourcesBinder(nullptr, m_main), &m_factory, nullptr));
+                qz::core::ResourcesBinder(&m_model, m_main), &m_factory, nullptr));
             m_controller->setStarterAgent(m_starter);
             m_clients.reset(new ClientPair(*m_controller, m_journal));
         });
@@ -228,6 +254,7 @@ protected:
     }
 
     qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
     qz::core::Agents m_agents;
     qz::core::Agent m_main;
     qz::core::Agent m_starter;
@@ -270,6 +297,20 @@ TEST_F(LifecycleControllerTest, FakeInitBringsTheSystemUpAndAStopDrainsIt) {
               engineCalls());
     EXPECT_EQ(1, hmiState()) << "STOPPED";
     EXPECT_EQ(7, readOnMain<int32_t>([this] { return m_controller->getSystemState(); }));
+}
+
+TEST_F(LifecycleControllerTest, TheFakeInitialisationTellsExtHallOfTheStart) {
+    build(kFakeInit);
+    RecordingExtHall extHall(m_journal);
+    onMain([&] {
+        m_controller->setExtHallProxy(qz::comm::DynamicProxy<BLLifecycleController::ExtHall>(
+            qz::comm::LocalProxy<BLLifecycleController::ExtHall>(
+                m_main, qz::core::AutoPtr<BLLifecycleController::ExtHall>(
+                            &extHall, &qz::core::memory::control::none::shared()))));
+    });
+    bringUp();
+    ASSERT_TRUE(m_journal.waitFor("ExtHall start state 1"));
+    onMain([this] { m_controller->setExtHallProxy({}); });
 }
 
 TEST_F(LifecycleControllerTest, WithoutLoadModeTheEngineIsOnlyStartedAndStopped) {
