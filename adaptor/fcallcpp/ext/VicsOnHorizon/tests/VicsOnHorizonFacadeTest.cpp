@@ -279,6 +279,29 @@ TEST(VicsOnHorizonFacade, AvailabilityReportedFromInsideTheListenerCalls) {
               world.host.names());
 }
 
+// A sign-out of a subscription the facade does not hold: while the host is available it is not
+// closed, and the host (whose list is empty) is still told to unsubscribe; while unavailable it
+// is closed and the host hears nothing.
+TEST(VicsOnHorizonFacade, ASignOutOfAnUnknownSubscription) {
+    struct Case {
+        bool available;
+        bool closed;
+        std::vector<std::string> host;
+    };
+    const Case cases[] = {{true, false, {"unsubscribeErrorInformation"}}, {false, true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.available);
+        World world;
+        if (c.available) {
+            ASSERT_TRUE(world.available());
+        }
+        qz::iface::mgr::com::quellor::navigation::VicsOnHorizon::ErrorInformationRecord unknown;
+        world.facade->signOutErrorInformation(&unknown);
+        EXPECT_EQ(c.closed, unknown.m_Closed);
+        EXPECT_EQ(c.host, world.host.names());
+    }
+}
+
 TEST(VicsOnHorizonFacade, DestroyingTheFacadeAnswersWhatIsPending) {
     World world;
     ASSERT_TRUE(world.available());
