@@ -26,6 +26,8 @@ constexpr int32_t DATABASE_UPDATE_REQUESTED = 3;
 constexpr int PERSISTENCY_NORMAL = 0;
 constexpr int PERSISTENCY_WRITE_THROUGH = 1;
 constexpr int SHUTDOWN_SUPERVISION_SECONDS = 25;
+// The result of an engine call without an engine client.
+constexpr int NO_ENGINE_CLIENT = -1;
 }  // namespace
 
 // Pulls a service's events on the controller's agent: the engine announces them from its own
@@ -436,20 +438,27 @@ void BLLifecycleController::stopPellium() {
     postToStarter([this] { stopPelliumEngine(); });
 }
 
+int BLLifecycleController::runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
+                                         const char* doneLabel) {
+    auto client = m_interfaceFactory != nullptr
+                      ? m_interfaceFactory->getPelliumClient()
+                      : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
+    if (!client) {
+        m_log.error("%s: no engine client", label);
+        return NO_ENGINE_CLIENT;
+    }
+    m_kpi.start(label);
+    const int result = ((*client).*call)();
+    m_kpi.stop(doneLabel);
+    return result;
+}
+
 void BLLifecycleController::loadPellium() {
     m_log.debug("loadPellium");
-    int result = -1;
-    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
-                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
-    if (client) {
-        m_kpi.start("LoadPellium");
-        result = client->qz_pellium_load();
-        m_kpi.stop("LoadPellium done");
-        m_log.debug("qz_pellium_load returned %d", result);
-    } else {
-        // Without an engine client the bring-up fails like a refused load.
-        m_log.error("loadPellium: no engine client");
-    }
+    // Without an engine client the bring-up fails like a refused load.
+    const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_load, "LoadPellium",
+                                     "LoadPellium done");
+    if (result != NO_ENGINE_CLIENT) m_log.debug("qz_pellium_load returned %d", result);
     postToSelf([this, result] { onLoadPellium(result); });
 }
 
@@ -469,14 +478,8 @@ void BLLifecycleController::onLoadPellium(int result) {
 
 void BLLifecycleController::startPelliumEngine() {
     m_log.debug("StartPellium");
-    int result = -1;
-    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
-                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
-    if (client) {
-        m_kpi.start("StartPellium");
-        result = client->qz_pellium_start();
-        m_kpi.stop("StartPellium done");
-    }
+    const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_start, "StartPellium",
+                                     "StartPellium done");
     m_log.debug("qz_pellium_start returned%d", result);
     postToSelf([this, result] { onStartPellium(result); });
 }
@@ -489,12 +492,9 @@ void BLLifecycleController::onStartPellium(int result) {
 
 void BLLifecycleController::stopPelliumEngine() {
     m_log.debug("stopPellium");
-    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
-                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
-    m_kpi.start("StopPellium");
-    const int result = client ? client->qz_pellium_stop() : -1;
+    const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_stop, "StopPellium",
+                                     "StopPellium done");
     if (result != 0) m_log.error("LCM_ONOFF: faild to stop pellium");
-    m_kpi.stop("StopPellium done");
     postToSelf([this] { onStopPellium(); });
 }
 
@@ -509,14 +509,9 @@ void BLLifecycleController::onStopPellium() {
 
 void BLLifecycleController::unloadPellium() {
     m_log.debug("unloadPellium");
-    auto client = m_interfaceFactory != nullptr ? m_interfaceFactory->getPelliumClient()
-                                                : main::IInterfaceFactory::Handle<qz::sdk::PelliumClient>();
-    if (client) {
-        m_kpi.start("UnLoadPellium");
-        const int result = client->qz_pellium_unload();
-        m_kpi.stop("UnLoadPellium done");
-        m_log.debug("qz_pellium_unload returned %d", result);
-    }
+    const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_unload, "UnLoadPellium",
+                                     "UnLoadPellium done");
+    if (result != NO_ENGINE_CLIENT) m_log.debug("qz_pellium_unload returned %d", result);
     // The stop is complete either way; without this the shutdown would never end.
     postToSelf([this] { onUnloadPellium(); });
 }

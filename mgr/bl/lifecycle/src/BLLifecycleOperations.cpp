@@ -22,6 +22,14 @@ void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
 
 }  // namespace
 
+template <class Record>
+void BLLifecycleController::applySetting(const Call<Record>& call, const char* name, int32_t value,
+                                         void (BLConfigurationProviderImpl::*setter)(int32_t)) {
+    m_log.debug("%s: %d", name, value);
+    (this->*setter)(value);
+    answer(call);
+}
+
 void BLLifecycleController::GetVersion(Call<GetVersionRecord> call) {
     m_log.debug("GetVersion not implemented");
     answer(call);
@@ -104,45 +112,33 @@ void BLLifecycleController::SetLanguage(Call<SetLanguageRecord> call) {
 }
 
 void BLLifecycleController::SetDisplayTimeOffset(Call<SetDisplayTimeOffsetRecord> call) {
-    const int32_t offset = call->m_Argument.displayTimeOffset;
-    m_log.debug("SetDisplayTimeOffset: %d", offset);
-    setDisplayTimeOffset(offset);
-    answer(call);
+    applySetting(call, "SetDisplayTimeOffset", call->m_Argument.displayTimeOffset,
+                 &BLConfigurationProviderImpl::setDisplayTimeOffset);
 }
 
 void BLLifecycleController::SetDistanceUnitSystem(Call<SetDistanceUnitSystemRecord> call) {
-    const int32_t value = static_cast<int32_t>(call->m_Argument.unitSystem);
-    m_log.debug("SetDistanceUnitSystem: %d", value);
-    setDistanceUnitSystem(value);
-    answer(call);
+    applySetting(call, "SetDistanceUnitSystem", static_cast<int32_t>(call->m_Argument.unitSystem),
+                 &BLConfigurationProviderImpl::setDistanceUnitSystem);
 }
 
 void BLLifecycleController::SetDistanceUnit(Call<SetDistanceUnitRecord> call) {
-    const int32_t value = static_cast<int32_t>(call->m_Argument.distanceUnit);
-    m_log.debug("SetDistanceUnit: %d", value);
-    setDistanceUnit(value);
-    answer(call);
+    applySetting(call, "SetDistanceUnit", static_cast<int32_t>(call->m_Argument.distanceUnit),
+                 &BLConfigurationProviderImpl::setDistanceUnit);
 }
 
 void BLLifecycleController::SetDateFormat(Call<SetDateFormatRecord> call) {
-    const int32_t value = static_cast<int32_t>(call->m_Argument.dateFormat);
-    m_log.debug("SetDateFormat: %d", value);
-    setDateFormat(value);
-    answer(call);
+    applySetting(call, "SetDateFormat", static_cast<int32_t>(call->m_Argument.dateFormat),
+                 &BLConfigurationProviderImpl::setDateFormat);
 }
 
 void BLLifecycleController::SetTimeFormat(Call<SetTimeFormatRecord> call) {
-    const int32_t value = static_cast<int32_t>(call->m_Argument.timeFormat);
-    m_log.debug("SetTimeFormat: %d", value);
-    setTimeFormat(value);
-    answer(call);
+    applySetting(call, "SetTimeFormat", static_cast<int32_t>(call->m_Argument.timeFormat),
+                 &BLConfigurationProviderImpl::setTimeFormat);
 }
 
 void BLLifecycleController::ConfigureLightMode(Call<ConfigureLightModeRecord> call) {
-    const int32_t value = static_cast<int32_t>(call->m_Argument.lightMode);
-    m_log.debug("ConfigureLightMode: %d", value);
-    setLightMode(value);
-    answer(call);
+    applySetting(call, "ConfigureLightMode", static_cast<int32_t>(call->m_Argument.lightMode),
+                 &BLConfigurationProviderImpl::setLightMode);
 }
 
 // Operations the BL does not carry out answer with an error, so that callers can tell them
@@ -166,17 +162,13 @@ void BLLifecycleController::SetUserProfile(Call<SetUserProfileRecord> call) {
 }
 
 void BLLifecycleController::SetVehicleFuelType(Call<SetVehicleFuelTypeRecord> call) {
-    const int32_t value = static_cast<int32_t>(call->m_Argument.vehicleFuelType);
-    m_log.debug("SetVehicleFuelType: %d", value);
-    setVehicleFuelType(value);
-    answer(call);
+    applySetting(call, "SetVehicleFuelType", static_cast<int32_t>(call->m_Argument.vehicleFuelType),
+                 &BLConfigurationProviderImpl::setVehicleFuelType);
 }
 
 void BLLifecycleController::SetVehicleModeType(Call<SetVehicleModeTypeRecord> call) {
-    const int32_t value = static_cast<int32_t>(call->m_Argument.vehicleModeType);
-    m_log.debug("SetVehicleModeType: %d", value);
-    setVehicleModeType(value);
-    answer(call);
+    applySetting(call, "SetVehicleModeType", static_cast<int32_t>(call->m_Argument.vehicleModeType),
+                 &BLConfigurationProviderImpl::setVehicleModeType);
 }
 
 void BLLifecycleController::GetVehicleFuelType(Call<GetVehicleFuelTypeRecord> call) {

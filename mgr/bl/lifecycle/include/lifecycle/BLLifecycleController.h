@@ -37,6 +37,10 @@ namespace qz::iface::adaptor::fcallcpp::com::quellor::persistency {
 class PersistencyControlProvider;
 }
 
+namespace qz::sdk {
+class PelliumClient;
+}
+
 namespace bl {
 namespace mgr {
 namespace main {
@@ -279,6 +283,14 @@ private:
     bool postToSelf(F function);
     template <class F>
     bool postToStarter(F function);
+
+    // One blocking engine call between its KPI marks (starter agent); -1 without a client.
+    int runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
+                      const char* doneLabel);
+    // A Lifecycle setter: logs "<name>: <value>", hands the value on and answers.
+    template <class Record>
+    void applySetting(const Call<Record>& call, const char* name, int32_t value,
+                      void (BLConfigurationProviderImpl::*setter)(int32_t));
 
     // Engine jobs (starter agent) and their results (controller's agent).
     void loadPellium();

@@ -163,6 +163,23 @@ Step evt(int status = 4) {
     return {[](StateMachineWrapper& m) { m.process_event(E()); }, status};
 }
 
+// A started machine of its own with its recorder.
+struct MachineRun {
+    MachineRun() {
+        states.m_machine = &machine;
+        machine.setData(&states);
+        machine.start();
+    }
+    void steps(const std::vector<Step>& list) {
+        for (const Step& step : list) {
+            states.m_dataBaseStatus = step.m_dataBaseStatus;
+            step.m_raise(machine);
+        }
+    }
+    RecordingStates states;
+    StateMachineWrapper machine;
+};
+
 struct PathCase {
     const char* m_Name;
     std::vector<Step> m_Steps;
@@ -220,15 +237,8 @@ TEST_F(LCMStateMachineTest, PathsThroughTheTable) {
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.m_Name);
         qztest::LogCapture capture;
-        RecordingStates states;
-        StateMachineWrapper machine;
-        states.m_machine = &machine;
-        machine.setData(&states);
-        machine.start();
-        for (const Step& step : c.m_Steps) {
-            states.m_dataBaseStatus = step.m_dataBaseStatus;
-            step.m_raise(machine);
-        }
+        MachineRun run;
+        run.steps(c.m_Steps);
         std::string last;
         for (const std::string& text : capture.texts(LEVEL_DEBUG, MACHINE_LOG)) {
             if (text.rfind("entering ", 0) == 0) last = text.substr(9);
@@ -281,24 +291,14 @@ TEST_F(LCMStateMachineTest, AStopRequestedAnywhereEndsInStoppedWithSystemState7)
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.m_Name);
         qztest::LogCapture capture;
-        RecordingStates states;
-        StateMachineWrapper machine;
-        states.m_machine = &machine;
-        machine.setData(&states);
-        machine.start();
-        for (const Step& step : c.m_ToState) {
-            states.m_dataBaseStatus = step.m_dataBaseStatus;
-            step.m_raise(machine);
-        }
-        states.m_journal.clear();
-        machine.process_event(ClientOperationState(7));
-        for (const Step& step : c.m_Completion) {
-            states.m_dataBaseStatus = step.m_dataBaseStatus;
-            step.m_raise(machine);
-        }
-        ASSERT_FALSE(states.m_journal.empty());
-        EXPECT_EQ("continueAfterStop", states.m_journal.back());
-        const Texts& j = states.m_journal;
+        MachineRun run;
+        run.steps(c.m_ToState);
+        run.states.m_journal.clear();
+        run.machine.process_event(ClientOperationState(7));
+        run.steps(c.m_Completion);
+        const Texts& j = run.states.m_journal;
+        ASSERT_FALSE(j.empty());
+        EXPECT_EQ("continueAfterStop", j.back());
         EXPECT_EQ("broadcastSystemState(7)", j[j.size() - 3]);
         EXPECT_EQ(0, std::count(j.begin(), j.end(), "startPellium"))
             << "a stop request never starts the engine";
@@ -345,22 +345,12 @@ TEST_F(LCMStateMachineTest, GuardLinesFollowTheRowOrderAfterTheStop) {
     };
     for (const GuardCase& c : cases) {
         SCOPED_TRACE(c.m_Status);
-        RecordingStates states;
-        StateMachineWrapper machine;
-        states.m_machine = &machine;
-        machine.setData(&states);
-        machine.start();
-        machine.process_event(ClientOperationState(3));
-        machine.process_event(EvtOnStartPellium());
-        machine.process_event(EvtListenersConnected());
-        machine.process_event(EvtOnCreateSession());
-        machine.process_event(EvtAllClientsUp());
-        machine.process_event(ClientOperationState(7));
-        machine.process_event(EvtAllClientsDown());
-        machine.process_event(EvtOnStopPellium());
+        MachineRun run;
+        run.steps({co(3), evt<EvtOnStartPellium>(), evt<EvtListenersConnected>(),
+                   evt<EvtOnCreateSession>(), evt<EvtAllClientsUp>(), co(7),
+                   evt<EvtAllClientsDown>(), evt<EvtOnStopPellium>()});
         const std::size_t before = machineLines().size();
-        states.m_dataBaseStatus = c.m_Status;
-        machine.process_event(ClientOperationState(3));
+        run.steps({co(3, c.m_Status)});
         const Texts lines = machineLines();
         EXPECT_EQ(c.m_Lines, Texts(lines.begin() + before, lines.end()));
     }
