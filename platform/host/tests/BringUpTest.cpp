@@ -154,6 +154,8 @@ TEST_F(BringUp, FakeInitReachesReadyAndAStopDrainsAndUnloadsTheEngine) {
     EXPECT_EQ(1u, engineCalls("qz_pellium_start"));
     EXPECT_TRUE(echo->count("FakeInitialize") >= 1);
     EXPECT_EQ(1u, control::callCount("common::Session", "CreateSession"));
+    // The engine client took the persistence client object the main manager made for it.
+    EXPECT_EQ(1u, engineCalls("confirmPersistence"));
 
     EXPECT_EQ(0, bl->stop());
     const std::string text = log();
@@ -169,6 +171,8 @@ TEST_F(BringUp, FakeInitReachesReadyAndAStopDrainsAndUnloadsTheEngine) {
         return journal.size();
     };
     EXPECT_LT(at("qz_pellium_unload"), at("release")) << testing::PrintToString(journal);
+    // ... and was given no persistence object any more before the main manager went away.
+    EXPECT_EQ(2u, engineCalls("setPersistence")) << testing::PrintToString(journal);
 }
 
 // The HMI's Initialize through the in-process Lifecycle client, with the screen it reports.

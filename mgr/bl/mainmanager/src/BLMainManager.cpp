@@ -40,7 +40,14 @@ void BLMainManager::reportOperationState(std::int32_t state) {
     m_lifecycleController.setClientOperationState(getClientName(), state);
 }
 
-BLMainManager::~BLMainManager() = default;
+BLMainManager::~BLMainManager() {
+    // The engine and positioning clients outlive the deployment: they must not keep the
+    // persistence objects released here.
+    if (m_enginePersistence) m_interfaceFactory.setPersistenceProvider(nullptr);
+    if (m_positioningPersistence) m_interfaceFactory.setPositioningPersistence(nullptr);
+    if (m_enginePersistence) m_enginePersistence->reset();
+    if (m_positioningPersistence) m_positioningPersistence->reset();
+}
 
 void BLMainManager::setUpWindows() {
     const std::string databasePath =
@@ -93,9 +100,15 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     namespace Desire = qz::app::manager::Desire;
     Desire::addProxy<TimeServiceMgr>(desires);
     Desire::addProxy<TimerMgr>(desires);
+    Desire::addProxy<ExtHall>(desires);
+    // Never taken: the desire only makes the deployment check that the service is there.
+    Desire::addProxy<ExtHallProperties>(desires);
+    Desire::addProxy<ExtCanMsgService>(desires);
     Desire::addAgent(desires, PELLIUM_STARTER_TAG, 0);
     Desire::addAgent(desires, DBU_STARTER_TAG, 0);
     Desire::addAgent(desires, DBU_MONITOR_TAG, 0);
+    Desire::addPointer<PersistenceProvider>(desires);
+    Desire::addPointer<PersistencyControlProvider>(desires);
 }
 
 namespace {
@@ -127,9 +140,30 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
 
     step(info.getProxy(m_timeServiceMgr, std::string()), "timeServiceMgr result = %d");
     step(info.getProxy(m_timerMgr, std::string()), "m_timerMgr result = %d");
+    step(info.getProxy(m_extHall, std::string()), "extHallProxy result = %d");
+    m_lifecycleController.setExtHallProxy(m_extHall);
+    step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
     step(info.getAgent(DBU_STARTER_TAG, m_dbuStarterAgent), "DBUStarterAgent result = %d");
+
+    std::shared_ptr<PersistenceProvider> persistence;
+    step(info.getPointer(persistence, std::string()), "PersistencyProvider result = %d");
+    if (persistence) {
+        // One client object each for the engine client and the positioning client.
+        m_enginePersistence = persistence->createClient();
+        m_positioningPersistence = persistence->createClient();
+        if (m_enginePersistence &&
+            !m_interfaceFactory.setPersistenceProvider(m_enginePersistence.get())) {
+            m_logContext.warn("the engine client did not take the persistence");
+        }
+        if (m_positioningPersistence)
+            m_interfaceFactory.setPositioningPersistence(m_positioningPersistence.get());
+    }
+
+    std::shared_ptr<PersistencyControlProvider> persistencyControl;
+    step(info.getPointer(persistencyControl, std::string()), "PersistencyControlProvider result = %d");
+    if (persistencyControl) m_lifecycleController.setPersistencyControlPtr(persistencyControl);
     // Not handed on: asking for it makes the deployment create the agent.
     step(info.getAgent(DBU_MONITOR_TAG, m_dbuMonitorAgent), "DBUMonitorAgent result = %d");
     return result;

@@ -7,6 +7,9 @@
 #include "config/Configuration.h"
 #include "core/Procedure.h"
 #include "deploy/Deploy.h"
+#include "idl/testing/navigation/ExtCanMsgService.h"
+#include "idl/testing/navigation/ExtHall.h"
+#include "idl/testing/navigation/ExtHallProperties.h"
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
@@ -63,6 +66,42 @@ bool settle(const qz::core::Agent& agent) {
     return done.wait_for(lock, std::chrono::seconds(20), [&] { return ran; });
 }
 
+namespace fake = qz::iface::testing::com::quellor::navigation;
+
+// The host services the main manager asks for, published by recording fakes.
+class HostServicesManager : public qz::app::manager::Common {
+public:
+    explicit HostServicesManager(const qz::core::ResourcesBinder& binder) : Common(binder) {}
+    void provideResources(qz::app::manager::ConjunctionList& resources) override {
+        publish<BLMainManager::ExtHall>(resources, m_extHall);
+        publish<BLMainManager::ExtHallProperties>(resources, m_extHallProperties);
+        publish<BLMainManager::ExtCanMsgService>(resources, m_extCanMsgService);
+    }
+
+private:
+    template <class Interface>
+    void publish(qz::app::manager::ConjunctionList& resources, Interface& server) {
+        const qz::comm::LocalProxy<Interface> binding(
+            getAgent(), qz::core::AutoPtr<Interface>(&server, nullptr));
+        resources.emplace_back(qz::app::manager::resourceName<Interface>(),
+                               std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+    }
+    fake::ExtHallFakeServer m_extHall;
+    fake::ExtHallPropertiesFakeServer m_extHallProperties;
+    fake::ExtCanMsgServiceFakeServer m_extCanMsgService;
+};
+
+class HostServicesFactory : public qz::app::manager::IManagerFactory {
+public:
+    std::shared_ptr<qz::app::manager::Common> create(const qz::core::ResourcesBinder& binder) override {
+        return std::make_shared<HostServicesManager>(binder);
+    }
+    std::string getName() const override { return "TestHostServices"; }
+    bool isInternal() const override { return false; }
+};
+const qz::app::manager::FactoryRegistration hostServicesFactory(
+    std::make_shared<HostServicesFactory>());
+
 class MainManagerDeployed : public testing::Test {
 protected:
     void SetUp() override { qz::base::config::Configuration::clear(); }
@@ -76,14 +115,20 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
         "Agents": [ { "Name": "bl" } ],
         "Instances": [ { "Name": "TimerManagerInstance" },
                        { "Name": "TimerServiceManagerInstance" },
+                       { "Name": "TestHostServices" },
+                       { "Name": "BLPersistencyManager" },
                        { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
     BLMainManager* manager = deployedMainManager(*deploy);
     ASSERT_NE(nullptr, manager);
     EXPECT_TRUE(manager->getTimerMgr().isBound());
     EXPECT_TRUE(manager->getTimeServiceMgr().isBound());
+    EXPECT_TRUE(manager->getExtHall().isBound());
+    EXPECT_TRUE(manager->getExtCanMsgService().isBound());
     const std::vector<std::string> expected = {
-        "timeServiceMgr result = 1", "m_timerMgr result = 1", "PelliumStarterAgent result = 1",
-        "DBUStarterAgent result = 1", "DBUMonitorAgent result = 1"};
+        "timeServiceMgr result = 1", "m_timerMgr result = 1", "extHallProxy result = 1",
+        "extCanMsgServiceProxy result = 1", "PelliumStarterAgent result = 1",
+        "DBUStarterAgent result = 1", "PersistencyProvider result = 1",
+        "PersistencyControlProvider result = 1", "DBUMonitorAgent result = 1"};
     EXPECT_EQ(expected, resultLines(log));
     // The deployment created the three agents the manager asked for by tag.
     for (const char* tag : {BLMainManager::PELLIUM_STARTER_TAG, BLMainManager::DBU_STARTER_TAG,
@@ -109,14 +154,19 @@ TEST_F(MainManagerDeployed, AMissingTimeServiceFailsTheWiringButEveryStepRuns) {
     EXPECT_FALSE(deploy->start("deploy.json", R"({
         "Agents": [ { "Name": "bl" } ],
         "Instances": [ { "Name": "TimerManagerInstance" },
+                       { "Name": "TestHostServices" },
+                       { "Name": "BLPersistencyManager" },
                        { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
     const std::vector<std::string> expected = {
-        "timeServiceMgr result = 0", "m_timerMgr result = 0", "PelliumStarterAgent result = 0",
-        "DBUStarterAgent result = 0", "DBUMonitorAgent result = 0"};
+        "timeServiceMgr result = 0", "m_timerMgr result = 0", "extHallProxy result = 0",
+        "extCanMsgServiceProxy result = 0", "PelliumStarterAgent result = 0",
+        "DBUStarterAgent result = 0", "PersistencyProvider result = 0",
+        "PersistencyControlProvider result = 0", "DBUMonitorAgent result = 0"};
     EXPECT_EQ(expected, resultLines(log));
     BLMainManager* manager = deployedMainManager(*deploy);
     if (manager != nullptr) {
         EXPECT_TRUE(manager->getTimerMgr().isBound());
+        EXPECT_TRUE(manager->getExtHall().isBound());
     }
     deploy->stop();
 }

@@ -21,8 +21,15 @@
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/LifecycleControllerProxy.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
+#include "idl/mgr/navigation/ExtCanMsgService.h"
+#include "idl/mgr/navigation/ExtHall.h"
+#include "idl/mgr/navigation/ExtHallProperties.h"
 #include "timer/TimerMgr.h"
 #include "timeservice/TimeServiceMgr.h"
+
+#include <memory>
 
 #include <atomic>
 #include <cstdint>
@@ -64,6 +71,13 @@ class BLMainManager : public detail::MainManagerFramework, public detail::MainMa
 public:
     using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
     using TimeServiceMgr = qz::iface::mgr::system::timeservice::TimeServiceMgr;
+    using ExtHall = qz::iface::mgr::com::quellor::navigation::ExtHall;
+    using ExtHallProperties = qz::iface::mgr::com::quellor::navigation::ExtHallProperties;
+    using ExtCanMsgService = qz::iface::mgr::com::quellor::navigation::ExtCanMsgService;
+    using PersistenceProvider =
+        qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider;
+    using PersistencyControlProvider =
+        qz::iface::adaptor::fcallcpp::com::quellor::persistency::PersistencyControlProvider;
 
     // Agent tags of the engine starter, the map-update starter and the map-update monitor.
     static const char* const PELLIUM_STARTER_TAG;
@@ -98,6 +112,10 @@ public:
         return m_timeServiceMgr;
     }
     bool usesCluster() const { return m_useCluster; }
+    const qz::comm::DynamicProxy<ExtHall>& getExtHall() const { return m_extHall; }
+    const qz::comm::DynamicProxy<ExtCanMsgService>& getExtCanMsgService() const {
+        return m_extCanMsgService;
+    }
 
 private:
     void reportOperationState(std::int32_t state);
@@ -113,6 +131,11 @@ private:
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
+    qz::comm::DynamicProxy<ExtHall> m_extHall;
+    qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
+    // Persistence client objects handed to the engine client and to the positioning client.
+    PersistenceProvider::ClientPtr m_enginePersistence;
+    PersistenceProvider::ClientPtr m_positioningPersistence;
     bool m_useCluster = false;
     // Proxies, after every controller.
     LifecycleControllerProxy m_lifecycleControllerProxy;
