@@ -354,6 +354,12 @@ void BLLifecycleController::setDataBaseStatus(int32_t dataBaseStatus) {
 
 void BLLifecycleController::setUserProfile(int32_t userProfile) {
     m_log.debug("SetUserProfile%d", userProfile);
+    // Only Ready can change the profile; the broadcast of 4 would otherwise outlive the
+    // dropped change and keep every guarded call rejected.
+    if (getSystemState() != OPERATION_STATE_UP) {
+        m_log.warn("SetUserProfile ignored, system is in: %d", getSystemState());
+        return;
+    }
     broadcastSystemState(OPERATION_STATE_WRITING);
     setPendingUserProfile(userProfile);
     setPersistencyMode(PERSISTENCY_WRITE_THROUGH);

@@ -157,6 +157,11 @@ LCM_NOT_IMPLEMENTED(SetConfigItems)
 #undef LCM_NOT_IMPLEMENTED
 
 void BLLifecycleController::SetUserProfile(Call<SetUserProfileRecord> call) {
+    if (getSystemState() != OPERATION_STATE_UP) {
+        m_log.error("got SetUserProfile but system is in: %d", getSystemState());
+        qz::comm::failCall(call);
+        return;
+    }
     setUserProfile(static_cast<int32_t>(call->m_Argument.userProfile));
     answer(call);
 }

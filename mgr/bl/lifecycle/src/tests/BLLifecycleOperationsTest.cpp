@@ -126,6 +126,7 @@ TEST_F(LifecycleOperationsTest, EveryOperationIsAnsweredAsItsKindRequires) {
         {"CopyUserProfileToUser", [&] { return t.answerOf(&Lifecycle::CopyUserProfileToUser); }, 2},
         {"SetSystemState", [&] { return t.answerOf(&Lifecycle::SetSystemState); }, 2},
         {"SetConfigItems", [&] { return t.answerOf(&Lifecycle::SetConfigItems); }, 2},
+        {"SetUserProfile outside Ready", [&] { return t.answerOf(&Lifecycle::SetUserProfile); }, 2},
         {"SetVehicleModeType", [&] { return t.answerOf(&Lifecycle::SetVehicleModeType); }, 1},
         {"GetVehicleFuelType", [&] { return t.answerOf(&Lifecycle::GetVehicleFuelType); }, 1},
         {"SetWindowMode", [&] { return t.answerOf(&Lifecycle::SetWindowMode); }, 0},
@@ -139,10 +140,11 @@ TEST_F(LifecycleOperationsTest, EveryOperationIsAnsweredAsItsKindRequires) {
     }
     EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "ERROR: SetTCUStatus not implemented"));
     EXPECT_TRUE(m_capture.has(LEVEL_ERROR, "got SetLanguage but system is in: 0"));
-    EXPECT_EQ((Texts{"A.state(7)"}), m_journal) << "a stop before the engine start drains at once";
+    // The refused user change broadcast nothing; the stop before the engine start drains at once.
+    EXPECT_EQ((Texts{"A.state(7)"}), m_journal);
 }
 
-TEST_F(LifecycleOperationsTest, SystemVersionAndSetLanguageInReady) {
+TEST_F(LifecycleOperationsTest, SystemVersionAndTheCallsThatNeedReady) {
     Lifecycle::GetSystemVersionRecord version;
     EXPECT_EQ(1, answerOf<Lifecycle::GetSystemVersionRecord>(&Lifecycle::GetSystemVersion, {},
                                                            &version));
@@ -151,6 +153,8 @@ TEST_F(LifecycleOperationsTest, SystemVersionAndSetLanguageInReady) {
 
     m_controller->broadcastSystemState(3);
     EXPECT_EQ(1, answerOf(&Lifecycle::SetLanguage));
+    EXPECT_EQ(1, answerOf(&Lifecycle::SetUserProfile));
+    EXPECT_EQ(4, m_controller->getSystemState()) << "the user change has begun";
 }
 
 TEST_F(LifecycleOperationsTest, LimitedModeReachesEveryClientWithItsFeatures) {
