@@ -1,6 +1,7 @@
 // The VicsOnHorizon facade with real agents: a consumer calls and subscribes through the
 // facade's proxy, a recording fake host service answers through the facade's listener.
 
+#include "fcallcpp/testing/FacadeCases.h"
 #include "fcallcpp/testing/FacadeWiring.h"
 #include "fcallcpp/testing/FacadeWorld.h"
 #include "idl/fcallcpp/navigation/VicsOnHorizonFacade.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -40,14 +40,7 @@ std::vector<std::string> names(const std::vector<fake::VicsOnHorizonFakeHost::Ev
     return out;
 }
 
-struct OperationCase {
-    const char* name;
-    std::function<void(sdk::VicsOnHorizon&, void*)> issue;
-    const char* hostArguments;
-    std::function<void(Listener&, void*)> answer;
-    const char* callback;
-    const char* callbackArguments;
-};
+using OperationCase = qz::iface::adaptor::fcallcpp::testing::FacadeOperationCase<World>;
 
 std::vector<OperationCase> operationCases() {
     Types::MessagesOnLink link;
@@ -100,20 +93,7 @@ std::vector<OperationCase> operationCases() {
 // consumer with the consumer's token, whatever thread the host answers on.
 TEST(VicsOnHorizonFacade, OperationsReachTheHostAndItsAnswersTheConsumer) {
     for (const OperationCase& c : operationCases()) {
-        SCOPED_TRACE(c.callback);
-        World world;
-        ASSERT_TRUE(world.available());
-        c.issue(*world.client, token(1));
-        ASSERT_TRUE(world.host.waitFor(c.name));
-        const auto call = world.host.events(c.name).at(0);
-        EXPECT_EQ(c.hostArguments, call.arguments);
-        EXPECT_EQ(1u, world.facade->pendingCalls());
-        c.answer(*world.host.listener(), call.token);
-        ASSERT_TRUE(world.listener.waitFor(c.callback));
-        const auto answered = world.listener.events(c.callback).at(0);
-        EXPECT_EQ(token(1), answered.token);
-        EXPECT_EQ(c.callbackArguments, answered.arguments);
-        EXPECT_EQ(0u, world.facade->pendingCalls());
+        qz::iface::adaptor::fcallcpp::testing::expectOperationRoad(c);
     }
 }
 
@@ -203,16 +183,7 @@ TEST(VicsOnHorizonFacade, OneHostSubscriptionServesEverySubscriber) {
 // processed, every subscription of both attributes is cancelled after the host was told to
 // unsubscribe, in declaration order, and later calls are not processed.
 TEST(VicsOnHorizonFacade, WhenTheHostGoesAwayNobodyIsLeftWaiting) {
-    struct Way {
-        const char* name;
-        std::function<void(World&)> leave;
-        bool removed;
-    };
-    const Way ways[] = {
-        {"unavailable", [](World& w) { w.facade->onUnavailable(&w.host); }, false},
-        {"detached", [](World& w) { EXPECT_TRUE(w.facade->attachImplementation(nullptr)); }, true},
-    };
-    for (const Way& way : ways) {
+    for (const auto& way : qz::iface::adaptor::fcallcpp::testing::facadeLeavings<World>()) {
         SCOPED_TRACE(way.name);
         World world;
         ASSERT_TRUE(world.available());
@@ -229,7 +200,7 @@ TEST(VicsOnHorizonFacade, WhenTheHostGoesAwayNobodyIsLeftWaiting) {
         ASSERT_TRUE(world.listener.waitFor("onUnavailable"));
         EXPECT_EQ((std::vector<std::string>{"unsubscribeTrafficUpdate", "unsubscribeErrorInformation"}),
                   world.host.names());
-        EXPECT_EQ(way.removed ? 1 : 0, world.host.removed());
+        EXPECT_EQ(way.removed, world.host.removed());
         ASSERT_TRUE(world.listener.waitFor("onClientRegisterNotProcessed"));
         ASSERT_TRUE(world.listener.waitFor("onGetLinkTrafficNotProcessed"));
         ASSERT_TRUE(world.listener.waitFor("onTrafficUpdateError"));
