@@ -3,6 +3,8 @@
 
 #include "idl/testing/ifacegentest/Shapes.h"
 
+#include "fcallcpp/testing/RecordRoundTrip.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -42,17 +44,15 @@ TEST(GeneratedRecords, DefaultsAreZeroExceptWhereDeclared) {
 template <class Pair>
 class RoundTrip : public testing::Test {};
 
-template <class S, class M>
-struct Sides {
-    using Sdk = S;
-    using Mgr = M;
-};
+using qz::iface::adaptor::fcallcpp::testing::RecordSides;
 
 using RecordTypes = testing::Types<
-    Sides<sdk::Shapes::Lane, mgr::Shapes::Lane>, Sides<sdk::Shapes::Holder, mgr::Shapes::Holder>,
-    Sides<sdk::Shapes::Everything, mgr::Shapes::Everything>,
-    Sides<sdk::Shapes::Defaults, mgr::Shapes::Defaults>,
-    Sides<sdk::Kinds::Kinds, mgr::Kinds::Kinds>, Sides<sdk::Kinds::Empty, mgr::Kinds::Empty>>;
+    RecordSides<sdk::Shapes::Lane, mgr::Shapes::Lane>,
+    RecordSides<sdk::Shapes::Holder, mgr::Shapes::Holder>,
+    RecordSides<sdk::Shapes::Everything, mgr::Shapes::Everything>,
+    RecordSides<sdk::Shapes::Defaults, mgr::Shapes::Defaults>,
+    RecordSides<sdk::Kinds::Kinds, mgr::Kinds::Kinds>,
+    RecordSides<sdk::Kinds::Empty, mgr::Kinds::Empty>>;
 struct RecordNames {
     template <class T>
     static std::string GetName(int index) {
@@ -64,16 +64,7 @@ struct RecordNames {
 TYPED_TEST_SUITE(RoundTrip, RecordTypes, RecordNames);
 
 TYPED_TEST(RoundTrip, SamplesConvertIntoEachOtherBothWays) {
-    for (int seed : {1, 2, 17, 9999}) {
-        SCOPED_TRACE(seed);
-        typename TypeParam::Sdk client;
-        typename TypeParam::Mgr manager;
-        fillSample(client, seed);
-        fillSample(manager, seed);
-        EXPECT_EQ(manager, toMgr(client));
-        EXPECT_EQ(client, toSdk(manager));
-        EXPECT_EQ(client, toSdk(toMgr(client)));
-    }
+    qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 2, 17, 9999});
 }
 
 TEST(GeneratedRecords, SamplesOfDifferentSeedsDiffer) {

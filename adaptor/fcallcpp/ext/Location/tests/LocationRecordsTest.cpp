@@ -5,6 +5,8 @@
 #include "idl/convert/navigation/Location.h"
 #include "idl/testing/navigation/Location.h"
 
+#include "fcallcpp/testing/RecordRoundTrip.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,13 +34,9 @@ To bitsOf(From value) {
 template <class Pair>
 class LocationRecord : public testing::Test {};
 
-template <class S, class M>
-struct Sides {
-    using Sdk = S;
-    using Mgr = M;
-};
+using qz::iface::adaptor::fcallcpp::testing::RecordSides;
 
-#define QZ_SIDES(name) Sides<sdk::LocationTypes::name, mgr::LocationTypes::name>
+#define QZ_SIDES(name) RecordSides<sdk::LocationTypes::name, mgr::LocationTypes::name>
 using Records = testing::Types<
     QZ_SIDES(LOCSRV_GNSS_FIX), QZ_SIDES(LOCSRV_UTC_CONST), QZ_SIDES(LOCSRV_SV_INFO),
     QZ_SIDES(LOCSRV_ALL_SVS_INFO), QZ_SIDES(LOCSRV_POS_INFO), QZ_SIDES(LOCSRV_FIX_MODE_INFO),
@@ -61,17 +59,8 @@ struct RecordNames {
 };
 TYPED_TEST_SUITE(LocationRecord, Records, RecordNames);
 
-// Every member gets a sample of its own, so a dropped or crossed member breaks the round trip.
 TYPED_TEST(LocationRecord, EveryMemberSurvivesBothConversions) {
-    for (int seed : {1, 5, 250}) {
-        SCOPED_TRACE(seed);
-        typename TypeParam::Sdk client;
-        typename TypeParam::Mgr manager;
-        fillSample(client, seed);
-        fillSample(manager, seed);
-        EXPECT_EQ(manager, toMgr(client));
-        EXPECT_EQ(client, toSdk(manager));
-    }
+    qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 5, 250});
 }
 
 // Printed, a value-initialised record shows 0 or an empty list after every member name.

@@ -4,6 +4,8 @@
 #include "idl/testing/common/CommonTypes.h"
 #include "idl/testing/navigation/DestinationMemoryInfos.h"
 
+#include "fcallcpp/testing/RecordRoundTrip.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,34 +98,31 @@ TEST(DestinationMemoryRecords, EnumeratorValuesAreThoseOfTheInterface) {
 template <class Pair>
 class DestinationMemoryRoundTrip : public testing::Test {};
 
-template <class S, class M>
-struct Sides {
-    using Sdk = S;
-    using Mgr = M;
-};
+using qz::iface::adaptor::fcallcpp::testing::RecordSides;
 
 using Records = testing::Types<
-    Sides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>,
-    Sides<sdk::InfoTypes::Image, mgr::InfoTypes::Image>,
-    Sides<sdk::InfoTypes::PoiId, mgr::InfoTypes::PoiId>,
-    Sides<sdk::InfoTypes::LocationDetailInfos, mgr::InfoTypes::LocationDetailInfos>,
-    Sides<sdk::DestinationMemoryInfos::DestinationAttributesInfo,
-          mgr::DestinationMemoryInfos::DestinationAttributesInfo>,
-    Sides<sdk::DestinationMemoryInfos::DestinationMemoryEntryList,
-          mgr::DestinationMemoryInfos::DestinationMemoryEntryList>,
-    Sides<sdk::DestinationMemoryInfos::DestinationMemoryItemList,
-          mgr::DestinationMemoryInfos::DestinationMemoryItemList>,
-    Sides<sdk::DestinationMemoryInfos::DestinationMemoryRouteList,
-          mgr::DestinationMemoryInfos::DestinationMemoryRouteList>,
-    Sides<sdk::DestinationMemoryInfos::DepartureInfo, mgr::DestinationMemoryInfos::DepartureInfo>,
-    Sides<sdk::DestinationMemoryInfos::DestinationMemoryStatus,
-          mgr::DestinationMemoryInfos::DestinationMemoryStatus>,
-    Sides<sdk::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus,
-          mgr::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus>,
-    Sides<sdk::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus,
-          mgr::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus>,
-    Sides<sdk::DestinationMemoryInfos::AddressbookMediaPathEntry,
-          mgr::DestinationMemoryInfos::AddressbookMediaPathEntry>>;
+    RecordSides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>,
+    RecordSides<sdk::InfoTypes::Image, mgr::InfoTypes::Image>,
+    RecordSides<sdk::InfoTypes::PoiId, mgr::InfoTypes::PoiId>,
+    RecordSides<sdk::InfoTypes::LocationDetailInfos, mgr::InfoTypes::LocationDetailInfos>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationAttributesInfo,
+                mgr::DestinationMemoryInfos::DestinationAttributesInfo>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryEntryList,
+                mgr::DestinationMemoryInfos::DestinationMemoryEntryList>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryItemList,
+                mgr::DestinationMemoryInfos::DestinationMemoryItemList>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryRouteList,
+                mgr::DestinationMemoryInfos::DestinationMemoryRouteList>,
+    RecordSides<sdk::DestinationMemoryInfos::DepartureInfo,
+                mgr::DestinationMemoryInfos::DepartureInfo>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStatus,
+                mgr::DestinationMemoryInfos::DestinationMemoryStatus>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus,
+                mgr::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus,
+                mgr::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus>,
+    RecordSides<sdk::DestinationMemoryInfos::AddressbookMediaPathEntry,
+                mgr::DestinationMemoryInfos::AddressbookMediaPathEntry>>;
 struct RecordNames {
     template <class T>
     static std::string GetName(int index) {
@@ -145,17 +144,8 @@ struct RecordNames {
 };
 TYPED_TEST_SUITE(DestinationMemoryRoundTrip, Records, RecordNames);
 
-// Every field gets a sample of its own, so a dropped or crossed field breaks the round trip.
 TYPED_TEST(DestinationMemoryRoundTrip, EveryFieldSurvivesBothConversions) {
-    for (int seed : {1, 5, 250}) {
-        SCOPED_TRACE(seed);
-        typename TypeParam::Sdk client;
-        typename TypeParam::Mgr manager;
-        fillSample(client, seed);
-        fillSample(manager, seed);
-        EXPECT_EQ(manager, toMgr(client));
-        EXPECT_EQ(client, toSdk(manager));
-    }
+    qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 5, 250});
 }
 
 TEST(DestinationMemoryRecords, ValuesOutsideTheEnumerationsAreCarried) {

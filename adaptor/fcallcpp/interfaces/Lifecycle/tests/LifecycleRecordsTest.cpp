@@ -4,6 +4,8 @@
 #include "idl/convert/navigation/Lifecycle.h"
 #include "idl/testing/navigation/Lifecycle.h"
 
+#include "fcallcpp/testing/RecordRoundTrip.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -100,22 +102,18 @@ TEST(LifecycleRecords, LanguageFieldsKeepTheirOwnOrderInEachRecord) {
 template <class Pair>
 class LifecycleRoundTrip : public testing::Test {};
 
-template <class S, class M>
-struct Sides {
-    using Sdk = S;
-    using Mgr = M;
-};
+using qz::iface::adaptor::fcallcpp::testing::RecordSides;
 
 using Records = testing::Types<
-    Sides<sdk::ConfigurationInfos::SystemConfiguration,
-          mgr::ConfigurationInfos::SystemConfiguration>,
-    Sides<sdk::RouteSettings::VehicleProfile, mgr::RouteSettings::VehicleProfile>,
-    Sides<sdk::InfoTypes::LimitedFeatureMode, mgr::InfoTypes::LimitedFeatureMode>,
-    Sides<sdk::ConfigurationInfos::ConfigItemsGetResult,
-          mgr::ConfigurationInfos::ConfigItemsGetResult>,
-    Sides<sdk::ConfigurationInfos::RegisteredConfigItemsList,
-          mgr::ConfigurationInfos::RegisteredConfigItemsList>,
-    Sides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>>;
+    RecordSides<sdk::ConfigurationInfos::SystemConfiguration,
+                mgr::ConfigurationInfos::SystemConfiguration>,
+    RecordSides<sdk::RouteSettings::VehicleProfile, mgr::RouteSettings::VehicleProfile>,
+    RecordSides<sdk::InfoTypes::LimitedFeatureMode, mgr::InfoTypes::LimitedFeatureMode>,
+    RecordSides<sdk::ConfigurationInfos::ConfigItemsGetResult,
+                mgr::ConfigurationInfos::ConfigItemsGetResult>,
+    RecordSides<sdk::ConfigurationInfos::RegisteredConfigItemsList,
+                mgr::ConfigurationInfos::RegisteredConfigItemsList>,
+    RecordSides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>>;
 struct RecordNames {
     template <class T>
     static std::string GetName(int index) {
@@ -127,17 +125,8 @@ struct RecordNames {
 };
 TYPED_TEST_SUITE(LifecycleRoundTrip, Records, RecordNames);
 
-// Every field gets a sample of its own, so a dropped or crossed field breaks the round trip.
 TYPED_TEST(LifecycleRoundTrip, EveryFieldSurvivesBothConversions) {
-    for (int seed : {1, 5, 250}) {
-        SCOPED_TRACE(seed);
-        typename TypeParam::Sdk client;
-        typename TypeParam::Mgr manager;
-        fillSample(client, seed);
-        fillSample(manager, seed);
-        EXPECT_EQ(manager, toMgr(client));
-        EXPECT_EQ(client, toSdk(manager));
-    }
+    qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 5, 250});
 }
 
 TEST(LifecycleRecords, ValuesOutsideTheEnumerationsAndEmptyListsAreCarried) {
