@@ -2,6 +2,7 @@
 // the recording fake server behind the published interface, and a recording listener.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/WiringCases.h"
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
 #include "idl/testing/navigation/DestinationMemory.h"
 
@@ -40,35 +41,8 @@ TEST_F(DestinationMemoryInProcess, EveryOperationReachesItsOwnSlotAndCallbacks) 
     const std::vector<Wiring::OperationCase> cases = Wiring::operations();
     ASSERT_EQ(static_cast<std::size_t>(mgr::DestinationMemory::OPERATION_COUNT), cases.size());
     for (const Wiring::OperationCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        struct Answer {
-            int status;
-            const std::string& callback;
-        };
-        const Answer answers[] = {
-            {1, c.resultCallback}, {2, c.errorCallback}, {0, c.notProcessedCallback}};
-        for (const Answer& answer : answers) {
-            SCOPED_TRACE(answer.status);
-            world.listener.clear();
-            world.server.clearEvents();
-            c.issue(*world.client, token(c.index));
-            ASSERT_TRUE(world.server.waitForEvents(1));
-            const auto received = world.server.events();
-            ASSERT_EQ(1u, received.size());
-            EXPECT_EQ(EventKind::CALL, received[0].kind);
-            EXPECT_EQ(c.index, received[0].index);
-            EXPECT_EQ(c.name, received[0].name);
-            ASSERT_TRUE(c.answer(world.server, answer.status)) << "argument record differs";
-            ASSERT_TRUE(world.listener.waitForEvents(1));
-            world.settleAll();
-            const auto heard = world.listener.events();
-            ASSERT_EQ(1u, heard.size());
-            EXPECT_EQ(answer.callback, heard[0].name);
-            EXPECT_EQ(token(c.index), heard[0].token);
-            if (answer.status == 1) {
-                EXPECT_EQ(c.resultArguments, heard[0].arguments);
-            }
-        }
+        qz::iface::adaptor::fcallcpp::testing::expectEachAnswerReachesItsCallback(world, c,
+                                                                                 token(c.index));
     }
 }
 
