@@ -367,15 +367,20 @@ TEST(LifecycleJson, DynamicSubscriptionsFollowTheFirstAndLastPeer) {
 
 // The example client's Initialize arguments are the default configuration as this build writes
 // it, and read back whole.
-TEST(LifecycleJson, ExampleInitializeArgumentsAreTheDefaultConfiguration) {
+// The example client's Initialize: the default configuration with a real screen, since the
+// lifecycle refuses a 0 x 0 one.
+TEST(LifecycleJson, ExampleInitializeArgumentsAreTheDefaultConfigurationWithAScreen) {
     std::ifstream file(std::string(QZ_SOURCE_DIR) + "/examples/hmi-client/initialize-args.json");
     ASSERT_TRUE(file.good());
     Json::Value shipped;
     Json::CharReaderBuilder builder;
     std::string errors;
     ASSERT_TRUE(Json::parseFromStream(builder, file, &shipped, &errors)) << errors;
+    mgr::Lifecycle::InitializeArg expected;
+    expected.configurationInfos.screenSize.width = 1600;
+    expected.configurationInfos.screenSize.height = 900;
     Json::Value written;
-    ASSERT_TRUE(toJson(written, mgr::Lifecycle::InitializeArg{}));
+    ASSERT_TRUE(toJson(written, expected));
     // As text: the reader cannot tell unsigned numbers from signed ones.
     EXPECT_EQ(compact(written), compact(shipped)) << written.toStyledString();
     mgr::Lifecycle::InitializeArg read;
