@@ -118,12 +118,21 @@ void TimerManagerLinux::refuse(TimerRecord& record, const char* what, int error)
         m_Log.error("%s failed: %s", what, std::strerror(error));
     else
         m_Log.error("%s", what);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Refused.insert(&record);
+    }
     record.cancel();
 }
 
 void TimerManagerLinux::signIn(Registration<TimerRecord> registration) {
     TimerRecord* record = registration.record();
     if (!record) return;
+    {
+        // A record signing in at this address is a new one: one refused here is gone.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Refused.erase(record);
+    }
     const TimerArgument argument = record->m_Argument;
     if (argument.m_Delay <= 0 && argument.m_Period <= 0) {
         record->push(TimerStatus());
@@ -189,6 +198,8 @@ void TimerManagerLinux::signIn(Registration<TimerRecord> registration) {
 void TimerManagerLinux::signOut(TimerRecord* record) {
     if (!record) return;
     std::lock_guard<std::mutex> lock(m_Mutex);
+    // Refused records were ended by their cancellation; their subscriber may have freed them.
+    if (m_Refused.erase(record)) return;
     m_PendingSignOuts.push_back(record);
     writeCommand(CMD_SIGN_OUT);
 }

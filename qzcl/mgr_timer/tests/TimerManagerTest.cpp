@@ -279,4 +279,21 @@ TEST_F(Timers, AnEmptyRegistrationIsReportedAndIgnored) {
     EXPECT_EQ(TimerManagerLinux::RUNNING, m_Manager->getState());
 }
 
+TEST_F(Timers, ASignOutOfARefusedTimerNeverReachesItsRecord) {
+    // The loop has been told to stop: the sign-in is refused and the record cancelled, after
+    // which its subscriber may release it. Its sign-out, even a late one, must not touch it.
+    setUp();
+    m_Manager->finish();
+    ASSERT_TRUE(waitUntil([&] { return m_Manager->isDrained(); }));
+    HandRecord hand({10000, 0});
+    m_Manager->signIn(TimerMgr::Registration<TimerMgr::TimerRecord>(&hand.record));
+    EXPECT_TRUE(hand.record.m_Cancelled);
+    EXPECT_EQ(1, HandRecord::ends.load());
+    hand.record.m_Cancelled = false;  // as a freed record would no longer say
+    m_Manager->signOut(&hand.record);
+    m_Manager.reset();  // destruction completes the sign-outs still waiting
+    EXPECT_FALSE(hand.record.m_Closed);
+    EXPECT_EQ(1, HandRecord::ends.load());
+}
+
 }  // namespace

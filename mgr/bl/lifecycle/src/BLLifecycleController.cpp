@@ -200,8 +200,11 @@ public:
         : m_owner(owner), m_client(provider->createClient()) {
         if (m_client) m_client->addListener(this);
     }
+    // A client object lives until it is ended with its own reset.
     ~PersistencyControlClient() override {
-        if (m_client) m_client->removeListener(this);
+        if (!m_client) return;
+        m_client->removeListener(this);
+        m_client->reset();
     }
     bool isValid() const { return static_cast<bool>(m_client); }
 

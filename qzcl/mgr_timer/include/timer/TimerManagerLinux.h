@@ -21,6 +21,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace qz {
 namespace mgr {
@@ -77,6 +78,9 @@ private:
     std::mutex m_Mutex;  // guards the two containers and adding timers to epoll
     std::map<TimerRecord*, TimerEntry*> m_Timers;
     std::list<TimerRecord*> m_PendingSignOuts;
+    // Records this manager refused (cancelled): their subscriber releases them, so a later
+    // sign-out of one must not reach it. Guarded by m_Mutex.
+    std::set<TimerRecord*> m_Refused;
 };
 
 }  // namespace timer
