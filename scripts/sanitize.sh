@@ -14,8 +14,11 @@ jobs=${JOBS:-$(nproc)}
 
 # The threading tests, by test-suite name: agents, jobs, proxies and deployment; threads and
 # mutexes; the transports (sockets, IPC streams, HTTPS, WebSocket server, client and task); the
-# logging core and its back ends. A suite of a new threaded component joins here.
-TSAN_TESTS=${TSAN_TESTS:-'^(Agent|AgentStress|Agents|ThreadPool|ThreadPoolAgent|FIFOScheduler|Procedure|Recorder|Proxies|Calls|CallRecord|Desire|Conjunction|Deployment|DiscardedTriggers|InterfaceHandles|SystemInformationServer|Timer|Thread|ThreadId|ThreadName|ThreadNameRegistry|Mutex|BoostThread|BoostSocketClientAdapter|ServerAdapterTest|Https|IPCStreams|IPCOverSockets|IPCStreamClient|Server|Client|Task|Dispatcher|CallingSide|Providers|Facades|LogContext|StartupQueue|Limiters|AssertionHandler|DltLibrary|LogContentQueue|LogContextStreamTest|ContextFileStreamTest|LogFileStream|LogCallbackStream|DltStreamLoggerTest|DltDaemonLoggerTest|DltDaemonEndToEnd|LoggerImplementationTest|KPIMonitorTest|LogBagTest|LoggingInit|Stopwatch)\.'}
+# logging core and its back ends; the interface facades and the host's stand-ins behind them, the
+# engine client, the listener side, the lifecycle controller and observables, persistence, the JSON
+# interfaces, the main manager and the library's bring-up. A suite of a new threaded component
+# joins here.
+TSAN_TESTS=${TSAN_TESTS:-'^(Agent|AgentStress|Agents|ThreadPool|ThreadPoolAgent|FIFOScheduler|Procedure|Recorder|Proxies|Calls|CallRecord|Desire|Conjunction|Deployment|DiscardedTriggers|InterfaceHandles|SystemInformationServer|Timer|Thread|ThreadId|ThreadName|ThreadNameRegistry|Mutex|BoostThread|BoostSocketClientAdapter|ServerAdapterTest|Https|IPCStreams|IPCOverSockets|IPCStreamClient|Server|Client|Task|Dispatcher|CallingSide|Providers|Facades|LogContext|StartupQueue|Limiters|AssertionHandler|DltLibrary|LogContentQueue|LogContextStreamTest|ContextFileStreamTest|LogFileStream|LogCallbackStream|DltStreamLoggerTest|DltDaemonLoggerTest|DltDaemonEndToEnd|LoggerImplementationTest|KPIMonitorTest|LogBagTest|LoggingInit|Stopwatch|VicsOnHorizonFacade|SpeechServiceFacade|NavigationExtAgentFacade|LocationFacade|ExtHallFacade|ExtHallPropertiesFacade|ExtCanMsgServiceFacade|SimpleFacade|ExtStandInsBehindFacades|HostServicesBehindFacades|PelliumClientStandIn|ProxyConnector|ListenerAdaptor|LifecycleControllerTest|BLObservableTest|ControllerSettings|PersistenceService|PersistencyDeployment|LifecycleJson|DestinationMemoryJson|BringUp|MainManager|MainManagerDeployed)\.'}
 
 # Reports still open in code of other owners: the test is left out of this stage only (the plain
 # run still has it) until its owner fixes the fault and removes the entry. One entry per test,
