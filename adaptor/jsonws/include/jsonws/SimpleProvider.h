@@ -84,6 +84,11 @@ public:
         m_Subscribers.clear();
     }
 
+    // Signs every held subscription out while the managers' agents can still end them.
+    void stopServing() override {
+        for (Subscriber* subscriber : m_Subscribers) subscriber->detach();
+    }
+
     const Proxy& getProxy() const { return m_Proxy; }
     const core::ResourcesBinder& getBinder() const { return m_Binder; }
     const base::log::Context& getLog() const { return m_Log; }

@@ -115,6 +115,7 @@ void JsonWsCommunicationTask::stop() {
         entry.second->setConnectionId(0);
         onConnectionClosed(entry.first);
     }
+    for (auto& entry : m_Providers) entry.second->stopServing();
 }
 
 bool JsonWsCommunicationTask::idleStep() {

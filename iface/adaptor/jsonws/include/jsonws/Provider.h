@@ -94,6 +94,9 @@ public:
     bool handleUnregister(const std::string& name, uint32_t connection);
     // Signs the connection out of every signal quietly.
     void onConnectionClosed(uint32_t connection);
+    // The task stops serving (on its agent, while every manager's agent still runs): a provider
+    // ends the local subscriptions it holds, which would otherwise outlive the deployment.
+    virtual void stopServing() {}
 
     // Tell the task's provider-status listeners; nothing without a task.
     void notifyConnected();

@@ -199,17 +199,27 @@ public:
     void SetWindowMode(Call<SetWindowModeRecord> call) override;
     void GetWindowMode(Call<GetWindowModeRecord> call) override;
     void FCallConnectTest(Call<FCallConnectTestRecord> call) override;
+    // Attributes this controller never serves: a sign-in is kept silent, its sign-out ends it
+    // so that the subscriber's side is released.
+    template <class Record>
+    static void endUnserved(Record* record) {
+        if (record) record->close();
+    }
     void signInNotifyWindowModeChange(Registration<NotifyWindowModeChangeRecord> r) override {}
-    void signOutNotifyWindowModeChange(NotifyWindowModeChangeRecord* record) override {}
+    void signOutNotifyWindowModeChange(NotifyWindowModeChangeRecord* record) override {
+        endUnserved(record);
+    }
     void signInStateOfOperation(Registration<StateOfOperationRecord> registration) override;
     void signOutStateOfOperation(StateOfOperationRecord* record) override;
     void signInConfigItemsToBeRegistered(
         Registration<ConfigItemsToBeRegisteredRecord> registration) override {}
-    void signOutConfigItemsToBeRegistered(ConfigItemsToBeRegisteredRecord* record) override {}
+    void signOutConfigItemsToBeRegistered(ConfigItemsToBeRegisteredRecord* record) override {
+        endUnserved(record);
+    }
     void signInConfigItems(Registration<ConfigItemsRecord> registration) override {}
-    void signOutConfigItems(ConfigItemsRecord* record) override {}
+    void signOutConfigItems(ConfigItemsRecord* record) override { endUnserved(record); }
     void signInSetConfigResult(Registration<SetConfigResultRecord> registration) override {}
-    void signOutSetConfigResult(SetConfigResultRecord* record) override {}
+    void signOutSetConfigResult(SetConfigResultRecord* record) override { endUnserved(record); }
     void signInSystemLanguageChanged(
         Registration<SystemLanguageChangedRecord> registration) override;
     void signOutSystemLanguageChanged(SystemLanguageChangedRecord* record) override;
