@@ -18,7 +18,7 @@
 #include "application/IManagerFactory.h"
 #include "comm/LocalProxy.h"
 #include "core/AutoPtr.h"
-#include "DroppingLogger.h"
+#include "../DroppingLogger.h"
 
 #include "../BenchBaseline.h"
 
@@ -121,7 +121,7 @@ const char* SCRIPT = R"({
 })";
 
 void StartDeployment(benchmark::State& state) {
-    benchdeploy::DroppingLogger::install();
+    qzbench::DroppingLogger::install();
     double wire = 0;
     std::size_t instances = 0;
     for (auto _ : state) {

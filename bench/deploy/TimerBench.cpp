@@ -14,7 +14,7 @@
 #include "comm/Callback.h"
 #include "core/Procedure.h"
 #include "core/ThreadedAgentBuilder.h"
-#include "DroppingLogger.h"
+#include "../DroppingLogger.h"
 
 #include "../BenchBaseline.h"
 
@@ -234,7 +234,7 @@ QZ_BENCH_BASELINE("PeriodicTimersDelivered", "PeriodicTimersAtTheLoop", "p50_us,
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchdeploy::DroppingLogger::install();
+    qzbench::DroppingLogger::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

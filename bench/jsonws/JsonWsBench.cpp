@@ -19,6 +19,7 @@
 #include "jsonws/DefaultCommunicationTask.h"
 #include "jsonws/InterfaceStatusProvider.h"
 #include "jsonws/Provider.h"
+#include "../DroppingLogger.h"
 #include "log/IMessageLogger.h"
 #include "log/LogGlobals.h"
 
@@ -81,30 +82,6 @@ void noDelay(Endpoint& endpoint, Handle handle) {
     endpoint.get_con_from_hdl(handle)->get_raw_socket().set_option(
         boost::asio::ip::tcp::no_delay(true), ignored);
 }
-
-// Drops every log line, so that the figures show the transport and not the console.
-class SilentLogger : public qz::base::log::IMessageLogger {
-public:
-    bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override {
-        return true;
-    }
-    bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t, const std::string&,
-                        uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logText(const std::shared_ptr<qz::base::log::Anchor>&, const std::string&,
-                 const std::string&, int, uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,
-                    const google::protobuf::MessageLite&, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t, const std::string&, int,
-                   uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-};
 
 // The trivial provider: "Echo" answers with its args at once.
 class BenchProvider : public Provider {
@@ -387,7 +364,7 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int single = argc > 1 ? std::max(100, std::atoi(argv[1])) : 4000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    qz::base::log::setMessageLogger(std::make_shared<SilentLogger>());
+    qz::base::log::setMessageLogger(std::make_shared<qzbench::DroppingLogger>());
     qz::base::log::setContextMask(".*", qz::base::log::ENABLE_ERROR | qz::base::log::ENABLE_FATAL);
     qz::base::log::applyContextMasks();
 

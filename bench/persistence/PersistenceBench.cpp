@@ -23,6 +23,7 @@
 #include "core/ThreadedAgentBuilder.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "log/Context.h"
+#include "../DroppingLogger.h"
 #include "log/IMessageLogger.h"
 #include "log/LogGlobals.h"
 #include "os/Directory.h"
@@ -49,29 +50,6 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string g_Directory;
-
-class DiscardingLogger : public qz::base::log::IMessageLogger {
-public:
-    bool registerContext(const std::shared_ptr<qz::base::log::Anchor>&, int, int) override {
-        return true;
-    }
-    bool contextMessage(const std::shared_ptr<qz::base::log::Anchor>&, uint16_t, const std::string&,
-                        uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logText(const std::shared_ptr<qz::base::log::Anchor>&, const std::string&,
-                 const std::string&, int, uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logMessage(const std::shared_ptr<qz::base::log::Anchor>&, int,
-                    const google::protobuf::MessageLite&, const NDltTender::DltTender&) override {
-        return true;
-    }
-    bool logBinary(const std::shared_ptr<qz::base::log::Anchor>&, uint32_t, const std::string&, int,
-                   uint32_t, const NDltTender::DltTender&) override {
-        return true;
-    }
-};
 
 Bytes valueOf(std::size_t size) {
     Bytes value(size);
@@ -440,7 +418,7 @@ int main(int argc, char** argv) {
     qz::base::log::setOutputMask(qz::base::log::DEFAULT_MASK &
                                  ~uint32_t(qz::base::log::OUTPUT_ECHO));
     qz::base::log::ensureGlobalContextLogging();
-    qz::base::log::setMessageLogger(std::make_shared<DiscardingLogger>());
+    qz::base::log::setMessageLogger(std::make_shared<qzbench::DroppingLogger>());
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace benchdeploy {
+namespace qzbench {
 
 class DroppingLogger : public qz::base::log::IMessageLogger {
 public:
@@ -36,4 +36,4 @@ public:
     }
 };
 
-}  // namespace benchdeploy
+}  // namespace qzbench
