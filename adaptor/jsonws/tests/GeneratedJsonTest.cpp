@@ -2,6 +2,7 @@
 // survives the trip through JSON text, keys and enumerations look as peers expect, readers
 // refuse malformed objects, and images from peers carry neither an address nor shared memory.
 
+#include "JsonText.h"
 #include "idl/jsonws/navigation/DestinationMemory.h"
 #include "idl/testing/navigation/DestinationMemory.h"
 
@@ -16,25 +17,13 @@
 
 namespace {
 
+using jsontext::parse;
+using jsontext::text;
+
 namespace sdk = qz::sdk::com::quellor::navigation;
 namespace mgr = qz::iface::mgr::com::quellor::navigation;
 using qz::iface::adaptor::jsonws::fromJson;
 using qz::iface::adaptor::jsonws::toJson;
-
-Json::Value parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
-}
-
-std::string text(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
 
 // Images that peers may not send (shared memory) become data images, so that every sample reads.
 void allowImages(Json::Value& value) {

@@ -2,6 +2,7 @@
 // vectors, sparse and unsigned enumerations, variants (one key naming the alternative, also
 // where two alternatives share a type) and enumeration defaults that have no name.
 
+#include "JsonText.h"
 #include "idl/jsonws/ifacegentest/Shapes.h"
 #include "idl/testing/ifacegentest/Shapes.h"
 
@@ -16,25 +17,13 @@
 
 namespace {
 
+using jsontext::parse;
+using jsontext::text;
+
 namespace sdk = qz::sdk::com::quellor::navigation;
 namespace mgr = qz::iface::mgr::com::quellor::navigation;
 using qz::iface::adaptor::jsonws::fromJson;
 using qz::iface::adaptor::jsonws::toJson;
-
-Json::Value parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
-}
-
-std::string text(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
 
 template <class T>
 void samplesComeBack() {

@@ -1,6 +1,7 @@
 // The shared kind converters against the reading rules: bounds, integral reals, no conversion
 // between kinds, vectors that fail part way, records without fields and enumeration names.
 
+#include "JsonText.h"
 #include "jsonws/Kinds.h"
 
 #include <json/reader.h>
@@ -14,16 +15,9 @@
 
 namespace {
 
-using namespace qz::iface::adaptor::jsonws;
+using jsontext::parse;
 
-Json::Value parse(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
-}
+using namespace qz::iface::adaptor::jsonws;
 
 template <class T>
 bool readAs(const Json::Value& source, long double& out) {
