@@ -349,6 +349,84 @@ BLLocation::BLLocation(const DestinationMemoryEntry& entry) : BLLocation() {
     setDistrict(texts.street);
 }
 
+BLLocation::BLLocation(const std::string& description, double latitude, double longitude)
+    : BLLocation() {
+    setDescription(description);
+    setLatitude(latitude);
+    setLongitude(longitude);
+}
+
+namespace {
+
+struct PickedDetailText {
+    int type;
+    TextField field;
+};
+
+// The detail lines of a picked POI that fill a text of the location, by detail type.
+constexpr PickedDetailText kPickedDetailTexts[] = {
+    {3, &CommonLocation::mutable_poiaddress},   {4, &CommonLocation::mutable_country},
+    {5, &CommonLocation::mutable_state},        {6, &CommonLocation::mutable_housenumber},
+    {7, &CommonLocation::mutable_crossstreet},  {8, &CommonLocation::mutable_street},
+    {9, &CommonLocation::mutable_city},         {11, &CommonLocation::mutable_zipcode},
+    {13, &CommonLocation::mutable_poiphonenumber}, {14, &CommonLocation::mutable_poicategory},
+    {26, &CommonLocation::mutable_district},    {27, &CommonLocation::mutable_poibrand},
+};
+
+}  // namespace
+
+BLLocation::BLLocation(const PickedElement& picked) : BLLocation() {
+    m_log.debug(" BLLocation:");
+    setLatitude(picked.latitude);
+    setLongitude(picked.longitude);
+    m_log.debug("   coordinate(lon,lat)=(%f,%f)", getLongitude(), getLatitude());
+    if (picked.locationIdValid) {
+        if (picked.locationId.empty()) {
+            m_log.debug("LocationId data is empty");
+        } else {
+            setLocationData(picked.locationId.data(), picked.locationId.size());
+        }
+    }
+    const bool isPoi = picked.elementType == kPickedPoi;
+    if (picked.titleValid) {
+        if (isPoi) {
+            setPoiName(picked.title);
+            m_log.debug("   poiName='%s'", picked.title.c_str());
+        } else {
+            setDescription(picked.title);
+            m_log.debug("   description='%s'", picked.title.c_str());
+        }
+    }
+    if (!isPoi || picked.poiDetails == nullptr) return;
+
+    const LocationDetailInfos& details = *picked.poiDetails;
+    m_log.debug("   PickingResultType POI");
+    m_log.debug("   locationType=%d", static_cast<int>(details.locationType));
+    m_log.debug("   details:");
+    for (const auto& line : details.locationDetails) {
+        const int type = static_cast<int>(line.type);
+        m_log.debug("     type=%d, typeName='%s', content='%s'", type, line.typeName.c_str(),
+                    line.content.c_str());
+        const PickedDetailText* rule = nullptr;
+        for (const PickedDetailText& candidate : kPickedDetailTexts) {
+            if (candidate.type == type) rule = &candidate;
+        }
+        if (rule == nullptr) {
+            m_log.debug("       detail will be ignored");
+            continue;
+        }
+        *(m_location.*rule->field)() = line.content;
+    }
+}
+
+BLLocation::BLLocation(const TourStop& stop) : BLLocation(stop.locationText, stop.latitude,
+                                                          stop.longitude) {
+    if (stop.hasPoiTexts) {
+        setPoiPhoneNumber(stop.phoneNumber);
+        setPoiAddress(stop.address);
+    }
+}
+
 bool BLLocation::toProto(CommonLocation& message) {
     return static_cast<const BLLocation&>(*this).toProto(message);
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace bl {
@@ -53,6 +54,40 @@ public:
     explicit BLLocation(const qz::sdk::com::quellor::pellium::Attributes& attributes);
     explicit BLLocation(const qz::sdk::com::quellor::pellium::poi::PoiSearchResult& result);
     explicit BLLocation(const DestinationMemoryEntry& entry);
+    // A named position in degrees.
+    BLLocation(const std::string& description, double latitude, double longitude);
+
+    // What the location takes from a map picking result; pickedElementOf reduces the Map
+    // interface's record to it.
+    struct PickedElement {
+        std::string title;
+        bool titleValid = false;
+        int32_t elementType = 0;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        Bytes locationId;
+        bool locationIdValid = false;
+        // The detail record of a picked POI; null for every other element.
+        const LocationDetailInfos* poiDetails = nullptr;
+    };
+    static constexpr int32_t kPickedPoi = 3;
+    // The detail alternative of a picked POI within the picking result's detail variant.
+    static constexpr size_t kPickedPoiDetailIndex = 2;
+    template <typename PickingResult>
+    static PickedElement pickedElementOf(const PickingResult& result);
+    explicit BLLocation(const PickedElement& picked);
+
+    // What the location takes from a tour waypoint: its text and position and, when the flag is
+    // set, a phone number and an address.
+    struct TourStop {
+        std::string locationText;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        bool hasPoiTexts = false;
+        std::string phoneNumber;
+        std::string address;
+    };
+    explicit BLLocation(const TourStop& stop);
 
     BLLocation(const BLLocation&) = default;
     BLLocation& operator=(const BLLocation&) = default;
@@ -131,6 +166,24 @@ private:
     std::optional<int32_t> m_tag;
     mutable std::string m_settingsName;
 };
+
+template <typename PickingResult>
+BLLocation::PickedElement BLLocation::pickedElementOf(const PickingResult& result) {
+    PickedElement picked;
+    picked.title = result.title;
+    picked.titleValid = result.titleValid;
+    picked.elementType = static_cast<int32_t>(result.elementType);
+    picked.latitude = result.geoCoordinate.latitude;
+    picked.longitude = result.geoCoordinate.longitude;
+    picked.locationId.assign(result.locationId.begin(), result.locationId.end());
+    picked.locationIdValid = result.locationIdValid;
+    if (picked.elementType == kPickedPoi) {
+        if (const auto* poi = std::get_if<kPickedPoiDetailIndex>(&result.pickingResultDetailData)) {
+            picked.poiDetails = &poi->locationDetailInfos;
+        }
+    }
+    return picked;
+}
 
 }  // namespace common
 }  // namespace mgr

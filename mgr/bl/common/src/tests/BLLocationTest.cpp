@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace bl {
@@ -19,6 +20,7 @@ namespace pellium = qz::sdk::com::quellor::pellium;
 namespace poi = qz::sdk::com::quellor::pellium::poi;
 namespace info = qz::iface::mgr::com::quellor::navigation::InfoTypes;
 namespace dm = qz::iface::mgr::com::quellor::navigation::DestinationMemoryInfos;
+using qz::base::log::LEVEL_DEBUG;
 using qz::base::log::LEVEL_ERROR;
 
 typedef std::vector<std::pair<int, std::string>> Lines;
@@ -398,6 +400,166 @@ TEST(BLLocation, ExplicitValuesInGeoPosUnitsAndTheIdentifierOnlyWhenGiven) {
     EXPECT_EQ("d", location.getDescription());
     EXPECT_TRUE(location.getLocationId().empty());
     EXPECT_EQ(qz::nav::geo::GeoPos(), BLLocation().getGeoCoordinate());
+}
+
+// A picking result shaped as the Map interface delivers it: a detail variant whose third
+// alternative is the POI detail.
+struct PickedDetail {
+    std::string iconData;
+};
+struct PickedPoiDetail {
+    std::string iconData;
+    info::PoiId poiId;
+    uint32_t selectionCriterion = 0;
+    info::LocationDetailInfos locationDetailInfos;
+};
+enum class ElementType : int32_t { INVALID = 0, DESTINATION = 1, ROAD = 2, POI = 3, GEO_POS = 11 };
+struct PickingResult {
+    std::string title;
+    bool titleValid = false;
+    ElementType elementType = ElementType::INVALID;
+    info::GeoCoordinateDegree geoCoordinate;
+    std::variant<PickedDetail, PickedDetail, PickedPoiDetail> pickingResultDetailData;
+    std::string airDistance;
+    uint64_t airDistanceMeter = 0;
+    bool airDistanceValid = false;
+    std::vector<uint8_t> locationId;
+    bool locationIdValid = false;
+};
+
+PickingResult picked(ElementType type, const std::string& title, bool titleValid) {
+    PickingResult result;
+    result.title = title;
+    result.titleValid = titleValid;
+    result.elementType = type;
+    result.geoCoordinate.latitude = 35.5;
+    result.geoCoordinate.longitude = 139.5;
+    return result;
+}
+
+BLLocation fromPicked(const PickingResult& result) {
+    return BLLocation(BLLocation::pickedElementOf(result));
+}
+
+TEST(BLLocation, PickedPoiDetailLinesFillTheirTexts) {
+    qztest::LogCapture log;
+    PickingResult result = picked(ElementType::POI, "Cafe", true);
+    PickedPoiDetail poi;
+    poi.locationDetailInfos.locationType = info::LocationType::POI;
+    const std::pair<int, const char*> lines[] = {
+        {3, "poi address"}, {4, "country"}, {5, "state"}, {6, "12"}, {7, "cross"},
+        {8, "street"}, {9, "city"}, {11, "100-0001"}, {13, "+81 3 1234"}, {14, "category"},
+        {26, "district"}, {27, "brand"}, {19, "ignored name"}, {1, "ignored short"},
+    };
+    for (const auto& line : lines) {
+        info::LocationDetailInfo detail;
+        detail.type = static_cast<info::LocationDetailType>(line.first);
+        detail.typeName = "t" + std::to_string(line.first);
+        detail.content = line.second;
+        poi.locationDetailInfos.locationDetails.push_back(detail);
+    }
+    result.pickingResultDetailData = poi;
+
+    const BLLocation location = fromPicked(result);
+    const std::vector<std::string> texts = {
+        location.getPoiNameString(),     location.getPoiAddressString(),
+        location.getCountryString(),     location.getStateString(),
+        location.getHouseNumberString(), location.getCrossStreetString(),
+        location.getStreetString(),      location.getCityString(),
+        location.getZipcodeString(),     location.getPoiPhoneNumberString(),
+        location.getPoiCategoryString(), location.getDistrictString(),
+        location.getPoiBrandString(),    location.getDescription(),
+    };
+    EXPECT_EQ((std::vector<std::string>{"Cafe", "poi address", "country", "state", "12", "cross",
+                                        "street", "city", "100-0001", "+81 3 1234", "category",
+                                        "district", "brand", ""}),
+              texts);
+    EXPECT_DOUBLE_EQ(35.5, location.getLatitude());
+    EXPECT_DOUBLE_EQ(139.5, location.getLongitude());
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "   PickingResultType POI"));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "   locationType=2"));
+    EXPECT_TRUE(log.has(LEVEL_DEBUG, "     type=19, typeName='t19', content='ignored name'"));
+    EXPECT_EQ(2u, log.count(LEVEL_DEBUG, "       detail will be ignored"));
+}
+
+TEST(BLLocation, PickedElementTitleAndIdentifier) {
+    struct Case {
+        const char* name;
+        ElementType type;
+        bool titleValid;
+        std::vector<uint8_t> id;
+        bool idValid;
+        const char* description;
+        const char* poiName;
+        size_t idSize;
+    };
+    const Case cases[] = {
+        {"road title is the description", ElementType::ROAD, true, {1, 2, 3}, true, "Main", "", 3},
+        {"geo position title too", ElementType::GEO_POS, true, {}, false, "Main", "", 0},
+        {"poi title is the poi name", ElementType::POI, true, {9}, true, "", "Main", 1},
+        {"invalid title sets nothing", ElementType::ROAD, false, {}, false, "", "", 0},
+        {"identifier without its flag", ElementType::ROAD, true, {1, 2}, false, "Main", "", 0},
+        {"empty valid identifier", ElementType::DESTINATION, true, {}, true, "Main", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::LogCapture log;
+        PickingResult result = picked(c.type, "Main", c.titleValid);
+        result.locationId = c.id;
+        result.locationIdValid = c.idValid;
+        const BLLocation location = fromPicked(result);
+        EXPECT_EQ(c.description, location.getDescription());
+        EXPECT_EQ(c.poiName, location.getPoiNameString());
+        EXPECT_EQ(c.idSize, location.getLocationId().size());
+        EXPECT_EQ(c.idValid && c.id.empty(), log.has(LEVEL_DEBUG, "LocationId data is empty"));
+        EXPECT_DOUBLE_EQ(35.5, location.getLatitude());
+    }
+}
+
+TEST(BLLocation, PickedPoiWithoutItsDetailAlternativeKeepsOnlyTitleAndPosition) {
+    qztest::LogCapture log;
+    // A POI delivered with another detail alternative, and a road delivered with a POI detail.
+    PickingResult poiWithoutDetails = picked(ElementType::POI, "Cafe", true);
+    PickingResult roadWithPoiDetail = picked(ElementType::ROAD, "Main", true);
+    PickedPoiDetail poi;
+    info::LocationDetailInfo line;
+    line.type = info::LocationDetailType::CITY_NAME;
+    line.content = "city";
+    poi.locationDetailInfos.locationDetails.push_back(line);
+    roadWithPoiDetail.pickingResultDetailData = poi;
+
+    const BLLocation first = fromPicked(poiWithoutDetails);
+    EXPECT_EQ("Cafe", first.getPoiNameString());
+    const BLLocation second = fromPicked(roadWithPoiDetail);
+    EXPECT_EQ("Main", second.getDescription());
+    EXPECT_TRUE(second.getCityString().empty());
+    EXPECT_FALSE(log.has(LEVEL_DEBUG, "   PickingResultType POI"));
+}
+
+TEST(BLLocation, NamedPositionAndTourStop) {
+    const BLLocation named("Harbour", 0.0, -0.5);
+    EXPECT_EQ("Harbour", named.getDescription());
+    EXPECT_TRUE(named.hasCoordinate());
+    EXPECT_DOUBLE_EQ(-0.5, named.getLongitude());
+
+    BLLocation::TourStop stop;
+    stop.locationText = "Depot";
+    stop.latitude = 48.1;
+    stop.longitude = 11.6;
+    stop.phoneNumber = "089 1234";
+    stop.address = "Hall 3";
+    const BLLocation plain(stop);
+    EXPECT_EQ("Depot", plain.getDescription());
+    EXPECT_DOUBLE_EQ(48.1, plain.getLatitude());
+    EXPECT_DOUBLE_EQ(11.6, plain.getLongitude());
+    EXPECT_TRUE(plain.getPoiPhoneNumberString().empty());
+    EXPECT_TRUE(plain.getPoiAddressString().empty());
+
+    stop.hasPoiTexts = true;
+    const BLLocation withTexts(stop);
+    EXPECT_EQ("089 1234", withTexts.getPoiPhoneNumberString());
+    EXPECT_EQ("Hall 3", withTexts.getPoiAddressString());
+    EXPECT_EQ("Depot", withTexts.getDescription());
 }
 
 TEST(BLLocation, SettingsHolderRoundTripResetAndName) {
