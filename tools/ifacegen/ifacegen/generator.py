@@ -4,11 +4,11 @@ import os
 import shutil
 import subprocess
 
-from . import cpp, facade, fcallcpp, interface, jsonconv, jsonws, records, testing
+from . import cpp, facade, fcallcpp, interface, jsonconv, jsonws, proxy, records, testing
 from .cpp import MGR, SDK
 from .model import DescriptionError
 
-KINDS = ("records", "fcallcpp", "facade", "testing", "jsonconv", "jsonws")
+KINDS = ("records", "fcallcpp", "facade", "testing", "jsonconv", "jsonws", "proxy")
 
 
 def outputs(module, kind):
@@ -51,6 +51,10 @@ def outputs(module, kind):
             jsonws.header_path(module): jsonws.header(module),
             jsonws.source_path(module): jsonws.source(module),
         }
+    elif kind == "proxy":
+        if not module.interface:
+            raise DescriptionError("%s: declares no interface, so it has no proxy" % module.path)
+        files = {proxy.header_path(module): proxy.header(module)}
     else:
         raise DescriptionError("unknown kind '%s' (one of %s)" % (kind, ", ".join(KINDS)))
     return {path: "\n".join(lines).rstrip() + "\n" for path, lines in files.items()}
