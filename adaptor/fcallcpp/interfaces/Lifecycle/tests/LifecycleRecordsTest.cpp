@@ -10,6 +10,7 @@
 
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -82,6 +83,12 @@ TEST(LifecycleRecords, EnumeratorValuesAreThoseOfTheInterface) {
 #undef QZ_CASE
     for (const Case& c : cases) EXPECT_EQ(c.expected, c.value) << c.name;
 }
+
+// The state of operation is named inside both interface classes as well.
+static_assert(std::is_same<sdk::detail::ILifecycle::StateOfOperationEnum,
+                           sdk::LifecycleTypes::StateOfOperationEnum>::value, "");
+static_assert(std::is_same<mgr::Lifecycle::StateOfOperationEnum,
+                           mgr::LifecycleTypes::StateOfOperationEnum>::value, "");
 
 // The start configuration keeps the four texts before the four codes; the language call pairs
 // each text with its code. The printers show the fields in declaration order.
