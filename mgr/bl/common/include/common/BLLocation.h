@@ -67,7 +67,8 @@ public:
         double longitude = 0.0;
         Bytes locationId;
         bool locationIdValid = false;
-        // The detail record of a picked POI; null for every other element.
+        // The detail record of a picked POI, inside the picking result it was taken from;
+        // null for every other element.
         const LocationDetailInfos* poiDetails = nullptr;
     };
     static constexpr int32_t kPickedPoi = 3;
