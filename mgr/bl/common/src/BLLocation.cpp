@@ -20,13 +20,22 @@ using proto::common::location::CommonLocation;
 
 typedef std::string* (CommonLocation::*TextField)();
 
-struct AttributeText {
-    pellium::AttributeId id;
+// A text of the location, by the number that names it in an outside record.
+struct TextById {
+    uint32_t id;
     TextField field;
 };
 
+template <size_t N>
+const TextById* textFor(const TextById (&table)[N], uint32_t id) {
+    for (const TextById& entry : table) {
+        if (entry.id == id) return &entry;
+    }
+    return nullptr;
+}
+
 // Engine location attributes that carry a text of the location.
-constexpr AttributeText kAttributeTexts[] = {
+constexpr TextById kAttributeTexts[] = {
     {166, &CommonLocation::mutable_country},     {167, &CommonLocation::mutable_state},
     {168, &CommonLocation::mutable_city},        {169, &CommonLocation::mutable_zipcode},
     {170, &CommonLocation::mutable_street},      {171, &CommonLocation::mutable_housenumber},
@@ -224,12 +233,10 @@ BLLocation::BLLocation(const pellium::Attributes& attributes) : BLLocation() {
             matched = bytes != nullptr;
             if (matched && !bytes->empty()) setLocationData(bytes->data(), bytes->size());
         } else {
-            for (const AttributeText& entry : kAttributeTexts) {
-                if (entry.id != attribute.id) continue;
+            if (const TextById* entry = textFor(kAttributeTexts, attribute.id)) {
                 const std::string* text = boost::get<std::string>(&attribute.value);
                 matched = text != nullptr;
-                if (matched) *(m_location.*entry.field)() = *text;
-                break;
+                if (matched) *(m_location.*entry->field)() = *text;
             }
         }
         if (!matched) {
@@ -358,13 +365,8 @@ BLLocation::BLLocation(const std::string& description, double latitude, double l
 
 namespace {
 
-struct PickedDetailText {
-    int type;
-    TextField field;
-};
-
 // The detail lines of a picked POI that fill a text of the location, by detail type.
-constexpr PickedDetailText kPickedDetailTexts[] = {
+constexpr TextById kPickedDetailTexts[] = {
     {3, &CommonLocation::mutable_poiaddress},   {4, &CommonLocation::mutable_country},
     {5, &CommonLocation::mutable_state},        {6, &CommonLocation::mutable_housenumber},
     {7, &CommonLocation::mutable_crossstreet},  {8, &CommonLocation::mutable_street},
@@ -407,10 +409,7 @@ BLLocation::BLLocation(const PickedElement& picked) : BLLocation() {
         const int type = static_cast<int>(line.type);
         m_log.debug("     type=%d, typeName='%s', content='%s'", type, line.typeName.c_str(),
                     line.content.c_str());
-        const PickedDetailText* rule = nullptr;
-        for (const PickedDetailText& candidate : kPickedDetailTexts) {
-            if (candidate.type == type) rule = &candidate;
-        }
+        const TextById* rule = textFor(kPickedDetailTexts, static_cast<uint32_t>(type));
         if (rule == nullptr) {
             m_log.debug("       detail will be ignored");
             continue;
