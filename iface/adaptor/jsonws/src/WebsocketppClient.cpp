@@ -37,7 +37,7 @@ struct WebsocketppClient::Impl {
     void shutdown();
     void transmit(const Handle& handle, const std::string& text) {
         detail::transmitFrame(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes,
-                              overflowed);
+                              connections.overflowed);
     }
 
     WebsocketppClient& owner;
@@ -46,8 +46,7 @@ struct WebsocketppClient::Impl {
     std::shared_ptr<boost::asio::io_service> io;
     ClientEndpoint endpoint;
     ClientEndpoint::connection_ptr current;
-    std::map<Handle, core::AutoPtr<IMessageQueue>, HandleLess> connections;
-    std::set<Handle, HandleLess> overflowed;
+    detail::Connections connections;
 };
 
 class WebsocketppClient::WebsocketppClientMessageQueue : public IMessageQueue {
@@ -165,42 +164,25 @@ void WebsocketppClient::Impl::onOpen(Handle handle) {
         return;
     }
     core::AutoPtr<IMessageQueue> entry(queue);
-    connections.emplace(handle, entry);
+    connections.queues.emplace(handle, entry);
     owner.m_Task->postOpenConnection(entry);
 }
 
 void WebsocketppClient::Impl::onClose(Handle handle) {
     owner.m_Log.debug("disconnected from %s", owner.m_Url.c_str());
-    overflowed.erase(handle);
-    auto it = connections.find(handle);
-    if (it == connections.end()) {
-        owner.m_Log.warn("unknown client disconnected!");
-        return;
-    }
-    owner.m_Task->postCloseConnection(it->second);
-    connections.erase(it);
+    connections.closed(owner.m_Log, *owner.m_Task, handle);
 }
 
 void WebsocketppClient::Impl::onMessage(Handle handle, ClientEndpoint::message_ptr message) {
-    auto it = connections.find(handle);
-    if (it == connections.end()) {
-        owner.m_Log.warn("unknown client tries to send message; blocked!");
-        return;
-    }
-    owner.m_Task->postIncomingMessage(std::move(message->get_raw_payload()), it->second);
+    connections.received(owner.m_Log, *owner.m_Task, handle,
+                         std::move(message->get_raw_payload()));
 }
 
 void WebsocketppClient::Impl::shutdown() {
     owner.m_Log.debug("shutting down websocket client");
     owner.setState(SHUTTING_DOWN);
     endpoint.stop();
-    for (auto& entry : connections) {
-        detail::guarded(owner.m_Log, "failed closing connection", [&] {
-            websocketpp::lib::error_code ec;
-            endpoint.close(entry.first, detail::GOING_AWAY, detail::GOING_AWAY_REASON, ec);
-            detail::check(ec);
-        });
-    }
+    connections.closeAll(endpoint, owner.m_Log);
 }
 
 }  // namespace jsonws

@@ -34,7 +34,7 @@ struct WebsocketppServer::Impl {
     void shutdown();
     void transmit(const Handle& handle, const std::string& text) {
         detail::transmitFrame(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes,
-                              overflowed);
+                              connections.overflowed);
     }
 
     WebsocketppServer& owner;
@@ -44,9 +44,8 @@ struct WebsocketppServer::Impl {
     std::shared_ptr<boost::asio::io_service> io;
     ServerEndpoint endpoint;
     // Touched only on the endpoint thread.
-    std::map<Handle, core::AutoPtr<IMessageQueue>, HandleLess> connections;
+    detail::Connections connections;
     std::set<Handle, HandleLess> handshakes;
-    std::set<Handle, HandleLess> overflowed;
     bool shuttingDown = false;
 };
 
@@ -147,9 +146,10 @@ void WebsocketppServer::run() {
 }
 
 bool WebsocketppServer::Impl::onValidate(Handle handle) {
-    if (shuttingDown || connections.size() + handshakes.size() >= settings.maxConnections) {
-        owner.m_Log.warn("refusing connection: %zu connections open or opening (limit %zu)",
-                         connections.size() + handshakes.size(), settings.maxConnections);
+    const std::size_t open = connections.queues.size() + handshakes.size();
+    if (shuttingDown || open >= settings.maxConnections) {
+        owner.m_Log.warn("refusing connection: %zu connections open or opening (limit %zu)", open,
+                         settings.maxConnections);
         detail::guarded(owner.m_Log, "failed refusing connection", [&] {
             endpoint.get_con_from_hdl(handle)->set_status(
                 websocketpp::http::status_code::service_unavailable);
@@ -176,7 +176,7 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
         return;
     }
     core::AutoPtr<IMessageQueue> entry(queue);
-    connections.emplace(handle, entry);
+    connections.queues.emplace(handle, entry);
     owner.m_Task->postOpenConnection(entry);
     if (shuttingDown) {
         detail::guarded(owner.m_Log, "failed closing connection", [&] {
@@ -193,24 +193,12 @@ void WebsocketppServer::Impl::onFail(Handle handle) {
 
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);
-    overflowed.erase(handle);
-    auto it = connections.find(handle);
-    if (it == connections.end()) {
-        owner.m_Log.warn("unknown client disconnected!");
-        return;
-    }
-    owner.m_Task->postCloseConnection(it->second);
-    connections.erase(it);
+    connections.closed(owner.m_Log, *owner.m_Task, handle);
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
-    auto it = connections.find(handle);
-    if (it == connections.end()) {
-        owner.m_Log.warn("unknown client tries to send message; blocked!");
-        return;
-    }
-    // Binary frames reach the task like text frames.
-    owner.m_Task->postIncomingMessage(std::move(message->get_raw_payload()), it->second);
+    connections.received(owner.m_Log, *owner.m_Task, handle,
+                         std::move(message->get_raw_payload()));
 }
 
 void WebsocketppServer::Impl::shutdown() {
@@ -221,13 +209,7 @@ void WebsocketppServer::Impl::shutdown() {
         endpoint.stop_listening(ec);
         detail::check(ec);
     });
-    for (auto& entry : connections) {
-        detail::guarded(owner.m_Log, "failed closing connection", [&] {
-            websocketpp::lib::error_code ec;
-            endpoint.close(entry.first, detail::GOING_AWAY, detail::GOING_AWAY_REASON, ec);
-            detail::check(ec);
-        });
-    }
+    connections.closeAll(endpoint, owner.m_Log);
 }
 
 }  // namespace jsonws

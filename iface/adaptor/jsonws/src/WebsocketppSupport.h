@@ -1,8 +1,11 @@
 #pragma once
 
 // What the server and the client endpoint share inside the sources: the library
-// configuration, the guarded calls into the library and the send path of a frame.
+// configuration, the guarded calls into the library, the send path of a frame and the table of
+// open connections.
 
+#include "jsonws/IMessageQueue.h"
+#include "jsonws/JsonWsCommunicationTask.h"
 #include "log/Context.h"
 
 #include <websocketpp/close.hpp>
@@ -107,6 +110,50 @@ void transmitFrame(Endpoint& endpoint, const base::log::Context& log, const Hand
         log.warn("failed sending message (unknown unexpected exception)");
     }
 }
+
+// The open connections of an endpoint with their queues at the task, and those closed for not
+// reading. Touched only on the endpoint thread.
+struct Connections {
+    std::map<Handle, core::AutoPtr<IMessageQueue>, HandleLess> queues;
+    std::set<Handle, HandleLess> overflowed;
+
+    // The connection leaves the task; an unknown one is only logged.
+    void closed(const base::log::Context& log, JsonWsCommunicationTask& task,
+                const Handle& handle) {
+        overflowed.erase(handle);
+        auto it = queues.find(handle);
+        if (it == queues.end()) {
+            log.warn("unknown client disconnected!");
+            return;
+        }
+        task.postCloseConnection(it->second);
+        queues.erase(it);
+    }
+
+    // Binary frames reach the task like text frames; a frame of an unknown connection is
+    // dropped.
+    void received(const base::log::Context& log, JsonWsCommunicationTask& task,
+                  const Handle& handle, std::string payload) {
+        auto it = queues.find(handle);
+        if (it == queues.end()) {
+            log.warn("unknown client tries to send message; blocked!");
+            return;
+        }
+        task.postIncomingMessage(std::move(payload), it->second);
+    }
+
+    // Says goodbye (1001) to every open connection.
+    template <class Endpoint>
+    void closeAll(Endpoint& endpoint, const base::log::Context& log) {
+        for (auto& entry : queues) {
+            guarded(log, "failed closing connection", [&] {
+                websocketpp::lib::error_code ec;
+                endpoint.close(entry.first, GOING_AWAY, GOING_AWAY_REASON, ec);
+                check(ec);
+            });
+        }
+    }
+};
 
 }  // namespace detail
 }  // namespace jsonws
