@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -62,50 +63,29 @@ void checkStatus(const Json::Value& source) {
     check<typename Tag::Record::status_type>(source, Tag::NAME);
 }
 
-// One row per operation and attribute of the interfaces served over JSON.
-#define LIFECYCLE_OPERATIONS(X) \
-    X(GetVersion) X(GetSystemVersion) X(GetNavigationVersion) X(GetDBVersion) X(Initialize) \
-    X(Stop) X(Restart) X(RestoreFactorySettings) X(ApplySettings) X(RestoreDefaultSettings) \
-    X(ActivateLimitedMode) X(DeactivateLimitedMode) X(SetLanguage) X(SetDisplayTimeOffset) \
-    X(SetDistanceUnitSystem) X(SetDistanceUnit) X(SetDateFormat) X(SetTimeFormat) \
-    X(SetDefaultPosition) X(ConfigureLightMode) X(SetSystemPowerMode) X(SetTCUStatus) \
-    X(SetUserProfile) X(CopyUserProfileToUser) X(SetSystemState) X(SetConfigItems) \
-    X(SetVehicleFuelType) X(SetVehicleModeType) X(GetVehicleFuelType) X(GetVehicleModeType) \
-    X(SetWindowMode) X(GetWindowMode) X(FCallConnectTest)
+template <class Tags>
+struct Rows;
 
-#define LIFECYCLE_ATTRIBUTES(X) \
-    X(NotifyWindowModeChange) X(StateOfOperation) X(ConfigItemsToBeRegistered) X(ConfigItems) \
-    X(SetConfigResult) X(SystemLanguageChanged) X(DistanceUnitChanged) X(DBVersion) \
-    X(NotifyMarket) X(NotifyIsEngineerMode)
-
-#define DESTINATIONMEMORY_OPERATIONS(X) \
-    X(GetVersion) X(StoreEntryA) X(StoreEntryB) X(ReplaceEntryLocation) X(RequestEntryDetails) \
-    X(RequestEntryList) X(ModifyEntryAttributes) X(SetEntryPosition) X(RemoveEntry) \
-    X(RemoveEntryByPoiId) X(RemoveAllEntries) X(RequestLastDestinationList) \
-    X(RemoveLastDestinationListItems) X(RemoveAllLastDestinationListItems) \
-    X(RequestLastDeparture) X(RemoveLastDeparture) X(StoreRouteA) X(StoreRouteB) \
-    X(RequestStoredRouteDetails) X(RequestStoredRoutes) X(RemoveRoute) X(RemoveRouteList) \
-    X(RemoveAllRoutes) X(ReplaceStoredRoute) X(RenameStoredRoute)
-
-#define DESTINATIONMEMORY_ATTRIBUTES(X) \
-    X(StoreEntryStatus) X(EntryDetails) X(EntryList) X(DestinationMemoryStatus) \
-    X(AddressbookMediaPath) X(LastDestinationList) X(ResumeDestinationList) \
-    X(LastGuidedRouteNumberOfWaypointsReached) X(LastDeparture) X(StoredRouteStatus) \
-    X(StoredRouteInfo) X(StoredRoutes)
-
-#define QZ_OPERATION(Interface, Op) &checkArgument<mgr::Interface::Op##Operation>, \
-                                    &checkResult<mgr::Interface::Op##Operation>,
-#define QZ_LIFECYCLE_OPERATION(Op) QZ_OPERATION(Lifecycle, Op)
-#define QZ_LIFECYCLE_ATTRIBUTE(Attr) &checkStatus<mgr::Lifecycle::Attr##Attribute>,
-#define QZ_DESTINATIONMEMORY_OPERATION(Op) QZ_OPERATION(DestinationMemory, Op)
-#define QZ_DESTINATIONMEMORY_ATTRIBUTE(Attr) &checkStatus<mgr::DestinationMemory::Attr##Attribute>,
-
-const Check kChecks[] = {
-    LIFECYCLE_OPERATIONS(QZ_LIFECYCLE_OPERATION)
-    LIFECYCLE_ATTRIBUTES(QZ_LIFECYCLE_ATTRIBUTE)
-    DESTINATIONMEMORY_OPERATIONS(QZ_DESTINATIONMEMORY_OPERATION)
-    DESTINATIONMEMORY_ATTRIBUTES(QZ_DESTINATIONMEMORY_ATTRIBUTE)
+template <class... Tags>
+struct Rows<std::tuple<Tags...>> {
+    static void operations(std::vector<Check>& rows) {
+        ((rows.push_back(&checkArgument<Tags>), rows.push_back(&checkResult<Tags>)), ...);
+    }
+    static void attributes(std::vector<Check>& rows) { (rows.push_back(&checkStatus<Tags>), ...); }
 };
+
+// One row per record of each interface served over JSON: its operations' arguments and
+// answers, then its attributes' values. The seeds' first bytes follow this order.
+template <class... Interfaces>
+std::vector<Check> rowsOf() {
+    std::vector<Check> rows;
+    ((Rows<typename Interfaces::OperationTags>::operations(rows),
+      Rows<typename Interfaces::AttributeTags>::attributes(rows)),
+     ...);
+    return rows;
+}
+
+const std::vector<Check> kChecks = rowsOf<mgr::Lifecycle, mgr::DestinationMemory>();
 
 std::unique_ptr<Json::CharReader> g_Reader;
 
@@ -120,8 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const std::size_t count = sizeof kChecks / sizeof kChecks[0];
-    const Check check = kChecks[data[0] % count];
+    const Check check = kChecks[data[0] % kChecks.size()];
     const char* text = reinterpret_cast<const char*>(data) + 1;
     Json::Value value;
     std::string errors;

@@ -80,6 +80,7 @@ def side_header(module, side):
             cpp.field_needs(attr.status, needed)
     lines += ["#include <%s>" % h for h in cpp.std_includes(module.types, needed)]
     if i and side == MGR:
+        lines.append("#include <tuple>")
         lines.append('#include "comm/Interface.h"')
     lines += ['#include "%s"' % cpp.header(m, side) for m in module.imports]
     lines.append("")

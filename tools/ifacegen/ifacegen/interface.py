@@ -103,6 +103,11 @@ def mgr_interface(module):
             % (name, cpp.sign_out_name(attr)),
             "    };",
         ]
+    lines += ["", "    // Every tag, in declaration order.",
+              "    using OperationTags = ::std::tuple<%s>;"
+              % ", ".join("%sOperation" % op.name for op in i.operations),
+              "    using AttributeTags = ::std::tuple<%s>;"
+              % ", ".join("%sAttribute" % attr.name for attr in i.attributes)]
     lines += ["", "    static constexpr int OPERATION_COUNT = %d;" % len(i.operations),
               "    static constexpr int ATTRIBUTE_COUNT = %d;" % len(i.attributes),
               "", "protected:", "    ~%s() = default;" % name, "};", ""]

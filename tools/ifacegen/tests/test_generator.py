@@ -125,6 +125,13 @@ class Names(unittest.TestCase):
                           "signOutDeadreckoning_info", "signInClearTurnList",
                           "signOutClearTurnList"], slots)
 
+    def test_tag_lists_hold_every_tag_in_order(self):
+        mgr = self.files["idl/mgr/demo/Probe.h"]
+        self.assertIn("using OperationTags = ::std::tuple<GetVersionOperation, stopNaviOperation, "
+                      "ConfigureOperation>;", mgr)
+        self.assertIn("using AttributeTags = ::std::tuple<deadreckoning_infoAttribute, "
+                      "ClearTurnListAttribute>;", mgr)
+
 
 class StatusNamedByRecord(unittest.TestCase):
     """An attribute whose status is a declared record: the manager side keeps the record's
