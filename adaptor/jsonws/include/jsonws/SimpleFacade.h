@@ -67,13 +67,7 @@ protected:
             return;
         }
         Json::Value args;
-        bool written = false;
-        try {
-            written = JsonCodec<typename Tag::Record::argument_type>::write(args, record->m_Argument);
-        } catch (const std::exception&) {
-            written = false;
-        }
-        if (!written || getConnection() == 0) {
+        if (!writeJson(args, record->m_Argument) || getConnection() == 0) {
             record->complete(Tag::Record::STATUS_NOT_PROCESSED);
             return;
         }
@@ -125,12 +119,7 @@ private:
         void onResult(const Json::Value& args) override {
             if (!m_Record) return;
             typename Tag::Record::result_type result{};
-            bool read = false;
-            try {
-                read = JsonCodec<typename Tag::Record::result_type>::read(args, result);
-            } catch (const std::exception&) {
-                read = false;
-            }
+            const bool read = readJson(args, result);
             if (read) m_Record->m_Result = result;
             answer(read ? Tag::Record::STATUS_RESULT : Tag::Record::STATUS_ERROR);
         }
@@ -154,13 +143,7 @@ private:
             : m_Facade(facade), m_State(state) {}
         void onSignal(const Json::Value& args) override {
             typename Tag::Record::status_type value{};
-            bool read = false;
-            try {
-                read = JsonCodec<typename Tag::Record::status_type>::read(args, value);
-            } catch (const std::exception&) {
-                read = false;
-            }
-            if (!read) return;
+            if (!readJson(args, value)) return;
             m_State->value = value;
             for (typename Tag::Record* record : m_State->subscribers) record->push(value);
         }

@@ -57,6 +57,26 @@ struct JsonCodec;
         static bool write(Json::Value& target, const T& value) { return toJson(target, value); } \
     }
 
+// The codec's reader and writer, a thrown exception (out of memory, a converter that throws)
+// counting as a failure like a false answer.
+template <class T>
+bool readJson(const Json::Value& source, T& target) {
+    try {
+        return JsonCodec<T>::read(source, target);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+template <class T>
+bool writeJson(Json::Value& target, const T& value) {
+    try {
+        return JsonCodec<T>::write(target, value);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 template <class I>
 class SimpleProvider : public SimpleProviderBase {
 public:
@@ -178,13 +198,7 @@ public:
                             uint32_t connection) override {
             SimpleProvider& provider = *this->m_Provider;
             Argument argument{};
-            bool read = false;
-            try {
-                read = JsonCodec<Argument>::read(args, argument);
-            } catch (const std::exception&) {
-                read = false;
-            }
-            if (!read) {
+            if (!readJson(args, argument)) {
                 provider.getLog().error("failed to deserialize message!");
                 provider.sendMethodError(this->makeAddress(), InvalidArguments, std::string(),
                                          token, connection);
@@ -206,13 +220,7 @@ public:
             if (provider.getLog().isVerboseEnabled())
                 provider.getLog().verbose("onResult() : senderHandle=%u", context.senderHandle);
             Json::Value args;
-            bool written = false;
-            try {
-                written = JsonCodec<Result>::write(args, result);
-            } catch (const std::exception&) {
-                written = false;
-            }
-            if (!written) {
+            if (!writeJson(args, result)) {
                 m_Log.error("failed to serialize message");
                 return;
             }
@@ -224,13 +232,7 @@ public:
             // The error record travels as "customError"; without one there is none.
             Json::Value custom;
             if constexpr (!std::is_void<typename Record::error_type>::value) {
-                bool written = false;
-                try {
-                    written = JsonCodec<typename Record::error_type>::write(custom, call.m_Error);
-                } catch (const std::exception&) {
-                    written = false;
-                }
-                if (!written) custom = Json::Value();
+                if (!writeJson(custom, call.m_Error)) custom = Json::Value();
             }
             this->m_Provider->sendCustomError(this->makeAddress(), custom, context.token,
                                               context.senderHandle);
@@ -290,7 +292,7 @@ public:
                 return;
             }
             Json::Value placeholder;
-            if (!write(placeholder, Status{})) placeholder = Json::Value();
+            if (!writeJson(placeholder, Status{})) placeholder = Json::Value();
             this->m_Provider->sendSignal(this->makeAddress(), placeholder, true, connection);
         }
 
@@ -330,7 +332,7 @@ public:
             if (&registration != m_Registration) return;
             if (m_Log.isVerboseEnabled()) m_Log.verbose("onStatus()");
             Json::Value value;
-            if (!write(value, status)) {
+            if (!writeJson(value, status)) {
                 this->m_Provider->getLog().error("failed to serialize message!");
                 return;
             }
@@ -366,13 +368,6 @@ public:
         bool hasRegistration() const { return m_Registration != nullptr; }
 
     private:
-        static bool write(Json::Value& target, const Status& status) {
-            try {
-                return JsonCodec<Status>::write(target, status);
-            } catch (const std::exception&) {
-                return false;
-            }
-        }
         void sendError(uint32_t connection, int code, const std::string& description) {
             this->m_Provider->sendSignalError(this->makeAddress(), code, description, connection);
         }
