@@ -30,6 +30,9 @@ public:
     // Enqueues the procedure, taking its content; false (procedure untouched) when the queue is
     // not open. Never blocks beyond the queue mutex.
     virtual bool post(Procedure& procedure) = 0;
+    // True when the calling thread is one of the agent's own; implementations that cannot tell
+    // answer true. Only for debug checks (core/Post.h).
+    virtual bool runsOnCallingThread() const { return true; }
 };
 
 }  // namespace exec

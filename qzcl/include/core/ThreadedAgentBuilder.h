@@ -178,6 +178,8 @@ public:
 
     RecorderBase* getRecorder() override { return &m_Core->recorder; }
 
+    bool runsOnCallingThread() const override { return onOwnThread(); }
+
     bool post(Procedure& procedure) override {
         m_Core->recorder.onScheduled();
         return m_Core->queue.post(procedure);
