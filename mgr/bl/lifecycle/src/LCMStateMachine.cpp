@@ -40,14 +40,6 @@ std::string demangled(const std::type_info& type) {
     return name;
 }
 
-// Broadcast system states and HMI states of StateOfOperation set by the entry actions.
-enum HmiState : int { HMI_STOPPED = 1, HMI_STARTED = 2, HMI_NAVDATAUPDATE_STARTED = 3,
-                      HMI_NAVDATAUPDATE_FINISHED = 4, HMI_NAVDATA_RECOVERY = 5 };
-enum PersistencyMode : int { MODE_NORMAL = 0, MODE_WRITE_THROUGH = 1, MODE_READ_ONLY = 2,
-                             MODE_STOPPED = 3 };
-constexpr int DATABASE_RECOVERY_NEEDED = 2;
-constexpr int DATABASE_UPDATE_REQUESTED = 3;
-constexpr int DATABASE_OPERABLE = 4;
 
 }  // namespace
 
@@ -250,7 +242,7 @@ void PrimarySM::Recovery::enter(IBLLifecycleStates& d) {
 }
 
 void PrimarySM::InitClients::enter(IBLLifecycleStates& d) {
-    d.setPersistencyMode(MODE_READ_ONLY);
+    d.setPersistencyMode(PERSISTENCY_MODE_READ_ONLY);
     d.initializeClients();
     d.broadcastSystemState(OPERATION_STATE_INITIAL);
 }
@@ -258,7 +250,7 @@ void PrimarySM::InitClients::enter(IBLLifecycleStates& d) {
 void PrimarySM::WaitPellium::enter(IBLLifecycleStates& d) {
     d.applyConfiguration();
     d.createSession();
-    d.setPersistencyMode(MODE_READ_ONLY);
+    d.setPersistencyMode(PERSISTENCY_MODE_READ_ONLY);
 }
 
 void PrimarySM::WaitAllClientsUp::enter(IBLLifecycleStates& d) {
@@ -267,7 +259,7 @@ void PrimarySM::WaitAllClientsUp::enter(IBLLifecycleStates& d) {
 }
 
 void PrimarySM::Ready::enter(IBLLifecycleStates& d) {
-    d.setPersistencyMode(MODE_NORMAL);
+    d.setPersistencyMode(PERSISTENCY_MODE_NORMAL);
     d.notifyHmiState(d.getDataBaseStatus() == DATABASE_OPERABLE ? HMI_NAVDATAUPDATE_FINISHED
                                                                 : HMI_STARTED);
     d.broadcastSystemState(OPERATION_STATE_UP);
@@ -275,13 +267,13 @@ void PrimarySM::Ready::enter(IBLLifecycleStates& d) {
 
 void PrimarySM::WaitPersistencyDone::enter(IBLLifecycleStates& d) {
     d.broadcastSystemState(OPERATION_STATE_WRITING);
-    d.setPersistencyMode(MODE_WRITE_THROUGH);
+    d.setPersistencyMode(PERSISTENCY_MODE_WRITE_THROUGH);
 }
 
 void PrimarySM::UserChange::enter(IBLLifecycleStates& d) {
-    d.setPersistencyMode(MODE_STOPPED);
+    d.setPersistencyMode(PERSISTENCY_MODE_STOPPED);
     d.applyConfiguration();
-    d.setPersistencyMode(MODE_NORMAL);
+    d.setPersistencyMode(PERSISTENCY_MODE_NORMAL);
 }
 
 void PrimarySM::WaitAllClientsDown::enter(IBLLifecycleStates& d) {

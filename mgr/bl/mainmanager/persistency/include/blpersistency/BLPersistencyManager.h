@@ -22,6 +22,7 @@
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
+#include "common/LifecycleNumbers.h"
 #include "idl/mgr/pellium/common/Persistence.h"
 #include "idl/mgr/persistency/PersistencyControl.h"
 #include "timer/TimerMgr.h"
@@ -78,7 +79,12 @@ public:
     // The published status: advice to the users, not enforced on their calls.
     enum class Status : std::int32_t { NONE = 0, READ_ONLY = 1, READ_WRITE = 2, WRITE_THROUGH = 3 };
     // The modes the lifecycle sets (other values are ignored).
-    enum class Mode : std::int32_t { NORMAL = 0, WRITE_THROUGH = 1, READ_ONLY = 2, STOPPED = 3 };
+    enum class Mode : std::int32_t {
+        NORMAL = lcm::PERSISTENCY_MODE_NORMAL,
+        WRITE_THROUGH = lcm::PERSISTENCY_MODE_WRITE_THROUGH,
+        READ_ONLY = lcm::PERSISTENCY_MODE_READ_ONLY,
+        STOPPED = lcm::PERSISTENCY_MODE_STOPPED,
+    };
 
     // The periodic write-delay timer; by default a subscription to the framework timer manager.
     // Expiries and a cancellation by the timer's side come back as onTimerExpiry and

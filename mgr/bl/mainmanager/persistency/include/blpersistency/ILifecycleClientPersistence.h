@@ -18,6 +18,7 @@
 // "<settings name>.bad" with the next write, so that the defaults never replace the only copy.
 
 #include "common/BLLogContext.h"
+#include "common/LifecycleNumbers.h"
 #include "core/Agent.h"
 #include "core/Procedure.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -91,7 +92,7 @@ public:
             }
             break;
         case PersistReady:
-            setOperationState(1);
+            setOperationState(lcm::OPERATION_STATE_STARTING);
             onStart();
             break;
         default:
@@ -103,16 +104,17 @@ public:
     // An orderly stop waits for the settings write of the next WRITE_THROUGH push.
     void stop(int emergency) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (m_operationState == 7) return;
-        if (emergency == 0 && m_operationState != 6 && m_persistPhase != PersistFinished) {
-            setOperationState(6);
+        if (m_operationState == lcm::OPERATION_STATE_DOWN) return;
+        if (emergency == 0 && m_operationState != lcm::OPERATION_STATE_STOPPING &&
+            m_persistPhase != PersistFinished) {
+            setOperationState(lcm::OPERATION_STATE_STOPPING);
             if (m_persistenceStatus != PersistenceStatus::WRITE_THROUGH) {
                 m_persistPhase = PersistWriting;
                 return;
             }
             m_persistPhase = PersistFinished;
         }
-        if (m_operationState != 7) onStop(emergency);
+        if (m_operationState != lcm::OPERATION_STATE_DOWN) onStop(emergency);
     }
 
     // The controller's own start and stop work; onStop reports 7 itself when it is done.
@@ -156,8 +158,8 @@ public:
         if (kind == REQUEST_ASIDE) return;
         m_log.debug("onWrite Successful ");
         if (isPersisting()) {
-            setOperationState(5);
-        } else if (m_operationState == 6) {
+            setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
+        } else if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
             m_persistPhase = PersistFinished;
             stop(0);
             return;
@@ -201,7 +203,7 @@ public:
         case PersistenceStatus::NONE:
             if (m_persistPhase == PersistWriting) {
                 m_log.warn("Persistence removed while waiting for write");
-                setOperationState(5);
+                setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
             }
             break;
         case PersistenceStatus::READ_ONLY:
@@ -211,16 +213,18 @@ public:
             } else if (m_persistPhase == PersistReading) {
                 // With a status before, start has sent the read already.
                 if (before == PersistenceStatus::NONE) sendRead();
-            } else if (m_operationState == 5) {
+            } else if (m_operationState == lcm::OPERATION_STATE_READY_TO_RELOAD) {
                 // Persisted for a profile change: load the new profile's settings.
                 sendRead();
             }
             break;
         case PersistenceStatus::WRITE_THROUGH:
             // Stopped already (an emergency stop): nothing to write, nothing to stop again.
-            if (m_operationState == 7) break;
+            if (m_operationState == lcm::OPERATION_STATE_DOWN) break;
             m_persistPhase = PersistWriting;
-            setOperationState(systemState() == 4 ? 4 : 6);
+            setOperationState(systemState() == lcm::OPERATION_STATE_WRITING
+                                  ? lcm::OPERATION_STATE_WRITING
+                                  : lcm::OPERATION_STATE_STOPPING);
             if (!writeSettings()) writeFailed();
             break;
         default:
@@ -364,23 +368,24 @@ private:
 
     void readFinished() {
         if (m_persistPhase == PersistReading) m_persistPhase = PersistReady;
-        if (m_operationState == 0 || m_operationState == 7) {
+        if (m_operationState == lcm::OPERATION_STATE_INITIAL ||
+            m_operationState == lcm::OPERATION_STATE_DOWN) {
             start();
-        } else if (m_operationState == 5) {
+        } else if (m_operationState == lcm::OPERATION_STATE_READY_TO_RELOAD) {
             applySettings(1);
-            setOperationState(3);
+            setOperationState(lcm::OPERATION_STATE_UP);
         }
     }
 
     void writeFailed() {
         m_log.error("[ERROR] onWrite Error persistence NOT saved");
-        if (m_operationState == 6) {
+        if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
             m_persistPhase = PersistFinished;
             stop(0);
             return;
         }
         // A profile change must not wait for a write that is given up.
-        if (isPersisting()) setOperationState(5);
+        if (isPersisting()) setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
         if (m_persistPhase == PersistWriting) m_persistPhase = PersistReady;
     }
 
@@ -389,7 +394,8 @@ private:
     }
     bool isPersisting() const {
         const std::int32_t state = systemState();
-        return state == 4 || state == 5;
+        return state == lcm::OPERATION_STATE_WRITING ||
+               state == lcm::OPERATION_STATE_READY_TO_RELOAD;
     }
 
     ClientPtr takeClient() {

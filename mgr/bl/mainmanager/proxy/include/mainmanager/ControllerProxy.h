@@ -20,7 +20,7 @@ namespace mgr {
 class ControllerProxy : public ILifecycleClient {
 public:
     // The broadcast value that opens the guard.
-    static constexpr std::int32_t SYSTEM_STATE_READY = lcm::OPERATION_STATE_UP;
+    static constexpr std::int32_t SYSTEM_STATE_READY = lcm::SYSTEM_STATE_READY;
 
     ControllerProxy();
     virtual ~ControllerProxy();

@@ -84,7 +84,7 @@ public:
     static const char* const DBU_STARTER_TAG;
     static const char* const DBU_MONITOR_TAG;
     // The lifecycle's system state at which the manager is drained.
-    static constexpr std::int32_t SYSTEM_STATE_STOPPED = 7;
+    static constexpr std::int32_t SYSTEM_STATE_STOPPED = lcm::SYSTEM_STATE_STOPPED;
 
     explicit BLMainManager(const qz::core::ResourcesBinder& binder);
     ~BLMainManager() override;
