@@ -1,37 +1,23 @@
 #pragma once
 
-// The one table of the in-process provider managers and external-service facade managers, and
-// the lookups through which the application object's getters and setters reach them. An
-// interface without a row has no manager: its getter answers null and its setter only keeps
-// the implementation.
+// The in-process provider managers and external-service facade managers, and the lookups
+// through which the application object's getters and setters reach them. An interface without
+// a row has no manager: its getter answers null and its setter only keeps the implementation.
 //
-// Each in-process adaptor adds its header below and its row, in this order:
-//   facades   X(<If>): VicsOnHorizon, ExtCanMsgService, ExtHall, ExtHallProperties,
-//             NavigationExtAgent, Location, SpeechService;
-//   providers X(<If>, <navigation|framework>): DestinationMemory, Engineering, FreeTextSearch,
-//             Guidance, Lifecycle, LocationInput, Map, NavDataUpdate, POI, Position, Routing,
-//             RouteInfosExtension, SafetyExtension, Speech, Traffic, TrafficInfoExtension,
-//             NaviCloud, EtcExtension, EvCsPPoi, NavMiddleware, WrapperControl,
-//             WrapperKeyboardControl, WrapperPopupControl, WrapperBluetoothControl,
-//             WrapperCanControl, WrapperCcfControl, Adas, HomeTile, WrapperVicsFM, Cluster.
+// The rows (QZ_BL_FCALLCPP_FACADES, QZ_BL_FCALLCPP_PROVIDERS) and the adaptor headers come from
+// idl/served-interfaces.json, in its order: the facades VicsOnHorizon, ExtCanMsgService, ExtHall,
+// ExtHallProperties, NavigationExtAgent, Location, SpeechService; the providers
+// DestinationMemory, Engineering, FreeTextSearch, Guidance, Lifecycle, LocationInput, Map,
+// NavDataUpdate, POI, Position, Routing, RouteInfosExtension, SafetyExtension, Speech, Traffic,
+// TrafficInfoExtension, NaviCloud, EtcExtension, EvCsPPoi, NavMiddleware, WrapperControl,
+// WrapperKeyboardControl, WrapperPopupControl, WrapperBluetoothControl, WrapperCanControl,
+// WrapperCcfControl, Adas, HomeTile, WrapperVicsFM, Cluster.
 
 #include "qz_bl/FCallCppFacade.h"
 #include "qz_bl/FCallCppProvider.h"
 
-#include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
-#include "idl/fcallcpp/navigation/ExtCanMsgServiceFacade.h"
-#include "idl/fcallcpp/navigation/ExtHallFacade.h"
-#include "idl/fcallcpp/navigation/ExtHallPropertiesFacade.h"
-#include "idl/fcallcpp/navigation/LifecycleProvider.h"
-#include "idl/fcallcpp/navigation/LocationFacade.h"
-#include "idl/fcallcpp/navigation/NavigationExtAgentFacade.h"
-#include "idl/fcallcpp/navigation/SpeechServiceFacade.h"
-#include "idl/fcallcpp/navigation/VicsOnHorizonFacade.h"
-
-#define QZ_BL_FCALLCPP_FACADES(X)                                                     \
-    X(VicsOnHorizon) X(ExtCanMsgService) X(ExtHall) X(ExtHallProperties) X(NavigationExtAgent) \
-    X(Location) X(SpeechService)
-#define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation) X(Lifecycle, navigation)
+#define QZ_BL_SERVED_FCALLCPP
+#include "idl/served/ServedInterfaces.h"
 
 namespace qz {
 namespace sdk {

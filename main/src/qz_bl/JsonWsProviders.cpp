@@ -5,21 +5,17 @@
 // WrapperControl, WrapperKeyboardControl, WrapperPopupControl, WrapperBluetoothControl,
 // WrapperCanControl, WrapperCcfControl, Adas, HomeTile, WrapperVicsFM, Cluster.
 //
-// Each JSON adaptor adds its provider header below and its row to QZ_BL_JSONWS_PROVIDERS, in
-// that order: X(<If>, <navigation|framework>).
+// The rows of QZ_BL_JSONWS_PROVIDERS, X(<If>, <group>, "<JSON name>"), and the provider headers
+// come from idl/served-interfaces.json (the entries with "json": true), in its order.
 
-#include "idl/jsonws/navigation/DestinationMemoryProvider.h"
-#include "idl/jsonws/navigation/LifecycleProvider.h"
+#define QZ_BL_SERVED_JSONWS
+#include "idl/served/ServedInterfaces.h"
 #include "qz_bl/JsonWsProvider.h"
 
-#define QZ_BL_JSONWS_PROVIDERS(X) \
-    X(DestinationMemory, navigation) \
-    X(Lifecycle, navigation)
-
-#define QZ_BL_JSONWS_DECLARE(If, ns)                                                               \
-    QZ_JSONWS_PROVIDER_MANAGER(If, ::qz::iface::adaptor::jsonws::com::quellor::ns::If##Provider,   \
-                               ::qz::iface::mgr::com::quellor::ns::If, "com.quellor." #ns "." #If);
-#define QZ_BL_JSONWS_REGISTER(If, ns) \
+#define QZ_BL_JSONWS_DECLARE(If, ns, jsonName)                                                   \
+    QZ_JSONWS_PROVIDER_MANAGER(If, ::qz::iface::adaptor::jsonws::com::quellor::ns::If##Provider, \
+                               ::qz::iface::mgr::com::quellor::ns::If, jsonName);
+#define QZ_BL_JSONWS_REGISTER(If, ns, jsonName) \
     ::qz::app::manager::registerFactory(std::make_shared<ManagerFactoryJsonWsProvider##If>());
 
 namespace qz {

@@ -4,11 +4,11 @@ import os
 import shutil
 import subprocess
 
-from . import cpp, facade, fcallcpp, interface, jsonconv, jsonws, proxy, records, testing
+from . import controller, cpp, facade, fcallcpp, interface, jsonconv, jsonws, proxy, records, testing
 from .cpp import MGR, SDK
 from .model import DescriptionError
 
-KINDS = ("records", "fcallcpp", "facade", "testing", "jsonconv", "jsonws", "proxy")
+KINDS = ("records", "fcallcpp", "facade", "testing", "jsonconv", "jsonws", "proxy", "controller")
 
 
 def outputs(module, kind):
@@ -55,6 +55,13 @@ def outputs(module, kind):
         if not module.interface:
             raise DescriptionError("%s: declares no interface, so it has no proxy" % module.path)
         files = {proxy.header_path(module): proxy.header(module)}
+        if module.interface.proxy_guard:
+            files[proxy.proxy_path(module)] = proxy.proxy_header(module)
+    elif kind == "controller":
+        if not module.interface:
+            raise DescriptionError("%s: declares no interface, so it has no controller base"
+                                   % module.path)
+        files = {controller.header_path(module): controller.header(module)}
     else:
         raise DescriptionError("unknown kind '%s' (one of %s)" % (kind, ", ".join(KINDS)))
     return {path: "\n".join(lines).rstrip() + "\n" for path, lines in files.items()}

@@ -493,7 +493,7 @@ class _Builder:
         if not isinstance(raw, dict):
             self.fail(where, "expected an object")
         self._keys(raw, {"name", "operations", "attributes", "listener", "json", "summary",
-                         "nested"}, where)
+                         "nested", "proxy"}, where)
         name = self._name(raw.get("name"), where)
         listener = raw.get("listener", {})
         if not isinstance(listener, dict):
@@ -547,6 +547,12 @@ class _Builder:
             if collection not in collections:
                 self.fail(where, "nested '%s' is no collection of this module's types" % (collection,))
         interface = Interface(name, operations, attributes, cancelled, json_name, component, nested)
+        # The controller proxy's guard (generator kind proxy): "pass" or "ready"; None: no proxy.
+        proxy = raw.get("proxy")
+        if proxy is not None and (not isinstance(proxy, dict) or set(proxy) != {"guard"} or
+                                  proxy["guard"] not in ("pass", "ready")):
+            self.fail(where, "'proxy' must be {\"guard\": \"pass\"} or {\"guard\": \"ready\"}")
+        interface.proxy_guard = proxy["guard"] if proxy else None
         self._check_generated_names(interface)
         return interface
 

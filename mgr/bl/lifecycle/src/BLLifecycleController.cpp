@@ -1,7 +1,7 @@
 #include "lifecycle/BLLifecycleController.h"
 
 #include "config/Configuration.h"
-#include "core/Procedure.h"
+#include "core/Post.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/sdk/persistency/PersistencyControl.h"
 #include "lifecycle/LifecycleOperationState.h"
@@ -21,10 +21,6 @@ using namespace LCMStateMachine;
 const char* const BLLifecycleController::SESSION_NAME = "PelliumBL";
 
 namespace {
-constexpr int32_t DATABASE_RECOVERY_NEEDED = 2;
-constexpr int32_t DATABASE_UPDATE_REQUESTED = 3;
-constexpr int PERSISTENCY_NORMAL = 0;
-constexpr int PERSISTENCY_WRITE_THROUGH = 1;
 constexpr int SHUTDOWN_SUPERVISION_SECONDS = 25;
 // The result of an engine call without an engine client.
 constexpr int NO_ENGINE_CLIENT = -1;
@@ -147,13 +143,13 @@ BLLifecycleController::BLLifecycleController(const qz::core::ResourcesBinder& bi
       m_clients(configurationLog()) {
     SystemLanguageChangedRecord::status_type language;
     language.LanguageCode = static_cast<decltype(language.LanguageCode)>(systemLanguageValue());
-    m_systemLanguageChanged.set(language);
+    setAttributeSystemLanguageChanged(language);
     DistanceUnitChangedRecord::status_type unit;
     unit.distanceUnit = static_cast<decltype(unit.distanceUnit)>(distanceUnitValue());
-    m_distanceUnitChanged.set(unit);
+    setAttributeDistanceUnitChanged(unit);
     NotifyMarketRecord::status_type market;
     market.market = static_cast<decltype(market.market)>(marketValue());
-    m_notifyMarket.set(market);
+    setAttributeNotifyMarket(market);
     m_useLoadPellium = Configuration::getSection("IVI").getBool("use_load_pellium", true);
     try {
         m_stateMachine = std::make_shared<StateMachineWrapper>();
@@ -175,18 +171,13 @@ void BLLifecycleController::raise(const Event& event) {
 
 template <class F>
 bool BLLifecycleController::postToSelf(F function) {
-    qz::core::exec::Procedure job([function](bool run) {
-        if (run) function();
-    });
-    return getAgent().post(job);
+    return qz::core::post(getAgent(), m_lifetime.weak().guard(std::move(function)));
 }
 
-template <class F>
-bool BLLifecycleController::postToStarter(F function) {
-    qz::core::exec::Procedure job([function](bool run) {
-        if (run) function();
-    });
-    return m_starterAgent.post(job);
+template <class Work, class Reply>
+bool BLLifecycleController::runOnStarter(Work work, Reply reply) {
+    return qz::core::postAndReply(m_starterAgent, std::move(work), getAgent(),
+                                  m_lifetime.weak().guard(std::move(reply)));
 }
 
 namespace sdkpc = qz::sdk::com::quellor::persistency;
@@ -348,7 +339,9 @@ void BLLifecycleController::restartSystem() {
 void BLLifecycleController::setDataBaseStatus(int32_t dataBaseStatus) {
     m_log.debug("setDataBaseStatus: %d", dataBaseStatus);
     m_dataBaseStatus = dataBaseStatus;
-    if (dataBaseStatus < 1 || dataBaseStatus > 4 || !m_stateMachine) return;
+    if (dataBaseStatus < DATABASE_STATUS_FIRST || dataBaseStatus > DATABASE_STATUS_LAST ||
+        !m_stateMachine)
+        return;
     const bool special = dataBaseStatus == DATABASE_RECOVERY_NEEDED ||
                          dataBaseStatus == DATABASE_UPDATE_REQUESTED;
     raise(ClientOperationState(special ? OPERATION_STATE_DATABASE_EVENT : OPERATION_STATE_UP));
@@ -365,7 +358,7 @@ void BLLifecycleController::setUserProfile(int32_t userProfile) {
     }
     broadcastSystemState(OPERATION_STATE_WRITING);
     setPendingUserProfile(userProfile);
-    setPersistencyMode(PERSISTENCY_WRITE_THROUGH);
+    setPersistencyMode(PERSISTENCY_MODE_WRITE_THROUGH);
     raise(EvtSetUserProfile());
 }
 
@@ -394,14 +387,14 @@ void BLLifecycleController::resetLifecycleClients(const std::vector<int32_t>& re
 }
 
 void BLLifecycleController::startClients() {
-    setPersistencyMode(PERSISTENCY_NORMAL);
+    setPersistencyMode(PERSISTENCY_MODE_NORMAL);
     m_log.debug("Start initialized");
     m_clients.forEachClientSuspended([](ILifecycleClient& client) { client.start(); });
     checkOperationStateClients();
 }
 
 void BLLifecycleController::shutdownClients(int emergency) {
-    setPersistencyMode(PERSISTENCY_WRITE_THROUGH);
+    setPersistencyMode(PERSISTENCY_MODE_WRITE_THROUGH);
     const int seconds = SHUTDOWN_SUPERVISION_SECONDS;
     startTimer(seconds);
     m_log.debug("Shutdown initialized with timeout: %d", seconds);
@@ -436,15 +429,17 @@ int BLLifecycleController::getDataBaseStatus() {
 void BLLifecycleController::startPellium() {
     m_engineStartWanted = true;
     if (m_useLoadPellium) {
-        postToStarter([this] { loadPellium(); });
+        runOnStarter([this] { return loadPellium(); },
+                     [this](int result) { onLoadPellium(result); });
     } else {
-        postToStarter([this] { startPelliumEngine(); });
+        runOnStarter([this] { return startPelliumEngine(); },
+                     [this](int result) { onStartPellium(result); });
     }
 }
 
 void BLLifecycleController::stopPellium() {
     m_engineStartWanted = false;
-    postToStarter([this] { stopPelliumEngine(); });
+    runOnStarter([this] { stopPelliumEngine(); }, [this] { onStopPellium(); });
 }
 
 int BLLifecycleController::runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
@@ -462,16 +457,18 @@ int BLLifecycleController::runEngineCall(int (qz::sdk::PelliumClient::*call)(), 
     return result;
 }
 
-void BLLifecycleController::loadPellium() {
+int BLLifecycleController::loadPellium() {
+    QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("loadPellium");
     // Without an engine client the bring-up fails like a refused load.
     const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_load, "LoadPellium",
                                      "LoadPellium done");
     if (result != NO_ENGINE_CLIENT) m_log.debug("qz_pellium_load returned %d", result);
-    postToSelf([this, result] { onLoadPellium(result); });
+    return result;
 }
 
 void BLLifecycleController::onLoadPellium(int result) {
+    QZ_CHECK_ON_AGENT(getAgent());
     m_log.debug("onLoadPellium : %d", result);
     if (result != 0) {
         // A refused load leaves the engine unusable: recovery, as after a failed start.
@@ -482,50 +479,56 @@ void BLLifecycleController::onLoadPellium(int result) {
         m_log.debug("onLoadPellium: stop requested meanwhile, engine not started");
         return;
     }
-    postToStarter([this] { startPelliumEngine(); });
+    runOnStarter([this] { return startPelliumEngine(); },
+                 [this](int result) { onStartPellium(result); });
 }
 
-void BLLifecycleController::startPelliumEngine() {
+int BLLifecycleController::startPelliumEngine() {
+    QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("StartPellium");
     const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_start, "StartPellium",
                                      "StartPellium done");
     m_log.debug("qz_pellium_start returned%d", result);
-    postToSelf([this, result] { onStartPellium(result); });
+    return result;
 }
 
 void BLLifecycleController::onStartPellium(int result) {
+    QZ_CHECK_ON_AGENT(getAgent());
     m_log.debug("onStartPellium : %d", result);
     if (result != 0) setDataBaseStatus(DATABASE_RECOVERY_NEEDED);
     raise(EvtOnStartPellium());
 }
 
 void BLLifecycleController::stopPelliumEngine() {
+    QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("stopPellium");
     const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_stop, "StopPellium",
                                      "StopPellium done");
     if (result != 0) m_log.error("LCM_ONOFF: faild to stop pellium");
-    postToSelf([this] { onStopPellium(); });
 }
 
 void BLLifecycleController::onStopPellium() {
+    QZ_CHECK_ON_AGENT(getAgent());
     m_log.debug("onStopPellium");
     if (m_useLoadPellium) {
-        postToStarter([this] { unloadPellium(); });
+        runOnStarter([this] { unloadPellium(); }, [this] { onUnloadPellium(); });
     } else {
         raise(EvtOnStopPellium());
     }
 }
 
 void BLLifecycleController::unloadPellium() {
+    QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("unloadPellium");
     const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_unload, "UnLoadPellium",
                                      "UnLoadPellium done");
     if (result != NO_ENGINE_CLIENT) m_log.debug("qz_pellium_unload returned %d", result);
-    // The stop is complete either way; without this the shutdown would never end.
-    postToSelf([this] { onUnloadPellium(); });
+    // The stop is complete either way (the reply follows): without it the shutdown would
+    // never end.
 }
 
 void BLLifecycleController::onUnloadPellium() {
+    QZ_CHECK_ON_AGENT(getAgent());
     m_log.debug("onUnloadPellium");
     raise(EvtOnStopPellium());
 }
@@ -632,7 +635,7 @@ void BLLifecycleController::notifyHmiState(const int& hmiState) {
     m_log.debug("notifyHmiState : %d", hmiState);
     StateOfOperationRecord::status_type status;
     status.stateOfOperation = static_cast<decltype(status.stateOfOperation)>(hmiState);
-    m_stateOfOperation.set(status);
+    setAttributeStateOfOperation(status);
 }
 
 void BLLifecycleController::applyConfiguration() {

@@ -141,12 +141,12 @@ void BLLifecycleController::ConfigureLightMode(Call<ConfigureLightModeRecord> ca
                  &BLConfigurationProviderImpl::setLightMode);
 }
 
-// Operations the BL does not carry out answer with an error, so that callers can tell them
-// from done work.
-#define LCM_NOT_IMPLEMENTED(Operation)                               \
+// Operations the BL does not carry out answer with an error (not the base's not-processed
+// answer), so that callers can tell them from done work and from a dropped call.
+#define LCM_NOT_IMPLEMENTED(Operation)                                    \
     void BLLifecycleController::Operation(Call<Operation##Record> call) { \
-        m_log.debug("ERROR: " #Operation " not implemented");         \
-        qz::comm::failCall(call);                                     \
+        logNotServed("ERROR: " #Operation " not implemented");            \
+        qz::comm::failCall(call);                                         \
     }
 LCM_NOT_IMPLEMENTED(SetDefaultPosition)
 LCM_NOT_IMPLEMENTED(SetSystemPowerMode)
@@ -192,49 +192,32 @@ void BLLifecycleController::GetVehicleModeType(Call<GetVehicleModeTypeRecord> ca
     answer(call);
 }
 
-// Window modes are not served; the caller is told so instead of waiting for ever.
-void BLLifecycleController::SetWindowMode(Call<SetWindowModeRecord> call) {
-    call.complete(SetWindowModeRecord::STATUS_NOT_PROCESSED);
-}
-
-void BLLifecycleController::GetWindowMode(Call<GetWindowModeRecord> call) {
-    call.complete(GetWindowModeRecord::STATUS_NOT_PROCESSED);
-}
+// Window modes are not served: the generated base answers them not processed, so that the
+// caller is told instead of waiting for ever.
 
 void BLLifecycleController::FCallConnectTest(Call<FCallConnectTestRecord> call) {
     m_log.debug("FCallConnectTest called");
     answer(call);
 }
 
-#define LCM_ATTRIBUTE(Name, member)                                                        \
-    void BLLifecycleController::signIn##Name(Registration<Name##Record> registration) { \
-        member.signIn(registration);                                                    \
-    }                                                                                   \
-    void BLLifecycleController::signOut##Name(Name##Record* record) { member.signOut(record); }
-LCM_ATTRIBUTE(StateOfOperation, m_stateOfOperation)
-LCM_ATTRIBUTE(SystemLanguageChanged, m_systemLanguageChanged)
-LCM_ATTRIBUTE(DistanceUnitChanged, m_distanceUnitChanged)
-LCM_ATTRIBUTE(DBVersion, m_dbVersion)
-LCM_ATTRIBUTE(NotifyMarket, m_notifyMarket)
-LCM_ATTRIBUTE(NotifyIsEngineerMode, m_notifyIsEngineerMode)
-#undef LCM_ATTRIBUTE
+void BLLifecycleController::logNotServed(const char* line) { m_log.debug("%s", line); }
 
 void BLLifecycleController::deliverSystemLanguageChanged(int32_t languageCode) {
     SystemLanguageChangedRecord::status_type status;
     status.LanguageCode = static_cast<decltype(status.LanguageCode)>(languageCode);
-    m_systemLanguageChanged.set(status);
+    setAttributeSystemLanguageChanged(status);
 }
 
 void BLLifecycleController::deliverDistanceUnitChanged(uint32_t distanceUnit) {
     DistanceUnitChangedRecord::status_type status;
     status.distanceUnit = static_cast<decltype(status.distanceUnit)>(distanceUnit);
-    m_distanceUnitChanged.set(status);
+    setAttributeDistanceUnitChanged(status);
 }
 
 void BLLifecycleController::deliverNotifyMarket(int32_t market) {
     NotifyMarketRecord::status_type status;
     status.market = static_cast<decltype(status.market)>(market);
-    m_notifyMarket.set(status);
+    setAttributeNotifyMarket(status);
 }
 
 void BLLifecycleController::onGetNDSDBInfo(
@@ -248,7 +231,7 @@ void BLLifecycleController::onGetNDSDBInfo(
     DBVersionRecord::status_type status;
     status.DBVersion = chosen.m_Text + " " + std::to_string(chosen.m_Number);
     m_log.debug("DBVersion = %s", status.DBVersion.c_str());
-    m_dbVersion.set(status);
+    setAttributeDBVersion(status);
 }
 
 }  // namespace lcm

@@ -15,8 +15,10 @@
 #include "comm/SubscriberList.h"
 #include "common/BLKPI.h"
 #include "core/Agent.h"
+#include "core/Post.h"
 #include "core/ResourcesBinder.h"
 #include "idl/mgr/navigation/ExtHall.h"
+#include "idl/controller/navigation/LifecycleControllerBase.h"
 #include "idl/mgr/navigation/Lifecycle.h"
 #include "lifecycle/BLConfigurationProviderImpl.h"
 #include "lifecycle/BLLifecycleClients.h"
@@ -52,7 +54,7 @@ class IBLNavMiddleware;
 namespace lcm {
 
 class BLLifecycleController
-    : public qz::iface::mgr::com::quellor::navigation::Lifecycle,
+    : public qz::iface::mgr::com::quellor::navigation::LifecycleControllerBase,
       public qz::comm::Callback<BLLifecycleController, qz::core::ResourcesBinder>,
       public ILifecycleProvider,
       public BLConfigurationProviderImpl,
@@ -68,7 +70,7 @@ public:
     class PersistencyControlLink {
     public:
         virtual ~PersistencyControlLink() = default;
-        // 0 NORMAL, 1 WRITE_THROUGH, 2 READ_ONLY, 3 STOPPED.
+        // A PersistencyMode (common/LifecycleNumbers.h).
         virtual void setMode(int32_t mode) = 0;
         virtual void setUserProfile(int32_t userProfile) = 0;
         virtual void restoreFactorySettings() = 0;
@@ -184,20 +186,20 @@ public:
     void SetDistanceUnit(Call<SetDistanceUnitRecord> call) override;
     void SetDateFormat(Call<SetDateFormatRecord> call) override;
     void SetTimeFormat(Call<SetTimeFormatRecord> call) override;
+    // Not carried out: answered with an error.
     void SetDefaultPosition(Call<SetDefaultPositionRecord> call) override;
-    void ConfigureLightMode(Call<ConfigureLightModeRecord> call) override;
     void SetSystemPowerMode(Call<SetSystemPowerModeRecord> call) override;
     void SetTCUStatus(Call<SetTCUStatusRecord> call) override;
-    void SetUserProfile(Call<SetUserProfileRecord> call) override;
     void CopyUserProfileToUser(Call<CopyUserProfileToUserRecord> call) override;
     void SetSystemState(Call<SetSystemStateRecord> call) override;
     void SetConfigItems(Call<SetConfigItemsRecord> call) override;
+    // SetWindowMode and GetWindowMode are not served (the base answers them not processed).
+    void ConfigureLightMode(Call<ConfigureLightModeRecord> call) override;
+    void SetUserProfile(Call<SetUserProfileRecord> call) override;
     void SetVehicleFuelType(Call<SetVehicleFuelTypeRecord> call) override;
     void SetVehicleModeType(Call<SetVehicleModeTypeRecord> call) override;
     void GetVehicleFuelType(Call<GetVehicleFuelTypeRecord> call) override;
     void GetVehicleModeType(Call<GetVehicleModeTypeRecord> call) override;
-    void SetWindowMode(Call<SetWindowModeRecord> call) override;
-    void GetWindowMode(Call<GetWindowModeRecord> call) override;
     void FCallConnectTest(Call<FCallConnectTestRecord> call) override;
     // Attributes this controller never serves: a sign-in is kept silent, its sign-out ends it
     // so that the subscriber's side is released.
@@ -209,8 +211,6 @@ public:
     void signOutNotifyWindowModeChange(NotifyWindowModeChangeRecord* record) override {
         endUnserved(record);
     }
-    void signInStateOfOperation(Registration<StateOfOperationRecord> registration) override;
-    void signOutStateOfOperation(StateOfOperationRecord* record) override;
     void signInConfigItemsToBeRegistered(
         Registration<ConfigItemsToBeRegisteredRecord> registration) override {}
     void signOutConfigItemsToBeRegistered(ConfigItemsToBeRegisteredRecord* record) override {
@@ -220,29 +220,25 @@ public:
     void signOutConfigItems(ConfigItemsRecord* record) override { endUnserved(record); }
     void signInSetConfigResult(Registration<SetConfigResultRecord> registration) override {}
     void signOutSetConfigResult(SetConfigResultRecord* record) override { endUnserved(record); }
-    void signInSystemLanguageChanged(
-        Registration<SystemLanguageChangedRecord> registration) override;
-    void signOutSystemLanguageChanged(SystemLanguageChangedRecord* record) override;
-    void signInDistanceUnitChanged(Registration<DistanceUnitChangedRecord> registration) override;
-    void signOutDistanceUnitChanged(DistanceUnitChangedRecord* record) override;
-    void signInDBVersion(Registration<DBVersionRecord> registration) override;
-    void signOutDBVersion(DBVersionRecord* record) override;
-    void signInNotifyMarket(Registration<NotifyMarketRecord> registration) override;
-    void signOutNotifyMarket(NotifyMarketRecord* record) override;
-    void signInNotifyIsEngineerMode(Registration<NotifyIsEngineerModeRecord> registration) override;
-    void signOutNotifyIsEngineerMode(NotifyIsEngineerModeRecord* record) override;
+    // StateOfOperation, SystemLanguageChanged, DistanceUnitChanged, DBVersion, NotifyMarket and
+    // NotifyIsEngineerMode: the generated base keeps their values and registrations.
 
     // The engine's database information: the version text of DBVersion.
     void onGetNDSDBInfo(const std::vector<qz::sdk::com::quellor::pellium::common::NDSDBInfo>& infos);
 
     // The last HMI state of StateOfOperation (0 UNKNOWN until the first one).
     int32_t getHmiState() const {
-        return static_cast<int32_t>(m_stateOfOperation.value().stateOfOperation);
+        return static_cast<int32_t>(
+            const_cast<BLLifecycleController*>(this)->attributeStateOfOperation().getValue()
+                .stateOfOperation);
     }
     uint8_t getSessionHandle() const { return m_sessionHandle; }
     const BLLifecycleClients& clients() const { return m_clients; }
 
 protected:
+    // Operations not served: "ERROR: <Op> not implemented" at DEBUG.
+    void logNotServed(const char* line) override;
+
     // Configuration part hooks.
     void resetLifecycleClients(const std::vector<int32_t>& resetTypes) override;
     int32_t configurationSystemState() const override { return getSystemState(); }
@@ -253,31 +249,6 @@ protected:
     void deliverNotifyMarket(int32_t market) override;
 
 private:
-    // An attribute's value and its registrations in sign-in order; a new registration gets
-    // the current value at once.
-    template <class Record>
-    class Attribute {
-    public:
-        typedef typename Record::status_type Status;
-        void signIn(Registration<Record> registration) {
-            if (registration.get() == nullptr || !m_registrations.add(registration)) return;
-            registration.get()->push(m_value);
-        }
-        void signOut(Record* record) {
-            Registration<Record> registration = m_registrations.remove(record);
-            registration.close();
-        }
-        void set(const Status& value) {
-            m_value = value;
-            m_registrations.push(m_value);
-        }
-        const Status& value() const { return m_value; }
-
-    private:
-        Status m_value{};
-        qz::comm::SubscriberList<Record> m_registrations;
-    };
-
     template <class Service, class Listener>
     class ServiceListener;
     class SessionListener;
@@ -288,11 +259,13 @@ private:
 
     template <class Event>
     void raise(const Event& event);
-    // Posts the function as a job on the controller's agent; false when it was not queued.
+    // Posts the function as a job on the controller's agent, run only while the controller
+    // lives; false when it was not queued.
     template <class F>
     bool postToSelf(F function);
-    template <class F>
-    bool postToStarter(F function);
+    // work() on the starter agent, then reply(result) on the controller's agent while it lives.
+    template <class Work, class Reply>
+    bool runOnStarter(Work work, Reply reply);
 
     // One blocking engine call between its KPI marks (starter agent); -1 without a client.
     int runEngineCall(int (qz::sdk::PelliumClient::*call)(), const char* label,
@@ -303,9 +276,9 @@ private:
                       void (BLConfigurationProviderImpl::*setter)(int32_t));
 
     // Engine jobs (starter agent) and their results (controller's agent).
-    void loadPellium();
+    int loadPellium();
     void onLoadPellium(int result);
-    void startPelliumEngine();
+    int startPelliumEngine();
     void onStartPellium(int result);
     void stopPelliumEngine();
     void onStopPellium();
@@ -343,12 +316,6 @@ private:
     std::unique_ptr<MpdConsumerListener> m_mpdConsumerListener;
     bool m_allConnected = false;
 
-    Attribute<StateOfOperationRecord> m_stateOfOperation;
-    Attribute<SystemLanguageChangedRecord> m_systemLanguageChanged;
-    Attribute<DistanceUnitChangedRecord> m_distanceUnitChanged;
-    Attribute<DBVersionRecord> m_dbVersion;
-    Attribute<NotifyMarketRecord> m_notifyMarket;
-    Attribute<NotifyIsEngineerModeRecord> m_notifyIsEngineerMode;
 
     PersistencyControlLink* m_persistencyControl = nullptr;
     std::shared_ptr<PersistencyControlProvider> m_persistencyControlProvider;
@@ -356,6 +323,8 @@ private:
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     qz::comm::DynamicProxy<ExtHall> m_extHall;
     TimerSubscription* m_timerSubscription = nullptr;
+    // Last: ends first, so that no job queued for the controller runs into its destruction.
+    qz::core::LifetimeToken m_lifetime;
 };
 
 }  // namespace lcm
