@@ -1,5 +1,7 @@
 #include "PelliumClientStandIn.h"
 
+#include "platformcontrol/StandInHooks.h"
+
 #include <exception>
 #include <utility>
 
@@ -14,23 +16,22 @@ const char* const kObject = "PelliumClient";
 
 }  // namespace
 
-template <class StandIn, class... Arguments>
-std::unique_ptr<StandIn> PelliumClientStandIn::own(Arguments&&... arguments) {
-    auto service = std::make_unique<StandIn>(m_core, std::forward<Arguments>(arguments)...);
-    m_services.push_back(service.get());
-    return service;
+template <class Service>
+Service* PelliumClientStandIn::own(MadeService<Service> made) {
+    m_services.push_back(std::move(made.owner));
+    return made.service;
 }
 
 template <class Service>
-PelliumClientStandIn::Plain<Service> PelliumClientStandIn::plain(const char* journalName) {
-    return own<ServiceStandIn<Service>>(journalName);
+Service* PelliumClientStandIn::plain(const char* journalName) {
+    return own(makePlainService<Service>(m_core, journalName));
 }
 
 PelliumClientStandIn::PelliumClientStandIn()
-    : m_session(own<SessionStandIn>()),
-      m_configuration(own<ConfigurationStandIn>()),
-      m_posInput(own<PosInputStandIn>()),
-      m_mpdConsumer(own<MpdConsumerStandIn>()),
+    : m_session(own(makeSessionStandIn(m_core))),
+      m_configuration(own(makeConfigurationStandIn(m_core))),
+      m_posInput(own(makePosInputStandIn(m_core))),
+      m_mpdConsumer(own(makeMpdConsumerStandIn(m_core))),
       m_mapViewerSession(plain<pellium::mapviewer::Session>("mapviewer::Session")),
       m_mapViewerControl(
           plain<pellium::mapviewer::MapViewerControl>("mapviewer::MapViewerControl")),
@@ -65,10 +66,14 @@ PelliumClientStandIn::PelliumClientStandIn()
 
 PelliumClientStandIn::~PelliumClientStandIn() {
     // No test may reach a service whose thread is gone, and no job may outlive its service.
-    for (StandInService* service : m_services) {
+    for (const auto& service : m_services) {
         service->detach();
     }
     m_core.thread().stop();
+    // The last made goes first.
+    while (!m_services.empty()) {
+        m_services.pop_back();
+    }
 }
 
 void PelliumClientStandIn::release() {
@@ -125,67 +130,67 @@ int PelliumClientStandIn::qz_pellium_unload() {
 
 void PelliumClientStandIn::engineStateChanged(bool started) {
     m_core.setStarted(started);
-    for (StandInService* service : m_services) {
+    for (const auto& service : m_services) {
         service->engineStateChanged(started);
     }
 }
 
 pellium::mapviewer::Session* PelliumClientStandIn::getMapViewerSession() {
-    return m_mapViewerSession.get();
+    return m_mapViewerSession;
 }
 pellium::mapviewer::MapViewerControl* PelliumClientStandIn::getMapViewerControl() {
-    return m_mapViewerControl.get();
+    return m_mapViewerControl;
 }
 pellium::addr::LocationInput* PelliumClientStandIn::getLocationInput() {
-    return m_locationInput.get();
+    return m_locationInput;
 }
-pellium::location::Location* PelliumClientStandIn::getLocation() { return m_location.get(); }
-pellium::route::Routing* PelliumClientStandIn::getRouting() { return m_routing.get(); }
-pellium::mpd::MpdConsumer* PelliumClientStandIn::getMpdConsumer() { return m_mpdConsumer.get(); }
-pellium::guidance::Guidance* PelliumClientStandIn::getGuidance() { return m_guidance.get(); }
+pellium::location::Location* PelliumClientStandIn::getLocation() { return m_location; }
+pellium::route::Routing* PelliumClientStandIn::getRouting() { return m_routing; }
+pellium::mpd::MpdConsumer* PelliumClientStandIn::getMpdConsumer() { return m_mpdConsumer; }
+pellium::guidance::Guidance* PelliumClientStandIn::getGuidance() { return m_guidance; }
 pellium::guidance::GuidanceExported* PelliumClientStandIn::getGuidanceExported() {
-    return m_guidanceExported.get();
+    return m_guidanceExported;
 }
-pellium::roadbook::Roadbook* PelliumClientStandIn::getRoadbook() { return m_roadbook.get(); }
+pellium::roadbook::Roadbook* PelliumClientStandIn::getRoadbook() { return m_roadbook; }
 pellium::guidanceviewer::GuidanceViewer* PelliumClientStandIn::getGuidanceViewer() {
-    return m_guidanceViewer.get();
+    return m_guidanceViewer;
 }
-pellium::toll::Toll* PelliumClientStandIn::getToll() { return m_toll.get(); }
-pellium::traffic::TIControl* PelliumClientStandIn::getTIControl() { return m_tiControl.get(); }
+pellium::toll::Toll* PelliumClientStandIn::getToll() { return m_toll; }
+pellium::traffic::TIControl* PelliumClientStandIn::getTIControl() { return m_tiControl; }
 pellium::streetview::StreetView* PelliumClientStandIn::getStreetView() {
-    return m_streetView.get();
+    return m_streetView;
 }
 pellium::location::DynamicParkingDescription* PelliumClientStandIn::getDynamicParkingDescription() {
-    return m_dynamicParkingDescription.get();
+    return m_dynamicParkingDescription;
 }
 pellium::traffic::TrafficMessages* PelliumClientStandIn::getTrafficMessages() {
-    return m_trafficMessages.get();
+    return m_trafficMessages;
 }
-pellium::vics::VicsControl* PelliumClientStandIn::getVicsControl() { return m_vicsControl.get(); }
-pellium::vics::VicsL1L2* PelliumClientStandIn::getVicsL1L2() { return m_vicsL1L2.get(); }
-pellium::vics::DSSSService* PelliumClientStandIn::getDSSSService() { return m_dsssService.get(); }
-pellium::poi::POISearch* PelliumClientStandIn::getPOISearch() { return m_poiSearch.get(); }
-pellium::pos::Positioning* PelliumClientStandIn::getPositioning() { return m_positioning.get(); }
+pellium::vics::VicsControl* PelliumClientStandIn::getVicsControl() { return m_vicsControl; }
+pellium::vics::VicsL1L2* PelliumClientStandIn::getVicsL1L2() { return m_vicsL1L2; }
+pellium::vics::DSSSService* PelliumClientStandIn::getDSSSService() { return m_dsssService; }
+pellium::poi::POISearch* PelliumClientStandIn::getPOISearch() { return m_poiSearch; }
+pellium::pos::Positioning* PelliumClientStandIn::getPositioning() { return m_positioning; }
 pellium::pos::PositionDemoControl* PelliumClientStandIn::getPositionDemoControl() {
-    return m_positionDemoControl.get();
+    return m_positionDemoControl;
 }
-pellium::pos::PosInput* PelliumClientStandIn::getPosInput() { return m_posInput.get(); }
+pellium::pos::PosInput* PelliumClientStandIn::getPosInput() { return m_posInput; }
 pellium::fts::FreeTextSearch* PelliumClientStandIn::getFreeTextSearch() {
-    return m_freeTextSearch.get();
+    return m_freeTextSearch;
 }
 pellium::common::Configuration* PelliumClientStandIn::getConfiguration() {
-    return m_configuration.get();
+    return m_configuration;
 }
-pellium::common::Session* PelliumClientStandIn::getSession() { return m_session.get(); }
-pellium::blocking::Blocking* PelliumClientStandIn::getBlocking() { return m_blocking.get(); }
-pellium::adas::AdasBranch* PelliumClientStandIn::getAdasBranch() { return m_adasBranch.get(); }
-pellium::adas::AdasTraffic* PelliumClientStandIn::getAdasTraffic() { return m_adasTraffic.get(); }
+pellium::common::Session* PelliumClientStandIn::getSession() { return m_session; }
+pellium::blocking::Blocking* PelliumClientStandIn::getBlocking() { return m_blocking; }
+pellium::adas::AdasBranch* PelliumClientStandIn::getAdasBranch() { return m_adasBranch; }
+pellium::adas::AdasTraffic* PelliumClientStandIn::getAdasTraffic() { return m_adasTraffic; }
 pellium::deststorage::Deststorage* PelliumClientStandIn::getDeststorage() {
-    return m_deststorage.get();
+    return m_deststorage;
 }
-pellium::warning::Warning* PelliumClientStandIn::getWarning() { return m_warning.get(); }
-pellium::learning::Learning* PelliumClientStandIn::getLearning() { return m_learning.get(); }
-pellium::poi::PersonalPoi* PelliumClientStandIn::getPersonalPoi() { return m_personalPoi.get(); }
+pellium::warning::Warning* PelliumClientStandIn::getWarning() { return m_warning; }
+pellium::learning::Learning* PelliumClientStandIn::getLearning() { return m_learning; }
+pellium::poi::PersonalPoi* PelliumClientStandIn::getPersonalPoi() { return m_personalPoi; }
 
 bool PelliumClientStandIn::setPersistence(pellium::common::Persistence* persistence) {
     const bool taken =

@@ -4,11 +4,8 @@
 // calls with scripted results, and serves every engine service: those the BL sends requests to
 // with their own stand-ins, the others with the bare listener protocol and availability.
 
-#include "ConfigurationStandIn.h"
 #include "EngineCore.h"
-#include "MpdConsumerStandIn.h"
-#include "PosInputStandIn.h"
-#include "SessionStandIn.h"
+#include "ServiceMakers.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 
@@ -74,13 +71,11 @@ private:
     ~PelliumClientStandIn();
 
     void engineStateChanged(bool started);
-    // A new service stand-in, entered in the detach and engine-state list.
-    template <class StandIn, class... Arguments>
-    std::unique_ptr<StandIn> own(Arguments&&... arguments);
+    // Takes the stand-in into the detach and engine-state list and hands out its service.
     template <class Service>
-    using Plain = std::unique_ptr<ServiceStandIn<Service>>;
+    Service* own(MadeService<Service> made);
     template <class Service>
-    Plain<Service> plain(const char* journalName);
+    Service* plain(const char* journalName);
 
     boost::shared_ptr<qz::base::log::IContextLogging> m_contextLogging;
     std::vector<std::string> m_arguments;
@@ -88,41 +83,40 @@ private:
     sdk::com::quellor::pellium::common::Persistence* m_persistence = nullptr;
     sdk::com::quellor::pellium::tts::TtsEngine* m_ttsEngine = nullptr;
     EngineCore m_core;
-    // Every service below, in construction order.
-    std::vector<StandInService*> m_services;
-    std::unique_ptr<SessionStandIn> m_session;
-    std::unique_ptr<ConfigurationStandIn> m_configuration;
-    std::unique_ptr<PosInputStandIn> m_posInput;
-    std::unique_ptr<MpdConsumerStandIn> m_mpdConsumer;
-    Plain<sdk::com::quellor::pellium::mapviewer::Session> m_mapViewerSession;
-    Plain<sdk::com::quellor::pellium::mapviewer::MapViewerControl> m_mapViewerControl;
-    Plain<sdk::com::quellor::pellium::addr::LocationInput> m_locationInput;
-    Plain<sdk::com::quellor::pellium::location::Location> m_location;
-    Plain<sdk::com::quellor::pellium::route::Routing> m_routing;
-    Plain<sdk::com::quellor::pellium::guidance::Guidance> m_guidance;
-    Plain<sdk::com::quellor::pellium::guidance::GuidanceExported> m_guidanceExported;
-    Plain<sdk::com::quellor::pellium::roadbook::Roadbook> m_roadbook;
-    Plain<sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer> m_guidanceViewer;
-    Plain<sdk::com::quellor::pellium::toll::Toll> m_toll;
-    Plain<sdk::com::quellor::pellium::traffic::TIControl> m_tiControl;
-    Plain<sdk::com::quellor::pellium::streetview::StreetView> m_streetView;
-    Plain<sdk::com::quellor::pellium::location::DynamicParkingDescription>
-        m_dynamicParkingDescription;
-    Plain<sdk::com::quellor::pellium::traffic::TrafficMessages> m_trafficMessages;
-    Plain<sdk::com::quellor::pellium::vics::VicsControl> m_vicsControl;
-    Plain<sdk::com::quellor::pellium::vics::VicsL1L2> m_vicsL1L2;
-    Plain<sdk::com::quellor::pellium::vics::DSSSService> m_dsssService;
-    Plain<sdk::com::quellor::pellium::poi::POISearch> m_poiSearch;
-    Plain<sdk::com::quellor::pellium::pos::Positioning> m_positioning;
-    Plain<sdk::com::quellor::pellium::pos::PositionDemoControl> m_positionDemoControl;
-    Plain<sdk::com::quellor::pellium::fts::FreeTextSearch> m_freeTextSearch;
-    Plain<sdk::com::quellor::pellium::blocking::Blocking> m_blocking;
-    Plain<sdk::com::quellor::pellium::adas::AdasBranch> m_adasBranch;
-    Plain<sdk::com::quellor::pellium::adas::AdasTraffic> m_adasTraffic;
-    Plain<sdk::com::quellor::pellium::deststorage::Deststorage> m_deststorage;
-    Plain<sdk::com::quellor::pellium::warning::Warning> m_warning;
-    Plain<sdk::com::quellor::pellium::learning::Learning> m_learning;
-    Plain<sdk::com::quellor::pellium::poi::PersonalPoi> m_personalPoi;
+    // The stand-in of every service below, in construction order.
+    std::vector<std::unique_ptr<StandInService>> m_services;
+    sdk::com::quellor::pellium::common::Session* m_session;
+    sdk::com::quellor::pellium::common::Configuration* m_configuration;
+    sdk::com::quellor::pellium::pos::PosInput* m_posInput;
+    sdk::com::quellor::pellium::mpd::MpdConsumer* m_mpdConsumer;
+    sdk::com::quellor::pellium::mapviewer::Session* m_mapViewerSession;
+    sdk::com::quellor::pellium::mapviewer::MapViewerControl* m_mapViewerControl;
+    sdk::com::quellor::pellium::addr::LocationInput* m_locationInput;
+    sdk::com::quellor::pellium::location::Location* m_location;
+    sdk::com::quellor::pellium::route::Routing* m_routing;
+    sdk::com::quellor::pellium::guidance::Guidance* m_guidance;
+    sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExported;
+    sdk::com::quellor::pellium::roadbook::Roadbook* m_roadbook;
+    sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer* m_guidanceViewer;
+    sdk::com::quellor::pellium::toll::Toll* m_toll;
+    sdk::com::quellor::pellium::traffic::TIControl* m_tiControl;
+    sdk::com::quellor::pellium::streetview::StreetView* m_streetView;
+    sdk::com::quellor::pellium::location::DynamicParkingDescription* m_dynamicParkingDescription;
+    sdk::com::quellor::pellium::traffic::TrafficMessages* m_trafficMessages;
+    sdk::com::quellor::pellium::vics::VicsControl* m_vicsControl;
+    sdk::com::quellor::pellium::vics::VicsL1L2* m_vicsL1L2;
+    sdk::com::quellor::pellium::vics::DSSSService* m_dsssService;
+    sdk::com::quellor::pellium::poi::POISearch* m_poiSearch;
+    sdk::com::quellor::pellium::pos::Positioning* m_positioning;
+    sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl;
+    sdk::com::quellor::pellium::fts::FreeTextSearch* m_freeTextSearch;
+    sdk::com::quellor::pellium::blocking::Blocking* m_blocking;
+    sdk::com::quellor::pellium::adas::AdasBranch* m_adasBranch;
+    sdk::com::quellor::pellium::adas::AdasTraffic* m_adasTraffic;
+    sdk::com::quellor::pellium::deststorage::Deststorage* m_deststorage;
+    sdk::com::quellor::pellium::warning::Warning* m_warning;
+    sdk::com::quellor::pellium::learning::Learning* m_learning;
+    sdk::com::quellor::pellium::poi::PersonalPoi* m_personalPoi;
 };
 
 }  // namespace qz::platform

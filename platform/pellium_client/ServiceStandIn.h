@@ -10,6 +10,7 @@
 // run on the thread that pulls them. A listener is never touched once it has been removed.
 
 #include "EngineCore.h"
+#include "ServiceMakers.h"
 #include "platformcontrol/StandInHooks.h"
 
 #include <algorithm>
@@ -20,20 +21,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qz::platform {
-
-// What the engine client does with each of its services, whatever the service's type.
-class StandInService {
-public:
-    // Leaves the control registry; the engine client calls it before it stops the thread.
-    virtual void detach() = 0;
-    virtual void engineStateChanged(bool started) = 0;
-
-protected:
-    ~StandInService() = default;
-};
 
 // A service with requests derives from it; one without requests is served by it as it is.
 template <class Service>
@@ -56,7 +47,7 @@ public:
         m_attached = true;
     }
 
-    virtual ~ServiceStandIn() { detach(); }
+    ~ServiceStandIn() override { detach(); }
 
     ServiceStandIn(const ServiceStandIn&) = delete;
     ServiceStandIn& operator=(const ServiceStandIn&) = delete;
@@ -298,5 +289,18 @@ private:
     bool m_available;
     bool m_attached = false;
 };
+
+template <class Service, class StandIn, class... Arguments>
+MadeService<Service> makeStandIn(Arguments&&... arguments) {
+    auto standIn = std::make_unique<StandIn>(std::forward<Arguments>(arguments)...);
+    Service* service = standIn.get();
+    return {std::move(standIn), service};
+}
+
+// Instantiated explicitly, service by service, in the source of the service's group.
+template <class Service>
+MadeService<Service> makePlainService(EngineCore& core, const char* journalName) {
+    return makeStandIn<Service, ServiceStandIn<Service>>(core, journalName);
+}
 
 }  // namespace qz::platform

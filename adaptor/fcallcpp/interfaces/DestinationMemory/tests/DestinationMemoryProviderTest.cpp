@@ -1,8 +1,9 @@
 // DestinationMemory in process, end to end with real agents: a client object of the provider,
-// the recording fake server behind the published interface, and a recording listener.
+// the recording fake server behind the published interface, and a recording listener. The
+// generic suites walk every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
-#include "fcallcpp/testing/WiringCases.h"
+#include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
 #include "idl/testing/navigation/DestinationMemory.h"
 
@@ -10,6 +11,8 @@
 
 #include <string>
 #include <vector>
+
+QZ_IN_PROCESS_PROVIDER_TESTS(navigation, DestinationMemory);
 
 namespace {
 
@@ -22,7 +25,6 @@ using World =
                                                         fake::DestinationMemoryRecordingListener>;
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
-using Wiring = fake::DestinationMemoryWiring;
 
 class DestinationMemoryInProcess : public testing::Test {
 protected:
@@ -34,57 +36,6 @@ protected:
 
     World world;
 };
-
-// Every operation reaches its own slot of the manager-side interface with its own argument
-// record, and each of its three answers reaches its own listener callback with the token.
-TEST_F(DestinationMemoryInProcess, EveryOperationReachesItsOwnSlotAndCallbacks) {
-    const std::vector<Wiring::OperationCase> cases = Wiring::operations();
-    ASSERT_EQ(static_cast<std::size_t>(mgr::DestinationMemory::OPERATION_COUNT), cases.size());
-    for (const Wiring::OperationCase& c : cases) {
-        qz::iface::adaptor::fcallcpp::testing::expectEachAnswerReachesItsCallback(world, c,
-                                                                                 token(c.index));
-    }
-}
-
-// Every attribute signs in and out through its own slots, and its values and its end reach its
-// own listener callbacks.
-TEST_F(DestinationMemoryInProcess, EveryAttributeReachesItsOwnSlotsAndCallbacks) {
-    const std::vector<Wiring::AttributeCase> cases = Wiring::attributes();
-    ASSERT_EQ(static_cast<std::size_t>(mgr::DestinationMemory::ATTRIBUTE_COUNT), cases.size());
-    for (const Wiring::AttributeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        world.listener.clear();
-        world.server.clearEvents();
-        c.subscribe(*world.client);
-        ASSERT_TRUE(world.server.waitForEvents(1));
-        ASSERT_EQ(1u, world.server.events().size());
-        EXPECT_EQ(EventKind::SIGN_IN, world.server.events()[0].kind);
-        EXPECT_EQ(c.index, world.server.events()[0].index);
-        EXPECT_EQ(1u, c.subscribers(world.server));
-
-        c.push(world.server);
-        ASSERT_TRUE(world.listener.waitForEvents(1));
-        EXPECT_EQ(c.valueCallback, world.listener.events()[0].name);
-        EXPECT_EQ(c.valueArguments, world.listener.events()[0].arguments);
-
-        c.cancel(world.server);
-        ASSERT_TRUE(world.listener.waitForEvents(2));
-        EXPECT_EQ(c.cancelledCallback, world.listener.events()[1].name);
-
-        // Subscribed again: the latest value at once; unsubscribed: closed, no callback.
-        c.subscribe(*world.client);
-        ASSERT_TRUE(world.listener.waitForEvents(3));
-        EXPECT_EQ(c.valueCallback, world.listener.events()[2].name);
-        c.unsubscribe(*world.client);
-        ASSERT_TRUE(world.server.waitForEvents(3));
-        world.settleAll();
-        EXPECT_EQ(EventKind::SIGN_OUT, world.server.events()[2].kind);
-        EXPECT_EQ(c.index, world.server.events()[2].index);
-        EXPECT_EQ(0u, c.subscribers(world.server));
-        EXPECT_EQ(3u, world.listener.events().size());
-    }
-    EXPECT_EQ(1, world.model.live());  // only the client itself
-}
 
 TEST_F(DestinationMemoryInProcess, GetVersionHandsTheTokenFirstAndTheVersionSecond) {
     world.client->GetVersion(token(42));
@@ -164,26 +115,6 @@ TEST_F(DestinationMemoryInProcess, SubscriptionReceivesPushesACancelAndAClose) {
     EXPECT_EQ(1u, world.listener.events("onEntryListCancelled").size());
     EXPECT_EQ(0u, world.server.subscriberCount<EntryList>());
     EXPECT_EQ(1, world.model.live());
-}
-
-TEST(DestinationMemoryUnavailable, EveryCallIsAnsweredNotProcessedAndNoSubscriptionStarts) {
-    for (World::Binding binding : {World::MASTERED, World::UNBOUND}) {
-        SCOPED_TRACE(binding);
-        World world(binding);
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        const std::vector<Wiring::OperationCase> cases = Wiring::operations();
-        for (const Wiring::OperationCase& c : cases) c.issue(*world.client, token(c.index));
-        for (const Wiring::AttributeCase& c : Wiring::attributes()) c.subscribe(*world.client);
-        ASSERT_TRUE(world.listener.waitForEvents(cases.size()));
-        world.settleAll();
-        const auto heard = world.listener.events();
-        ASSERT_EQ(cases.size(), heard.size());
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            EXPECT_EQ(cases[i].notProcessedCallback, heard[i].name);
-            EXPECT_EQ(token(cases[i].index), heard[i].token);
-        }
-        EXPECT_TRUE(world.server.events().empty());
-    }
 }
 
 }  // namespace

@@ -4,11 +4,36 @@
 #include "idl/testing/common/CommonTypes.h"
 #include "idl/testing/navigation/DestinationMemoryInfos.h"
 
-#include "fcallcpp/testing/RecordRoundTrip.h"
+#include "fcallcpp/testing/RecordSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+QZ_RECORD_ROUND_TRIP_TESTS(
+    navigation, DestinationMemory,
+    RecordSides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>,
+    RecordSides<sdk::InfoTypes::Image, mgr::InfoTypes::Image>,
+    RecordSides<sdk::InfoTypes::PoiId, mgr::InfoTypes::PoiId>,
+    RecordSides<sdk::InfoTypes::LocationDetailInfos, mgr::InfoTypes::LocationDetailInfos>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationAttributesInfo,
+                mgr::DestinationMemoryInfos::DestinationAttributesInfo>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryEntryList,
+                mgr::DestinationMemoryInfos::DestinationMemoryEntryList>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryItemList,
+                mgr::DestinationMemoryInfos::DestinationMemoryItemList>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryRouteList,
+                mgr::DestinationMemoryInfos::DestinationMemoryRouteList>,
+    RecordSides<sdk::DestinationMemoryInfos::DepartureInfo,
+                mgr::DestinationMemoryInfos::DepartureInfo>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStatus,
+                mgr::DestinationMemoryInfos::DestinationMemoryStatus>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus,
+                mgr::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus>,
+    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus,
+                mgr::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus>,
+    RecordSides<sdk::DestinationMemoryInfos::AddressbookMediaPathEntry,
+                mgr::DestinationMemoryInfos::AddressbookMediaPathEntry>);
 
 namespace {
 
@@ -93,59 +118,6 @@ TEST(DestinationMemoryRecords, EnumeratorValuesAreThoseOfTheInterface) {
          static_cast<long long>(InfoTypes::MotorwaySelectionStatus::NONE_AVOIDABLE_MOTORWAY), 3},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, c.value) << c.name;
-}
-
-template <class Pair>
-class DestinationMemoryRoundTrip : public testing::Test {};
-
-using qz::iface::adaptor::fcallcpp::testing::RecordSides;
-
-using Records = testing::Types<
-    RecordSides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>,
-    RecordSides<sdk::InfoTypes::Image, mgr::InfoTypes::Image>,
-    RecordSides<sdk::InfoTypes::PoiId, mgr::InfoTypes::PoiId>,
-    RecordSides<sdk::InfoTypes::LocationDetailInfos, mgr::InfoTypes::LocationDetailInfos>,
-    RecordSides<sdk::DestinationMemoryInfos::DestinationAttributesInfo,
-                mgr::DestinationMemoryInfos::DestinationAttributesInfo>,
-    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryEntryList,
-                mgr::DestinationMemoryInfos::DestinationMemoryEntryList>,
-    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryItemList,
-                mgr::DestinationMemoryInfos::DestinationMemoryItemList>,
-    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryRouteList,
-                mgr::DestinationMemoryInfos::DestinationMemoryRouteList>,
-    RecordSides<sdk::DestinationMemoryInfos::DepartureInfo,
-                mgr::DestinationMemoryInfos::DepartureInfo>,
-    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStatus,
-                mgr::DestinationMemoryInfos::DestinationMemoryStatus>,
-    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus,
-                mgr::DestinationMemoryInfos::DestinationMemoryStoreEntryStatus>,
-    RecordSides<sdk::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus,
-                mgr::DestinationMemoryInfos::DestinationMemoryStoreRouteStatus>,
-    RecordSides<sdk::DestinationMemoryInfos::AddressbookMediaPathEntry,
-                mgr::DestinationMemoryInfos::AddressbookMediaPathEntry>>;
-struct RecordNames {
-    template <class T>
-    static std::string GetName(int index) {
-        static const char* const names[] = {"Version",
-                                            "Image",
-                                            "PoiId",
-                                            "LocationDetailInfos",
-                                            "DestinationAttributesInfo",
-                                            "DestinationMemoryEntryList",
-                                            "DestinationMemoryItemList",
-                                            "DestinationMemoryRouteList",
-                                            "DepartureInfo",
-                                            "DestinationMemoryStatus",
-                                            "DestinationMemoryStoreEntryStatus",
-                                            "DestinationMemoryStoreRouteStatus",
-                                            "AddressbookMediaPathEntry"};
-        return names[index];
-    }
-};
-TYPED_TEST_SUITE(DestinationMemoryRoundTrip, Records, RecordNames);
-
-TYPED_TEST(DestinationMemoryRoundTrip, EveryFieldSurvivesBothConversions) {
-    qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 5, 250});
 }
 
 TEST(DestinationMemoryRecords, ValuesOutsideTheEnumerationsAreCarried) {

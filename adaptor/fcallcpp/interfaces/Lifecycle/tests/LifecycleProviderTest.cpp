@@ -1,16 +1,18 @@
 // Lifecycle in process, end to end with real agents: a client object of the provider, the
-// recording fake server behind the published interface, and a recording listener.
+// recording fake server behind the published interface, and a recording listener. The generic
+// suites walk every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
-#include "fcallcpp/testing/WiringCases.h"
+#include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/LifecycleProvider.h"
 #include "idl/testing/navigation/Lifecycle.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
+
+QZ_IN_PROCESS_PROVIDER_TESTS(navigation, Lifecycle);
 
 namespace {
 
@@ -35,15 +37,15 @@ protected:
     World world;
 };
 
-TEST(LifecycleWiring, TheTableHoldsEveryOperationAndAttributeInDeclarationOrder) {
+// The generic suite checks the table against the interface's counts and order; here the counts
+// and names themselves.
+TEST(LifecycleWiring, TheTableHoldsTheOperationsAndAttributesOfLifecycle) {
     const std::vector<Wiring::OperationCase> operations = Wiring::operations();
     const std::vector<Wiring::AttributeCase> attributes = Wiring::attributes();
     ASSERT_EQ(33u, operations.size());
     ASSERT_EQ(10u, attributes.size());
     EXPECT_EQ(33, static_cast<int>(mgr::Lifecycle::OPERATION_COUNT));
     EXPECT_EQ(10, static_cast<int>(mgr::Lifecycle::ATTRIBUTE_COUNT));
-    for (std::size_t i = 0; i < operations.size(); ++i) EXPECT_EQ(int(i), operations[i].index);
-    for (std::size_t j = 0; j < attributes.size(); ++j) EXPECT_EQ(int(j), attributes[j].index);
     EXPECT_EQ("GetVersion", operations.front().name);
     EXPECT_EQ("SetLanguage", operations[12].name);
     EXPECT_EQ("FCallConnectTest", operations.back().name);
@@ -52,65 +54,6 @@ TEST(LifecycleWiring, TheTableHoldsEveryOperationAndAttributeInDeclarationOrder)
     // The serving side ends a subscription through on<Attr>Error.
     EXPECT_EQ("onStateOfOperationError", attributes[1].cancelledCallback);
 }
-
-class LifecycleOperationWiring : public testing::TestWithParam<int> {};
-
-// The operation reaches its own slot with its own argument record, and each of its three
-// answers reaches its own listener callback with the caller's token.
-TEST_P(LifecycleOperationWiring, ReachesItsOwnSlotAndEachAnswerItsOwnCallback) {
-    const Wiring::OperationCase c = Wiring::operations().at(GetParam());
-    World world;
-    world.settleAll();
-    ASSERT_TRUE(world.client->addListener(&world.listener));
-    qz::iface::adaptor::fcallcpp::testing::expectEachAnswerReachesItsCallback(world, c,
-                                                                             token(100 + c.index));
-}
-
-INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleOperationWiring, testing::Range(0, 33),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return Wiring::operations().at(info.param).name;
-                         });
-
-class LifecycleAttributeWiring : public testing::TestWithParam<int> {};
-
-// The attribute signs in and out through its own slots; its values and its end reach its own
-// callbacks, and a sign-out asked for by the host ends it without a callback.
-TEST_P(LifecycleAttributeWiring, SignsInAndOutThroughItsOwnSlotsAndCallbacks) {
-    const Wiring::AttributeCase c = Wiring::attributes().at(GetParam());
-    World world;
-    world.settleAll();
-    ASSERT_TRUE(world.client->addListener(&world.listener));
-    world.listener.clear();
-
-    c.subscribe(*world.client);
-    ASSERT_TRUE(world.server.waitForEvents(1));
-    EXPECT_EQ(EventKind::SIGN_IN, world.server.events()[0].kind);
-    EXPECT_EQ(c.index, world.server.events()[0].index);
-    EXPECT_EQ(1u, c.subscribers(world.server));
-
-    c.push(world.server);
-    ASSERT_TRUE(world.listener.waitForEvents(1));
-    EXPECT_EQ(c.valueCallback, world.listener.events()[0].name);
-    EXPECT_EQ(c.valueArguments, world.listener.events()[0].arguments);
-    c.cancel(world.server);
-    ASSERT_TRUE(world.listener.waitForEvents(2));
-    EXPECT_EQ(c.cancelledCallback, world.listener.events()[1].name);
-
-    c.subscribe(*world.client);
-    ASSERT_TRUE(world.listener.waitForEvents(3));  // the latest value at once
-    c.unsubscribe(*world.client);
-    ASSERT_TRUE(world.server.waitForEvents(3));
-    world.settleAll();
-    EXPECT_EQ(EventKind::SIGN_OUT, world.server.events()[2].kind);
-    EXPECT_EQ(c.index, world.server.events()[2].index);
-    EXPECT_EQ(0u, c.subscribers(world.server));
-    EXPECT_EQ(3u, world.listener.events().size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleAttributeWiring, testing::Range(0, 10),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return Wiring::attributes().at(info.param).name;
-                         });
 
 // The whole start configuration travels, and the answer comes back to the token that asked.
 TEST_F(LifecycleInProcess, InitializeCarriesTheWholeStartConfiguration) {
@@ -224,32 +167,6 @@ TEST_F(LifecycleInProcess, SubscriptionReceivesPushesACancelAndAClose) {
     EXPECT_EQ(1u, world.listener.events("onConfigItemsToBeRegisteredError").size());
     EXPECT_EQ(0u, world.server.subscriberCount<Registered>());
     EXPECT_EQ(1, world.model.live());
-}
-
-// Without a serving side every call still gets exactly one answer, not processed, with its
-// own token, in the order the calls were made; subscriptions reach nobody.
-TEST(LifecycleUnavailable, EveryCallIsAnsweredNotProcessedOnceAndNoSubscriptionStarts) {
-    for (World::Binding binding : {World::MASTERED, World::UNBOUND}) {
-        SCOPED_TRACE(binding);
-        World world(binding);
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        std::vector<Wiring::OperationCase> cases = Wiring::operations();
-        std::reverse(cases.begin(), cases.end());
-        for (const Wiring::AttributeCase& c : Wiring::attributes()) c.subscribe(*world.client);
-        for (const Wiring::OperationCase& c : cases) c.issue(*world.client, token(200 + c.index));
-        ASSERT_TRUE(world.listener.waitForEvents(cases.size()));
-        world.settleAll();
-        const auto heard = world.listener.events();
-        ASSERT_EQ(cases.size(), heard.size());
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE(cases[i].name);
-            EXPECT_EQ(cases[i].notProcessedCallback, heard[i].name);
-            EXPECT_EQ(token(200 + cases[i].index), heard[i].token);
-        }
-        EXPECT_TRUE(world.server.events().empty());
-        for (const Wiring::AttributeCase& c : Wiring::attributes())
-            EXPECT_EQ(0u, c.subscribers(world.server)) << c.name;
-    }
 }
 
 }  // namespace

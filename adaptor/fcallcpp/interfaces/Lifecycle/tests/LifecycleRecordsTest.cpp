@@ -4,13 +4,25 @@
 #include "idl/convert/navigation/Lifecycle.h"
 #include "idl/testing/navigation/Lifecycle.h"
 
-#include "fcallcpp/testing/RecordRoundTrip.h"
+#include "fcallcpp/testing/RecordSuites.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <type_traits>
+
+QZ_RECORD_ROUND_TRIP_TESTS(
+    navigation, Lifecycle,
+    RecordSides<sdk::ConfigurationInfos::SystemConfiguration,
+                mgr::ConfigurationInfos::SystemConfiguration>,
+    RecordSides<sdk::RouteSettings::VehicleProfile, mgr::RouteSettings::VehicleProfile>,
+    RecordSides<sdk::InfoTypes::LimitedFeatureMode, mgr::InfoTypes::LimitedFeatureMode>,
+    RecordSides<sdk::ConfigurationInfos::ConfigItemsGetResult,
+                mgr::ConfigurationInfos::ConfigItemsGetResult>,
+    RecordSides<sdk::ConfigurationInfos::RegisteredConfigItemsList,
+                mgr::ConfigurationInfos::RegisteredConfigItemsList>,
+    RecordSides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>);
 
 namespace {
 
@@ -104,36 +116,6 @@ TEST(LifecycleRecords, LanguageFieldsKeepTheirOwnOrderInEachRecord) {
     PrintTo(mgr::Lifecycle::SetLanguageArg(), &language);
     EXPECT_TRUE(order(language.str(), "languageCodeHMI=", "languageCodeSDSAsString="))
         << language.str();
-}
-
-template <class Pair>
-class LifecycleRoundTrip : public testing::Test {};
-
-using qz::iface::adaptor::fcallcpp::testing::RecordSides;
-
-using Records = testing::Types<
-    RecordSides<sdk::ConfigurationInfos::SystemConfiguration,
-                mgr::ConfigurationInfos::SystemConfiguration>,
-    RecordSides<sdk::RouteSettings::VehicleProfile, mgr::RouteSettings::VehicleProfile>,
-    RecordSides<sdk::InfoTypes::LimitedFeatureMode, mgr::InfoTypes::LimitedFeatureMode>,
-    RecordSides<sdk::ConfigurationInfos::ConfigItemsGetResult,
-                mgr::ConfigurationInfos::ConfigItemsGetResult>,
-    RecordSides<sdk::ConfigurationInfos::RegisteredConfigItemsList,
-                mgr::ConfigurationInfos::RegisteredConfigItemsList>,
-    RecordSides<sdk::CommonTypes::Version, mgr::CommonTypes::Version>>;
-struct RecordNames {
-    template <class T>
-    static std::string GetName(int index) {
-        static const char* const names[] = {"SystemConfiguration", "VehicleProfile",
-                                            "LimitedFeatureMode",  "ConfigItemsGetResult",
-                                            "RegisteredConfigItemsList", "Version"};
-        return names[index];
-    }
-};
-TYPED_TEST_SUITE(LifecycleRoundTrip, Records, RecordNames);
-
-TYPED_TEST(LifecycleRoundTrip, EveryFieldSurvivesBothConversions) {
-    qz::iface::adaptor::fcallcpp::testing::expectSamplesConvertBothWays<TypeParam>({1, 5, 250});
 }
 
 TEST(LifecycleRecords, ValuesOutsideTheEnumerationsAndEmptyListsAreCarried) {

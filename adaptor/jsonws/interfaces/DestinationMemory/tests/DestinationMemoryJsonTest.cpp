@@ -1,6 +1,9 @@
 // DestinationMemory over JSON against a recording fake of the manager-side interface: the name
-// table, the argument shapes the operations accept and refuse, and images in signals.
+// table, the argument shapes the operations accept and refuse, and images in signals. The
+// generic suites walk every operation and attribute of the provider and the facade.
 
+#include "FacadeSuites.h"
+#include "JsonProviderSuites.h"
 #include "ProviderWorld.h"
 
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
@@ -11,6 +14,9 @@
 
 #include <string>
 #include <vector>
+
+QZ_JSON_PROVIDER_TESTS(navigation, DestinationMemory);
+QZ_JSON_FACADE_TESTS(navigation, DestinationMemory);
 
 namespace qz {
 namespace iface {

@@ -1,7 +1,9 @@
 // Lifecycle over JSON against a recording fake of the manager-side interface: every request is
 // read, issued and answered exactly once with its token; signals share one local subscription,
-// keep the last value and follow registrations, cancellations and returns of the interface.
+// keep the last value and follow registrations, cancellations and returns of the interface. The
+// generic suite walks every operation and attribute; the tests here check what is particular.
 
+#include "JsonProviderSuites.h"
 #include "ProviderWorld.h"
 
 #include "idl/jsonws/navigation/LifecycleProvider.h"
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+QZ_JSON_PROVIDER_TESTS(navigation, Lifecycle);
 
 namespace qz {
 namespace iface {
@@ -63,31 +67,6 @@ TEST(LifecycleJson, NameTableHoldsEveryOperationAndAttribute) {
     EXPECT_EQ("reqGetVersion", world.provider->getMethodHandlers().at("GetVersion")->getRequestName());
     EXPECT_EQ("resGetVersion", world.provider->getMethodHandlers().at("GetVersion")->getResultName());
     EXPECT_EQ("notifyDBVersion", world.provider->getSignalHandlers().at("DBVersion")->getNotifyName());
-}
-
-// Every operation without argument fields reaches its own slot with "args" {}; the others
-// refuse {} as not readable.
-TEST(LifecycleJson, EachOperationReachesItsSlot) {
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const auto& c : fake::LifecycleWiring::operations()) {
-        SCOPED_TRACE(c.name);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.name, ",\"args\":{},\"token\":7"));
-        const Lines replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const Json::Value reply = parse(replies[0]);
-        EXPECT_EQ(7, reply["token"].asInt());
-        const auto events = world.server.events();
-        if (reply["type"].asString() == "result") {
-            ASSERT_EQ(1u, events.size());
-            EXPECT_EQ(c.index, events[0].index);
-        } else {
-            EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
-            EXPECT_TRUE(events.empty());
-        }
-    }
 }
 
 struct RequestCase {
@@ -231,8 +210,6 @@ TEST(LifecycleJson, CallThatCannotBeIssuedIsAnsweredNotProcessedWithoutDescripti
 
 TEST(LifecycleJson, ForcedRegistrationGetsThePlaceholderThenTheCachedValue) {
     World world;
-    // Every attribute is subscribed once the interface is there, before any peer registers.
-    for (const auto& c : fake::LifecycleWiring::attributes()) EXPECT_EQ(1u, c.subscribers(world.server));
     auto a = world.open();
     auto b = world.open();
     world.receive(a, world.registration("StateOfOperation", true));

@@ -1,0 +1,219 @@
+#pragma once
+
+// An interface's JSON facade on a fake connection to the peer that serves it, and the generic
+// tests on it: a local caller's call through a proxy onto the facade goes to the peer and comes
+// back answered once, as a result, an error or not processed. One line instantiates them for an
+// interface, at file scope:
+//
+//     QZ_JSON_FACADE_TESTS(navigation, DestinationMemory);
+//
+// Include it in one source of a test binary only (it defines the tests).
+
+#include "TestSupport.h"
+
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "comm/LocalProxy.h"
+#include "config/Configuration.h"
+#include "jsonws/DefaultCommunicationTask.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+
+template <class F, class Mgr>
+struct JsonFacadeKind {
+    using Facade = F;
+    using Interface = Mgr;
+};
+
+// A local manager that calls and subscribes through a proxy onto the facade; it writes down
+// what comes back, the values of subscriptions as their records print.
+template <class Mgr>
+class FacadeCaller : public comm::Callback<FacadeCaller<Mgr>, core::ResourcesBinder> {
+public:
+    using comm::Callback<FacadeCaller<Mgr>, core::ResourcesBinder>::Callback;
+    template <class Request, class Res>
+    void onResult(Request&, const Res& result) {
+        events.push_back("result " + describe(result));
+    }
+    template <class Request>
+    void onError(Request&) {
+        events.push_back("error");
+    }
+    template <class Request>
+    void onNotProcessed(Request&) {
+        events.push_back("not processed");
+    }
+    template <class Subscription, class Status>
+    void onStatus(Subscription&, const Status& status) {
+        events.push_back("status " + ::testing::PrintToString(status));
+    }
+    template <class Subscription>
+    void onCancel(Subscription&) {
+        events.push_back("cancelled");
+    }
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        out.swap(events);
+        return out;
+    }
+    std::vector<std::string> events;
+
+private:
+    static std::string describe(const typename Mgr::GetVersionRes& result) {
+        return std::to_string(result.apiVersion.MajorNum) + "." +
+               std::to_string(result.apiVersion.MinorNum) + " " + result.apiVersion.VersionString;
+    }
+    template <class Res>
+    static std::string describe(const Res& result) {
+        return ::testing::PrintToString(result);
+    }
+};
+
+// The communication task with one fake connection, the facade registered with it under its
+// interface's name, and a caller with a proxy onto the facade, all on one agent.
+template <class Kind>
+class FacadeWorld : public ::testing::Test {
+protected:
+    using Facade = typename Kind::Facade;
+    using Mgr = typename Kind::Interface;
+    using Caller = FacadeCaller<Mgr>;
+
+    explicit FacadeWorld(std::string interfaceName) : interface(std::move(interfaceName)) {
+        base::config::Configuration::clear();
+        task = std::make_unique<DefaultCommunicationTask>(
+            core::ResourcesBinder(testModel(), runner.agent()), 0);
+        runner.run([this] { task->start(); });
+        queue = makeCounted<FakeQueue>();
+        task->postOpenConnection(queue);
+        runner.settle();
+        facade = makeCounted<Facade>(core::ResourcesBinder(testModel(), runner.agent()),
+                                     "PelliumBL", interface);
+        runner.run([this] { task->registerFacade(core::AutoPtr<jsonws::Facade>(facade)); });
+        proxy = comm::DynamicProxy<Mgr>(comm::LocalProxy<Mgr>(
+            runner.agent(), core::AutoPtr<Mgr>(facade.get(), nullptr)));
+    }
+    ~FacadeWorld() override {
+        runner.run([this] {
+            task->stop();
+            task.reset();
+            facade.reset();
+        });
+    }
+
+    void connect() {
+        runner.run([this] { facade->setConnection(1); });
+    }
+    // Each step on the agent queues at most one more job behind it (message, slot, answer):
+    // three markers let them all run.
+    void settle() {
+        for (int i = 0; i < 3; ++i) runner.settle();
+    }
+    void receive(const std::string& text) {
+        task->postIncomingMessage(text, queue);
+        settle();
+    }
+    // What the facade sent, parsed, since the last call.
+    std::vector<Json::Value> sent() {
+        std::vector<Json::Value> out;
+        for (const std::string& text : queue->sent()) out.push_back(parse(text));
+        queue->clear();
+        return out;
+    }
+    void callGetVersion() {
+        runner.run([this] {
+            ASSERT_TRUE(caller.template makeRequest<typename Mgr::GetVersionOperation>(
+                proxy, typename Mgr::GetVersionArg{}));
+        });
+        settle();
+    }
+
+    const std::string interface;
+    RunningAgent runner{"JsonWsFacade"};
+    std::unique_ptr<DefaultCommunicationTask> task;
+    core::AutoPtr<FakeQueue> queue;
+    core::AutoPtr<Facade> facade;
+    comm::DynamicProxy<Mgr> proxy;
+    Caller caller{testModel(), runner.agent()};
+};
+
+// The fixture of the generic facade tests: the facade named after its provider's interface.
+template <class Kind>
+class JsonFacade : public FacadeWorld<Kind> {
+protected:
+    JsonFacade() : FacadeWorld<Kind>(Kind::NAME) {}
+};
+TYPED_TEST_SUITE_P(JsonFacade);
+
+TYPED_TEST_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothingIsSent) {
+    this->callGetVersion();
+    EXPECT_EQ((std::vector<std::string>{"not processed"}), this->caller.take());
+    EXPECT_TRUE(this->sent().empty());
+}
+
+TYPED_TEST_P(JsonFacade, EachReplyAnswersItsCallOnce) {
+    this->connect();
+    const std::string method = this->interface + ".GetVersion";
+    struct Case {
+        const char* what;
+        std::string reply;  // members after the token
+        std::string answer;
+    } cases[] = {
+        {"result", R"("type":"result","args":{"apiVersion":{"MajorNum":2,"MinorNum":7,)"
+                   R"("MicroNum":0,"VersionString":"x"}})",
+         "result 2.7 x"},
+        {"result that does not read", R"("type":"result","args":{})", "error"},
+        {"custom error", R"("type":"error","customError":{"code":1})", "error"},
+        {"built-in error", R"("type":"error","builtinError":"InvalidArguments")", "not processed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        this->callGetVersion();
+        const auto requests = this->sent();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ("request", requests[0]["type"].asString());
+        EXPECT_EQ(method, requests[0]["method"].asString());
+        std::string token = compact(requests[0]["token"]);
+        token.pop_back();
+        const std::string reply = "{\"component\":\"PelliumBL\",\"method\":\"" + method +
+                                  "\",\"token\":" + token + "," + c.reply + "}";
+        this->receive(reply);
+        EXPECT_EQ((std::vector<std::string>{c.answer}), this->caller.take());
+        // Answered once: the same reply again changes nothing.
+        this->receive(reply);
+        EXPECT_TRUE(this->caller.take().empty());
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothingIsSent,
+                            EachReplyAnswersItsCallOnce);
+
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
+
+// The facade suite for the interface <Interface> of module com.quellor.<module>; the kind is
+// named test::Interface##FacadeKind for the interface's own facade tests on FacadeWorld.
+#define QZ_JSON_FACADE_TESTS(module, Interface)                                          \
+    namespace qz::iface::adaptor::jsonws::test {                                         \
+    struct Interface##FacadeKind                                                         \
+        : JsonFacadeKind<com::quellor::module::Interface##Facade,                        \
+                         ::qz::iface::mgr::com::quellor::module::Interface> {            \
+        static constexpr const char* NAME =                                              \
+            com::quellor::module::Interface##Provider::INTERFACE_NAME;                   \
+    };                                                                                   \
+    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, JsonFacade, Interface##FacadeKind);        \
+    }                                                                                    \
+    static_assert(true, "")

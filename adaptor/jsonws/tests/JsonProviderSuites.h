@@ -1,0 +1,140 @@
+#pragma once
+
+// The generic tests of an interface's JSON provider against the recording fake of its
+// manager-side interface, over the generated wiring table: the name table, every operation
+// read from a request, and every attribute's one local subscription, its placeholder and its
+// values. One line instantiates them for an interface, at file scope:
+//
+//     QZ_JSON_PROVIDER_TESTS(navigation, DestinationMemory);
+//
+// Include it in one source of a test binary only (it defines the tests).
+
+#include "ProviderWorld.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+
+template <class P, class S, class W>
+struct JsonProviderKind {
+    using Provider = P;
+    using Server = S;
+    using Wiring = W;
+    using World = ProviderWorld<P, S>;
+    using Mgr = typename P::Interface;
+};
+
+template <class Kind>
+class JsonProvider : public ::testing::Test {};
+TYPED_TEST_SUITE_P(JsonProvider);
+
+TYPED_TEST_P(JsonProvider, NameTableHoldsEveryOperationAndAttribute) {
+    using Mgr = typename TypeParam::Mgr;
+    typename TypeParam::World world;
+    world.template expectNameTable<typename TypeParam::Wiring>(
+        static_cast<std::size_t>(Mgr::OPERATION_COUNT),
+        static_cast<std::size_t>(Mgr::ATTRIBUTE_COUNT));
+    EXPECT_EQ(std::string(TypeParam::Provider::INTERFACE_NAME), world.provider->getInterface());
+}
+
+// Every operation without argument fields reaches its own slot with "args" {} and is answered
+// with its token; the others refuse {} as not readable and issue nothing.
+TYPED_TEST_P(JsonProvider, EachOperationReachesItsSlotOrRefusesAnEmptyObject) {
+    using World = typename TypeParam::World;
+    World world;
+    world.server.setAutoAnswer(1);
+    auto queue = world.open();
+    for (const auto& c : TypeParam::Wiring::operations()) {
+        SCOPED_TRACE(c.name);
+        world.server.clearEvents();
+        world.receive(queue, world.request(c.name, ",\"args\":{},\"token\":7"));
+        const std::vector<std::string> replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        const Json::Value reply = parse(replies[0]);
+        EXPECT_EQ(7, reply["token"].asInt());
+        const auto events = world.server.events();
+        if (reply["type"].asString() == "result") {
+            ASSERT_EQ(1u, events.size());
+            EXPECT_EQ(c.index, events[0].index);
+        } else {
+            EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+// Every attribute is subscribed once as soon as the interface is there, before any peer
+// registers, and stays subscribed once however often the interface goes and comes back.
+TYPED_TEST_P(JsonProvider, EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes) {
+    typename TypeParam::World world;
+    for (const auto& c : TypeParam::Wiring::attributes())
+        EXPECT_EQ(1u, c.subscribers(world.server)) << c.name;
+    for (int round = 0; round < 2; ++round) {
+        world.master.setAvailable(false);
+        world.settle();
+        world.master.setAvailable(true);
+        world.settle();
+    }
+    for (const auto& c : TypeParam::Wiring::attributes())
+        EXPECT_EQ(1u, c.subscribers(world.server)) << c.name;
+}
+
+// A forced registration before any value gets the attribute's placeholder, flagged invalid;
+// the server's first value follows as a valid signal of that attribute.
+TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue) {
+    using World = typename TypeParam::World;
+    World world;
+    auto queue = world.open();
+    for (const auto& c : TypeParam::Wiring::attributes()) {
+        SCOPED_TRACE(c.name);
+        const std::string signal = std::string(TypeParam::Provider::INTERFACE_NAME) + "." + c.name;
+        world.receive(queue, world.registration(c.name, true));
+        std::vector<std::string> got = World::taken(queue);
+        ASSERT_EQ(1u, got.size());
+        Json::Value placeholder = parse(got[0]);
+        EXPECT_EQ("signal", placeholder["type"].asString());
+        EXPECT_EQ(signal, placeholder["signal"].asString());
+        EXPECT_TRUE(placeholder["invalid"].asBool());
+        EXPECT_TRUE(placeholder["args"].isObject());
+
+        c.push(world.server);
+        world.settle();
+        got = World::taken(queue);
+        ASSERT_EQ(1u, got.size());
+        const Json::Value value = parse(got[0]);
+        EXPECT_EQ(signal, value["signal"].asString());
+        EXPECT_FALSE(value.isMember("invalid"));
+        EXPECT_TRUE(value["args"].isObject());
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(JsonProvider, NameTableHoldsEveryOperationAndAttribute,
+                            EachOperationReachesItsSlotOrRefusesAnEmptyObject,
+                            EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes,
+                            EveryForcedRegistrationGetsThePlaceholderThenTheValue);
+
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
+
+// The JSON provider suite for the interface <Interface> of module com.quellor.<module>, from its
+// generated provider and testing header.
+#define QZ_JSON_PROVIDER_TESTS(module, Interface)                                                \
+    namespace qz::iface::adaptor::jsonws::test {                                                 \
+    using Interface##JsonProvider =                                                              \
+        JsonProviderKind<::qz::iface::adaptor::jsonws::com::quellor::module::Interface##Provider, \
+                         ::qz::iface::testing::com::quellor::module::Interface##FakeServer,      \
+                         ::qz::iface::testing::com::quellor::module::Interface##Wiring>;         \
+    INSTANTIATE_TYPED_TEST_SUITE_P(Interface, JsonProvider, Interface##JsonProvider);            \
+    }                                                                                            \
+    static_assert(true, "")

@@ -1,0 +1,14 @@
+// The location and address input services.
+
+#include "ServiceStandIn.h"
+
+namespace qz::platform {
+
+namespace pellium = sdk::com::quellor::pellium;
+
+template MadeService<pellium::location::Location> makePlainService(EngineCore&, const char*);
+template MadeService<pellium::location::DynamicParkingDescription> makePlainService(
+    EngineCore&, const char*);
+template MadeService<pellium::addr::LocationInput> makePlainService(EngineCore&, const char*);
+
+}  // namespace qz::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+// How the engine client makes its services without seeing their stand-ins: each maker is
+// defined in the source of its service's group, so that the stand-in templates are
+// instantiated a few at a time rather than all in one source.
+
+#include "pellium/AllServices.h"
+
+#include <memory>
+
+namespace qz::platform {
+
+class EngineCore;
+
+// What the engine client does with each of its services, whatever the service's type.
+class StandInService {
+public:
+    virtual ~StandInService() = default;
+    // Leaves the control registry; the engine client calls it before it stops the thread.
+    virtual void detach() = 0;
+    virtual void engineStateChanged(bool started) = 0;
+};
+
+// A service as the engine client holds it: the stand-in it owns and the service it hands out.
+template <class Service>
+struct MadeService {
+    std::unique_ptr<StandInService> owner;
+    Service* service = nullptr;
+};
+
+// A service served by the bare listener protocol and availability (ServiceStandIn as it is).
+template <class Service>
+MadeService<Service> makePlainService(EngineCore& core, const char* journalName);
+
+// The services the BL sends requests to, with stand-ins of their own (SessionServices.cpp,
+// InputServices.cpp).
+MadeService<sdk::com::quellor::pellium::common::Session> makeSessionStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::common::Configuration> makeConfigurationStandIn(
+    EngineCore& core);
+MadeService<sdk::com::quellor::pellium::pos::PosInput> makePosInputStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::mpd::MpdConsumer> makeMpdConsumerStandIn(
+    EngineCore& core);
+
+}  // namespace qz::platform
