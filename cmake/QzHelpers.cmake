@@ -71,3 +71,28 @@ function(qz_add_protos target)
   target_link_libraries(${target} PUBLIC protobuf::libprotobuf-lite)
   target_compile_options(${target} PRIVATE -w)
 endfunction()
+
+# qz_add_folder(<folder below the top>): adds the folder unless QZ_EXCLUDE names it; a folder
+# that does not exist yet is skipped.
+function(qz_add_folder folder)
+  if(folder IN_LIST QZ_EXCLUDE OR NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    return()
+  endif()
+  add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
+endfunction()
+
+# qz_require_targets(<what> <target>...): a part of the build that cannot be made without the
+# targets stops the configuration, naming what is missing; leaving a part out is done only by
+# naming its folder in QZ_EXCLUDE.
+function(qz_require_targets what)
+  set(missing "")
+  foreach(target IN LISTS ARGN)
+    if(NOT TARGET ${target})
+      list(APPEND missing ${target})
+    endif()
+  endforeach()
+  if(missing)
+    string(REPLACE ";" ", " missing "${missing}")
+    message(FATAL_ERROR "${what} needs ${missing}; name its folder in QZ_EXCLUDE to leave it out")
+  endif()
+endfunction()

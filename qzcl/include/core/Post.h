@@ -70,7 +70,8 @@ public:
         // f wrapped so that it runs only while the token's owner lives.
         template <class F>
         auto guard(F&& function) const {
-            return [alive = m_alive, function = std::forward<F>(function)](auto&&... arguments) mutable {
+            return [alive = m_alive,
+                    function = std::forward<F>(function)](auto&&... arguments) mutable {
                 if (!alive.expired()) function(std::forward<decltype(arguments)>(arguments)...);
             };
         }

@@ -227,7 +227,9 @@ def updated_deploy(text, manifest):
     first = rows[0][0]
     indent = DEPLOY_ROW.match(lines[first]).group(1)
     keep = [l for i, l in enumerate(lines) if i not in {r[0] for r in rows}]
-    # Every manager row after the adaptor rows keeps its comma: the block is never last.
     fresh = ['%s{ "Name": "%s" },' % (indent, name) for name in manifest.instances()]
     at = first - sum(1 for r in rows if r[0] < first)
+    # The last row of the list has no comma.
+    if fresh and (at >= len(keep) or keep[at].lstrip().startswith("]")):
+        fresh[-1] = fresh[-1].rstrip(",")
     return "\n".join(keep[:at] + fresh + keep[at:]) + "\n"

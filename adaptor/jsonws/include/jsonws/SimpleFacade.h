@@ -15,6 +15,7 @@
 // Nothing in the system builds a facade yet; it is the client half for a deployment in which a
 // peer serves an interface.
 
+#include "comm/AttributeState.h"
 #include "comm/Interface.h"
 #include "core/AutoPtr.h"
 #include "core/RefCountedPtr.h"
@@ -44,11 +45,11 @@ public:
     SimpleFacade(const SimpleFacade&) = delete;
     SimpleFacade& operator=(const SimpleFacade&) = delete;
 
-    // The local subscribers and the last value of one attribute.
+    // The local subscribers and the last value of one attribute (the one attribute-state
+    // template), and whether the peer's signal is registered.
     template <class Tag>
     struct AttributeState {
-        std::vector<typename Tag::Record*> subscribers;
-        typename Tag::Record::status_type value{};
+        comm::AttributeState<typename Tag::Record> local;
         bool registered = false;
     };
 
@@ -95,16 +96,14 @@ protected:
                 registerSignal(Tag::NAME, core::AutoPtr<ISignalReceiveHandler>(handler));
             if (state.registered) remember(Tag::NAME);
         }
-        state.subscribers.push_back(record);
+        // The value comes with the peer's next signal.
+        state.local.signIn(registration, false);
     }
 
     template <class Tag>
     void signOutAttribute(AttributeState<Tag>& state, typename Tag::Record* record) {
-        auto it = std::find(state.subscribers.begin(), state.subscribers.end(), record);
-        if (it == state.subscribers.end()) return;
-        state.subscribers.erase(it);
-        comm::InterfaceBase::Registration<typename Tag::Record>(record).close();
-        if (state.subscribers.empty() && state.registered) {
+        if (!state.local.signOut(record)) return;
+        if (state.local.empty() && state.registered) {
             unregisterSignal(Tag::NAME, true);
             state.registered = false;
             forget(Tag::NAME);
@@ -144,16 +143,13 @@ private:
         void onSignal(const Json::Value& args) override {
             typename Tag::Record::status_type value{};
             if (!readJson(args, value)) return;
-            m_State->value = value;
-            for (typename Tag::Record* record : m_State->subscribers) record->push(value);
+            m_State->local.setValue(value);
         }
         // The peer ended the subscription: every local one ends as cancelled.
         void onInvalid() override {
-            std::vector<typename Tag::Record*> subscribers;
-            subscribers.swap(m_State->subscribers);
             m_State->registered = false;
             m_Facade->forget(Tag::NAME);
-            for (typename Tag::Record* record : subscribers) record->cancel();
+            m_State->local.cancelAll();
         }
 
     private:

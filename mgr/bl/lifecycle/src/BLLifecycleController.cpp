@@ -4,6 +4,7 @@
 #include "core/Post.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/sdk/persistency/PersistencyControl.h"
+#include "lifecycle/CcfUtility.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "pellium/Pellium.h"
@@ -26,41 +27,24 @@ constexpr int SHUTDOWN_SUPERVISION_SECONDS = 25;
 constexpr int NO_ENGINE_CLIENT = -1;
 }  // namespace
 
-// Pulls a service's events on the controller's agent: the engine announces them from its own
-// threads, and every callback then runs where the rest of the controller runs.
-template <class Service, class Listener>
-class BLLifecycleController::ServiceListener : public Listener {
+// A listener on one engine service: the listener adaptor pulls the service's events on the
+// controller's agent, so every callback below runs where the rest of the controller runs.
+// Availability is the proxy connector's (m_connector).
+template <class Service>
+class BLLifecycleController::EngineListener
+    : public bl::mgr::IListenerAdaptor::IListenerAdaptor<Service> {
 public:
-    explicit ServiceListener(BLLifecycleController& owner) : m_owner(owner) {}
-    virtual ~ServiceListener() = default;
-
-    void onEventsPending(Service* service) override {
-        m_owner.postToSelf([this, service] {
-            while (service->dispatchEvents(this)) {
-            }
-        });
-    }
-    void onAvailable(Service*) override {
-        m_available = true;
-        m_owner.onServiceAvailabilityChanged();
-    }
-    void onUnavailable(Service*) override {
-        m_available = false;
-        m_owner.onServiceAvailabilityChanged();
-    }
-    bool isAvailable() const { return m_available; }
+    EngineListener(BLLifecycleController& owner, const qz::core::ResourcesBinder& binder)
+        : bl::mgr::IListenerAdaptor::IListenerAdaptor<Service>(binder), m_owner(owner) {}
+    virtual ~EngineListener() = default;
 
 protected:
     BLLifecycleController& m_owner;
-
-private:
-    bool m_available = false;
 };
 
-class BLLifecycleController::SessionListener
-    : public ServiceListener<pellium::common::Session, pellium::common::Session::IListener> {
+class BLLifecycleController::SessionListener : public EngineListener<pellium::common::Session> {
 public:
-    using ServiceListener::ServiceListener;
+    using EngineListener::EngineListener;
     void onCreateSession(pellium::Ticket, uint8_t handle) override {
         m_owner.onCreateSession(handle);
     }
@@ -73,10 +57,9 @@ public:
 };
 
 class BLLifecycleController::ConfigurationListener
-    : public ServiceListener<pellium::common::Configuration,
-                             pellium::common::Configuration::IListener> {
+    : public EngineListener<pellium::common::Configuration> {
 public:
-    using ServiceListener::ServiceListener;
+    using EngineListener::EngineListener;
     void onGetLocale(pellium::Ticket t, const Locale& locale) override {
         m_owner.onGetLocale(t, locale);
     }
@@ -106,10 +89,9 @@ public:
     }
 };
 
-class BLLifecycleController::PosInputListener
-    : public ServiceListener<pellium::pos::PosInput, pellium::pos::PosInput::IListener> {
+class BLLifecycleController::PosInputListener : public EngineListener<pellium::pos::PosInput> {
 public:
-    using ServiceListener::ServiceListener;
+    using EngineListener::EngineListener;
     void onSetSensorsInstPos(pellium::Ticket) override {
         m_owner.m_log.debug("onSetSensorsInstPos Successful");
     }
@@ -122,9 +104,9 @@ public:
 };
 
 class BLLifecycleController::MpdConsumerListener
-    : public ServiceListener<pellium::mpd::MpdConsumer, pellium::mpd::MpdConsumer::IListener> {
+    : public EngineListener<pellium::mpd::MpdConsumer> {
 public:
-    using ServiceListener::ServiceListener;
+    using EngineListener::EngineListener;
     void onDelegate(pellium::Ticket t, const pellium::Bytes& result) override {
         m_owner.onDelegate(t, result);
     }
@@ -140,7 +122,12 @@ BLLifecycleController::BLLifecycleController(const qz::core::ResourcesBinder& bi
       m_navMiddleware(navMiddleware),
       m_log(configurationLog()),
       m_kpi("Pellium"),
-      m_clients(configurationLog()) {
+      m_clients(configurationLog()),
+      m_sessionListener(new SessionListener(*this, binder)),
+      m_configurationListener(new ConfigurationListener(*this, binder)),
+      m_posInputListener(new PosInputListener(*this, binder)),
+      m_mpdConsumerListener(new MpdConsumerListener(*this, binder)),
+      m_connector(this, binder.getAgent()) {
     SystemLanguageChangedRecord::status_type language;
     language.LanguageCode = static_cast<decltype(language.LanguageCode)>(systemLanguageValue());
     setAttributeSystemLanguageChanged(language);
@@ -159,6 +146,8 @@ BLLifecycleController::BLLifecycleController(const qz::core::ResourcesBinder& bi
     if (m_stateMachine) {
         m_stateMachine->setData(this);
         m_stateMachine->start();
+        // The vehicle-identity utility reads the configuration through this provider.
+        CcfUtility::getInstance().setConfigurationProvider(this);
         m_configurationInfos.distanceUnitSystem =
             static_cast<configuration::infos::DistanceUnitSystem>(0);
     }
@@ -255,10 +244,12 @@ BLLifecycleController::~BLLifecycleController() {
     m_persistencyControl = nullptr;
     m_persistencyControlClient.reset();
     if (m_timerSubscription != nullptr) m_timerSubscription->signOut();
-    if (m_configuration != nullptr) m_configuration->removeListener(m_configurationListener.get());
-    if (m_session != nullptr) m_session->removeListener(m_sessionListener.get());
-    if (m_posInput != nullptr) m_posInput->removeListener(m_posInputListener.get());
-    if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(m_mpdConsumerListener.get());
+    m_extHall.clearAvailabilityCallback();
+    // Removes the listeners and the connector's own from the services before they go.
+    m_connector.disconnect();
+    if (CcfUtility::getInstance().getConfigurationProvider() == this) {
+        CcfUtility::getInstance().setConfigurationProvider(nullptr);
+    }
     // Queued events are dropped with the machine.
     m_stateMachine.reset();
 }
@@ -273,7 +264,14 @@ void BLLifecycleController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& 
 }
 
 void BLLifecycleController::setExtHallProxy(const qz::comm::DynamicProxy<ExtHall>& extHall) {
+    m_extHall.clearAvailabilityCallback();
     m_extHall = extHall;
+    const bool registered = m_extHall.setAvailabilityCallback(
+        m_lifetime.weak().guard([this](bool available) {
+            if (available) m_log.debug("ExtHall proxy connected");
+        }),
+        getAgent());
+    if (!registered) m_log.warn("Failed to register connection status listener");
 }
 
 void BLLifecycleController::sendNaviStartState() {
@@ -540,17 +538,21 @@ void BLLifecycleController::initializeClients() {
         m_posInput = m_interfaceFactory->getPosInput();
         holdEngineServices(m_interfaceFactory->getConfiguration(),
                            m_interfaceFactory->getMpdConsumer());
-        m_sessionListener.reset(new SessionListener(*this));
-        m_configurationListener.reset(new ConfigurationListener(*this));
-        m_posInputListener.reset(new PosInputListener(*this));
-        m_mpdConsumerListener.reset(new MpdConsumerListener(*this));
-        if (m_session != nullptr) m_session->addListener(m_sessionListener.get());
-        if (m_configuration != nullptr) m_configuration->addListener(m_configurationListener.get());
-        if (m_posInput != nullptr) m_posInput->addListener(m_posInputListener.get());
-        if (m_mpdConsumer != nullptr) m_mpdConsumer->addListener(m_mpdConsumerListener.get());
-    } else if (m_allConnected) {
-        // Listeners from an earlier bring-up that are still connected.
-        postToSelf([this] { onConnectionChanged(true); });
+    }
+    // Every bring-up connects afresh (the handlers of an earlier one go first), so that the
+    // connector reports the connection once, when the last of the services is there.
+    m_connector.disconnect();
+    if (m_session != nullptr) m_connector.addListener(m_session, m_sessionListener.get());
+    if (m_configuration != nullptr) {
+        m_connector.addListener(m_configuration, m_configurationListener.get());
+    }
+    if (m_posInput != nullptr) m_connector.addListener(m_posInput, m_posInputListener.get());
+    if (m_mpdConsumer != nullptr) {
+        m_connector.addListener(m_mpdConsumer, m_mpdConsumerListener.get());
+    }
+    if (!m_connector.empty()) {
+        m_log.debug("initializeClients: connect Listeners");
+        m_connector.connect();
     }
     if (Configuration::getSection("main").getBool("fake_init", false)) {
         postToSelf([this] { fakeInitialize(); });
@@ -567,16 +569,8 @@ void BLLifecycleController::fakeInitialize() {
     raise(EvtListenersConnected());
 }
 
-void BLLifecycleController::onServiceAvailabilityChanged() {
-    const bool all = m_sessionListener && m_sessionListener->isAvailable() &&
-                     m_configurationListener->isAvailable() &&
-                     m_posInputListener->isAvailable() && m_mpdConsumerListener->isAvailable();
-    if (all == m_allConnected) return;
-    m_allConnected = all;
-    onConnectionChanged(all);
-}
-
 void BLLifecycleController::onConnectionChanged(bool allConnected) {
+    QZ_CHECK_ON_AGENT(getAgent());
     m_log.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
     const bool servicesHeld = m_session != nullptr && m_configuration != nullptr &&
                               m_posInput != nullptr && m_mpdConsumer != nullptr;

@@ -28,9 +28,19 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     : MainManagerFramework(binder),
       m_logContext(typeid(BLMainManager)),
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
-      m_lifecycleControllerProxy(binder, &m_lifecycleController) {
+      m_slots(controllerSlots(binder)) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
+}
+
+std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
+    const qz::core::ResourcesBinder& binder) {
+    namespace navigation = qz::iface::mgr::com::quellor::navigation;
+    std::vector<std::unique_ptr<ControllerSlot>> slots;
+    // Lifecycle: served in every system state, and no lifecycle client.
+    slots.emplace_back(new ProxySlot<navigation::Lifecycle, LifecycleControllerProxy>(
+        "Lifecycle", binder, &m_lifecycleController, false));
+    return slots;
 }
 
 // The lifecycle waits for the reports of its clients to leave its start-up and shutdown
@@ -41,6 +51,8 @@ void BLMainManager::reportOperationState(std::int32_t state) {
 }
 
 BLMainManager::~BLMainManager() {
+    // The proxies go first, the last created first.
+    while (!m_slots.empty()) m_slots.pop_back();
     // The engine and positioning clients outlive the deployment: they must not keep the
     // persistence objects released here.
     if (m_enginePersistence) m_interfaceFactory.setPersistenceProvider(nullptr);
@@ -72,9 +84,12 @@ void BLMainManager::setUpWindow(const char* name) {
 }
 
 std::vector<ILifecycleClient*> BLMainManager::lifecycleClients() {
-    // The manager itself first, then the proxies that are lifecycle clients (the Lifecycle
-    // proxy is not one).
-    return {static_cast<ILifecycleClient*>(this)};
+    // The manager itself first, then the proxies that are lifecycle clients, in slot order.
+    std::vector<ILifecycleClient*> clients{static_cast<ILifecycleClient*>(this)};
+    for (const std::unique_ptr<ControllerSlot>& slot : m_slots) {
+        if (ILifecycleClient* client = slot->lifecycleClient()) clients.push_back(client);
+    }
+    return clients;
 }
 
 void BLMainManager::registerLifecycleClients() {
@@ -111,23 +126,8 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addPointer<PersistencyControlProvider>(desires);
 }
 
-namespace {
-
-// Publishes the proxy as the provider of the interface, with an empty name; calls through it
-// run on the proxy's agent, which is the manager's.
-template <class Interface, class Proxy>
-void publish(qz::app::manager::ConjunctionList& resources, Proxy& proxy) {
-    const qz::comm::LocalProxy<Interface> binding(
-        proxy.getAgent(), qz::core::AutoPtr<Interface>(static_cast<Interface*>(&proxy), nullptr));
-    resources.emplace_back(qz::app::manager::resourceName<Interface>(),
-                           std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
-}
-
-}  // namespace
-
 void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resources) {
-    namespace navigation = qz::iface::mgr::com::quellor::navigation;
-    publish<navigation::Lifecycle>(resources, m_lifecycleControllerProxy);
+    for (const std::unique_ptr<ControllerSlot>& slot : m_slots) slot->publish(resources);
 }
 
 bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {

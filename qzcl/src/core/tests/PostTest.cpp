@@ -35,9 +35,8 @@ TEST(Post, RunsOnTheAgentAndRefusesWhenTheAgentCannotQueue) {
     Journal journal;
     {
         Started worker(makeAgent(), "worker");
-        EXPECT_TRUE(post(worker.agent, [&] {
-            journal.add(runsOn(worker.agent) ? "on worker" : "elsewhere");
-        }));
+        EXPECT_TRUE(post(worker.agent,
+                         [&] { journal.add(runsOn(worker.agent) ? "on worker" : "elsewhere"); }));
         ASSERT_TRUE(journal.waitSize(1));
         EXPECT_FALSE(runsOn(worker.agent));
     }

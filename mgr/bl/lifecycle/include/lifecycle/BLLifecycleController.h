@@ -25,6 +25,8 @@
 #include "lifecycle/IBLLifecycleStates.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LCMStateMachine.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
 #include "pellium/common/Configuration.h"
 #include "pellium/common/Session.h"
 #include "pellium/mpd/MpdConsumer.h"
@@ -58,6 +60,7 @@ class BLLifecycleController
       public qz::comm::Callback<BLLifecycleController, qz::core::ResourcesBinder>,
       public ILifecycleProvider,
       public BLConfigurationProviderImpl,
+      public bl::mgr::IProxyConnector::IConnectorConsumer,
       public IBLLifecycleStates {
 public:
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
@@ -249,8 +252,8 @@ protected:
     void deliverNotifyMarket(int32_t market) override;
 
 private:
-    template <class Service, class Listener>
-    class ServiceListener;
+    template <class Service>
+    class EngineListener;
     class SessionListener;
     class PersistencyControlClient;
     class ConfigurationListener;
@@ -288,8 +291,9 @@ private:
     void fakeInitialize();
     // ExtHall NaviMethThirdPartyNaviStartState with 1; dropped while the proxy is unbound.
     void sendNaviStartState();
-    void onConnectionChanged(bool allConnected);
-    void onServiceAvailabilityChanged();
+    // From the connector, on the controller's agent: all four engine services are there
+    // (once per bring-up), or one of them was lost.
+    void onConnectionChanged(bool allConnected) override;
     void onCreateSession(uint8_t sessionHandle);
     void onCreateSessionFailed(const char* what);
 
@@ -314,7 +318,8 @@ private:
     std::unique_ptr<ConfigurationListener> m_configurationListener;
     std::unique_ptr<PosInputListener> m_posInputListener;
     std::unique_ptr<MpdConsumerListener> m_mpdConsumerListener;
-    bool m_allConnected = false;
+    // Owns the listener handlers of the four services; reports on the controller's agent.
+    bl::mgr::IProxyConnector::Connector m_connector;
 
 
     PersistencyControlLink* m_persistencyControl = nullptr;

@@ -7,6 +7,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "core/Procedure.h"
+#include "lifecycle/CcfUtility.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,6 +39,7 @@ using bl::mgr::main::CInterfaceFactory;
 using qz::base::config::Configuration;
 using qz::base::log::LEVEL_DEBUG;
 using qz::base::log::LEVEL_ERROR;
+using qz::base::log::LEVEL_WARN;
 using Texts = std::vector<std::string>;
 
 const auto kTimeout = std::chrono::seconds(20);
@@ -310,7 +313,59 @@ TEST_F(LifecycleControllerTest, TheFakeInitialisationTellsExtHallOfTheStart) {
     });
     bringUp();
     ASSERT_TRUE(m_journal.waitFor("ExtHall start state 1"));
+    // The availability callback runs on the controller's agent, before the bring-up's jobs.
+    EXPECT_EQ(1u, m_capture.count(LEVEL_DEBUG, "ExtHall proxy connected"));
+    EXPECT_FALSE(m_capture.has(LEVEL_WARN, "Failed to register connection status listener"));
+    // An unbound proxy takes no callback.
     onMain([this] { m_controller->setExtHallProxy({}); });
+    EXPECT_TRUE(m_capture.has(LEVEL_WARN, "Failed to register connection status listener"));
+    EXPECT_EQ(1u, m_capture.count(LEVEL_DEBUG, "ExtHall proxy connected"));
+}
+
+// The controller is the configuration provider of the vehicle-identity utility while it lives.
+TEST_F(LifecycleControllerTest, TheVehicleIdentityUtilityReadsThroughTheController) {
+    auto& utility = bl::mgr::lcm::CcfUtility::getInstance();
+    build("");
+    EXPECT_EQ(static_cast<bl::mgr::IBLConfigurationProvider*>(m_controller.get()),
+              readOnMain<bl::mgr::IBLConfigurationProvider*>(
+                  [&] { return utility.getConfigurationProvider(); }));
+    onMain([this] {
+        m_clients.reset();
+        m_controller.reset();
+    });
+    EXPECT_EQ(nullptr, utility.getConfigurationProvider());
+}
+
+// The four engine services go through the proxy connector: their connection is reported once
+// per bring-up, a loss is reported, and their return reports nothing until the next
+// bring-up; the controller's listeners leave the services with it.
+TEST_F(LifecycleControllerTest, TheEngineConnectionIsReportedOncePerBringUp) {
+    using Session = pellium::common::Session;
+    build(kFakeInit);
+    bringUp();
+    EXPECT_EQ(1u, m_capture.count(LEVEL_DEBUG, "onConnectionChanged: 1"));
+    EXPECT_EQ(2u, control::listenerCount<Session>()) << "the controller's and the connector's";
+
+    control::setAvailability<Session>(control::Availability::UNAVAILABLE);
+    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (!m_capture.has(LEVEL_DEBUG, "onConnectionChanged: 0") &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(m_capture.has(LEVEL_DEBUG, "onConnectionChanged: 0"));
+    control::setAvailability<Session>(control::Availability::AVAILABLE);
+    // Reports travel as jobs on the controller's agent: two rounds let every one arrive.
+    onMain([] {});
+    onMain([] {});
+    // (Every change that leaves a service missing is reported: the stop that the loss starts
+    // takes the engine's other services away too.)
+    EXPECT_EQ(1u, m_capture.count(LEVEL_DEBUG, "onConnectionChanged: 1"));
+
+    onMain([this] {
+        m_clients.reset();
+        m_controller.reset();
+    });
+    EXPECT_EQ(0u, control::listenerCount<Session>());
 }
 
 TEST_F(LifecycleControllerTest, WithoutLoadModeTheEngineIsOnlyStartedAndStopped) {

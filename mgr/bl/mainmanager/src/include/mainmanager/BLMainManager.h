@@ -20,6 +20,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/ControllerSlot.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
@@ -117,7 +118,13 @@ public:
         return m_extCanMsgService;
     }
 
+    // The table of controller slots, in creation order.
+    const std::vector<std::unique_ptr<ControllerSlot>>& slots() const { return m_slots; }
+
 private:
+    // The slots of the table, in creation order: the one place a new controller is added.
+    std::vector<std::unique_ptr<ControllerSlot>> controllerSlots(
+        const qz::core::ResourcesBinder& binder);
     void reportOperationState(std::int32_t state);
     void setUpWindows();
     void setUpWindow(const char* name);
@@ -137,8 +144,8 @@ private:
     PersistenceProvider::ClientPtr m_enginePersistence;
     PersistenceProvider::ClientPtr m_positioningPersistence;
     bool m_useCluster = false;
-    // Proxies, after every controller.
-    LifecycleControllerProxy m_lifecycleControllerProxy;
+    // The controllers' proxies in creation order, after every controller (controllerSlots).
+    std::vector<std::unique_ptr<ControllerSlot>> m_slots;
     // The broadcast system state; isDrained reads it from the stopping thread.
     std::atomic<std::int32_t> m_systemState{0};
 };

@@ -1,0 +1,61 @@
+#pragma once
+
+// One entry of the main manager's table of controllers: the proxy through which a controller
+// serves its interface, and whether that proxy is a lifecycle client. The manager creates the
+// slots in table order after the lifecycle controller, walks them in that order (registration
+// of lifecycle clients, publication of the interfaces) and destroys them in reverse order,
+// before the controllers they forward to.
+
+#include "application/Common.h"
+#include "comm/LocalProxy.h"
+#include "core/AutoPtr.h"
+#include "core/ResourcesBinder.h"
+#include "lifecycle/ILifecycleClient.h"
+
+#include <memory>
+
+namespace bl {
+namespace mgr {
+namespace main {
+
+class ControllerSlot {
+public:
+    virtual ~ControllerSlot() = default;
+    // The slot's name in logs and in QZ_EXCLUDE lists: the controller's interface.
+    virtual const char* name() const = 0;
+    // The proxy as a lifecycle client, or null when it is none (the Lifecycle proxy).
+    virtual ILifecycleClient* lifecycleClient() = 0;
+    // Publishes the proxy as the provider of the interface, with an empty name.
+    virtual void publish(qz::app::manager::ConjunctionList& resources) = 0;
+};
+
+// The usual slot: a generated controller proxy of Interface forwarding to the controller.
+template <class Interface, class Proxy>
+class ProxySlot : public ControllerSlot {
+public:
+    ProxySlot(const char* name, const qz::core::ResourcesBinder& binder, Interface* controller,
+              bool lifecycleClient)
+        : m_name(name), m_proxy(binder, controller), m_lifecycleClient(lifecycleClient) {}
+
+    const char* name() const override { return m_name; }
+    ILifecycleClient* lifecycleClient() override { return m_lifecycleClient ? &m_proxy : nullptr; }
+    // Calls through the published binding run on the proxy's agent, the manager's.
+    void publish(qz::app::manager::ConjunctionList& resources) override {
+        const qz::comm::LocalProxy<Interface> binding(
+            m_proxy.getAgent(),
+            qz::core::AutoPtr<Interface>(static_cast<Interface*>(&m_proxy), nullptr));
+        resources.emplace_back(
+            qz::app::manager::resourceName<Interface>(),
+            std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+    }
+    Proxy& proxy() { return m_proxy; }
+
+private:
+    const char* const m_name;
+    Proxy m_proxy;
+    const bool m_lifecycleClient;
+};
+
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

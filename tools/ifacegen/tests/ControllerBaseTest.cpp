@@ -1,0 +1,84 @@
+// The generated controller base, on Lifecycle: a controller that serves nothing answers every
+// operation not processed with its log line, and keeps every attribute's value and
+// registrations.
+
+#include "idl/controller/navigation/LifecycleControllerBase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+using Lifecycle = navigation::Lifecycle;
+
+class ServesNothing : public navigation::LifecycleControllerBase {
+public:
+    std::vector<std::string> lines;
+    using LifecycleControllerBase::setAttributeDBVersion;
+
+protected:
+    void logNotServed(const char* line) override { lines.push_back(line); }
+};
+
+std::vector<int>& statuses() {
+    static std::vector<int> all;
+    return all;
+}
+template <class Record>
+void answered(Record& record) {
+    statuses().push_back(record.m_Status);
+}
+
+template <class Record>
+struct Pushed {
+    static std::vector<std::string>& log() {
+        static std::vector<std::string> all;
+        return all;
+    }
+    static void routine(Record&, const typename Record::status_type* value) {
+        log().push_back(value ? value->DBVersion : "closed");
+    }
+};
+
+TEST(ControllerBase, AnOperationNotServedIsLoggedAndAnsweredNotProcessed) {
+    ServesNothing controller;
+    Lifecycle::SetTCUStatusRecord tcu;
+    tcu.m_Routine = &answered<Lifecycle::SetTCUStatusRecord>;
+    Lifecycle::GetVersionRecord version;
+    version.m_Routine = &answered<Lifecycle::GetVersionRecord>;
+    statuses().clear();
+    static_cast<Lifecycle&>(controller)
+        .SetTCUStatus(Lifecycle::Call<Lifecycle::SetTCUStatusRecord>(&tcu));
+    static_cast<Lifecycle&>(controller)
+        .GetVersion(Lifecycle::Call<Lifecycle::GetVersionRecord>(&version));
+    EXPECT_EQ((std::vector<int>{Lifecycle::SetTCUStatusRecord::STATUS_NOT_PROCESSED,
+                                Lifecycle::GetVersionRecord::STATUS_NOT_PROCESSED}),
+              statuses());
+    EXPECT_EQ((std::vector<std::string>{"ERROR: SetTCUStatus not implemented",
+                                        "ERROR: GetVersion not implemented"}),
+              controller.lines);
+}
+
+TEST(ControllerBase, AnAttributeGivesItsValueAtSignInAndEveryNewOneUntilSignOut) {
+    using Record = Lifecycle::DBVersionRecord;
+    ServesNothing controller;
+    Record::status_type value;
+    value.DBVersion = "before";
+    controller.setAttributeDBVersion(value);
+    Record record;
+    record.m_Routine = &Pushed<Record>::routine;
+    Pushed<Record>::log().clear();
+    controller.signInDBVersion(Lifecycle::Registration<Record>(&record));
+    value.DBVersion = "after";
+    controller.setAttributeDBVersion(value);
+    controller.signOutDBVersion(&record);
+    value.DBVersion = "unseen";
+    controller.setAttributeDBVersion(value);
+    controller.signOutDBVersion(&record);  // no longer signed in: nothing
+    EXPECT_EQ((std::vector<std::string>{"before", "after", "closed"}), Pushed<Record>::log());
+}
+
+}  // namespace
