@@ -9,6 +9,7 @@
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
 #include "platformcontrol/Control.h"
+#include "qztest/Journal.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -79,27 +80,17 @@ public:
     explicit Recorder(Pull pull) : m_pull(pull) {}
 
     // Waits until at least count callbacks have been written.
-    bool waitForEvents(std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kBound, [&] { return m_events.size() >= count; });
-    }
+    bool waitForEvents(std::size_t count) { return m_events.waitSize(count, kBound); }
     // Waits until at least count callbacks contain the text.
     bool waitForMatching(const std::string& text, std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kBound, [&] { return matchingLocked(text) >= count; });
+        return m_events.waitFor(text, count, kBound);
     }
-    std::size_t matching(const std::string& text) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return matchingLocked(text);
-    }
+    std::size_t matching(const std::string& text) { return m_events.count(text); }
     bool waitForNotifications(std::size_t count) {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_changed.wait_for(lock, kBound, [&] { return m_notifications >= count; });
     }
-    std::vector<std::string> events() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
-    }
+    std::vector<std::string> events() { return m_events.entries(); }
     std::vector<std::thread::id> eventThreads() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_eventThreads;
@@ -180,14 +171,6 @@ public:
     }
 
 private:
-    std::size_t matchingLocked(const std::string& text) const {
-        std::size_t count = 0;
-        for (const std::string& line : m_events) {
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-
     template <class Service>
     void pending(Service* service) {
         {
@@ -221,12 +204,12 @@ private:
         std::function<void()> action;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_events.push_back(line);
             m_eventThreads.push_back(std::this_thread::get_id());
             action = std::move(m_nextAction);
             m_nextAction = nullptr;
-            m_changed.notify_all();
         }
+        // After its thread, so that a test that saw the line sees the thread as well.
+        m_events.add(line);
         if (action) {
             action();
         }
@@ -235,7 +218,7 @@ private:
     const Pull m_pull;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::string> m_events;
+    qztest::Journal m_events;
     std::vector<std::thread::id> m_eventThreads;
     std::size_t m_notifications = 0;
     std::vector<std::thread::id> m_notificationThreads;

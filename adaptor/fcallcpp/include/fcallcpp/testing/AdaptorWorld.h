@@ -9,6 +9,8 @@
 #include "fcallcpp/testing/FakeServer.h"
 #include "fcallcpp/testing/RefusingAgent.h"
 
+#include "qztest/Agents.h"
+
 #include "comm/SimpleDynamicProxyMaster.h"
 #include "core/Agent.h"
 #include "core/AutoPtr.h"
@@ -27,28 +29,10 @@ namespace adaptor {
 namespace fcallcpp {
 namespace testing {
 
-inline core::Agent startedAgent(const char* name,
-                                core::exec::AgentProviderBase* implementation = nullptr) {
-    core::Agent agent(implementation ? implementation : new core::exec::SingleThreadedAgent());
-    agent.getImplementation()->start(name);
-    agent.getImplementation()->releaseStartup();
-    return agent;
-}
-
-// Waits until everything posted to the agent so far has run; false when it refuses.
-inline bool settle(const core::Agent& agent) {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool ran = false;
-    core::exec::Procedure marker([&](bool) {
-        std::lock_guard<std::mutex> lock(mutex);
-        ran = true;
-        done.notify_all();
-    });
-    if (!agent.post(marker)) return false;
-    std::unique_lock<std::mutex> lock(mutex);
-    return done.wait_for(lock, std::chrono::seconds(20), [&] { return ran; });
-}
+// The shared agent helpers of every test (qztest/Agents.h), under the names the adaptors' tests
+// use.
+using ::qztest::settle;
+using ::qztest::startedAgent;
 
 // A caller token that is easy to tell apart.
 inline void* token(int n) {

@@ -126,6 +126,10 @@ TEST_P(InProcessOperation, ReachesItsOwnSlotAndEachAnswerItsOwnCallback) { GetPa
 class InProcessAttribute : public ::testing::TestWithParam<WiringRun> {};
 TEST_P(InProcessAttribute, SignsInAndOutThroughItsOwnSlotsAndCallbacks) { GetParam().run(); }
 
+// An interface without operations or without attributes has no cases in one of them.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InProcessOperation);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InProcessAttribute);
+
 template <class Kind>
 class InProcessProvider : public ::testing::Test {};
 TYPED_TEST_SUITE_P(InProcessProvider);

@@ -1,8 +1,9 @@
 // Persistence in process, end to end with real agents: a client object of the provider, the
-// recording fake server behind the published interface, and a recording listener.
+// recording fake server behind the published interface, and a recording listener. The generic
+// suites walk every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
-#include "fcallcpp/testing/WiringCases.h"
+#include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/testing/pellium/common/Persistence.h"
 
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+QZ_IN_PROCESS_PROVIDER_TESTS(pellium::common, Persistence);
 
 namespace {
 
@@ -41,12 +44,6 @@ TEST(PersistenceWiring, SlotsAndStatusValuesAreTheOnesPeersRelyOn) {
     EXPECT_EQ(1, static_cast<int>(S::READ_ONLY));
     EXPECT_EQ(2, static_cast<int>(S::READ_WRITE));
     EXPECT_EQ(3, static_cast<int>(S::WRITE_THROUGH));
-}
-
-// Every operation reaches its own slot with its own argument record, and each of its three
-// answers reaches its own listener callback with the caller's token.
-TEST(PersistenceOperations, EachAnswerReachesItsOwnCallbackWithTheToken) {
-    qz::iface::adaptor::fcallcpp::testing::expectEveryAnswerReachesItsCallback<World, Wiring>(10);
 }
 
 // Keys and values travel byte for byte: zero bytes, high bytes and an empty value (which

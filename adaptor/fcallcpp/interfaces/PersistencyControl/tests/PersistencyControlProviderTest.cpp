@@ -1,14 +1,17 @@
 // PersistencyControl in process, end to end with real agents: a client object of the provider,
-// the recording fake server behind the published interface, and a recording listener.
+// the recording fake server behind the published interface, and a recording listener. The
+// generic suites walk every operation; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
-#include "fcallcpp/testing/WiringCases.h"
+#include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/testing/persistency/PersistencyControl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+QZ_IN_PROCESS_PROVIDER_TESTS(persistency, PersistencyControl);
 
 namespace {
 
@@ -38,12 +41,6 @@ TEST(PersistencyControlWiring, SlotsAndModeValuesAreTheOnesPeersRelyOn) {
     EXPECT_EQ(1, static_cast<int>(M::WRITE_THROUGH));
     EXPECT_EQ(2, static_cast<int>(M::READ_ONLY));
     EXPECT_EQ(3, static_cast<int>(M::STOPPED));
-}
-
-// Every operation reaches its own slot with its own argument record, and each of its three
-// answers reaches its own listener callback with the caller's token.
-TEST(PersistencyControlOperations, EachAnswerReachesItsOwnCallbackWithTheToken) {
-    qz::iface::adaptor::fcallcpp::testing::expectEveryAnswerReachesItsCallback<World, Wiring>(20);
 }
 
 // Mode and profile numbers arrive as given, also outside their lists (the manager decides).
