@@ -87,7 +87,7 @@ protected:
     }
     ~LifecycleFacadeTest() override {
         runner.run([this] {
-            task->stop();
+            if (task) task->stop();
             task.reset();
             facade.reset();
         });
@@ -165,6 +165,20 @@ TEST_F(LifecycleFacadeTest, EachReplyAnswersItsCallOnce) {
         receive(reply);
         EXPECT_TRUE(caller.take().empty());
     }
+}
+
+// A request still pending at the peer when the task goes is answered as not processed.
+TEST_F(LifecycleFacadeTest, ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed) {
+    connect();
+    call();
+    ASSERT_EQ(1u, sent().size());
+    EXPECT_TRUE(caller.take().empty());
+    runner.run([this] {
+        task->stop();
+        task.reset();
+    });
+    settle();
+    EXPECT_EQ((std::vector<std::string>{"not processed"}), caller.take());
 }
 
 TEST_F(LifecycleFacadeTest, SubscribersShareOneRegistrationAtThePeer) {
