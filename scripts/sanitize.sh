@@ -5,7 +5,8 @@
 #   scripts/sanitize.sh [asan] [tsan]     # both when no stage is named
 #
 # ASAN_BUILD_DIR / TSAN_BUILD_DIR choose the build folders (default build-asan/, build-tsan/),
-# JOBS the parallelism, QZ_EXCLUDE folders left out of the build. A report fails its test.
+# JOBS the parallelism, QZ_EXCLUDE folders left out of the build (default "bench": benchmarks
+# hold no tests, and bench/run.sh measures them in a plain build). A report fails its test.
 # Suppressions are only for faults and false reports inside dependencies (the sanitizer runtimes
 # included): scripts/sanitizers/<tool>.supp, each entry with a comment naming the dependency.
 set -euo pipefail
@@ -52,7 +53,7 @@ exclusion() {  # <pattern>...: one ctest -E pattern, or nothing
 
 configure_and_build() {  # <build dir> <QZ_SANITIZE value>
   local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2")
-  if [ -n "${QZ_EXCLUDE:-}" ]; then args+=("-DQZ_EXCLUDE=$QZ_EXCLUDE"); fi
+  args+=("-DQZ_EXCLUDE=${QZ_EXCLUDE-bench}")
   if [ -f "$1/build.ninja" ]; then
     cmake -S "$top" -B "$1" "${args[@]}" >/dev/null
   else
@@ -69,14 +70,18 @@ for stage in "${stages[@]}"; do
     asan)
       build=${ASAN_BUILD_DIR:-$top/build-asan}
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test ($build)"
+      begin=$(date +%s)
       configure_and_build "$build" "address,undefined"
+      echo "== asan build: $(($(date +%s) - begin)) s"
       open=$(exclusion "${ASAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ${open:+-E "$open"}
       ;;
     tsan)
       build=${TSAN_BUILD_DIR:-$top/build-tsan}
       echo "== ThreadSanitizer: the threading tests ($build)"
+      begin=$(date +%s)
       configure_and_build "$build" "thread"
+      echo "== tsan build: $(($(date +%s) - begin)) s"
       open=$(exclusion "${TSAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -R "$TSAN_TESTS" \
         ${open:+-E "$open"}
