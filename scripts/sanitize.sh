@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The sanitizer stage: builds the tree with AddressSanitizer + UndefinedBehaviorSanitizer and runs
-# every test, then with ThreadSanitizer and runs the threading tests (TSAN_TESTS below).
+# every test, then with ThreadSanitizer the executables of the threading suites (TSAN_TESTS
+# below) and what they need, and runs those suites: the TSan stage grows with the threading
+# suites, not with the tree.
 #
 #   scripts/sanitize.sh [asan] [tsan]     # both when no stage is named
 #
@@ -51,7 +53,7 @@ exclusion() {  # <pattern>...: one ctest -E pattern, or nothing
   echo "${joined:1}"
 }
 
-configure_and_build() {  # <build dir> <QZ_SANITIZE value>
+configure() {  # <build dir> <QZ_SANITIZE value>
   local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2")
   args+=("-DQZ_EXCLUDE=${QZ_EXCLUDE-bench}")
   if [ -f "$1/build.ninja" ]; then
@@ -59,7 +61,20 @@ configure_and_build() {  # <build dir> <QZ_SANITIZE value>
   else
     cmake -S "$top" -B "$1" -G Ninja "${args[@]}"
   fi
-  cmake --build "$1" -j "$jobs"
+}
+
+# The test executables that hold a suite the pattern selects (from the suite list that the
+# configure writes, cmake/QzHelpers.cmake), one per line.
+executables_of() {  # <build dir> <pattern>
+  local target suites suite
+  while read -r target suites; do
+    for suite in $suites; do
+      if [[ "$suite." =~ $2 ]]; then
+        echo "$target"
+        break
+      fi
+    done
+  done < "$1/qz_test_suites.txt"
 }
 
 stages=("$@")
@@ -71,7 +86,8 @@ for stage in "${stages[@]}"; do
       build=${ASAN_BUILD_DIR:-$top/build-asan}
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test ($build)"
       begin=$(date +%s)
-      configure_and_build "$build" "address,undefined"
+      configure "$build" "address,undefined"
+      cmake --build "$build" -j "$jobs"
       echo "== asan build: $(($(date +%s) - begin)) s"
       open=$(exclusion "${ASAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ${open:+-E "$open"}
@@ -80,7 +96,15 @@ for stage in "${stages[@]}"; do
       build=${TSAN_BUILD_DIR:-$top/build-tsan}
       echo "== ThreadSanitizer: the threading tests ($build)"
       begin=$(date +%s)
-      configure_and_build "$build" "thread"
+      configure "$build" "thread"
+      # Only what the threading suites need: their executables and what those depend on.
+      mapfile -t targets < <(executables_of "$build" "$TSAN_TESTS")
+      if [ ${#targets[@]} -eq 0 ]; then
+        echo "no test executable holds a threading suite" >&2
+        exit 1
+      fi
+      echo "== tsan build: ${#targets[@]} test executables"
+      cmake --build "$build" -j "$jobs" --target "${targets[@]}"
       echo "== tsan build: $(($(date +%s) - begin)) s"
       open=$(exclusion "${TSAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -R "$TSAN_TESTS" \
