@@ -59,7 +59,25 @@ function(qz_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                        PROPERTIES ENVIRONMENT "QZ_TESTDATA=${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  # The suites of the executable, one line "<target> <Suite>..." in qz_test_suites.txt, so
+  # that a stage can build only the executables of the suites it runs (scripts/sanitize.sh).
+  set(suites "")
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path ${source} ABSOLUTE)
+    if(EXISTS ${path})
+      file(STRINGS ${path} lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\([A-Za-z0-9_]+,")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+),.*" "\\1" suite "${line}")
+        list(APPEND suites ${suite})
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  list(JOIN suites " " suites)
+  file(APPEND ${PROJECT_BINARY_DIR}/qz_test_suites.txt "${name} ${suites}\n")
 endfunction()
+# Written anew by every configure.
+file(WRITE ${PROJECT_BINARY_DIR}/qz_test_suites.txt "")
 
 # qz_add_protos(<target> <proto files...>): compiles .proto files (lite runtime) into a static
 # library whose generated headers are found as "<name>.pb.h".

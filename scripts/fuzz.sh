@@ -4,6 +4,12 @@
 # the regression inputs kept there are checked on every run).
 #
 #   scripts/fuzz.sh [seconds per target, default 30] [target...]
+#   FUZZ_BUDGET=<seconds> scripts/fuzz.sh [target...]
+#
+# With FUZZ_BUDGET (and no seconds given) the wall time of the runs is planned instead: the
+# targets run JOBS at a time, so each gets FUZZ_BUDGET divided by the number of rounds (at least
+# FUZZ_MIN_SECONDS, default 10, so that every seed is still run). More targets then mean shorter
+# runs, not a longer stage.
 #
 # FUZZ_BUILD_DIR chooses the build folder (default build-fuzz/), JOBS how many targets run at
 # once, QZ_EXCLUDE folders left out of the build. Inputs found on the way stay in
@@ -13,10 +19,19 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 jobs=${JOBS:-$(nproc)}
-seconds=${1:-30}
-if [ $# -gt 0 ]; then shift; fi
-case "$seconds" in
-  ''|*[!0-9]*) echo "usage: $0 [seconds per target] [target...]" >&2; exit 2 ;;
+budget=${FUZZ_BUDGET:-}
+seconds=30
+if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  budget=""
+  shift
+elif [ $# -gt 0 ] && [ -z "$budget" ] && [[ "$1" != fuzz_* ]]; then
+  echo "usage: $0 [seconds per target] [target...]" >&2
+  exit 2
+fi
+case "$budget" in
+  '') ;;
+  *[!0-9]*) echo "FUZZ_BUDGET must be a number of seconds" >&2; exit 2 ;;
 esac
 
 if ! command -v clang++ >/dev/null; then
@@ -42,6 +57,13 @@ fi
 if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz targets built" >&2
   exit 1
+fi
+if [ -n "$budget" ]; then
+  rounds=$(( (${#targets[@]} + jobs - 1) / jobs ))
+  seconds=$(( budget / rounds ))
+  minimum=${FUZZ_MIN_SECONDS:-10}
+  if [ "$seconds" -lt "$minimum" ]; then seconds=$minimum; fi
+  echo "== fuzz budget ${budget} s: ${#targets[@]} targets, ${jobs} at a time, ${rounds} round(s)"
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}

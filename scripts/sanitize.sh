@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The sanitizer stage: builds the tree with AddressSanitizer + UndefinedBehaviorSanitizer and runs
-# every test, then with ThreadSanitizer and runs the threading tests (TSAN_TESTS below).
+# every test, then with ThreadSanitizer the executables of the threading suites (TSAN_TESTS
+# below) and what they need, and runs those suites: the TSan stage grows with the threading
+# suites, not with the tree.
 #
 #   scripts/sanitize.sh [asan] [tsan]     # both when no stage is named
 #
 # ASAN_BUILD_DIR / TSAN_BUILD_DIR choose the build folders (default build-asan/, build-tsan/),
-# JOBS the parallelism, QZ_EXCLUDE folders left out of the build. A report fails its test.
+# JOBS the parallelism, QZ_EXCLUDE folders left out of the build (default "bench": benchmarks
+# hold no tests, and bench/run.sh measures them in a plain build). A report fails its test.
 # Suppressions are only for faults and false reports inside dependencies (the sanitizer runtimes
 # included): scripts/sanitizers/<tool>.supp, each entry with a comment naming the dependency.
 set -euo pipefail
@@ -50,15 +53,28 @@ exclusion() {  # <pattern>...: one ctest -E pattern, or nothing
   echo "${joined:1}"
 }
 
-configure_and_build() {  # <build dir> <QZ_SANITIZE value>
+configure() {  # <build dir> <QZ_SANITIZE value>
   local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2")
-  if [ -n "${QZ_EXCLUDE:-}" ]; then args+=("-DQZ_EXCLUDE=$QZ_EXCLUDE"); fi
+  args+=("-DQZ_EXCLUDE=${QZ_EXCLUDE-bench}")
   if [ -f "$1/build.ninja" ]; then
     cmake -S "$top" -B "$1" "${args[@]}" >/dev/null
   else
     cmake -S "$top" -B "$1" -G Ninja "${args[@]}"
   fi
-  cmake --build "$1" -j "$jobs"
+}
+
+# The test executables that hold a suite the pattern selects (from the suite list that the
+# configure writes, cmake/QzHelpers.cmake), one per line.
+executables_of() {  # <build dir> <pattern>
+  local target suites suite
+  while read -r target suites; do
+    for suite in $suites; do
+      if [[ "$suite." =~ $2 ]]; then
+        echo "$target"
+        break
+      fi
+    done
+  done < "$1/qz_test_suites.txt"
 }
 
 stages=("$@")
@@ -69,14 +85,27 @@ for stage in "${stages[@]}"; do
     asan)
       build=${ASAN_BUILD_DIR:-$top/build-asan}
       echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test ($build)"
-      configure_and_build "$build" "address,undefined"
+      begin=$(date +%s)
+      configure "$build" "address,undefined"
+      cmake --build "$build" -j "$jobs"
+      echo "== asan build: $(($(date +%s) - begin)) s"
       open=$(exclusion "${ASAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ${open:+-E "$open"}
       ;;
     tsan)
       build=${TSAN_BUILD_DIR:-$top/build-tsan}
       echo "== ThreadSanitizer: the threading tests ($build)"
-      configure_and_build "$build" "thread"
+      begin=$(date +%s)
+      configure "$build" "thread"
+      # Only what the threading suites need: their executables and what those depend on.
+      mapfile -t targets < <(executables_of "$build" "$TSAN_TESTS")
+      if [ ${#targets[@]} -eq 0 ]; then
+        echo "no test executable holds a threading suite" >&2
+        exit 1
+      fi
+      echo "== tsan build: ${#targets[@]} test executables"
+      cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+      echo "== tsan build: $(($(date +%s) - begin)) s"
       open=$(exclusion "${TSAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -R "$TSAN_TESTS" \
         ${open:+-E "$open"}

@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds and runs every test. With --full, or in CI
-# (CI=true), the sanitizer stage (scripts/sanitize.sh) and the fuzz stage (scripts/fuzz.sh,
-# FUZZ_SECONDS per target, default 30) follow once the plain tests pass.
+# (CI=true), the sanitizer stages (scripts/sanitize.sh: ASan+UBSan over every test, TSan over the
+# threading suites) and the fuzz stage (scripts/fuzz.sh) follow once the plain tests pass.
+# Every stage prints its time; a summary of all of them ends the run, also a failed one.
+#
+# Fuzzing: FUZZ_SECONDS fixes the time per target; otherwise FUZZ_BUDGET (default 300 s of wall
+# time for the whole fuzz run) is shared among the targets. See .ci/run for the CI plan.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/stages.sh"
+trap stage_summary EXIT
 full=false
 if [ "${1:-}" = "--full" ] || [ "${CI:-}" = "true" ]; then full=true; fi
-"$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
 build=${BUILD_DIR:-$top/build}
-(cd "$build" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 300)
+jobs=${JOBS:-$(nproc)}
+stage deps "$top/scripts/install-deps.sh"
+stage build "$top/scripts/build.sh"
+stage tests ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 if [ "$full" = true ]; then
-  "$top/scripts/sanitize.sh"
-  "$top/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
+  stage asan "$top/scripts/sanitize.sh" asan
+  stage tsan "$top/scripts/sanitize.sh" tsan
+  if [ -n "${FUZZ_SECONDS:-}" ]; then
+    stage fuzz "$top/scripts/fuzz.sh" "$FUZZ_SECONDS"
+  else
+    stage fuzz env FUZZ_BUDGET="${FUZZ_BUDGET:-300}" "$top/scripts/fuzz.sh"
+  fi
 fi

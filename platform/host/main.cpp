@@ -45,6 +45,22 @@ void exportConfigurationFolder(int argc, char** argv) {
     if (!folder.empty()) ::setenv("QZ_ETC_DIR", folder.c_str(), 0);
 }
 
+// The shipped configuration keeps settings in QZ_PERSISTENCY_DIR; a caller that set none (the
+// main command sets one) gets the user's state folder.
+void exportPersistencyFolder() {
+    const char* set = std::getenv("QZ_PERSISTENCY_DIR");
+    if (set != nullptr && *set != '\0') return;
+    std::string folder;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && *state == '/') {
+        folder = std::string(state) + "/qz_bl";
+    } else if (home != nullptr && *home == '/') {
+        folder = std::string(home) + "/.local/state/qz_bl";
+    }
+    if (!folder.empty()) ::setenv("QZ_PERSISTENCY_DIR", folder.c_str(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +73,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     exportConfigurationFolder(argc, argv);
+    exportPersistencyFolder();
 
     const char* library = std::getenv("QZ_BL_LIBRARY");
     if (library == nullptr || *library == '\0') library = QZ_BL_LIBRARY;

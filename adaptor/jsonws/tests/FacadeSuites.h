@@ -105,7 +105,7 @@ protected:
     }
     ~FacadeWorld() override {
         runner.run([this] {
-            task->stop();
+            if (task) task->stop();
             task.reset();
             facade.reset();
         });
@@ -195,8 +195,23 @@ TYPED_TEST_P(JsonFacade, EachReplyAnswersItsCallOnce) {
     }
 }
 
+// A request still pending at the peer when the task goes is answered as not processed.
+TYPED_TEST_P(JsonFacade, ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed) {
+    this->connect();
+    this->callGetVersion();
+    ASSERT_EQ(1u, this->sent().size());
+    EXPECT_TRUE(this->caller.take().empty());
+    this->runner.run([this] {
+        this->task->stop();
+        this->task.reset();
+    });
+    this->settle();
+    EXPECT_EQ((std::vector<std::string>{"not processed"}), this->caller.take());
+}
+
 REGISTER_TYPED_TEST_SUITE_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothingIsSent,
-                            EachReplyAnswersItsCallOnce);
+                            EachReplyAnswersItsCallOnce,
+                            ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed);
 
 }  // namespace test
 }  // namespace jsonws

@@ -13,6 +13,7 @@
 #include "os/File.h"
 #include "version/Tag.h"
 
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -132,7 +133,14 @@ int PelliumBLImpl::start() {
         argv.reserve(blArguments.size() + 1);
         for (std::string& a : blArguments) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        base::log::initializeLoggingWithArguments(static_cast<int>(blArguments.size()), argv.data(), "");
+        const int logging = base::log::initializeLoggingWithArguments(
+            static_cast<int>(blArguments.size()), argv.data(), "");
+        if (logging != base::log::INITIALIZE_OK) {
+            // Without a logger nothing of the BL could be seen: no start without one.
+            std::fputs("qz_bl: start failed: no logger could be created from section \"DLT\"\n",
+                       stderr);
+            return START_FAILED;
+        }
     }
 
     ContextStandard log("qz::bl::main", base::log::DEFAULT_MASK);

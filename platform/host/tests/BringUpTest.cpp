@@ -7,6 +7,7 @@
 
 #include "idl/sdk/navigation/Lifecycle.h"
 
+#include "idl/sdk/pellium/common/Persistence.h"
 #include "pellium/common/Session.h"
 #include "platformcontrol/Control.h"
 #include "qztest/TempDir.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -208,6 +210,85 @@ TEST_F(BringUp, WithoutFakeInitTheEngineRunsButTheSystemWaitsForInitialize) {
     EXPECT_EQ(0, bl->stop());
     EXPECT_EQ(1u, engineCalls("qz_pellium_stop"));
     EXPECT_NE(std::string::npos, log().find(STOPPED));
+}
+
+// Answers of the persistence client that the BL hands to the engine.
+class PersistenceListener : public qz::sdk::com::quellor::pellium::common::Persistence::IListener {
+public:
+    void onWrite(void*) override { answered(1); }
+    void onWriteError(void*) override { answered(2); }
+    void onWriteNotProcessed(void*) override { answered(0); }
+    void onRead(void*, const std::vector<std::uint8_t>& data) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Data = data;
+        m_Status = 1;
+        m_Changed.notify_all();
+    }
+    void onReadError(void*) override { answered(2); }
+    void onReadNotProcessed(void*) override { answered(0); }
+    // The status of the next answer, -1 when none came.
+    int next() {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Status >= 0; });
+        const int status = m_Status;
+        m_Status = -1;
+        return status;
+    }
+    std::vector<std::uint8_t> data() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Data;
+    }
+
+private:
+    void answered(int status) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Status = status;
+        m_Changed.notify_all();
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_Status = -1;
+    std::vector<std::uint8_t> m_Data;
+};
+
+// The persistence client of the running BL, as the engine received it last.
+qz::sdk::com::quellor::pellium::common::Persistence* enginePersistence() {
+    void* pointer = nullptr;
+    for (const control::Call& call : control::calls("PelliumClient")) {
+        if (call.operation != "setPersistence" || call.arguments.empty()) continue;
+        void* read = nullptr;
+        if (std::sscanf(call.arguments[0].c_str(), "%p", &read) == 1) pointer = read;
+    }
+    return static_cast<qz::sdk::com::quellor::pellium::common::Persistence*>(pointer);
+}
+
+// With the shipped configuration a setting written through the BL is read back after a
+// restart, from the folder the command line names.
+TEST_F(BringUp, ASettingWrittenBeforeARestartIsReadBackAfterIt) {
+    Strings args = arguments(true);
+    args.push_back("--main.PersistencyPath=" + dir.file("persist"));
+    const std::vector<std::uint8_t> value{'k', 'e', 'p', 't', 0, 1};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "write" : "read after the restart");
+        control::reset();
+        bl->setArguments(args);
+        ASSERT_EQ(0, bl->start());
+        ASSERT_TRUE(control::waitForCall("PelliumClient", "setPersistence", 1, std::chrono::seconds(30)));
+        qz::sdk::com::quellor::pellium::common::Persistence* persistence = enginePersistence();
+        ASSERT_NE(nullptr, persistence);
+        PersistenceListener listener;
+        persistence->addListener(&listener);
+        if (round == 0) {
+            persistence->Write("qz_host_test.setting", value, nullptr);
+            EXPECT_EQ(1, listener.next());
+        } else {
+            persistence->Read("qz_host_test.setting", nullptr);
+            EXPECT_EQ(1, listener.next());
+            EXPECT_EQ(value, listener.data());
+        }
+        persistence->removeListener(&listener);
+        EXPECT_EQ(0, bl->stop());
+    }
 }
 
 // Each engine fault: its log line, no Ready, and a stop that still returns cleanly.

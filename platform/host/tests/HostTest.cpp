@@ -103,7 +103,9 @@ TEST_P(HostProcess, ServesJsonUntilSignalledAndExitsCleanly) {
     qztest::TempDir dir;
     const int port = freePort();
     ASSERT_NE(port, 0);
-    Host host({shippedConfiguration(), "--interface.json_port=" + std::to_string(port)}, dir.file("host.log"));
+    Host host({shippedConfiguration(), "--interface.json_port=" + std::to_string(port),
+               "--main.PersistencyPath=" + dir.file("persist")},
+              dir.file("host.log"));
     ASSERT_TRUE(host.running());
 
     const std::string ask = std::string(PYTHON) + " " + qztest::testData("available_interfaces.py") + " " +

@@ -6,7 +6,8 @@
 // A manager (or controller) that calls or subscribes derives from Callback<Owner, Base>, where
 // Base is a resources binder (usually qz::app::manager::Common): its memory model supplies the
 // objects' storage, its agent runs the answers. makeRequest issues one call; the answer arrives
-// as onResult (status result), onError or onNotProcessed on the owner's agent. makeSubscription
+// as onResult (status result), onError or onNotProcessed on the owner's agent (also when the
+// provider lets the call go unanswered: its last handle answers it as not processed). makeSubscription
 // signs in to an attribute; every pushed value arrives as onStatus, a cancellation by the
 // provider or the framework as onCancel, after which the subscription is gone (a close that the
 // owner did not ask for by signing out counts as a cancellation). An owner that signs out
@@ -112,6 +113,7 @@ public:
                const Token& token = Token())
         : DataHolder<Token>(token), m_Agent(agent), m_Owner(&owner) {
         this->m_Routine = &ActualCall::answer;
+        this->m_Dispose = &ActualCall::dispose;
         this->m_Argument = argument;
     }
 
@@ -147,10 +149,14 @@ private:
         if (!call.m_Agent.post(static_cast<qz::core::Job*>(&call))) call.release();
     }
 
-    // Destroys the call; nothing of it may be touched afterwards.
-    void release() {
+    // Lets the call go: it is destroyed now, or when the serving side drops its last handle.
+    // Nothing of it may be touched afterwards.
+    void release() { this->releaseOwner(); }
+
+    static void dispose(Record& record) {
+        ActualCall& call = static_cast<ActualCall&>(record);
         Pointer self;
-        self.swap(m_Self);
+        self.swap(call.m_Self);
         self.reset();
     }
 

@@ -35,17 +35,38 @@
 #include "core/ReportAssertion.h"
 #include "log/Assertion.h"
 
+#include <atomic>
+#include <typeinfo>
+#include <utility>
+
 namespace kestrin {
 namespace spoc {
 namespace detail {
 
 // The answer part of a call record. The routine is the caller's: it carries the record back to
 // the caller's agent.
+//
+// The serving side holds a call through handles (InterfaceBase::Call). When the last handle
+// goes while the call is still unanswered, the call is answered as not processed: a server that
+// drops a call never leaves its caller waiting. The record itself lives until its owner has let
+// it go (releaseOwner, once the answer has run) and no handle is left; the owner names how it
+// ends (m_Dispose). A record without one (on the stack of a test) is simply left alone.
 template <class Record>
 class call_facilities_base {
 public:
     enum : int { STATUS_NOT_PROCESSED = 0, STATUS_RESULT = 1, STATUS_ERROR = 2 };
     using Routine = void (*)(Record& record);
+    using Dispose = void (*)(Record& record);
+
+    call_facilities_base() = default;
+    // A copy is a new call: it shares neither handles nor the owner's end.
+    call_facilities_base(const call_facilities_base& other)
+        : m_Routine(other.m_Routine), m_Status(other.m_Status) {}
+    call_facilities_base& operator=(const call_facilities_base& other) {
+        m_Routine = other.m_Routine;
+        m_Status = other.m_Status;
+        return *this;
+    }
 
     // Answers the record with the status as it is set: the routine is taken out and cleared
     // before it runs, so a record is answered at most once; completing it again does nothing.
@@ -59,8 +80,32 @@ public:
         complete();
     }
 
+    // One more handle of the serving side.
+    void retainHandle() {
+        m_Uses.fetch_add(1, std::memory_order_relaxed);
+        m_Handles.fetch_add(1, std::memory_order_relaxed);
+    }
+    // A handle goes; the last one answers a call still unanswered as not processed.
+    void releaseHandle() {
+        if (m_Handles.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_Routine)
+            complete(STATUS_NOT_PROCESSED);
+        releaseUse();
+    }
+    // The owner lets the record go; it ends now or with the last handle.
+    void releaseOwner() { releaseUse(); }
+
     Routine m_Routine = nullptr;
     int m_Status = STATUS_NOT_PROCESSED;
+    Dispose m_Dispose = nullptr;
+
+private:
+    void releaseUse() {
+        if (m_Uses.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_Dispose)
+            m_Dispose(static_cast<Record&>(*this));
+    }
+
+    std::atomic<int> m_Handles{0};
+    std::atomic<int> m_Uses{1};  // the owner and every handle
 };
 
 template <class Record, class Res>
@@ -147,12 +192,27 @@ namespace comm {
 
 class InterfaceBase {
 public:
-    // The handle through which an operation slot receives its call record.
+    // The handle through which an operation slot receives its call record. Handles count: a
+    // call whose last handle goes unanswered is answered as not processed. A server that
+    // answers later keeps a copy of the handle (never the bare record).
     template <class Record>
     class Call {
     public:
         Call() = default;
-        explicit Call(Record* record) : m_CallPtr(record) {}
+        explicit Call(Record* record) : m_CallPtr(record) {
+            if (m_CallPtr) m_CallPtr->retainHandle();
+        }
+        Call(const Call& other) : m_CallPtr(other.m_CallPtr) {
+            if (m_CallPtr) m_CallPtr->retainHandle();
+        }
+        Call(Call&& other) noexcept : m_CallPtr(other.m_CallPtr) { other.m_CallPtr = nullptr; }
+        Call& operator=(Call other) noexcept {
+            std::swap(m_CallPtr, other.m_CallPtr);
+            return *this;
+        }
+        ~Call() {
+            if (m_CallPtr) m_CallPtr->releaseHandle();
+        }
 
         // An empty handle breaks the contract of the slots and ends the process.
         Record& record() const {
@@ -228,6 +288,66 @@ void failCall(InterfaceBase::Call<Record>& call) {
     call.replyError();
     call = InterfaceBase::Call<Record>();
 }
+
+// A call handle of any operation, for tables that keep pending calls of several operations. It
+// counts as a handle: dropped unanswered, the call is answered as not processed.
+class AnyCall {
+public:
+    AnyCall() = default;
+    template <class Record>
+    explicit AnyCall(const InterfaceBase::Call<Record>& call)
+        : m_Record(call.get()), m_Type(&typeid(Record)), m_Complete(&completeAs<Record>),
+          m_Release(&releaseAs<Record>) {
+        if (m_Record) call.get()->retainHandle();
+    }
+    AnyCall(const AnyCall&) = delete;
+    AnyCall& operator=(const AnyCall&) = delete;
+    AnyCall(AnyCall&& other) noexcept { swap(other); }
+    AnyCall& operator=(AnyCall&& other) noexcept {
+        AnyCall gone(std::move(other));
+        swap(gone);
+        return *this;
+    }
+    ~AnyCall() {
+        if (m_Record) m_Release(m_Record);
+    }
+
+    bool isEmpty() const { return m_Record == nullptr; }
+    template <class Record>
+    bool holds() const {
+        return m_Record && *m_Type == typeid(Record);
+    }
+    // A handle of the call's own type; empty when it is of another operation.
+    template <class Record>
+    InterfaceBase::Call<Record> as() const {
+        if (!holds<Record>()) return InterfaceBase::Call<Record>();
+        return InterfaceBase::Call<Record>(static_cast<Record*>(m_Record));
+    }
+    void complete(int status) const {
+        if (m_Record) m_Complete(m_Record, status);
+    }
+
+private:
+    template <class Record>
+    static void completeAs(void* record, int status) {
+        static_cast<Record*>(record)->complete(status);
+    }
+    template <class Record>
+    static void releaseAs(void* record) {
+        static_cast<Record*>(record)->releaseHandle();
+    }
+    void swap(AnyCall& other) noexcept {
+        std::swap(m_Record, other.m_Record);
+        std::swap(m_Type, other.m_Type);
+        std::swap(m_Complete, other.m_Complete);
+        std::swap(m_Release, other.m_Release);
+    }
+
+    void* m_Record = nullptr;
+    const std::type_info* m_Type = nullptr;
+    void (*m_Complete)(void*, int) = nullptr;
+    void (*m_Release)(void*) = nullptr;
+};
 
 // Base of every manager interface. Interfaces are never destroyed through this base.
 class Interface : public InterfaceBase {

@@ -170,9 +170,8 @@ bool Deploy::wire() {
                 record.m_Resolved.push_back(*matches.front().second);
                 record.m_Sources.push_back(matches.front().first->description(false));
                 if (matches.size() > 1) {
-                    // Which of several providers a manager gets would be an accident of the
-                    // script's order: the deployment does not start on such a guess.
-                    result = false;
+                    // Served by the first match in script order; the start goes on, and the
+                    // deployment record counts every match.
                     for (const auto& match : matches) {
                         ++record.m_Ambiguous;
                         m_Log.error("Desired '%s' %s '%s' ambiguous '%s'", detailed.c_str(), kind.c_str(),

@@ -17,15 +17,16 @@ const char* const WORKER = "SystemInformationWorker";
 
 // Runs the deployment's save and its wait on the worker agent, then answers the call.
 struct SaveAndAnswer {
+    using Record = manager::SystemInformationInterface::SavePersistencyRecord;
     Deploy* m_Deploy;
-    manager::SystemInformationInterface::SavePersistencyRecord* m_Record;
+    comm::InterfaceBase::Call<Record> m_Call;
     void operator()(bool run) const {
         if (!run) {
-            m_Record->complete(manager::SystemInformationInterface::SavePersistencyRecord::STATUS_ERROR);
+            m_Call.complete(Record::STATUS_ERROR);
             return;
         }
-        m_Record->m_Result.m_Seconds = m_Deploy->scheduleSavePersistency(true);
-        m_Record->complete(manager::SystemInformationInterface::SavePersistencyRecord::STATUS_RESULT);
+        m_Call->m_Result.m_Seconds = m_Deploy->scheduleSavePersistency(true);
+        m_Call.complete(Record::STATUS_RESULT);
     }
 };
 
@@ -56,7 +57,7 @@ void SystemInformationServer::SavePersistency(Call<SavePersistencyRecord> call) 
         record.complete(SavePersistencyRecord::STATUS_ERROR);
         return;
     }
-    core::exec::Procedure job(SaveAndAnswer{deploy, &record});
+    core::exec::Procedure job(SaveAndAnswer{deploy, call});
     // A worker that takes no more jobs (the agents are stopping) cannot save: the caller learns
     // it as an error instead of waiting for an answer that never comes.
     if (!m_Worker.post(job)) record.complete(SavePersistencyRecord::STATUS_ERROR);

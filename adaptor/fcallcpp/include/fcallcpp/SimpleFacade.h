@@ -54,13 +54,13 @@ public:
     }
     // Closes the table and answers what it held as not processed.
     void close() {
-        std::map<std::uint64_t, Entry> ended;
+        std::map<std::uint64_t, comm::AnyCall> ended;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Open = false;
             ended.swap(m_Entries);
         }
-        for (auto& entry : ended) entry.second.notProcessed(entry.second.record);
+        for (auto& entry : ended) entry.second.complete(0);
     }
     bool isOpen() const {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -71,43 +71,35 @@ public:
         return m_Entries.size();
     }
 
-    // The token of the call; null when the table is closed.
+    // The token of the call, which the table holds until it is taken; null when the table is
+    // closed.
     template <class Record>
-    void* track(Record& record) {
+    void* track(const comm::InterfaceBase::Call<Record>& call) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (!m_Open) return nullptr;
         const std::uint64_t id = ++m_Last;
-        m_Entries.emplace(id, Entry{&record, &typeid(Record), &completeNotProcessed<Record>});
+        m_Entries.emplace(id, comm::AnyCall(call));
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
     }
 
-    // Takes the call of the token out; null when the token names no pending call of this
+    // Takes the call of the token out; empty when the token names no pending call of this
     // operation (a token of another operation stays pending).
     template <class Record>
-    Record* take(void* token) {
+    comm::InterfaceBase::Call<Record> take(void* token) {
+        comm::InterfaceBase::Call<Record> call;
         std::lock_guard<std::mutex> lock(m_Mutex);
         auto it = m_Entries.find(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(token)));
-        if (it == m_Entries.end() || *it->second.type != typeid(Record)) return nullptr;
-        Record* record = static_cast<Record*>(it->second.record);
+        if (it == m_Entries.end() || !it->second.holds<Record>()) return call;
+        call = it->second.as<Record>();
         m_Entries.erase(it);
-        return record;
+        return call;
     }
 
 private:
-    struct Entry {
-        void* record;
-        const std::type_info* type;
-        void (*notProcessed)(void* record);
-    };
-    template <class Record>
-    static void completeNotProcessed(void* record) {
-        static_cast<Record*>(record)->complete(Record::STATUS_NOT_PROCESSED);
-    }
-
     mutable std::mutex m_Mutex;
     bool m_Open = false;
     std::uint64_t m_Last = 0;
-    std::map<std::uint64_t, Entry> m_Entries;
+    std::map<std::uint64_t, comm::AnyCall> m_Entries;
 };
 
 // One attribute of a facade: its subscribers and the last value the implementation delivered.
@@ -198,7 +190,7 @@ protected:
         Record& record = call.record();
         std::lock_guard<std::mutex> lock(m_Mutex);
         SdkI* host = m_Implementation.load();
-        void* token = host != nullptr ? m_Pending.track(record) : nullptr;
+        void* token = host != nullptr ? m_Pending.track(call) : nullptr;
         if (token == nullptr) {
             record.complete(Record::STATUS_NOT_PROCESSED);
             return;
@@ -210,10 +202,10 @@ protected:
     // call is answered with the status. Unknown tokens are dropped.
     template <class Record, class Fill>
     void answer(void* token, int status, Fill&& fill) {
-        Record* record = m_Pending.take<Record>(token);
-        if (record == nullptr) return;
-        fill(*record);
-        record->complete(status);
+        Call<Record> call = m_Pending.take<Record>(token);
+        if (call.isEmpty()) return;
+        fill(call.record());
+        call.complete(status);
     }
     template <class Record>
     void answerNotProcessed(void* token) {

@@ -49,7 +49,15 @@ void FakeServer::answerAll(int status) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         calls.swap(m_Calls);
     }
-    for (const PendingCall& call : calls) call.complete(call.record, status);
+    for (const PendingCall& pending : calls) pending.call.complete(status);
+}
+
+void FakeServer::dropAll() {
+    std::deque<PendingCall> calls;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        calls.swap(m_Calls);
+    }
 }
 
 std::size_t FakeServer::pendingCalls() const {

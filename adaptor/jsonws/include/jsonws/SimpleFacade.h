@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -73,7 +74,7 @@ protected:
             return;
         }
         auto handler = core::memory::pointer::refcounted::RefCountedPtr<ResultHandler<Tag>>::create(
-            m_Binder.getModel(), record);
+            m_Binder.getModel(), call);
         if (!handler ||
             !sendRequest(args, Tag::NAME, core::AutoPtr<IMethodCallResultHandler>(handler))) {
             if (handler) handler->forget();
@@ -111,28 +112,31 @@ protected:
     }
 
 private:
+    // Holds the call until the peer answers. A handler that the task lets go unanswered (the
+    // task stopping with the request pending) drops the call, which answers it as not processed.
     template <class Tag>
     class ResultHandler : public IMethodCallResultHandler {
     public:
-        explicit ResultHandler(typename Tag::Record* record) : m_Record(record) {}
+        using Call = comm::InterfaceBase::Call<typename Tag::Record>;
+        explicit ResultHandler(const Call& call) : m_Call(call) {}
         void onResult(const Json::Value& args) override {
-            if (!m_Record) return;
+            if (m_Call.isEmpty()) return;
             typename Tag::Record::result_type result{};
             const bool read = readJson(args, result);
-            if (read) m_Record->m_Result = result;
+            if (read) m_Call->m_Result = result;
             answer(read ? Tag::Record::STATUS_RESULT : Tag::Record::STATUS_ERROR);
         }
         void onCustomError(const Json::Value&) override { answer(Tag::Record::STATUS_ERROR); }
         void onBuiltinError(int) override { answer(Tag::Record::STATUS_NOT_PROCESSED); }
-        void forget() { m_Record = nullptr; }
+        void forget() { m_Call = Call(); }
 
     private:
         void answer(int status) {
-            typename Tag::Record* record = m_Record;
-            m_Record = nullptr;
-            if (record) record->complete(status);
+            Call call;
+            std::swap(call, m_Call);
+            if (!call.isEmpty()) call.complete(status);
         }
-        typename Tag::Record* m_Record;
+        Call m_Call;
     };
 
     template <class Tag>

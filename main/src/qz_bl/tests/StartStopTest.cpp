@@ -9,7 +9,14 @@
 
 #include "SharedPointers.h"
 
+#include "application/Common.h"
+#include "application/DeployInfo.h"
+#include "application/Desire.h"
+#include "application/IManagerFactory.h"
+#include "comm/DynamicProxy.h"
 #include "config/Configuration.h"
+#include "idl/mgr/navigation/NavigationExtAgent.h"
+#include "idl/mgr/navigation/VicsOnHorizon.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
@@ -26,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +45,40 @@ using bl::mgr::main::CInterfaceFactory;
 using qz::sdk::PelliumBLImpl;
 using qztest_bl::LogCapture;
 using Strings = std::vector<std::string>;
+
+// A manager that desires the two host services that more than one manager may publish under
+// the same key (the facade and, later, the main manager's controller proxies).
+namespace navmgr = qz::iface::mgr::com::quellor::navigation;
+class HostServiceConsumer : public qz::app::manager::Common {
+public:
+    using Common::Common;
+    void declareResources(qz::app::manager::DesireList& desires) override {
+        qz::app::manager::Desire::addProxy<navmgr::VicsOnHorizon>(desires);
+        qz::app::manager::Desire::addProxy<navmgr::NavigationExtAgent>(desires);
+    }
+    bool connectResources(qz::app::deploy::DeployInfo& info) override {
+        const bool bound = info.getProxy(m_vics, std::string()) && info.getProxy(m_agent, std::string());
+        s_bound = bound;
+        return bound;
+    }
+    static std::atomic<bool> s_bound;
+
+private:
+    qz::comm::DynamicProxy<navmgr::VicsOnHorizon> m_vics;
+    qz::comm::DynamicProxy<navmgr::NavigationExtAgent> m_agent;
+};
+std::atomic<bool> HostServiceConsumer::s_bound{false};
+
+class HostServiceConsumerFactory : public qz::app::manager::IManagerFactory {
+public:
+    std::shared_ptr<qz::app::manager::Common> create(const qz::core::ResourcesBinder& binder) override {
+        return std::make_shared<HostServiceConsumer>(binder);
+    }
+    std::string getName() const override { return "TestHostServiceConsumer"; }
+    bool isInternal() const override { return false; }
+};
+const qz::app::manager::FactoryRegistration consumerRegistration(
+    std::make_shared<HostServiceConsumerFactory>());
 
 class StartStop : public ::testing::Test {
 protected:
@@ -365,6 +408,23 @@ TEST_F(StartStop, EachHostServiceTakesOneHostObjectAtATime) {
     expectOneHostAtATime<fake::ExtHallPropertiesFakeHost>(*m_Bl, &PelliumBLImpl::setExtHallProperties);
     expectOneHostAtATime<fake::NavigationExtAgentFakeHost>(*m_Bl, &PelliumBLImpl::setNavigationExtAgent);
     ASSERT_EQ(m_Bl->stop(), 0);
+}
+
+// Two publishers of one service under one key: the consumer gets the first, the ambiguity is
+// logged for each match, and the BL starts.
+TEST_F(StartStop, TwoPublishersOfAHostServiceDoNotStopTheStart) {
+    HostServiceConsumer::s_bound = false;
+    configure(script("two-publishers.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    EXPECT_TRUE(HostServiceConsumer::s_bound.load());
+    for (const char* alias : {"vics1", "vics2", "agent1", "agent2"}) {
+        EXPECT_TRUE(log().waitFor(std::string("' ambiguous 'instance:FCallCppFacade") +
+                                  (alias[0] == 'v' ? "VicsOnHorizon" : "NavigationExtAgent") +
+                                  " [ alias:" + alias + " ]'"))
+            << alias;
+    }
+    EXPECT_FALSE(log().contains("assign incomplete"));
+    EXPECT_EQ(m_Bl->stop(), 0);
 }
 
 TEST_F(StartStop, StopWithoutStartOnlyWritesItsTimingLines) {

@@ -47,14 +47,18 @@ protected:
 
 class Provider : public IValues {
 public:
-    // The status the provider answers with; -1 keeps the call.
+    static constexpr int KEEP = -1;  // keeps the call's handle in m_Kept
+    static constexpr int DROP = -2;  // lets the call go unanswered
+    // The status the provider answers with, or KEEP or DROP.
     int m_Answer = GetRecord::STATUS_RESULT;
+    std::vector<Call<GetRecord>> m_Kept;
     std::mutex m_Mutex;
     std::vector<ValueRecord*> m_Subscriptions;
     std::vector<ValueRecord*> m_SignedOut;
     std::vector<int> m_Arguments;
 
     void Get(Call<GetRecord> call) override {
+        if (m_Answer == KEEP) m_Kept.push_back(call);
         if (m_Answer < 0) return;
         call->m_Result = call->m_Argument * 2;
         call.complete(m_Answer);
@@ -187,14 +191,59 @@ TEST_F(Calls, CallsThatCannotBeIssuedLeaveNothingBehind) {
 }
 
 TEST_F(Calls, AnAnswerTheOwnersAgentRefusesIsDropped) {
-    m_Provider.m_Answer = -1;
-    auto* request = m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 1);
-    ASSERT_NE(nullptr, request);
+    m_Provider.m_Answer = Provider::KEEP;
+    ASSERT_NE(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 1));
     ASSERT_TRUE(qztest::settle(m_ProviderAgent));
     qztest::stopAgent(m_OwnerAgent);
-    request->complete(IValues::GetRecord::STATUS_RESULT);
+    m_Provider.m_Kept.front().complete(IValues::GetRecord::STATUS_RESULT);
+    m_Provider.m_Kept.clear();
     EXPECT_EQ(0, m_Model.live());
     EXPECT_TRUE(m_Owner.events().empty());
+}
+
+// A provider that lets a call go without answering it: the caller still hears once, as not
+// processed, when the last handle of the call goes.
+TEST_F(Calls, ACallWhoseLastHandleGoesUnansweredIsAnsweredNotProcessedOnce) {
+    m_Provider.m_Answer = Provider::DROP;
+    ASSERT_NE(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 1));
+    ASSERT_TRUE(m_Owner.waitEvents(1));
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(Strings{"not processed"}, m_Owner.events());
+    EXPECT_EQ(0, m_Model.live());
+
+    // Kept in two handles: only the last one that goes answers.
+    m_Provider.m_Answer = Provider::KEEP;
+    ASSERT_NE(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 2));
+    ASSERT_TRUE(qztest::settle(m_ProviderAgent));
+    ASSERT_EQ(1u, m_Provider.m_Kept.size());
+    IValues::Call<IValues::GetRecord> copy = m_Provider.m_Kept.front();
+    m_Provider.m_Kept.clear();
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(1u, m_Owner.events().size()) << "a handle is still held";
+    copy = IValues::Call<IValues::GetRecord>();
+    ASSERT_TRUE(m_Owner.waitEvents(2));
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ((Strings{"not processed", "not processed"}), m_Owner.events());
+    EXPECT_EQ(0, m_Model.live());
+}
+
+// A handle kept after the answer keeps the record until it goes; it answers nothing more.
+TEST_F(Calls, AHandleKeptAfterTheAnswerKeepsTheRecordAndAnswersNothingMore) {
+    m_Provider.m_Answer = Provider::KEEP;
+    ASSERT_NE(nullptr, m_Owner.makeRequest<IValues::GetOperation>(m_Proxy, 4));
+    ASSERT_TRUE(qztest::settle(m_ProviderAgent));
+    ASSERT_EQ(1u, m_Provider.m_Kept.size());
+    IValues::Call<IValues::GetRecord> late = m_Provider.m_Kept.front();
+    late->m_Result = 8;
+    late.complete(IValues::GetRecord::STATUS_RESULT);
+    ASSERT_TRUE(m_Owner.waitEvents(1));
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(1, m_Model.live()) << "the handles still hold the record";
+    m_Provider.m_Kept.clear();
+    late = IValues::Call<IValues::GetRecord>();
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(Strings{"result 8"}, m_Owner.events());
+    EXPECT_EQ(0, m_Model.live());
 }
 
 TEST_F(Calls, PushesReachTheOwnerUntilItSignsOut) {

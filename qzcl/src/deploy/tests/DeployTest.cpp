@@ -209,11 +209,14 @@ TEST_F(Deployment, QualifiedNamesDecideWhoMeets) {
     EXPECT_TRUE(m_Recorder->has(LEVEL_ERROR, "exception searching '" + SERVICE + "' with regex '(' "));
 }
 
-TEST_F(Deployment, AnAmbiguousDesireUsesTheFirstMatchCountsEveryMatchAndFailsTheStart) {
-    EXPECT_FALSE(startFile("ambiguous.json"));
+TEST_F(Deployment, AnAmbiguousDesireUsesTheFirstMatchCountsEveryMatchAndTheStartGoesOn) {
+    EXPECT_TRUE(startFile("ambiguous.json"));
     const DeployInfo* consumer = record("TestConsumer");
     ASSERT_NE(nullptr, consumer);
     EXPECT_EQ(2u, consumer->m_Ambiguous);
+    EXPECT_TRUE(consumer->m_Wired);
+    EXPECT_TRUE(manager("TestConsumer")->service().isBound());
+    EXPECT_FALSE(m_Recorder->has(LEVEL_ERROR, "assign incomplete"));
     EXPECT_EQ("TestPublisher", source("TestConsumer", SERVICE));
     const Strings lines = m_Recorder->find(LEVEL_ERROR, "Desired 'instance:TestConsumer' PROXY '" + SERVICE + "' ambiguous");
     ASSERT_EQ(2u, lines.size());
@@ -303,8 +306,6 @@ TEST_F(Deployment, AFailedStartIsReportedAndLeavesNothingRunning) {
          "create instances failed"},
         {"unresolved.json", "assign incomplete: instance:TestConsumer", false,
          {"destroy TestConsumer", "destroy TestPlain"}, ""},
-        {"ambiguous.json", "ambiguous 'instance:TestPublisherB'", false,
-         {"destroy TestConsumer", "destroy TestPublisherB", "destroy TestPublisher"}, ""},
         {"missing-then-disabled.json", "create TestUnknown not existing", false, {}, "create instances failed"},
     };
     const int baseline = qztest::threadCount();

@@ -61,24 +61,26 @@ public:
     // refuses the call by answering false; true when a call was answered.
     template <class Tag>
     bool answer(int status, const std::function<bool(typename Tag::Record&)>& prepare = nullptr) {
-        typename Tag::Record* record = nullptr;
+        comm::InterfaceBase::Call<typename Tag::Record> call;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             for (auto it = m_Calls.begin(); it != m_Calls.end(); ++it) {
                 if (it->key != key<Tag>()) continue;
-                record = static_cast<typename Tag::Record*>(it->record);
-                if (prepare && !prepare(*record)) return false;
+                call = it->call.template as<typename Tag::Record>();
+                if (prepare && !prepare(call.record())) return false;
                 m_Calls.erase(it);
                 break;
             }
         }
-        if (!record) return false;
-        record->complete(status);
+        if (call.isEmpty()) return false;
+        call.complete(status);
         return true;
     }
 
     // Answers every pending call as it is, with the status.
     void answerAll(int status);
+    // Lets every pending call go unanswered, as a server that drops its calls does.
+    void dropAll();
 
     template <class Tag>
     std::size_t pendingCalls() const {
@@ -138,9 +140,7 @@ protected:
             std::lock_guard<std::mutex> lock(m_Mutex);
             if (m_RecordEvents) m_Events.push_back(Event{EventKind::CALL, Tag::INDEX, Tag::NAME});
             status = m_AutoAnswer;
-            if (status == KEEP_PENDING)
-                m_Calls.push_back(
-                    PendingCall{key<Tag>(), record, &completeRecord<typename Tag::Record>});
+            if (status == KEEP_PENDING) m_Calls.push_back(PendingCall{key<Tag>(), comm::AnyCall(call)});
         }
         m_Changed.notify_all();
         if (status != KEEP_PENDING) record->complete(status);
@@ -188,8 +188,7 @@ private:
 
     struct PendingCall {
         const void* key;
-        void* record;
-        void (*complete)(void* record, int status);
+        comm::AnyCall call;
     };
     struct Subscribers {
         std::vector<void*> records;
@@ -201,10 +200,6 @@ private:
     static const void* key() {
         static const char identity = 0;
         return &identity;
-    }
-    template <class Record>
-    static void completeRecord(void* record, int status) {
-        static_cast<Record*>(record)->complete(status);
     }
     template <class Record>
     static void cancelRecord(void* record) {

@@ -90,6 +90,23 @@ TEST(DestinationMemoryJson, ArgumentsAreIssuedOrRefusedAsInvalid) {
     }
 }
 
+// A call that the manager lets go without an answer still gets its one reply.
+TEST(DestinationMemoryJson, ACallTheManagerDropsIsAnsweredNotProcessedWithItsToken) {
+    World world;
+    auto queue = world.open();
+    world.receive(queue, world.request("GetVersion", ",\"token\":9"));
+    ASSERT_EQ(1u, world.server.pendingCalls());
+    EXPECT_TRUE(World::taken(queue).empty());
+    world.server.dropAll();
+    world.settle();
+    const auto replies = World::taken(queue);
+    ASSERT_EQ(1u, replies.size());
+    const Json::Value reply = parse(replies[0]);
+    EXPECT_EQ("error", reply["type"].asString());
+    EXPECT_EQ("NotProcessed", reply["builtinError"].asString());
+    EXPECT_EQ(9, reply["token"].asInt());
+}
+
 TEST(DestinationMemoryJson, ImagesLeaveWithoutTheirAddress) {
     World world;
     auto queue = world.open();

@@ -30,20 +30,24 @@ struct RegisterErr {
 using RegisterRecord = kestrin::spoc::operation<RegisterArg, RegisterRes, RegisterErr>;
 using QueryRecord = kestrin::spoc::operation<RegisterArg, RegisterRes>;
 
+// Keeps every call it receives pending: a call whose last handle goes is answered.
 struct RecordingController {
     std::vector<const void*> received;
+    std::vector<qz::comm::AnyCall> pending;
 };
 
 struct RegisterOperation {
     using Record = RegisterRecord;
     static void call(RecordingController& target, InterfaceBase::Call<Record> call) {
         target.received.push_back(call.get());
+        target.pending.emplace_back(call);
     }
 };
 struct QueryOperation {
     using Record = QueryRecord;
     static void call(RecordingController& target, InterfaceBase::Call<Record> call) {
         target.received.push_back(call.get());
+        target.pending.emplace_back(call);
     }
 };
 
