@@ -17,6 +17,7 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -60,6 +61,9 @@ public:
     void clear();
     // Waits until at least n texts were sent.
     bool waitCount(std::size_t n);
+    // How often the task asked the endpoint to look at the flow again.
+    void resumeReading() override { ++resumes; }
+    std::atomic<int> resumes{0};
 
 private:
     std::mutex m_Mutex;
