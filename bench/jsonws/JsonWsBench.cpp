@@ -8,6 +8,11 @@
 //
 //   ./bench/jsonws/bench_jsonws [round trips with one client, default 4000 [rounds, default 5]]
 // A quarter of the round trips is made by each of the 16 clients.
+//
+// Then, for the transport and the Lifecycle road, the one-client latency while another peer
+// floods the server with requests and never reads its answers (it is reconnected whenever the
+// server closes it), beside the quiet figure of the same run, and the CPU time the process
+// spends while a server with a connected client has nothing to do.
 
 #include "comm/DynamicProxy.h"
 #include "comm/LocalProxy.h"
@@ -32,12 +37,17 @@
 #include <websocketpp/server.hpp>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -354,6 +364,111 @@ Figures measure(uint16_t port, int clients, int count, const char* method = ECHO
     return figures;
 }
 
+// A peer that writes request frames as fast as its socket takes them and never reads; a
+// connection the server closes is replaced by a new one.
+class Flooder {
+public:
+    Flooder(uint16_t port, const std::string& method) : m_Port(port) {
+        const std::string payload =
+            "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + method +
+            "\",\"token\":1}";
+        std::string frame;
+        frame += static_cast<char>(0x81);
+        frame += static_cast<char>(0x80 | payload.size());  // payloads stay below 126 bytes
+        const char key[4] = {0x11, 0x22, 0x33, 0x44};
+        frame.append(key, 4);
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            frame += static_cast<char>(payload[i] ^ key[i % 4]);
+        for (int i = 0; i < 64; ++i) m_Batch += frame;
+        m_Thread = std::thread([this] { run(); });
+    }
+    ~Flooder() {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    std::size_t connections() const { return m_Connections; }
+
+private:
+    int connect() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(m_Port);
+        const std::string handshake =
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        std::string response;
+        char c;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(handshake.size())) {
+            ::close(fd);
+            return -1;
+        }
+        while (response.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
+            response += c;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ++m_Connections;
+        return fd;
+    }
+    void run() {
+        int fd = -1;
+        std::size_t offset = 0;
+        while (!m_Stop) {
+            if (fd < 0 && (fd = connect()) < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            const ssize_t n = ::send(fd, m_Batch.data() + offset, m_Batch.size() - offset,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                offset = (offset + static_cast<std::size_t>(n)) % m_Batch.size();
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd descriptor{fd, POLLOUT, 0};
+                ::poll(&descriptor, 1, 10);
+            } else {
+                ::close(fd);  // closed by the server: the next connection starts on a frame
+                fd = -1;
+                offset = 0;
+            }
+        }
+        if (fd >= 0) ::close(fd);
+    }
+
+    uint16_t m_Port;
+    std::string m_Batch;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<std::size_t> m_Connections{0};
+    std::thread m_Thread;
+};
+
+// The one-client figures while a flooder runs against the same server.
+Figures measureFlooded(uint16_t port, int count, const char* method, std::size_t& floods) {
+    Flooder flooder(port, method);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Figures figures = measure(port, 1, count, method);
+    floods += flooder.connections();
+    return figures;
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Percent of one core the whole process uses over the window while nothing happens.
+double idlePercent(std::chrono::milliseconds window) {
+    const double cpu = processCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(window);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return 100.0 * (processCpuSeconds() - cpu) / wall;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -414,6 +529,51 @@ int main(int argc, char** argv) {
         std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio lc",
                     median(l50) / median(b50), median(l99) / median(b99),
                     median(bRate) / median(lRate));
+    }
+
+    // One client, quiet and flooded, in the same rounds.
+    const int flooded = std::max(100, single / 4);
+    std::vector<double> q50, q99, f50, f99, lq50, lq99, lf50, lf99;
+    std::size_t floods = 0;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            const uint16_t port = freePort();
+            TransportServer server(port);
+            Figures f = measure(port, 1, flooded);
+            q50.push_back(f.p50);
+            q99.push_back(f.p99);
+            f = measureFlooded(port, flooded, ECHO_METHOD, floods);
+            f50.push_back(f.p50);
+            f99.push_back(f.p99);
+        }
+        {
+            const uint16_t port = freePort();
+            LifecycleRoad server(port);
+            Figures f = measure(port, 1, flooded, GET_VERSION);
+            lq50.push_back(f.p50);
+            lq99.push_back(f.p99);
+            f = measureFlooded(port, flooded, GET_VERSION, floods);
+            lf50.push_back(f.p50);
+            lf99.push_back(f.p99);
+        }
+    }
+    std::printf("\none client while another peer floods and never reads (%zu flooding "
+                "connections in all)\n",
+                floods);
+    std::printf("%-10s %-8s %10s %10s\n", "server", "case", "p50 us", "p99 us");
+    std::printf("%-10s %-8s %10.1f %10.1f\n", "transport", "quiet", median(q50), median(q99));
+    std::printf("%-10s %-8s %10.1f %10.1f\n", "transport", "flooded", median(f50), median(f99));
+    std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "quiet", median(lq50), median(lq99));
+    std::printf("%-10s %-8s %10.1f %10.1f\n", "lifecycle", "flooded", median(lf50), median(lf99));
+
+    // Idle: the Lifecycle road with one connected client that sends nothing.
+    {
+        const uint16_t port = freePort();
+        LifecycleRoad server(port);
+        BenchClient idle(port, 0, 1, GET_VERSION, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::printf("\nidle host (Lifecycle road, one connected client): %.3f %% of one core\n",
+                    idlePercent(std::chrono::milliseconds(3000)));
     }
     return 0;
 }

@@ -321,6 +321,8 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
 void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
                                                const std::string& component,
                                                const std::string& text, uint32_t connection) {
+    // Every request is answered once, by one of the paths below or by its provider later.
+    requestReceived(connection);
     const Json::Value& token = valueOf(root, "token");
     std::string method;
     if (!readText(root, "method", method)) {

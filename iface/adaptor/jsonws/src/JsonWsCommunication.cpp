@@ -48,6 +48,9 @@ WebsocketSettings JsonWsCommunication::readSettings() {
                                     .asUInt64(0, static_cast<uint64_t>(settings.maxBufferedBytes));
     settings.maxMessageSize = section.getValue("json_max_message_size")
                                   .asUInt64(0, static_cast<uint64_t>(settings.maxMessageSize));
+    settings.maxInFlight = section.getValue("json_max_in_flight")
+                               .asUInt(0, static_cast<uint32_t>(settings.maxInFlight));
+    if (settings.maxInFlight == 0) settings.maxInFlight = 1;
     return settings;
 }
 
@@ -74,6 +77,10 @@ void JsonWsCommunication::provideResources(app::manager::ConjunctionList& resour
     resources.emplace_back(
         app::manager::resourceName<JsonWsCommunicationTask>(),
         app::manager::PointerConjunction<JsonWsCommunicationTask>::unowned(m_Task.get()));
+}
+
+bool JsonWsCommunication::connectResources(app::deploy::DeployInfo&) {
+    return !m_Task || m_Task->listen();
 }
 
 std::shared_ptr<app::manager::Common> ManagerFactoryJsonWsCommunication::create(

@@ -54,9 +54,10 @@ JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& re
         m_Log.debug("add websocket server on port %u", static_cast<unsigned>(m_Port));
         auto server =
             RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings);
-        if (server)
+        if (server) {
+            m_Server = server.get();
             m_Endpoints.emplace_back(server);
-        else
+        } else
             m_Log.error("no memory for the websocket server on port %u",
                         static_cast<unsigned>(m_Port));
     }
@@ -65,6 +66,7 @@ JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& re
 JsonWsCommunicationTask::~JsonWsCommunicationTask() {
     if (m_Started) m_Log.warn("destroying JsonWsCommunicationTask without stopping before!");
     // The endpoint threads post to this task: they end before anything else goes.
+    m_Server = nullptr;
     m_Endpoints.clear();
     m_Lifetime.reset();
     for (auto& entry : m_Providers)
@@ -90,6 +92,15 @@ ExternalServiceHandler* JsonWsCommunicationTask::getExternalServiceHandler() con
     return m_ExternalServiceHandler.get();
 }
 
+bool JsonWsCommunicationTask::listen() {
+    if (!m_Server || m_Started) return true;
+    std::string reason;
+    if (m_Server->listen(reason)) return true;
+    m_Log.error("cannot listen for JSON peers on %s port %u: %s", m_Settings.address.c_str(),
+                static_cast<unsigned>(m_Port), reason.c_str());
+    return false;
+}
+
 void JsonWsCommunicationTask::start() {
     m_Log.debug("starting JsonWsCommunicationTask");
     if (m_Started) return;
@@ -107,6 +118,7 @@ void JsonWsCommunicationTask::stop() {
     if (!m_Started) return;
     m_Log.debug("stopping JsonWsCommunicationTask");
     m_Started = false;
+    m_Server = nullptr;
     m_Endpoints.clear();
     // Providers and facades learn that every connection went, so that no subscription of a
     // closed connection stays behind; the close jobs still queued find the id cleared.
@@ -160,7 +172,12 @@ bool JsonWsCommunicationTask::postOpenConnection(const core::AutoPtr<IMessageQue
 
 bool JsonWsCommunicationTask::postIncomingMessage(std::string text,
                                                   const core::AutoPtr<IMessageQueue>& queue) {
-    return postJob([this, queue, text = std::move(text)] { processIncomingMessage(text, queue); });
+    // In flight from now until processed (a request: until answered).
+    queue->messageReceived();
+    if (postJob([this, queue, text = std::move(text)] { processIncomingMessage(text, queue); }))
+        return true;
+    queue->messageSettled();
+    return false;
 }
 
 bool JsonWsCommunicationTask::postCloseConnection(const core::AutoPtr<IMessageQueue>& queue) {
@@ -183,9 +200,16 @@ void JsonWsCommunicationTask::processIncomingMessage(const std::string& text,
             m_Log.debug("dropping a message that arrived while stopping");
         else
             m_Log.error("processIncomingMessage: invalid message queue");
+        queue->messageSettled();
         return;
     }
     processMessage(text, id);
+    queue->messageSettled();
+}
+
+void JsonWsCommunicationTask::requestReceived(uint32_t connection) {
+    auto it = m_Connections.find(connection);
+    if (it != m_Connections.end()) it->second->requestAwaitsReply();
 }
 
 void JsonWsCommunicationTask::processCloseConnection(const core::AutoPtr<IMessageQueue>& queue) {
@@ -322,6 +346,21 @@ void JsonWsCommunicationTask::sendMessage(const Json::Value& message, uint32_t c
     }
     logOut(connection, text);
     it->second->send(std::move(text));
+    if (isReply(message)) it->second->replySent();
+}
+
+// A "result", or an "error" that is not about a signal: the answer to a request.
+bool JsonWsCommunicationTask::isReply(const Json::Value& message) {
+    static const char TYPE[] = "type";
+    const Json::Value* type = message.find(TYPE, TYPE + 4);
+    if (!type || !type->isString()) return false;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!type->getString(&begin, &end)) return false;
+    const std::string kind(begin, end);
+    if (kind == "result") return true;
+    static const char SIGNAL[] = "signal";
+    return kind == "error" && !message.find(SIGNAL, SIGNAL + 6);
 }
 
 }  // namespace jsonws

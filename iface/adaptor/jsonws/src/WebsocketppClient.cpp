@@ -35,9 +35,11 @@ struct WebsocketppClient::Impl {
     void onClose(Handle handle);
     void onMessage(Handle handle, ClientEndpoint::message_ptr message);
     void shutdown();
+    void resume(const Handle& handle) {
+        connections.resume(owner.m_Log, *owner.m_Task, endpoint, handle);
+    }
     void transmit(const Handle& handle, const std::string& text) {
-        detail::transmitFrame(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes,
-                              connections.overflowed);
+        connections.transmit(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes);
     }
 
     WebsocketppClient& owner;
@@ -59,6 +61,10 @@ public:
         m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
             owner->transmit(handle, text);
         });
+    }
+
+    void resumeReading() override {
+        m_Io->post([owner = m_Owner, handle = m_Handle] { owner->resume(handle); });
     }
 
 private:
@@ -174,7 +180,7 @@ void WebsocketppClient::Impl::onClose(Handle handle) {
 }
 
 void WebsocketppClient::Impl::onMessage(Handle handle, ClientEndpoint::message_ptr message) {
-    connections.received(owner.m_Log, *owner.m_Task, handle,
+    connections.received(owner.m_Log, *owner.m_Task, endpoint, handle,
                          std::move(message->get_raw_payload()));
 }
 

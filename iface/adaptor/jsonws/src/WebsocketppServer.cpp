@@ -32,9 +32,13 @@ struct WebsocketppServer::Impl {
     void onClose(Handle handle);
     void onMessage(Handle handle, ServerEndpoint::message_ptr message);
     void shutdown();
+    // Sets the library up and opens the listening socket, once; a failure keeps its reason.
+    void prepare(uint16_t port);
+    void resume(const Handle& handle) {
+        connections.resume(owner.m_Log, *owner.m_Task, endpoint, handle);
+    }
     void transmit(const Handle& handle, const std::string& text) {
-        detail::transmitFrame(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes,
-                              connections.overflowed);
+        connections.transmit(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes);
     }
 
     WebsocketppServer& owner;
@@ -47,6 +51,9 @@ struct WebsocketppServer::Impl {
     detail::Connections connections;
     std::set<Handle, HandleLess> handshakes;
     bool shuttingDown = false;
+    bool prepared = false;  // set up once; listening tells whether the socket opened
+    bool listening = false;
+    std::string failure;
 };
 
 class WebsocketppServer::WebsocketppServerMessageQueue : public IMessageQueue {
@@ -59,6 +66,10 @@ public:
         m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
             owner->transmit(handle, text);
         });
+    }
+
+    void resumeReading() override {
+        m_Io->post([owner = m_Owner, handle = m_Handle] { owner->resume(handle); });
     }
 
 private:
@@ -105,27 +116,76 @@ void WebsocketppServer::Impl::install() {
     endpoint.set_tcp_post_init_handler([this](Handle h) { detail::disableNagle(endpoint, h); });
 }
 
+namespace {
+// The system's words for why a socket cannot listen there: the library only says "Underlying
+// Transport Error". The same steps on a socket of our own fail the same way.
+std::string listenFailure(const boost::asio::ip::tcp::endpoint& where) {
+    boost::asio::io_service io;
+    boost::asio::ip::tcp::acceptor acceptor(io);
+    boost::system::error_code ec;
+    acceptor.open(where.protocol(), ec);
+    if (!ec) acceptor.set_option(boost::asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(where, ec);
+    if (!ec) acceptor.listen(detail::LISTEN_BACKLOG, ec);
+    return ec ? ec.message() : std::string();
+}
+}  // namespace
+
+bool WebsocketppServer::listen(std::string& reason) {
+    if (getState() != IDLE) {
+        reason = "the server runs already";
+        return false;
+    }
+    if (!m_Impl->prepared) {
+        try {
+            m_Impl->prepare(m_Port);
+        } catch (const std::exception& e) {
+            m_Impl->failure = e.what();
+        }
+    }
+    reason = m_Impl->failure;
+    return m_Impl->listening;
+}
+
+void WebsocketppServer::Impl::prepare(uint16_t port) {
+    prepared = true;
+    endpoint.clear_access_channels(websocketpp::log::alevel::all);
+    endpoint.clear_error_channels(websocketpp::log::elevel::all);
+    endpoint.init_asio(io.get());
+    endpoint.set_reuse_addr(true);
+    install();
+    endpoint.set_listen_backlog(detail::LISTEN_BACKLOG);
+    endpoint.set_max_message_size(settings.maxMessageSize);
+
+    boost::system::error_code addressError;
+    const boost::asio::ip::address address =
+        boost::asio::ip::make_address(settings.address, addressError);
+    if (addressError) {
+        failure = "invalid listen address '" + settings.address + "'";
+        return;
+    }
+    const boost::asio::ip::tcp::endpoint where(address, port);
+    websocketpp::lib::error_code ec;
+    endpoint.listen(where, ec);
+    if (ec) {
+        failure = listenFailure(where);
+        if (failure.empty()) failure = ec.message();
+        return;
+    }
+    listening = true;
+}
+
 void WebsocketppServer::run() {
     setState(STARTING);
     m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
     Impl& impl = *m_Impl;
     try {
-        impl.endpoint.clear_access_channels(websocketpp::log::alevel::all);
-        impl.endpoint.clear_error_channels(websocketpp::log::elevel::all);
-        impl.endpoint.init_asio(impl.io.get());
-        impl.endpoint.set_reuse_addr(true);
-        impl.install();
-        impl.endpoint.set_listen_backlog(detail::LISTEN_BACKLOG);
-        impl.endpoint.set_max_message_size(impl.settings.maxMessageSize);
-
-        boost::system::error_code addressError;
-        const boost::asio::ip::address address =
-            boost::asio::ip::make_address(impl.settings.address, addressError);
-        if (addressError)
-            throw websocketpp::exception("invalid listen address '" + impl.settings.address + "'");
+        // The task has usually opened the socket while the deployment wired.
+        if (!impl.prepared) impl.prepare(m_Port);
+        if (!impl.listening)
+            throw websocketpp::exception(impl.settings.address + " port " +
+                                         std::to_string(m_Port) + ": " + impl.failure);
         websocketpp::lib::error_code ec;
-        impl.endpoint.listen(boost::asio::ip::tcp::endpoint(address, m_Port), ec);
-        detail::check(ec);
         impl.endpoint.start_accept(ec);
         detail::check(ec);
         impl.endpoint.set_timer(0, [this](const websocketpp::lib::error_code&) { enterRunning(); });
@@ -197,7 +257,7 @@ void WebsocketppServer::Impl::onClose(Handle handle) {
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
-    connections.received(owner.m_Log, *owner.m_Task, handle,
+    connections.received(owner.m_Log, *owner.m_Task, endpoint, handle,
                          std::move(message->get_raw_payload()));
 }
 

@@ -35,6 +35,10 @@ using HandleLess = std::owner_less<Handle>;
 constexpr int LISTEN_BACKLOG = 128;
 constexpr unsigned short GOING_AWAY = 1001;
 constexpr const char* GOING_AWAY_REASON = "bye bye...";
+// A peer that does not read cannot be sent the closing frame, which waits behind its unsent
+// answers, so the library's closing handshake (and its time-out) never begins: such a
+// connection is cut after a grace, when it was closed for not reading and at shutdown.
+constexpr long STALLED_CLOSE_GRACE_MS = 500;
 
 // Runs one call into the library; an exception is logged at WARN as "<what> (websocketpp
 // error: ...)", "(unexpected exception: ...)" or "(unknown unexpected exception)". False
@@ -69,58 +73,81 @@ void disableNagle(Endpoint& endpoint, const Handle& handle) {
     connection->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
 }
 
-// Sends one text frame on the endpoint thread. A connection whose unsent frames would exceed
-// the cap is closed (1008): its peer does not read, and buffering for it without end would
-// exhaust memory. Frames for a connection closed that way are dropped quietly.
-template <class Endpoint>
-void transmitFrame(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
-                   const std::string& text, std::size_t maxBuffered,
-                   std::set<Handle, HandleLess>& overflowed) {
-    try {
-        if (overflowed.count(handle)) return;
-        websocketpp::lib::error_code ec;
-        auto connection = endpoint.get_con_from_hdl(handle, ec);
-        check(ec);
-        const std::size_t buffered = connection->get_buffered_amount();
-        if (buffered > 0 && buffered + text.size() > maxBuffered) {
-            log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
-                     buffered);
-            overflowed.insert(handle);
-            guarded(log, "failed closing connection", [&] {
-                websocketpp::lib::error_code closeError;
-                connection->close(websocketpp::close::status::policy_violation, "send buffer full",
-                                  closeError);
-                check(closeError);
-            });
-            return;
-        }
-        ec = connection->send(text, websocketpp::frame::opcode::text);
-        if (ec == websocketpp::processor::error::make_error_code(
-                      websocketpp::processor::error::invalid_payload) ||
-            ec == websocketpp::error::make_error_code(websocketpp::error::payload_violation)) {
-            log.warn("failed sending message (contains non UTF-8 characters): %s", text.c_str());
-            return;
-        }
-        check(ec);
-    } catch (const websocketpp::exception& e) {
-        log.warn("failed sending message (websocketpp error: %s)", e.what());
-    } catch (const std::exception& e) {
-        log.warn("failed sending message (unexpected exception: %s)", e.what());
-    } catch (...) {
-        log.warn("failed sending message (unknown unexpected exception)");
-    }
-}
-
-// The open connections of an endpoint with their queues at the task, and those closed for not
-// reading. Touched only on the endpoint thread.
+// The open connections of an endpoint with their queues at the task, those closed for not
+// reading and those whose reading is paused. Touched only on the endpoint thread.
 struct Connections {
     std::map<Handle, core::AutoPtr<IMessageQueue>, HandleLess> queues;
     std::set<Handle, HandleLess> overflowed;
+    // The library holds a connection only through its pending operations: one that reads
+    // nothing and has nothing left to write would be destroyed (and its socket closed without a
+    // close event), so the paused ones are held here.
+    std::map<Handle, std::shared_ptr<void>, HandleLess> paused;
+
+    // Sends one text frame on the endpoint thread. A connection whose unsent frames would
+    // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
+    // would exhaust memory. Frames for a connection closed that way are dropped quietly.
+    template <class Endpoint>
+    void transmit(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
+                  const std::string& text, std::size_t maxBuffered) {
+        try {
+            if (overflowed.count(handle)) return;
+            websocketpp::lib::error_code ec;
+            auto connection = endpoint.get_con_from_hdl(handle, ec);
+            check(ec);
+            const std::size_t buffered = connection->get_buffered_amount();
+            if (buffered > 0 && buffered + text.size() > maxBuffered) {
+                log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
+                         buffered);
+                overflowed.insert(handle);
+                guarded(log, "failed closing connection", [&] {
+                    websocketpp::lib::error_code closeError;
+                    connection->close(websocketpp::close::status::policy_violation,
+                                      "send buffer full", closeError);
+                    check(closeError);
+                });
+                cutIfStillOpen(endpoint, log, handle);
+                return;
+            }
+            ec = connection->send(text, websocketpp::frame::opcode::text);
+            if (ec == websocketpp::processor::error::make_error_code(
+                          websocketpp::processor::error::invalid_payload) ||
+                ec == websocketpp::error::make_error_code(websocketpp::error::payload_violation)) {
+                log.warn("failed sending message (contains non UTF-8 characters): %s",
+                         text.c_str());
+                return;
+            }
+            check(ec);
+        } catch (const websocketpp::exception& e) {
+            log.warn("failed sending message (websocketpp error: %s)", e.what());
+        } catch (const std::exception& e) {
+            log.warn("failed sending message (unexpected exception: %s)", e.what());
+        } catch (...) {
+            log.warn("failed sending message (unknown unexpected exception)");
+        }
+    }
+
+    // After the grace, shuts the socket of a connection that is still open down: the library
+    // then ends it as a lost connection.
+    template <class Endpoint>
+    void cutIfStillOpen(Endpoint& endpoint, const base::log::Context& log, const Handle& handle) {
+        endpoint.set_timer(STALLED_CLOSE_GRACE_MS, [this, &endpoint, &log,
+                                                    handle](const websocketpp::lib::error_code& ec) {
+            if (ec || !queues.count(handle)) return;
+            websocketpp::lib::error_code missing;
+            auto connection = endpoint.get_con_from_hdl(handle, missing);
+            if (missing || !connection) return;
+            log.warn("dropping connection whose peer does not take the closing frame");
+            boost::system::error_code ignored;
+            connection->get_raw_socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both,
+                                                  ignored);
+        });
+    }
 
     // The connection leaves the task; an unknown one is only logged.
     void closed(const base::log::Context& log, JsonWsCommunicationTask& task,
                 const Handle& handle) {
         overflowed.erase(handle);
+        paused.erase(handle);
         auto it = queues.find(handle);
         if (it == queues.end()) {
             log.warn("unknown client disconnected!");
@@ -131,25 +158,75 @@ struct Connections {
     }
 
     // Binary frames reach the task like text frames; a frame of an unknown connection is
-    // dropped.
+    // dropped. With more than maxInFlight messages of the connection in flight, reading stops
+    // (the library still hands out the frames of the buffer it has read) until half of them
+    // settled; the queue's resumeReading then calls resume on this thread.
+    template <class Endpoint>
     void received(const base::log::Context& log, JsonWsCommunicationTask& task,
-                  const Handle& handle, std::string payload) {
+                  Endpoint& endpoint, const Handle& handle, std::string payload) {
         auto it = queues.find(handle);
         if (it == queues.end()) {
             log.warn("unknown client tries to send message; blocked!");
             return;
         }
+        IMessageQueue& queue = *it->second;
         task.postIncomingMessage(std::move(payload), it->second);
+        const std::size_t limit = task.getSettings().maxInFlight;
+        if (queue.getInFlight() <= limit || paused.count(handle)) return;
+        websocketpp::lib::error_code ec;
+        auto connection = endpoint.get_con_from_hdl(handle, ec);
+        if (ec || !connection) return;
+        // We are inside the library's read handler on its only thread: clearing the flag
+        // directly keeps the handler from issuing its next read. (pause_reading would only
+        // post that, after the next read has been issued, and a later resume would then read
+        // twice at once.)
+        connection->handle_pause_reading();
+        paused.emplace(handle, connection);
+        // Never resumed inline: the read handler that paused is still running.
+        if (queue.awaitSettling(static_cast<uint32_t>(limit / 2))) queue.resumeReading();
     }
 
-    // Says goodbye (1001) to every open connection.
+    // On the endpoint thread, after the queue said enough settled: reads on, or waits again
+    // when more arrived meanwhile.
+    template <class Endpoint>
+    void resume(const base::log::Context& log, JsonWsCommunicationTask& task, Endpoint& endpoint,
+                const Handle& handle) {
+        if (!paused.count(handle)) return;
+        auto it = queues.find(handle);
+        if (it == queues.end()) {
+            paused.erase(handle);
+            return;
+        }
+        const uint32_t resumeAt = static_cast<uint32_t>(task.getSettings().maxInFlight / 2);
+        if (it->second->getInFlight() > resumeAt) {
+            if (it->second->awaitSettling(resumeAt)) it->second->resumeReading();
+            return;
+        }
+        guarded(log, "failed resuming connection", [&] {
+            websocketpp::lib::error_code ec;
+            auto connection = endpoint.get_con_from_hdl(handle, ec);
+            check(ec);
+            check(connection->resume_reading());
+        });
+        // Held until the resume, which the library posts, holds it itself.
+        paused.erase(handle);
+    }
+
+    // Says goodbye (1001) to every open connection; paused ones read again, so that the peer's
+    // closing frame is seen, and those that do not keep up are cut after the grace.
     template <class Endpoint>
     void closeAll(Endpoint& endpoint, const base::log::Context& log) {
         for (auto& entry : queues) {
             guarded(log, "failed closing connection", [&] {
                 websocketpp::lib::error_code ec;
+                auto connection = endpoint.get_con_from_hdl(entry.first, ec);
+                check(ec);
+                const bool stalled = connection->get_buffered_amount() > 0;
+                const bool wasPaused = paused.erase(entry.first) > 0;
+                if (wasPaused) connection->resume_reading();
                 endpoint.close(entry.first, GOING_AWAY, GOING_AWAY_REASON, ec);
                 check(ec);
+                if (stalled || wasPaused) cutIfStillOpen(endpoint, log, entry.first);
             });
         }
     }

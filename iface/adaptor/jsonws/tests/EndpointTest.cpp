@@ -6,11 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 #include <thread>
 
@@ -24,28 +19,6 @@ namespace {
 const std::string ECHO =
     "{\"type\":\"request\",\"component\":\"PelliumBL\","
     "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":";
-
-// Holds a listening socket on a port so that nobody else can listen there.
-class PortBlocker {
-public:
-    PortBlocker() {
-        m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(m_Fd, 1);
-        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_Port = ntohs(address.sin_port);
-    }
-    ~PortBlocker() { ::close(m_Fd); }
-    uint16_t port() const { return m_Port; }
-
-private:
-    int m_Fd;
-    uint16_t m_Port;
-};
 
 TEST(Server, AnswersTextAndBinaryFramesAlike) {
     ServedTask served(freePort());
@@ -87,12 +60,26 @@ TEST(Server, WaitForStartBlocksUntilTheServerListens) {
 }
 
 TEST(Server, AnEndpointThatNeverStartedGoesAtOnce) {
+    ScopedLogRecorder log;
     ServedTask served(0);
-    auto server = std::make_unique<WebsocketppServer>(&served.task(), freePort());
-    auto client = std::make_unique<WebsocketppClient>(&served.task(), "ws://127.0.0.1:1");
+    // A port where somebody listens: a client that ran would connect and a server would fail.
+    ServedTask remote(freePort());
+    remote.start();
+    log->clear();
+    auto server = std::make_unique<WebsocketppServer>(&served.task(), remote.port());
+    auto client = std::make_unique<WebsocketppClient>(
+        &served.task(), "ws://127.0.0.1:" + std::to_string(remote.port()));
+    const auto begin = std::chrono::steady_clock::now();
     server.reset();
     client.reset();
-    SUCCEED();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    // Nothing ran: no thread, no socket, no shutdown to wait for.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+    EXPECT_TRUE(log->find(base::log::LEVEL_DEBUG, "websocket server on port").empty());
+    EXPECT_TRUE(log->find(base::log::LEVEL_DEBUG, "websocket client").empty());
+    EXPECT_TRUE(log->find(base::log::LEVEL_ERROR, "failed to start websocket server").empty());
+    remote.runner().settle();
+    EXPECT_EQ(0u, remote.connections());
 }
 
 TEST(Server, ListensOnTheConfiguredAddressOnly) {

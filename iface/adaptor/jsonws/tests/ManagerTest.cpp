@@ -90,13 +90,58 @@ TEST_F(Manager, WithoutConfigurationServesOnTheDefaultPortOfTheLoopback) {
 TEST_F(Manager, ReadsTheLimitsAndAddress) {
     provide(
         "[interface]\njson_port = 0\njson_address = 0.0.0.0\njson_max_connections = 3\n"
-        "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\n");
+        "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\njson_max_in_flight = 7\n");
     const WebsocketSettings& settings = manager->getTask()->getSettings();
     EXPECT_EQ("0.0.0.0", settings.address);
     EXPECT_EQ(3u, settings.maxConnections);
     EXPECT_EQ(1000u, settings.maxBufferedBytes);
     EXPECT_EQ(2000u, settings.maxMessageSize);
+    EXPECT_EQ(7u, settings.maxInFlight);
     EXPECT_EQ(0u, manager->getTask()->getEndpointCount());
+}
+
+// The deployment fails when the server cannot listen: the line says where and why, in the
+// system's words rather than the library's "Underlying Transport Error".
+TEST_F(Manager, AServerThatCannotListenFailsTheConnect) {
+    PortBlocker blocker;
+    const uint16_t free = freePort();
+    struct Case {
+        std::string address;
+        uint16_t port;
+        bool listens;
+        std::string reason;
+    } cases[] = {
+        {"127.0.0.1", blocker.port(), false, "Address already in use"},
+        {"192.0.2.1", free, false, "Cannot assign requested address"},  // not an address of ours
+        {"no address", free, false, "invalid listen address 'no address'"},
+        {"127.0.0.1", free, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address + " " + std::to_string(c.port));
+        log->clear();
+        provide("[interface]\njson_address = " + c.address + "\njson_port = " +
+                std::to_string(c.port) + "\n");
+        app::deploy::DeployInfo info;
+        EXPECT_EQ(c.listens, manager->connectResources(info));
+        const auto lines = log->find(base::log::LEVEL_ERROR, "cannot listen for JSON peers on ");
+        if (c.listens) {
+            EXPECT_TRUE(lines.empty());
+            runner.run([this] { manager->start(); });
+            TestClient client(c.port);
+            EXPECT_TRUE(client.probe(1));
+        } else {
+            ASSERT_EQ(1u, lines.size());
+            EXPECT_EQ("cannot listen for JSON peers on " + c.address + " port " +
+                          std::to_string(c.port) + ": " + c.reason,
+                      lines[0]);
+            EXPECT_EQ(0u, log->count(base::log::LEVEL_ERROR, "Underlying Transport Error"));
+        }
+        runner.run([this] {
+            manager->finish();
+            manager.reset();
+        });
+        base::config::Configuration::clear();
+    }
 }
 
 TEST_F(Manager, PortZeroWithRemotesStartsOnlyTheValidClients) {

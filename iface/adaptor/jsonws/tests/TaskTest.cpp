@@ -100,6 +100,78 @@ TEST_F(Task, TextQueuedBehindItsCloseIsDropped) {
               log->count(base::log::LEVEL_ERROR, "processCloseConnection: invalid message queue"));
 }
 
+// Keeps every request unanswered until told.
+class HoldingHandler : public MethodMessageHandler {
+public:
+    explicit HoldingHandler(Provider* owner) : m_Owner(owner) {}
+    std::string getComponent() const override { return m_Owner->getComponent(); }
+    std::string getInterface() const override { return m_Owner->getInterface(); }
+    std::string getName() const override { return "Hold"; }
+    bool processRequest(const Json::Value&, const Json::Value& token,
+                        uint32_t connection) override {
+        held.emplace_back(connection, token);
+        return true;
+    }
+    void answerOne() {
+        m_Owner->sendResult(makeAddress(), Json::Value(), held.front().second, held.front().first);
+        held.erase(held.begin());
+    }
+    std::vector<std::pair<uint32_t, Json::Value>> held;
+
+private:
+    Provider* m_Owner;
+};
+
+// What the server's flow control counts: a message is in flight until processed, a request
+// until its reply is sent, whatever the reply is.
+TEST_F(Task, AMessageIsInFlightUntilProcessedAndARequestUntilAnswered) {
+    auto provider = makeCounted<TestProvider>("PelliumBL", "com.quellor.navigation.Test", true);
+    auto holder = makeCounted<HoldingHandler>(provider.get());
+    provider->addMethodHandler("Hold", holder);
+    runner.run([&] { task->registerProvider(provider); });
+    auto queue = open();
+    const std::string hold =
+        "{\"type\":\"request\",\"component\":\"PelliumBL\","
+        "\"method\":\"com.quellor.navigation.Test.Hold\",\"token\":";
+    struct Case {
+        const char* what;
+        std::string text;
+    } settled[] = {
+        {"unknown interface", "{\"type\":\"request\",\"component\":\"PelliumBL\","
+                              "\"method\":\"a.B.C\",\"token\":1}"},
+        {"malformed method", "{\"type\":\"request\",\"method\":7,\"token\":1}"},
+        {"not JSON", "{"},
+        {"reply kind", "{\"type\":\"result\",\"method\":\"a.B.C\",\"token\":1}"},
+        {"registration", "{\"type\":\"register\",\"component\":\"PelliumBL\","
+                         "\"signal\":\"com.quellor.navigation.Test.Nothing\"}"},
+        {"unknown type", "{\"type\":\"other\"}"},
+    };
+    for (const Case& c : settled) {
+        SCOPED_TRACE(c.what);
+        receive(c.text, queue);
+        EXPECT_EQ(0u, queue->getInFlight());
+    }
+    receive(hold + "1}", queue);
+    receive(hold + "2}", queue);
+    EXPECT_EQ(2u, queue->getInFlight());
+    // The endpoint paused and waits for no more than one in flight.
+    EXPECT_FALSE(queue->awaitSettling(1));
+    runner.run([&] { holder->answerOne(); });
+    EXPECT_EQ(1u, queue->getInFlight());
+    EXPECT_EQ(1, queue->resumes.load());
+    runner.run([&] { holder->answerOne(); });
+    EXPECT_EQ(0u, queue->getInFlight());
+    EXPECT_EQ(1, queue->resumes.load());  // told once per wait
+    // A request whose connection went is settled when its queued job is dropped.
+    runner.run([&] {
+        task->postCloseConnection(queue);
+        task->postIncomingMessage(hold + "3}", queue);
+    });
+    runner.settle();
+    EXPECT_EQ(0u, queue->getInFlight());
+    runner.run([&] { task->unregisterProvider(provider); });
+}
+
 TEST_F(Task, SendsReachOneOrEveryOpenConnectionAndUnknownIdsAreLogged) {
     const MessageAddress address("C", "i", "S");
     runner.run([&] { task->sendSignal(address, Json::Value(1), false, ALL_CONNECTIONS); });

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -281,6 +282,22 @@ void TestClient::close(int code, const std::string& reason) {
     });
 }
 
+PortBlocker::PortBlocker() {
+    m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(m_Fd, 1);
+    ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length);
+    m_Port = ntohs(address.sin_port);
+}
+
+PortBlocker::~PortBlocker() {
+    ::close(m_Fd);
+}
+
 RawClient::RawClient(uint16_t port, int receiveBuffer, const std::string& handshake) {
     m_Fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBuffer > 0)
@@ -329,8 +346,19 @@ bool RawClient::sendRaw(const std::string& bytes) {
     return true;
 }
 
+long RawClient::sendSome(const std::string& bytes) {
+    const ssize_t n = ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return static_cast<long>(n);
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
+}
+
 bool RawClient::sendFrame(uint8_t opcode, const std::string& payload, bool fin, bool masked,
                           uint8_t rsv) {
+    return sendRaw(encodeFrame(opcode, payload, fin, masked, rsv));
+}
+
+std::string RawClient::encodeFrame(uint8_t opcode, const std::string& payload, bool fin,
+                                   bool masked, uint8_t rsv) {
     std::string frame;
     frame += static_cast<char>((fin ? 0x80 : 0) | ((rsv & 0x7) << 4) | (opcode & 0x0F));
     const uint8_t maskBit = masked ? 0x80 : 0;
@@ -352,7 +380,7 @@ bool RawClient::sendFrame(uint8_t opcode, const std::string& payload, bool fin, 
     if (masked)
         for (std::size_t i = 0; i < payload.size(); ++i)
             frame[start + i] = static_cast<char>(frame[start + i] ^ key[i % 4]);
-    return sendRaw(frame);
+    return frame;
 }
 
 bool RawClient::fill(std::size_t count, std::chrono::steady_clock::time_point deadline) {

@@ -17,6 +17,7 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -60,6 +61,9 @@ public:
     void clear();
     // Waits until at least n texts were sent.
     bool waitCount(std::size_t n);
+    // How often the task asked the endpoint to look at the flow again.
+    void resumeReading() override { ++resumes; }
+    std::atomic<int> resumes{0};
 
 private:
     std::mutex m_Mutex;
@@ -133,6 +137,20 @@ private:
 // A TCP port on 127.0.0.1 that was free a moment ago.
 uint16_t freePort();
 
+// Holds a listening socket on a port of 127.0.0.1 so that nobody else can listen there.
+class PortBlocker {
+public:
+    PortBlocker();
+    ~PortBlocker();
+    PortBlocker(const PortBlocker&) = delete;
+    PortBlocker& operator=(const PortBlocker&) = delete;
+    uint16_t port() const { return m_Port; }
+
+private:
+    int m_Fd;
+    uint16_t m_Port = 0;
+};
+
 // Parses a reply; null when it is not JSON.
 Json::Value parse(const std::string& text);
 // The compact form the transport writes (with its line feed).
@@ -199,6 +217,11 @@ public:
     bool sendFrame(uint8_t opcode, const std::string& payload, bool fin = true, bool masked = true,
                    uint8_t rsv = 0);
     bool sendRaw(const std::string& bytes);
+    // Writes what the socket takes at once; -1 when the connection is gone.
+    long sendSome(const std::string& bytes);
+    // The bytes of one frame as a client writes it (masked).
+    static std::string encodeFrame(uint8_t opcode, const std::string& payload, bool fin = true,
+                                   bool masked = true, uint8_t rsv = 0);
     // False at the end of the stream or when nothing complete came in time.
     bool readFrame(Frame& frame, std::chrono::milliseconds wait = FAILURE_BOUND);
     // Skips data frames up to a close frame and answers its status code; -1 when the stream

@@ -2,7 +2,13 @@
 
 // The outgoing queue of one WebSocket connection. The endpoint that accepted or opened the
 // connection creates it; the communication task keeps it under the connection's id.
+//
+// It also carries the connection's flow control: the endpoint counts every message it reads as
+// in flight, the task settles it once processed, and a request stays in flight until its reply
+// is sent. The endpoint stops reading while too many are in flight and is told to look again
+// once enough have settled.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +28,36 @@ public:
     uint32_t getConnectionId() const { return m_ConnectionId; }
     void setConnectionId(uint32_t id) { m_ConnectionId = id; }
 
+    // Endpoint thread: one more message read from the connection.
+    void messageReceived() { m_InFlight.fetch_add(1); }
+    uint32_t getInFlight() const { return m_InFlight.load(); }
+    // Endpoint thread, while reading is paused: asks to be told (resumeReading) once no more
+    // than resumeAt messages are in flight. Answers true when that is so already; the caller
+    // then resumes itself.
+    bool awaitSettling(uint32_t resumeAt) {
+        m_ResumeAt.store(resumeAt);
+        m_WantsResume.store(true);
+        return m_InFlight.load() <= resumeAt && m_WantsResume.exchange(false);
+    }
+
+    // Task agent: a message is processed (a request goes on awaiting its reply).
+    void messageSettled() { settle(); }
+    // Task agent: the message being processed is a request; it stays in flight until replied.
+    void requestAwaitsReply() {
+        ++m_AwaitingReplies;
+        m_InFlight.fetch_add(1);
+    }
+    // Task agent: a reply went to this connection.
+    void replySent() {
+        if (m_AwaitingReplies == 0) return;
+        --m_AwaitingReplies;
+        settle();
+    }
+
+    // Called once enough messages settled after awaitSettling (on the task's agent, or on the
+    // endpoint thread): the endpoint looks at the connection again on its own thread.
+    virtual void resumeReading() {}
+
 protected:
     IMessageQueue() = default;
     virtual ~IMessageQueue();
@@ -29,7 +65,17 @@ protected:
     IMessageQueue& operator=(const IMessageQueue&) = delete;
 
 private:
+    void settle() {
+        const uint32_t left = m_InFlight.fetch_sub(1) - 1;
+        if (left <= m_ResumeAt.load() && m_WantsResume.load() && m_WantsResume.exchange(false))
+            resumeReading();
+    }
+
     uint32_t m_ConnectionId = 0;
+    uint32_t m_AwaitingReplies = 0;  // task agent only
+    std::atomic<uint32_t> m_InFlight{0};
+    std::atomic<uint32_t> m_ResumeAt{0};
+    std::atomic<bool> m_WantsResume{false};
 };
 
 }  // namespace jsonws

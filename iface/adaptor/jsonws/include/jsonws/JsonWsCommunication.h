@@ -14,6 +14,11 @@
 //   "json_max_connections"     open connections the server accepts at once, default 32
 //   "json_max_buffered_bytes"  unsent bytes after which a connection is closed, default 4 MiB
 //   "json_max_message_size"    largest incoming message, default 32000000 bytes
+//   "json_max_in_flight"       messages of one connection read and not yet processed or
+//                              answered before the server stops reading it, default 128
+//
+// The server's socket is opened while the manager connects its resources, so that a port that
+// is taken or an address that is not local fails the start of the deployment.
 
 #include "application/Common.h"
 #include "application/IManagerFactory.h"
@@ -38,6 +43,8 @@ public:
     // Lets the task settle once; always drained.
     bool isDrained() override;
     void provideResources(app::manager::ConjunctionList& resources) override;
+    // False when the server cannot listen.
+    bool connectResources(app::deploy::DeployInfo& info) override;
 
     // Null until resources were provided.
     JsonWsCommunicationTask* getTask() const { return m_Task.get(); }

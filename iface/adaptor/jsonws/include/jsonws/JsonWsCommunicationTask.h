@@ -40,15 +40,20 @@ class Facade;
 class ExternalServiceHandler;
 class IProviderStatusListener;
 class WebsocketppBase;
+class WebsocketppServer;
 
 // Limits of the WebSocket endpoints. The server binds to the loopback address unless
 // configured otherwise; the connection count and the bytes waiting to be written on one
 // connection are capped, so neither many peers nor a peer that stops reading exhausts memory.
+// An endpoint stops reading from a connection while more than maxInFlight of its messages
+// wait to be processed or answered, and reads on once half of them are, so that one busy peer
+// can neither queue work without end nor delay the others' requests.
 struct WebsocketSettings {
     std::string address = "127.0.0.1";
     std::size_t maxConnections = 32;
     std::size_t maxBufferedBytes = std::size_t(4) << 20;
     std::size_t maxMessageSize = 32000000;
+    std::size_t maxInFlight = 128;
 };
 
 class JsonWsCommunicationTask : public app::manager::Common {
@@ -63,6 +68,10 @@ public:
                             const WebsocketSettings& settings = WebsocketSettings());
     ~JsonWsCommunicationTask() override;
 
+    // Opens the server's listening socket, on the caller's thread: false, with an ERROR line
+    // naming the address, the port and the reason, when it cannot (port taken, address not
+    // local). True when there is no server or it listens already.
+    bool listen();
     // Starts every endpoint and waits until each listens, runs or failed.
     void start() override;
     // Shuts the endpoints down and drops every connection; providers and facades are told that
@@ -130,6 +139,10 @@ public:
     // The common send path: serialises compactly (with a trailing line feed) and queues.
     void sendMessage(const Json::Value& message, uint32_t connection);
 
+    // Called by the dispatcher for every request read from a connection: it stays in flight
+    // (and counts against the connection's bound) until its reply is sent.
+    void requestReceived(uint32_t connection);
+
     const ProviderMap& getProviders() const { return m_Providers; }
     const FacadeMap& getFacades() const { return m_Facades; }
     ExternalServiceHandler* getExternalServiceHandler() const;
@@ -155,6 +168,7 @@ private:
     template <class Body>
     bool postJob(Body&& body);
     void logOut(uint32_t connection, const std::string& text) const;
+    static bool isReply(const Json::Value& message);
 
     uint16_t m_Port;
     WebsocketSettings m_Settings;
@@ -163,6 +177,7 @@ private:
     FacadeMap m_Facades;
     std::set<IProviderStatusListener*> m_Listeners;
     std::vector<core::AutoPtr<WebsocketppBase>> m_Endpoints;
+    WebsocketppServer* m_Server = nullptr;  // one of the endpoints
     uint32_t m_ConnectionCounter = 0;
     std::map<uint32_t, core::AutoPtr<IMessageQueue>> m_Connections;
     bool m_Started = false;

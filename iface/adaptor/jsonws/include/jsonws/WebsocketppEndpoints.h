@@ -83,6 +83,9 @@ public:
     ~WebsocketppServer() override;
 
     uint16_t getPort() const { return m_Port; }
+    // Opens the listening socket on the caller's thread, before start (which then only begins
+    // accepting); false with the reason when it cannot. Without it, start opens it.
+    bool listen(std::string& reason);
 
 protected:
     void run() override;
