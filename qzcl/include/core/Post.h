@@ -63,17 +63,31 @@ bool postAndReply(const Agent& agent, Work&& work, const Agent& replyAgent, Repl
 // it on the owner's agent.
 class LifetimeToken {
 public:
+    // A function that runs only while its token lives (a named class, not a generic lambda, so
+    // that job type names stay readable in the agents' recordings).
+    template <class F>
+    class Guarded {
+    public:
+        Guarded(std::weak_ptr<void> alive, F function)
+            : m_alive(std::move(alive)), m_function(std::move(function)) {}
+        template <class... Arguments>
+        void operator()(Arguments&&... arguments) {
+            if (!m_alive.expired()) m_function(std::forward<Arguments>(arguments)...);
+        }
+
+    private:
+        std::weak_ptr<void> m_alive;
+        F m_function;
+    };
+
     class Weak {
     public:
         Weak() = default;
         bool alive() const { return !m_alive.expired(); }
         // f wrapped so that it runs only while the token's owner lives.
         template <class F>
-        auto guard(F&& function) const {
-            return [alive = m_alive,
-                    function = std::forward<F>(function)](auto&&... arguments) mutable {
-                if (!alive.expired()) function(std::forward<decltype(arguments)>(arguments)...);
-            };
+        Guarded<std::decay_t<F>> guard(F&& function) const {
+            return Guarded<std::decay_t<F>>(m_alive, std::forward<F>(function));
         }
 
     private:

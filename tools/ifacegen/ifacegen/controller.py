@@ -59,6 +59,10 @@ def header(module):
         lines += ["",
                   "    qz::comm::AttributeState<%sRecord>& attribute%s() { return m_%s; }"
                   % (attr.name, attr.name, attr.name),
+                  "    const qz::comm::AttributeState<%sRecord>& attribute%s() const {"
+                  % (attr.name, attr.name),
+                  "        return m_%s;" % attr.name,
+                  "    }",
                   "    // Stores the value and hands it to every registration.",
                   "    void setAttribute%s(const %sRecord::status_type& value) {"
                   % (attr.name, attr.name),

@@ -12,7 +12,6 @@
 
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
-#include "comm/SubscriberList.h"
 #include "common/BLKPI.h"
 #include "core/Agent.h"
 #include "core/Post.h"
@@ -189,14 +188,6 @@ public:
     void SetDistanceUnit(Call<SetDistanceUnitRecord> call) override;
     void SetDateFormat(Call<SetDateFormatRecord> call) override;
     void SetTimeFormat(Call<SetTimeFormatRecord> call) override;
-    // Not carried out: answered with an error.
-    void SetDefaultPosition(Call<SetDefaultPositionRecord> call) override;
-    void SetSystemPowerMode(Call<SetSystemPowerModeRecord> call) override;
-    void SetTCUStatus(Call<SetTCUStatusRecord> call) override;
-    void CopyUserProfileToUser(Call<CopyUserProfileToUserRecord> call) override;
-    void SetSystemState(Call<SetSystemStateRecord> call) override;
-    void SetConfigItems(Call<SetConfigItemsRecord> call) override;
-    // SetWindowMode and GetWindowMode are not served (the base answers them not processed).
     void ConfigureLightMode(Call<ConfigureLightModeRecord> call) override;
     void SetUserProfile(Call<SetUserProfileRecord> call) override;
     void SetVehicleFuelType(Call<SetVehicleFuelTypeRecord> call) override;
@@ -204,6 +195,14 @@ public:
     void GetVehicleFuelType(Call<GetVehicleFuelTypeRecord> call) override;
     void GetVehicleModeType(Call<GetVehicleModeTypeRecord> call) override;
     void FCallConnectTest(Call<FCallConnectTestRecord> call) override;
+    // SetWindowMode and GetWindowMode are not served (the base answers them not processed).
+    // Not carried out: answered with an error.
+    void SetDefaultPosition(Call<SetDefaultPositionRecord> call) override;
+    void SetSystemPowerMode(Call<SetSystemPowerModeRecord> call) override;
+    void SetTCUStatus(Call<SetTCUStatusRecord> call) override;
+    void CopyUserProfileToUser(Call<CopyUserProfileToUserRecord> call) override;
+    void SetSystemState(Call<SetSystemStateRecord> call) override;
+    void SetConfigItems(Call<SetConfigItemsRecord> call) override;
     // Attributes this controller never serves: a sign-in is kept silent, its sign-out ends it
     // so that the subscriber's side is released.
     template <class Record>
@@ -231,9 +230,7 @@ public:
 
     // The last HMI state of StateOfOperation (0 UNKNOWN until the first one).
     int32_t getHmiState() const {
-        return static_cast<int32_t>(
-            const_cast<BLLifecycleController*>(this)->attributeStateOfOperation().getValue()
-                .stateOfOperation);
+        return static_cast<int32_t>(attributeStateOfOperation().getValue().stateOfOperation);
     }
     uint8_t getSessionHandle() const { return m_sessionHandle; }
     const BLLifecycleClients& clients() const { return m_clients; }

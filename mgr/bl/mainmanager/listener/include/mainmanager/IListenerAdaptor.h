@@ -7,7 +7,7 @@
 // its own agent. Without an agent (a binder with an empty agent handle) nothing is dispatched.
 
 #include "core/Agent.h"
-#include "core/Procedure.h"
+#include "core/Post.h"
 #include "core/ResourcesBinder.h"
 
 namespace bl {
@@ -28,12 +28,11 @@ public:
         if (!m_agent.isAvailable() || service == nullptr) {
             return;
         }
-        qz::core::exec::Procedure job([this, service](bool run) {
+        qz::core::post(m_agent, [this, service] {
             // A removed listener has nothing waiting: a late job ends at once.
-            while (run && service->dispatchEvents(this)) {
+            while (service->dispatchEvents(this)) {
             }
         });
-        m_agent.post(job);
     }
 
 protected:

@@ -14,7 +14,7 @@
 // disconnect and destruction belong on the consumer's agent.
 
 #include "core/Agent.h"
-#include "core/Procedure.h"
+#include "core/Post.h"
 
 #include <atomic>
 #include <cstdint>
@@ -208,15 +208,10 @@ private:
             m_consumer->onConnectionChanged(all);
             return;
         }
-        std::weak_ptr<Connector*> alive = m_alive;
         const uint64_t generation = m_generation;
-        qz::core::exec::Procedure job([alive, generation, all](bool run) {
-            const std::shared_ptr<Connector*> self = alive.lock();
-            if (run && self) {
-                (*self)->deliver(generation, all);
-            }
-        });
-        m_agent.post(job);
+        qz::core::post(m_agent, m_lifetime.weak().guard([this, generation, all] {
+            deliver(generation, all);
+        }));
     }
 
     // On the agent.
@@ -237,7 +232,8 @@ private:
     const qz::core::Agent m_agent;
     const bool m_posting = false;
     uint64_t m_generation = 0;
-    std::shared_ptr<Connector*> m_alive = std::make_shared<Connector*>(this);
+    // Last: a report still queued when the connector goes does nothing.
+    qz::core::LifetimeToken m_lifetime;
 };
 
 }  // namespace IProxyConnector

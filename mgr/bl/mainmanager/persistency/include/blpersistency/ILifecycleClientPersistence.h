@@ -20,7 +20,7 @@
 #include "common/BLLogContext.h"
 #include "common/LifecycleNumbers.h"
 #include "core/Agent.h"
-#include "core/Procedure.h"
+#include "core/Post.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/sdk/pellium/common/Persistence.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -245,12 +245,10 @@ public:
             agent = m_drainAgent;
         }
         typename Client::IListener* listener = this;
-        ::qz::core::exec::Procedure job([held, listener](bool run) {
-            if (!run) return;
+        ::qz::core::post(agent, [held, listener] {
             while (held->dispatchNext(listener)) {
             }
         });
-        agent.post(job);
     }
 
     // The provider the main manager hands over while it connects its resources: a client object
