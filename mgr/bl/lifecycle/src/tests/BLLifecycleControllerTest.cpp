@@ -364,6 +364,13 @@ TEST_F(LifecycleControllerTest, TheEngineConnectionIsReportedOncePerBringUp) {
     // takes the engine's other services away too.)
     EXPECT_EQ(1u, m_capture.count(LEVEL_DEBUG, "onConnectionChanged: 1"));
 
+    // The loss at Ready stops the system; the controller goes once the engine jobs are done.
+    ASSERT_TRUE(m_journal.waitFor("state 7")) << testing::PrintToString(m_journal.entries());
+    ASSERT_TRUE(control::waitForCall("PelliumClient", "qz_pellium_unload", 1, kTimeout));
+    std::promise<void> starterIdle;
+    qz::core::exec::Procedure idle([&starterIdle](bool) { starterIdle.set_value(); });
+    ASSERT_TRUE(m_starter.post(idle));
+    ASSERT_EQ(std::future_status::ready, starterIdle.get_future().wait_for(kTimeout));
     onMain([this] {
         m_clients.reset();
         m_controller.reset();
