@@ -196,11 +196,14 @@ TEST(Flood, OthersAreAnsweredPromptlyAndMemoryStaysBounded) {
         EXPECT_LT(peakResident - before, std::size_t(100) << 20);
     }
 
-    // The flooder is still connected and does not read: the stop must not wait on it long.
+    // During a flood from a peer that does not read: the stop must not wait on it long.
+    flooder.start(milliseconds(4000), 2000000);
+    std::this_thread::sleep_for(milliseconds(200));
     const auto stopping = Clock::now();
     served.stop();
     EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - stopping).count(), 3000);
     EXPECT_EQ(0u, served.connections());
+    flooder.join();
 }
 
 TEST(Flood, APeerThatNeverReadsIsClosedAtTheCapWhateverItSends) {
