@@ -134,6 +134,29 @@ TEST(HostStart, MissingDeployScriptExitsWithStatus2AndSaysWhy) {
     EXPECT_NE(log.find("deploy script '" + missing + "' not loaded"), std::string::npos) << log;
 }
 
+// A second host on a taken port must not run serving nothing.
+TEST(HostStart, APortThatIsTakenExitsWithStatus2AndSaysWhereAndWhy) {
+    qztest::TempDir dir;
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    Host host({shippedConfiguration(), "--interface.json_port=" + port}, dir.file("host.log"));
+    ASSERT_TRUE(host.running());
+    EXPECT_EQ(host.wait(), 2);
+    ::close(taken);
+    const std::string log = qztest::readFile(dir.file("host.log"));
+    EXPECT_NE(log.find("cannot listen for JSON peers on 127.0.0.1 port " + port + ": Address already in use"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Underlying Transport Error"), std::string::npos) << log;
+}
+
 TEST(HostStart, UnloadableLibraryExitsWithStatus1) {
     qztest::TempDir dir;
     ::setenv("QZ_BL_LIBRARY", dir.file("no-such-library.so").c_str(), 1);

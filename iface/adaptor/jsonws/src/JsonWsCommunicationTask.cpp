@@ -57,9 +57,10 @@ JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& re
         if (server) {
             m_Server = server.get();
             m_Endpoints.emplace_back(server);
-        } else
+        } else {
             m_Log.error("no memory for the websocket server on port %u",
                         static_cast<unsigned>(m_Port));
+        }
     }
 }
 

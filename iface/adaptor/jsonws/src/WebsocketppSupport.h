@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,9 +37,12 @@ constexpr int LISTEN_BACKLOG = 128;
 constexpr unsigned short GOING_AWAY = 1001;
 constexpr const char* GOING_AWAY_REASON = "bye bye...";
 // A peer that does not read cannot be sent the closing frame, which waits behind its unsent
-// answers, so the library's closing handshake (and its time-out) never begins: such a
-// connection is cut after a grace, when it was closed for not reading and at shutdown.
+// answers, so the library's closing handshake (and its time-out) never begins: a connection
+// closed for not reading is cut after a grace. At shutdown every peer gets a grace to answer
+// the closing frame (a peer that reads answers within milliseconds), so that one that does not
+// read cannot hold the stop for the library's 5 s.
 constexpr long STALLED_CLOSE_GRACE_MS = 500;
+constexpr long SHUTDOWN_CLOSE_GRACE_MS = 1000;
 
 // Runs one call into the library; an exception is logged at WARN as "<what> (websocketpp
 // error: ...)", "(unexpected exception: ...)" or "(unknown unexpected exception)". False
@@ -82,6 +86,8 @@ struct Connections {
     // nothing and has nothing left to write would be destroyed (and its socket closed without a
     // close event), so the paused ones are held here.
     std::map<Handle, std::shared_ptr<void>, HandleLess> paused;
+    // Cancels the pending cut of a closing connection.
+    std::map<Handle, std::function<void()>, HandleLess> cuts;
 
     // Sends one text frame on the endpoint thread. A connection whose unsent frames would
     // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
@@ -127,20 +133,26 @@ struct Connections {
     }
 
     // After the grace, shuts the socket of a connection that is still open down: the library
-    // then ends it as a lost connection.
+    // then ends it as a lost connection. The timer goes with the connection, so that it never
+    // holds the event loop beyond the last close.
     template <class Endpoint>
-    void cutIfStillOpen(Endpoint& endpoint, const base::log::Context& log, const Handle& handle) {
-        endpoint.set_timer(STALLED_CLOSE_GRACE_MS, [this, &endpoint, &log,
-                                                    handle](const websocketpp::lib::error_code& ec) {
-            if (ec || !queues.count(handle)) return;
+    void cutIfStillOpen(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
+                        long graceMs = STALLED_CLOSE_GRACE_MS) {
+        if (cuts.count(handle)) return;
+        auto timer = endpoint.set_timer(graceMs, [this, &endpoint, &log,
+                                                  handle](const websocketpp::lib::error_code& ec) {
+            if (ec) return;
+            cuts.erase(handle);
+            if (!queues.count(handle)) return;
             websocketpp::lib::error_code missing;
             auto connection = endpoint.get_con_from_hdl(handle, missing);
             if (missing || !connection) return;
-            log.warn("dropping connection whose peer does not take the closing frame");
+            log.warn("dropping connection whose peer does not answer the closing frame");
             boost::system::error_code ignored;
             connection->get_raw_socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both,
                                                   ignored);
         });
+        cuts.emplace(handle, [timer] { timer->cancel(); });
     }
 
     // The connection leaves the task; an unknown one is only logged.
@@ -148,6 +160,11 @@ struct Connections {
                 const Handle& handle) {
         overflowed.erase(handle);
         paused.erase(handle);
+        auto cut = cuts.find(handle);
+        if (cut != cuts.end()) {
+            cut->second();
+            cuts.erase(cut);
+        }
         auto it = queues.find(handle);
         if (it == queues.end()) {
             log.warn("unknown client disconnected!");
@@ -213,7 +230,7 @@ struct Connections {
     }
 
     // Says goodbye (1001) to every open connection; paused ones read again, so that the peer's
-    // closing frame is seen, and those that do not keep up are cut after the grace.
+    // closing frame is seen, and those that have not answered it after the grace are cut.
     template <class Endpoint>
     void closeAll(Endpoint& endpoint, const base::log::Context& log) {
         for (auto& entry : queues) {
@@ -221,12 +238,10 @@ struct Connections {
                 websocketpp::lib::error_code ec;
                 auto connection = endpoint.get_con_from_hdl(entry.first, ec);
                 check(ec);
-                const bool stalled = connection->get_buffered_amount() > 0;
-                const bool wasPaused = paused.erase(entry.first) > 0;
-                if (wasPaused) connection->resume_reading();
+                if (paused.erase(entry.first) > 0) connection->resume_reading();
                 endpoint.close(entry.first, GOING_AWAY, GOING_AWAY_REASON, ec);
                 check(ec);
-                if (stalled || wasPaused) cutIfStillOpen(endpoint, log, entry.first);
+                cutIfStillOpen(endpoint, log, entry.first, SHUTDOWN_CLOSE_GRACE_MS);
             });
         }
     }

@@ -187,8 +187,8 @@ TEST(Flood, OthersAreAnsweredPromptlyAndMemoryStaysBounded) {
 
     EXPECT_GT(flooder.frames(), limit);  // the flood did reach the server
     // Reading stops above the limit; the library still hands out what its 16 KiB read buffer
-    // holds.
-    EXPECT_LE(peakInFlight, limit + 16384 / flooder.frameSize() + 1);
+    // holds (and the frame that began in the buffer before).
+    EXPECT_LE(peakInFlight, limit + 16384 / flooder.frameSize() + 2);
     // Unbounded, the other client waited 5 to 10 s; bench/jsonws measures the real figure.
     EXPECT_LT(slowest.count(), 1000) << probes << " probes";
     // Unbounded, the process grew by more than a gigabyte. The sanitizers keep freed memory.
@@ -196,11 +196,14 @@ TEST(Flood, OthersAreAnsweredPromptlyAndMemoryStaysBounded) {
         EXPECT_LT(peakResident - before, std::size_t(100) << 20);
     }
 
-    // The flooder is still connected and does not read: the stop must not wait on it long.
+    // During a flood from a peer that does not read: the stop must not wait on it long.
+    flooder.start(milliseconds(4000), 2000000);
+    std::this_thread::sleep_for(milliseconds(200));
     const auto stopping = Clock::now();
     served.stop();
     EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - stopping).count(), 3000);
     EXPECT_EQ(0u, served.connections());
+    flooder.join();
 }
 
 TEST(Flood, APeerThatNeverReadsIsClosedAtTheCapWhateverItSends) {
