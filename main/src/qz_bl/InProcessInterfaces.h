@@ -22,6 +22,7 @@
 #include "idl/fcallcpp/navigation/ExtCanMsgServiceFacade.h"
 #include "idl/fcallcpp/navigation/ExtHallFacade.h"
 #include "idl/fcallcpp/navigation/ExtHallPropertiesFacade.h"
+#include "idl/fcallcpp/navigation/GuidanceProvider.h"
 #include "idl/fcallcpp/navigation/LifecycleProvider.h"
 #include "idl/fcallcpp/navigation/LocationFacade.h"
 #include "idl/fcallcpp/navigation/NavigationExtAgentFacade.h"
@@ -31,7 +32,8 @@
 #define QZ_BL_FCALLCPP_FACADES(X)                                                     \
     X(VicsOnHorizon) X(ExtCanMsgService) X(ExtHall) X(ExtHallProperties) X(NavigationExtAgent) \
     X(Location) X(SpeechService)
-#define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation) X(Lifecycle, navigation)
+#define QZ_BL_FCALLCPP_PROVIDERS(X) \
+    X(DestinationMemory, navigation) X(Guidance, navigation) X(Lifecycle, navigation)
 
 namespace qz {
 namespace sdk {
