@@ -9,7 +9,8 @@
 //    every listener. PushLatency: one push at a time, p50 from push to callback.
 //  - GuidancePushThroughput/1 and GuidancePushLatency: the same with Guidance's next maneuver (a
 //    record with four lanes), each beside its DestinationMemory figure: the larger record should
-//    cost its conversion and no more blocks per push.
+//    cost its conversion and no more blocks per push. GuidanceNextManeuverConversion: that
+//    conversion and one copy alone.
 //  - AgentPingPong: one job bounced between two bare agents; items per second are bounces.
 //  - AgentRoundTrip: the bare road of CallRoundTrip: a host thread posts a job to one agent,
 //    which hands it to a second agent, which wakes the host. It is CallRoundTrip's baseline.
@@ -211,6 +212,18 @@ void GuidancePushLatency(benchmark::State& state) {
 }
 BENCHMARK(GuidancePushLatency)->UseRealTime();
 QZ_BENCH_BASELINE("GuidancePushLatency", "PushLatency", "p50_us");
+
+// What the larger record adds by itself: its conversion to the client's side and the copy that
+// a listener's queue keeps.
+void GuidanceNextManeuverConversion(benchmark::State& state) {
+    const mgr::Guidance::NextManeuverInfosStatus status = nextManeuver();
+    for (auto _ : state) {
+        sdk::GuidanceInfos::NextManeuverInfos converted = toSdk(status.nextManeuverInfos);
+        sdk::GuidanceInfos::NextManeuverInfos queued = converted;
+        benchmark::DoNotOptimize(queued);
+    }
+}
+BENCHMARK(GuidanceNextManeuverConversion);
 
 // One job bounced between two agents until told to stop.
 class Bouncer : public qz::core::Job {

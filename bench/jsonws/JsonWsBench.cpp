@@ -26,6 +26,7 @@
 #include "log/LogGlobals.h"
 
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
+#include "idl/jsonws/navigation/Guidance.h"
 #include "idl/jsonws/navigation/GuidanceProvider.h"
 #include "idl/jsonws/navigation/LifecycleProvider.h"
 #include "idl/testing/navigation/DestinationMemory.h"
@@ -562,5 +563,21 @@ int main(int argc, char** argv) {
     std::printf("%-30s %10.1f %12.0f\n", "guidance next maneuver", median(g50), median(gRate));
     std::printf("%-30s %10.2f %12.2f\n", "ratio", median(g50) / median(d50),
                 median(dRate) / median(gRate));
+    // What the larger value adds by itself: written as JSON once and as the frame's text.
+    const int conversions = 20000;
+    double written = 0;
+    std::vector<double> c50;
+    for (int round = 0; round < rounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < conversions; ++i) {
+            Json::Value args;
+            qz::iface::adaptor::jsonws::toJson(args, next);
+            written += static_cast<double>(Json::FastWriter().write(args).size());
+        }
+        c50.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                      conversions);
+    }
+    std::printf("%-30s %10.1f %12s (%.0f bytes)\n", "guidance value to JSON text", median(c50), "",
+                written / (rounds * conversions));
     return 0;
 }
