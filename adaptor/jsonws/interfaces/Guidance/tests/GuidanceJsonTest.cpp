@@ -246,8 +246,7 @@ TEST(GuidanceJson, ManeuverDetailsTravelAsOneKeyNamingTheirAlternative) {
 
 // A variant is read by testing its keys in the order of its alternatives; the first key whose
 // value is not null selects, and the keys after it are not looked at.
-// Enabled once the generator reads variants by their first present key.
-TEST(GuidanceJson, DISABLED_VariantsAreReadByTheirFirstPresentKey) {
+TEST(GuidanceJson, VariantsAreReadByTheirFirstPresentKey) {
     ManeuverData data;
     ASSERT_TRUE(reads(R"({"UnsignedNumber":7,"TollBooth":{"bad":1}})", data));
     ASSERT_EQ(0u, data.index());
