@@ -6,7 +6,11 @@
 //    the callback before the next call. allocs_per_call counts blocks of the memory model.
 //  - PushThroughput/N: the server side pushes values of LastGuidedRouteNumberOfWaypointsReached
 //    to one subscription of a client with N listeners; items per second are pushes that reached
-//    every listener.
+//    every listener. PushLatency: one push at a time, p50 from push to callback.
+//  - GuidancePushThroughput/1 and GuidancePushLatency: the same with Guidance's next maneuver (a
+//    record with four lanes), each beside its DestinationMemory figure: the larger record should
+//    cost its conversion and no more blocks per push. GuidanceNextManeuverConversion: that
+//    conversion and one copy alone.
 //  - AgentPingPong: one job bounced between two bare agents; items per second are bounces.
 //  - AgentRoundTrip: the bare road of CallRoundTrip: a host thread posts a job to one agent,
 //    which hands it to a second agent, which wakes the host. It is CallRoundTrip's baseline.
@@ -15,6 +19,8 @@
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
 #include "idl/testing/navigation/DestinationMemory.h"
+#include "idl/fcallcpp/navigation/GuidanceProvider.h"
+#include "idl/testing/navigation/Guidance.h"
 
 #include "core/Agent.h"
 #include "core/Job.h"
@@ -22,7 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -34,17 +42,20 @@ namespace sdk = qz::sdk::com::quellor::navigation;
 namespace mgr = qz::iface::mgr::com::quellor::navigation;
 namespace fake = qz::iface::testing::com::quellor::navigation;
 using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::DestinationMemoryProvider;
+using GuidanceProvider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::GuidanceProvider;
 using World =
     qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::DestinationMemoryFakeServer,
                                                         fake::DestinationMemoryRecordingListener>;
 using qz::iface::adaptor::fcallcpp::testing::startedAgent;
 
 // Counts what arrives and lets the host wait for a count.
-class CountingListener : public sdk::DestinationMemory::IListener {
+class Counter {
 public:
-    void onGetVersion(void*, const sdk::CommonTypes::Version&) override { arrived(); }
-    void onLastGuidedRouteNumberOfWaypointsReached(std::uint32_t) override { arrived(); }
-
+    void arrived() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_Count;
+        m_Changed.notify_all();
+    }
     void waitFor(long count) {
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Changed.wait(lock, [&] { return m_Count >= count; });
@@ -55,14 +66,20 @@ public:
     }
 
 private:
-    void arrived() {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        ++m_Count;
-        m_Changed.notify_all();
-    }
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     long m_Count = 0;
+};
+
+class CountingListener : public sdk::DestinationMemory::IListener {
+public:
+    void onGetVersion(void*, const sdk::CommonTypes::Version&) override { m_Count.arrived(); }
+    void onLastGuidedRouteNumberOfWaypointsReached(std::uint32_t) override { m_Count.arrived(); }
+    void waitFor(long count) { m_Count.waitFor(count); }
+    long count() { return m_Count.count(); }
+
+private:
+    Counter m_Count;
 };
 
 void CallRoundTrip(benchmark::State& state) {
@@ -84,33 +101,129 @@ void CallRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(CallRoundTrip)->UseRealTime();
 
-void PushThroughput(benchmark::State& state) {
-    using Attribute = mgr::DestinationMemory::LastGuidedRouteNumberOfWaypointsReachedAttribute;
-    World world;
+// Pushes values of one attribute to one subscription of a client with `listeners` listeners,
+// in batches; items per second are pushes that reached every listener.
+template <class W, class Attribute, class Listener, class Subscribe>
+void pushThroughput(benchmark::State& state, long listenerCount, Subscribe subscribe,
+                    typename Attribute::Record::status_type value) {
+    W world;
     world.server.setRecordEvents(false);
     world.settleAll();
-    std::vector<std::unique_ptr<CountingListener>> listeners;
-    for (long i = 0; i < state.range(0); ++i) {
-        listeners.emplace_back(new CountingListener());
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (long i = 0; i < listenerCount; ++i) {
+        listeners.emplace_back(new Listener());
         world.client->addListener(listeners.back().get());
     }
-    world.client->subscribeLastGuidedRouteNumberOfWaypointsReached();
+    subscribe(*world.client);
     world.settleAll();
     constexpr long BATCH = 1000;
     long pushed = 0;
-    mgr::DestinationMemory::LastGuidedRouteNumberOfWaypointsReachedStatus value;
+    const long blocksBefore = world.model.allocations();
     for (auto _ : state) {
-        for (long i = 0; i < BATCH; ++i) {
-            value.lastGuidedRouteNumberOfWaypointsReached = static_cast<std::uint32_t>(i);
-            world.server.push<Attribute>(value);
-        }
+        for (long i = 0; i < BATCH; ++i) world.server.template push<Attribute>(value);
         pushed += BATCH;
         for (auto& listener : listeners) listener->waitFor(pushed);
     }
     state.SetItemsProcessed(pushed);
+    state.counters["allocs_per_push"] =
+        static_cast<double>(world.model.allocations() - blocksBefore) / static_cast<double>(pushed);
     for (auto& listener : listeners) world.client->removeListener(listener.get());
 }
+
+// One value at a time from the server's agent to one listener: the p50 of the time from the
+// push to the listener's callback.
+template <class W, class Attribute, class Listener, class Subscribe>
+void pushLatency(benchmark::State& state, Subscribe subscribe,
+                 typename Attribute::Record::status_type value) {
+    W world;
+    world.server.setRecordEvents(false);
+    world.settleAll();
+    Listener listener;
+    world.client->addListener(&listener);
+    subscribe(*world.client);
+    world.settleAll();
+    std::vector<double> micros;
+    long pushed = listener.count();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        world.server.template push<Attribute>(value);
+        listener.waitFor(++pushed);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    if (!micros.empty()) {
+        std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+        state.counters["p50_us"] = micros[micros.size() / 2];
+    }
+    world.client->removeListener(&listener);
+}
+
+using LastWaypoints = mgr::DestinationMemory::LastGuidedRouteNumberOfWaypointsReachedAttribute;
+void subscribeLastWaypoints(sdk::DestinationMemory& client) {
+    client.subscribeLastGuidedRouteNumberOfWaypointsReached();
+}
+
+void PushThroughput(benchmark::State& state) {
+    pushThroughput<World, LastWaypoints, CountingListener>(state, state.range(0),
+                                                           subscribeLastWaypoints, {7});
+}
 BENCHMARK(PushThroughput)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
+
+void PushLatency(benchmark::State& state) {
+    pushLatency<World, LastWaypoints, CountingListener>(state, subscribeLastWaypoints, {7});
+}
+BENCHMARK(PushLatency)->UseRealTime();
+
+// The same pushes with Guidance's next maneuver: a record of texts, a symbol record and four
+// lanes with their kinds, converted to the client's side once per push.
+class CountingGuidanceListener : public sdk::Guidance::IListener {
+public:
+    void onNextManeuverInfos(const sdk::GuidanceInfos::NextManeuverInfos&) override { m_Count.arrived(); }
+    void waitFor(long count) { m_Count.waitFor(count); }
+    long count() { return m_Count.count(); }
+
+private:
+    Counter m_Count;
+};
+using GuidanceWorld =
+    qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<GuidanceProvider, fake::GuidanceFakeServer,
+                                                        fake::GuidanceRecordingListener>;
+using NextManeuver = mgr::Guidance::NextManeuverInfosAttribute;
+void subscribeNextManeuver(sdk::Guidance& client) { client.subscribeNextManeuverInfos(); }
+mgr::Guidance::NextManeuverInfosStatus nextManeuver() {
+    mgr::Guidance::NextManeuverInfosStatus status;
+    fillSample(status.nextManeuverInfos, 3);
+    status.nextManeuverInfos.LaneInfos.LaneInfos.resize(4);
+    for (int i = 0; i < 4; ++i) fillSample(status.nextManeuverInfos.LaneInfos.LaneInfos[i], i);
+    return status;
+}
+
+void GuidancePushThroughput(benchmark::State& state) {
+    pushThroughput<GuidanceWorld, NextManeuver, CountingGuidanceListener>(
+        state, state.range(0), subscribeNextManeuver, nextManeuver());
+}
+BENCHMARK(GuidancePushThroughput)->Arg(1)->UseRealTime();
+QZ_BENCH_BASELINE("GuidancePushThroughput", "PushThroughput", "items_per_second,allocs_per_push");
+
+void GuidancePushLatency(benchmark::State& state) {
+    pushLatency<GuidanceWorld, NextManeuver, CountingGuidanceListener>(state, subscribeNextManeuver,
+                                                                       nextManeuver());
+}
+BENCHMARK(GuidancePushLatency)->UseRealTime();
+QZ_BENCH_BASELINE("GuidancePushLatency", "PushLatency", "p50_us");
+
+// What the larger record adds by itself: its conversion to the client's side and the copy that
+// a listener's queue keeps.
+void GuidanceNextManeuverConversion(benchmark::State& state) {
+    const mgr::Guidance::NextManeuverInfosStatus status = nextManeuver();
+    for (auto _ : state) {
+        sdk::GuidanceInfos::NextManeuverInfos converted = toSdk(status.nextManeuverInfos);
+        sdk::GuidanceInfos::NextManeuverInfos queued = converted;
+        benchmark::DoNotOptimize(queued);
+    }
+}
+BENCHMARK(GuidanceNextManeuverConversion);
 
 // One job bounced between two agents until told to stop.
 class Bouncer : public qz::core::Job {

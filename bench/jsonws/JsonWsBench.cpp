@@ -4,7 +4,9 @@
 // same run: latency p50 and p99 and round trips per second. A third server takes the whole road
 // of a Lifecycle getter: the generated JSON provider reads the request, calls GetVersion on a
 // manager-side Lifecycle on an agent of its own (the recording fake, answering at once without
-// writing anything down) and writes the result back.
+// writing anything down) and writes the result back. Last, values pushed to one registered JSON
+// peer: Guidance's next maneuver beside DestinationMemory's waypoint count, p50 from the push to
+// the frame and pushes per second of a burst.
 //
 //   ./bench/jsonws/bench_jsonws [round trips with one client, default 4000 [rounds, default 5]]
 // A quarter of the round trips is made by each of the 16 clients.
@@ -28,7 +30,12 @@
 #include "log/IMessageLogger.h"
 #include "log/LogGlobals.h"
 
+#include "idl/jsonws/navigation/DestinationMemoryProvider.h"
+#include "idl/jsonws/navigation/Guidance.h"
+#include "idl/jsonws/navigation/GuidanceProvider.h"
 #include "idl/jsonws/navigation/LifecycleProvider.h"
+#include "idl/testing/navigation/DestinationMemory.h"
+#include "idl/testing/navigation/Guidance.h"
 #include "idl/testing/navigation/Lifecycle.h"
 
 #include <websocketpp/client.hpp>
@@ -184,29 +191,28 @@ private:
     std::unique_ptr<DefaultCommunicationTask> m_Task;
 };
 
-// The whole road of a Lifecycle getter: the generated provider on the transport's task and a
-// manager-side Lifecycle on an agent of its own.
-class LifecycleRoad {
+// The whole road of a generated provider on the transport's task and the recording fake of its
+// manager-side interface on an agent of its own: a Lifecycle getter, and pushed signal values.
+template <class GeneratedProvider, class Fake>
+class ProviderRoad {
 public:
-    using Mgr = qz::iface::mgr::com::quellor::navigation::Lifecycle;
-    using Fake = qz::iface::testing::com::quellor::navigation::LifecycleFakeServer;
-    using LifecycleProvider = qz::iface::adaptor::jsonws::com::quellor::navigation::LifecycleProvider;
+    using Mgr = typename GeneratedProvider::Interface;
 
-    explicit LifecycleRoad(uint16_t port) : m_ServerAgent(startedAgent("JsonWsBenchLifecycle")) {
+    explicit ProviderRoad(uint16_t port) : m_ServerAgent(startedAgent("JsonWsBenchServer")) {
         m_Fake.setAutoAnswer(1);
         m_Fake.setRecordEvents(false);
         const qz::comm::DynamicProxy<Mgr> proxy(
             qz::comm::LocalProxy<Mgr>(m_ServerAgent, qz::core::AutoPtr<Mgr>(&m_Fake, nullptr)));
         m_Transport.reset(new TransportServer(port, [this, &proxy](TransportServer& server) {
             using qz::core::memory::pointer::refcounted::RefCountedPtr;
-            m_Provider = qz::core::AutoPtr<Provider>(RefCountedPtr<LifecycleProvider>::create(
+            m_Provider = qz::core::AutoPtr<Provider>(RefCountedPtr<GeneratedProvider>::create(
                 server.task()->getModel(), server.task(), proxy, "PelliumBL",
-                LifecycleProvider::INTERFACE_NAME));
+                GeneratedProvider::INTERFACE_NAME));
             return m_Provider;
         }));
         m_Transport->waitConnected(*m_Provider);
     }
-    ~LifecycleRoad() {
+    ~ProviderRoad() {
         // The provider signs its subscriptions out as it goes; their ends come back as jobs from
         // the task's memory, which must still be there when they run.
         m_Provider.reset();
@@ -217,6 +223,12 @@ public:
         m_ServerAgent.getImplementation()->stop();
         m_ServerAgent.getImplementation()->join();
         m_ServerAgent.getImplementation()->detach();
+    }
+    Fake& fake() { return m_Fake; }
+    // Lets what the fake's agent and the task queued so far run.
+    void settle() {
+        settle(m_ServerAgent);
+        m_Transport->settle();
     }
 
 private:
@@ -237,6 +249,10 @@ private:
     qz::core::AutoPtr<Provider> m_Provider;
     std::unique_ptr<TransportServer> m_Transport;
 };
+
+using LifecycleRoad =
+    ProviderRoad<qz::iface::adaptor::jsonws::com::quellor::navigation::LifecycleProvider,
+                 qz::iface::testing::com::quellor::navigation::LifecycleFakeServer>;
 
 // The baseline: answers every message with its own payload, on the endpoint thread.
 class BareEchoServer {
@@ -333,6 +349,97 @@ private:
     int m_Sent = 0;
     Clock::time_point m_Start;
     std::vector<double> m_Latencies;
+};
+
+// One peer registered for one signal; counts the signals that arrive and when the last came.
+class SignalClient {
+public:
+    SignalClient(uint16_t port, const std::string& signal) {
+        quiet(m_Client);
+        m_Client.init_asio();
+        m_Client.set_tcp_post_init_handler([this](Handle h) { noDelay(m_Client, h); });
+        m_Client.set_open_handler([this](Handle) { m_Opened.set_value(); });
+        m_Client.set_message_handler([this](Handle, Client::message_ptr) {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_Count;
+            m_Last = Clock::now();
+            m_Changed.notify_all();
+        });
+        websocketpp::lib::error_code ec;
+        auto connection =
+            m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
+        m_Handle = connection->get_handle();
+        m_Client.connect(connection);
+        m_Thread = std::thread([this] { m_Client.run(); });
+        m_Opened.get_future().wait();
+        m_Client.send(m_Handle,
+                      "{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"" + signal +
+                          "\",\"forceSend\":true}",
+                      websocketpp::frame::opcode::text, ec);
+    }
+    ~SignalClient() {
+        m_Client.stop();
+        m_Thread.join();
+    }
+    long count() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Count;
+    }
+    // When the count-th signal arrived.
+    Clock::time_point waitFor(long count) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_Count >= count; });
+        return m_Last;
+    }
+
+private:
+    using Client = websocketpp::client<websocketpp::config::asio_client>;
+    Client m_Client;
+    std::thread m_Thread;
+    Handle m_Handle;
+    std::promise<void> m_Opened;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    long m_Count = 0;
+    Clock::time_point m_Last;
+};
+
+struct PushFigures {
+    double p50 = 0;
+    double perSecond = 0;
+};
+
+// Pushes of one attribute from the fake's side to one registered peer: the p50 from push to
+// frame, one at a time, then the rate of a burst.
+template <class Attribute, class Road>
+PushFigures measurePushes(Road& road, const std::string& signal,
+                          const typename Attribute::Record::status_type& value, int count) {
+    SignalClient peer(road.port, signal);
+    // Registered once the forced first signal came back.
+    long seen = 1;
+    peer.waitFor(seen);
+    std::vector<double> micros;
+    for (int i = 0; i < count; ++i) {
+        const Clock::time_point start = Clock::now();
+        road.road.fake().template push<Attribute>(value);
+        const Clock::time_point arrived = peer.waitFor(++seen);
+        micros.push_back(std::chrono::duration<double, std::micro>(arrived - start).count());
+    }
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) road.road.fake().template push<Attribute>(value);
+    peer.waitFor(seen + count);
+    PushFigures figures;
+    std::sort(micros.begin(), micros.end());
+    figures.p50 = micros[micros.size() / 2];
+    figures.perSecond = count / std::chrono::duration<double>(Clock::now() - start).count();
+    return figures;
+}
+
+template <class R>
+struct PortedRoad {
+    PortedRoad() : port(freePort()), road(port) {}
+    uint16_t port;
+    R road;
 };
 
 struct Figures {
@@ -575,5 +682,62 @@ int main(int argc, char** argv) {
         std::printf("\nidle host (Lifecycle road, one connected client): %.3f %% of one core\n",
                     idlePercent(std::chrono::milliseconds(3000)));
     }
+
+    // A pushed value to one JSON subscriber: DestinationMemory's count of waypoints reached beside
+    // Guidance's next maneuver (a record with four lanes) of the same rounds.
+    namespace mgr = qz::iface::mgr::com::quellor::navigation;
+    namespace fake = qz::iface::testing::com::quellor::navigation;
+    using DestinationMemoryRoad =
+        ProviderRoad<qz::iface::adaptor::jsonws::com::quellor::navigation::DestinationMemoryProvider,
+                     fake::DestinationMemoryFakeServer>;
+    using GuidanceRoad =
+        ProviderRoad<qz::iface::adaptor::jsonws::com::quellor::navigation::GuidanceProvider,
+                     fake::GuidanceFakeServer>;
+    mgr::Guidance::NextManeuverInfosStatus next;
+    fillSample(next.nextManeuverInfos, 3);
+    next.nextManeuverInfos.LaneInfos.LaneInfos.resize(4);
+    for (int i = 0; i < 4; ++i) fillSample(next.nextManeuverInfos.LaneInfos.LaneInfos[i], i);
+    std::vector<double> d50, dRate, g50, gRate;
+    const int pushes = std::max(100, single / 4);
+    for (int round = 0; round < rounds; ++round) {
+        {
+            PortedRoad<DestinationMemoryRoad> road;
+            const PushFigures f =
+                measurePushes<mgr::DestinationMemory::LastGuidedRouteNumberOfWaypointsReachedAttribute>(
+                    road, "com.quellor.navigation.DestinationMemory.LastGuidedRouteNumberOfWaypointsReached",
+                    {7}, pushes);
+            d50.push_back(f.p50);
+            dRate.push_back(f.perSecond);
+        }
+        {
+            PortedRoad<GuidanceRoad> road;
+            const PushFigures f = measurePushes<mgr::Guidance::NextManeuverInfosAttribute>(
+                road, "com.quellor.navigation.Guidance.NextManeuverInfos", next, pushes);
+            g50.push_back(f.p50);
+            gRate.push_back(f.perSecond);
+        }
+    }
+    std::printf("\npushes to one JSON subscriber, medians of %d rounds of %d pushes\n", rounds, pushes);
+    std::printf("%-30s %10s %12s\n", "value", "p50 us", "pushes/s");
+    std::printf("%-30s %10.1f %12.0f\n", "destination memory (u32)", median(d50), median(dRate));
+    std::printf("%-30s %10.1f %12.0f\n", "guidance next maneuver", median(g50), median(gRate));
+    std::printf("%-30s %10.2f %12.2f\n", "ratio", median(g50) / median(d50),
+                median(dRate) / median(gRate));
+    // What the larger value adds by itself: written as JSON once and as the frame's text.
+    const int conversions = 20000;
+    double written = 0;
+    std::vector<double> c50;
+    for (int round = 0; round < rounds; ++round) {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < conversions; ++i) {
+            Json::Value args;
+            qz::iface::adaptor::jsonws::toJson(args, next);
+            written += static_cast<double>(Json::FastWriter().write(args).size());
+        }
+        c50.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                      conversions);
+    }
+    std::printf("%-30s %10.1f %12s (%.0f bytes)\n", "guidance value to JSON text", median(c50), "",
+                written / (rounds * conversions));
     return 0;
 }

@@ -233,6 +233,17 @@ def define_variant(declared, side):
     return lines
 
 
+def _plain(type_ref):
+    if type_ref.is_vector():
+        return _plain(type_ref.element)
+    return type_ref.is_primitive()
+
+
+def _same_on_both_sides(variant):
+    """A variant of primitives only is one C++ type on both sides: its converters exist once."""
+    return all(_plain(a.type) for a in variant.alternatives)
+
+
 def sensitive_keys(module):
     """The JSON keys of the module's fields marked sensitive, each once, in declaration order."""
     fields = []
@@ -269,7 +280,7 @@ def source(module):
             elif isinstance(declared, Record):
                 rules = PEER_RULES.get((tuple(module.package), declared.qualified))
                 lines += define_record(cpp.qualified(declared, side), declared.fields, side, rules)
-            else:
+            elif side == SDK or not _same_on_both_sides(declared):
                 lines += define_variant(declared, side)
     for q, fields in _interface_pairs(module):
         lines += define_record(q, fields, MGR)

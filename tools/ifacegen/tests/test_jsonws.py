@@ -79,6 +79,27 @@ class Provider(unittest.TestCase):
                          re.findall(r"AttributeState<[\w:]+Attribute> m_(\w+);", header))
 
 
+class VariantConverters(unittest.TestCase):
+    """A variant of primitives is one C++ type on both sides and gets its converters once; a
+    variant holding a record gets them per side."""
+
+    def test_once_for_primitives_per_side_for_records(self):
+        module = types_module(
+            {"record": "A::R", "fields": [["x", "u8"]]},
+            {"variant": "A::Plain", "alternatives": [["Text", "string"], ["Bytes", "vector<u8>"]]},
+            {"variant": "A::Mixed", "alternatives": [["Number", "u64"], ["Record", "A::R"]]})
+        root = DescriptionRoot({"demo/Values": module})
+        try:
+            files = outputs(root.load("demo/Values"), "jsonconv")
+        finally:
+            root.close()
+        source = next(text for path, text in files.items() if path.endswith(".cpp"))
+        writers = re.findall(r"bool toJson\(Json::Value& target, const ([\w:]+)& value\) \{",
+                             source)
+        self.assertEqual(1, sum(1 for w in writers if w.endswith("A::Plain")))
+        self.assertEqual(2, sum(1 for w in writers if w.endswith("A::Mixed")))
+
+
 class Refusals(unittest.TestCase):
     def test_module_without_interface(self):
         root = DescriptionRoot({"demo/Types": types_module({"enum": "A::E", "values": [["X", 0]]})})

@@ -18,6 +18,7 @@
 #include "idl/mgr/navigation/NavigationExtAgent.h"
 #include "idl/mgr/navigation/VicsOnHorizon.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
+#include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
@@ -35,6 +36,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -300,7 +304,7 @@ TEST_F(StartStop, DeployedProviderGivesANewClientPerCallUntilStop) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    EXPECT_EQ(m_Bl->getGuidance(), nullptr) << "an interface without a provider manager";
+    EXPECT_EQ(m_Bl->getEngineering(), nullptr) << "an interface without a provider manager";
     first->reset();
     second->reset();
     ASSERT_EQ(m_Bl->stop(), 0);
@@ -357,6 +361,49 @@ TEST_F(StartStop, DeployedLifecycleProviderGivesANewClientPerCallUntilStop) {
     second->reset();
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(m_Bl->getLifecycle(), nullptr) << "not after stop";
+}
+
+// Waits for the one answer of a call; callbacks come on the provider's agent.
+class NotProcessedListener : public qz::sdk::com::quellor::navigation::Guidance::IListener {
+public:
+    void onStartGuidance(void* token) override { answered(token, 1); }
+    void onStartGuidanceError(void* token) override { answered(token, 2); }
+    void onStartGuidanceNotProcessed(void* token) override { answered(token, 0); }
+    // The status of the answer with the token, or -1 when none came.
+    int waitForAnswer(void* token) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_Token == token; });
+        return m_Token == token ? m_Status : -1;
+    }
+
+private:
+    void answered(void* token, int status) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Token = token;
+        m_Status = status;
+        m_Changed.notify_all();
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    void* m_Token = nullptr;
+    int m_Status = -1;
+};
+
+// Nothing publishes Guidance in this script: the client's calls are answered as not processed.
+TEST_F(StartStop, DeployedGuidanceProviderAnswersCallsNotProcessedUntilServed) {
+    configure(script("guidance.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    qz::sdk::com::quellor::navigation::Guidance* guidance = m_Bl->getGuidance();
+    ASSERT_NE(guidance, nullptr);
+    NotProcessedListener listener;
+    ASSERT_TRUE(guidance->addListener(&listener));
+    int token = 0;
+    guidance->StartGuidance(&token);
+    EXPECT_EQ(listener.waitForAnswer(&token), 0);
+    guidance->removeListener(&listener);
+    guidance->reset();
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(m_Bl->getGuidance(), nullptr) << "not after stop";
 }
 
 // A host service handed in before start is attached when its facade is deployed, one handed in
