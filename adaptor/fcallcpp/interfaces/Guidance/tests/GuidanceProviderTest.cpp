@@ -5,6 +5,7 @@
 
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "fcallcpp/testing/FacadeWorld.h"
+#include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/GuidanceFacade.h"
 #include "idl/fcallcpp/navigation/GuidanceProvider.h"
 #include "idl/testing/navigation/Guidance.h"
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+QZ_IN_PROCESS_PROVIDER_TESTS(navigation, Guidance);
 
 namespace {
 

@@ -3,6 +3,8 @@
 // name table, the record forms with their double-nested lanes and one-key variants, the argument
 // shapes of the requests, and signals without "args".
 
+#include "FacadeSuites.h"
+#include "JsonProviderSuites.h"
 #include "JsonText.h"
 #include "ProviderWorld.h"
 
