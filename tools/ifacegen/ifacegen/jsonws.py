@@ -96,8 +96,8 @@ def header(module):
 
 # Processors registered per group: each instantiates a request or sign-in processor, so a
 # large interface spreads them over several sources.
-GROUP = 12
-SPLIT_FUNCTIONS = 24
+GROUP = 8
+SPLIT_FUNCTIONS = 16
 
 
 def _groups(i):
