@@ -39,7 +39,10 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON)
+# Line tables only (FUZZ_FLAGS): crash reports keep file and line, the build is much quicker.
+flags=${FUZZ_FLAGS:--O1 -g1 -DNDEBUG}
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags"
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags")
 if [ -n "${QZ_EXCLUDE:-}" ]; then args+=("-DQZ_EXCLUDE=$QZ_EXCLUDE"); fi
 if [ -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" "${args[@]}" >/dev/null

@@ -53,8 +53,13 @@ exclusion() {  # <pattern>...: one ctest -E pattern, or nothing
   echo "${joined:1}"
 }
 
+# Instrumented code is compiled with -O1 and line tables only (SANITIZE_FLAGS): reports keep
+# their file and line, and the stage compiles about twice as fast as with -O2 -g.
+flags=${SANITIZE_FLAGS:--O1 -g1 -DNDEBUG}
+
 configure() {  # <build dir> <QZ_SANITIZE value>
-  local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2")
+  local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2"
+              "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags")
   args+=("-DQZ_EXCLUDE=${QZ_EXCLUDE-bench}")
   if [ -f "$1/build.ninja" ]; then
     cmake -S "$top" -B "$1" "${args[@]}" >/dev/null
