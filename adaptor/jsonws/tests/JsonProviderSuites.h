@@ -103,7 +103,13 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
         EXPECT_EQ("signal", placeholder["type"].asString());
         EXPECT_EQ(signal, placeholder["signal"].asString());
         EXPECT_TRUE(placeholder["invalid"].asBool());
-        EXPECT_TRUE(placeholder["args"].isObject());
+        // A status without fields is a signal without "args".
+        const bool fieldless = c.valueArguments.empty();
+        if (fieldless) {
+            EXPECT_TRUE(placeholder["args"].isNull());
+        } else {
+            EXPECT_TRUE(placeholder["args"].isObject());
+        }
 
         c.push(world.server);
         world.settle();
@@ -112,7 +118,11 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
         const Json::Value value = parse(got[0]);
         EXPECT_EQ(signal, value["signal"].asString());
         EXPECT_FALSE(value.isMember("invalid"));
-        EXPECT_TRUE(value["args"].isObject());
+        if (fieldless) {
+            EXPECT_TRUE(value["args"].isNull());
+        } else {
+            EXPECT_TRUE(value["args"].isObject());
+        }
     }
 }
 

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+QZ_JSON_PROVIDER_TESTS(navigation, Guidance);
+QZ_JSON_FACADE_TESTS(navigation, Guidance);
+
 namespace qz {
 namespace iface {
 namespace adaptor {
