@@ -25,13 +25,17 @@
 #include "idl/fcallcpp/navigation/LifecycleProvider.h"
 #include "idl/fcallcpp/navigation/LocationFacade.h"
 #include "idl/fcallcpp/navigation/NavigationExtAgentFacade.h"
+#include "idl/fcallcpp/navigation/RouteInfosExtensionProvider.h"
+#include "idl/fcallcpp/navigation/RoutingProvider.h"
 #include "idl/fcallcpp/navigation/SpeechServiceFacade.h"
 #include "idl/fcallcpp/navigation/VicsOnHorizonFacade.h"
 
 #define QZ_BL_FCALLCPP_FACADES(X)                                                     \
     X(VicsOnHorizon) X(ExtCanMsgService) X(ExtHall) X(ExtHallProperties) X(NavigationExtAgent) \
     X(Location) X(SpeechService)
-#define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation) X(Lifecycle, navigation)
+#define QZ_BL_FCALLCPP_PROVIDERS(X)                                                    \
+    X(DestinationMemory, navigation) X(Lifecycle, navigation) X(Routing, navigation) \
+    X(RouteInfosExtension, navigation)
 
 namespace qz {
 namespace sdk {

@@ -10,11 +10,15 @@
 
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
 #include "idl/jsonws/navigation/LifecycleProvider.h"
+#include "idl/jsonws/navigation/RouteInfosExtensionProvider.h"
+#include "idl/jsonws/navigation/RoutingProvider.h"
 #include "qz_bl/JsonWsProvider.h"
 
 #define QZ_BL_JSONWS_PROVIDERS(X) \
     X(DestinationMemory, navigation) \
-    X(Lifecycle, navigation)
+    X(Lifecycle, navigation) \
+    X(Routing, navigation) \
+    X(RouteInfosExtension, navigation)
 
 #define QZ_BL_JSONWS_DECLARE(If, ns)                                                               \
     QZ_JSONWS_PROVIDER_MANAGER(If, ::qz::iface::adaptor::jsonws::com::quellor::ns::If##Provider,   \
