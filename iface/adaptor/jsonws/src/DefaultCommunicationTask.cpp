@@ -2,6 +2,7 @@
 
 #include "jsonws/BuiltinError.h"
 #include "jsonws/Provider.h"
+#include "jsonws/Sensitive.h"
 
 #include <cstring>
 #include <exception>
@@ -255,7 +256,7 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
 
 void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t connection) {
     if (m_MessageLog.isVerboseEnabled()) {
-        std::string line = "IN c=" + std::to_string(connection) + ": " + text;
+        std::string line = "IN c=" + std::to_string(connection) + ": " + redacted(text);
         m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
     }
     Json::Value root;
@@ -267,13 +268,13 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         parsed = false;  // the reader throws past its nesting limit
     }
     if (!parsed) {
-        m_MessageLog.warn("invalid JSON object: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON object: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          std::string(), connection);
         return;
     }
     if (!root.isObject()) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          std::string(), connection);
         return;
@@ -295,7 +296,7 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
                                         uint32_t connection) {
     std::string type;
     if (!readText(root, "type", type)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'type' is not a string", connection);
         return;
@@ -303,7 +304,7 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
     const bool reply = type == "result" || type == "signal" || type == "error";
     std::string component;
     if (!readText(root, "component", component)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         // Replies are never answered.
         if (!reply)
             sendBuiltinError(std::string(), std::string(), std::string(),
@@ -337,7 +338,7 @@ void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
     const Json::Value& token = valueOf(root, "token");
     std::string method;
     if (!readText(root, "method", method)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
                          "'method' is not a string", connection);
         return;
@@ -382,7 +383,7 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
                                                     const std::string& text, uint32_t connection) {
     std::string signal;
     if (!readText(root, "signal", signal)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'signal' is not a string", connection);
         return;
@@ -428,12 +429,12 @@ bool DefaultCommunicationTask::findPending(const Json::Value& root, const Messag
                                            core::AutoPtr<IMethodCallResultHandler>& handler) {
     uint32_t token = 0;
     if (!readToken(root, token)) {
-        m_Log.warn("dropping reply with an unreadable token: %s", quoted(text).c_str());
+        m_Log.warn("dropping reply with an unreadable token: %s", quoted(redacted(text)).c_str());
         return false;
     }
     auto it = m_Pending.find(PendingKey{address, connection, token});
     if (it == m_Pending.end()) {
-        m_Log.warn("unexpected result message: %s", quoted(text).c_str());
+        m_Log.warn("unexpected result message: %s", quoted(redacted(text)).c_str());
         return false;
     }
     // Removed before the handler runs: it may send the next request.
@@ -471,7 +472,7 @@ void DefaultCommunicationTask::dispatchSignal(const Json::Value& root, const std
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        m_Log.warn("unexpected signal: %s", text.c_str());
+        m_Log.warn("unexpected signal: %s", redacted(text).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
@@ -516,7 +517,7 @@ void DefaultCommunicationTask::dispatchError(const Json::Value& root, const std:
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        m_Log.warn("unexpected result message: %s", quoted(text).c_str());
+        m_Log.warn("unexpected result message: %s", quoted(redacted(text)).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
