@@ -8,6 +8,7 @@
 #include "idl/jsonws/navigation/RoutingProvider.h"
 #include "idl/testing/navigation/Routing.h"
 
+#include "jsonws/Sensitive.h"
 #include "log/Context.h"
 
 #include <gtest/gtest.h>
