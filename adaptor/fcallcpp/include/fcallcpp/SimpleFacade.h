@@ -13,23 +13,29 @@
 //
 // Every forwarded call is kept in a table of pending calls under a token that never repeats.
 // An answer with a token that is not there (answered already, ended, or never issued) is
-// dropped, so a late or doubled answer cannot reach a freed call. When the implementation goes
-// away (unavailable, detached, or the facade destroyed) every pending call is answered as not
-// processed and every subscription is cancelled: nobody waits for a service that is gone.
+// dropped with a log line, so a late or doubled answer cannot reach a freed call. When the
+// implementation goes away (unavailable, detached, or the facade destroyed) every pending call
+// is answered as not processed and every subscription is cancelled: nobody waits for a service
+// that is gone.
 
 #include "comm/Interface.h"
 #include "comm/SimpleDynamicProxyMaster.h"
 #include "comm/SubscriberList.h"
 #include "core/Agent.h"
 #include "core/ResourcesBinder.h"
+#include "log/Context.h"
 
 #include <boost/logic/tribool.hpp>
+
+#include <cxxabi.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -199,11 +205,16 @@ protected:
     }
 
     // An answer of the implementation: fill(record) writes the result or the error, then the
-    // call is answered with the status. Unknown tokens are dropped.
+    // call is answered with the status. A token is never taken for an address: one that names
+    // no pending call of this operation is dropped.
     template <class Record, class Fill>
     void answer(void* token, int status, Fill&& fill) {
         Call<Record> call = m_Pending.take<Record>(token);
-        if (call.isEmpty()) return;
+        if (call.isEmpty()) {
+            m_Log.warn("dropping an answer with token %p: it names no pending call of %s", token,
+                       readableName(typeid(Record)).c_str());
+            return;
+        }
         fill(call.record());
         call.complete(status);
     }
@@ -274,10 +285,19 @@ protected:
     }
 
 private:
+    static std::string readableName(const std::type_info& type) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+        std::string text = status == 0 && name != nullptr ? name : type.name();
+        std::free(name);
+        return text;
+    }
+
     // A list that could not be locked counts neither as empty nor as subscribed.
     static bool definitely(boost::logic::tribool answer) { return static_cast<bool>(answer); }
     static bool definitelyNot(boost::logic::tribool answer) { return static_cast<bool>(!answer); }
 
+    base::log::ContextStandard m_Log{typeid(MgrI), "Facade"};
     mutable std::mutex m_Mutex;
     comm::SimpleDynamicProxyMaster m_Master;
     std::atomic<SdkI*> m_Implementation{nullptr};

@@ -71,6 +71,18 @@ bool readToken(const Json::Value& root, uint32_t& token) {
     }
 }
 
+// What a failure line says of a message: its address and token, never its arguments, which may
+// hold a user's addresses and phone numbers.
+std::string describeMessage(const Json::Value& root) {
+    std::string out;
+    for (const char* key : {"type", "component", "method", "signal", "token"}) {
+        const Json::Value* value = member(root, key);
+        if (!value || value->isArray() || value->isObject()) continue;
+        out += std::string(out.empty() ? "" : " ") + key + "=" + value->asString();
+    }
+    return out;
+}
+
 const Json::Value& valueOf(const Json::Value& root, const char* key) {
     const Json::Value* value = member(root, key);
     return value ? *value : NULL_VALUE;
@@ -272,9 +284,11 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
     try {
         dispatch(root, text, connection);
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(), redacted(text).c_str());
+        m_Log.error("failed to process JSON message (%s): %s", e.what(),
+                    describeMessage(root).c_str());
     } catch (...) {
-        m_Log.error("failed to process JSON message (unknown exception): %s", redacted(text).c_str());
+        m_Log.error("failed to process JSON message (unknown exception): %s",
+                    describeMessage(root).c_str());
     }
 }
 
@@ -357,12 +371,13 @@ void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
     try {
         handled = provider->handleRequest(address.name, valueOf(root, "args"), token, connection);
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(), redacted(text).c_str());
+        m_Log.error("failed to process JSON message (%s): %s", e.what(),
+                    describeMessage(root).c_str());
         sendBuiltinError(component, method, std::string(), token, GeneralError, e.what(),
                          connection);
         return;
     }
-    if (!handled) m_Log.warn("failed to process JSON message: %s", redacted(text).c_str());
+    if (!handled) m_Log.warn("failed to process JSON message: %s", describeMessage(root).c_str());
 }
 
 void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
@@ -402,12 +417,13 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
             handled = provider->handleUnregister(address.name, connection);
         }
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(), redacted(text).c_str());
+        m_Log.error("failed to process JSON message (%s): %s", e.what(),
+                    describeMessage(root).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
                          connection);
         return;
     }
-    if (!handled) m_Log.warn("failed to process JSON message: %s", redacted(text).c_str());
+    if (!handled) m_Log.warn("failed to process JSON message: %s", describeMessage(root).c_str());
 }
 
 bool DefaultCommunicationTask::findPending(const Json::Value& root, const MessageAddress& address,

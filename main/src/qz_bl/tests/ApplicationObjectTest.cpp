@@ -124,6 +124,8 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     PelliumBLImpl* bl = PelliumBLImpl::instance();
     EXPECT_EQ(bl->getDestinationMemory(), nullptr);
     EXPECT_EQ(bl->getLifecycle(), nullptr);
+    EXPECT_EQ(bl->getRouting(), nullptr);
+    EXPECT_EQ(bl->getRouteInfosExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
     EXPECT_TRUE(bl->setExtHall(nullptr));
@@ -145,7 +147,8 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderGuidance", "FCallCppProviderLifecycle"}));
+                              "FCallCppProviderGuidance", "FCallCppProviderLifecycle",
+                              "FCallCppProviderRouteInfosExtension", "FCallCppProviderRouting"}));
 }
 
 }  // namespace

@@ -124,7 +124,9 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
                                                 "JsonWsProviderGuidance",
-                                                "JsonWsProviderLifecycle"}));
+                                                "JsonWsProviderLifecycle",
+                                                "JsonWsProviderRouteInfosExtension",
+                                                "JsonWsProviderRouting"}));
 }
 
 struct WiringCase {

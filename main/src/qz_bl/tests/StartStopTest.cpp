@@ -20,6 +20,8 @@
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
+#include "idl/sdk/navigation/RouteInfosExtension.h"
+#include "idl/sdk/navigation/Routing.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
@@ -404,6 +406,26 @@ TEST_F(StartStop, DeployedGuidanceProviderAnswersCallsNotProcessedUntilServed) {
     guidance->reset();
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(m_Bl->getGuidance(), nullptr) << "not after stop";
+}
+
+// Nothing publishes the two routing interfaces in this script: their providers still hand out
+// clients.
+TEST_F(StartStop, DeployedRoutingProvidersGiveANewClientPerCallUntilStop) {
+    configure(script("routing.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    qz::sdk::com::quellor::navigation::Routing* routing = m_Bl->getRouting();
+    qz::sdk::com::quellor::navigation::Routing* second = m_Bl->getRouting();
+    qz::sdk::com::quellor::navigation::RouteInfosExtension* highway = m_Bl->getRouteInfosExtension();
+    ASSERT_NE(routing, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(highway, nullptr);
+    EXPECT_NE(routing, second);
+    routing->reset();
+    second->reset();
+    highway->reset();
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(m_Bl->getRouting(), nullptr) << "not after stop";
+    EXPECT_EQ(m_Bl->getRouteInfosExtension(), nullptr) << "not after stop";
 }
 
 // A host service handed in before start is attached when its facade is deployed, one handed in
