@@ -19,6 +19,7 @@
 #include "qz_bl/FCallCppProvider.h"
 
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
+#include "idl/fcallcpp/navigation/EngineeringProvider.h"
 #include "idl/fcallcpp/navigation/ExtCanMsgServiceFacade.h"
 #include "idl/fcallcpp/navigation/ExtHallFacade.h"
 #include "idl/fcallcpp/navigation/ExtHallPropertiesFacade.h"
@@ -31,7 +32,8 @@
 #define QZ_BL_FCALLCPP_FACADES(X)                                                     \
     X(VicsOnHorizon) X(ExtCanMsgService) X(ExtHall) X(ExtHallProperties) X(NavigationExtAgent) \
     X(Location) X(SpeechService)
-#define QZ_BL_FCALLCPP_PROVIDERS(X) X(DestinationMemory, navigation) X(Lifecycle, navigation)
+#define QZ_BL_FCALLCPP_PROVIDERS(X) \
+    X(DestinationMemory, navigation) X(Engineering, navigation) X(Lifecycle, navigation)
 
 namespace qz {
 namespace sdk {

@@ -9,11 +9,13 @@
 // that order: X(<If>, <navigation|framework>).
 
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
+#include "idl/jsonws/navigation/EngineeringProvider.h"
 #include "idl/jsonws/navigation/LifecycleProvider.h"
 #include "qz_bl/JsonWsProvider.h"
 
 #define QZ_BL_JSONWS_PROVIDERS(X) \
     X(DestinationMemory, navigation) \
+    X(Engineering, navigation) \
     X(Lifecycle, navigation)
 
 #define QZ_BL_JSONWS_DECLARE(If, ns)                                                               \

@@ -123,6 +123,7 @@ TEST_F(ApplicationObject, VersionIsFixedAndAvailableBeforeStart) {
 TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     PelliumBLImpl* bl = PelliumBLImpl::instance();
     EXPECT_EQ(bl->getDestinationMemory(), nullptr);
+    EXPECT_EQ(bl->getEngineering(), nullptr);
     EXPECT_EQ(bl->getLifecycle(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
@@ -145,7 +146,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderLifecycle"}));
+                              "FCallCppProviderEngineering", "FCallCppProviderLifecycle"}));
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
         EXPECT_EQ(desires.size(), 2u) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
+                                                "JsonWsProviderEngineering",
                                                 "JsonWsProviderLifecycle"}));
 }
 

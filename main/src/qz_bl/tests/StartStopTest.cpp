@@ -11,6 +11,7 @@
 
 #include "config/Configuration.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
+#include "idl/sdk/navigation/Engineering.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,28 @@ TEST_F(StartStop, DeployedLifecycleProviderGivesANewClientPerCallUntilStop) {
     second->reset();
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(m_Bl->getLifecycle(), nullptr) << "not after stop";
+}
+
+// Nothing publishes these interfaces in this script: their providers still hand out clients,
+// a new one per call, until stop.
+TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClientsUntilStop) {
+    configure(script("search-interfaces.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    std::vector<std::function<void()>> afterStop;
+    const auto expectClients = [&](const char* what, auto getter) {
+        SCOPED_TRACE(what);
+        auto* first = (m_Bl->*getter)();
+        auto* second = (m_Bl->*getter)();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        first->reset();
+        second->reset();
+        afterStop.push_back([this, what, getter] { EXPECT_EQ((m_Bl->*getter)(), nullptr) << what; });
+    };
+    expectClients("Engineering", &PelliumBLImpl::getEngineering);
+    ASSERT_EQ(m_Bl->stop(), 0);
+    for (const auto& check : afterStop) check();
 }
 
 // A host service handed in before start is attached when its facade is deployed, one handed in
