@@ -10,13 +10,15 @@
 
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
 #include "idl/jsonws/navigation/EngineeringProvider.h"
+#include "idl/jsonws/navigation/EtcExtensionProvider.h"
 #include "idl/jsonws/navigation/LifecycleProvider.h"
 #include "qz_bl/JsonWsProvider.h"
 
 #define QZ_BL_JSONWS_PROVIDERS(X) \
     X(DestinationMemory, navigation) \
     X(Engineering, navigation) \
-    X(Lifecycle, navigation)
+    X(Lifecycle, navigation) \
+    X(EtcExtension, navigation)
 
 #define QZ_BL_JSONWS_DECLARE(If, ns)                                                               \
     QZ_JSONWS_PROVIDER_MANAGER(If, ::qz::iface::adaptor::jsonws::com::quellor::ns::If##Provider,   \

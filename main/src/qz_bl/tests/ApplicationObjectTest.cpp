@@ -125,6 +125,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getDestinationMemory(), nullptr);
     EXPECT_EQ(bl->getEngineering(), nullptr);
     EXPECT_EQ(bl->getLifecycle(), nullptr);
+    EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
     EXPECT_TRUE(bl->setExtHall(nullptr));
@@ -146,7 +147,8 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderEngineering", "FCallCppProviderLifecycle"}));
+                              "FCallCppProviderEngineering", "FCallCppProviderLifecycle",
+                              "FCallCppProviderEtcExtension"}));
 }
 
 }  // namespace

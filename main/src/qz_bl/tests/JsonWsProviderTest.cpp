@@ -124,7 +124,8 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
                                                 "JsonWsProviderEngineering",
-                                                "JsonWsProviderLifecycle"}));
+                                                "JsonWsProviderLifecycle",
+                                                "JsonWsProviderEtcExtension"}));
 }
 
 struct WiringCase {

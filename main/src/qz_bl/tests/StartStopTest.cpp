@@ -12,6 +12,7 @@
 #include "config/Configuration.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Engineering.h"
+#include "idl/sdk/navigation/EtcExtension.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
@@ -336,6 +337,7 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
         afterStop.push_back([this, what, getter] { EXPECT_EQ((m_Bl->*getter)(), nullptr) << what; });
     };
     expectClients("Engineering", &PelliumBLImpl::getEngineering);
+    expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }
