@@ -21,6 +21,7 @@
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
 #include "idl/fcallcpp/navigation/EngineeringProvider.h"
 #include "idl/fcallcpp/navigation/EtcExtensionProvider.h"
+#include "idl/fcallcpp/navigation/FreeTextSearchProvider.h"
 #include "idl/fcallcpp/navigation/ExtCanMsgServiceFacade.h"
 #include "idl/fcallcpp/navigation/ExtHallFacade.h"
 #include "idl/fcallcpp/navigation/ExtHallPropertiesFacade.h"
@@ -34,8 +35,8 @@
     X(VicsOnHorizon) X(ExtCanMsgService) X(ExtHall) X(ExtHallProperties) X(NavigationExtAgent) \
     X(Location) X(SpeechService)
 #define QZ_BL_FCALLCPP_PROVIDERS(X) \
-    X(DestinationMemory, navigation) X(Engineering, navigation) X(Lifecycle, navigation) \
-        X(EtcExtension, navigation)
+    X(DestinationMemory, navigation) X(Engineering, navigation) \
+        X(FreeTextSearch, navigation) X(Lifecycle, navigation) X(EtcExtension, navigation)
 
 namespace qz {
 namespace sdk {

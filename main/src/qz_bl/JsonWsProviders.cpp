@@ -11,12 +11,14 @@
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
 #include "idl/jsonws/navigation/EngineeringProvider.h"
 #include "idl/jsonws/navigation/EtcExtensionProvider.h"
+#include "idl/jsonws/navigation/FreeTextSearchProvider.h"
 #include "idl/jsonws/navigation/LifecycleProvider.h"
 #include "qz_bl/JsonWsProvider.h"
 
 #define QZ_BL_JSONWS_PROVIDERS(X) \
     X(DestinationMemory, navigation) \
     X(Engineering, navigation) \
+    X(FreeTextSearch, navigation) \
     X(Lifecycle, navigation) \
     X(EtcExtension, navigation)
 

@@ -124,6 +124,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     PelliumBLImpl* bl = PelliumBLImpl::instance();
     EXPECT_EQ(bl->getDestinationMemory(), nullptr);
     EXPECT_EQ(bl->getEngineering(), nullptr);
+    EXPECT_EQ(bl->getFreeTextSearch(), nullptr);
     EXPECT_EQ(bl->getLifecycle(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
@@ -147,7 +148,8 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderEngineering", "FCallCppProviderLifecycle",
+                              "FCallCppProviderEngineering", "FCallCppProviderFreeTextSearch",
+                              "FCallCppProviderLifecycle",
                               "FCallCppProviderEtcExtension"}));
 }
 

@@ -124,6 +124,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
                                                 "JsonWsProviderEngineering",
+                                                "JsonWsProviderFreeTextSearch",
                                                 "JsonWsProviderLifecycle",
                                                 "JsonWsProviderEtcExtension"}));
 }

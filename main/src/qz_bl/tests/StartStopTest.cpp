@@ -13,6 +13,7 @@
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Engineering.h"
 #include "idl/sdk/navigation/EtcExtension.h"
+#include "idl/sdk/navigation/FreeTextSearch.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
@@ -338,6 +339,7 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     };
     expectClients("Engineering", &PelliumBLImpl::getEngineering);
     expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
+    expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }
