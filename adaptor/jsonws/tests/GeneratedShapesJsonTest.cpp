@@ -48,22 +48,30 @@ TEST(GeneratedShapesJson, SamplesOfEveryKindComeBackOnBothSides) {
     samplesComeBack<sdk::Shapes::Choice>();
 }
 
-TEST(GeneratedShapesJson, VariantIsOneKeyNamingTheAlternative) {
+// Read from the first key, in declared order, whose value is not null; written as that key alone.
+TEST(GeneratedShapesJson, VariantIsReadFromTheFirstKeyThatIsNotNull) {
     const struct {
         const char* json;
         bool reads;
         std::size_t index;
+        const char* writes;  // what the value read writes back
     } cases[] = {
-        {R"({"Count":5})", true, 0},
-        {R"({"Other":5})", true, 1},
-        {R"({"Lane":{"width":3,"kinds":["MINUS","LOWEST"]}})", true, 2},
-        {R"({"Text":"x"})", true, 3},
-        {R"({"Text":5})", false, 0},
-        {R"({"Count":5,"Other":6})", false, 0},
-        {R"({"Unknown":5})", false, 0},
-        {R"({})", false, 0},
-        {R"(5)", false, 0},
-        {R"(null)", false, 0},
+        {R"({"Count":5})", true, 0, R"({"Count":5})"},
+        {R"({"Other":5})", true, 1, R"({"Other":5})"},
+        {R"({"Lane":{"width":3,"kinds":["MINUS","LOWEST"]}})", true, 2,
+         R"({"Lane":{"kinds":["MINUS","LOWEST"],"width":3}})"},
+        {R"({"Text":"x"})", true, 3, R"({"Text":"x"})"},
+        {R"({"Other":6,"Count":5})", true, 0, R"({"Count":5})"},
+        {R"({"Count":null,"Other":6,"Text":"later"})", true, 1, R"({"Other":6})"},
+        {R"({"Unknown":1,"Text":"x"})", true, 3, R"({"Text":"x"})"},
+        // The first key that is not null decides, even when it does not read.
+        {R"({"Count":"five","Other":6})", false, 0, ""},
+        {R"({"Text":5})", false, 0, ""},
+        {R"({"Count":null})", false, 0, ""},
+        {R"({"Unknown":5})", false, 0, ""},
+        {R"({})", false, 0, ""},
+        {R"(5)", false, 0, ""},
+        {R"(null)", false, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -73,7 +81,7 @@ TEST(GeneratedShapesJson, VariantIsOneKeyNamingTheAlternative) {
             EXPECT_EQ(c.index, choice.index());
             Json::Value written;
             ASSERT_TRUE(toJson(written, choice));
-            EXPECT_EQ(text(parse(c.json)), text(written));
+            EXPECT_EQ(c.writes, text(written));
         }
     }
 }

@@ -1,6 +1,7 @@
 """C++ spelling of the model: namespaces, types, initialisers, parameters, include paths."""
 
 import json
+import re
 
 from .model import PRIMITIVES, capitalised
 
@@ -31,9 +32,20 @@ def other(side):
     return MGR if side == SDK else SDK
 
 
+def home_side(declared, side):
+    """The side whose namespace holds the type as seen from `side`: a client-side-only record
+    is the client-side type on both sides."""
+    return SDK if declared.sdk_only else side
+
+
 def qualified(declared, side):
     """Always fully qualified: a field may carry the name of its own type."""
-    return "::%s::%s" % (namespace(declared.module, side), declared.qualified)
+    return "::%s::%s" % (namespace(declared.module, home_side(declared, side)), declared.qualified)
+
+
+def declared_on(module_types, side):
+    """The types that have a declaration of their own on the side."""
+    return [t for t in module_types if side == SDK or not t.sdk_only]
 
 
 class Context:
@@ -68,7 +80,11 @@ def type_name(type_ref, side, context=None):
         return PRIMITIVES[type_ref.name][0]
     if type_ref.kind == "vector":
         return "std::vector<%s>" % type_name(type_ref.element, side, context)
-    if context is not None and context.side == side and context.relative(type_ref.declared):
+    if type_ref.kind == "map":
+        return "std::map<%s, %s>" % (type_name(type_ref.key, side, context),
+                                     type_name(type_ref.element, side, context))
+    if (context is not None and context.side == side and not type_ref.declared.sdk_only
+            and context.relative(type_ref.declared)):
         return type_ref.declared.qualified
     return qualified(type_ref.declared, side)
 
@@ -123,6 +139,8 @@ def initialiser(field, side, context=None):
     t = field.type
     if t.is_enum():
         enum = t.declared
+        if field.default is None and enum.default is not None:
+            return enumerator(enum, enum.default, side, context)
         if field.default is None:
             return enum_value(enum, 0, side, context)
         if isinstance(field.default, str):
@@ -182,6 +200,10 @@ def _needs(type_ref, needed):
     if type_ref.kind == "vector":
         needed.add("vector")
         _needs(type_ref.element, needed)
+    elif type_ref.kind == "map":
+        needed.add("map")
+        _needs(type_ref.key, needed)
+        _needs(type_ref.element, needed)
     elif type_ref.kind == "primitive":
         if type_ref.name == "string":
             needed.add("string")
@@ -223,3 +245,85 @@ def grouped_by_collection(types):
         else:
             groups.append((declared.collection, [declared]))
     return groups
+
+
+# ---- splitting a large source over several translation units ----
+
+# Lines of definitions (before formatting) per translation unit: about what compiles in a few
+# seconds, far below the time a build may spend on one file.
+SPLIT_LINES = 1200
+
+_LITERAL = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
+_OPEN_NAMESPACE = re.compile(r"^namespace( [A-Za-z_][A-Za-z0-9_:]*)? \{$")
+_CLOSE_NAMESPACE = re.compile(r"^\}  // namespace( [A-Za-z_][A-Za-z0-9_:]*)?$")
+
+
+def _braces(line):
+    text = _LITERAL.sub("", line).split("//")[0]
+    return text.count("{") - text.count("}")
+
+
+def split_source(path, lines, limit=SPLIT_LINES):
+    """{path: lines} of one generated source: as it is when it is short; else cut between
+    top-level definitions into files of about `limit` lines, the first keeping the path and the
+    others numbered (Foo.cpp, Foo_2.cpp, ...). Every file repeats the includes, the anonymous
+    namespace blocks seen so far (tables and aliases) and reopens the namespaces it is in."""
+    if len(lines) <= limit * 3 // 2:
+        return {path: lines}
+    head = []
+    index = 0
+    while index < len(lines) and not _OPEN_NAMESPACE.match(lines[index]):
+        head.append(lines[index])
+        index += 1
+    files = []
+    current = list(head)
+    stack = []  # the open namespaces, as their opening lines
+    shared = []  # anonymous namespace blocks, repeated in later files
+    size = 0
+    depth = 0  # braces other than namespaces
+    anonymous = None
+    while index < len(lines):
+        line = lines[index]
+        index += 1
+        if depth == 0 and anonymous is None and _OPEN_NAMESPACE.match(line):
+            if line == "namespace {":
+                anonymous = [line]
+            else:
+                stack.append(line)
+            current.append(line)
+            continue
+        if anonymous is not None:
+            anonymous.append(line)
+            current.append(line)
+            if depth == 0 and _CLOSE_NAMESPACE.match(line):
+                shared.append((list(stack), anonymous))
+                anonymous = None
+            else:
+                depth += _braces(line)
+            continue
+        if depth == 0 and _CLOSE_NAMESPACE.match(line):
+            stack.pop()
+            current.append(line)
+            continue
+        depth += _braces(line)
+        current.append(line)
+        size += 1
+        if depth == 0 and line == "" and size >= limit and index < len(lines):
+            files.append(current + close_namespaces_of(stack))
+            current = list(head) + list(stack)
+            for where, block in shared:
+                if where == stack:
+                    current += [""] + block
+            current.append("")
+            size = 0
+    files.append(current)
+    stem = path[:-len(".cpp")]
+    return {(path if n == 0 else "%s_%d.cpp" % (stem, n + 1)): f for n, f in enumerate(files)}
+
+
+def close_namespaces_of(stack):
+    out = []
+    for opening in reversed(stack):
+        name = opening[len("namespace "):-len(" {")]
+        out.append("}  // namespace %s" % name)
+    return out

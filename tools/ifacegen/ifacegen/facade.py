@@ -139,7 +139,7 @@ def source(module):
         base = cpp.callback_name(op.name)
         record = "Mgr::%sRecord" % op.name
         counter = records.Counter()
-        lines.append("void %s::%s(%s) {" % (name, base, result_parameters(op, SDK)))
+        lines.append("void %s::%s(%s) {" % (name, base + i.result_suffix, result_parameters(op, SDK)))
         if op.results:
             lines.append("    answer<%s>(callerToken, %s::STATUS_RESULT, [&](%s& pendingCall) {"
                          % (record, record, record))
@@ -170,7 +170,7 @@ def source(module):
         base = cpp.callback_name(attr.name)
         counter = records.Counter()
         fields = attr.listener_fields()
-        lines.append("void %s::%s(%s) {" % (name, base, parameters(fields, SDK)))
+        lines.append("void %s::%s(%s) {" % (name, base + i.value_suffix, parameters(fields, SDK)))
         if attr.status:
             lines.append("    deliver(m_%s, [&](Mgr::%sStatus& lastValue) {" % (attr.name, attr.name))
             if attr.status_record is not None:

@@ -128,7 +128,7 @@ def provider_source(module):
         lines.append("    void handleResult(%s& call, const Mgr::%sRes& result) {" % (request, op.name))
         if not op.results:
             lines.append("        (void)result;")
-        lines += _delivery(op.results, "result", base, ["tokenOf(call)"], counter)
+        lines += _delivery(op.results, "result", base + i.result_suffix, ["tokenOf(call)"], counter)
         lines.append("    }")
         lines.append("    void handleError(%s& call) {" % request)
         if op.error:
@@ -153,9 +153,9 @@ def provider_source(module):
             for f in attr.status:
                 lines += records.convert_statements("status." + f.name, "value." + f.name, f.type,
                                                     MGR, counter, "        ")
-            lines.append("        deliverCall(&Listener::%s, std::move(value));" % base)
+            lines.append("        deliverCall(&Listener::%s, std::move(value));" % (base + i.value_suffix))
         else:
-            lines += _delivery(attr.status, "status", base, [], counter)
+            lines += _delivery(attr.status, "status", base + i.value_suffix, [], counter)
         lines.append("    }")
         lines.append("    void handleCancel(%s& subscription) {" % subscription)
         lines.append("        if (ends(m_%sSlot, subscription)) deliverCall(&Listener::%s%s);"

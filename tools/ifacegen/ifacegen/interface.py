@@ -24,10 +24,10 @@ def sdk_members(i):
              "dispatchNext", "onAvailable", "onUnavailable", "notifyPending", "detail"}
     for op in i.operations:
         base = cpp.callback_name(op.name)
-        names |= {op.name, base, base + "Error", base + "NotProcessed"}
+        names |= {op.name, base + i.result_suffix, base + "Error", base + "NotProcessed"}
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        names |= {cpp.subscribe_name(attr), cpp.unsubscribe_name(attr), base,
+        names |= {cpp.subscribe_name(attr), cpp.unsubscribe_name(attr), base + i.value_suffix,
                   base + i.cancelled_suffix}
     return names
 
@@ -163,14 +163,14 @@ def sdk_interface(module):
              "    class IListener {", "    public:"]
     for op in i.operations:
         base = cpp.callback_name(op.name)
-        lines.append("        virtual void %s(%s) {}" % (base, result_parameters(op, SDK, context)))
+        lines.append("        virtual void %s(%s) {}" % (base + i.result_suffix, result_parameters(op, SDK, context)))
         lines.append("        virtual void %sError(%s) {}"
                      % (base, error_parameters(op, SDK, context)))
         lines.append("        virtual void %sNotProcessed(void* callerToken) {}" % base)
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
         lines.append("        virtual void %s(%s) {}"
-                     % (base, parameters(attr.listener_fields(), SDK, context=context)))
+                     % (base + i.value_suffix, parameters(attr.listener_fields(), SDK, context=context)))
         lines.append("        virtual void %s%s() {}" % (base, i.cancelled_suffix))
     lines += ["", "    protected:", "        ~IListener() = default;", "    };", ""]
     for op in i.operations:
@@ -214,12 +214,12 @@ def listener_overrides(module):
     lines = []
     for op in i.operations:
         base = cpp.callback_name(op.name)
-        lines.append("    void %s(%s) override;" % (base, result_parameters(op, SDK)))
+        lines.append("    void %s(%s) override;" % (base + i.result_suffix, result_parameters(op, SDK)))
         lines.append("    void %sError(%s) override;" % (base, error_parameters(op, SDK)))
         lines.append("    void %sNotProcessed(void* callerToken) override;" % base)
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        lines.append("    void %s(%s) override;" % (base, parameters(attr.listener_fields(), SDK)))
+        lines.append("    void %s(%s) override;" % (base + i.value_suffix, parameters(attr.listener_fields(), SDK)))
         lines.append("    void %s%s() override;" % (base, i.cancelled_suffix))
     return lines
 
@@ -243,10 +243,10 @@ def listener_callbacks(module):
     names = []
     for op in i.operations:
         base = cpp.callback_name(op.name)
-        names += [base, base + "Error", base + "NotProcessed"]
+        names += [base + i.result_suffix, base + "Error", base + "NotProcessed"]
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        names += [base, base + i.cancelled_suffix]
+        names += [base + i.value_suffix, base + i.cancelled_suffix]
     return names + ["onAvailable", "onUnavailable", "notifyPending"]
 
 

@@ -60,12 +60,18 @@ def write_call(target, value, type_ref, side):
     """A bool expression writing value into the JSON lvalue target."""
     if type_ref.is_vector():
         return "writeArray(%s, %s, %s)" % (target, value, writer_lambda(type_ref.element, side))
+    if type_ref.is_map():
+        return "writePairs(%s, %s, %s, %s)" % (target, value, writer_lambda(type_ref.key, side),
+                                               writer_lambda(type_ref.element, side))
     return "toJson(%s, %s)" % (target, value)
 
 
 def read_call(source, target, type_ref, side):
     if type_ref.is_vector():
         return "readArray(%s, %s, %s)" % (source, target, reader_lambda(type_ref.element, side))
+    if type_ref.is_map():
+        return "readPairs(%s, %s, %s, %s)" % (source, target, reader_lambda(type_ref.key, side),
+                                              reader_lambda(type_ref.element, side))
     return "fromJson(%s, %s)" % (source, target)
 
 
@@ -88,7 +94,7 @@ def _key(text):
 def declarations(module):
     lines = []
     for side in (SDK, MGR):
-        for declared in module.types:
+        for declared in cpp.declared_on(module.types, side):
             q = cpp.qualified(declared, side)
             if isinstance(declared, Enum):
                 lines.append("bool toJson(Json::Value& target, %s value);" % q)
@@ -108,6 +114,7 @@ def header(module):
              "// JSON form of this module's records and enumerations (both sides), overloads of the",
              "// shared field kinds of jsonws/Kinds.h.", "",
              '#include "jsonws/Kinds.h"',
+             '#include "jsonws/Sensitive.h"',
              '#include "%s"' % cpp.header(module, "sdk"),
              '#include "%s"' % cpp.header(module, "mgr")]
     lines += ['#include "%s"' % header_path(m) for m in module.imports]
@@ -133,7 +140,7 @@ def enum_tables(module):
             q = cpp.qualified(declared, side)
             lines.append("const EnumName<%s> %s[] = {" % (q, _table_name(declared, side)))
             for name, _ in declared.values:
-                lines.append("    {%s, %s::%s}," % (_key(name), q, name))
+                lines.append("    {%s, %s::%s}," % (_key(declared.json_name(name)), q, name))
             lines.append("};")
             lines.append("")
     return lines
@@ -194,40 +201,69 @@ def define_record(q, fields, side, rules=None):
 
 
 def define_variant(declared, side):
-    """A variant is an object with one key, the name of the alternative it holds."""
+    """A variant is written as an object with one key, the name of the alternative it holds. It
+    is read from the first key, in declared order, whose value is not null; later keys are not
+    looked at, a null key counts as absent, and an object without any fails."""
     q = cpp.qualified(declared, side)
     lines = ["bool toJson(Json::Value& target, const %s& value) {" % q,
-             "    if (!prepareObject(target)) {", "        return false;", "    }",
+             "    Json::Value object(Json::objectValue);",
+             "    bool written = false;",
              "    switch (value.index()) {"]
     for index, a in enumerate(declared.alternatives):
         lines += ["        case %d:" % index,
-                  "            return %s;" % write_call("target[%s]" % _key(a.name),
-                                                        "std::get<%d>(value)" % index, a.type,
-                                                        side)]
-    lines += ["        default:", "            return false;", "    }", "}", "",
+                  "            written = %s;" % write_call("object[%s]" % _key(a.json_key),
+                                                         "std::get<%d>(value)" % index, a.type,
+                                                         side),
+                  "            break;"]
+    lines += ["        default:", "            return false;", "    }",
+              "    if (written) {", "        target = std::move(object);", "    }",
+              "    return written;", "}", "",
               "bool fromJson(const Json::Value& source, %s& target) {" % q,
-              "    if (!source.isObject() || source.size() != 1) {", "        return false;",
-              "    }"]
+              "    if (!source.isObject()) {", "        return false;", "    }"]
     for index, a in enumerate(declared.alternatives):
-        lines += ["    if (source.isMember(%s)) {" % _key(a.name),
-                  "        target.emplace<%d>();" % index,
-                  "        return %s;" % read_call("source[%s]" % _key(a.name),
-                                                   "std::get<%d>(target)" % index, a.type, side),
+        lines += ["    {",
+                  "        const Json::Value& chosen = source[%s];" % _key(a.json_key),
+                  "        if (!chosen.isNull()) {",
+                  "            target.emplace<%d>();" % index,
+                  "            return %s;" % read_call("chosen", "std::get<%d>(target)" % index,
+                                                       a.type, side),
+                  "        }",
                   "    }"]
     lines += ["    return false;", "}", ""]
     return lines
 
 
+def sensitive_keys(module):
+    """The JSON keys of the module's fields marked sensitive, each once, in declaration order."""
+    fields = []
+    for declared in module.types:
+        fields += getattr(declared, "fields", None) or getattr(declared, "alternatives", None) or []
+    if module.interface:
+        for record_fields in interface_records(module)[1]:
+            fields += record_fields
+    keys = []
+    for f in fields:
+        if f.sensitive and f.json_key not in keys:
+            keys.append(f.json_key)
+    return keys
+
+
 def source(module):
     lines = [cpp.source_header_line(module), "",
-             '#include "%s"' % header_path(module), "", "#include <variant>", ""]
+             '#include "%s"' % header_path(module), "", "#include <utility>", "#include <variant>", ""]
     lines += cpp.open_namespaces(NAMESPACE)
     lines.append("")
+    keys = sensitive_keys(module)
+    if keys:
+        lines += ["namespace {", "",
+                  "// Values of these keys never reach a log line of a JSON message.",
+                  "[[maybe_unused]] const bool kSensitiveKeysAdded = addSensitiveKeys({%s});"
+                  % ", ".join(_key(k) for k in keys), "", "}  // namespace", ""]
     tables = enum_tables(module)
     if tables:
         lines += ["namespace {", ""] + tables + ["}  // namespace", ""]
     for side in (SDK, MGR):
-        for declared in module.types:
+        for declared in cpp.declared_on(module.types, side):
             if isinstance(declared, Enum):
                 lines += define_enum(declared, side)
             elif isinstance(declared, Record):

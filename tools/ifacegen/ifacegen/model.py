@@ -58,11 +58,15 @@ ENUM_UNDERLYING = {"i32": "std::int32_t", "u32": "std::uint32_t"}
 class TypeRef:
     """A field type: a primitive, a vector of a type, or a declared type (enum, record, variant)."""
 
-    def __init__(self, kind, name=None, element=None, declared=None):
-        self.kind = kind  # "primitive", "vector", "declared"
+    def __init__(self, kind, name=None, element=None, declared=None, key=None):
+        self.kind = kind  # "primitive", "vector", "map", "declared"
         self.name = name
-        self.element = element
+        self.element = element  # of a vector; the mapped type of a map
         self.declared = declared
+        self.key = key  # of a map
+
+    def is_map(self):
+        return self.kind == "map"
 
     def is_primitive(self):
         return self.kind == "primitive"
@@ -90,11 +94,15 @@ class TypeRef:
             return self.name
         if self.kind == "vector":
             return "vector<%s>" % self.element.describe()
+        if self.kind == "map":
+            return "map<%s,%s>" % (self.key.describe(), self.element.describe())
         return self.declared.qualified
 
     def dependencies(self):
         if self.kind == "vector":
             return self.element.dependencies()
+        if self.kind == "map":
+            return self.key.dependencies() + self.element.dependencies()
         if self.kind == "declared":
             return [self.declared]
         return []
@@ -102,13 +110,15 @@ class TypeRef:
 
 class Field:
     def __init__(self, name, type_ref, default=None, pass_by=None, json_key=None,
-                 validity_of=None):
+                 validity_of=None, sensitive=False):
         self.name = name
         self.type = type_ref
         self.default = default
         self.pass_by = pass_by  # None (the rule), "value" or "ref"
         self.json_key = json_key or name
         self.validity_of = validity_of  # the field this generated flag belongs to
+        # A secret (token, VIN, phone number): never printed, never logged in JSON texts.
+        self.sensitive = sensitive
 
     def by_value(self):
         if self.pass_by == "value":
@@ -119,6 +129,8 @@ class Field:
 
 
 class Declared:
+    sdk_only = False
+
     def __init__(self, module, collection, name):
         self.module = module
         self.collection = collection
@@ -130,10 +142,17 @@ class Declared:
 
 
 class Enum(Declared):
-    def __init__(self, module, collection, name, values, underlying):
+    def __init__(self, module, collection, name, values, underlying, json_names=None,
+                 default=None):
         super().__init__(module, collection, name)
         self.values = values  # [(name, int)]
         self.underlying = underlying
+        self.json_names = dict(json_names or {})  # C++ name -> wire name, where they differ
+        self.default = default  # the enumerator fields of this type start with, or None (0)
+
+    def json_name(self, name):
+        """The name that JSON peers read and write for an enumerator."""
+        return self.json_names.get(name, name)
 
     def value_of(self, name):
         for n, v in self.values:
@@ -143,9 +162,11 @@ class Enum(Declared):
 
 
 class Record(Declared):
-    def __init__(self, module, collection, name, fields):
+    def __init__(self, module, collection, name, fields, sdk_only=False):
         super().__init__(module, collection, name)
         self.fields = fields
+        # Declared on the client side only; the manager side names the client-side type.
+        self.sdk_only = sdk_only
 
 
 class Variant(Declared):
@@ -181,13 +202,16 @@ class Attribute:
 
 class Interface:
     def __init__(self, name, operations, attributes, cancelled_suffix, json_name, component,
-                 nested=()):
+                 nested=(), result_suffix="", value_suffix=""):
         self.name = name
         # Collections of the module whose types are also named inside the interface classes.
         self.nested = list(nested)
         self.operations = operations
         self.attributes = attributes
         self.cancelled_suffix = cancelled_suffix
+        # on<Op><result_suffix> receives a result, on<Attr><value_suffix> a value.
+        self.result_suffix = result_suffix
+        self.value_suffix = value_suffix
         self.json_name = json_name
         self.component = component
 
@@ -355,9 +379,12 @@ class _Builder:
         if kind == "enum":
             return self._enum(entry, collection, name, where)
         if kind == "record":
-            allowed = {"record", "fields", "summary"}
+            allowed = {"record", "fields", "summary", "side"}
             self._keys(entry, allowed, where)
-            record = Record(self.module, collection, name, [])
+            side = entry.get("side")
+            if side not in (None, "sdk"):
+                self.fail(where, "'side' is \"sdk\" (a record without a manager-side twin)")
+            record = Record(self.module, collection, name, [], side == "sdk")
             record.fields = self._fields(entry.get("fields", []), where)
             return self._declare(record, where)
         self._keys(entry, {"variant", "alternatives", "summary"}, where)
@@ -375,28 +402,49 @@ class _Builder:
                 self.fail(where, "unknown key '%s'" % key)
 
     def _enum(self, entry, collection, name, where):
-        self._keys(entry, {"enum", "values", "underlying", "summary"}, where)
+        self._keys(entry, {"enum", "values", "underlying", "default", "summary"}, where)
         underlying = entry.get("underlying", "i32")
         if underlying not in ENUM_UNDERLYING:
             self.fail(where, "underlying type must be one of %s" % ", ".join(ENUM_UNDERLYING))
         low, high = INTEGER_RANGES[underlying]
         values = []
         names = set()
+        json_names = {}
+        wire = set()
         raw = entry.get("values")
         if not isinstance(raw, list) or not raw:
             self.fail(where, "an enumeration needs a list of [name, value] pairs")
         for index, pair in enumerate(raw):
-            if (not isinstance(pair, list) or len(pair) != 2 or not isinstance(pair[1], int)
-                    or isinstance(pair[1], bool)):
-                self.fail("%s values[%d]" % (where, index), "expected [name, integer value]")
-            enumerator = self._name(pair[0], "%s values[%d]" % (where, index), "enumerator")
+            at = "%s values[%d]" % (where, index)
+            if (not isinstance(pair, list) or len(pair) not in (2, 3)
+                    or not isinstance(pair[1], int) or isinstance(pair[1], bool)):
+                self.fail(at, "expected [name, integer value] or [name, value, {\"json\": name}]")
+            enumerator = self._name(pair[0], at, "enumerator")
             if enumerator in names:
                 self.fail(where, "enumerator '%s' appears twice" % enumerator)
             if not low <= pair[1] <= high:
                 self.fail(where, "value %d of '%s' does not fit %s" % (pair[1], enumerator, underlying))
+            wire_name = enumerator
+            if len(pair) == 3:
+                options = pair[2]
+                if not isinstance(options, dict):
+                    self.fail(at, "options must be an object")
+                self._keys(options, {"json"}, at)
+                wire_name = options.get("json", enumerator)
+                if not isinstance(wire_name, str) or not wire_name:
+                    self.fail(at, "'json' must be a non-empty string")
+                if wire_name != enumerator:
+                    json_names[enumerator] = wire_name
+            if wire_name in wire:
+                self.fail(where, "JSON name '%s' appears twice" % wire_name)
+            wire.add(wire_name)
             names.add(enumerator)
             values.append((enumerator, pair[1]))
-        return self._declare(Enum(self.module, collection, name, values, underlying), where)
+        default = entry.get("default")
+        if default is not None and default not in names:
+            self.fail(where, "default %r is no enumerator of %s::%s" % (default, collection, name))
+        return self._declare(Enum(self.module, collection, name, values, underlying, json_names,
+                                  default), where)
 
     def _resolve(self, text, where):
         if not isinstance(text, str):
@@ -404,6 +452,21 @@ class _Builder:
         text = text.strip()
         if text.startswith("vector<") and text.endswith(">"):
             return TypeRef("vector", element=self._resolve(text[len("vector<"):-1], where))
+        if text.startswith("map<") and text.endswith(">"):
+            inner = text[len("map<"):-1]
+            depth = 0
+            for index, c in enumerate(inner):
+                depth += {"<": 1, ">": -1}.get(c, 0)
+                if c == "," and depth == 0:
+                    key = self._resolve(inner[:index], where)
+                    value = self._resolve(inner[index + 1:], where)
+                    break
+            else:
+                self.fail(where, "a map is written map<Key,Value>")
+            if not (key.is_enum() or (key.is_primitive() and key.name not in
+                                      ("bool", "float", "double"))):
+                self.fail(where, "a map key is an enumeration, an integer or a string")
+            return TypeRef("map", element=value, key=key)
         if text in PRIMITIVES:
             return TypeRef("primitive", name=text)
         if "::" not in text:
@@ -432,7 +495,7 @@ class _Builder:
             if not isinstance(options, dict):
                 self.fail(at, "options must be an object")
             for key in options:
-                if key not in ("default", "optional", "pass", "json"):
+                if key not in ("default", "optional", "pass", "json", "sensitive"):
                     self.fail(at, "unknown option '%s'" % key)
             default = options.get("default")
             if default is not None:
@@ -443,7 +506,10 @@ class _Builder:
             json_key = options.get("json")
             if json_key is not None and not isinstance(json_key, str):
                 self.fail(at, "'json' must be a string")
-            field = Field(name, type_ref, default, pass_by, json_key)
+            sensitive = options.get("sensitive", False)
+            if not isinstance(sensitive, bool):
+                self.fail(at, "'sensitive' must be true or false")
+            field = Field(name, type_ref, default, pass_by, json_key, sensitive=sensitive)
             added = [field]
             if options.get("optional"):
                 if not allow_optional:
@@ -498,9 +564,17 @@ class _Builder:
         listener = raw.get("listener", {})
         if not isinstance(listener, dict):
             self.fail(where, "'listener' must be an object")
-        cancelled = listener.get("cancelled", "Cancelled")
-        if not isinstance(cancelled, str) or not re.match(r"^[A-Za-z0-9_]+$", cancelled):
-            self.fail(where, "listener.cancelled must be a name suffix")
+        self._keys(listener, {"result", "value", "cancelled"}, where + " listener")
+        suffixes = {}
+        for key, default in (("result", ""), ("value", ""), ("cancelled", "Cancelled")):
+            suffix = listener.get(key, default)
+            if not isinstance(suffix, str) or not re.match(r"^[A-Za-z0-9_]*$", suffix) or (
+                    key == "cancelled" and not suffix):
+                self.fail(where, "listener.%s must be a name suffix" % key)
+            suffixes[key] = suffix
+        cancelled = suffixes["cancelled"]
+        if suffixes["value"] == cancelled:
+            self.fail(where, "listener.value and listener.cancelled must differ")
         json_info = raw.get("json", {})
         if not isinstance(json_info, dict):
             self.fail(where, "'json' must be an object")
@@ -543,10 +617,13 @@ class _Builder:
             self._unique(seen, attr_name, at)
         nested = self._list(raw, "nested", where)
         collections = {t.collection for t in self.module.types}
+        if name in {c.split("::")[0] for c in collections}:
+            self.fail(where, "collection '%s' has the interface's name" % name)
         for collection in nested:
             if collection not in collections:
                 self.fail(where, "nested '%s' is no collection of this module's types" % (collection,))
-        interface = Interface(name, operations, attributes, cancelled, json_name, component, nested)
+        interface = Interface(name, operations, attributes, cancelled, json_name, component, nested,
+                              suffixes["result"], suffixes["value"])
         self._check_generated_names(interface)
         return interface
 
@@ -581,11 +658,11 @@ class _Builder:
 
         for op in interface.operations:
             base = "on" + capitalised(op.name)
-            for suffix in ("", "Error", "NotProcessed"):
+            for suffix in (interface.result_suffix, "Error", "NotProcessed"):
                 callback(base + suffix, "operation " + op.name)
         for attr in interface.attributes:
             base = "on" + capitalised(attr.name)
-            callback(base, "attribute " + attr.name)
+            callback(base + interface.value_suffix, "attribute " + attr.name)
             callback(base + interface.cancelled_suffix, "attribute " + attr.name)
         for reserved in ("onAvailable", "onUnavailable", "notifyPending"):
             callback(reserved, "the listener itself")

@@ -8,7 +8,7 @@ from .model import Enum, Record, Variant
 def declare_types(module, side):
     """Declarations of the module's types inside the package namespace of one side."""
     lines = []
-    for collection, types in cpp.grouped_by_collection(module.types):
+    for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
         parts = collection.split("::")
         lines += cpp.open_namespaces(parts)
         for declared in types:
@@ -90,7 +90,7 @@ def in_namespaces(parts, body):
 def per_collection(module, side, define):
     """Definitions grouped in the namespaces of their declarations."""
     lines = []
-    for collection, types in cpp.grouped_by_collection(module.types):
+    for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
         body = []
         for declared in types:
             body += define(declared)
@@ -109,7 +109,9 @@ def declare_conversions(module, side_from):
     name = converter_name(side_from)
     side_to = cpp.other(side_from)
     lines = []
-    for collection, types in cpp.grouped_by_collection(module.types):
+    # A client-side-only record is the same type on both sides: nothing to convert.
+    twins = [t for t in module.types if not t.sdk_only]
+    for collection, types in cpp.grouped_by_collection(twins):
         parts = collection.split("::")
         lines += cpp.open_namespaces(parts)
         for declared in types:
@@ -145,12 +147,30 @@ def convert_statements(from_expr, to_expr, type_ref, side_from, counter, indent=
     if type_ref.is_enum():
         return [indent + "%s = static_cast<%s>(%s);"
                 % (to_expr, cpp.qualified(type_ref.declared, side_to), from_expr)]
+    if type_ref.is_record() and type_ref.declared.sdk_only:
+        return [indent + "%s = %s;" % (to_expr, from_expr)]
     if type_ref.is_record() or type_ref.is_variant():
         declared = type_ref.declared
         function = "::%s::%s::%s" % (cpp.namespace(declared.module, side_from),
                                      declared.collection, name)
         return [indent + "%s(%s, %s);" % (function, from_expr, to_expr)]
     element = type_ref.element
+    if type_ref.is_map():
+        if element.is_primitive() and type_ref.key.is_primitive():
+            return [indent + "%s = %s;" % (to_expr, from_expr)]
+        n = counter.next()
+        item, key, value = "item%d" % n, "key%d" % n, "value%d" % n
+        lines = [indent + "%s.clear();" % to_expr,
+                 indent + "for (const auto& %s : %s) {" % (item, from_expr),
+                 indent + "    %s %s{};" % (cpp.type_name(type_ref.key, side_to), key),
+                 indent + "    %s %s{};" % (cpp.type_name(element, side_to), value)]
+        lines += convert_statements(item + ".first", key, type_ref.key, side_from, counter,
+                                    indent + "    ")
+        lines += convert_statements(item + ".second", value, element, side_from, counter,
+                                    indent + "    ")
+        lines += [indent + "    %s.emplace(std::move(%s), std::move(%s));" % (to_expr, key, value),
+                  indent + "}"]
+        return lines
     if element.is_primitive():
         return [indent + "%s = %s;" % (to_expr, from_expr)]
     n = counter.next()
@@ -172,7 +192,7 @@ def define_conversions(module, side_from):
     side_to = cpp.other(side_from)
 
     def define(declared):
-        if isinstance(declared, Enum):
+        if isinstance(declared, Enum) or declared.sdk_only:
             return []
         target = cpp.qualified(declared, side_to)
         lines = ["void %s(const %s& from, %s& to) {" % (name, declared.name, target)]
@@ -248,7 +268,7 @@ def convert_header(module):
 
 def module_source(module, interface_equality):
     lines = [cpp.source_header_line(module), "",
-             '#include "%s"' % cpp.header(module, "convert"), ""]
+             '#include "%s"' % cpp.header(module, "convert"), "", "#include <utility>", ""]
     for side in (SDK, MGR):
         lines += define_equality(module, side)
     lines += interface_equality

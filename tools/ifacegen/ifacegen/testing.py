@@ -7,6 +7,14 @@ from .cpp import MGR, SDK
 from .model import Enum, Record, INTEGER_RANGES
 
 
+# Wiring cases per filling function.
+WIRING_GROUP = 8
+
+
+def _groups(items):
+    return (len(items) + WIRING_GROUP - 1) // WIRING_GROUP
+
+
 # ---- printing ----
 
 def print_statements(expr, type_ref, side, counter, indent="    "):
@@ -31,8 +39,22 @@ def print_statements(expr, type_ref, side, counter, indent="    "):
         lines += print_statements(item, type_ref.element, side, counter, indent + "        ")
         lines += [indent + "    }", indent + "}", indent + "os << ']';"]
         return lines
+    if type_ref.is_map():
+        n = counter.next()
+        item, first = "item%d" % n, "first%d" % n
+        lines = [indent + "os << '{';", indent + "{", indent + "    bool %s = true;" % first,
+                 indent + "    for (const auto& %s : %s) {" % (item, expr),
+                 indent + '        if (!%s) os << ", ";' % first,
+                 indent + "        %s = false;" % first]
+        lines += print_statements(item + ".first", type_ref.key, side, counter, indent + "        ")
+        lines.append(indent + '        os << ": ";')
+        lines += print_statements(item + ".second", type_ref.element, side, counter,
+                                  indent + "        ")
+        lines += [indent + "    }", indent + "}", indent + "os << '}';"]
+        return lines
     declared = type_ref.declared
-    function = "::%s::%s::printValue" % (cpp.namespace(declared.module, side), declared.collection)
+    function = "::%s::%s::printValue" % (
+        cpp.namespace(declared.module, cpp.home_side(declared, side)), declared.collection)
     return [indent + "%s(os, %s);" % (function, expr)]
 
 
@@ -41,6 +63,9 @@ def print_fields(fields, prefix, side, counter, indent="    "):
     for index, f in enumerate(fields):
         if index:
             lines.append(indent + 'os << ", ";')
+        if f.sensitive:
+            lines.append(indent + 'os << "%s=***";' % f.name)
+            continue
         lines.append(indent + 'os << "%s=";' % f.name)
         lines += print_statements(prefix + f.name, f.type, side, counter, indent)
     return lines
@@ -92,8 +117,24 @@ def sample_statements(expr, type_ref, side, seed, field_index, counter, indent="
                                    indent + "    ")
         lines.append(indent + "}")
         return lines
+    if type_ref.is_map():
+        # Two entries whose keys differ where the key type has two values.
+        n = counter.next()
+        item, key, value = "entry%d" % n, "key%d" % n, "value%d" % n
+        lines = [indent + "%s.clear();" % expr,
+                 indent + "for (int %s = 0; %s < 2; ++%s) {" % (item, item, item),
+                 indent + "    %s %s{};" % (cpp.type_name(type_ref.key, side), key),
+                 indent + "    %s %s{};" % (cpp.type_name(type_ref.element, side), value)]
+        lines += sample_statements(key, type_ref.key, side, "(%s) * 3 + %s" % (seed, item),
+                                   field_index, counter, indent + "    ")
+        lines += sample_statements(value, type_ref.element, side, "(%s) * 5 + %s" % (seed, item),
+                                   field_index, counter, indent + "    ")
+        lines += [indent + "    %s.emplace(std::move(%s), std::move(%s));" % (expr, key, value),
+                  indent + "}"]
+        return lines
     declared = type_ref.declared
-    function = "::%s::%s::fillSample" % (cpp.namespace(declared.module, side), declared.collection)
+    function = "::%s::%s::fillSample" % (
+        cpp.namespace(declared.module, cpp.home_side(declared, side)), declared.collection)
     return [indent + "%s(%s, %s);" % (function, expr, salt)]
 
 
@@ -108,7 +149,7 @@ def sample_fields(fields, prefix, side, counter, seed="seed"):
 
 def declarations(module, side):
     lines = []
-    for collection, types in cpp.grouped_by_collection(module.types):
+    for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
         parts = collection.split("::")
         lines += cpp.open_namespaces(parts)
         for declared in types:
@@ -127,7 +168,7 @@ def declarations(module, side):
 
 def definitions(module, side):
     lines = []
-    for declared in module.types:
+    for declared in cpp.declared_on(module.types, side):
         q = cpp.qualified(declared, side)
         ns = "::%s::%s" % (cpp.namespace(declared.module, side), declared.collection)
         counter = records.Counter()
@@ -307,7 +348,15 @@ def interface_declarations(module):
               "    };",
               "    static std::vector<OperationCase> operations();",
               "    static std::vector<AttributeCase> attributes();",
-              "};", ""]
+              ""]
+    # The cases are filled in groups, so that a large table spreads over several files.
+    groups = ["    static void addOperations%d(std::vector<OperationCase>& cases);" % g
+              for g in range(_groups(i.operations))]
+    groups += ["    static void addAttributes%d(std::vector<AttributeCase>& cases);" % g
+               for g in range(_groups(i.attributes))]
+    if groups:
+        lines += ["private:"] + groups
+    lines += ["};", ""]
     lines += cpp.close_namespaces(parts)
     return lines
 
@@ -355,6 +404,9 @@ def _print_arguments(fields, names, counter):
     for index, (f, n) in enumerate(zip(fields, names)):
         if index:
             lines.append('    os << ", ";')
+        if f.sensitive:
+            lines.append('    os << "%s=***";' % f.name)
+            continue
         lines.append('    os << "%s=";' % f.name)
         lines += print_statements(n, f.type, SDK, counter)
     return lines
@@ -382,12 +434,12 @@ def interface_definitions(module):
 
     for op in i.operations:
         base = cpp.callback_name(op.name)
-        lines += callback(base, result_parameters(op, SDK), op.results, True)
+        lines += callback(base + i.result_suffix, result_parameters(op, SDK), op.results, True)
         lines += callback(base + "Error", error_parameters(op, SDK), op.error or [], True)
         lines += callback(base + "NotProcessed", "void* callerToken", [], True)
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        lines += callback(base, parameters(attr.listener_fields(), SDK), attr.listener_fields(),
+        lines += callback(base + i.value_suffix, parameters(attr.listener_fields(), SDK), attr.listener_fields(),
                           False)
         lines += callback(base + i.cancelled_suffix, "", [], False)
     lines += fake_host_definitions(module)
@@ -402,7 +454,14 @@ def interface_definitions(module):
     # wiring table
     lines.append("std::vector<%sWiring::OperationCase> %sWiring::operations() {" % (i.name, i.name))
     lines.append("    std::vector<OperationCase> cases;")
+    lines += ["    addOperations%d(cases);" % g for g in range(_groups(i.operations))]
+    lines += ["    return cases;", "}", ""]
     for k, op in enumerate(i.operations):
+        if k % WIRING_GROUP == 0:
+            if k:
+                lines += ["}", ""]
+            lines.append("void %sWiring::addOperations%d(std::vector<OperationCase>& cases) {"
+                         % (i.name, k // WIRING_GROUP))
         seed = k + 1
         base = cpp.callback_name(op.name)
         lines.append("    {")
@@ -429,7 +488,7 @@ def interface_definitions(module):
         lines.append("                return true;")
         lines.append("            });")
         lines.append("        };")
-        lines.append('        c.resultCallback = "%s";' % base)
+        lines.append('        c.resultCallback = "%s";' % (base + i.result_suffix))
         lines.append('        c.errorCallback = "%sError";' % base)
         lines.append('        c.notProcessedCallback = "%sNotProcessed";' % base)
         lines.append("        {")
@@ -447,15 +506,21 @@ def interface_definitions(module):
         lines += ["        " + l for l in body]
         lines.append("            c.resultArguments = os.str();")
         lines.append("        }")
-        lines += _issued_and_answer(op, seed, sdk)
+        lines += _issued_and_answer(op, seed, sdk, i)
         lines.append("        cases.push_back(std::move(c));")
         lines.append("    }")
-    lines.append("    return cases;")
-    lines.append("}")
-    lines.append("")
+    if i.operations:
+        lines += ["}", ""]
     lines.append("std::vector<%sWiring::AttributeCase> %sWiring::attributes() {" % (i.name, i.name))
     lines.append("    std::vector<AttributeCase> cases;")
+    lines += ["    addAttributes%d(cases);" % g for g in range(_groups(i.attributes))]
+    lines += ["    return cases;", "}", ""]
     for j, attr in enumerate(i.attributes):
+        if j % WIRING_GROUP == 0:
+            if j:
+                lines += ["}", ""]
+            lines.append("void %sWiring::addAttributes%d(std::vector<AttributeCase>& cases) {"
+                         % (i.name, j // WIRING_GROUP))
         seed = 100 + j
         base = cpp.callback_name(attr.name)
         lines.append("    {")
@@ -473,7 +538,7 @@ def interface_definitions(module):
                      % (i.name, mgr, attr.name))
         lines.append("        c.subscribers = [](%sFakeServer& server) { return server.subscriberCount<%s::%sAttribute>(); };"
                      % (i.name, mgr, attr.name))
-        lines.append('        c.valueCallback = "%s";' % base)
+        lines.append('        c.valueCallback = "%s";' % (base + i.value_suffix))
         lines.append('        c.cancelledCallback = "%s%s";' % (base, i.cancelled_suffix))
         lines.append("        {")
         lines.append("            std::ostringstream os;")
@@ -498,12 +563,11 @@ def interface_definitions(module):
         lines += ["        " + l for l in _print_arguments(attr.listener_fields(), names, counter)]
         lines.append("            c.valueArguments = os.str();")
         lines.append("        }")
-        lines += _host_push(attr, seed, sdk)
+        lines += _host_push(attr, seed, sdk, i)
         lines.append("        cases.push_back(std::move(c));")
         lines.append("    }")
-    lines.append("    return cases;")
-    lines.append("}")
-    lines.append("")
+    if i.attributes:
+        lines += ["}", ""]
     lines += cpp.close_namespaces(parts)
     return lines
 
@@ -564,7 +628,7 @@ def _sample_locals(fields, prefix, seed, indent):
     return lines, names
 
 
-def _issued_and_answer(op, seed, sdk):
+def _issued_and_answer(op, seed, sdk, i):
     base = cpp.callback_name(op.name)
     lines = ["        {", "            std::ostringstream os;"]
     body, names = _sample_locals(op.arguments, "a", seed, "            ")
@@ -576,12 +640,12 @@ def _issued_and_answer(op, seed, sdk):
     lines.append("        c.hostAnswer = [](%s::IListener& listener, void* token) {" % sdk)
     body, names = _sample_locals(op.results, "r", seed, "            ")
     lines += body
-    lines.append("            listener.%s(%s);" % (base, ", ".join(["token"] + names)))
+    lines.append("            listener.%s(%s);" % (base + i.result_suffix, ", ".join(["token"] + names)))
     lines.append("        };")
     return lines
 
 
-def _host_push(attr, seed, sdk):
+def _host_push(attr, seed, sdk, i):
     base = cpp.callback_name(attr.name)
     lines = ["        c.hostPush = [](%s::IListener& listener) {" % sdk]
     if attr.status_record is not None:
@@ -594,6 +658,6 @@ def _host_push(attr, seed, sdk):
     else:
         body, names = _sample_locals(attr.status, "v", seed, "            ")
         lines += body
-    lines.append("            listener.%s(%s);" % (base, ", ".join(names)))
+    lines.append("            listener.%s(%s);" % (base + i.value_suffix, ", ".join(names)))
     lines.append("        };")
     return lines

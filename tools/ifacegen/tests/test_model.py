@@ -86,6 +86,34 @@ class Refusals(unittest.TestCase):
         ("derived names that meet",
          interface_module({"name": "I", "operations": [{"name": "Foo"}, {"name": "FooArg"}]}),
          "clashes with"),
+        ("two enumerators with one JSON name",
+         types_module({"enum": "A::E", "values": [["X", 0, {"json": "Y"}], ["Y", 1]]}),
+         "JSON name 'Y' appears twice"),
+        ("unknown enumerator option",
+         types_module({"enum": "A::E", "values": [["X", 0, {"wire": "Y"}]]}),
+         "unknown key 'wire'"),
+        ("map key that is no enumeration, integer or text",
+         types_module({"record": "A::R", "fields": [["m", "map<double,string>"]]}),
+         "a map key is an enumeration, an integer or a string"),
+        ("map without a value type",
+         types_module({"record": "A::R", "fields": [["m", "map<u8>"]]}),
+         "a map is written map<Key,Value>"),
+        ("enumeration default that is no enumerator",
+         types_module({"enum": "A::E", "default": "Z", "values": [["X", 4]]}),
+         "default 'Z' is no enumerator of A::E"),
+        ("record side other than the client side",
+         types_module({"record": "A::R", "side": "mgr", "fields": []}),
+         "'side' is"),
+        ("unknown listener option",
+         interface_module({"name": "I", "listener": {"results": "Result"}}),
+         "unknown key 'results'"),
+        ("result callback that meets the error callback",
+         interface_module({"name": "I", "listener": {"result": "Error"},
+                           "operations": [{"name": "Go"}]}),
+         "callback 'onGoError'"),
+        ("collection named like the interface",
+         interface_module({"name": "I"}, [{"enum": "I::E", "values": [["X", 0]]}]),
+         "collection 'I' has the interface's name"),
         ("callbacks that meet after capitalising",
          interface_module({"name": "I", "operations": [{"name": "stop"}, {"name": "Stop"}]}),
          "callback 'onStop'"),
@@ -139,6 +167,13 @@ class Meaning(unittest.TestCase):
         sparse = base.types[0]
         self.assertEqual([("MINUS", -5), ("ZERO", 0), ("VISIBLE", 36863), ("LOWEST", -2 ** 31)],
                          sparse.values)
+
+    def test_enumerator_json_name_stands_beside_its_cpp_name(self):
+        probe = self.loader.load("ifacegenprobe/WireNames")
+        edition = probe.types[0]
+        self.assertEqual([("EDITION_1", 0), ("EDITION_2", 1), ("PLAIN", 7)], edition.values)
+        self.assertEqual(["SW_VARIANT_0", "SW_VARIANT_1", "PLAIN"],
+                         [edition.json_name(n) for n, _ in edition.values])
 
     def test_imported_types_are_shared_not_copied(self):
         base = self.loader.load("ifacegentest/Base")

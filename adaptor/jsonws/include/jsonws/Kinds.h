@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,50 @@ bool readArray(const Json::Value& source, std::vector<T>& target, Read read) {
             return false;
         }
         target.push_back(std::move(value));
+    }
+    return true;
+}
+
+// An ordered map as an array of [key, value] pairs in ascending key order. On a failing entry
+// the target is left as it was.
+template <class K, class V, class WriteKey, class WriteValue>
+bool writePairs(Json::Value& target, const std::map<K, V>& values, WriteKey writeKey,
+                WriteValue writeValue) {
+    Json::Value array(Json::arrayValue);
+    for (const auto& entry : values) {
+        Json::Value pair(Json::arrayValue);
+        Json::Value key;
+        Json::Value value;
+        if (!writeKey(key, entry.first) || !writeValue(value, entry.second)) {
+            return false;
+        }
+        pair.append(std::move(key));
+        pair.append(std::move(value));
+        array.append(std::move(pair));
+    }
+    target = std::move(array);
+    return true;
+}
+
+// The target is cleared first; each entry must be an array of exactly two elements; of two
+// entries with one key the first stays. Entries read before a failing one stay in the map.
+template <class K, class V, class ReadKey, class ReadValue>
+bool readPairs(const Json::Value& source, std::map<K, V>& target, ReadKey readKey,
+               ReadValue readValue) {
+    target.clear();
+    if (!source.isArray()) {
+        return false;
+    }
+    for (const auto& pair : source) {
+        if (!pair.isArray() || pair.size() != 2) {
+            return false;
+        }
+        K key{};
+        V value{};
+        if (!readKey(pair[0u], key) || !readValue(pair[1u], value)) {
+            return false;
+        }
+        target.emplace(std::move(key), std::move(value));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "jsonws/BuiltinError.h"
 #include "jsonws/Provider.h"
+#include "jsonws/Sensitive.h"
 
 #include <cstring>
 #include <exception>
@@ -243,7 +244,7 @@ void DefaultCommunicationTask::onConnectionClosed(uint32_t connection) {
 
 void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t connection) {
     if (m_MessageLog.isVerboseEnabled()) {
-        std::string line = "IN c=" + std::to_string(connection) + ": " + text;
+        std::string line = "IN c=" + std::to_string(connection) + ": " + redacted(text);
         m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
     }
     Json::Value root;
@@ -255,13 +256,13 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         parsed = false;  // the reader throws past its nesting limit
     }
     if (!parsed) {
-        m_MessageLog.warn("invalid JSON object: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON object: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          std::string(), connection);
         return;
     }
     if (!root.isObject()) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          std::string(), connection);
         return;
@@ -271,9 +272,9 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
     try {
         dispatch(root, text, connection);
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(), text.c_str());
+        m_Log.error("failed to process JSON message (%s): %s", e.what(), redacted(text).c_str());
     } catch (...) {
-        m_Log.error("failed to process JSON message (unknown exception): %s", text.c_str());
+        m_Log.error("failed to process JSON message (unknown exception): %s", redacted(text).c_str());
     }
 }
 
@@ -281,7 +282,7 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
                                         uint32_t connection) {
     std::string type;
     if (!readText(root, "type", type)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'type' is not a string", connection);
         return;
@@ -289,7 +290,7 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
     const bool reply = type == "result" || type == "signal" || type == "error";
     std::string component;
     if (!readText(root, "component", component)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         // Replies are never answered.
         if (!reply)
             sendBuiltinError(std::string(), std::string(), std::string(),
@@ -323,7 +324,7 @@ void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
     const Json::Value& token = valueOf(root, "token");
     std::string method;
     if (!readText(root, "method", method)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
                          "'method' is not a string", connection);
         return;
@@ -354,12 +355,12 @@ void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
     try {
         handled = provider->handleRequest(address.name, valueOf(root, "args"), token, connection);
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(), text.c_str());
+        m_Log.error("failed to process JSON message (%s): %s", e.what(), redacted(text).c_str());
         sendBuiltinError(component, method, std::string(), token, GeneralError, e.what(),
                          connection);
         return;
     }
-    if (!handled) m_Log.warn("failed to process JSON message: %s", text.c_str());
+    if (!handled) m_Log.warn("failed to process JSON message: %s", redacted(text).c_str());
 }
 
 void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
@@ -367,7 +368,7 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
                                                     const std::string& text, uint32_t connection) {
     std::string signal;
     if (!readText(root, "signal", signal)) {
-        m_MessageLog.warn("invalid JSON message: %s", text.c_str());
+        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'signal' is not a string", connection);
         return;
@@ -399,12 +400,12 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
             handled = provider->handleUnregister(address.name, connection);
         }
     } catch (const std::exception& e) {
-        m_Log.error("failed to process JSON message (%s): %s", e.what(), text.c_str());
+        m_Log.error("failed to process JSON message (%s): %s", e.what(), redacted(text).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
                          connection);
         return;
     }
-    if (!handled) m_Log.warn("failed to process JSON message: %s", text.c_str());
+    if (!handled) m_Log.warn("failed to process JSON message: %s", redacted(text).c_str());
 }
 
 bool DefaultCommunicationTask::findPending(const Json::Value& root, const MessageAddress& address,
@@ -412,12 +413,12 @@ bool DefaultCommunicationTask::findPending(const Json::Value& root, const Messag
                                            core::AutoPtr<IMethodCallResultHandler>& handler) {
     uint32_t token = 0;
     if (!readToken(root, token)) {
-        m_Log.warn("dropping reply with an unreadable token: %s", quoted(text).c_str());
+        m_Log.warn("dropping reply with an unreadable token: %s", quoted(redacted(text)).c_str());
         return false;
     }
     auto it = m_Pending.find(PendingKey{address, connection, token});
     if (it == m_Pending.end()) {
-        m_Log.warn("unexpected result message: %s", quoted(text).c_str());
+        m_Log.warn("unexpected result message: %s", quoted(redacted(text)).c_str());
         return false;
     }
     // Removed before the handler runs: it may send the next request.
@@ -455,7 +456,7 @@ void DefaultCommunicationTask::dispatchSignal(const Json::Value& root, const std
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        m_Log.warn("unexpected signal: %s", text.c_str());
+        m_Log.warn("unexpected signal: %s", redacted(text).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
@@ -500,7 +501,7 @@ void DefaultCommunicationTask::dispatchError(const Json::Value& root, const std:
     }
     auto it = m_Subscriptions.find(SubscriptionKey(address, connection));
     if (it == m_Subscriptions.end()) {
-        m_Log.warn("unexpected result message: %s", quoted(text).c_str());
+        m_Log.warn("unexpected result message: %s", quoted(redacted(text)).c_str());
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;

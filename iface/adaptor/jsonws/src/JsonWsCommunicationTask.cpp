@@ -7,6 +7,7 @@
 #include "jsonws/Facade.h"
 #include "jsonws/IProviderStatusListener.h"
 #include "jsonws/Provider.h"
+#include "jsonws/Sensitive.h"
 #include "jsonws/WebsocketppEndpoints.h"
 
 #include <chrono>
@@ -297,7 +298,7 @@ void JsonWsCommunicationTask::logOut(uint32_t connection, const std::string& tex
     if (!m_MessageLog.isVerboseEnabled()) return;
     std::string line = connection == ALL_CONNECTIONS ? "OUT c=ANY: "
                                                      : "OUT c=" + std::to_string(connection) + ": ";
-    line += text;
+    line += redacted(text);
     const std::size_t limit = base::log::Context::getLogContainerMaxSize();
     if (line.size() > limit) line.resize(limit);
     m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
