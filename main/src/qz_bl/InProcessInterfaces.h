@@ -26,6 +26,7 @@
 #include "idl/fcallcpp/navigation/ExtHallFacade.h"
 #include "idl/fcallcpp/navigation/ExtHallPropertiesFacade.h"
 #include "idl/fcallcpp/navigation/LifecycleProvider.h"
+#include "idl/fcallcpp/navigation/LocationInputProvider.h"
 #include "idl/fcallcpp/navigation/LocationFacade.h"
 #include "idl/fcallcpp/navigation/NavigationExtAgentFacade.h"
 #include "idl/fcallcpp/navigation/SpeechServiceFacade.h"
@@ -36,7 +37,8 @@
     X(Location) X(SpeechService)
 #define QZ_BL_FCALLCPP_PROVIDERS(X) \
     X(DestinationMemory, navigation) X(Engineering, navigation) \
-        X(FreeTextSearch, navigation) X(Lifecycle, navigation) X(EtcExtension, navigation)
+        X(FreeTextSearch, navigation) X(Lifecycle, navigation) X(LocationInput, navigation) \
+        X(EtcExtension, navigation)
 
 namespace qz {
 namespace sdk {

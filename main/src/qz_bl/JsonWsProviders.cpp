@@ -13,6 +13,7 @@
 #include "idl/jsonws/navigation/EtcExtensionProvider.h"
 #include "idl/jsonws/navigation/FreeTextSearchProvider.h"
 #include "idl/jsonws/navigation/LifecycleProvider.h"
+#include "idl/jsonws/navigation/LocationInputProvider.h"
 #include "qz_bl/JsonWsProvider.h"
 
 #define QZ_BL_JSONWS_PROVIDERS(X) \
@@ -20,6 +21,7 @@
     X(Engineering, navigation) \
     X(FreeTextSearch, navigation) \
     X(Lifecycle, navigation) \
+    X(LocationInput, navigation) \
     X(EtcExtension, navigation)
 
 #define QZ_BL_JSONWS_DECLARE(If, ns)                                                               \

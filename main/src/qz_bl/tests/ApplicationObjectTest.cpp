@@ -126,6 +126,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getEngineering(), nullptr);
     EXPECT_EQ(bl->getFreeTextSearch(), nullptr);
     EXPECT_EQ(bl->getLifecycle(), nullptr);
+    EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
@@ -149,7 +150,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
                               "FCallCppProviderEngineering", "FCallCppProviderFreeTextSearch",
-                              "FCallCppProviderLifecycle",
+                              "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
                               "FCallCppProviderEtcExtension"}));
 }
 

@@ -126,6 +126,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderEngineering",
                                                 "JsonWsProviderFreeTextSearch",
                                                 "JsonWsProviderLifecycle",
+                                                "JsonWsProviderLocationInput",
                                                 "JsonWsProviderEtcExtension"}));
 }
 

@@ -15,6 +15,7 @@
 #include "idl/sdk/navigation/EtcExtension.h"
 #include "idl/sdk/navigation/FreeTextSearch.h"
 #include "idl/sdk/navigation/Lifecycle.h"
+#include "idl/sdk/navigation/LocationInput.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
@@ -340,6 +341,7 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     expectClients("Engineering", &PelliumBLImpl::getEngineering);
     expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
+    expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }
