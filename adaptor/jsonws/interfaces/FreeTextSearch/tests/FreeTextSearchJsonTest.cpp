@@ -102,7 +102,7 @@ TEST(FreeTextSearchJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
         "directionValid=true, coordinate={latitude=48.5, longitude=11.25}, coordinateValid=true, "
         "attributes={attributes=[{type=UNDEFINED, typeName=\"\"}]}, sourceId=255, imageId=18446744073709551615, "
         "imageBlob=[1, 2], imageBlobLength=2, childrenSize=0, iconPath=\"i.png\", routeStatus=\"\", "
-        "isPoiElement=true, phoneNumber=\"+81\"}}";
+        "isPoiElement=true, phoneNumber=***}}";
     const std::vector<RequestCase> cases = {
         {"no args", "LeaveFreeTextSearchInput", "", answeredArgument<Leave>, "{}"},
         {"null args", "LeaveFreeTextSearchInput", "null", answeredArgument<Leave>, "{}"},
