@@ -263,16 +263,28 @@ def _braces(line):
     return text.count("{") - text.count("}")
 
 
-def split_source(path, lines, limit=SPLIT_LINES):
+def split_source(path, lines, limit=SPLIT_LINES, functions=None, cost=None):
     """{path: lines} of one generated source: as it is when it is short; else cut between
     top-level definitions into files of about `limit` lines, the first keeping the path and the
     others numbered (Foo.cpp, Foo_2.cpp, ...). Every file repeats the includes, the anonymous
     namespace blocks seen so far (tables and aliases) and reopens the namespaces it is in."""
-    if len(lines) <= limit * 3 // 2:
+    if len(lines) <= limit * 3 // 2 and functions is None:
         return {path: lines}
+    if functions is not None:
+        whole = _cut(lines, 10 ** 9, None, cost)
+        total = whole[1]
+        if len(lines) <= limit * 3 // 2 and total <= functions * 3 // 2:
+            return {path: lines}
+    files = _cut(lines, limit, functions, cost)[0]
+    stem = path[:-len(".cpp")]
+    return {(path if n == 0 else "%s_%d.cpp" % (stem, n + 1)): f for n, f in enumerate(files)}
+
+
+def _cut(lines, limit, functions, cost):
+    """The files, and the total cost of the definitions."""
     head = []
     index = 0
-    while index < len(lines) and not _OPEN_NAMESPACE.match(lines[index]):
+    while index < len(lines) and (lines[index] == "" or lines[index].startswith(("#", "//"))):
         head.append(lines[index])
         index += 1
     files = []
@@ -280,6 +292,9 @@ def split_source(path, lines, limit=SPLIT_LINES):
     stack = []  # the open namespaces, as their opening lines
     shared = []  # anonymous namespace blocks, repeated in later files
     size = 0
+    count = 0  # cost of the definitions since the last cut
+    total = 0
+    first = None  # the first line of the definition being read
     depth = 0  # braces other than namespaces
     anonymous = None
     while index < len(lines):
@@ -305,10 +320,18 @@ def split_source(path, lines, limit=SPLIT_LINES):
             stack.pop()
             current.append(line)
             continue
+        if first is None and line:
+            first = line
         depth += _braces(line)
         current.append(line)
         size += 1
-        if depth == 0 and line == "" and size >= limit and index < len(lines):
+        if depth == 0 and line == "" and first is not None:
+            weight = cost(first) if cost else 1
+            count += weight
+            total += weight
+            first = None
+        full = size >= limit or (functions is not None and count >= functions)
+        if depth == 0 and line == "" and full and index < len(lines):
             files.append(current + close_namespaces_of(stack))
             current = list(head) + list(stack)
             for where, block in shared:
@@ -316,9 +339,9 @@ def split_source(path, lines, limit=SPLIT_LINES):
                     current += [""] + block
             current.append("")
             size = 0
+            count = 0
     files.append(current)
-    stem = path[:-len(".cpp")]
-    return {(path if n == 0 else "%s_%d.cpp" % (stem, n + 1)): f for n, f in enumerate(files)}
+    return files, total
 
 
 def close_namespaces_of(stack):

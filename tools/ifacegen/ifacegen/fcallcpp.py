@@ -173,3 +173,89 @@ def provider_source(module):
               ""]
     lines += cpp.close_namespaces(parts)
     return _shortened(module, lines)
+
+
+def client_header_path(module):
+    return "idl/src/%sProviderClient.h" % module.id
+
+
+def provider_files(module):
+    """{path: lines}: the client object's class in a header of the sources, and its members and
+    the provider defined in one or more sources (a large interface spreads over several)."""
+    lines = provider_source(module)
+    provider = module.interface.name + "Provider"
+    start = next(n for n, l in enumerate(lines) if l.startswith("class %s::ClientImpl" % provider))
+    end = start + lines[start:].index("};")
+    opening = lines.index(cpp.open_namespaces(cpp.adaptor_namespace_parts(module))[0])
+    includes = lines[1:opening]
+    namespaces = [l for l in lines[opening:start] if l.startswith("namespace ") and l.endswith("{")
+                  and l != "namespace {"]
+    aliases = lines[opening + len(namespaces):start]
+    body, definitions = _outlined(lines[start + 1:end], provider + "::ClientImpl")
+    header = ([cpp.source_header_line(module), "#pragma once", "",
+               "// The client object of %s, shared by the sources that define its members."
+               % provider] + includes + namespaces + aliases + [lines[start]] + body + ["};", ""]
+              + cpp.close_namespaces(cpp.adaptor_namespace_parts(module)))
+    source = ([lines[0], "", '#include "%s"' % client_header_path(module), ""] + namespaces + [""]
+              + definitions + lines[end + 2:])
+    files = {client_header_path(module): header}
+    files.update(cpp.split_source("idl/src/%sProvider.cpp" % module.id, source, SPLIT_LINES,
+                                  SPLIT_FUNCTIONS, _cost))
+    return files
+
+
+# The client object's members are template-heavy: each instantiates the call or subscription
+# machinery, so a source holds a few dozen of them.
+SPLIT_LINES = 600
+SPLIT_FUNCTIONS = 40
+
+
+def _cost(first_line):
+    """An operation issues its call (the heaviest instantiation); a handler only delivers."""
+    if "::ClientImpl::" in first_line and "::ClientImpl::handle" not in first_line:
+        return 4
+    return 1
+
+
+def _outlined(body, owner):
+    """The class body with every member function written over several lines declared only, and
+    those functions defined outside the class, each followed by a blank line."""
+    kept = []
+    definitions = []
+    index = 0
+    while index < len(body):
+        line = body[index]
+        if line.startswith("    ") and not line.startswith("     ") \
+                and line.endswith((") {", ") override {")) \
+                and "(" in line and not line.lstrip().startswith(("if", "for", "while")):
+            depth = 0
+            function = []
+            while True:
+                current = body[index]
+                function.append(current)
+                depth += current.count("{") - current.count("}")
+                index += 1
+                if depth == 0:
+                    break
+            signature = function[0].strip()[:-len(" {")]
+            declaration = "    " + signature + ";"
+            name_start = signature.index(" ") + 1
+            definition = signature[:name_start] + owner + "::" + signature[name_start:]
+            definition = definition.replace(") override", ")")
+            kept.append(declaration)
+            definitions.append(definition + " {")
+            definitions += [l[4:] for l in function[1:-1]]
+            definitions += ["}", ""]
+            continue
+        if line.startswith("    void ") and line.endswith("}") and ") override { " in line:
+            # A one-line virtual: out of the class too, so that the source holding the vtable
+            # does not instantiate every subscription.
+            signature, _, rest = line.strip().partition(" { ")
+            kept.append("    " + signature + ";")
+            definitions += ["void %s::%s {" % (owner, signature[len("void "):-len(" override")]),
+                            "    " + rest[:-len(" }")].strip(), "}", ""]
+            index += 1
+            continue
+        kept.append(line)
+        index += 1
+    return kept, definitions

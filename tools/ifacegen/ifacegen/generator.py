@@ -18,39 +18,32 @@ def outputs(module, kind):
             cpp.header(module, "sdk"): side_header(module, SDK),
             cpp.header(module, "mgr"): side_header(module, MGR),
             cpp.header(module, "convert"): records.convert_header(module),
-            "idl/src/%s.cpp" % module.id: records.module_source(
-                module, interface.mgr_interface_equality(module) if module.interface else []),
         }
+        files.update(cpp.split_source("idl/src/%s.cpp" % module.id, records.module_source(
+            module, interface.mgr_interface_equality(module) if module.interface else [])))
     elif kind == "fcallcpp":
         if not module.interface:
             raise DescriptionError("%s: declares no interface, so it has no in-process adaptor"
                                    % module.path)
-        files = {
-            "idl/fcallcpp/%sProvider.h" % module.id: fcallcpp.provider_header(module),
-            "idl/src/%sProvider.cpp" % module.id: fcallcpp.provider_source(module),
-        }
+        files = {"idl/fcallcpp/%sProvider.h" % module.id: fcallcpp.provider_header(module)}
+        files.update(fcallcpp.provider_files(module))
     elif kind == "facade":
         if not module.interface:
             raise DescriptionError("%s: declares no interface, so it has no facade" % module.path)
-        files = {
-            facade.header_path(module): facade.header(module),
-            facade.source_path(module): facade.source(module),
-        }
+        files = {facade.header_path(module): facade.header(module)}
+        # Every answer and delivery instantiates the facade's machinery: a few dozen a source.
+        files.update(cpp.split_source(facade.source_path(module), facade.source(module),
+                                      cpp.SPLIT_LINES, 30))
     elif kind == "testing":
-        files = {
-            cpp.header(module, "testing"): testing.header(module),
-            "idl/src/%sTesting.cpp" % module.id: testing.source(module),
-        }
+        files = {cpp.header(module, "testing"): testing.header(module)}
+        files.update(cpp.split_source(
+            "idl/src/%sTesting.cpp" % module.id, testing.source(module), cpp.SPLIT_LINES, 80,
+            lambda first: testing.WIRING_GROUP * 2 if "Wiring::add" in first else 1))
     elif kind == "jsonconv":
-        files = {
-            jsonconv.header_path(module): jsonconv.header(module),
-            jsonconv.source_path(module): jsonconv.source(module),
-        }
+        files = {jsonconv.header_path(module): jsonconv.header(module)}
+        files.update(cpp.split_source(jsonconv.source_path(module), jsonconv.source(module)))
     elif kind == "jsonws":
-        files = {
-            jsonws.header_path(module): jsonws.header(module),
-            jsonws.source_path(module): jsonws.source(module),
-        }
+        files = jsonws.files(module)
     elif kind == "proxy":
         if not module.interface:
             raise DescriptionError("%s: declares no interface, so it has no proxy" % module.path)

@@ -84,8 +84,63 @@ def header(module):
     for attr in i.attributes:
         lines.append("    AttributeState<%s::%sAttribute> m_%s;" % (mgr, attr.name, attr.name))
     lines += ["};", ""]
+    groups = _groups(i)
+    if len(groups) > 1:
+        # A large interface registers its processors in groups, defined in several sources.
+        at = lines.index("    ~%sProvider() override;" % i.name) + 1
+        lines[at:at] = ["", "private:"] + ["    void addProcessors%d();" % n
+                                           for n in range(len(groups))]
     lines += cpp.close_namespaces(parts)
     return lines
+
+
+# Processors registered per group: each instantiates a request or sign-in processor, so a
+# large interface spreads them over several sources.
+GROUP = 12
+SPLIT_FUNCTIONS = 24
+
+
+def _groups(i):
+    slots = [("op", op) for op in i.operations] + [("attr", a) for a in i.attributes]
+    return [slots[n:n + GROUP] for n in range(0, len(slots), GROUP)]
+
+
+def _registration(kind, slot):
+    if kind == "op":
+        return '    addRequestProcessor<Mgr::%sOperation>(%s, "", "");' % (
+            slot.name, cpp.string_literal(slot.name))
+    return '    addSignInProcessor<Mgr::%sAttribute>(%s, "");' % (
+        slot.name, cpp.string_literal(slot.name))
+
+
+def codecs_header_path(module):
+    return "idl/src/%sJsonCodecs.h" % module.id
+
+
+def codecs_header(module):
+    lines = [cpp.source_header_line(module), "#pragma once", "",
+             "// The records of the interface, read and written by their generated converters;",
+             "// shared by the sources of the JSON provider.", "",
+             '#include "%s"' % header_path(module),
+             '#include "%s"' % jsonconv.header_path(module), ""]
+    lines += cpp.open_namespaces(jsonconv.NAMESPACE)
+    lines.append("")
+    names, _ = jsonconv.interface_records(module)
+    prefix = "::" + cpp.namespace(module, MGR) + "::"
+    for name in names:
+        lines.append("QZ_JSONWS_CODEC(%s%s);" % (prefix, name))
+    lines.append("")
+    lines += cpp.close_namespaces(jsonconv.NAMESPACE)
+    return lines
+
+
+def files(module):
+    """{path: lines} of the JSON provider and facade."""
+    out = {header_path(module): header(module), codecs_header_path(module): codecs_header(module)}
+    out.update(cpp.split_source(source_path(module), source(module), cpp.SPLIT_LINES,
+                                SPLIT_FUNCTIONS,
+                                lambda first: GROUP if "::addProcessors" in first else 1))
+    return out
 
 
 def source(module):
@@ -94,19 +149,8 @@ def source(module):
     mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
     provider = i.name + "Provider"
     lines = [cpp.source_header_line(module), "",
-             '#include "%s"' % header_path(module),
-             '#include "%s"' % jsonconv.header_path(module),
+             '#include "%s"' % codecs_header_path(module),
              ""]
-    lines += cpp.open_namespaces(jsonconv.NAMESPACE)
-    lines.append("")
-    lines.append("// The records of the interface, read and written by their generated converters.")
-    names, _ = jsonconv.interface_records(module)
-    prefix = "::" + cpp.namespace(module, MGR) + "::"
-    for name in names:
-        lines.append("QZ_JSONWS_CODEC(%s%s);" % (prefix, name))
-    lines.append("")
-    lines += cpp.close_namespaces(jsonconv.NAMESPACE)
-    lines.append("")
     parts = adaptor_namespace_parts(module)
     lines += cpp.open_namespaces(parts)
     lines += [
@@ -119,13 +163,18 @@ def source(module):
         "        const std::string& component, const std::string& interface)",
         "    : SimpleProvider(task, proxy, component, interface) {",
     ]
-    for op in i.operations:
-        lines.append('    addRequestProcessor<Mgr::%sOperation>(%s, "", "");'
-                     % (op.name, cpp.string_literal(op.name)))
-    for attr in i.attributes:
-        lines.append('    addSignInProcessor<Mgr::%sAttribute>(%s, "");'
-                     % (attr.name, cpp.string_literal(attr.name)))
-    lines += ["}", "", "%s::~%s() = default;" % (provider, provider), ""]
+    groups = _groups(i)
+    if len(groups) > 1:
+        lines += ["    addProcessors%d();" % n for n in range(len(groups))]
+        lines += ["}", ""]
+        for n, group in enumerate(groups):
+            lines.append("void %s::addProcessors%d() {" % (provider, n))
+            lines += [_registration(kind, slot) for kind, slot in group]
+            lines += ["}", ""]
+    else:
+        lines += [_registration(kind, slot) for group in groups for kind, slot in group]
+        lines += ["}", ""]
+    lines += ["%s::~%s() = default;" % (provider, provider), ""]
     facade = i.name + "Facade"
     lines += [
         "%s::%s(const ::qz::core::ResourcesBinder& binder, const std::string& component," % (facade, facade),
@@ -138,6 +187,7 @@ def source(module):
     for op in i.operations:
         lines.append("void %s::%s(Call<%sRecord> call) { sendCall<Mgr::%sOperation>(call); }"
                      % (facade, op.name, op.name, op.name))
+        lines.append("")
     for attr in i.attributes:
         lines.append("void %s::%s(Registration<%sRecord> registration) {" % (facade, cpp.sign_in_name(attr), attr.name))
         lines.append("    signInAttribute<Mgr::%sAttribute>(m_%s, registration);" % (attr.name, attr.name))
@@ -145,6 +195,7 @@ def source(module):
         lines.append("void %s::%s(%sRecord* record) {" % (facade, cpp.sign_out_name(attr), attr.name))
         lines.append("    signOutAttribute<Mgr::%sAttribute>(m_%s, record);" % (attr.name, attr.name))
         lines.append("}")
+        lines.append("")
     lines.append("")
     lines += cpp.close_namespaces(parts)
     return lines

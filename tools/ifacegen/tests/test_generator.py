@@ -344,5 +344,44 @@ class Writing(unittest.TestCase):
         self.assertEqual("ifacegentest/Base", done.stdout.strip())
 
 
+class Splitting(unittest.TestCase):
+    """A large interface spreads its sources over several translation units."""
+
+    def setUp(self):
+        self.large = Loader(TESTDATA).load("ifacegenprobe/Large")
+
+    def test_large_sources_are_split_and_small_ones_are_not(self):
+        small = Loader(TESTDATA).load("ifacegenprobe/Listeners")
+        for kind in ("records", "fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
+            with self.subTest(kind):
+                sources = [p for p in outputs(small, kind) if p.endswith(".cpp")]
+                self.assertEqual(1, len(sources), sources)
+        for kind in ("fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
+            with self.subTest(kind):
+                sources = sorted(p for p in outputs(self.large, kind) if p.endswith(".cpp"))
+                self.assertGreater(len(sources), 3, kind)
+                stem = min(sources, key=len)[:-len(".cpp")]
+                for n in range(2, len(sources) + 1):
+                    self.assertIn("%s_%d.cpp" % (stem, n), sources)
+
+    def test_every_definition_stands_once_inside_balanced_namespaces(self):
+        for kind in ("fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
+            files = outputs(self.large, kind)
+            whole = "".join(t for p, t in files.items() if p.endswith(".cpp"))
+            definitions = re.findall(r"^(?:void|bool) (\S+\(.*) \{$", whole, re.M)
+            with self.subTest(kind):
+                self.assertGreater(len(definitions), 100)
+                self.assertEqual(len(definitions), len(set(definitions)))
+                for path, text in files.items():
+                    if path.endswith(".cpp"):
+                        opened = len(re.findall(r"^namespace( \w+)? \{$", text, re.M))
+                        closed = len(re.findall(r"^\}  // namespace", text, re.M))
+                        self.assertEqual(opened, closed, path)
+        provider = outputs(self.large, "fcallcpp")
+        whole = "".join(provider.values())
+        for op in self.large.interface.operations:
+            self.assertEqual(1, whole.count("void LargeProvider::ClientImpl::%s(" % op.name))
+
+
 if __name__ == "__main__":
     unittest.main()
