@@ -123,9 +123,13 @@ TEST_F(ApplicationObject, VersionIsFixedAndAvailableBeforeStart) {
 TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     PelliumBLImpl* bl = PelliumBLImpl::instance();
     EXPECT_EQ(bl->getDestinationMemory(), nullptr);
+    EXPECT_EQ(bl->getEngineering(), nullptr);
+    EXPECT_EQ(bl->getFreeTextSearch(), nullptr);
     EXPECT_EQ(bl->getLifecycle(), nullptr);
     EXPECT_EQ(bl->getRouting(), nullptr);
     EXPECT_EQ(bl->getRouteInfosExtension(), nullptr);
+    EXPECT_EQ(bl->getLocationInput(), nullptr);
+    EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
     EXPECT_TRUE(bl->setExtHall(nullptr));
@@ -147,7 +151,9 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderGuidance", "FCallCppProviderLifecycle",
+                              "FCallCppProviderEngineering", "FCallCppProviderEtcExtension",
+                              "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
+                              "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
                               "FCallCppProviderRouteInfosExtension", "FCallCppProviderRouting"}));
 }
 

@@ -123,8 +123,12 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
         EXPECT_EQ(desires.size(), 2u) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
+                                                "JsonWsProviderEngineering",
+                                                "JsonWsProviderEtcExtension",
+                                                "JsonWsProviderFreeTextSearch",
                                                 "JsonWsProviderGuidance",
                                                 "JsonWsProviderLifecycle",
+                                                "JsonWsProviderLocationInput",
                                                 "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderRouting"}));
 }

@@ -18,8 +18,12 @@
 #include "idl/mgr/navigation/NavigationExtAgent.h"
 #include "idl/mgr/navigation/VicsOnHorizon.h"
 #include "idl/sdk/navigation/DestinationMemory.h"
+#include "idl/sdk/navigation/Engineering.h"
+#include "idl/sdk/navigation/EtcExtension.h"
+#include "idl/sdk/navigation/FreeTextSearch.h"
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
+#include "idl/sdk/navigation/LocationInput.h"
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
@@ -37,9 +41,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -426,6 +431,31 @@ TEST_F(StartStop, DeployedRoutingProvidersGiveANewClientPerCallUntilStop) {
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(m_Bl->getRouting(), nullptr) << "not after stop";
     EXPECT_EQ(m_Bl->getRouteInfosExtension(), nullptr) << "not after stop";
+}
+
+// Nothing publishes these interfaces in this script: their providers still hand out clients,
+// a new one per call, until stop.
+TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClientsUntilStop) {
+    configure(script("search-interfaces.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    std::vector<std::function<void()>> afterStop;
+    const auto expectClients = [&](const char* what, auto getter) {
+        SCOPED_TRACE(what);
+        auto* first = (m_Bl->*getter)();
+        auto* second = (m_Bl->*getter)();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        first->reset();
+        second->reset();
+        afterStop.push_back([this, what, getter] { EXPECT_EQ((m_Bl->*getter)(), nullptr) << what; });
+    };
+    expectClients("Engineering", &PelliumBLImpl::getEngineering);
+    expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
+    expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
+    expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
+    ASSERT_EQ(m_Bl->stop(), 0);
+    for (const auto& check : afterStop) check();
 }
 
 // A host service handed in before start is attached when its facade is deployed, one handed in

@@ -1,0 +1,280 @@
+// FreeTextSearch over JSON against a recording fake of the manager-side interface: the search
+// context and location elements a request carries, the history result, the location lists as
+// signals (the element attributes nested as an object holding the list) and the placeholders of
+// forced registrations.
+
+#include "ProviderWorld.h"
+
+#include "idl/jsonws/navigation/FreeTextSearch.h"
+#include "idl/jsonws/navigation/FreeTextSearchProvider.h"
+#include "idl/testing/navigation/FreeTextSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
+namespace fake = ::qz::iface::testing::com::quellor::navigation;
+using Provider = com::quellor::navigation::FreeTextSearchProvider;
+using World = ProviderWorld<Provider, fake::FreeTextSearchFakeServer>;
+using Lines = std::vector<std::string>;
+using Fts = mgr::FreeTextSearch;
+namespace li = mgr::LocationInfos;
+
+const std::string METHOD = "\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.FreeTextSearch.";
+
+// One element with every key, as a peer sends it.
+const std::string ELEMENT =
+    "{\"index\":5,\"entryType\":\"POI_LOCATION\",\"locationSource\":\"DEST_MEM_HOME\",\"elementName\":\"Cafe\","
+    "\"description\":\"d\",\"isElementScope\":false,\"distance\":\"1 km\",\"distanceMeter\":1000,"
+    "\"direction\":\"SIZE\",\"directionValid\":true,\"coordinate\":{\"latitude\":48.5,\"longitude\":11.25},"
+    "\"coordinateValid\":true,\"attributes\":{\"attributes\":[{\"type\":\"UNDEFINED\",\"typeName\":\"\"}]},"
+    "\"sourceId\":255,\"imageId\":18446744073709551615,\"imageBlob\":[1,2],\"imageBlobLength\":2,"
+    "\"childrenSize\":0,\"iconPath\":\"i.png\",\"routeStatus\":\"\",\"isPoiElement\":true,\"phoneNumber\":\"+81\"}";
+const std::string SCOPE = "{\"type\":\"ALONG_ROUTE\",\"waypointIndex\":1,\"searchRadius\":\"REACHABLE_AREA\"}";
+const std::string CONTEXT = "{\"hmiContext\":\"SDS\",\"appId\":\"SXM\",\"inputInstanceNumber\":2}";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+std::string invalid(const std::string& op) {
+    return "{\"builtinError\":\"InvalidArguments\"," + METHOD + op + "\",\"token\":1,\"type\":\"error\"}";
+}
+std::string done(const std::string& op, const std::string& args) {
+    return "{" + (args.empty() ? "" : "\"args\":" + args + ",") + METHOD + op +
+           "\",\"token\":1,\"type\":\"result\"}";
+}
+std::string signal(const char* name, const std::string& args, bool invalid) {
+    return "{\"args\":" + args + ",\"component\":\"PelliumBL\"," + (invalid ? "\"invalid\":true," : "") +
+           "\"signal\":\"com.quellor.navigation.FreeTextSearch." + name + "\",\"type\":\"signal\"}";
+}
+
+// Answers the pending call of Tag with its default result and gives its argument as printed.
+template <class Tag>
+std::string answeredArgument(World& world) {
+    std::ostringstream printed;
+    const bool answered = world.server.answer<Tag>(1, [&](typename Tag::Record& record) {
+        mgr::printValue(printed, record.m_Argument);
+        return true;
+    });
+    return answered ? printed.str() : "(no call)";
+}
+
+TEST(FreeTextSearchJson, NameTableHoldsEveryOperationAndAttribute) {
+    World world;
+    world.expectNameTable<fake::FreeTextSearchWiring>(14, 4);
+    EXPECT_EQ("com.quellor.navigation.FreeTextSearch", world.provider->getInterface());
+}
+
+struct RequestCase {
+    const char* what;
+    const char* method;
+    std::string args;  // the "args" member, or empty for none
+    std::function<std::string(World&)> argument;  // null: the request must be refused
+    std::string issuedWith = "";
+    std::string resultArgs = "";
+};
+
+TEST(FreeTextSearchJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
+    using Leave = Fts::LeaveFreeTextSearchInputOperation;
+    using Start = Fts::StartFreeTextSearchInputOperation;
+    using Results = Fts::RequestFreeTextSearchResultsOperation;
+    using Sort = Fts::SetFreeTextSearchSortOrderOperation;
+    using Take = Fts::SetLocationWithFreeTextSearchResultOperation;
+    const std::string start = "{\"searchType\":\"POI\",\"searchScope\":" + SCOPE +
+                              ",\"searchSource\":\"ON_AND_OFFLINE\",\"context\":" + CONTEXT + "}";
+    const std::string element =
+        "{locationInfo={index=5, entryType=POI_LOCATION, locationSource=DEST_MEM_HOME, elementName=\"Cafe\", "
+        "description=\"d\", isElementScope=false, distance=\"1 km\", distanceMeter=1000, direction=SIZE, "
+        "directionValid=true, coordinate={latitude=48.5, longitude=11.25}, coordinateValid=true, "
+        "attributes={attributes=[{type=UNDEFINED, typeName=\"\"}]}, sourceId=255, imageId=18446744073709551615, "
+        "imageBlob=[1, 2], imageBlobLength=2, childrenSize=0, iconPath=\"i.png\", routeStatus=\"\", "
+        "isPoiElement=true, phoneNumber=***}}";
+    const std::vector<RequestCase> cases = {
+        {"no args", "LeaveFreeTextSearchInput", "", answeredArgument<Leave>, "{}"},
+        {"null args", "LeaveFreeTextSearchInput", "null", answeredArgument<Leave>, "{}"},
+        {"empty object", "LeaveFreeTextSearchInput", "{}", answeredArgument<Leave>, "{}"},
+        {"array args", "LeaveFreeTextSearchInput", "[]", nullptr},
+        {"text args", "LeaveFreeTextSearchInput", "\"x\"", nullptr},
+        {"number args", "LeaveFreeTextSearchInput", "1", nullptr},
+        {"search input", "StartFreeTextSearchInput", start, answeredArgument<Start>,
+         "{searchType=POI, searchScope={type=ALONG_ROUTE, waypointIndex=1, searchRadius=REACHABLE_AREA}, "
+         "searchSource=ON_AND_OFFLINE, context={hmiContext=SDS, appId=SXM, inputInstanceNumber=2}}"},
+        {"search type in lower case", "StartFreeTextSearchInput", replaced(start, "\"POI\"", "\"poi\""), nullptr},
+        {"context missing", "StartFreeTextSearchInput", replaced(start, ",\"context\":" + CONTEXT, ""), nullptr},
+        {"radius as a distance", "StartFreeTextSearchInput", replaced(start, "\"REACHABLE_AREA\"", "500"),
+         nullptr},
+        {"application misspelt the other way", "StartFreeTextSearchInput",
+         replaced(start, "\"SXM\"", "\"NAVIGATION\""), nullptr},
+        {"context in lower case", "StartFreeTextSearchInput", replaced(start, "\"SDS\"", "\"sds\""), nullptr},
+        {"page", "RequestFreeTextSearchResults", "{\"startIndex\":0,\"numElements\":20,\"filterType\":\"COMBINED\"}",
+         answeredArgument<Results>, "{startIndex=0, numElements=20, filterType=COMBINED}"},
+        {"negative count", "RequestFreeTextSearchResults",
+         "{\"startIndex\":0,\"numElements\":-1,\"filterType\":\"COMBINED\"}", nullptr},
+        {"fractional count", "RequestFreeTextSearchResults",
+         "{\"startIndex\":0,\"numElements\":2.5,\"filterType\":\"COMBINED\"}", nullptr},
+        {"filter missing", "RequestFreeTextSearchResults", "{\"startIndex\":0,\"numElements\":20}", nullptr},
+        {"sort order", "SetFreeTextSearchSortOrder", "{\"sortOrder\":\"BY_RELEVANCE\"}", answeredArgument<Sort>,
+         "{sortOrder=BY_RELEVANCE}"},
+        {"sort order in lower case", "SetFreeTextSearchSortOrder", "{\"sortOrder\":\"by_relevance\"}", nullptr},
+        {"unknown sort order", "SetFreeTextSearchSortOrder", "{\"sortOrder\":\"BY_NAME\"}", nullptr},
+        {"whole element", "SetLocationWithFreeTextSearchResult", "{\"locationInfo\":" + ELEMENT + "}",
+         answeredArgument<Take>, element},
+        {"element without phone number", "SetLocationWithFreeTextSearchResult",
+         "{\"locationInfo\":" + replaced(ELEMENT, ",\"phoneNumber\":\"+81\"", "") + "}", nullptr},
+        {"source id beyond a byte", "SetLocationWithFreeTextSearchResult",
+         "{\"locationInfo\":" + replaced(ELEMENT, "\"sourceId\":255", "\"sourceId\":256") + "}", nullptr},
+        {"negative source id", "SetLocationWithFreeTextSearchResult",
+         "{\"locationInfo\":" + replaced(ELEMENT, "\"sourceId\":255", "\"sourceId\":-1") + "}", nullptr},
+        {"negative image id", "SetLocationWithFreeTextSearchResult",
+         "{\"locationInfo\":" + replaced(ELEMENT, "18446744073709551615", "-1") + "}", nullptr},
+        {"attributes not nested", "SetLocationWithFreeTextSearchResult",
+         "{\"locationInfo\":" +
+             replaced(ELEMENT, "{\"attributes\":[{\"type\":\"UNDEFINED\",\"typeName\":\"\"}]}",
+                      "[{\"type\":\"UNDEFINED\",\"typeName\":\"\"}]") +
+             "}",
+         nullptr},
+        {"no attributes", "SetLocationWithFreeTextSearchResult",
+         "{\"locationInfo\":" +
+             replaced(ELEMENT, "{\"attributes\":[{\"type\":\"UNDEFINED\",\"typeName\":\"\"}]}",
+                      "{\"attributes\":[]}") +
+             "}",
+         answeredArgument<Take>, replaced(element, "[{type=UNDEFINED, typeName=\"\"}]", "[]")},
+    };
+    World world;
+    auto queue = world.open();
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.server.clearEvents();
+        world.receive(queue,
+                      world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) + ",\"token\":1"));
+        if (!c.argument) {
+            EXPECT_EQ(Lines{invalid(c.method)}, World::taken(queue));
+            EXPECT_TRUE(world.server.events().empty());
+            continue;
+        }
+        EXPECT_EQ(c.issuedWith, c.argument(world));
+        world.settle();
+        EXPECT_EQ(Lines{done(c.method, c.resultArgs)}, World::taken(queue));
+    }
+}
+
+TEST(FreeTextSearchJson, HistoryResultIsAnArrayOfTextsAndOtherResultsHaveNoArgs) {
+    World world;
+    auto queue = world.open();
+    for (const std::vector<std::string>& history :
+         {std::vector<std::string>{}, std::vector<std::string>{"Munich", "Muenster"}}) {
+        world.receive(queue, world.request("CustomSearchHistory", ",\"args\":{\"matchText\":\"Mu\"},\"token\":1"));
+        EXPECT_TRUE(world.server.answer<Fts::CustomSearchHistoryOperation>(1, [&](Fts::CustomSearchHistoryRecord& r) {
+            r.m_Result.historyInfos = history;
+            return r.m_Argument.matchText == "Mu";
+        }));
+        world.settle();
+        EXPECT_EQ(Lines{done("CustomSearchHistory",
+                             history.empty() ? "{\"historyInfos\":[]}" : "{\"historyInfos\":[\"Munich\",\"Muenster\"]}")},
+                  World::taken(queue));
+    }
+    world.receive(queue, world.request("SetFreeTextSearchString", ",\"args\":{\"searchString\":\"M\"},\"token\":1"));
+    EXPECT_EQ("{searchString=\"M\"}", answeredArgument<Fts::SetFreeTextSearchStringOperation>(world));
+    world.settle();
+    EXPECT_EQ(Lines{done("SetFreeTextSearchString", "")}, World::taken(queue));
+}
+
+const std::string DEFAULT_LIST =
+    "{\"CategoryId\":0,\"areResultsOutstanding\":false,\"availableSortOrders\":[],\"countOfAllLocations\":0,"
+    "\"currentSearchScope\":{\"searchRadius\":\"DEFAULT_AREA\",\"type\":\"AROUND_CURRENT_VEHICLE_POSITION\","
+    "\"waypointIndex\":0},\"currentSearchSource\":\"OFFLINE\",\"currentSortOrder\":\"UNSORTED\","
+    "\"currentSourceOfResults\":\"OFFLINE\",\"currentSourceOfResultsValid\":false,"
+    "\"errorInfo\":\"ERROR_CODE_NO_ERROR\",\"isCancelFinish\":false,\"isPoiElementList\":false,"
+    "\"isSearchFinish\":false,\"isSearchTimeOut\":false,\"locationInfos\":[],\"searchScopeName\":\"\","
+    "\"startingLetterIndexMap\":[],\"startingLetterIndexMapValid\":false}";
+
+TEST(FreeTextSearchJson, ForcedRegistrationBeforeAnyValueGetsTheDefaultValue) {
+    struct Case {
+        const char* signal;
+        std::string args;
+    } cases[] = {
+        {"FreeTextSearchString", "{\"freeTextSearchString\":\"\"}"},
+        {"FreeTextSearchResultInfos", "{\"locationInfos\":" + DEFAULT_LIST + "}"},
+        {"FreeTextSearchSpellerInfo",
+         "{\"elementSpellerInfo\":{\"currentSpellerMatch\":\"\",\"nextSpellerCharacters\":\"\","
+         "\"numberOfMatchingElements\":0}}"},
+        {"FreeTextSearchResultDetails",
+         "{\"locationDetailInfos\":{\"coordinate\":{\"latitude\":0.0,\"longitude\":0.0},\"coordinateValid\":false,"
+         "\"destinationMemoryAliasInfo\":{\"destinationMemoryEntryCategory\":\"HOME\",\"name\":\"\"},"
+         "\"destinationMemoryAliasInfoValid\":false,\"locationDetails\":[],\"locationType\":\"COORDINATE\","
+         "\"motorwaySelectionStatus\":\"UNKNOWN\"}}"},
+    };
+    World world;
+    auto queue = world.open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        world.receive(queue, world.registration(c.signal, true));
+        EXPECT_EQ(Lines{signal(c.signal, c.args, true)}, World::taken(queue));
+    }
+}
+
+// The elements stand at args, "locationInfos", "locationInfos"; their attributes as an object
+// holding the list, even when it is empty.
+TEST(FreeTextSearchJson, ResultListsLeaveWithTheirElementsNested) {
+    World world;
+    auto queue = world.open();
+    world.receive(queue, world.registration("FreeTextSearchResultInfos", false));
+    Fts::FreeTextSearchResultInfosStatus status;
+    status.locationInfos.locationInfos.resize(2);
+    li::LocationInfo& first = status.locationInfos.locationInfos[0];
+    first.index = 3;
+    first.sourceId = 200;
+    first.imageId = std::numeric_limits<uint64_t>::max();
+    first.direction = mgr::InfoTypes::Direction::SIZE;
+    first.directionValid = true;
+    status.locationInfos.locationInfos[1].direction = static_cast<mgr::InfoTypes::Direction>(17);
+    status.locationInfos.locationInfos[1].attributes.attributes.push_back(
+        li::LocationAttribute{li::LocationAttributeType::OPENING_HOURS, "9-17"});
+    status.locationInfos.CategoryId = 7;
+    status.locationInfos.availableSortOrders = {li::SortOrder::BY_PRICE, li::SortOrder::ALPHABETICALLY};
+    world.server.push<Fts::FreeTextSearchResultInfosAttribute>(status);
+    world.settle();
+    const auto element = [](const std::string& head, const std::string& attributes, const std::string& tail) {
+        return "{\"attributes\":{\"attributes\":" + attributes +
+               "},\"childrenSize\":0,\"coordinate\":{\"latitude\":0.0,\"longitude\":0.0},\"coordinateValid\":false,"
+               "\"description\":\"\",\"direction\":" +
+               head + ",\"distance\":\"\",\"distanceMeter\":0,\"elementName\":\"\",\"entryType\":\"COORDINATE_LOCATION\","
+               "\"iconPath\":\"\",\"imageBlob\":[],\"imageBlobLength\":0," +
+               tail + ",\"isElementScope\":false,\"isPoiElement\":false,\"locationSource\":\"LOCATION_INPUT_ONBOARD\","
+               "\"phoneNumber\":\"\",\"routeStatus\":\"\"";
+    };
+    const std::string list =
+        replaced(replaced(replaced(DEFAULT_LIST, "\"CategoryId\":0", "\"CategoryId\":7"), "\"availableSortOrders\":[]",
+                          "\"availableSortOrders\":[\"BY_PRICE\",\"ALPHABETICALLY\"]"),
+                 "\"locationInfos\":[]",
+                 "\"locationInfos\":[" +
+                     element("\"SIZE\",\"directionValid\":true", "[]",
+                             "\"imageId\":18446744073709551615,\"index\":3") +
+                     ",\"sourceId\":200}," +
+                     element("\"\",\"directionValid\":false",
+                             "[{\"type\":\"OPENING_HOURS\",\"typeName\":\"9-17\"}]", "\"imageId\":0,\"index\":0") +
+                     ",\"sourceId\":0}]");
+    EXPECT_EQ(Lines{signal("FreeTextSearchResultInfos", "{\"locationInfos\":" + list + "}", false)},
+              World::taken(queue));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
