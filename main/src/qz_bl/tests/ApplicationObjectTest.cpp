@@ -145,7 +145,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderLifecycle"}));
+                              "FCallCppProviderLifecycle", "FCallCppProviderPosition"}));
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
         EXPECT_EQ(desires.size(), 2u) << name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
-                                                "JsonWsProviderLifecycle"}));
+                                                "JsonWsProviderLifecycle",
+                                                "JsonWsProviderPosition"}));
 }
 
 struct WiringCase {

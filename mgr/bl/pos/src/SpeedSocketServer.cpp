@@ -51,7 +51,10 @@ bool SpeedSocketServer::start(std::uint16_t port, const char* address) {
         return false;
     }
     m_port = ntohs(where.sin_port);
-    m_stopping = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = false;
+    }
     m_thread = std::thread([this] { run(); });
     // 15 characters at most for a thread name.
     pthread_setname_np(m_thread.native_handle(), "SpeedSocket");
@@ -77,24 +80,24 @@ void SpeedSocketServer::stop() {
         m_pending.clear();
     }
     closeSocket(m_listen);
-    for (int& end : m_wake) {
-        if (end >= 0) ::close(end);
-        end = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int& end : m_wake) {
+            if (end >= 0) ::close(end);
+            end = -1;
+        }
     }
     m_port = 0;
 }
 
 void SpeedSocketServer::setVelocity(std::int32_t velocity) {
-    if (m_wake[1] < 0) return;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping) return;
-        if (m_pending.size() >= MAX_PENDING) m_pending.pop_front();
-        m_pending.push_back(message(velocity));
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopping || m_wake[1] < 0) return;
+    if (m_pending.size() >= MAX_PENDING) m_pending.pop_front();
+    m_pending.push_back(message(velocity));
+    // The pipe does not block: when it is full a wake-up is already pending.
     const char byte = 1;
     if (::write(m_wake[1], &byte, 1) < 0) {
-        // Full: a wake-up is already pending.
     }
 }
 
