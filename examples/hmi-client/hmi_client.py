@@ -6,6 +6,10 @@
                                             until STARTED, then GetVersion
     hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
+    hmi_client.py --port 22529 position [--demo] [--count 3]
+                                            the start-up road, then the vehicle position and
+                                            speed from PositionStatusInfo (in demo mode it
+                                            must move)
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -23,6 +27,7 @@ import websockets
 
 COMPONENT = "PelliumBL"
 LIFECYCLE = "com.quellor.navigation.Lifecycle"
+POSITION = "com.quellor.navigation.Position"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -130,6 +135,30 @@ async def startup(client, initialize_args):
         version.get("VersionString", ""), token), flush=True)
 
 
+async def position(client, initialize_args, demo, count):
+    await startup(client, initialize_args)
+    if (COMPONENT, POSITION) not in await served_interfaces(client):
+        raise Failure("%s is not served" % POSITION)
+    if demo:
+        await client.request(COMPONENT, POSITION + ".SetDemoMode", {"demoModeState": "ON"})
+        print("SetDemoMode: ON", flush=True)
+    status = POSITION + ".PositionStatusInfo"
+    await client.register(COMPONENT, status, True)
+    seen = []
+    while len(seen) < count:
+        message = await client.signal(status, lambda m: not m.get("invalid"))
+        info = message.get("args", {}).get("positionStatusInfo", {})
+        where = (info.get("latitude"), info.get("longitude"))
+        if seen and where == seen[-1] and demo:
+            continue
+        seen.append(where)
+        print("position: %.6f %.6f heading %s speed %s" % (
+            where[0], where[1], info.get("headingAsString"), info.get("speedAsString")),
+            flush=True)
+    if demo and len(set(seen)) < 2:
+        raise Failure("the demo position did not move")
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -139,6 +168,10 @@ async def run(options):
             with open(options.initialize_args, encoding="utf-8") as f:
                 initialize_args = json.load(f)
             await startup(client, initialize_args)
+        elif options.command == "position":
+            with open(options.initialize_args, encoding="utf-8") as f:
+                initialize_args = json.load(f)
+            await position(client, initialize_args, options.demo, options.count)
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
@@ -164,6 +197,10 @@ def main():
     start = sub.add_parser("startup")
     start.add_argument("--initialize-args", default=os.path.join(HERE, "initialize-args.json"),
                        help="the \"args\" of Initialize (a whole ConfigurationInfos)")
+    pos = sub.add_parser("position")
+    pos.add_argument("--initialize-args", default=os.path.join(HERE, "initialize-args.json"))
+    pos.add_argument("--demo", action="store_true", help="switch demo mode on first")
+    pos.add_argument("--count", type=int, default=3, help="positions to print")
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")

@@ -4,7 +4,9 @@ client's start-up road against it (served interfaces, StateOfOperation with forc
 Initialize, STARTED, GetVersion with its token), then stops the host with SIGTERM and expects it
 to exit cleanly.
 
-    host_startup_road.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+    host_startup_road.py <qz_host> <qz_vorel.ini> <hmi_client.py> [client command...]
+
+The client command defaults to "startup".
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -53,10 +55,11 @@ def main():
         try:
             if not wait_for_port(port, process, 30):
                 raise SystemExit("the host did not serve port %d" % port)
-            road = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
+            command = sys.argv[4:] or ["startup"]
+            road = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                   timeout=60)
             if road.returncode != 0:
-                raise SystemExit("the start-up road failed (%d)" % road.returncode)
+                raise SystemExit("the client's %s failed (%d)" % (command[0], road.returncode))
         except BaseException:
             process.kill()
             process.wait()

@@ -154,7 +154,8 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderEngineering", "FCallCppProviderEtcExtension",
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
-                              "FCallCppProviderRouteInfosExtension", "FCallCppProviderRouting"}));
+                              "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
+                              "FCallCppProviderRouting"}));
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderGuidance",
                                                 "JsonWsProviderLifecycle",
                                                 "JsonWsProviderLocationInput",
+                                                "JsonWsProviderPosition",
                                                 "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderRouting"}));
 }

@@ -28,6 +28,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     : MainManagerFramework(binder),
       m_logContext(typeid(BLMainManager)),
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
+      m_positionController(binder, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -40,6 +41,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Lifecycle: served in every system state, and no lifecycle client.
     slots.emplace_back(new ProxySlot<navigation::Lifecycle, LifecycleControllerProxy>(
         "Lifecycle", binder, &m_lifecycleController, false));
+    // Position: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::Position, PositionControllerProxy>(
+        "Position", binder, &m_positionController, true));
     return slots;
 }
 
@@ -175,6 +179,7 @@ void BLMainManager::startClient() {
     m_logContext.debug("BLMainManager::start");
     if (m_timerMgr.isBound()) {
         m_lifecycleController.setTimerMgr(m_timerMgr);
+        m_positionController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

@@ -197,12 +197,12 @@ TEST(MainManager, IsDrainedOnlyAtSystemStateSeven) {
 
 // Each proxy is published under its interface's name with an empty instance name, bound to
 // the proxy itself.
-TEST(MainManager, PublishesTheLifecycleThroughItsProxy) {
+TEST(MainManager, PublishesTheLifecycleAndThePositionThroughTheirProxies) {
     namespace navigation = qz::iface::mgr::com::quellor::navigation;
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(1u, resources.size());
+    ASSERT_EQ(2u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -210,6 +210,13 @@ TEST(MainManager, PublishesTheLifecycleThroughItsProxy) {
     EXPECT_EQ("", conjunction->taste());
     auto* target = conjunction->getProxy().getLocalProxy().getTarget();
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::LifecycleControllerProxy*>(target));
+
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::Position>(), resources[1].first);
+    auto* position = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Position>*>(
+        resources[1].second.get());
+    ASSERT_NE(nullptr, position);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::PositionControllerProxy*>(
+                           position->getProxy().getLocalProxy().getTarget()));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

@@ -22,6 +22,8 @@
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/LifecycleControllerProxy.h"
+#include "mainmanager/PositionControllerProxy.h"
+#include "pos/BLPositionController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
@@ -135,6 +137,7 @@ private:
     qz::comm::DynamicProxy<TimeServiceMgr> m_timeServiceMgr;
     // Controllers: the lifecycle controller first, since the others register with it.
     lcm::BLLifecycleController m_lifecycleController;
+    pos::BLPositionController m_positionController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

@@ -1,0 +1,167 @@
+// The Position operations of the position controller, one function each. Positions given from
+// outside are checked first: a latitude outside [-90, 90], a longitude outside [-180, 180] or a
+// heading that is not finite is answered with an error and changes nothing.
+
+#include "pos/BLPositionController.h"
+
+#include <algorithm>
+
+namespace bl {
+namespace mgr {
+namespace pos {
+
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+using navigation::Position;
+
+namespace {
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+// SetDemoModeSpeed takes a hundredth of its value as km/h, at most 60.
+const unsigned MAX_DEMO_MODE_SPEED = 60;
+}  // namespace
+
+void BLPositionController::GetVersion(Call<GetVersionRecord> call) {
+    m_log.debug("ERROR: GetVersion not implemented");
+    call->m_Result.apiVersion = navigation::CommonTypes::Version{};
+    answer(call);
+}
+
+void BLPositionController::SetPositionByCoordinates(Call<SetPositionByCoordinatesRecord> call) {
+    const auto& a = call->m_Argument;
+    m_log.debug("SetPositionByCoordinates - real position");
+    if (!m_drive.setFixedPosition(a.geoCoordinate.latitude, a.geoCoordinate.longitude, a.heading)) {
+        m_log.warn("SetPositionByCoordinates: position out of range");
+        qz::comm::failCall(call);
+        return;
+    }
+    // A real position ends the demo drive.
+    if (m_drive.isActive()) setDemoActive(false);
+    m_sample = m_drive.current();
+    publish();
+    answer(call);
+}
+
+void BLPositionController::EnableWhereAmIInfo(Call<EnableWhereAmIInfoRecord> call) {
+    m_log.debug("EnableWhereAmIInfo");
+    answer(call);
+    m_whereAmIEnabled = true;
+}
+
+void BLPositionController::DisableWhereAmIInfo(Call<DisableWhereAmIInfoRecord> call) {
+    m_log.debug("DisableWhereAmIInfo");
+    answer(call);
+    m_whereAmIEnabled = false;
+}
+
+void BLPositionController::ActivateDemoMode(Call<ActivateDemoModeRecord> call) {
+    m_log.debug("ActivateDemoMode");
+    setDemoActive(true);
+    answer(call);
+}
+
+void BLPositionController::DeactivateDemoMode(Call<DeactivateDemoModeRecord> call) {
+    m_log.debug("DeactivateDemoMode");
+    setDemoActive(false);
+    answer(call);
+}
+
+void BLPositionController::SetDemoModeSpeed(Call<SetDemoModeSpeedRecord> call) {
+    const unsigned speed = std::min<unsigned>(call->m_Argument.speedInPercent / 100, MAX_DEMO_MODE_SPEED);
+    m_log.debug("SetDemoModeSpeed: speedInPercent =  %u", call->m_Argument.speedInPercent);
+    m_drive.setSpeedKmh(speed);
+    answer(call);
+}
+
+void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> call) {
+    const auto& a = call->m_Argument;
+    m_log.debug("SetDemoModePosition");
+    if (!m_drive.setFixedPosition(a.latitude, a.longitude, a.heading)) {
+        m_log.warn("SetDemoModePosition: position out of range");
+        qz::comm::failCall(call);
+        return;
+    }
+    m_sample = m_drive.current();
+    publish();
+    answer(call);
+}
+
+void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
+    m_log.debug("BLPositionController StartDemo");
+    if (!m_drive.isActive()) setDemoActive(true);
+    m_drive.restart();
+    answer(call);
+}
+
+void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
+    m_log.debug("BLPositionController StopDemo");
+    setDemoActive(false);
+    answer(call);
+}
+
+void BLPositionController::SuspendDemo(Call<SuspendDemoRecord> call) {
+    m_log.debug("BLPositionController SuspendDemo");
+    m_drive.setSuspended(true);
+    answer(call);
+}
+
+void BLPositionController::RecoveryDemo(Call<RecoveryDemoRecord> call) {
+    m_log.debug("BLPositionController RecoveryDemo");
+    m_drive.setSuspended(false);
+    answer(call);
+}
+
+void BLPositionController::ReplayDemo(Call<ReplayDemoRecord> call) {
+    m_log.debug("BLPositionController ReplayDemo");
+    m_drive.restart();
+    m_drive.setSuspended(false);
+    answer(call);
+}
+
+void BLPositionController::SetDemoSpeed(Call<SetDemoSpeedRecord> call) {
+    m_log.debug("BLPositionController SetDemoSpeed");
+    m_drive.setSpeedKmh(call->m_Argument.demoSpeed);
+    answer(call);
+}
+
+void BLPositionController::SetCarGyroConfig(Call<SetCarGyroConfigRecord> call) {
+    m_log.debug("BLPositionController SetCarGyroConfig");
+    // 1 is an SUV, anything else a sedan.
+    m_carBody = call->m_Argument.carBody == 1 ? "SUV" : "SEDAN";
+    answer(call);
+}
+
+void BLPositionController::CarInfoDisplayOption(Call<CarInfoDisplayOptionRecord> call) {
+    m_sendCarInfo = call->m_Argument.IsDisplay;
+    m_log.debug("BLPositionController CarInfoDisplayOption m_IsSendCarInfo=%d", m_sendCarInfo ? 1 : 0);
+    answer(call);
+    publish();
+}
+
+void BLPositionController::GetCurrentLocation(Call<GetCurrentLocationRecord> call) {
+    m_log.debug("GetCurrentLocation");
+    Position::CurrentLocationStatus location;
+    location.locationInfo.currentLatitude = m_sample.latitude;
+    location.locationInfo.currentLongitude = m_sample.longitude;
+    setAttributeCurrentLocation(location);
+    answer(call);
+}
+
+void BLPositionController::SetDemoMode(Call<SetDemoModeRecord> call) {
+    const bool on = call->m_Argument.demoModeState == navigation::PositionInfos::DemoModeState::ON;
+    m_demoMode = on ? 1 : 0;
+    m_log.debug("SetDemoMode %d", m_demoMode);
+    setDemoActive(on);
+    answer(call);
+}
+
+void BLPositionController::GetDemoMode(Call<GetDemoModeRecord> call) {
+    m_log.debug("get current demo mode m_DemoMode:%d", m_demoMode);
+    call->m_Result.DemoMode = m_demoMode == 1;
+    answer(call);
+}
+
+}  // namespace pos
+}  // namespace mgr
+}  // namespace bl

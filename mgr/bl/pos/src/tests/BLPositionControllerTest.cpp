@@ -1,0 +1,166 @@
+// The Position interface of the position controller, called directly on the test's thread:
+// answers, range checks and the values pushed to signed-in registrations.
+
+#include "pos/BLPositionController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+using bl::mgr::pos::BLPositionController;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+using Position = navigation::Position;
+namespace infos = navigation::PositionInfos;
+
+std::vector<int>& answers() {
+    static std::vector<int> statuses;
+    return statuses;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    answers().push_back(record.m_Status);
+}
+
+template <class Record>
+struct Pushes {
+    typedef typename Record::status_type Status;
+    static std::map<const Record*, std::vector<Status>>& values() {
+        static std::map<const Record*, std::vector<Status>> map;
+        return map;
+    }
+    static void routine(Record& record, const Status* value) {
+        if (value != nullptr) values()[&record].push_back(*value);
+    }
+};
+
+template <class Record>
+struct Probe {
+    Probe() { record.m_Routine = &Pushes<Record>::routine; }
+    ~Probe() { Pushes<Record>::values().erase(&record); }
+    Position::Registration<Record> registration() { return Position::Registration<Record>(&record); }
+    const std::vector<typename Record::status_type>& values() { return Pushes<Record>::values()[&record]; }
+    Record record;
+};
+
+class PositionControllerTest : public ::testing::Test {
+protected:
+    template <class Record>
+    int answerOf(void (Position::*slot)(Position::Call<Record>), std::function<void(Record&)> fill = {},
+                 Record* out = nullptr) {
+        Record record;
+        record.m_Routine = &recordAnswer<Record>;
+        if (fill) fill(record);
+        answers().clear();
+        (static_cast<Position&>(controller).*slot)(Position::Call<Record>(&record));
+        if (out != nullptr) *out = record;
+        return answers().empty() ? -1 : answers().back();
+    }
+
+    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, -1};
+};
+
+const int RESULT = Position::GetVersionRecord::STATUS_RESULT;
+const int ERROR = Position::GetVersionRecord::STATUS_ERROR;
+
+// Out-of-range positions are answered with an error and change nothing; valid ones move the
+// fixed position and are pushed at once.
+TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
+    Probe<Position::PositionStatusInfoRecord> status;
+    controller.signInPositionStatusInfo(status.registration());
+    ASSERT_EQ(1u, status.values().size());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double latitude, longitude, heading;
+        int expected;
+    };
+    const Case cases[] = {{91.0, 9.0, 0.0, ERROR},   {48.0, -180.5, 0.0, ERROR},
+                          {48.0, 9.0, nan, ERROR},   {nan, 9.0, 0.0, ERROR},
+                          {-33.5, 151.25, 45.0, RESULT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.latitude << " " << c.longitude << " " << c.heading);
+        EXPECT_EQ(c.expected, answerOf<Position::SetPositionByCoordinatesRecord>(
+                                  &Position::SetPositionByCoordinates, [&](auto& r) {
+                                      r.m_Argument.geoCoordinate.latitude = c.latitude;
+                                      r.m_Argument.geoCoordinate.longitude = c.longitude;
+                                      r.m_Argument.heading = c.heading;
+                                  }));
+        EXPECT_EQ(c.expected, answerOf<Position::SetDemoModePositionRecord>(
+                                  &Position::SetDemoModePosition, [&](auto& r) {
+                                      r.m_Argument.latitude = c.latitude;
+                                      r.m_Argument.longitude = c.longitude;
+                                      r.m_Argument.heading = c.heading;
+                                  }));
+    }
+    // Only the two valid calls pushed a new value.
+    ASSERT_EQ(3u, status.values().size());
+    const infos::PositionStatusInfo& p = status.values().back().positionStatusInfo;
+    EXPECT_EQ(-33.5, p.latitude);
+    EXPECT_EQ(151.25, p.longitude);
+    EXPECT_EQ(45.0, p.heading);
+    EXPECT_EQ(infos::HemisphereLatitude::SOUTHERN, p.hemisphereLatitude);
+    EXPECT_EQ("33.500000", p.latitudeAsString);
+}
+
+// Demo mode: the flag is pushed, GetDemoMode reports it and the position moves with each step.
+TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
+    Probe<Position::DemoModeActiveRecord> active;
+    Probe<Position::VehicleMovingStateRecord> moving;
+    controller.signInDemoModeActive(active.registration());
+    controller.signInVehicleMovingState(moving.registration());
+    EXPECT_EQ(RESULT, answerOf<Position::SetDemoModeRecord>(&Position::SetDemoMode, [](auto& r) {
+                  r.m_Argument.demoModeState = infos::DemoModeState::ON;
+              }));
+    ASSERT_EQ(2u, active.values().size());
+    EXPECT_TRUE(active.values().back().isDemoModeActive);
+    Position::GetDemoModeRecord mode;
+    EXPECT_EQ(RESULT, answerOf<Position::GetDemoModeRecord>(&Position::GetDemoMode, {}, &mode));
+    EXPECT_TRUE(mode.m_Result.DemoMode);
+
+    const auto before = controller.currentSample();
+    controller.step(1.0);
+    controller.step(1.0);
+    const auto after = controller.currentSample();
+    EXPECT_NE(before.latitude + before.longitude, after.latitude + after.longitude);
+    EXPECT_EQ(infos::VehicleMovingStatus::MOVING, moving.values().back().vehicleMovingStatus);
+
+    EXPECT_EQ(RESULT, answerOf<Position::StopDemoRecord>(&Position::StopDemo));
+    EXPECT_FALSE(active.values().back().isDemoModeActive);
+    controller.step(1.0);
+    EXPECT_EQ(infos::VehicleMovingStatus::NOT_MOVING, moving.values().back().vehicleMovingStatus);
+}
+
+// The car information is pushed only once the HMI asked for it, with the reported speed.
+TEST_F(PositionControllerTest, CarInformationFollowsTheDisplayOptionAndTheVelocity) {
+    Probe<Position::CarInformationRecord> car;
+    controller.signInCarInformation(car.registration());
+    controller.setVelocity(42);
+    controller.step(1.0);
+    EXPECT_EQ(1u, car.values().size());
+    EXPECT_EQ(RESULT, answerOf<Position::SetCarGyroConfigRecord>(
+                          &Position::SetCarGyroConfig, [](auto& r) { r.m_Argument.carBody = 1; }));
+    EXPECT_EQ(RESULT, answerOf<Position::CarInfoDisplayOptionRecord>(
+                          &Position::CarInfoDisplayOption, [](auto& r) { r.m_Argument.IsDisplay = true; }));
+    controller.step(1.0);
+    ASSERT_GE(car.values().size(), 2u);
+    EXPECT_EQ("SUV", car.values().back().carInfo.carbody);
+    EXPECT_EQ(42, car.values().back().carInfo.speed);
+    // A negative velocity counts as standing still.
+    controller.setVelocity(-3);
+    controller.step(1.0);
+    EXPECT_EQ(0, car.values().back().carInfo.speed);
+}
+
+// Operations the controller does not carry out are answered not processed by the base.
+TEST_F(PositionControllerTest, TripReplayIsNotServed) {
+    EXPECT_EQ(Position::StartTripReplayRecord::STATUS_NOT_PROCESSED,
+              answerOf<Position::StartTripReplayRecord>(&Position::StartTripReplay));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The speed socket server over real loopback connections: the texts back to back, every
+// client in turn, dead and silent clients dropped, the client cap, and a setter that never
+// waits.
+
+#include "pos/SpeedSocketServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using bl::mgr::pos::SpeedSocketServer;
+using Clock = std::chrono::steady_clock;
+
+int connectTo(std::uint16_t port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&where), sizeof where));
+    return s;
+}
+
+// Reads until the text has the given length or 5 s have passed.
+std::string readText(int s, std::size_t length) {
+    std::string text;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (text.size() < length && Clock::now() < end) {
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(s, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+bool waitForClients(const SpeedSocketServer& server, std::size_t count) {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+        if (server.clientCount() == count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(SpeedSocketServer, MessagesAreTheVelocityInDecimal) {
+    EXPECT_EQ("{\"class\":\"ATT\",\"speed\":0}", SpeedSocketServer::message(0));
+    EXPECT_EQ("{\"class\":\"ATT\",\"speed\":-5}", SpeedSocketServer::message(-5));
+    EXPECT_EQ(27u, SpeedSocketServer::message(123).size());
+}
+
+TEST(SpeedSocketServer, EveryClientGetsEveryTextBackToBack) {
+    SpeedSocketServer server;
+    ASSERT_TRUE(server.start(0));
+    ASSERT_NE(0, server.port());
+    const int a = connectTo(server.port());
+    const int b = connectTo(server.port());
+    ASSERT_TRUE(waitForClients(server, 2));
+    server.setVelocity(12);
+    server.setVelocity(13);
+    const std::string both = SpeedSocketServer::message(12) + SpeedSocketServer::message(13);
+    EXPECT_EQ(both, readText(a, both.size()));
+    EXPECT_EQ(both, readText(b, both.size()));
+
+    // A client that connects later gets only the later texts.
+    const int c = connectTo(server.port());
+    ASSERT_TRUE(waitForClients(server, 3));
+    server.setVelocity(-1);
+    EXPECT_EQ(SpeedSocketServer::message(-1), readText(c, SpeedSocketServer::message(-1).size()));
+    for (int s : {a, b, c}) ::close(s);
+}
+
+// A closed client is dropped at the first failing write (without SIGPIPE ending the test) and
+// the others still get that text.
+TEST(SpeedSocketServer, ClosedClientsAreDroppedAndTheOthersServed) {
+    SpeedSocketServer server;
+    ASSERT_TRUE(server.start(0));
+    const int gone = connectTo(server.port());
+    const int stays = connectTo(server.port());
+    ASSERT_TRUE(waitForClients(server, 2));
+    ::close(gone);
+    std::string expected;
+    for (int v = 1; v <= 20; ++v) {
+        server.setVelocity(v);
+        expected += SpeedSocketServer::message(v);
+    }
+    EXPECT_EQ(expected, readText(stays, expected.size()));
+    EXPECT_TRUE(waitForClients(server, 1));
+    ::close(stays);
+}
+
+// Beyond the cap a connection is closed at once; a client that does not read never holds up
+// the setter and is dropped once its writes time out.
+TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
+    SpeedSocketServer server;
+    ASSERT_TRUE(server.start(0));
+    std::vector<int> clients;
+    for (std::size_t i = 0; i < SpeedSocketServer::MAX_CLIENTS + 2; ++i)
+        clients.push_back(connectTo(server.port()));
+    ASSERT_TRUE(waitForClients(server, SpeedSocketServer::MAX_CLIENTS));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(SpeedSocketServer::MAX_CLIENTS, server.clientCount());
+
+    // Nobody reads: the writes fill the buffers until they time out and the clients go.
+    Clock::duration slowest{};
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    for (int i = 0; server.clientCount() > 0 && Clock::now() < end; ++i) {
+        const auto before = Clock::now();
+        server.setVelocity(i);
+        slowest = std::max(slowest, Clock::now() - before);
+        if (i % 1000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(0u, server.clientCount());
+    EXPECT_LT(slowest, std::chrono::milliseconds(100));
+    for (int s : clients) ::close(s);
+}
+
+TEST(SpeedSocketServer, StopClosesEveryClient) {
+    SpeedSocketServer server;
+    ASSERT_TRUE(server.start(0));
+    const int s = connectTo(server.port());
+    ASSERT_TRUE(waitForClients(server, 1));
+    server.stop();
+    char byte;
+    EXPECT_EQ(0, ::read(s, &byte, 1));
+    ::close(s);
+    // A second server may bind the port of a stopped one.
+    SpeedSocketServer again;
+    EXPECT_TRUE(again.start(0));
+}
+
+}  // namespace
