@@ -197,12 +197,12 @@ TEST(MainManager, IsDrainedOnlyAtSystemStateSeven) {
 
 // Each proxy is published under its interface's name with an empty instance name, bound to
 // the proxy itself.
-TEST(MainManager, PublishesTheLifecycleThroughItsProxy) {
+TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     namespace navigation = qz::iface::mgr::com::quellor::navigation;
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(1u, resources.size());
+    ASSERT_EQ(2u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -210,6 +210,17 @@ TEST(MainManager, PublishesTheLifecycleThroughItsProxy) {
     EXPECT_EQ("", conjunction->taste());
     auto* target = conjunction->getProxy().getLocalProxy().getTarget();
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::LifecycleControllerProxy*>(target));
+
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::DestinationMemory>(), resources[1].first);
+    auto* memory = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::DestinationMemory>*>(
+        resources[1].second.get());
+    ASSERT_NE(nullptr, memory);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::DestinationMemoryControllerProxy*>(
+                           memory->getProxy().getLocalProxy().getTarget()));
+    // The destination memory proxy hears the system state; its controller registered itself.
+    const auto clients = manager.lifecycleClients();
+    ASSERT_EQ(2u, clients.size());
+    EXPECT_STREQ("DestinationMemoryControllerProxy", clients[1]->getClientName());
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {
