@@ -6,6 +6,9 @@
                                             until STARTED, then GetVersion
     hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
+    hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
+                                            --remove-first removes the first entry and waits
+                                            for the shorter list
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -23,6 +26,7 @@ import websockets
 
 COMPONENT = "PelliumBL"
 LIFECYCLE = "com.quellor.navigation.Lifecycle"
+MEMORY = "com.quellor.navigation.DestinationMemory"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -130,6 +134,43 @@ async def startup(client, initialize_args):
         version.get("VersionString", ""), token), flush=True)
 
 
+async def entry_list(client, category, storage, sorting):
+    """One window of a category's entries, as the EntryList signal brings it."""
+    await client.request(COMPONENT, MEMORY + ".RequestEntryList", {
+        "category": category, "subGroup": "NONE", "subGroupValid": False, "startIndex": 0,
+        "numElements": 50, "sortingAlgorithm": sorting, "freeTextSearchString": ""})
+    message = await client.signal(MEMORY + ".EntryList",
+                                  lambda m: m.get("args", {}).get("storageId") == storage
+                                  and not m.get("invalid"))
+    return message["args"]["destinationMemoryEntryList"]["entryList"]
+
+
+def show(title, entries):
+    print("%s (%d):" % (title, len(entries)), flush=True)
+    for entry in entries:
+        print("  %#x %d %s" % (entry["id"], entry["position"], entry["destination"]["name"]),
+              flush=True)
+
+
+async def addressbook(client, remove_first):
+    await client.register(COMPONENT, MEMORY + ".EntryList", False)
+    entries = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
+                               "ALPHABETICAL_BY_NAME_ASC")
+    show("address book", entries)
+    names = [e["destination"]["name"] for e in entries]
+    if names != sorted(names, key=str.lower):
+        raise Failure("the address book is not sorted by name")
+    show("home", await entry_list(client, "HOME", "STORAGEID_HOME", "UNSORTED"))
+    if remove_first and entries:
+        await client.request(COMPONENT, MEMORY + ".RemoveEntry", {"entryId": [entries[0]["id"]]})
+        left = await client.signal(
+            MEMORY + ".EntryList",
+            lambda m: m.get("args", {}).get("storageId") == "STORAGEID_FAVOURITE"
+            and len(m["args"]["destinationMemoryEntryList"]["entryList"]) == len(entries) - 1)
+        print("removed:", entries[0]["destination"]["name"], flush=True)
+        show("address book", left["args"]["destinationMemoryEntryList"]["entryList"])
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -145,6 +186,8 @@ async def run(options):
             _, reply = await client.request(component, options.name,
                                             json.loads(options.args) if options.args else None)
             print(json.dumps(reply, indent=2))
+        elif options.command == "addressbook":
+            await addressbook(client, options.remove_first)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -167,6 +210,8 @@ def main():
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
+    book = sub.add_parser("addressbook")
+    book.add_argument("--remove-first", action="store_true")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()
