@@ -3,6 +3,10 @@
 
 #include "destinationmemory/BLDestinationMemoryController.h"
 
+#include "DestinationInfo.pb.h"
+
+#include <algorithm>
+
 namespace bl {
 namespace mgr {
 namespace dm {
@@ -16,7 +20,232 @@ void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
 
 const std::uint32_t ADDRESS_BOOK_LIST_LENGTH = 200;
 
+namespace ds = ::qz::sdk::com::quellor::pellium::deststorage;
+namespace destinationinfo = proto::destinationmemory::destinationinfo;
+
+BLDestinationMemoryController::Ticket storageToken(StorageId storage) {
+    return reinterpret_cast<BLDestinationMemoryController::Ticket>(static_cast<std::uintptr_t>(storage));
+}
+
 }  // namespace
+
+void BLDestinationMemoryController::findEntry(RequestTicket* ticket, StorageId storage,
+                                              std::uint32_t destinationId) {
+    m_logContext.debug("-> [PL:findByDestinationIdentifier] (storageIdList=%s, destinationIdList=%u)",
+                       storageIdName(storage).c_str(), destinationId);
+    m_destStorageControl->findByDestinationIdentifier({storage}, {destinationId}, ticket);
+}
+
+void BLDestinationMemoryController::ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) {
+    const auto& a = call->m_Argument;
+    // Names, addresses and phone numbers are the user's: sizes only.
+    m_logContext.debug(
+        "<- MW ModifyEntryAttributes (entryId:%llx name.size:%zu showOnMap:%d iconId:%llu "
+        "groupList.size:%zu phoneNumberList.size:%zu)",
+        static_cast<unsigned long long>(a.entryId), a.destinationAttributesInfo.name.size(),
+        a.destinationAttributesInfo.showOnMap ? 1 : 0,
+        static_cast<unsigned long long>(a.destinationAttributesInfo.iconId),
+        a.destinationAttributesInfo.groupList.size(),
+        a.destinationAttributesInfo.phoneNumberList.size());
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (checkService() && decodeId(a.entryId, storage, destinationId)) {
+        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+                           destinationId);
+        auto ticket = std::make_unique<RequestTicket>();
+        ticket->kind = RequestTicket::MODIFY_ENTRY_ATTRIBUTES;
+        ticket->entryId = a.entryId;
+        ticket->attributes = a.destinationAttributesInfo;
+        m_tickets.push_back(std::move(ticket));
+        findEntry(m_tickets.back().get(), storage, destinationId);
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::SetEntryPosition(Call<SetEntryPositionRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("<- MW SetEntryPosition (entryId:%llx position:%llu)",
+                       static_cast<unsigned long long>(a.entryId),
+                       static_cast<unsigned long long>(a.position));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (checkService() && decodeId(a.entryId, storage, destinationId)) {
+        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+                           destinationId);
+        const std::uint32_t position = static_cast<std::uint32_t>(a.position);
+        const auto& cached = m_storageCache[storage].entries;
+        const bool known = std::any_of(cached.begin(), cached.end(), [&](const auto& e) {
+            return e.userListIndex == position;
+        });
+        if (!known) {
+            m_logContext.error(" couldn't find entry from BL storage cache which userIndex= %u",
+                               position);
+        } else {
+            auto ticket = std::make_unique<RequestTicket>();
+            ticket->kind = RequestTicket::SET_ENTRY_POSITION;
+            ticket->entryId = a.entryId;
+            ticket->position = a.position;
+            m_tickets.push_back(std::move(ticket));
+            findEntry(m_tickets.back().get(), storage, destinationId);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::onFindByDestinationIdentifier(
+    Ticket ticket, const std::vector<DestinationEntry>& entries) {
+    auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                           [ticket](const auto& t) { return t.get() == ticket; });
+    // Not one of ours (the stand-in answers every listener): nothing to do.
+    if (it == m_tickets.end()) return;
+    std::unique_ptr<RequestTicket> mine = std::move(*it);
+    m_tickets.erase(it);
+    if (mine->kind == RequestTicket::MODIFY_ENTRY_ATTRIBUTES) {
+        onModifyEntryAttributesFound(*mine, entries);
+    } else {
+        onSetEntryPositionFound(*mine, entries);
+    }
+}
+
+void BLDestinationMemoryController::findFailed(Ticket ticket, const char* line) {
+    auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                           [ticket](const auto& t) { return t.get() == ticket; });
+    if (it == m_tickets.end()) return;
+    m_tickets.erase(it);
+    m_logContext.debug("%s", line);
+    m_logContext.debug("-> MW EntryDetails");
+    setAttributeEntryDetails({Infos::DestinationMemoryEntry()});
+}
+
+void BLDestinationMemoryController::onFindByDestinationIdentifierError(Ticket ticket) {
+    findFailed(ticket, "<- PL onFindByDestinationIdentifierError");
+}
+
+void BLDestinationMemoryController::onFindByDestinationIdentifierNotProcessed(Ticket ticket) {
+    findFailed(ticket, "<- PL onFindByDestinationIdentifierNotProcessed");
+}
+
+void BLDestinationMemoryController::publishStoreError() {
+    m_logContext.debug(" onFind error destinationEntries.size is empty or greater than one");
+    m_logContext.debug(" StoreEntryStatus storeEntryStatus=ERROR, storedEntryId=0");
+    m_logContext.debug("-> MW StoreEntryStatus");
+    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+}
+
+void BLDestinationMemoryController::onModifyEntryAttributesFound(
+    const RequestTicket& ticket, const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug(" onFindByDestinationIdentifier callback ModifyEntryAttributes");
+    if (entries.size() != 1) {
+        publishStoreError();
+        return;
+    }
+    const DestinationEntry& d = entries.front();
+    if (d.locationList.empty()) {
+        m_logContext.warn(" entry does not have a location, cannot modify attributes");
+        return;
+    }
+    if (!isAddressBookStorage(d.storageId)) {
+        m_logContext.warn(" unsupported storage");
+        return;
+    }
+    const Infos::DestinationAttributesInfo& a = ticket.attributes;
+    destinationinfo::DestinationInfo info;
+    info.set_voicetag(a.voiceTag);
+    info.set_voicetagvalid(a.voiceTagValid);
+    info.set_sound(static_cast<destinationinfo::DestinationSound>(a.sound));
+    info.set_iconid(a.iconId);
+    info.set_direction(a.direction);
+    info.set_directionvalid(a.directionValid);
+    info.set_distance(static_cast<destinationinfo::DestinationWarningDistance>(a.distance));
+    for (Infos::DestinationMemoryGroup group : a.groupList)
+        info.add_grouplist(static_cast<proto::settings::types::DestinationGroup>(group));
+    for (const std::string& phone : a.phoneNumberList) info.add_phonenumberlist(phone);
+    info.set_showonmap(a.showOnMap);
+    const std::uint32_t group = a.groupList.empty() ? 0 : static_cast<std::uint32_t>(a.groupList.front());
+    if (a.groupList.size() > 1) {
+        m_logContext.warn(" more than one group provided by HMI, only the first one is used for sorting");
+    }
+    // The entry keeps its locations with their ids and details; only the address name changes.
+    std::vector<ds::Location> locations = d.locationList;
+    locations.front().name = a.addressName;
+    const std::string blob = info.SerializeAsString();
+    m_logContext.debug("-> [PL:replaceDestination] (storageId=%s, destinationId=%u, userListIndex=%u, "
+                       "groupId=%u, iconId=%llu, blob.size=%zu, locations=%zu)",
+                       storageIdName(d.storageId).c_str(), d.destinationId, d.userListIndex, group,
+                       static_cast<unsigned long long>(a.iconId), blob.size(), locations.size());
+    m_destStorageControl->replaceDestination(d.storageId, d.destinationId, a.name, d.userListIndex,
+                                             group, a.iconId,
+                                             ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()), locations,
+                                             storageToken(d.storageId));
+}
+
+void BLDestinationMemoryController::onSetEntryPositionFound(
+    const RequestTicket& ticket, const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug(" onFindByDestinationIdentifier callback SetEntryPosition");
+    if (entries.size() != 1) {
+        publishStoreError();
+        return;
+    }
+    const DestinationEntry& d = entries.front();
+    if (d.locationList.empty()) {
+        m_logContext.warn(" entry does not have a location, cannot move entry m_destinationId =%u",
+                          d.destinationId);
+        return;
+    }
+    const std::uint32_t position = static_cast<std::uint32_t>(ticket.position);
+    // The counterpart as the cache knows it, looked up before the move changes anything.
+    const auto& cached = m_storageCache[d.storageId].entries;
+    const auto counterpart = std::find_if(cached.begin(), cached.end(), [&](const auto& e) {
+        return e.userListIndex == position;
+    });
+    m_logContext.debug(" the old entry position %u will be replaced with the new position %u",
+                       d.userListIndex, position);
+    m_destStorageControl->replaceDestination(d.storageId, d.destinationId, d.destinationName,
+                                             position, d.groupID, d.iconID,
+                                             d.destinationInfoBlobData, d.locationList,
+                                             storageToken(d.storageId));
+    if (counterpart == cached.end()) {
+        m_logContext.warn(" couldn't find entry in BL storage which m_userListIndex =%u",
+                          d.userListIndex);
+        return;
+    }
+    if (counterpart->destinationId == d.destinationId) return;
+    if (counterpart->locationList.empty()) {
+        // Moving it would need its location; the engine keeps the move of the first entry.
+        m_logContext.warn(" counterpart %u has no location, not moved", counterpart->destinationId);
+        return;
+    }
+    const DestinationEntry x = *counterpart;
+    m_destStorageControl->replaceDestination(x.storageId, x.destinationId, x.destinationName,
+                                             d.userListIndex, x.groupID, x.iconID,
+                                             x.destinationInfoBlobData, x.locationList,
+                                             storageToken(x.storageId));
+}
+
+void BLDestinationMemoryController::onReplaceDestination(Ticket ticket, uint32_t destinationId,
+                                                         uint32_t elementCount) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onReplaceDestination (storageId=%s, destinationId=%u, elementCount=%u)",
+                       storageIdName(storage).c_str(), destinationId, elementCount);
+    if (storage < STORAGE_LAST || storage > STORAGE_RESUME) return;
+    m_elementCounts[storage] = elementCount;
+    m_logContext.debug(" StoreEntryStatus storeEntryStatus=OK");
+    setAttributeStoreEntryStatus(
+        {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(storage, destinationId)}});
+    if (m_destStorageControl != nullptr && isAddressBookStorage(storage)) {
+        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    }
+}
+
+void BLDestinationMemoryController::onReplaceDestinationError(Ticket, int32_t code) {
+    m_logContext.debug("<- PL onReplaceDestinationError (%d)", static_cast<int>(code));
+    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+}
+
+void BLDestinationMemoryController::onReplaceDestinationNotProcessed(Ticket) {
+    m_logContext.debug("<- PL onReplaceDestinationNotProcessed");
+    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+}
 
 void BLDestinationMemoryController::GetVersion(Call<GetVersionRecord> call) {
     m_logContext.debug("ERROR: GetVersion not implemented");

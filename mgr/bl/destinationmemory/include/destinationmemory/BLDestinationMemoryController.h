@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
     // DestinationMemory.
     void GetVersion(Call<GetVersionRecord> call) override;
     void RequestEntryList(Call<RequestEntryListRecord> call) override;
+    void ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) override;
+    void SetEntryPosition(Call<SetEntryPositionRecord> call) override;
     void RemoveEntry(Call<RemoveEntryRecord> call) override;
     void RemoveAllEntries(Call<RemoveAllEntriesRecord> call) override;
 
@@ -89,6 +92,13 @@ public:
     void onGetDestinationList(Ticket ticket, const std::vector<DestinationEntry>& entries) override;
     void onGetDestinationListError(Ticket ticket, const std::string& details) override;
     void onGetDestinationListNotProcessed(Ticket ticket) override;
+    void onReplaceDestination(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
+    void onReplaceDestinationError(Ticket ticket, int32_t code) override;
+    void onReplaceDestinationNotProcessed(Ticket ticket) override;
+    void onFindByDestinationIdentifier(Ticket ticket,
+                                       const std::vector<DestinationEntry>& entries) override;
+    void onFindByDestinationIdentifierError(Ticket ticket) override;
+    void onFindByDestinationIdentifierNotProcessed(Ticket ticket) override;
     void onRemoveDestination(Ticket ticket, uint32_t removedCount, uint32_t elementCount) override;
     void onRemoveDestinationError(Ticket ticket, int32_t code) override;
     void onRemoveDestinationNotProcessed(Ticket ticket) override;
@@ -108,6 +118,15 @@ protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
+    // What a findByDestinationIdentifier request was made for. Each request carries its own
+    // arguments, so overlapping requests never take each other's.
+    struct RequestTicket {
+        enum Kind { MODIFY_ENTRY_ATTRIBUTES, SET_ENTRY_POSITION } kind;
+        DestinationMemoryId entryId = 0;
+        Infos::DestinationAttributesInfo attributes;
+        std::uint64_t position = 0;
+    };
+
     struct StorageListState {
         bool requestPending = false;
         // The entries of the storage as last read (all windows of a scan).
@@ -126,6 +145,13 @@ private:
     // Decodes an HMI id, with the error line of a refused one.
     bool decodeId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
     void requestRemoval(StorageId storage, std::uint32_t destinationId);
+    void findEntry(RequestTicket* ticket, StorageId storage, std::uint32_t destinationId);
+    void onModifyEntryAttributesFound(const RequestTicket& ticket,
+                                      const std::vector<DestinationEntry>& entries);
+    void onSetEntryPositionFound(const RequestTicket& ticket,
+                                 const std::vector<DestinationEntry>& entries);
+    void publishStoreError();
+    void findFailed(Ticket ticket, const char* line);
 
     main::IInterfaceFactory* const m_interfaceFactory;
     IProxyConnector::Connector m_connector;
@@ -140,6 +166,8 @@ private:
     // Removal requests in flight, by their CompactId token.
     std::map<CompactId, DestinationMemoryId> m_pendingRequests;
     std::uint64_t m_favouriteIconId = 0x100110;
+    // The tickets of find requests still unanswered; freed with the controller.
+    std::vector<std::unique_ptr<RequestTicket>> m_tickets;
 };
 
 }  // namespace dm

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 #include <string>
@@ -211,6 +212,69 @@ TEST_F(DestinationMemoryControllerTest, EntryListsComeSortedAndRemovalTakesOnlyW
     onMain([this] { EXPECT_EQ(m_controller->status().numberOfAddressbookEntries, 2u); });
     const auto names = favouriteNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "anton"), 0);
+}
+
+// Positions and names as the latest EntryList shows them, by the entry's latitude.
+std::map<double, std::pair<std::uint64_t, std::string>> byLatitude(
+    const DestinationMemory::EntryListStatus& list) {
+    std::map<double, std::pair<std::uint64_t, std::string>> out;
+    for (const auto& e : list.destinationMemoryEntryList.entryList)
+        out[e.destination.latitude] = {e.position, e.destination.name};
+    return out;
+}
+
+TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirOwnArguments) {
+    seed(STORAGE_FAVOURITE, "a", 1);
+    seed(STORAGE_FAVOURITE, "b", 2);
+    seed(STORAGE_FAVOURITE, "c", 3);
+    start();
+    requestFavourites(Infos::SortingAlgorithm::BY_ENTRY_POSITION_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 3; }));
+    std::map<double, DestinationMemoryId> ids;
+    onMain([&] {
+        for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList)
+            ids[e.destination.latitude] = e.id;
+    });
+
+    call<DestinationMemory::SetEntryPositionRecord>(&DestinationMemory::SetEntryPosition, [&](auto& r) {
+        r.m_Argument.entryId = ids[1];
+        r.m_Argument.position = 3;
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        auto now = byLatitude(m_controller->entryList());
+        return now[1].first == 3 && now[3].first == 1;
+    }));
+    onMain([&] { EXPECT_EQ(byLatitude(m_controller->entryList())[2].first, 2u); });
+
+    // Two changes in flight: each entry gets its own name and group.
+    call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+        r.m_Argument.entryId = ids[2];
+        r.m_Argument.destinationAttributesInfo.name = "bee";
+        r.m_Argument.destinationAttributesInfo.groupList = {Infos::DestinationMemoryGroup::FRIENDS};
+    });
+    call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+        r.m_Argument.entryId = ids[3];
+        r.m_Argument.destinationAttributesInfo.name = "sea";
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        auto now = byLatitude(m_controller->entryList());
+        return now[2].second == "bee" && now[3].second == "sea";
+    }));
+    onMain([&] {
+        for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList) {
+            if (e.destination.latitude != 2) continue;
+            EXPECT_EQ(e.position, 2u);
+            EXPECT_EQ(e.attributes.groupList,
+                      (std::vector<Infos::DestinationMemoryGroup>{Infos::DestinationMemoryGroup::FRIENDS}));
+        }
+    });
+
+    // An id with a stray bit moves nothing.
+    call<DestinationMemory::SetEntryPositionRecord>(&DestinationMemory::SetEntryPosition, [&](auto& r) {
+        r.m_Argument.entryId = ids[2] | 0x100000000000ull;
+        r.m_Argument.position = 1;
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id"));
 }
 
 TEST_F(DestinationMemoryControllerTest, NamesAndCoordinatesStayOutOfTheLog) {
