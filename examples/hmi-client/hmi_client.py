@@ -8,7 +8,8 @@
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
     hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
                                             --remove-first removes the first entry and waits
-                                            for the shorter list
+                                            for the shorter list; --change-last renames the last
+                                            entry (" (changed)") and moves it to the last position
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -152,7 +153,38 @@ def show(title, entries):
               flush=True)
 
 
-async def addressbook(client, remove_first):
+def favourites_where(predicate):
+    return lambda m: m.get("args", {}).get("storageId") == "STORAGEID_FAVOURITE" \
+        and predicate(m["args"]["destinationMemoryEntryList"]["entryList"])
+
+
+async def change_last(client, entries):
+    last = entries[-1]
+    name = last["destination"]["name"] + " (changed)"
+    attributes = {
+        "name": name, "voiceTag": 0, "voiceTagValid": False, "sound": "NONE",
+        "iconId": 0, "iconIdValid": False,
+        "userPoiIconData": {"size": 0, "imageDataBlob": [], "imageDataPtr": 0,
+                            "imageFilePath": "", "type": "UNDEFINED", "transfer": "BLOB",
+                            "id": 0, "idValid": False},
+        "userPoiIconDataValid": False, "direction": 0, "directionValid": False,
+        "addressName": "", "distance": "FIFTY_METERS", "groupList": ["FRIENDS"],
+        "phoneNumberList": [], "showOnMap": False, "chargingType": "STANDARD_CHARGE",
+        "chargingTypeValid": False}
+    await client.request(COMPONENT, MEMORY + ".ModifyEntryAttributes",
+                         {"entryId": last["id"], "destinationAttributesInfo": attributes})
+    await client.signal(MEMORY + ".EntryList", favourites_where(
+        lambda es: any(e["id"] == last["id"] and e["destination"]["name"] == name for e in es)))
+    print("changed:", name, flush=True)
+    await client.request(COMPONENT, MEMORY + ".SetEntryPosition",
+                         {"entryId": last["id"], "position": len(entries)})
+    moved = await client.signal(MEMORY + ".EntryList", favourites_where(
+        lambda es: any(e["id"] == last["id"] and e["position"] == len(entries) for e in es)))
+    print("moved to position", len(entries), flush=True)
+    show("address book", moved["args"]["destinationMemoryEntryList"]["entryList"])
+
+
+async def addressbook(client, remove_first, change):
     await client.register(COMPONENT, MEMORY + ".EntryList", False)
     entries = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
                                "ALPHABETICAL_BY_NAME_ASC")
@@ -161,6 +193,8 @@ async def addressbook(client, remove_first):
     if names != sorted(names, key=str.lower):
         raise Failure("the address book is not sorted by name")
     show("home", await entry_list(client, "HOME", "STORAGEID_HOME", "UNSORTED"))
+    if change and entries:
+        await change_last(client, entries)
     if remove_first and entries:
         await client.request(COMPONENT, MEMORY + ".RemoveEntry", {"entryId": [entries[0]["id"]]})
         left = await client.signal(
@@ -187,7 +221,7 @@ async def run(options):
                                             json.loads(options.args) if options.args else None)
             print(json.dumps(reply, indent=2))
         elif options.command == "addressbook":
-            await addressbook(client, options.remove_first)
+            await addressbook(client, options.remove_first, options.change_last)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -212,6 +246,7 @@ def main():
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
     book = sub.add_parser("addressbook")
     book.add_argument("--remove-first", action="store_true")
+    book.add_argument("--change-last", action="store_true")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

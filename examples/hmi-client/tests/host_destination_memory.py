@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The destination memory through the host: with an address book and a home entry in the
 stand-in engine's destination storage, the example client walks the start-up road, lists the
-address book sorted by name and the home entry, and removes the first entry; the host is stopped
-and started again, and the entry is still gone while the others are still there.
+address book sorted by name and the home entry, renames the last entry and moves it to the last
+position (the entries swap places), and removes the first entry; the host is stopped and started again, and the changes are all
+still there.
 
     host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -109,16 +110,16 @@ def main():
         seed(os.path.join(state, "deststorage.db"),
              [(FAVOURITE, "Zoo", 48.1), (FAVOURITE, "bakery", 48.2),
               (FAVOURITE, "Airport", 48.3), (HOME, "Home", 48.4)])
-        first = session(host, config, client, state, [["addressbook", "--remove-first"]])[-1]
+        first = session(host, config, client, state, [["addressbook", "--change-last", "--remove-first"]])[-1]
         if "removed: Airport" not in first:
             raise SystemExit("the first entry by name was not Airport")
         again = session(host, config, client, state, [["addressbook"]])[-1]
         book = again.split("home")[0]
-        if "Airport" in book or "bakery" not in book or "Zoo" not in book:
+        if "Airport" in book or "1 bakery" not in book or "2 Zoo (changed)" not in book:
             raise SystemExit("after the restart the address book is not what was left")
         if "Home" not in again.split("home")[1]:
             raise SystemExit("after the restart the home entry is missing")
-    print("the address book was listed sorted, changed, and kept over a restart")
+    print("the address book was listed sorted, changed, moved and shortened, and kept over a restart")
 
 
 if __name__ == "__main__":
