@@ -36,6 +36,41 @@ void BLDestinationMemoryController::findEntry(RequestTicket* ticket, StorageId s
     m_destStorageControl->findByDestinationIdentifier({storage}, {destinationId}, ticket);
 }
 
+void BLDestinationMemoryController::RequestEntryDetails(Call<RequestEntryDetailsRecord> call) {
+    const DestinationMemoryId id = call->m_Argument.entryId;
+    m_logContext.debug("<- MW RequestEntryDetails (entryId:%llx)", static_cast<unsigned long long>(id));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (checkService() && decodeId(id, storage, destinationId)) {
+        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+                           destinationId);
+        auto ticket = std::make_unique<RequestTicket>();
+        ticket->kind = RequestTicket::ENTRY_DETAILS;
+        ticket->entryId = id;
+        m_tickets.push_back(std::move(ticket));
+        findEntry(m_tickets.back().get(), storage, destinationId);
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::onEntryDetailsFound(const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug(" onFindByDestinationIdentifier callback RequestEntryDetails");
+    Infos::DestinationMemoryEntry details;
+    if (entries.size() != 1) {
+        m_logContext.debug(" onFind error destinationEntries.size is empty or greater than one");
+        m_logContext.error(" (stored location not found), sending empty entry");
+    } else if (entries.front().locationList.empty()) {
+        m_logContext.warn(" entry does not have a location, cannot determine details");
+    } else {
+        details = toHmiEntry(entries.front());
+        if (isAddressBookStorage(entries.front().storageId)) {
+            details.attributes.name = entries.front().destinationName;
+        }
+    }
+    m_logContext.debug("-> MW EntryDetails");
+    setAttributeEntryDetails({details});
+}
+
 void BLDestinationMemoryController::ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) {
     const auto& a = call->m_Argument;
     // Names, addresses and phone numbers are the user's: sizes only.
@@ -100,7 +135,9 @@ void BLDestinationMemoryController::onFindByDestinationIdentifier(
     if (it == m_tickets.end()) return;
     std::unique_ptr<RequestTicket> mine = std::move(*it);
     m_tickets.erase(it);
-    if (mine->kind == RequestTicket::MODIFY_ENTRY_ATTRIBUTES) {
+    if (mine->kind == RequestTicket::ENTRY_DETAILS) {
+        onEntryDetailsFound(entries);
+    } else if (mine->kind == RequestTicket::MODIFY_ENTRY_ATTRIBUTES) {
         onModifyEntryAttributesFound(*mine, entries);
     } else {
         onSetEntryPositionFound(*mine, entries);

@@ -72,6 +72,7 @@ public:
 
     // DestinationMemory.
     void GetVersion(Call<GetVersionRecord> call) override;
+    void RequestEntryDetails(Call<RequestEntryDetailsRecord> call) override;
     void RequestEntryList(Call<RequestEntryListRecord> call) override;
     void ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) override;
     void SetEntryPosition(Call<SetEntryPositionRecord> call) override;
@@ -121,7 +122,7 @@ private:
     // What a findByDestinationIdentifier request was made for. Each request carries its own
     // arguments, so overlapping requests never take each other's.
     struct RequestTicket {
-        enum Kind { MODIFY_ENTRY_ATTRIBUTES, SET_ENTRY_POSITION } kind;
+        enum Kind { ENTRY_DETAILS, MODIFY_ENTRY_ATTRIBUTES, SET_ENTRY_POSITION } kind;
         DestinationMemoryId entryId = 0;
         Infos::DestinationAttributesInfo attributes;
         std::uint64_t position = 0;
@@ -146,6 +147,7 @@ private:
     bool decodeId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
     void requestRemoval(StorageId storage, std::uint32_t destinationId);
     void findEntry(RequestTicket* ticket, StorageId storage, std::uint32_t destinationId);
+    void onEntryDetailsFound(const std::vector<DestinationEntry>& entries);
     void onModifyEntryAttributesFound(const RequestTicket& ticket,
                                       const std::vector<DestinationEntry>& entries);
     void onSetEntryPositionFound(const RequestTicket& ticket,

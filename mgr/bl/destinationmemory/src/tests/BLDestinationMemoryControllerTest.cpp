@@ -44,6 +44,9 @@ public:
     Infos::DestinationMemoryStatus status() const {
         return attributeDestinationMemoryStatus().getValue().destinationMemoryStatus;
     }
+    Infos::DestinationMemoryEntry details() const {
+        return attributeEntryDetails().getValue().destinationMemoryEntry;
+    }
     std::size_t resumeCount() const {
         return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList.size();
     }
@@ -268,6 +271,20 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
                       (std::vector<Infos::DestinationMemoryGroup>{Infos::DestinationMemoryGroup::FRIENDS}));
         }
     });
+
+    // Details of one entry; an id the storage does not hold gives the empty entry.
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = ids[2]; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == ids[2]; }));
+    onMain([&] {
+        const auto details = m_controller->details();
+        EXPECT_EQ(details.destination.name, "bee");
+        EXPECT_EQ(details.destination.latitude, 2);
+        EXPECT_TRUE(details.attributesValid);
+    });
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = makeDestinationMemoryId(STORAGE_FAVOURITE, 999); });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == 0; }));
 
     // An id with a stray bit moves nothing.
     call<DestinationMemory::SetEntryPositionRecord>(&DestinationMemory::SetEntryPosition, [&](auto& r) {
