@@ -262,25 +262,153 @@ void BLDestinationMemoryController::onSetEntryPositionFound(
 void BLDestinationMemoryController::onReplaceDestination(Ticket ticket, uint32_t destinationId,
                                                          uint32_t elementCount) {
     const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
-    m_logContext.debug("<- PL onReplaceDestination (storageId=%s, destinationId=%u, elementCount=%u)",
+    m_logContext.debug("<- PL onReplaceDestination (storageId=%s destinationID=%u elementCount=%u)",
                        storageIdName(storage).c_str(), destinationId, elementCount);
-    if (storage < STORAGE_LAST || storage > STORAGE_RESUME) return;
-    m_elementCounts[storage] = elementCount;
-    m_logContext.debug(" StoreEntryStatus storeEntryStatus=OK");
-    setAttributeStoreEntryStatus(
-        {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(storage, destinationId)}});
-    if (m_destStorageControl != nullptr && isAddressBookStorage(storage)) {
-        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
-    }
+    if (storage < STORAGE_LAST || storage > STORAGE_RESUME || m_destStorageControl == nullptr) return;
+    // The whole address book, so that a change anywhere in it is seen.
+    requestDestinationList(storage, 0,
+                           isAddressBookStorage(storage) ? ADDRESS_BOOK_LIST_LENGTH : LIST_CHUNK_SIZE,
+                           ACCESS_TIME_DESC);
 }
 
-void BLDestinationMemoryController::onReplaceDestinationError(Ticket, int32_t code) {
-    m_logContext.debug("<- PL onReplaceDestinationError (%d)", static_cast<int>(code));
-    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+void BLDestinationMemoryController::onReplaceDestinationError(Ticket, int32_t) {
+    m_logContext.debug("<- PL onReplaceDestinationError");
 }
 
 void BLDestinationMemoryController::onReplaceDestinationNotProcessed(Ticket) {
     m_logContext.debug("<- PL onReplaceDestinationNotProcessed");
+}
+
+void BLDestinationMemoryController::StoreEntryB(Call<StoreEntryBRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("<- MW StoreEntryB (entryId:%llx category:%s)",
+                       static_cast<unsigned long long>(a.entryId), categoryName(a.category).c_str());
+    StorageId from = STORAGE_LAST;
+    StorageId to = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (!decodeId(a.entryId, from, destinationId)) {
+    } else if (!categoryToStorageId(a.category, to)) {
+        m_logContext.warn("[favorite] unsupported addressbook category: %d",
+                          static_cast<int>(a.category));
+    } else if (from == to) {
+        m_logContext.debug("item already is assigned to new category (%llx, %s, %s",
+                           static_cast<unsigned long long>(a.entryId), storageIdName(from).c_str(),
+                           storageIdName(to).c_str());
+    } else {
+        const auto& cached = m_storageCache[from];
+        const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
+                                        [&](const auto& e) { return e.destinationId == destinationId; });
+        if (cached.requestPending || entry == cached.entries.end() || entry->locationList.empty()) {
+            m_logContext.error("stored location not found: %llx",
+                               static_cast<unsigned long long>(a.entryId));
+        } else {
+            // The copy keeps the entry's location with its id and details.
+            storeEntry(entry->locationList.front(), entry->destinationName, to);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::storeEntry(const ds::Location& location, const std::string& name,
+                                               StorageId storage) {
+    if (!checkService()) return;
+    ds::Location stored = location;
+    if (stored.name.empty()) stored.name = name;
+    if (isAddressBookStorage(storage)) {
+        m_logContext.debug("[favorite] save FAVOURITE or HOME or OFFICE");
+        auto ticket = std::make_unique<RequestTicket>();
+        ticket->kind = RequestTicket::STORE_LOCATION;
+        ticket->storage = storage;
+        ticket->location = stored;
+        m_tickets.push_back(std::move(ticket));
+        m_logContext.debug("-> [PL:find] (storageIdList=%s)", storageIdName(storage).c_str());
+        m_destStorageControl->find({storage}, stored, m_tickets.back().get());
+        return;
+    }
+    m_logContext.debug(" storageId is NOT FAVOURITE/HOME/OFFICE: storing the entry immediately (no find operation required)");
+    m_destStorageControl->addDestination(storage, stored.name, 0, 0, 0, {}, stored,
+                                         storageToken(storage));
+}
+
+void BLDestinationMemoryController::onFind(Ticket ticket, const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug("[favorite] <- PL onFind (destinationEntries.size=%zu)", entries.size());
+    auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                           [ticket](const auto& t) { return t.get() == ticket; });
+    if (it == m_tickets.end()) return;  // not ours
+    std::unique_ptr<RequestTicket> mine = std::move(*it);
+    m_tickets.erase(it);
+    if (mine->kind != RequestTicket::STORE_LOCATION) {
+        m_logContext.warn("[favorite] no matching BL request, ignoring PL response");
+        return;
+    }
+    if (entries.size() == 1) {
+        const DestinationEntry& d = entries.front();
+        m_logContext.debug(" PL entry found (entry has been stored already): %s %u",
+                           storageIdName(d.storageId).c_str(), d.destinationId);
+        refreshDestinationMemoryStatus();
+        setAttributeStoreEntryStatus(
+            {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(d.storageId, d.destinationId)}});
+        return;
+    }
+    if (entries.size() > 1) {
+        m_logContext.error("[favorite] unexpected: more than one entry found");
+        return;
+    }
+    std::uint64_t icon = 0;
+    if (mine->storage == STORAGE_FAVOURITE) icon = ++m_favouriteIconId;
+    if (mine->storage == STORAGE_HOME) icon = 0x100100;
+    if (mine->storage == STORAGE_OFFICE) icon = 0x100101;
+    const std::string blob = destinationinfo::DestinationInfo().SerializeAsString();
+    m_logContext.debug("[favorite] storing new location");
+    m_destStorageControl->addDestination(mine->storage, mine->location.name,
+                                         elementCount(mine->storage) + 1, 0, icon,
+                                         ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()),
+                                         mine->location, storageToken(mine->storage));
+}
+
+void BLDestinationMemoryController::onFindError(Ticket ticket) { findFailed(ticket, "<- PL onFindError"); }
+
+void BLDestinationMemoryController::onFindNotProcessed(Ticket ticket) {
+    findFailed(ticket, "<- PL onFindNotProcessed");
+}
+
+void BLDestinationMemoryController::onAddDestination(Ticket ticket, uint32_t destinationId,
+                                                     uint32_t elementCount) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("[favorite] <- PL onAddDestination");
+    m_logContext.debug("[favorite] onAddDestination storageId=%s, destinationID=%u, elementCount=%u",
+                       storageIdName(storage).c_str(), destinationId, elementCount);
+    if (storage < STORAGE_LAST || storage > STORAGE_RESUME) return;
+    m_elementCounts[storage] = elementCount;
+    refreshDestinationMemoryStatus();
+    if (!isAddressBookStorage(storage)) {
+        m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+        return;
+    }
+    // The storage that got the entry is read again (not always FAVOURITE), so HOME and OFFICE
+    // lists follow too.
+    if (m_destStorageControl != nullptr)
+        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    m_logContext.debug("-> MW StoreEntryStatus");
+    setAttributeStoreEntryStatus(
+        {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(storage, destinationId)}});
+}
+
+void BLDestinationMemoryController::onAddDestinationError(Ticket ticket, int32_t code) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onAddDestinationError");
+    m_logContext.debug("onAddDestinationError storageId=%s", storageIdName(storage).c_str());
+    if (!isAddressBookStorage(storage)) return;
+    const auto status = code == 1   ? Infos::StoreEntryStatus::STATUS_INVALID
+                        : code == 2 ? Infos::StoreEntryStatus::STATUS_FULL
+                                    : Infos::StoreEntryStatus::STATUS_ERROR;
+    setAttributeStoreEntryStatus({{status, 0}});
+}
+
+void BLDestinationMemoryController::onAddDestinationNotProcessed(Ticket ticket) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onAddDestinationNotProcessed");
+    if (!isAddressBookStorage(storage)) return;
     setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
 }
 

@@ -72,6 +72,7 @@ public:
 
     // DestinationMemory.
     void GetVersion(Call<GetVersionRecord> call) override;
+    void StoreEntryB(Call<StoreEntryBRecord> call) override;
     void RequestEntryDetails(Call<RequestEntryDetailsRecord> call) override;
     void RequestEntryList(Call<RequestEntryListRecord> call) override;
     void ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) override;
@@ -96,6 +97,12 @@ public:
     void onReplaceDestination(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
     void onReplaceDestinationError(Ticket ticket, int32_t code) override;
     void onReplaceDestinationNotProcessed(Ticket ticket) override;
+    void onAddDestination(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
+    void onAddDestinationError(Ticket ticket, int32_t code) override;
+    void onAddDestinationNotProcessed(Ticket ticket) override;
+    void onFind(Ticket ticket, const std::vector<DestinationEntry>& entries) override;
+    void onFindError(Ticket ticket) override;
+    void onFindNotProcessed(Ticket ticket) override;
     void onFindByDestinationIdentifier(Ticket ticket,
                                        const std::vector<DestinationEntry>& entries) override;
     void onFindByDestinationIdentifierError(Ticket ticket) override;
@@ -122,10 +129,13 @@ private:
     // What a findByDestinationIdentifier request was made for. Each request carries its own
     // arguments, so overlapping requests never take each other's.
     struct RequestTicket {
-        enum Kind { ENTRY_DETAILS, MODIFY_ENTRY_ATTRIBUTES, SET_ENTRY_POSITION } kind;
+        enum Kind { ENTRY_DETAILS, MODIFY_ENTRY_ATTRIBUTES, SET_ENTRY_POSITION, STORE_LOCATION } kind;
         DestinationMemoryId entryId = 0;
         Infos::DestinationAttributesInfo attributes;
         std::uint64_t position = 0;
+        // The store in progress: where to, and what.
+        StorageId storage = STORAGE_LAST;
+        ::qz::sdk::com::quellor::pellium::deststorage::Location location;
     };
 
     struct StorageListState {
@@ -146,6 +156,8 @@ private:
     // Decodes an HMI id, with the error line of a refused one.
     bool decodeId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
     void requestRemoval(StorageId storage, std::uint32_t destinationId);
+    void storeEntry(const ::qz::sdk::com::quellor::pellium::deststorage::Location& location,
+                    const std::string& name, StorageId storage);
     void findEntry(RequestTicket* ticket, StorageId storage, std::uint32_t destinationId);
     void onEntryDetailsFound(const std::vector<DestinationEntry>& entries);
     void onModifyEntryAttributesFound(const RequestTicket& ticket,

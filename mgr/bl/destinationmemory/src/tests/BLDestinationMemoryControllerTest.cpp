@@ -47,6 +47,9 @@ public:
     Infos::DestinationMemoryEntry details() const {
         return attributeEntryDetails().getValue().destinationMemoryEntry;
     }
+    Infos::DestinationMemoryStoreEntryStatus storeStatus() const {
+        return attributeStoreEntryStatus().getValue().destinationMemoryStoreEntryStatus;
+    }
     std::size_t resumeCount() const {
         return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList.size();
     }
@@ -292,6 +295,42 @@ TEST_F(DestinationMemoryControllerTest, MovingSwapsPositionsAndChangesKeepTheirO
         r.m_Argument.position = 1;
     });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "invalid memory id"));
+}
+
+TEST_F(DestinationMemoryControllerTest, AnEntryIsStoredUnderAnotherCategoryOnce) {
+    seed(STORAGE_FAVOURITE, "work place", 5);
+    start();
+    requestFavourites(Infos::SortingAlgorithm::UNSORTED);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 1; }));
+    DestinationMemoryId favourite = 0;
+    onMain([&] { favourite = m_controller->entryList().destinationMemoryEntryList.entryList[0].id; });
+    auto storeAsHome = [&] {
+        call<DestinationMemory::StoreEntryBRecord>(&DestinationMemory::StoreEntryB, [&](auto& r) {
+            r.m_Argument.entryId = favourite;
+            r.m_Argument.category = Infos::DestinationMemoryEntryCategory::HOME;
+        });
+    };
+    storeAsHome();
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_controller->storeStatus().storeEntryStatus == Infos::StoreEntryStatus::STATUS_OK;
+    }));
+    DestinationMemoryId home = 0;
+    onMain([&] {
+        home = m_controller->storeStatus().storedEntryId;
+        StorageId storage = -1;
+        std::uint32_t id = 0;
+        ASSERT_TRUE(decodeDestinationMemoryId(home, storage, id));
+        EXPECT_EQ(storage, STORAGE_HOME);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->status().numberOfHomeEntries == 1; }));
+    // The same location again: found, not added a second time.
+    storeAsHome();
+    ASSERT_TRUE(waitOnMain([this] { return m_capture.contains(qz::base::log::LEVEL_DEBUG, "entry has been stored already"); }));
+    onMain([&] {
+        EXPECT_EQ(m_controller->storeStatus().storedEntryId, home);
+        EXPECT_EQ(m_controller->status().numberOfHomeEntries, 1u);
+        EXPECT_EQ(m_controller->status().numberOfAddressbookEntries, 1u);
+    });
 }
 
 TEST_F(DestinationMemoryControllerTest, NamesAndCoordinatesStayOutOfTheLog) {
