@@ -9,7 +9,8 @@
     hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
                                             --remove-first removes the first entry and waits
                                             for the shorter list; --change-last renames the last
-                                            entry (" (changed)") and moves it to the last position
+                                            entry (" (changed)") and moves it to the last position;
+                                            --store-home stores the first entry as a home address
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -184,7 +185,7 @@ async def change_last(client, entries):
     show("address book", moved["args"]["destinationMemoryEntryList"]["entryList"])
 
 
-async def addressbook(client, remove_first, change):
+async def addressbook(client, remove_first, change, store_home):
     await client.register(COMPONENT, MEMORY + ".EntryList", False)
     entries = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
                                "ALPHABETICAL_BY_NAME_ASC")
@@ -193,6 +194,15 @@ async def addressbook(client, remove_first, change):
     if names != sorted(names, key=str.lower):
         raise Failure("the address book is not sorted by name")
     show("home", await entry_list(client, "HOME", "STORAGEID_HOME", "UNSORTED"))
+    if store_home and entries:
+        await client.register(COMPONENT, MEMORY + ".StoreEntryStatus", False)
+        await client.request(COMPONENT, MEMORY + ".StoreEntryB",
+                             {"entryId": entries[0]["id"], "category": "HOME"})
+        status = await client.signal(MEMORY + ".StoreEntryStatus", lambda m: m.get("args", {})
+                                     .get("destinationMemoryStoreEntryStatus", {})
+                                     .get("storeEntryStatus") == "STATUS_OK")
+        stored = status["args"]["destinationMemoryStoreEntryStatus"]["storedEntryId"]
+        print("stored as home: %s %#x" % (entries[0]["destination"]["name"], stored), flush=True)
     if change and entries:
         await change_last(client, entries)
     if remove_first and entries:
@@ -221,7 +231,8 @@ async def run(options):
                                             json.loads(options.args) if options.args else None)
             print(json.dumps(reply, indent=2))
         elif options.command == "addressbook":
-            await addressbook(client, options.remove_first, options.change_last)
+            await addressbook(client, options.remove_first, options.change_last,
+                             options.store_home)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -247,6 +258,7 @@ def main():
     book = sub.add_parser("addressbook")
     book.add_argument("--remove-first", action="store_true")
     book.add_argument("--change-last", action="store_true")
+    book.add_argument("--store-home", action="store_true")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The destination memory through the host: with an address book and a home entry in the
 stand-in engine's destination storage, the example client walks the start-up road, lists the
-address book sorted by name and the home entry, renames the last entry and moves it to the last
+address book sorted by name and the home entry, stores the first entry as a home address, renames the last entry and moves it to the last
 position (the entries swap places), and removes the first entry; the host is stopped and started again, and the changes are all
 still there.
 
@@ -110,15 +110,16 @@ def main():
         seed(os.path.join(state, "deststorage.db"),
              [(FAVOURITE, "Zoo", 48.1), (FAVOURITE, "bakery", 48.2),
               (FAVOURITE, "Airport", 48.3), (HOME, "Home", 48.4)])
-        first = session(host, config, client, state, [["addressbook", "--change-last", "--remove-first"]])[-1]
+        first = session(host, config, client, state, [["addressbook", "--store-home", "--change-last", "--remove-first"]])[-1]
         if "removed: Airport" not in first:
             raise SystemExit("the first entry by name was not Airport")
         again = session(host, config, client, state, [["addressbook"]])[-1]
         book = again.split("home")[0]
         if "Airport" in book or "1 bakery" not in book or "2 Zoo (changed)" not in book:
             raise SystemExit("after the restart the address book is not what was left")
-        if "Home" not in again.split("home")[1]:
-            raise SystemExit("after the restart the home entry is missing")
+        home = again.split("home")[1]
+        if "Home" not in home or "Airport" not in home:
+            raise SystemExit("after the restart the home entries are not both there")
     print("the address book was listed sorted, changed, moved and shortened, and kept over a restart")
 
 
