@@ -10,6 +10,11 @@
                                             the start-up road, then the vehicle position and
                                             speed from PositionStatusInfo (in demo mode it
                                             must move)
+    hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
+                                            --remove-first removes the first entry and waits
+                                            for the shorter list; --change-last renames the last
+                                            entry (" (changed)") and moves it to the last position;
+                                            --store-home stores the first entry as a home address
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -28,6 +33,7 @@ import websockets
 COMPONENT = "PelliumBL"
 LIFECYCLE = "com.quellor.navigation.Lifecycle"
 POSITION = "com.quellor.navigation.Position"
+MEMORY = "com.quellor.navigation.DestinationMemory"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -159,6 +165,85 @@ async def position(client, initialize_args, demo, count):
         raise Failure("the demo position did not move")
 
 
+async def entry_list(client, category, storage, sorting):
+    """One window of a category's entries, as the EntryList signal brings it."""
+    await client.request(COMPONENT, MEMORY + ".RequestEntryList", {
+        "category": category, "subGroup": "NONE", "subGroupValid": False, "startIndex": 0,
+        "numElements": 50, "sortingAlgorithm": sorting, "freeTextSearchString": ""})
+    message = await client.signal(MEMORY + ".EntryList",
+                                  lambda m: m.get("args", {}).get("storageId") == storage
+                                  and not m.get("invalid"))
+    return message["args"]["destinationMemoryEntryList"]["entryList"]
+
+
+def show(title, entries):
+    print("%s (%d):" % (title, len(entries)), flush=True)
+    for entry in entries:
+        print("  %#x %d %s" % (entry["id"], entry["position"], entry["destination"]["name"]),
+              flush=True)
+
+
+def favourites_where(predicate):
+    return lambda m: m.get("args", {}).get("storageId") == "STORAGEID_FAVOURITE" \
+        and predicate(m["args"]["destinationMemoryEntryList"]["entryList"])
+
+
+async def change_last(client, entries):
+    last = entries[-1]
+    name = last["destination"]["name"] + " (changed)"
+    attributes = {
+        "name": name, "voiceTag": 0, "voiceTagValid": False, "sound": "NONE",
+        "iconId": 0, "iconIdValid": False,
+        "userPoiIconData": {"size": 0, "imageDataBlob": [], "imageDataPtr": 0,
+                            "imageFilePath": "", "type": "UNDEFINED", "transfer": "BLOB",
+                            "id": 0, "idValid": False},
+        "userPoiIconDataValid": False, "direction": 0, "directionValid": False,
+        "addressName": "", "distance": "FIFTY_METERS", "groupList": ["FRIENDS"],
+        "phoneNumberList": [], "showOnMap": False, "chargingType": "STANDARD_CHARGE",
+        "chargingTypeValid": False}
+    await client.request(COMPONENT, MEMORY + ".ModifyEntryAttributes",
+                         {"entryId": last["id"], "destinationAttributesInfo": attributes})
+    await client.signal(MEMORY + ".EntryList", favourites_where(
+        lambda es: any(e["id"] == last["id"] and e["destination"]["name"] == name for e in es)))
+    print("changed:", name, flush=True)
+    await client.request(COMPONENT, MEMORY + ".SetEntryPosition",
+                         {"entryId": last["id"], "position": len(entries)})
+    moved = await client.signal(MEMORY + ".EntryList", favourites_where(
+        lambda es: any(e["id"] == last["id"] and e["position"] == len(entries) for e in es)))
+    print("moved to position", len(entries), flush=True)
+    show("address book", moved["args"]["destinationMemoryEntryList"]["entryList"])
+
+
+async def addressbook(client, remove_first, change, store_home):
+    await client.register(COMPONENT, MEMORY + ".EntryList", False)
+    entries = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
+                               "ALPHABETICAL_BY_NAME_ASC")
+    show("address book", entries)
+    names = [e["destination"]["name"] for e in entries]
+    if names != sorted(names, key=str.lower):
+        raise Failure("the address book is not sorted by name")
+    show("home", await entry_list(client, "HOME", "STORAGEID_HOME", "UNSORTED"))
+    if store_home and entries:
+        await client.register(COMPONENT, MEMORY + ".StoreEntryStatus", False)
+        await client.request(COMPONENT, MEMORY + ".StoreEntryB",
+                             {"entryId": entries[0]["id"], "category": "HOME"})
+        status = await client.signal(MEMORY + ".StoreEntryStatus", lambda m: m.get("args", {})
+                                     .get("destinationMemoryStoreEntryStatus", {})
+                                     .get("storeEntryStatus") == "STATUS_OK")
+        stored = status["args"]["destinationMemoryStoreEntryStatus"]["storedEntryId"]
+        print("stored as home: %s %#x" % (entries[0]["destination"]["name"], stored), flush=True)
+    if change and entries:
+        await change_last(client, entries)
+    if remove_first and entries:
+        await client.request(COMPONENT, MEMORY + ".RemoveEntry", {"entryId": [entries[0]["id"]]})
+        left = await client.signal(
+            MEMORY + ".EntryList",
+            lambda m: m.get("args", {}).get("storageId") == "STORAGEID_FAVOURITE"
+            and len(m["args"]["destinationMemoryEntryList"]["entryList"]) == len(entries) - 1)
+        print("removed:", entries[0]["destination"]["name"], flush=True)
+        show("address book", left["args"]["destinationMemoryEntryList"]["entryList"])
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -178,6 +263,9 @@ async def run(options):
             _, reply = await client.request(component, options.name,
                                             json.loads(options.args) if options.args else None)
             print(json.dumps(reply, indent=2))
+        elif options.command == "addressbook":
+            await addressbook(client, options.remove_first, options.change_last,
+                             options.store_home)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -204,6 +292,10 @@ def main():
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
+    book = sub.add_parser("addressbook")
+    book.add_argument("--remove-first", action="store_true")
+    book.add_argument("--change-last", action="store_true")
+    book.add_argument("--store-home", action="store_true")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

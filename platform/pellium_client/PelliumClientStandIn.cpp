@@ -59,7 +59,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_blocking(plain<pellium::blocking::Blocking>("blocking::Blocking")),
       m_adasBranch(plain<pellium::adas::AdasBranch>("adas::AdasBranch")),
       m_adasTraffic(plain<pellium::adas::AdasTraffic>("adas::AdasTraffic")),
-      m_deststorage(plain<pellium::deststorage::Deststorage>("deststorage::Deststorage")),
+      m_deststorage(own(makeDeststorageStandIn(m_core))),
       m_warning(plain<pellium::warning::Warning>("warning::Warning")),
       m_learning(plain<pellium::learning::Learning>("learning::Learning")),
       m_personalPoi(plain<pellium::poi::PersonalPoi>("poi::PersonalPoi")) {}

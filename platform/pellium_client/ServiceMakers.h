@@ -40,5 +40,8 @@ MadeService<sdk::com::quellor::pellium::common::Configuration> makeConfiguration
 MadeService<sdk::com::quellor::pellium::pos::PosInput> makePosInputStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::mpd::MpdConsumer> makeMpdConsumerStandIn(
     EngineCore& core);
+// StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
+MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
+    EngineCore& core);
 
 }  // namespace qz::platform

@@ -1,12 +1,16 @@
 // The destination storage and learning services.
 
-#include "ServiceStandIn.h"
+#include "DeststorageStandIn.h"
 
 namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::deststorage::Deststorage> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::learning::Learning> makePlainService(EngineCore&, const char*);
+
+MadeService<pellium::deststorage::Deststorage> makeDeststorageStandIn(EngineCore& core) {
+    return makeStandIn<pellium::deststorage::Deststorage, DeststorageStandIn>(
+        core, DestinationStore::defaultPath());
+}
 
 }  // namespace qz::platform

@@ -28,6 +28,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     : MainManagerFramework(binder),
       m_logContext(typeid(BLMainManager)),
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
+      m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
     setUpWindows();
@@ -41,6 +42,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Lifecycle: served in every system state, and no lifecycle client.
     slots.emplace_back(new ProxySlot<navigation::Lifecycle, LifecycleControllerProxy>(
         "Lifecycle", binder, &m_lifecycleController, false));
+    // DestinationMemory: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::DestinationMemory, DestinationMemoryControllerProxy>(
+        "DestinationMemory", binder, &m_destinationMemoryController, true));
     // Position: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::Position, PositionControllerProxy>(
         "Position", binder, &m_positionController, true));
@@ -164,6 +168,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
         if (m_positioningPersistence)
             m_interfaceFactory.setPositioningPersistence(m_positioningPersistence.get());
     }
+    m_destinationMemoryController.setProviderPtr(persistence);
 
     std::shared_ptr<PersistencyControlProvider> persistencyControl;
     step(info.getPointer(persistencyControl, std::string()), "PersistencyControlProvider result = %d");

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -197,12 +199,12 @@ TEST(MainManager, IsDrainedOnlyAtSystemStateSeven) {
 
 // Each proxy is published under its interface's name with an empty instance name, bound to
 // the proxy itself.
-TEST(MainManager, PublishesTheLifecycleAndThePositionThroughTheirProxies) {
+TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     namespace navigation = qz::iface::mgr::com::quellor::navigation;
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(2u, resources.size());
+    ASSERT_EQ(3u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -211,12 +213,25 @@ TEST(MainManager, PublishesTheLifecycleAndThePositionThroughTheirProxies) {
     auto* target = conjunction->getProxy().getLocalProxy().getTarget();
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::LifecycleControllerProxy*>(target));
 
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::Position>(), resources[1].first);
-    auto* position = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Position>*>(
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::DestinationMemory>(), resources[1].first);
+    auto* memory = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::DestinationMemory>*>(
         resources[1].second.get());
+    ASSERT_NE(nullptr, memory);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::DestinationMemoryControllerProxy*>(
+                           memory->getProxy().getLocalProxy().getTarget()));
+
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::Position>(), resources[2].first);
+    auto* position = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Position>*>(
+        resources[2].second.get());
     ASSERT_NE(nullptr, position);
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::PositionControllerProxy*>(
                            position->getProxy().getLocalProxy().getTarget()));
+
+    // The guarded proxies hear the system state.
+    std::vector<std::string> names;
+    for (const auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

@@ -14,6 +14,7 @@
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
+#include "destinationmemory/BLDestinationMemoryController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -26,6 +27,7 @@
 #include "pos/BLPositionController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
+#include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "idl/mgr/navigation/ExtHall.h"
 #include "idl/mgr/navigation/ExtHallProperties.h"
@@ -137,6 +139,7 @@ private:
     qz::comm::DynamicProxy<TimeServiceMgr> m_timeServiceMgr;
     // Controllers: the lifecycle controller first, since the others register with it.
     lcm::BLLifecycleController m_lifecycleController;
+    dm::BLDestinationMemoryController m_destinationMemoryController;
     pos::BLPositionController m_positionController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;

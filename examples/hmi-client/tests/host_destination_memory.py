@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""The destination memory through the host: with an address book and a home entry in the
+stand-in engine's destination storage, the example client walks the start-up road, lists the
+address book sorted by name and the home entry, stores the first entry as a home address, renames the last entry and moves it to the last
+position (the entries swap places), and removes the first entry; the host is stopped and started again, and the changes are all
+still there.
+
+    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+FAVOURITE, HOME = 1, 2
+
+
+def hexed(text):
+    return "x" + text.encode("utf-8").hex()
+
+
+def seed(path, entries):
+    """The storage file as the stand-in writes it: storage, id, name and one location each."""
+    lines = ["qz-deststorage 1"]
+    for storage in range(7):
+        mine = [e for e in entries if e[0] == storage]
+        lines.append("N %d %d" % (storage, len(mine) + 1))
+        for position, (_, name, latitude) in enumerate(mine, 1):
+            lines.append("E %d %d %s %d 0 %d 0 0 1700000000 1700000000 x 1"
+                         % (storage, position, hexed(name), position, position))
+            lines.append("L x %r 11.5 0 x %s 0" % (latitude, hexed(name)))
+    lines.append("END")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for_port(port, host_process, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if host_process.poll() is not None:
+            return False
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+def session(host, config, client, state, commands):
+    """One run of the host: the start-up road, then each client command; their output."""
+    port = free_port()
+    environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
+    output = []
+    with tempfile.TemporaryFile(mode="w+") as log:
+        process = subprocess.Popen(
+            [host, "--config+=" + config, "--interface.json_port=%d" % port],
+            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        try:
+            if not wait_for_port(port, process, 30):
+                raise SystemExit("the host did not serve port %d" % port)
+            for command in [["startup"]] + commands:
+                run = subprocess.run([sys.executable, client, "--port", str(port)] + command,
+                                     timeout=60, capture_output=True, text=True)
+                sys.stdout.write(run.stdout)
+                if run.returncode != 0:
+                    sys.stderr.write(run.stderr)
+                    raise SystemExit("%s failed (%d)" % (command, run.returncode))
+                output.append(run.stdout)
+        except BaseException:
+            process.kill()
+            process.wait()
+            log.seek(0)
+            sys.stderr.write(log.read()[-8000:])
+            raise
+        process.send_signal(signal.SIGTERM)
+        try:
+            status = process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            raise SystemExit("the host did not stop on SIGTERM")
+        if status != 0:
+            log.seek(0)
+            sys.stderr.write(log.read()[-8000:])
+            raise SystemExit("the host exited with %d" % status)
+    return output
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        seed(os.path.join(state, "deststorage.db"),
+             [(FAVOURITE, "Zoo", 48.1), (FAVOURITE, "bakery", 48.2),
+              (FAVOURITE, "Airport", 48.3), (HOME, "Home", 48.4)])
+        first = session(host, config, client, state, [["addressbook", "--store-home", "--change-last", "--remove-first"]])[-1]
+        if "removed: Airport" not in first:
+            raise SystemExit("the first entry by name was not Airport")
+        again = session(host, config, client, state, [["addressbook"]])[-1]
+        book = again.split("home")[0]
+        if "Airport" in book or "1 bakery" not in book or "2 Zoo (changed)" not in book:
+            raise SystemExit("after the restart the address book is not what was left")
+        home = again.split("home")[1]
+        if "Home" not in home or "Airport" not in home:
+            raise SystemExit("after the restart the home entries are not both there")
+    print("the address book was listed sorted, changed, moved and shortened, and kept over a restart")
+
+
+if __name__ == "__main__":
+    main()

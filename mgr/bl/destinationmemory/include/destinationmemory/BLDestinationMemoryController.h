@@ -1,0 +1,189 @@
+#pragma once
+
+// The destination memory controller: the user's stored destinations (last destinations, the
+// address book, the last start, stored routes, the resume list) served as DestinationMemory.
+// The entries live in the engine's destination storage; the controller reads them window by
+// window, keeps what it read per storage, and publishes them through the attributes. It is a
+// lifecycle client with one persisted value (the waypoints reached on the last guided route).
+//
+// Everything runs on the main manager's agent: calls through the proxy, and the engine's
+// replies, which the listener adaptor pulls there.
+//
+// Personal data (names, coordinates, phone numbers) is never written to the log, whatever the
+// mask: lines that concern an entry name it by its id.
+
+#include "blpersistency/ILifecycleClientPersistence.h"
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "destinationmemory/DestinationMemoryIds.h"
+#include "idl/controller/navigation/DestinationMemoryControllerBase.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
+#include "pellium/deststorage/Deststorage.h"
+#include "proto/LocalDestinationMemorySettings.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace dm {
+
+class BLDestinationMemoryController;
+
+namespace detail {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+typedef ILifecycleClientPersistence<
+    BLDestinationMemoryController,
+    ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
+    pellium::common::Persistence,
+    proto::settings::destinationmemory::DestinationMemoryControllerSettings>
+    SettingsClient;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::deststorage::Deststorage> StorageListener;
+}  // namespace detail
+
+class BLDestinationMemoryController
+    : public ::qz::iface::mgr::com::quellor::navigation::DestinationMemoryControllerBase,
+      public detail::SettingsClient,
+      public detail::StorageListener,
+      public IProxyConnector::IConnectorConsumer {
+public:
+    using Deststorage = ::qz::sdk::com::quellor::pellium::deststorage::Deststorage;
+    using DestinationEntry = ::qz::sdk::com::quellor::pellium::deststorage::DestinationEntry;
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+
+    static constexpr const char* CLIENT_NAME = "bl.mgr.dm.BLDestinationMemoryController";
+    // The window of the scan after a connection.
+    static constexpr std::uint32_t LIST_CHUNK_SIZE = 20;
+    // The scan's states.
+    enum InitState : std::int32_t { INIT = 0, OPERABLE = 3 };
+
+    // The factory and the lifecycle provider are borrowed; the main manager owns them.
+    BLDestinationMemoryController(const qz::core::ResourcesBinder& binder,
+                                  main::IInterfaceFactory* interfaceFactory,
+                                  ILifecycleProvider* lifecycleProvider);
+    ~BLDestinationMemoryController() override;
+
+    // DestinationMemory.
+    void GetVersion(Call<GetVersionRecord> call) override;
+    void StoreEntryB(Call<StoreEntryBRecord> call) override;
+    void RequestEntryDetails(Call<RequestEntryDetailsRecord> call) override;
+    void RequestEntryList(Call<RequestEntryListRecord> call) override;
+    void ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) override;
+    void SetEntryPosition(Call<SetEntryPositionRecord> call) override;
+    void RemoveEntry(Call<RemoveEntryRecord> call) override;
+    void RemoveAllEntries(Call<RemoveAllEntriesRecord> call) override;
+
+    // Lifecycle.
+    const char* getClientName() override { return CLIENT_NAME; }
+    void onStart() override;
+    void onStop(int emergency) override;
+    void resetOperation(int32_t resetType) override;
+    void executePersistSettings() override;
+
+    // IConnectorConsumer.
+    void onConnectionChanged(bool allConnected) override;
+
+    // Deststorage replies.
+    void onGetDestinationList(Ticket ticket, const std::vector<DestinationEntry>& entries) override;
+    void onGetDestinationListError(Ticket ticket, const std::string& details) override;
+    void onGetDestinationListNotProcessed(Ticket ticket) override;
+    void onReplaceDestination(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
+    void onReplaceDestinationError(Ticket ticket, int32_t code) override;
+    void onReplaceDestinationNotProcessed(Ticket ticket) override;
+    void onAddDestination(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
+    void onAddDestinationError(Ticket ticket, int32_t code) override;
+    void onAddDestinationNotProcessed(Ticket ticket) override;
+    void onFind(Ticket ticket, const std::vector<DestinationEntry>& entries) override;
+    void onFindError(Ticket ticket) override;
+    void onFindNotProcessed(Ticket ticket) override;
+    void onFindByDestinationIdentifier(Ticket ticket,
+                                       const std::vector<DestinationEntry>& entries) override;
+    void onFindByDestinationIdentifierError(Ticket ticket) override;
+    void onFindByDestinationIdentifierNotProcessed(Ticket ticket) override;
+    void onRemoveDestination(Ticket ticket, uint32_t removedCount, uint32_t elementCount) override;
+    void onRemoveDestinationError(Ticket ticket, int32_t code) override;
+    void onRemoveDestinationNotProcessed(Ticket ticket) override;
+    // Also the persistence listener's clear replies; the controller never clears there.
+    void onClear(Ticket ticket) override;
+    void onClearError(Ticket ticket) override;
+    void onClearNotProcessed(Ticket ticket) override;
+
+    // What the tests look at.
+    std::int32_t getInitState() const { return m_initState; }
+    std::uint32_t elementCount(StorageId storage) const;
+    const destinationmemory::LocalDestinationMemorySettings& settings() const {
+        return m_localSettings;
+    }
+
+protected:
+    void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
+
+private:
+    // What a findByDestinationIdentifier request was made for. Each request carries its own
+    // arguments, so overlapping requests never take each other's.
+    struct RequestTicket {
+        enum Kind { ENTRY_DETAILS, MODIFY_ENTRY_ATTRIBUTES, SET_ENTRY_POSITION, STORE_LOCATION } kind;
+        DestinationMemoryId entryId = 0;
+        Infos::DestinationAttributesInfo attributes;
+        std::uint64_t position = 0;
+        // The store in progress: where to, and what.
+        StorageId storage = STORAGE_LAST;
+        ::qz::sdk::com::quellor::pellium::deststorage::Location location;
+    };
+
+    struct StorageListState {
+        bool requestPending = false;
+        // The entries of the storage as last read (all windows of a scan).
+        std::vector<DestinationEntry> entries;
+    };
+
+    void requestDestinationList(StorageId storage, std::uint32_t offset, std::uint32_t length,
+                                std::int32_t sortOrder);
+    void scanStep(StorageId storage, const std::vector<DestinationEntry>& window);
+    void prepareHmiList(StorageId storage, const std::vector<DestinationEntry>& entries);
+    void publishEmpty(StorageId storage);
+    void refreshDestinationMemoryStatus();
+    Infos::DestinationMemoryEntry toHmiEntry(const DestinationEntry& entry) const;
+    Infos::DestinationMemoryItem toHmiItem(const DestinationEntry& entry) const;
+    bool checkService() const;
+    // Decodes an HMI id, with the error line of a refused one.
+    bool decodeId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
+    void requestRemoval(StorageId storage, std::uint32_t destinationId);
+    void storeEntry(const ::qz::sdk::com::quellor::pellium::deststorage::Location& location,
+                    const std::string& name, StorageId storage);
+    void findEntry(RequestTicket* ticket, StorageId storage, std::uint32_t destinationId);
+    void onEntryDetailsFound(const std::vector<DestinationEntry>& entries);
+    void onModifyEntryAttributesFound(const RequestTicket& ticket,
+                                      const std::vector<DestinationEntry>& entries);
+    void onSetEntryPositionFound(const RequestTicket& ticket,
+                                 const std::vector<DestinationEntry>& entries);
+    void publishStoreError();
+    void findFailed(Ticket ticket, const char* line);
+
+    main::IInterfaceFactory* const m_interfaceFactory;
+    IProxyConnector::Connector m_connector;
+    std::int32_t m_initState = INIT;
+    Deststorage* m_destStorageControl = nullptr;
+    common::BLLogContext m_logContext;
+    destinationmemory::LocalDestinationMemorySettings m_localSettings;
+    std::map<StorageId, std::uint32_t> m_elementCounts;
+    std::map<StorageId, StorageListState> m_storageCache;
+    // The scan's windows of the storage being read.
+    std::vector<DestinationEntry> m_scanEntries;
+    // Removal requests in flight, by their CompactId token.
+    std::map<CompactId, DestinationMemoryId> m_pendingRequests;
+    std::uint64_t m_favouriteIconId = 0x100110;
+    // The tickets of find requests still unanswered; freed with the controller.
+    std::vector<std::unique_ptr<RequestTicket>> m_tickets;
+};
+
+}  // namespace dm
+}  // namespace mgr
+}  // namespace bl

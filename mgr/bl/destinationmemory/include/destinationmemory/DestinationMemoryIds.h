@@ -1,0 +1,86 @@
+#pragma once
+
+// The identifiers of the destination memory and the conversions between the HMI's enumerations
+// and the engine's storages and orders.
+//
+// DestinationMemoryId (the HMI's id of an entry or route): the storage in the high word, the
+// engine's destination id in the low word. Only bits 32 to 47 and 0 to 15 carry anything; an id
+// with any other bit set is refused rather than read as the entry its lower bits name.
+// CompactId: the storage in bits 24 to 31, the destination id in bits 0 to 23.
+
+#include "idl/mgr/navigation/DestinationMemoryInfos.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bl {
+namespace mgr {
+namespace dm {
+
+namespace Infos = ::qz::iface::mgr::com::quellor::navigation::DestinationMemoryInfos;
+
+typedef std::int32_t StorageId;
+typedef std::uint64_t DestinationMemoryId;
+typedef std::uint32_t CompactId;
+
+enum : StorageId {
+    STORAGE_LAST = 0,
+    STORAGE_FAVOURITE = 1,
+    STORAGE_HOME = 2,
+    STORAGE_LASTSTART = 3,
+    STORAGE_OFFICE = 4,
+    STORAGE_ROUTES = 5,
+    STORAGE_RESUME = 6,
+};
+
+// The caller token of the map-icon list request; never a storage.
+constexpr std::uintptr_t MAP_ICON_TOKEN = 34;
+
+enum EngineSortOrder : std::int32_t {
+    ALPHABETICAL_ASC = 0,
+    ALPHABETICAL_DESC = 1,
+    ACCESS_TIME_DESC = 2,
+    CREATION_TIME_DESC = 3,
+    ENTRYPOS_ASC = 4,
+    ENTRYPOS_DESC = 5,
+    ICON_ALPHABETICAL_ASC = 6,
+    USAGE_DESC = 8,
+};
+
+inline DestinationMemoryId makeDestinationMemoryId(StorageId storage, std::uint32_t destinationId) {
+    return (static_cast<DestinationMemoryId>(static_cast<std::uint32_t>(storage)) << 32) |
+           destinationId;
+}
+
+// The storage and destination id of an id; false for a storage above RESUME, destination id 0
+// or a stray bit outside the used ones.
+bool decodeDestinationMemoryId(DestinationMemoryId id, StorageId& storage,
+                               std::uint32_t& destinationId);
+
+inline CompactId makeCompactId(StorageId storage, std::uint32_t destinationId) {
+    return (static_cast<CompactId>(storage) << 24) | (destinationId & 0xFFFFFFu);
+}
+
+inline CompactId toCompactId(DestinationMemoryId id) {
+    return static_cast<CompactId>((id & 0xFFFFFFu) | ((id >> 32) << 24));
+}
+
+inline bool isAddressBookStorage(StorageId storage) {
+    return storage == STORAGE_FAVOURITE || storage == STORAGE_HOME || storage == STORAGE_OFFICE;
+}
+
+// The storage after this one in the scan; false after RESUME.
+bool nextStorageId(StorageId storage, StorageId& next);
+// HOME, WORK, ADDRESS_BOOK and LAST_START have a storage; the other categories none.
+bool categoryToStorageId(Infos::DestinationMemoryEntryCategory category, StorageId& storage);
+EngineSortOrder toEngineSortOrder(Infos::SortingAlgorithm sortingAlgorithm);
+
+// Log names; values without a name come out as their number.
+std::string storageIdName(StorageId storage);
+std::string sortOrderName(std::int32_t sortOrder);
+std::string sortingAlgorithmName(Infos::SortingAlgorithm sortingAlgorithm);
+std::string categoryName(Infos::DestinationMemoryEntryCategory category);
+
+}  // namespace dm
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,532 @@
+// The DestinationMemory operations the controller serves. Each answers its call before it
+// returns; what it asks of the engine comes back through the attributes.
+
+#include "destinationmemory/BLDestinationMemoryController.h"
+
+#include "DestinationInfo.pb.h"
+
+#include <algorithm>
+
+namespace bl {
+namespace mgr {
+namespace dm {
+
+namespace {
+
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+
+const std::uint32_t ADDRESS_BOOK_LIST_LENGTH = 200;
+
+namespace ds = ::qz::sdk::com::quellor::pellium::deststorage;
+namespace destinationinfo = proto::destinationmemory::destinationinfo;
+
+BLDestinationMemoryController::Ticket storageToken(StorageId storage) {
+    return reinterpret_cast<BLDestinationMemoryController::Ticket>(static_cast<std::uintptr_t>(storage));
+}
+
+}  // namespace
+
+void BLDestinationMemoryController::findEntry(RequestTicket* ticket, StorageId storage,
+                                              std::uint32_t destinationId) {
+    m_logContext.debug("-> [PL:findByDestinationIdentifier] (storageIdList=%s, destinationIdList=%u)",
+                       storageIdName(storage).c_str(), destinationId);
+    m_destStorageControl->findByDestinationIdentifier({storage}, {destinationId}, ticket);
+}
+
+void BLDestinationMemoryController::RequestEntryDetails(Call<RequestEntryDetailsRecord> call) {
+    const DestinationMemoryId id = call->m_Argument.entryId;
+    m_logContext.debug("<- MW RequestEntryDetails (entryId:%llx)", static_cast<unsigned long long>(id));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (checkService() && decodeId(id, storage, destinationId)) {
+        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+                           destinationId);
+        auto ticket = std::make_unique<RequestTicket>();
+        ticket->kind = RequestTicket::ENTRY_DETAILS;
+        ticket->entryId = id;
+        m_tickets.push_back(std::move(ticket));
+        findEntry(m_tickets.back().get(), storage, destinationId);
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::onEntryDetailsFound(const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug(" onFindByDestinationIdentifier callback RequestEntryDetails");
+    Infos::DestinationMemoryEntry details;
+    if (entries.size() != 1) {
+        m_logContext.debug(" onFind error destinationEntries.size is empty or greater than one");
+        m_logContext.error(" (stored location not found), sending empty entry");
+    } else if (entries.front().locationList.empty()) {
+        m_logContext.warn(" entry does not have a location, cannot determine details");
+    } else {
+        details = toHmiEntry(entries.front());
+        if (isAddressBookStorage(entries.front().storageId)) {
+            details.attributes.name = entries.front().destinationName;
+        }
+    }
+    m_logContext.debug("-> MW EntryDetails");
+    setAttributeEntryDetails({details});
+}
+
+void BLDestinationMemoryController::ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) {
+    const auto& a = call->m_Argument;
+    // Names, addresses and phone numbers are the user's: sizes only.
+    m_logContext.debug(
+        "<- MW ModifyEntryAttributes (entryId:%llx name.size:%zu showOnMap:%d iconId:%llu "
+        "groupList.size:%zu phoneNumberList.size:%zu)",
+        static_cast<unsigned long long>(a.entryId), a.destinationAttributesInfo.name.size(),
+        a.destinationAttributesInfo.showOnMap ? 1 : 0,
+        static_cast<unsigned long long>(a.destinationAttributesInfo.iconId),
+        a.destinationAttributesInfo.groupList.size(),
+        a.destinationAttributesInfo.phoneNumberList.size());
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (checkService() && decodeId(a.entryId, storage, destinationId)) {
+        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+                           destinationId);
+        auto ticket = std::make_unique<RequestTicket>();
+        ticket->kind = RequestTicket::MODIFY_ENTRY_ATTRIBUTES;
+        ticket->entryId = a.entryId;
+        ticket->attributes = a.destinationAttributesInfo;
+        m_tickets.push_back(std::move(ticket));
+        findEntry(m_tickets.back().get(), storage, destinationId);
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::SetEntryPosition(Call<SetEntryPositionRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("<- MW SetEntryPosition (entryId:%llx position:%llu)",
+                       static_cast<unsigned long long>(a.entryId),
+                       static_cast<unsigned long long>(a.position));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (checkService() && decodeId(a.entryId, storage, destinationId)) {
+        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+                           destinationId);
+        const std::uint32_t position = static_cast<std::uint32_t>(a.position);
+        const auto& cached = m_storageCache[storage].entries;
+        const bool known = std::any_of(cached.begin(), cached.end(), [&](const auto& e) {
+            return e.userListIndex == position;
+        });
+        if (!known) {
+            m_logContext.error(" couldn't find entry from BL storage cache which userIndex= %u",
+                               position);
+        } else {
+            auto ticket = std::make_unique<RequestTicket>();
+            ticket->kind = RequestTicket::SET_ENTRY_POSITION;
+            ticket->entryId = a.entryId;
+            ticket->position = a.position;
+            m_tickets.push_back(std::move(ticket));
+            findEntry(m_tickets.back().get(), storage, destinationId);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::onFindByDestinationIdentifier(
+    Ticket ticket, const std::vector<DestinationEntry>& entries) {
+    auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                           [ticket](const auto& t) { return t.get() == ticket; });
+    // Not one of ours (the stand-in answers every listener): nothing to do.
+    if (it == m_tickets.end()) return;
+    std::unique_ptr<RequestTicket> mine = std::move(*it);
+    m_tickets.erase(it);
+    if (mine->kind == RequestTicket::ENTRY_DETAILS) {
+        onEntryDetailsFound(entries);
+    } else if (mine->kind == RequestTicket::MODIFY_ENTRY_ATTRIBUTES) {
+        onModifyEntryAttributesFound(*mine, entries);
+    } else {
+        onSetEntryPositionFound(*mine, entries);
+    }
+}
+
+void BLDestinationMemoryController::findFailed(Ticket ticket, const char* line) {
+    auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                           [ticket](const auto& t) { return t.get() == ticket; });
+    if (it == m_tickets.end()) return;
+    m_tickets.erase(it);
+    m_logContext.debug("%s", line);
+    m_logContext.debug("-> MW EntryDetails");
+    setAttributeEntryDetails({Infos::DestinationMemoryEntry()});
+}
+
+void BLDestinationMemoryController::onFindByDestinationIdentifierError(Ticket ticket) {
+    findFailed(ticket, "<- PL onFindByDestinationIdentifierError");
+}
+
+void BLDestinationMemoryController::onFindByDestinationIdentifierNotProcessed(Ticket ticket) {
+    findFailed(ticket, "<- PL onFindByDestinationIdentifierNotProcessed");
+}
+
+void BLDestinationMemoryController::publishStoreError() {
+    m_logContext.debug(" onFind error destinationEntries.size is empty or greater than one");
+    m_logContext.debug(" StoreEntryStatus storeEntryStatus=ERROR, storedEntryId=0");
+    m_logContext.debug("-> MW StoreEntryStatus");
+    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+}
+
+void BLDestinationMemoryController::onModifyEntryAttributesFound(
+    const RequestTicket& ticket, const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug(" onFindByDestinationIdentifier callback ModifyEntryAttributes");
+    if (entries.size() != 1) {
+        publishStoreError();
+        return;
+    }
+    const DestinationEntry& d = entries.front();
+    if (d.locationList.empty()) {
+        m_logContext.warn(" entry does not have a location, cannot modify attributes");
+        return;
+    }
+    if (!isAddressBookStorage(d.storageId)) {
+        m_logContext.warn(" unsupported storage");
+        return;
+    }
+    const Infos::DestinationAttributesInfo& a = ticket.attributes;
+    destinationinfo::DestinationInfo info;
+    info.set_voicetag(a.voiceTag);
+    info.set_voicetagvalid(a.voiceTagValid);
+    info.set_sound(static_cast<destinationinfo::DestinationSound>(a.sound));
+    info.set_iconid(a.iconId);
+    info.set_direction(a.direction);
+    info.set_directionvalid(a.directionValid);
+    info.set_distance(static_cast<destinationinfo::DestinationWarningDistance>(a.distance));
+    for (Infos::DestinationMemoryGroup group : a.groupList)
+        info.add_grouplist(static_cast<proto::settings::types::DestinationGroup>(group));
+    for (const std::string& phone : a.phoneNumberList) info.add_phonenumberlist(phone);
+    info.set_showonmap(a.showOnMap);
+    const std::uint32_t group = a.groupList.empty() ? 0 : static_cast<std::uint32_t>(a.groupList.front());
+    if (a.groupList.size() > 1) {
+        m_logContext.warn(" more than one group provided by HMI, only the first one is used for sorting");
+    }
+    // The entry keeps its locations with their ids and details; only the address name changes.
+    std::vector<ds::Location> locations = d.locationList;
+    locations.front().name = a.addressName;
+    const std::string blob = info.SerializeAsString();
+    m_logContext.debug("-> [PL:replaceDestination] (storageId=%s, destinationId=%u, userListIndex=%u, "
+                       "groupId=%u, iconId=%llu, blob.size=%zu, locations=%zu)",
+                       storageIdName(d.storageId).c_str(), d.destinationId, d.userListIndex, group,
+                       static_cast<unsigned long long>(a.iconId), blob.size(), locations.size());
+    m_destStorageControl->replaceDestination(d.storageId, d.destinationId, a.name, d.userListIndex,
+                                             group, a.iconId,
+                                             ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()), locations,
+                                             storageToken(d.storageId));
+}
+
+void BLDestinationMemoryController::onSetEntryPositionFound(
+    const RequestTicket& ticket, const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug(" onFindByDestinationIdentifier callback SetEntryPosition");
+    if (entries.size() != 1) {
+        publishStoreError();
+        return;
+    }
+    const DestinationEntry& d = entries.front();
+    if (d.locationList.empty()) {
+        m_logContext.warn(" entry does not have a location, cannot move entry m_destinationId =%u",
+                          d.destinationId);
+        return;
+    }
+    const std::uint32_t position = static_cast<std::uint32_t>(ticket.position);
+    // The counterpart as the cache knows it, looked up before the move changes anything.
+    const auto& cached = m_storageCache[d.storageId].entries;
+    const auto counterpart = std::find_if(cached.begin(), cached.end(), [&](const auto& e) {
+        return e.userListIndex == position;
+    });
+    m_logContext.debug(" the old entry position %u will be replaced with the new position %u",
+                       d.userListIndex, position);
+    m_destStorageControl->replaceDestination(d.storageId, d.destinationId, d.destinationName,
+                                             position, d.groupID, d.iconID,
+                                             d.destinationInfoBlobData, d.locationList,
+                                             storageToken(d.storageId));
+    if (counterpart == cached.end()) {
+        m_logContext.warn(" couldn't find entry in BL storage which m_userListIndex =%u",
+                          d.userListIndex);
+        return;
+    }
+    if (counterpart->destinationId == d.destinationId) return;
+    if (counterpart->locationList.empty()) {
+        // Moving it would need its location; the engine keeps the move of the first entry.
+        m_logContext.warn(" counterpart %u has no location, not moved", counterpart->destinationId);
+        return;
+    }
+    const DestinationEntry x = *counterpart;
+    m_destStorageControl->replaceDestination(x.storageId, x.destinationId, x.destinationName,
+                                             d.userListIndex, x.groupID, x.iconID,
+                                             x.destinationInfoBlobData, x.locationList,
+                                             storageToken(x.storageId));
+}
+
+void BLDestinationMemoryController::onReplaceDestination(Ticket ticket, uint32_t destinationId,
+                                                         uint32_t elementCount) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onReplaceDestination (storageId=%s destinationID=%u elementCount=%u)",
+                       storageIdName(storage).c_str(), destinationId, elementCount);
+    if (storage < STORAGE_LAST || storage > STORAGE_RESUME || m_destStorageControl == nullptr) return;
+    // The whole address book, so that a change anywhere in it is seen.
+    requestDestinationList(storage, 0,
+                           isAddressBookStorage(storage) ? ADDRESS_BOOK_LIST_LENGTH : LIST_CHUNK_SIZE,
+                           ACCESS_TIME_DESC);
+}
+
+void BLDestinationMemoryController::onReplaceDestinationError(Ticket, int32_t) {
+    m_logContext.debug("<- PL onReplaceDestinationError");
+}
+
+void BLDestinationMemoryController::onReplaceDestinationNotProcessed(Ticket) {
+    m_logContext.debug("<- PL onReplaceDestinationNotProcessed");
+}
+
+void BLDestinationMemoryController::StoreEntryB(Call<StoreEntryBRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("<- MW StoreEntryB (entryId:%llx category:%s)",
+                       static_cast<unsigned long long>(a.entryId), categoryName(a.category).c_str());
+    StorageId from = STORAGE_LAST;
+    StorageId to = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (!decodeId(a.entryId, from, destinationId)) {
+    } else if (!categoryToStorageId(a.category, to)) {
+        m_logContext.warn("[favorite] unsupported addressbook category: %d",
+                          static_cast<int>(a.category));
+    } else if (from == to) {
+        m_logContext.debug("item already is assigned to new category (%llx, %s, %s",
+                           static_cast<unsigned long long>(a.entryId), storageIdName(from).c_str(),
+                           storageIdName(to).c_str());
+    } else {
+        const auto& cached = m_storageCache[from];
+        const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
+                                        [&](const auto& e) { return e.destinationId == destinationId; });
+        if (cached.requestPending || entry == cached.entries.end() || entry->locationList.empty()) {
+            m_logContext.error("stored location not found: %llx",
+                               static_cast<unsigned long long>(a.entryId));
+        } else {
+            // The copy keeps the entry's location with its id and details.
+            storeEntry(entry->locationList.front(), entry->destinationName, to);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::storeEntry(const ds::Location& location, const std::string& name,
+                                               StorageId storage) {
+    if (!checkService()) return;
+    ds::Location stored = location;
+    if (stored.name.empty()) stored.name = name;
+    if (isAddressBookStorage(storage)) {
+        m_logContext.debug("[favorite] save FAVOURITE or HOME or OFFICE");
+        auto ticket = std::make_unique<RequestTicket>();
+        ticket->kind = RequestTicket::STORE_LOCATION;
+        ticket->storage = storage;
+        ticket->location = stored;
+        m_tickets.push_back(std::move(ticket));
+        m_logContext.debug("-> [PL:find] (storageIdList=%s)", storageIdName(storage).c_str());
+        m_destStorageControl->find({storage}, stored, m_tickets.back().get());
+        return;
+    }
+    m_logContext.debug(" storageId is NOT FAVOURITE/HOME/OFFICE: storing the entry immediately (no find operation required)");
+    m_destStorageControl->addDestination(storage, stored.name, 0, 0, 0, {}, stored,
+                                         storageToken(storage));
+}
+
+void BLDestinationMemoryController::onFind(Ticket ticket, const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug("[favorite] <- PL onFind (destinationEntries.size=%zu)", entries.size());
+    auto it = std::find_if(m_tickets.begin(), m_tickets.end(),
+                           [ticket](const auto& t) { return t.get() == ticket; });
+    if (it == m_tickets.end()) return;  // not ours
+    std::unique_ptr<RequestTicket> mine = std::move(*it);
+    m_tickets.erase(it);
+    if (mine->kind != RequestTicket::STORE_LOCATION) {
+        m_logContext.warn("[favorite] no matching BL request, ignoring PL response");
+        return;
+    }
+    if (entries.size() == 1) {
+        const DestinationEntry& d = entries.front();
+        m_logContext.debug(" PL entry found (entry has been stored already): %s %u",
+                           storageIdName(d.storageId).c_str(), d.destinationId);
+        refreshDestinationMemoryStatus();
+        setAttributeStoreEntryStatus(
+            {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(d.storageId, d.destinationId)}});
+        return;
+    }
+    if (entries.size() > 1) {
+        m_logContext.error("[favorite] unexpected: more than one entry found");
+        return;
+    }
+    std::uint64_t icon = 0;
+    if (mine->storage == STORAGE_FAVOURITE) icon = ++m_favouriteIconId;
+    if (mine->storage == STORAGE_HOME) icon = 0x100100;
+    if (mine->storage == STORAGE_OFFICE) icon = 0x100101;
+    const std::string blob = destinationinfo::DestinationInfo().SerializeAsString();
+    m_logContext.debug("[favorite] storing new location");
+    m_destStorageControl->addDestination(mine->storage, mine->location.name,
+                                         elementCount(mine->storage) + 1, 0, icon,
+                                         ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()),
+                                         mine->location, storageToken(mine->storage));
+}
+
+void BLDestinationMemoryController::onFindError(Ticket ticket) { findFailed(ticket, "<- PL onFindError"); }
+
+void BLDestinationMemoryController::onFindNotProcessed(Ticket ticket) {
+    findFailed(ticket, "<- PL onFindNotProcessed");
+}
+
+void BLDestinationMemoryController::onAddDestination(Ticket ticket, uint32_t destinationId,
+                                                     uint32_t elementCount) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("[favorite] <- PL onAddDestination");
+    m_logContext.debug("[favorite] onAddDestination storageId=%s, destinationID=%u, elementCount=%u",
+                       storageIdName(storage).c_str(), destinationId, elementCount);
+    if (storage < STORAGE_LAST || storage > STORAGE_RESUME) return;
+    m_elementCounts[storage] = elementCount;
+    refreshDestinationMemoryStatus();
+    if (!isAddressBookStorage(storage)) {
+        m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+        return;
+    }
+    // The storage that got the entry is read again (not always FAVOURITE), so HOME and OFFICE
+    // lists follow too.
+    if (m_destStorageControl != nullptr)
+        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    m_logContext.debug("-> MW StoreEntryStatus");
+    setAttributeStoreEntryStatus(
+        {{Infos::StoreEntryStatus::STATUS_OK, makeDestinationMemoryId(storage, destinationId)}});
+}
+
+void BLDestinationMemoryController::onAddDestinationError(Ticket ticket, int32_t code) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onAddDestinationError");
+    m_logContext.debug("onAddDestinationError storageId=%s", storageIdName(storage).c_str());
+    if (!isAddressBookStorage(storage)) return;
+    const auto status = code == 1   ? Infos::StoreEntryStatus::STATUS_INVALID
+                        : code == 2 ? Infos::StoreEntryStatus::STATUS_FULL
+                                    : Infos::StoreEntryStatus::STATUS_ERROR;
+    setAttributeStoreEntryStatus({{status, 0}});
+}
+
+void BLDestinationMemoryController::onAddDestinationNotProcessed(Ticket ticket) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onAddDestinationNotProcessed");
+    if (!isAddressBookStorage(storage)) return;
+    setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+}
+
+void BLDestinationMemoryController::GetVersion(Call<GetVersionRecord> call) {
+    m_logContext.debug("ERROR: GetVersion not implemented");
+    if (!call.isEmpty()) call->m_Result.apiVersion = {};
+    answer(call);
+}
+
+void BLDestinationMemoryController::RequestEntryList(Call<RequestEntryListRecord> call) {
+    const auto& a = call->m_Argument;
+    // The search text is the user's: only its length goes to the log.
+    m_logContext.debug(
+        "[favorite] <- MW RequestEntryList (category:%s subGroup:%d subGroupValid:%d "
+        "startIndex:%u numElements:%d sortingAlgorithm:%s freeTextSearchString.size:%zu)",
+        categoryName(a.category).c_str(), static_cast<int>(a.subGroup), a.subGroupValid ? 1 : 0,
+        a.startIndex, a.numElements, sortingAlgorithmName(a.sortingAlgorithm).c_str(),
+        a.freeTextSearchString.size());
+    StorageId storage = STORAGE_LAST;
+    if (!checkService()) {
+    } else if (!categoryToStorageId(a.category, storage)) {
+        m_logContext.warn("[favorite] unsupported addressbook category: %d",
+                          static_cast<int>(a.category));
+    } else {
+        // A negative count asks for nothing.
+        const std::uint32_t length = a.numElements > 0 ? static_cast<std::uint32_t>(a.numElements) : 0;
+        requestDestinationList(storage, a.startIndex, length, toEngineSortOrder(a.sortingAlgorithm));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::requestRemoval(StorageId storage, std::uint32_t destinationId) {
+    const CompactId token = makeCompactId(storage, destinationId);
+    m_pendingRequests[token] = makeDestinationMemoryId(storage, destinationId);
+    m_logContext.debug("-> [PL:removeDestination] (storageId=%s, destinationId=%u)",
+                       storageIdName(storage).c_str(), destinationId);
+    m_destStorageControl->removeDestination(
+        storage, destinationId, reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(token)));
+}
+
+void BLDestinationMemoryController::RemoveEntry(Call<RemoveEntryRecord> call) {
+    m_logContext.debug("<- MW RemoveEntry (%zu ids)", call->m_Argument.entryId.size());
+    if (checkService()) {
+        for (DestinationMemoryId id : call->m_Argument.entryId) {
+            StorageId storage = STORAGE_LAST;
+            std::uint32_t destinationId = 0;
+            // A refused id removes nothing, never the entry its lower bits would name.
+            if (!decodeId(id, storage, destinationId)) continue;
+            requestRemoval(storage, destinationId);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveAllEntries(Call<RemoveAllEntriesRecord> call) {
+    const auto category = call->m_Argument.category;
+    m_logContext.debug("<- MW RemoveAllEntries (category:%s)", categoryName(category).c_str());
+    StorageId storage = STORAGE_LAST;
+    if (!checkService()) {
+    } else if (!categoryToStorageId(category, storage)) {
+        m_logContext.warn("[favorite] unsupported addressbook category: %d",
+                          static_cast<int>(category));
+    } else {
+        m_logContext.debug("-> [PL:clear] (STORAGEID_%s)", storageIdName(storage).c_str());
+        m_destStorageControl->clear(storage,
+                                    reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(storage)));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t removedCount,
+                                                        uint32_t elementCount) {
+    const CompactId token = static_cast<CompactId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onRemoveDestination (removed=%u, elementCount=%u)", removedCount,
+                       elementCount);
+    const auto it = m_pendingRequests.find(token);
+    if (it == m_pendingRequests.end()) {
+        m_logContext.warn(" could not match PL response with associated request");
+        return;
+    }
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    const bool decoded = decodeDestinationMemoryId(it->second, storage, destinationId);
+    m_pendingRequests.erase(it);
+    if (!decoded) return;
+    m_elementCounts[storage] = elementCount;
+    auto& entries = m_storageCache[storage].entries;
+    for (auto e = entries.begin(); e != entries.end(); ++e) {
+        if (e->destinationId == destinationId) {
+            entries.erase(e);
+            break;
+        }
+    }
+    refreshDestinationMemoryStatus();
+    if (m_destStorageControl == nullptr) return;
+    if (isAddressBookStorage(storage)) {
+        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    } else if (storage == STORAGE_LAST || storage == STORAGE_ROUTES || storage == STORAGE_RESUME) {
+        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    }
+}
+
+void BLDestinationMemoryController::onRemoveDestinationError(Ticket ticket, int32_t code) {
+    m_logContext.debug("<- PL onRemoveDestinationError (%d)", static_cast<int>(code));
+    if (m_pendingRequests.erase(
+            static_cast<CompactId>(reinterpret_cast<std::uintptr_t>(ticket))) == 0) {
+        m_logContext.warn(" could not match PL response with associated request");
+    }
+}
+
+void BLDestinationMemoryController::onRemoveDestinationNotProcessed(Ticket ticket) {
+    m_logContext.debug("<- PL onRemoveDestinationNotProcessed");
+    if (m_pendingRequests.erase(
+            static_cast<CompactId>(reinterpret_cast<std::uintptr_t>(ticket))) == 0) {
+        m_logContext.warn(" could not match PL response with associated request");
+    }
+}
+
+}  // namespace dm
+}  // namespace mgr
+}  // namespace bl
