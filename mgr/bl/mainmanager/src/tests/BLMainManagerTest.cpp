@@ -229,7 +229,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
-    for (const auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
+    for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
 }
