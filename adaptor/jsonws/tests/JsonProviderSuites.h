@@ -103,7 +103,8 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
         EXPECT_EQ("signal", placeholder["type"].asString());
         EXPECT_EQ(signal, placeholder["signal"].asString());
         EXPECT_TRUE(placeholder["invalid"].asBool());
-        EXPECT_TRUE(placeholder["args"].isObject());
+        // An event (a status without fields) is null, which the message leaves out.
+        EXPECT_TRUE(!placeholder.isMember("args") || placeholder["args"].isObject());
 
         c.push(world.server);
         world.settle();
@@ -112,7 +113,8 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
         const Json::Value value = parse(got[0]);
         EXPECT_EQ(signal, value["signal"].asString());
         EXPECT_FALSE(value.isMember("invalid"));
-        EXPECT_TRUE(value["args"].isObject());
+        EXPECT_EQ(placeholder.isMember("args"), value.isMember("args"));
+        EXPECT_TRUE(!value.isMember("args") || value["args"].isObject());
     }
 }
 
