@@ -145,7 +145,17 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeExtHall", "FCallCppFacadeExtHallProperties",
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
-                              "FCallCppProviderLifecycle"}));
+                              "FCallCppProviderLifecycle",
+                              "FCallCppProviderWrapperControl",
+                              "FCallCppProviderWrapperKeyboardControl",
+                              "FCallCppProviderWrapperPopupControl",
+                              "FCallCppProviderWrapperBluetoothControl",
+                              "FCallCppProviderWrapperCanControl",
+                              "FCallCppProviderWrapperCcfControl",
+                              "FCallCppProviderWrapperVicsFM",
+                              "FCallCppProviderAdas",
+                              "FCallCppProviderHomeTile",
+                              "FCallCppProviderCluster"}));
 }
 
 }  // namespace

@@ -122,8 +122,19 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
         manager->declareResources(desires);
         EXPECT_EQ(desires.size(), 2u) << name;
     }
+    // The framework interfaces follow the served ones, in the manifest's order.
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
-                                                "JsonWsProviderLifecycle"}));
+                                                "JsonWsProviderLifecycle",
+                                                "JsonWsProviderWrapperControl",
+                                                "JsonWsProviderWrapperKeyboardControl",
+                                                "JsonWsProviderWrapperPopupControl",
+                                                "JsonWsProviderWrapperBluetoothControl",
+                                                "JsonWsProviderWrapperCanControl",
+                                                "JsonWsProviderWrapperCcfControl",
+                                                "JsonWsProviderWrapperVicsFM",
+                                                "JsonWsProviderAdas",
+                                                "JsonWsProviderHomeTile",
+                                                "JsonWsProviderCluster"}));
 }
 
 struct WiringCase {
