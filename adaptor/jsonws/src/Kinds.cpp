@@ -177,6 +177,27 @@ bool fromJson(const Json::Value& source, std::string& target) {
     return true;
 }
 
+bool isDialable(const std::string& number) {
+    const std::size_t MAX_LENGTH = 32;
+    if (number.size() > MAX_LENGTH) {
+        return false;
+    }
+    bool dialled = false;
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        const char c = number[i];
+        if ((c >= '0' && c <= '9') || c == '*' || c == '#') {
+            dialled = true;
+        } else if (c == '+') {
+            if (i != 0) {
+                return false;
+            }
+        } else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.') {
+            return false;
+        }
+    }
+    return dialled;
+}
+
 bool emptyToJson(Json::Value& target) {
     (void)target;
     return true;

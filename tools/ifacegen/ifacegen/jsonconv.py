@@ -3,7 +3,7 @@ both sides, and for an interface module per argument, result, error and status r
 the fields' JSON keys verbatim, enumerations travel by name, vectors as arrays, records without
 fields as null; a reader requires every key (validity flags included) and ignores unknown keys."""
 
-from . import cpp
+from . import cpp, model
 from .cpp import MGR, SDK
 from .model import Enum, Record
 
@@ -192,6 +192,9 @@ def define_record(q, fields, side, rules=None):
             continue
         lines += ["    if (!%s) {" % read_call(source, "target." + f.name, f.type, side),
                   "        return false;", "    }"]
+        if f.accept:
+            lines += ["    if (!%s(target.%s)) {" % (model.ACCEPT_RULES[f.accept], f.name),
+                      "        return false;", "    }"]
         for name in refused.get(f.name, ()):
             lines += ["    if (target.%s == %s) {" % (f.name,
                                                        cpp.enumerator(f.type.declared, name, side)),

@@ -108,9 +108,14 @@ class TypeRef:
         return []
 
 
+# The rules a string field can ask the JSON reader to apply, and the reader's check of each
+# (jsonws/Kinds.h).
+ACCEPT_RULES = {"dialable": "isDialable"}
+
+
 class Field:
     def __init__(self, name, type_ref, default=None, pass_by=None, json_key=None,
-                 validity_of=None, sensitive=False):
+                 validity_of=None, sensitive=False, accept=None):
         self.name = name
         self.type = type_ref
         self.default = default
@@ -119,6 +124,8 @@ class Field:
         self.validity_of = validity_of  # the field this generated flag belongs to
         # A secret (token, VIN, phone number): never printed, never logged in JSON texts.
         self.sensitive = sensitive
+        # A rule the JSON reader applies to a text from a peer ("dialable"), or None.
+        self.accept = accept
 
     def by_value(self):
         if self.pass_by == "value":
@@ -495,7 +502,7 @@ class _Builder:
             if not isinstance(options, dict):
                 self.fail(at, "options must be an object")
             for key in options:
-                if key not in ("default", "optional", "pass", "json", "sensitive"):
+                if key not in ("default", "optional", "pass", "json", "sensitive", "accept"):
                     self.fail(at, "unknown option '%s'" % key)
             default = options.get("default")
             if default is not None:
@@ -509,7 +516,13 @@ class _Builder:
             sensitive = options.get("sensitive", False)
             if not isinstance(sensitive, bool):
                 self.fail(at, "'sensitive' must be true or false")
-            field = Field(name, type_ref, default, pass_by, json_key, sensitive=sensitive)
+            accept = options.get("accept")
+            if accept is not None and (accept not in ACCEPT_RULES or type_ref.kind != "primitive"
+                                       or type_ref.name != "string"):
+                self.fail(at, "'accept' takes %s, on a string field"
+                          % " or ".join("'%s'" % r for r in sorted(ACCEPT_RULES)))
+            field = Field(name, type_ref, default, pass_by, json_key, sensitive=sensitive,
+                          accept=accept)
             added = [field]
             if options.get("optional"):
                 if not allow_optional:

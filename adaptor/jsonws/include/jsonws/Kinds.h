@@ -46,6 +46,10 @@ bool fromJson(const Json::Value& source, std::int64_t& target);
 bool fromJson(const Json::Value& source, float& target);
 bool fromJson(const Json::Value& source, double& target);
 bool fromJson(const Json::Value& source, std::string& target);
+// A number a peer may have dialled: at most 32 characters, the digits and '*' and '#' (at least
+// one of them), a '+' only in front, and the separators ' ', '-', '(', ')' and '.'. Anything
+// else (letters, commas, pauses, control characters) is refused.
+bool isDialable(const std::string& number);
 
 // A record without fields: nothing is written (the target stays null); null or any object reads.
 bool emptyToJson(Json::Value& target);

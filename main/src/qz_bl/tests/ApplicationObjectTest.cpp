@@ -155,7 +155,17 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
-                              "FCallCppProviderRouting"}));
+                              "FCallCppProviderRouting",
+                              "FCallCppProviderWrapperControl",
+                              "FCallCppProviderWrapperKeyboardControl",
+                              "FCallCppProviderWrapperPopupControl",
+                              "FCallCppProviderWrapperBluetoothControl",
+                              "FCallCppProviderWrapperCanControl",
+                              "FCallCppProviderWrapperCcfControl",
+                              "FCallCppProviderWrapperVicsFM",
+                              "FCallCppProviderAdas",
+                              "FCallCppProviderHomeTile",
+                              "FCallCppProviderCluster"}));
 }
 
 }  // namespace

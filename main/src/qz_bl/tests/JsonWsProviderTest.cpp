@@ -122,6 +122,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
         manager->declareResources(desires);
         EXPECT_EQ(desires.size(), 2u) << name;
     }
+    // The framework interfaces follow the served ones, in the manifest's order.
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
                                                 "JsonWsProviderEngineering",
                                                 "JsonWsProviderEtcExtension",
@@ -131,7 +132,17 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderLocationInput",
                                                 "JsonWsProviderPosition",
                                                 "JsonWsProviderRouteInfosExtension",
-                                                "JsonWsProviderRouting"}));
+                                                "JsonWsProviderRouting",
+                                                "JsonWsProviderWrapperControl",
+                                                "JsonWsProviderWrapperKeyboardControl",
+                                                "JsonWsProviderWrapperPopupControl",
+                                                "JsonWsProviderWrapperBluetoothControl",
+                                                "JsonWsProviderWrapperCanControl",
+                                                "JsonWsProviderWrapperCcfControl",
+                                                "JsonWsProviderWrapperVicsFM",
+                                                "JsonWsProviderAdas",
+                                                "JsonWsProviderHomeTile",
+                                                "JsonWsProviderCluster"}));
 }
 
 struct WiringCase {

@@ -132,6 +132,7 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addAgent(desires, DBU_MONITOR_TAG, 0);
     Desire::addPointer<PersistenceProvider>(desires);
     Desire::addPointer<PersistencyControlProvider>(desires);
+    Desire::addProxy<FrameworkAdas>(desires);
 }
 
 void BLMainManager::provideResources(qz::app::manager::ConjunctionList& resources) {
@@ -175,6 +176,8 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     if (persistencyControl) m_lifecycleController.setPersistencyControlPtr(persistencyControl);
     // Not handed on: asking for it makes the deployment create the agent.
     step(info.getAgent(DBU_MONITOR_TAG, m_dbuMonitorAgent), "DBUMonitorAgent result = %d");
+    // Only the framework side serves Adas: its binding is not logged and does not enter the result.
+    info.getProxy(m_frameworkAdas, std::string());
     return result;
 }
 

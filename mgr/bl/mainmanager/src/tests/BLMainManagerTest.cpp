@@ -7,6 +7,7 @@
 #include "config/Configuration.h"
 #include "core/Procedure.h"
 #include "deploy/Deploy.h"
+#include "idl/testing/framework/Adas.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
@@ -104,6 +105,34 @@ public:
 const qz::app::manager::FactoryRegistration hostServicesFactory(
     std::make_shared<HostServicesFactory>());
 
+// The framework side's Adas, served by its recording fake, as a manager of its own so that a
+// deployment can leave it out.
+class FrameworkAdasManager : public qz::app::manager::Common {
+public:
+    explicit FrameworkAdasManager(const qz::core::ResourcesBinder& binder) : Common(binder) {}
+    void provideResources(qz::app::manager::ConjunctionList& resources) override {
+        using Adas = BLMainManager::FrameworkAdas;
+        const qz::comm::LocalProxy<Adas> binding(getAgent(),
+                                                 qz::core::AutoPtr<Adas>(&m_adas, nullptr));
+        resources.emplace_back(qz::app::manager::resourceName<Adas>(),
+                               std::make_shared<qz::app::manager::ProxyConjunction<Adas>>(binding));
+    }
+
+private:
+    qz::iface::testing::com::quellor::framework::AdasFakeServer m_adas;
+};
+
+class FrameworkAdasFactory : public qz::app::manager::IManagerFactory {
+public:
+    std::shared_ptr<qz::app::manager::Common> create(const qz::core::ResourcesBinder& binder) override {
+        return std::make_shared<FrameworkAdasManager>(binder);
+    }
+    std::string getName() const override { return "TestFrameworkAdas"; }
+    bool isInternal() const override { return false; }
+};
+const qz::app::manager::FactoryRegistration frameworkAdasFactory(
+    std::make_shared<FrameworkAdasFactory>());
+
 class MainManagerDeployed : public testing::Test {
 protected:
     void SetUp() override { qz::base::config::Configuration::clear(); }
@@ -118,10 +147,12 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
         "Instances": [ { "Name": "TimerManagerInstance" },
                        { "Name": "TimerServiceManagerInstance" },
                        { "Name": "TestHostServices" },
+                       { "Name": "TestFrameworkAdas" },
                        { "Name": "BLPersistencyManager" },
                        { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
     BLMainManager* manager = deployedMainManager(*deploy);
     ASSERT_NE(nullptr, manager);
+    EXPECT_TRUE(manager->getFrameworkAdas().isBound());
     EXPECT_TRUE(manager->getTimerMgr().isBound());
     EXPECT_TRUE(manager->getTimeServiceMgr().isBound());
     EXPECT_TRUE(manager->getExtHall().isBound());
@@ -146,6 +177,27 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
     deploy->stop();
     EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, "clients; state: 7"));
     EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, "drain ready after"));
+}
+
+// Without the framework side's Adas the proxy stays unbound, and the wiring still succeeds with
+// every line at 1.
+TEST_F(MainManagerDeployed, WithoutTheFrameworkAdasTheProxyStaysUnboundAndTheWiringHolds) {
+    qztest::LogCapture log;
+    auto deploy = qz::app::deploy::Deploy::create();
+    ASSERT_TRUE(deploy->start("deploy.json", R"({
+        "Agents": [ { "Name": "bl" } ],
+        "Instances": [ { "Name": "TimerManagerInstance" },
+                       { "Name": "TimerServiceManagerInstance" },
+                       { "Name": "TestHostServices" },
+                       { "Name": "BLPersistencyManager" },
+                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    BLMainManager* manager = deployedMainManager(*deploy);
+    ASSERT_NE(nullptr, manager);
+    EXPECT_FALSE(manager->getFrameworkAdas().isBound());
+    const std::vector<std::string> lines = resultLines(log);
+    ASSERT_EQ(9u, lines.size());
+    for (const std::string& line : lines) EXPECT_NE(std::string::npos, line.find("= 1")) << line;
+    deploy->stop();
 }
 
 // A missing resource turns every later line to 0 and fails the deployment; the later steps

@@ -28,6 +28,7 @@
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
+#include "idl/mgr/framework/Adas.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "idl/mgr/navigation/ExtHall.h"
 #include "idl/mgr/navigation/ExtHallProperties.h"
@@ -79,6 +80,7 @@ public:
     using ExtHall = qz::iface::mgr::com::quellor::navigation::ExtHall;
     using ExtHallProperties = qz::iface::mgr::com::quellor::navigation::ExtHallProperties;
     using ExtCanMsgService = qz::iface::mgr::com::quellor::navigation::ExtCanMsgService;
+    using FrameworkAdas = qz::iface::mgr::com::quellor::framework::Adas;
     using PersistenceProvider =
         qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider;
     using PersistencyControlProvider =
@@ -121,6 +123,8 @@ public:
     const qz::comm::DynamicProxy<ExtCanMsgService>& getExtCanMsgService() const {
         return m_extCanMsgService;
     }
+    // Bound when the framework side serves Adas; unbound otherwise, which the wiring accepts.
+    const qz::comm::DynamicProxy<FrameworkAdas>& getFrameworkAdas() const { return m_frameworkAdas; }
 
     // The table of controller slots, in creation order.
     const std::vector<std::unique_ptr<ControllerSlot>>& slots() const { return m_slots; }
@@ -146,6 +150,7 @@ private:
     qz::core::Agent m_dbuMonitorAgent;
     qz::comm::DynamicProxy<ExtHall> m_extHall;
     qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
+    qz::comm::DynamicProxy<FrameworkAdas> m_frameworkAdas;
     // Persistence client objects handed to the engine client and to the positioning client.
     PersistenceProvider::ClientPtr m_enginePersistence;
     PersistenceProvider::ClientPtr m_positioningPersistence;

@@ -1,0 +1,109 @@
+// WrapperControl in process against the recording fake of the framework side: the generic
+// suites walk the eight operations and six attributes; here the request identifiers, the
+// destination list with every text and coordinate in order, and the signed result type.
+
+#include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/InProcessSuites.h"
+#include "idl/fcallcpp/framework/WrapperControlProvider.h"
+#include "idl/testing/framework/WrapperControl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperControl);
+
+namespace {
+
+namespace mgr = qz::iface::mgr::com::quellor::framework;
+namespace fake = qz::iface::testing::com::quellor::framework;
+using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::WrapperControlProvider;
+using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
+    Provider, fake::WrapperControlFakeServer, fake::WrapperControlRecordingListener>;
+using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+using qz::iface::adaptor::fcallcpp::testing::token;
+
+class WrapperControlInProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        world.settleAll();
+        ASSERT_TRUE(world.client->addListener(&world.listener));
+        world.listener.clear();
+    }
+    World world;
+};
+
+TEST(WrapperControlRecords, ResultTypeStartsInvalidAtMinusOne) {
+    EXPECT_EQ(-1, static_cast<int>(mgr::WrapperControl::ShowSystemComponentResultStatus().ResultType));
+    EXPECT_EQ(-1, static_cast<int>(mgr::WrapperControl::HideSystemComponentResultStatus().ResultType));
+    EXPECT_EQ(0u, mgr::WrapperControl::ShowSystemComponentResultStatus().RequestID);
+}
+
+TEST_F(WrapperControlInProcess, SuspendCommandsCarryTheirRequestIdentifiers) {
+    world.client->CmdReadyToSuspendSystem(4294967295u, token(1));
+    world.client->CmdSuspendSystem(7u, token(2));
+    using Ready = mgr::WrapperControl::CmdReadyToSuspendSystemOperation;
+    using Suspend = mgr::WrapperControl::CmdSuspendSystemOperation;
+    ASSERT_TRUE(world.server.waitForCalls<Suspend>(1));
+    EXPECT_TRUE(world.server.answer<Ready>(
+        1, [](mgr::WrapperControl::CmdReadyToSuspendSystemRecord& r) {
+            return r.m_Argument.RequestID == 4294967295u;
+        }));
+    EXPECT_TRUE(world.server.answer<Suspend>(0, [](mgr::WrapperControl::CmdSuspendSystemRecord& r) {
+        return r.m_Argument.RequestID == 7u;
+    }));
+    ASSERT_TRUE(world.listener.waitForEvents(2));
+    const auto heard = world.listener.events();
+    EXPECT_EQ("onCmdReadyToSuspendSystemResult", heard[0].name);
+    EXPECT_EQ(token(1), heard[0].token);
+    EXPECT_EQ("onCmdSuspendSystemNotProcessed", heard[1].name);
+    EXPECT_EQ(token(2), heard[1].token);
+}
+
+TEST_F(WrapperControlInProcess, DestinationListKeepsEveryEntryTextAndCoordinateInOrder) {
+    using List = mgr::WrapperControl::SetDestinationListAttribute;
+    world.client->subscribeSetDestinationList();
+    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_IN, List::INDEX));
+    mgr::WrapperControl::SetDestinationListStatus status;
+    status.destinationInfo.resize(2);
+    auto& first = status.destinationInfo[0];
+    first.serviceType = mgr::WrapperControl::NaviServiceType::NAVI_SERVICE_TYPE_ADD_WAYPOINT;
+    first.waypointIndex = 3;
+    first.favourityTitle = "fav";
+    first.locationName = "loc";
+    first.address = {"as", "ac", "cc", "co", "sn", "sc", "ci", "cy", "pr", "zc", "di", "st", "bn",
+                     "hn", "tel"};
+    first.geo = {1.5, -2.25, 30.0};
+    status.destinationInfo[1].locationName = "second";
+    world.server.push<List>(status);
+    ASSERT_TRUE(world.listener.waitFor("onSetDestinationListUpdate"));
+    const std::string heard = world.listener.events("onSetDestinationListUpdate")[0].arguments;
+    EXPECT_EQ(
+        "destinationInfo=[{serviceType=NAVI_SERVICE_TYPE_ADD_WAYPOINT, waypointIndex=3, "
+        "favourityTitle=\"fav\", locationName=\"loc\", address={addressString=\"as\", "
+        "addressCode=\"ac\", countryCode=\"cc\", country=\"co\", stateName=\"sn\", "
+        "stateCode=\"sc\", city=\"ci\", county=\"cy\", province=\"pr\", zipCode=\"zc\", "
+        "district=\"di\", street=\"st\", blockNumber=\"bn\", houseNumber=\"hn\", telephone=***}, "
+        "geo={latitude=1.5, longitude=-2.25, altitude=30}}, "
+        "{serviceType=NAVI_SERVICE_TYPE_GET_DESTINATION_LIST, waypointIndex=0, "
+        "favourityTitle=\"\", locationName=\"second\", address={addressString=\"\", "
+        "addressCode=\"\", countryCode=\"\", country=\"\", stateName=\"\", stateCode=\"\", "
+        "city=\"\", county=\"\", province=\"\", zipCode=\"\", district=\"\", street=\"\", "
+        "blockNumber=\"\", houseNumber=\"\", telephone=***}, geo={latitude=0, longitude=0, "
+        "altitude=0}}]",
+        heard);
+}
+
+TEST_F(WrapperControlInProcess, ResultTypeReachesTheHostWithItsSign) {
+    using Show = mgr::WrapperControl::ShowSystemComponentResultAttribute;
+    world.client->subscribeShowSystemComponentResult();
+    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_IN, Show::INDEX));
+    mgr::WrapperControl::ShowSystemComponentResultStatus status;
+    status.RequestID = 12;
+    world.server.push<Show>(status);
+    ASSERT_TRUE(world.listener.waitFor("onShowSystemComponentResultUpdate"));
+    EXPECT_EQ("RequestID=12, ResultType=REQ_RESULT_MSG_INVALID",
+              world.listener.events("onShowSystemComponentResultUpdate")[0].arguments);
+}
+
+}  // namespace

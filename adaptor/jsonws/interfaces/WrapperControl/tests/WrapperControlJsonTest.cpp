@@ -1,0 +1,101 @@
+// WrapperControl over JSON: the generic provider suite, and its records on the wire as peers
+// expect them, checked against texts written down from the interface's JSON documentation.
+
+#include "JsonProviderSuites.h"
+#include "JsonText.h"
+#include "ProviderWorld.h"
+
+#include "idl/jsonws/framework/WrapperControl.h"
+#include "idl/jsonws/framework/WrapperControlProvider.h"
+#include "idl/testing/framework/WrapperControl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+QZ_JSON_PROVIDER_TESTS(framework, WrapperControl);
+
+namespace {
+
+using jsontext::parse;
+using jsontext::text;
+namespace mgr = ::qz::iface::mgr::com::quellor::framework;
+using qz::iface::adaptor::jsonws::fromJson;
+using qz::iface::adaptor::jsonws::toJson;
+
+template <class Record>
+Json::Value written(const Record& record) {
+    Json::Value value;
+    EXPECT_TRUE(toJson(value, record));
+    // Through the text, as a peer reads it: numbers compare by value, not by their C++ kind.
+    return value.isNull() ? value : parse(text(value));
+}
+
+TEST(WrapperControlWire, RequestIdentifiersAreUnsigned32BitNumbers) {
+    mgr::WrapperControl::CmdSuspendSystemArg arg;
+    ASSERT_TRUE(fromJson(parse(R"({"RequestID": 7})"), arg));
+    EXPECT_EQ(7u, arg.RequestID);
+    ASSERT_TRUE(fromJson(parse(R"({"RequestID": 4294967295})"), arg));
+    EXPECT_EQ(4294967295u, arg.RequestID);
+    for (const char* text : {R"({"RequestID": -1})", R"({"RequestID": 4294967296})",
+                             R"({"RequestID": "7"})", R"({"RequestID": 1.5})", R"({})", "null"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(fromJson(parse(text), arg));
+    }
+    mgr::WrapperControl::RequestToGoNaviArg none;
+    for (const char* text : {"{}", R"({"x": 1})", "null"}) EXPECT_TRUE(fromJson(parse(text), none));
+    for (const char* text : {"[]", "5"}) EXPECT_FALSE(fromJson(parse(text), none));
+    mgr::WrapperControl::SetSWVersionArg version;
+    ASSERT_TRUE(fromJson(parse(R"({"SWVersion": ""})"), version));
+    EXPECT_FALSE(fromJson(parse(R"({"SWVersion": 5})"), version));
+}
+
+TEST(WrapperControlWire, StatusesAsDocumented) {
+    EXPECT_EQ(parse(R"({"RequestID": 0, "ResultType": "REQ_RESULT_MSG_INVALID"})"),
+              written(mgr::WrapperControl::ShowSystemComponentResultStatus{}));
+    mgr::WrapperControl::HideSystemComponentResultStatus hide;
+    hide.RequestID = 12;
+    hide.ResultType = static_cast<mgr::WrapperControl::SystemComponentResultType>(1);
+    EXPECT_EQ(parse(R"({"RequestID": 12, "ResultType": "REQ_RESULT_MSG_OK"})"), written(hide));
+    mgr::WrapperControl::SystemLifeCycleMechineStatus life;
+    life.lifeCycleState = static_cast<mgr::WrapperControl::LifeCycleState>(5);
+    EXPECT_EQ(parse(R"({"lifeCycleState": "READY_TO_RESUMESYSTEM"})"), written(life));
+    life.lifeCycleState = static_cast<mgr::WrapperControl::LifeCycleState>(9);
+    EXPECT_EQ(parse(R"({"lifeCycleState": ""})"), written(life));
+    mgr::WrapperControl::HMIApplicationForegroundStateStatus fg;
+    fg.hmiAppForegroundState = static_cast<mgr::WrapperControl::HMIAppForegroundState>(1);
+    EXPECT_EQ(parse(R"({"hmiAppForegroundState": "HMI_APP_FOREGROUND_STATE_FOREGROUND"})"),
+              written(fg));
+    EXPECT_EQ(parse(R"({"RequestID": 0})"), written(mgr::WrapperControl::CmdGoBackStatus{}));
+}
+
+const char* const kEmptyDestination = R"({
+    "serviceType": "NAVI_SERVICE_TYPE_GET_DESTINATION_LIST", "waypointIndex": 0,
+    "favourityTitle": "", "locationName": "",
+    "address": {"addressString": "", "addressCode": "", "countryCode": "", "country": "",
+                "stateName": "", "stateCode": "", "city": "", "county": "", "province": "",
+                "zipCode": "", "district": "", "street": "", "blockNumber": "",
+                "houseNumber": "", "telephone": ""},
+    "geo": {"latitude": 0.0, "longitude": 0.0, "altitude": 0.0}})";
+
+TEST(WrapperControlWire, DestinationListWritesEveryKeyOfEveryEntryInOrder) {
+    mgr::WrapperControl::SetDestinationListStatus status;
+    EXPECT_EQ(parse(R"({"destinationInfo": []})"), written(status));
+    status.destinationInfo.resize(2);
+    status.destinationInfo[1].serviceType =
+        mgr::WrapperControl::NaviServiceType::NAVI_SERVICE_TYPE_SHOW_LOCATION_ON_MAP;
+    status.destinationInfo[1].address.telephone = "+81312345678";
+    Json::Value expected = parse(std::string("{\"destinationInfo\": [") + kEmptyDestination + ", " +
+                                 kEmptyDestination + "]}");
+    expected["destinationInfo"][1]["serviceType"] = "NAVI_SERVICE_TYPE_SHOW_LOCATION_ON_MAP";
+    expected["destinationInfo"][1]["address"]["telephone"] = "+81312345678";
+    EXPECT_EQ(expected, written(status));
+
+    mgr::WrapperControl::SetDestinationListStatus read;
+    ASSERT_TRUE(fromJson(expected, read));
+    EXPECT_EQ(status, read);
+    expected["destinationInfo"][1].removeMember("geo");
+    EXPECT_FALSE(fromJson(expected, read));
+}
+
+}  // namespace
