@@ -78,8 +78,16 @@ int main(int argc, char** argv) {
     const char* library = std::getenv("QZ_BL_LIBRARY");
     if (library == nullptr || *library == '\0') library = QZ_BL_LIBRARY;
     void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    std::string firstError = handle == nullptr ? ::dlerror() : "";
+#ifdef QZ_BL_BUILD_LIBRARY
+    // A sanitizer runtime that intercepts dlopen makes itself the caller, so the host's own run
+    // path is not searched: fall back to the library the host was built with.
+    if (handle == nullptr && std::strchr(library, '/') == nullptr) {
+        handle = ::dlopen(QZ_BL_BUILD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    }
+#endif
     if (handle == nullptr) {
-        std::fprintf(stderr, "qz_host: cannot load %s: %s\n", library, ::dlerror());
+        std::fprintf(stderr, "qz_host: cannot load %s: %s\n", library, firstError.c_str());
         return 1;
     }
     using Factory = qz::sdk::PelliumBL* (*)();
