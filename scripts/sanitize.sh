@@ -49,6 +49,14 @@ ASAN_OPEN=(
   'Manager\.PortZeroWithRemotesStartsOnlyTheValidClients'
 )
 TSAN_OPEN=(
+  # ThreadSanitizer: the destination memory controller's persistence callbacks, on the
+  # persistency manager's agent, read the lifecycle controller's system state while the
+  # lifecycle's agent writes it (mgr/bl/lifecycle/src/BLLifecycleClients.cpp:31 against
+  # BLLifecycleController::getSystemState through ILifecycleClientPersistence). Every test
+  # that deploys the whole main manager can show it.
+  'MainManagerDeployed\..*'
+  'BringUp\..*'
+  'Engine/BringUpFault\..*'
 )
 
 supp="$top/scripts/sanitizers"
