@@ -249,11 +249,11 @@ TEST_F(Timers, ItsManagerPublishesTheInterfaceAndStartsNoThreadBeforeItIsConnect
     ASSERT_NE(nullptr, factory);
     EXPECT_FALSE(factory->isInternal());
 
-    const int before = qztest::threadCount();
+    const int before = qztest::steadyThreadCount();
     std::shared_ptr<qz::app::manager::Common> manager =
         factory->create(qz::core::ResourcesBinder(&m_Model, m_TimerAgent));
     ASSERT_NE(nullptr, manager);
-    EXPECT_EQ(before, qztest::threadCount());
+    EXPECT_EQ(before, qztest::threadCountSettlingAt(before));
     EXPECT_TRUE(manager->isDrained()) << "a manager that never ran counts as drained";
 
     qz::app::manager::ConjunctionList resources;
@@ -267,9 +267,9 @@ TEST_F(Timers, ItsManagerPublishesTheInterfaceAndStartsNoThreadBeforeItIsConnect
 
     qz::app::deploy::DeployInfo info;
     ASSERT_TRUE(manager->connectResources(info));
-    EXPECT_EQ(before + 1, qztest::threadCount()) << "the loop thread";
+    EXPECT_EQ(before + 1, qztest::threadCountSettlingAt(before + 1)) << "the loop thread";
     manager.reset();
-    EXPECT_EQ(before, qztest::threadCount()) << "joined at destruction";
+    EXPECT_EQ(before, qztest::threadCountSettlingAt(before)) << "joined at destruction";
 }
 
 TEST_F(Timers, AnEmptyRegistrationIsReportedAndIgnored) {

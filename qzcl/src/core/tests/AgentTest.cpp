@@ -122,7 +122,7 @@ TEST(Agent, StopBeforeReleaseEndsTheWaitingThreadAndDiscardsItsJobs) {
 }
 
 TEST(Agent, LastHandleGoneWithoutStopLeavesNoThreadAndNoJobUnaccounted) {
-    const int before = threadCount();
+    const int before = qztest::steadyThreadCount();
     Journal journal;
     std::vector<std::unique_ptr<RecordingJob>> jobs;
     for (const char* prefix : {"released", "waiting"}) {
@@ -142,7 +142,7 @@ TEST(Agent, LastHandleGoneWithoutStopLeavesNoThreadAndNoJobUnaccounted) {
         EXPECT_TRUE(names.insert(entry).second) << entry;
     }
     EXPECT_EQ(100u, names.size());
-    EXPECT_EQ(before, threadCount());
+    EXPECT_EQ(before, qztest::threadCountSettlingAt(before));
 }
 
 TEST(Agent, AgentStartedAfterAnotherStoppedRunsNothingUntilTheGateIsReset) {

@@ -9,7 +9,7 @@
 
 #include "FrameworkLog.h"
 
-#include <dirent.h>
+#include "qztest/Threads.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -146,18 +146,7 @@ private:
     std::vector<Line> m_Lines;
 };
 
-// The number of threads of the process. A thread is made and joined first, so that helper
-// threads a sanitizer starts with the first thread are already counted.
-inline int threadCount() {
-    std::thread([] {}).join();
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') ++n;
-        closedir(dir);
-    }
-    return n;
-}
+using qztest::threadCount;
 
 inline Agent makeAgent() { return Agent(new exec::SingleThreadedAgent()); }
 inline Agent makePool(unsigned threads) { return Agent(new exec::ThreadPoolAgent(threads)); }

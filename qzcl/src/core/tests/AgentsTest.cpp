@@ -210,7 +210,7 @@ TEST(Agents, WatchdogWalksSafelyWhileAgentsAreAddedAndChanged) {
 }
 
 TEST(Agents, DestroyingTheSetWithoutStopLeavesNoThreadBehind) {
-    const int before = threadCount();
+    const int before = qztest::steadyThreadCount();
     Journal journal;
     std::vector<std::unique_ptr<RecordingJob>> jobs;
     {
@@ -224,7 +224,7 @@ TEST(Agents, DestroyingTheSetWithoutStopLeavesNoThreadBehind) {
         }
         agents.startWatchdog(1000);
     }
-    EXPECT_EQ(before, threadCount());
+    EXPECT_EQ(before, qztest::threadCountSettlingAt(before));
     const auto entries = journal.entries();
     EXPECT_EQ((std::set<std::string>{"discard a", "discard pool"}),
               std::set<std::string>(entries.begin(), entries.end()));

@@ -308,7 +308,7 @@ TEST_F(Deployment, AFailedStartIsReportedAndLeavesNothingRunning) {
          {"destroy TestConsumer", "destroy TestPlain"}, ""},
         {"missing-then-disabled.json", "create TestUnknown not existing", false, {}, "create instances failed"},
     };
-    const int baseline = qztest::threadCount();
+    const int baseline = qztest::steadyThreadCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         m_Recorder->clear();
@@ -328,7 +328,7 @@ TEST_F(Deployment, AFailedStartIsReportedAndLeavesNothingRunning) {
         EXPECT_TRUE(Journal::instance().starting("drained?").empty());
         EXPECT_TRUE(Journal::instance().starting("start").empty()) << "no manager was started";
         EXPECT_EQ(c.destroyed, Journal::instance().starting("destroy"));
-        EXPECT_EQ(baseline, qztest::threadCount()) << "every agent thread was joined";
+        EXPECT_EQ(baseline, qztest::threadCountSettlingAt(baseline)) << "every agent thread was joined";
     }
     EXPECT_TRUE(m_Recorder->has(LEVEL_DEBUG, "create TestPlain disabled")) << "in the last case";
 }

@@ -15,7 +15,7 @@
 
 #include <google/protobuf/message_lite.h>
 
-#include <dirent.h>
+#include "qztest/Threads.h"
 
 #include <atomic>
 #include <chrono>
@@ -176,19 +176,6 @@ inline bool settle(const qz::core::Agent& agent) {
     qz::core::exec::Procedure marker([done](bool) { *done = true; });
     if (!agent.post(marker)) return false;
     return waitUntil([&] { return done->load(); });
-}
-
-// The number of threads of the process. A thread is made and joined first, so that helper
-// threads a sanitizer starts with the first thread are already counted.
-inline int threadCount() {
-    std::thread([] {}).join();
-    int n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') ++n;
-        closedir(dir);
-    }
-    return n;
 }
 
 }  // namespace qztest
