@@ -103,6 +103,10 @@ std::vector<ILifecycleClient*> BLMainManager::lifecycleClients() {
 void BLMainManager::registerLifecycleClients() {
     for (ILifecycleClient* client : lifecycleClients())
         m_lifecycleController.registerLifecycleClient(client);
+    // Only once the deployment has started: a client object that subscribes while the agents
+    // may still be stopped unstarted could never sign out again. Its answers are drained on
+    // this agent, where the lifecycle runs.
+    if (m_persistence) m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
     // The map-update controller reports the map database's status, which lets the lifecycle
     // load the engine. Until it is built in, the database counts as checked and usable.
     m_lifecycleController.setDataBaseStatus(DATABASE_STATUS_CHECKED);
@@ -112,6 +116,18 @@ void BLMainManager::finish() {
     // From Ready this shuts the system down; isDrained then waits for Stopped.
     m_lifecycleController.requestStop();
     MainManagerFramework::finish();
+}
+
+void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
+    if (state == SYSTEM_STATE_STOPPED) {
+        // Every client has written its settings. The destination memory controller's client
+        // signs out of its Status subscription now, while the persistency manager's agent still
+        // runs: once the agents are stopped the sign-out could never reach it, and the
+        // subscription and the client would keep each other alive.
+        m_destinationMemoryController.setProviderPtr(nullptr);
+    }
+    // Last: the stopping thread may release the agents as soon as it sees the state.
+    m_systemState = state;
 }
 
 bool BLMainManager::isDrained() {
@@ -169,7 +185,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
         if (m_positioningPersistence)
             m_interfaceFactory.setPositioningPersistence(m_positioningPersistence.get());
     }
-    m_destinationMemoryController.setProviderPtr(persistence);
+    m_persistence = persistence;
 
     std::shared_ptr<PersistencyControlProvider> persistencyControl;
     step(info.getPointer(persistencyControl, std::string()), "PersistencyControlProvider result = %d");

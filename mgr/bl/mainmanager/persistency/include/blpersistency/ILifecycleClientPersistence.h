@@ -6,8 +6,9 @@
 // user-profile change they are read again for the new profile.
 //
 // The settings travel through a Persistence client object of the controller's own. Its
-// callbacks run on the persistency manager's agent, while start, stop and requestWrite run on
-// the controller's agent, so every entry point holds the recursive mutex. The callbacks are
+// callbacks run on the agent given with the provider (by default the persistency manager's),
+// while start, stop and requestWrite run on the controller's agent, so every entry point holds
+// the recursive mutex. The callbacks are
 // drained by a job on that agent rather than from inside the client's delivery, which holds
 // the client's mutex: a controller thread issuing a request under this mutex would otherwise
 // wait for the client's mutex while the agent waits for this one.
@@ -253,7 +254,11 @@ public:
 
     // The provider the main manager hands over while it connects its resources: a client object
     // of its own with this as listener, subscribed to Status. A later call replaces both.
-    void setProviderPtr(const std::shared_ptr<Provider>& provider) {
+    // With `callbackAgent` the callbacks are drained there (the controller's own agent, so that
+    // its start and the lifecycle reports stay on the thread the lifecycle runs on); without it
+    // on the persistency manager's agent.
+    void setProviderPtr(const std::shared_ptr<Provider>& provider,
+                        const ::qz::core::Agent& callbackAgent = ::qz::core::Agent()) {
         ClientPtr old = takeClient();
         if (old) old->reset();
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -265,7 +270,7 @@ public:
         {
             std::lock_guard<std::mutex> drainLock(m_drainMutex);
             m_drainClient = m_persistence;
-            m_drainAgent = provider->getAgent();
+            m_drainAgent = callbackAgent.isAvailable() ? callbackAgent : provider->getAgent();
         }
         m_persistence->addListener(this);
         m_persistence->subscribeStatus();

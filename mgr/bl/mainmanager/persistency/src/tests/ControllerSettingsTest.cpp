@@ -8,6 +8,7 @@
 
 #include "AgentTestSupport.h"
 #include "StoreTestSupport.h"
+#include "qztest/Agents.h"
 #include "application/Conjunction.h"
 #include "blpersistency/FilePersistency.h"
 #include "core/Procedure.h"
@@ -296,6 +297,23 @@ TEST_F(ControllerSettings, StartsAfterTheReadWhateverTheStatusAtStart) {
         EXPECT_EQ(managerThread(), m_controller->startThread);
         EXPECT_EQ((std::vector<int32_t>{0, 0, 1, 3}), m_lifecycle.states());
     }
+}
+
+// Given an agent of its own with the provider, the controller hears the read there and starts
+// on that agent, where its lifecycle runs, not on the persistency manager's.
+TEST_F(ControllerSettings, StartsOnTheAgentGivenWithTheProvider) {
+    qz::core::Agent own = qztest::startedAgent("controller");
+    ASSERT_TRUE(bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0").write(stored(true)));
+    m_controller->setProviderPtr(m_manager->getPersistenceProvider(), own);
+    setMode(ModeValue::NORMAL);
+    ASSERT_TRUE(qztest::runOnAgent(own, [this] { m_controller->start(); }));
+    ASSERT_TRUE(waitForStart());
+    EXPECT_TRUE(m_controller->valueAtStart);
+    EXPECT_EQ(qztest::agentThread(own), m_controller->startThread);
+    EXPECT_NE(managerThread(), m_controller->startThread);
+    m_controller.reset();
+    own.getImplementation()->stop();
+    own.getImplementation()->join();
 }
 
 // Nothing stored, or stored bytes that do not parse: the controller starts with its defaults.

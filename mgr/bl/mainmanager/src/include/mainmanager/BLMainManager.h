@@ -108,7 +108,7 @@ public:
     const char* getClientName() override;
     void startClient() override;
     void stopClient(int emergency) override;
-    void onSystemStateChanged(const std::int32_t& state) override { m_systemState = state; }
+    void onSystemStateChanged(const std::int32_t& state) override;
 
     lcm::BLLifecycleController& getLifecycleController() { return m_lifecycleController; }
     // The clients registered at deployment start, in registration order.
@@ -154,6 +154,8 @@ private:
     // Persistence client objects handed to the engine client and to the positioning client.
     PersistenceProvider::ClientPtr m_enginePersistence;
     PersistenceProvider::ClientPtr m_positioningPersistence;
+    // Taken while the resources are connected, handed to the controllers when the manager starts.
+    std::shared_ptr<PersistenceProvider> m_persistence;
     bool m_useCluster = false;
     // The controllers' proxies in creation order, after every controller (controllerSlots).
     std::vector<std::unique_ptr<ControllerSlot>> m_slots;
