@@ -198,6 +198,30 @@ bool isDialable(const std::string& number) {
     return dialled;
 }
 
+bool isCallNumber(const std::string& number) {
+    const std::size_t MAX_DIALLED = 31;
+    if (number.empty()) {
+        return true;
+    }
+    std::size_t kept = 0;
+    for (const char c : number) {
+        if (c != ' ') {
+            ++kept;
+        }
+    }
+    return kept <= MAX_DIALLED && isDialable(number);
+}
+
+bool hasNoControlCharacters(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool emptyToJson(Json::Value& target) {
     (void)target;
     return true;

@@ -110,7 +110,8 @@ class TypeRef:
 
 # The rules a string field can ask the JSON reader to apply, and the reader's check of each
 # (jsonws/Kinds.h).
-ACCEPT_RULES = {"dialable": "isDialable"}
+ACCEPT_RULES = {"dialable": "isDialable", "callnumber": "isCallNumber",
+                "nocontrol": "hasNoControlCharacters"}
 
 
 class Field:

@@ -50,6 +50,13 @@ bool fromJson(const Json::Value& source, std::string& target);
 // one of them), a '+' only in front, and the separators ' ', '-', '(', ')' and '.'. Anything
 // else (letters, commas, pauses, control characters) is refused.
 bool isDialable(const std::string& number);
+// A number the middleware link can pass on whole: empty, or dialable with at most 31 characters
+// other than blanks (it drops the blanks and keeps 31 bytes, so a longer number would be dialled
+// cut short).
+bool isCallNumber(const std::string& number);
+// A text that may go into a protocol header (a token): no byte below 0x20 and no DEL, so that
+// neither CR nor LF can end the header early.
+bool hasNoControlCharacters(const std::string& text);
 
 // A record without fields: nothing is written (the target stays null); null or any object reads.
 bool emptyToJson(Json::Value& target);

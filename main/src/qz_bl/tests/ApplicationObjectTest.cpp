@@ -131,6 +131,10 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
+    EXPECT_EQ(bl->getTraffic(), nullptr);
+    EXPECT_EQ(bl->getTrafficInfoExtension(), nullptr);
+    EXPECT_EQ(bl->getNaviCloud(), nullptr);
+    EXPECT_EQ(bl->getNavMiddleware(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
     EXPECT_TRUE(bl->setExtHall(nullptr));
     EXPECT_TRUE(bl->setLocation(nullptr));
@@ -154,8 +158,10 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderEngineering", "FCallCppProviderEtcExtension",
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
+                              "FCallCppProviderNavMiddleware", "FCallCppProviderNaviCloud",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
-                              "FCallCppProviderRouting",
+                              "FCallCppProviderRouting", "FCallCppProviderTraffic",
+                              "FCallCppProviderTrafficInfoExtension",
                               "FCallCppProviderWrapperControl",
                               "FCallCppProviderWrapperKeyboardControl",
                               "FCallCppProviderWrapperPopupControl",

@@ -24,8 +24,12 @@
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/sdk/navigation/LocationInput.h"
+#include "idl/sdk/navigation/NavMiddleware.h"
+#include "idl/sdk/navigation/NaviCloud.h"
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
+#include "idl/sdk/navigation/Traffic.h"
+#include "idl/sdk/navigation/TrafficInfoExtension.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
@@ -454,6 +458,30 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
+    ASSERT_EQ(m_Bl->stop(), 0);
+    for (const auto& check : afterStop) check();
+}
+
+// The same for the traffic, cloud and middleware interfaces.
+TEST_F(StartStop, DeployedProvidersOfTheTrafficCloudAndMiddlewareInterfacesGiveClientsUntilStop) {
+    configure(script("traffic-interfaces.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    std::vector<std::function<void()>> afterStop;
+    const auto expectClients = [&](const char* what, auto getter) {
+        SCOPED_TRACE(what);
+        auto* first = (m_Bl->*getter)();
+        auto* second = (m_Bl->*getter)();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        first->reset();
+        second->reset();
+        afterStop.push_back([this, what, getter] { EXPECT_EQ((m_Bl->*getter)(), nullptr) << what; });
+    };
+    expectClients("Traffic", &PelliumBLImpl::getTraffic);
+    expectClients("TrafficInfoExtension", &PelliumBLImpl::getTrafficInfoExtension);
+    expectClients("NaviCloud", &PelliumBLImpl::getNaviCloud);
+    expectClients("NavMiddleware", &PelliumBLImpl::getNavMiddleware);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }

@@ -1,0 +1,10 @@
+// NavMiddleware in process as the deployment wires it; the generic suite walks every operation and
+// attribute.
+
+#include "fcallcpp/testing/DeploySuites.h"
+#include "idl/fcallcpp/navigation/NavMiddlewareProvider.h"
+#include "idl/testing/navigation/NavMiddleware.h"
+
+#include <gtest/gtest.h>
+
+QZ_DEPLOYED_PROVIDER_TESTS(navigation, NavMiddleware);

@@ -1,0 +1,9 @@
+// NavMiddleware over JSON: the generic provider cases (the facade suite calls GetVersion, which this
+// interface does not have).
+
+#include "JsonProviderSuites.h"
+
+#include "idl/jsonws/navigation/NavMiddlewareProvider.h"
+#include "idl/testing/navigation/NavMiddleware.h"
+
+QZ_JSON_PROVIDER_TESTS(navigation, NavMiddleware);

@@ -1,0 +1,209 @@
+// NavMiddleware on the wire: signal and request texts typed from the interface's JSON tables,
+// against the provider on the whole road with a recording fake of the manager side; the
+// foreground request and the call number as the middleware link needs them.
+
+#include "JsonText.h"
+#include "ProviderWorld.h"
+
+#include "idl/jsonws/navigation/NavMiddleware.h"
+#include "idl/jsonws/navigation/NavMiddlewareProvider.h"
+#include "idl/testing/navigation/NavMiddleware.h"
+#include "jsonws/Sensitive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+using jsontext::parse;
+namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
+namespace fake = ::qz::iface::testing::com::quellor::navigation;
+using Provider = com::quellor::navigation::NavMiddlewareProvider;
+using World = ProviderWorld<Provider, fake::NavMiddlewareFakeServer>;
+using MW = mgr::NavMiddleware;
+namespace I = mgr::NavMiddlewareInfos;
+
+TEST(NavMiddlewareWire, NameTableHoldsEveryOperationAndAttribute) {
+    World world;
+    world.expectNameTable<fake::NavMiddlewareWiring>(10, 10);
+    EXPECT_EQ("com.quellor.navigation.NavMiddleware", world.provider->getInterface());
+}
+
+// A register with forceSend before any value: the default status, marked invalid; the two
+// events without fields carry no "args".
+TEST(NavMiddlewareWire, DefaultsBeforeAnyValue) {
+    const struct {
+        const char* signal;
+        const char* args;
+    } cases[] = {
+        {"NotifyNaviFgBgToNavi", R"({"naviForeBack":"FOREGROUND"})"},
+        {"NotifyNaviFgBgState", R"({"naviForeBack":"STARTED"})"},
+        {"NotifySystemLanguage", R"({"systemLanguage":"LANGUAGE_EN"})"},
+        {"NotifySystemTheme", R"({"systemTheme":"THEME_1"})"},
+        {"NotifyRestoreFactorySettings", nullptr},
+        {"NotifyRestoreSettings", R"({"restored":false})"},
+        {"DisplayModeOfSystem", R"({"windowDispMode":"DISP_HALF_TOP"})"},
+        {"NotifyResidualMileage", R"({"vehicleType":"EV","residualMileage":0,"isLowerPower":false})"},
+        {"NotifyFavoriteRouteCalc",
+         R"({"favorite":{"seqNO":0,"name":"","longtitude":0.0,"latitude":0.0}})"},
+        {"NotifyConnected", nullptr},
+    };
+    World world;
+    auto queue = world.open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        world.receive(queue, world.registration(c.signal, true));
+        const auto replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        std::string expected = std::string(R"({"type":"signal","component":"PelliumBL",
+            "signal":"com.quellor.navigation.NavMiddleware.)") + c.signal + R"(","invalid":true)";
+        if (c.args) expected += std::string(",\"args\":") + c.args;
+        EXPECT_EQ(parse(expected + "}"), parse(replies[0]));
+    }
+}
+
+TEST(NavMiddlewareWire, SignalsCarryTheirValues) {
+    World world;
+    auto queue = world.open();
+    for (const char* signal : {"NotifyNaviFgBgState", "NotifyResidualMileage", "NotifyFavoriteRouteCalc",
+                               "NotifySystemTheme"})
+        world.receive(queue, world.registration(signal, false));
+    world.server.push<MW::NotifyNaviFgBgStateAttribute>(MW::NotifyNaviFgBgStateStatus{I::Navi_FgBg_State::BACK});
+    world.server.push<MW::NotifyResidualMileageAttribute>(
+        MW::NotifyResidualMileageStatus{I::Vehicle_Type::PHEV, -12, true});
+    MW::NotifyFavoriteRouteCalcStatus favorite;
+    favorite.favorite = {3, "Home", 139.75, 35.5};
+    world.server.push<MW::NotifyFavoriteRouteCalcAttribute>(favorite);
+    // A theme without an enumerator is written as an empty name.
+    world.server.push<MW::NotifySystemThemeAttribute>(
+        MW::NotifySystemThemeStatus{static_cast<I::System_Theme>(0)});
+    world.settle();
+    const auto replies = World::taken(queue);
+    ASSERT_EQ(4u, replies.size());
+    EXPECT_EQ(parse(R"({"naviForeBack":"BACK"})"), parse(replies[0])["args"]);
+    EXPECT_EQ(parse(R"({"vehicleType":"PHEV","residualMileage":-12,"isLowerPower":true})"),
+              parse(replies[1])["args"]);
+    EXPECT_EQ(parse(R"({"favorite":{"seqNO":3,"name":"Home","longtitude":139.75,"latitude":35.5}})"),
+              parse(replies[2])["args"]);
+    EXPECT_EQ(parse(R"({"systemTheme":""})"), parse(replies[3])["args"]);
+}
+
+// SetNavFgBg carries Navi_Fore_Back under "NaviForeBack": FOREGROUND arrives as FOREGROUND and
+// BACKGROUND as BACKGROUND; the navigation state's names and the signal's key are refused.
+TEST(NavMiddlewareWire, ForegroundRequestArrivesAsNaviForeBack) {
+    const struct {
+        const char* args;
+        bool issued;
+        I::Navi_Fore_Back value;
+    } cases[] = {
+        {R"({"NaviForeBack":"FOREGROUND"})", true, I::Navi_Fore_Back::FOREGROUND},
+        {R"({"NaviForeBack":"BACKGROUND"})", true, I::Navi_Fore_Back::BACKGROUND},
+        {R"({"NaviForeBack":"FORE"})", false, {}},
+        {R"({"NaviForeBack":"STARTED"})", false, {}},
+        {R"({"NaviForeBack":1})", false, {}},
+        {R"({"naviForeBack":"FOREGROUND"})", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        World world;
+        auto queue = world.open();
+        world.server.clearEvents();
+        world.receive(queue, world.request("SetNavFgBg", std::string(",\"args\":") + c.args + ",\"token\":1"));
+        if (!c.issued) {
+            const auto replies = World::taken(queue);
+            ASSERT_EQ(1u, replies.size());
+            EXPECT_EQ("InvalidArguments", parse(replies[0])["builtinError"].asString());
+            EXPECT_TRUE(world.server.events().empty());
+            continue;
+        }
+        bool arrived = false;
+        EXPECT_TRUE(world.server.answer<MW::SetNavFgBgOperation>(1, [&](MW::SetNavFgBgRecord& r) {
+            arrived = true;
+            EXPECT_EQ(c.value, r.m_Argument.NaviForeBack);
+            return true;
+        }));
+        EXPECT_TRUE(arrived);
+    }
+    EXPECT_EQ(0, static_cast<int>(I::Navi_Fore_Back::FOREGROUND));
+    EXPECT_EQ(1, static_cast<int>(I::Navi_Fore_Back::BACKGROUND));
+}
+
+// The middleware link passes on 31 characters besides blanks: a longer number, or one that
+// cannot be dialled, is refused before any call instead of being dialled cut short.
+TEST(NavMiddlewareWire, CallNumbersThatWouldBeCutShortAreRefused) {
+    const struct {
+        const char* number;
+        bool issued;
+    } cases[] = {
+        {"+81 3-1234-5678", true},
+        {"", true},
+        {"1234567890123456789012345678901", true},
+        {"1234567890 123456789012345678901", true},
+        {"12345678901234567890123456789012", false},
+        {"0800123p9", false},
+        {"0800\r\n123", false},
+    };
+    World world;
+    world.server.setAutoAnswer(1);
+    auto queue = world.open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        world.server.clearEvents();
+        Json::Value args(Json::objectValue);
+        args["callNumber"] = c.number;
+        world.receive(queue, world.request("SetCallNumber", ",\"args\":" + jsontext::text(args) + ",\"token\":4"));
+        const auto replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        if (c.issued) {
+            EXPECT_EQ("result", parse(replies[0])["type"].asString());
+            ASSERT_EQ(1u, world.server.events().size());
+        } else {
+            EXPECT_EQ("InvalidArguments", parse(replies[0])["builtinError"].asString());
+            EXPECT_TRUE(world.server.events().empty());
+        }
+    }
+    world.receive(queue, world.request("SetCallNumber", R"(,"args":{"callNumber":110},"token":5)"));
+    const auto replies = World::taken(queue);
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ("InvalidArguments", parse(replies[0])["builtinError"].asString());
+}
+
+// The number is personal data: the transport's log lines show it masked.
+TEST(NavMiddlewareWire, CallNumberIsMaskedInLogLines) {
+    EXPECT_TRUE(isSensitiveKey("callNumber"));
+    const std::string logged = redacted(
+        R"({"type":"request","method":"com.quellor.navigation.NavMiddleware.SetCallNumber",)"
+        R"("args":{"callNumber":"+4930123456"},"token":1})");
+    EXPECT_EQ(std::string::npos, logged.find("4930123456"));
+    EXPECT_NE(std::string::npos, logged.find("***"));
+}
+
+TEST(NavMiddlewareWire, OperationsWithoutArgumentsTakeAnObjectOrNothing) {
+    World world;
+    world.server.setAutoAnswer(1);
+    auto queue = world.open();
+    for (const char* rest : {R"(,"token":1)", R"(,"args":{},"token":1)", R"(,"args":null,"token":1)",
+                             R"(,"args":[],"token":1)"}) {
+        SCOPED_TRACE(rest);
+        world.receive(queue, world.request("GetFgBgState", rest));
+        const auto replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        const bool refused = std::string(rest).find("[]") != std::string::npos;
+        EXPECT_EQ(refused ? "error" : "result", parse(replies[0])["type"].asString());
+        // GetFgBgState answers without a value: the state comes as NotifyNaviFgBgState.
+        EXPECT_FALSE(parse(replies[0]).isMember("args"));
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,9 @@
+// NaviCloud over JSON: the generic provider cases (the facade suite calls GetVersion, which this
+// interface does not have).
+
+#include "JsonProviderSuites.h"
+
+#include "idl/jsonws/navigation/NaviCloudProvider.h"
+#include "idl/testing/navigation/NaviCloud.h"
+
+QZ_JSON_PROVIDER_TESTS(navigation, NaviCloud);
