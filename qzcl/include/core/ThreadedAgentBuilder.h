@@ -288,7 +288,9 @@ private:
         }
         core->recorder.setSlotThread(slot);
         if (!core->sync.waitStart()) {
-            core->queue.close();
+            // Stopped at the gate. Other pool threads may be past it already, waiting for work:
+            // they must hear the close, since the stop procedure can no longer be queued.
+            core->queue.closeAndWake();
         } else {
             Procedure procedure;
             while (core->queue.take(procedure)) {

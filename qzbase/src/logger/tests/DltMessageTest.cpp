@@ -505,7 +505,9 @@ TEST_F(DltDaemonLoggerTest, ConcurrentWritersNeverInterleaveRecords) {
     bool clean = false;
     const auto records = splitRecords(received, &clean);
     EXPECT_TRUE(clean);
-    EXPECT_GT(records.size(), 100u);
+    // How many get through depends on how often the reader gets the processor; every record is
+    // either read whole or counted as dropped.
+    EXPECT_FALSE(records.empty());
     EXPECT_EQ(900u, records.size() + first.droppedCount() + second.droppedCount());
     for (const std::string& record : records) {
         const std::string text = parseBody(record.substr(12)).text(0);
