@@ -128,6 +128,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getLifecycle(), nullptr);
     EXPECT_EQ(bl->getRouting(), nullptr);
     EXPECT_EQ(bl->getRouteInfosExtension(), nullptr);
+    EXPECT_EQ(bl->getSafetyExtension(), nullptr);
     EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
@@ -155,7 +156,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
-                              "FCallCppProviderRouting",
+                              "FCallCppProviderRouting", "FCallCppProviderSafetyExtension",
                               "FCallCppProviderWrapperControl",
                               "FCallCppProviderWrapperKeyboardControl",
                               "FCallCppProviderWrapperPopupControl",

@@ -133,6 +133,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderPosition",
                                                 "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderRouting",
+                                                "JsonWsProviderSafetyExtension",
                                                 "JsonWsProviderWrapperControl",
                                                 "JsonWsProviderWrapperKeyboardControl",
                                                 "JsonWsProviderWrapperPopupControl",

@@ -26,6 +26,7 @@
 #include "idl/sdk/navigation/LocationInput.h"
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
+#include "idl/sdk/navigation/SafetyExtension.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
@@ -435,7 +436,7 @@ TEST_F(StartStop, DeployedRoutingProvidersGiveANewClientPerCallUntilStop) {
 
 // Nothing publishes these interfaces in this script: their providers still hand out clients,
 // a new one per call, until stop.
-TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClientsUntilStop) {
+TEST_F(StartStop, DeployedProvidersWithoutAControllerGiveClientsUntilStop) {
     configure(script("search-interfaces.json"));
     ASSERT_EQ(m_Bl->start(), 0);
     std::vector<std::function<void()>> afterStop;
@@ -454,6 +455,7 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
+    expectClients("SafetyExtension", &PelliumBLImpl::getSafetyExtension);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }
