@@ -129,6 +129,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getRouting(), nullptr);
     EXPECT_EQ(bl->getRouteInfosExtension(), nullptr);
     EXPECT_EQ(bl->getSafetyExtension(), nullptr);
+    EXPECT_EQ(bl->getSpeech(), nullptr);
     EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
@@ -157,6 +158,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
                               "FCallCppProviderRouting", "FCallCppProviderSafetyExtension",
+                              "FCallCppProviderSpeech",
                               "FCallCppProviderWrapperControl",
                               "FCallCppProviderWrapperKeyboardControl",
                               "FCallCppProviderWrapperPopupControl",

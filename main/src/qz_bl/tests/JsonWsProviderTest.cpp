@@ -134,6 +134,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderRouting",
                                                 "JsonWsProviderSafetyExtension",
+                                                "JsonWsProviderSpeech",
                                                 "JsonWsProviderWrapperControl",
                                                 "JsonWsProviderWrapperKeyboardControl",
                                                 "JsonWsProviderWrapperPopupControl",

@@ -27,6 +27,7 @@
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
 #include "idl/sdk/navigation/SafetyExtension.h"
+#include "idl/sdk/navigation/Speech.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
@@ -456,6 +457,7 @@ TEST_F(StartStop, DeployedProvidersWithoutAControllerGiveClientsUntilStop) {
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
     expectClients("SafetyExtension", &PelliumBLImpl::getSafetyExtension);
+    expectClients("Speech", &PelliumBLImpl::getSpeech);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }
