@@ -128,6 +128,8 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getLifecycle(), nullptr);
     EXPECT_EQ(bl->getRouting(), nullptr);
     EXPECT_EQ(bl->getRouteInfosExtension(), nullptr);
+    EXPECT_EQ(bl->getSafetyExtension(), nullptr);
+    EXPECT_EQ(bl->getSpeech(), nullptr);
     EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
@@ -160,7 +162,8 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
                               "FCallCppProviderNavMiddleware", "FCallCppProviderNaviCloud",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
-                              "FCallCppProviderRouting", "FCallCppProviderTraffic",
+                              "FCallCppProviderRouting", "FCallCppProviderSafetyExtension",
+                              "FCallCppProviderSpeech", "FCallCppProviderTraffic",
                               "FCallCppProviderTrafficInfoExtension",
                               "FCallCppProviderWrapperControl",
                               "FCallCppProviderWrapperKeyboardControl",

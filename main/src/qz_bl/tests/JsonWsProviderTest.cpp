@@ -135,6 +135,8 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderPosition",
                                                 "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderRouting",
+                                                "JsonWsProviderSafetyExtension",
+                                                "JsonWsProviderSpeech",
                                                 "JsonWsProviderTraffic",
                                                 "JsonWsProviderTrafficInfoExtension",
                                                 "JsonWsProviderWrapperControl",

@@ -28,6 +28,8 @@
 #include "idl/sdk/navigation/NaviCloud.h"
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
+#include "idl/sdk/navigation/SafetyExtension.h"
+#include "idl/sdk/navigation/Speech.h"
 #include "idl/sdk/navigation/Traffic.h"
 #include "idl/sdk/navigation/TrafficInfoExtension.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
@@ -439,7 +441,7 @@ TEST_F(StartStop, DeployedRoutingProvidersGiveANewClientPerCallUntilStop) {
 
 // Nothing publishes these interfaces in this script: their providers still hand out clients,
 // a new one per call, until stop.
-TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClientsUntilStop) {
+TEST_F(StartStop, DeployedProvidersWithoutAControllerGiveClientsUntilStop) {
     configure(script("search-interfaces.json"));
     ASSERT_EQ(m_Bl->start(), 0);
     std::vector<std::function<void()>> afterStop;
@@ -458,6 +460,8 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
+    expectClients("SafetyExtension", &PelliumBLImpl::getSafetyExtension);
+    expectClients("Speech", &PelliumBLImpl::getSpeech);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }

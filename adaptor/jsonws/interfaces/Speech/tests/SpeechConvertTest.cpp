@@ -1,0 +1,314 @@
+// The Speech types on the JSON wire, checked against texts written down from the interface's
+// JSON tables: enumerations by their exact names, every key required (validity keys included),
+// integer ranges per field, and values outside a table written as "" that do not read back.
+
+#include "JsonText.h"
+#include "idl/jsonws/navigation/Speech.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace {
+
+using jsontext::parse;
+using jsontext::text;
+namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
+namespace sdk = ::qz::sdk::com::quellor::navigation;
+namespace L = mgr::SdsLocationInfos;
+using qz::iface::adaptor::jsonws::fromJson;
+using qz::iface::adaptor::jsonws::toJson;
+
+using Names = std::initializer_list<std::pair<const char*, long long>>;
+
+template <class Mgr, class Sdk>
+void expectWireNames(Names names) {
+    for (const auto& entry : names) {
+        SCOPED_TRACE(entry.first);
+        const Json::Value name(entry.first);
+        Mgr m{};
+        ASSERT_TRUE(fromJson(name, m));
+        EXPECT_EQ(entry.second, static_cast<long long>(m));
+        Json::Value written;
+        ASSERT_TRUE(toJson(written, static_cast<Mgr>(entry.second)));
+        EXPECT_EQ(name, written);
+        Sdk s{};
+        ASSERT_TRUE(fromJson(name, s));
+        EXPECT_EQ(entry.second, static_cast<long long>(s));
+    }
+}
+
+struct WireEnum {
+    const char* type;
+    void (*check)();
+};
+
+#define WIRE_ENUM(T, ...)                                        \
+    WireEnum {                                                   \
+#T, [] { expectWireNames<mgr::T, sdk::T>(__VA_ARGS__); } \
+    }
+
+const WireEnum kEnums[] = {
+    WIRE_ENUM(SdsLocationInfos::SDSAddressElementType, {{"COUNTRY", 0},
+                                                        {"PLACE", 1},
+                                                        {"ROAD", 2},
+                                                        {"CROSSROAD", 3},
+                                                        {"HOUSENUMBER", 4},
+                                                        {"POSTALDISRICT", 5},
+                                                        {"CITYDISTRICT", 6},
+                                                        {"PLACEREFINEMENT", 7},
+                                                        {"ROADREFINEMENT", 8},
+                                                        {"STATE", 9}}),
+    WIRE_ENUM(SdsLocationInfos::NdsFeatureType,
+              {{"NAMED_OBJECT", 0}, {"POI_NAME", 1}, {"POI_CATEGORY", 2}, {"POI_ATTRIBUTE", 3}}),
+    WIRE_ENUM(SdsLocationInfos::SdsPhoneticTranscriptionFormat, {{"TA_IPA", 0},
+                                                                 {"STARREC_SAMPA", 1},
+                                                                 {"X_SAMPA", 2},
+                                                                 {"LH_PLUS", 3},
+                                                                 {"NT_SAMPA", 4},
+                                                                 {"SVOX_PA", 5},
+                                                                 {"VFA", 6},
+                                                                 {"I_FLYTEC", 7}}),
+    WIRE_ENUM(SdsLocationInfos::SdsPreRecordedVoiceFormat, {{"ADPCM", 0}, {"MP3", 1}}),
+    WIRE_ENUM(SdsLocationInfos::SdsBuildingBlockType, {{"SPEECH", 0}, {"EXTENSION", 1}}),
+    WIRE_ENUM(CommonTypes::AnnouncementType,
+              {{"NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT", 0}, {"NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE", 1}}),
+    WIRE_ENUM(InfoTypes::Direction, {{"NORTH", 0}, {"NORTH_NORTH_WEST", 15}, {"SIZE", 16}}),
+};
+
+TEST(SpeechJson, EveryEnumerationTravelsByItsExactNames) {
+    for (const auto& e : kEnums) {
+        SCOPED_TRACE(e.type);
+        e.check();
+    }
+    L::SDSAddressElementType type{};
+    for (const char* wrong : {"POSTALDISTRICT", "postaldisrict", ""}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_FALSE(fromJson(Json::Value(wrong), type));
+    }
+    EXPECT_FALSE(fromJson(Json::Value(5), type));
+}
+
+const char* const kAddress = R"({"sdsAddressWithOptions":{
+    "address":{"addressElements":[
+        {"addressElementType":"PLACE","data":"Ulm","elementOptions":{"isAmbiguous":true}},
+        {"addressElementType":"POSTALDISRICT","data":"89073","elementOptions":{"isAmbiguous":false}}]},
+    "addressOptions":{"isNavigable":true,"isAmbiguous":false,"hasRemovedInvalidEntry":false,
+        "areMoreEntriesPossible":true,"isHousenumberAvailable":false,"isHousenumberValid":false},
+    "addressElementTypes":["ROAD","STATE"]}})";
+
+TEST(SpeechJson, AnAddressWithOptionsReadsAndWritesItsText) {
+    mgr::Speech::CurrentSDSAddressWithOptionsStatus status;
+    ASSERT_TRUE(fromJson(parse(kAddress), status));
+    const L::SDSAddressWithOptions& a = status.sdsAddressWithOptions;
+    ASSERT_EQ(2u, a.address.addressElements.size());
+    EXPECT_EQ(L::SDSAddressElementType::POSTALDISRICT,
+              a.address.addressElements[1].addressElementType);
+    EXPECT_EQ("89073", a.address.addressElements[1].data);
+    EXPECT_TRUE(a.address.addressElements[0].elementOptions.isAmbiguous);
+    EXPECT_TRUE(a.addressOptions.isNavigable && a.addressOptions.areMoreEntriesPossible);
+    ASSERT_EQ(2u, a.addressElementTypes.size());
+    EXPECT_EQ(L::SDSAddressElementType::STATE, a.addressElementTypes[1]);
+    Json::Value written;
+    ASSERT_TRUE(toJson(written, status));
+    EXPECT_EQ(text(parse(kAddress)), text(written));
+}
+
+// kAddress with one text replaced.
+std::string addressWith(const std::string& from, const std::string& to) {
+    std::string s = kAddress;
+    const auto at = s.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    return s.replace(at, from.size(), to);
+}
+
+TEST(SpeechJson, AnAddressWithOneFaultDoesNotRead) {
+    const std::pair<std::string, std::string> faults[] = {
+        {R"("POSTALDISRICT")", R"("POSTALDISTRICT")"},
+        {R"({"isAmbiguous":true})", "true"},
+        {R"({"isAmbiguous":true})", "{}"},
+        {R"(["ROAD","STATE"])", "null"},
+        {R"(["ROAD","STATE"])", R"(["ROAD","state"])"},
+        {R"("isHousenumberValid":false)", R"("isHousenumberValid":0)"},
+        {R"("data":"Ulm",)", ""},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.first + " -> " + f.second);
+        mgr::Speech::CurrentSDSAddressWithOptionsStatus status;
+        EXPECT_FALSE(fromJson(parse(addressWith(f.first, f.second)), status));
+    }
+    mgr::Speech::CurrentSDSAddressWithOptionsStatus empty;
+    EXPECT_TRUE(fromJson(parse(addressWith(R"(["ROAD","STATE"])", "[]")), empty));
+    EXPECT_TRUE(empty.sdsAddressWithOptions.addressElementTypes.empty());
+}
+
+TEST(SpeechJson, AnElementTypeOutsideTheTableIsWrittenEmptyAndDoesNotReadBack) {
+    mgr::Speech::CurrentSDSAddressWithOptionsStatus status;
+    status.sdsAddressWithOptions.address.addressElements.resize(1);
+    status.sdsAddressWithOptions.address.addressElements[0].addressElementType =
+        static_cast<L::SDSAddressElementType>(10);
+    Json::Value written;
+    ASSERT_TRUE(toJson(written, status));
+    EXPECT_EQ(
+        Json::Value(""),
+        written["sdsAddressWithOptions"]["address"]["addressElements"][0]["addressElementType"]);
+    mgr::Speech::CurrentSDSAddressWithOptionsStatus back;
+    EXPECT_FALSE(fromJson(written, back));
+
+    mgr::Speech::AnnouncementsStatus announcement;
+    announcement.announcementType = static_cast<mgr::CommonTypes::AnnouncementType>(2);
+    Json::Value announced;
+    ASSERT_TRUE(toJson(announced, announcement));
+    EXPECT_EQ(text(parse(R"({"immediate":false,"announcementType":"","contexts":[]})")),
+              text(announced));
+    EXPECT_FALSE(fromJson(announced, announcement));
+}
+
+TEST(SpeechJson, RefinementEntriesCarryTheirOptionalDirectionWhole) {
+    const Json::Value entry = parse(
+        R"({"data":"Ulm","id":4294967295,"airDistance":"2 km","direction":"SIZE","directionValid":true})");
+    L::RefinementListElement e;
+    ASSERT_TRUE(fromJson(entry, e));
+    EXPECT_EQ(16, static_cast<int>(e.direction));
+    EXPECT_EQ(4294967295u, e.id);
+    EXPECT_TRUE(e.directionValid);
+    for (
+        const char* fault :
+        {R"({"data":"Ulm","id":1,"airDistance":250,"direction":"NORTH","directionValid":true})",
+         R"({"data":"Ulm","id":1,"airDistance":"","direction":"NORTH"})",
+         R"({"data":"Ulm","id":4294967296,"airDistance":"","direction":"NORTH","directionValid":false})"}) {
+        SCOPED_TRACE(fault);
+        EXPECT_FALSE(fromJson(parse(fault), e));
+    }
+    L::RefinementListElement unset;
+    Json::Value written;
+    ASSERT_TRUE(toJson(written, unset));
+    EXPECT_EQ(
+        text(parse(
+            R"({"data":"","id":0,"airDistance":"","direction":"NORTH","directionValid":false})")),
+        text(written));
+}
+
+TEST(SpeechJson, NameInfosNeedAValidTypeNameAndItsFlag) {
+    const char* const info = R"({"sdsGlobalNamedObjectIdInfo":{"sdsGlobalUpdateRegionInfo":
+        {"updateRegionId":1,"productId":2,"supplierId":3},"namedObjectId":4},
+        "languageEntryInfo":{"isoLanguageCode":"deu","isoCountryCode":"DEU","isoScriptCode":"Latn"},
+        "sdsAddressElementType":"COUNTRY","sdsAddressElementTypeValid":false,"sdsNamedStrings":["Ulm"]})";
+    L::SdsNdsIdStringInfo s;
+    ASSERT_TRUE(fromJson(parse(info), s));
+    EXPECT_EQ(4u, s.sdsGlobalNamedObjectIdInfo.namedObjectId);
+    EXPECT_EQ("Latn", s.languageEntryInfo.isoScriptCode);
+    const std::string text = info;
+    const auto without = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        return t.replace(t.find(from), from.size(), to);
+    };
+    EXPECT_FALSE(fromJson(parse(without(R"("COUNTRY")", R"("")")), s));
+    EXPECT_FALSE(fromJson(parse(without(R"(,"sdsAddressElementTypeValid":false)", "")), s));
+}
+
+TEST(SpeechJson, NumberFieldsTakeTheirRangesOnly) {
+    struct Case {
+        const char* region;
+        bool reads;
+    };
+    const Case cases[] = {
+        {R"({"updateRegionId":65535,"productId":4294967295,"supplierId":255})", true},
+        {R"({"updateRegionId":0,"productId":0,"supplierId":7.0})", true},
+        {R"({"updateRegionId":0,"productId":0,"supplierId":256})", false},
+        {R"({"updateRegionId":0,"productId":0,"supplierId":-1})", false},
+        {R"({"updateRegionId":65536,"productId":0,"supplierId":0})", false},
+        {R"({"updateRegionId":0,"productId":4294967296,"supplierId":0})", false},
+        {R"({"updateRegionId":0,"productId":0})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region);
+        L::SdsGlobalUpdateRegionInfo r;
+        EXPECT_EQ(c.reads, fromJson(parse(c.region), r));
+    }
+    L::SdsGlobalUpdateRegionInfo seven;
+    ASSERT_TRUE(fromJson(parse(cases[1].region), seven));
+    EXPECT_EQ(7, seven.supplierId);
+    L::SdsGlobalNamedObjectIdInfo id;
+    EXPECT_TRUE(fromJson(parse(R"({"sdsGlobalUpdateRegionInfo":{"updateRegionId":0,"productId":0,
+        "supplierId":0},"namedObjectId":4294967295})"),
+                         id));
+    EXPECT_FALSE(fromJson(parse(R"({"sdsGlobalUpdateRegionInfo":{"updateRegionId":0,"productId":0,
+        "supplierId":0},"namedObjectId":4294967296})"),
+                          id));
+}
+
+// One product, one region with one building block, one language and one specifier relation:
+// every level of the global data as the SdsGlobalDataInfo signal carries it.
+const char* const kGlobalData = R"({"sdsGlobalDataInfo":{"deviceName":"sd0","datasetId":12,
+    "persistentDatasetId":"P-1",
+    "sdsProductInfos":[{"supplierId":9,"productId":77,
+        "sdsUpdateRegionInfos":[{"updateRegionId":5,
+            "sdsBuildingBlockInfos":[{"buildingBlockId":3,"buildingBlockType":"EXTENSION","uri":"bb3",
+                "encryptionId":4,"sdsSpeechMetaDataInfo":{"hasPhonetic":true,"hasPreRecorded":false,
+                    "sdsPhoneticTraMetaDataInfo":{"sdsPhoneticTranscriptionFormat":"I_FLYTEC",
+                        "sdsLanguageVersionInfos":[{"languageCode":65535,"specificationVersion":"2.4"}]},
+                    "sdsPreRecordedVMetaDataInfo":{"sdsPreRecordedVoiceFormat":"MP3",
+                        "sdsLanguageVersionInfos":[]}},
+                "typeNdsDbSupplierId":255,"typeExtId":8}],
+            "sdsRegionMetaDataInfos":[{"updateRegionId":5,"isoCountryCode":"DEU","isoSubCountryCode":"BY"}]}],
+        "sdsLanguageInfos":[{"languageCode":1,"isoCountryCode":"DEU","isoLanguageCode":"deu",
+            "isoScriptCode":"Latn","languageEntryInfo":{"isoLanguageCode":"deu","isoCountryCode":"DEU",
+            "isoScriptCode":"Latn"},"isTransliterationOf":0,"isDiacriticTransliterationOf":2}]}],
+    "updateRegionSpecifierRelationInfos":[{"updateRegionSpecifier":1,"supplierId":2,"productId":3,
+        "updateRegionId":4}]}})";
+
+TEST(SpeechJson, GlobalDataReadsEveryLevelAndFailsOnADeepFault) {
+    mgr::Speech::SdsGlobalDataInfoStatus status;
+    ASSERT_TRUE(fromJson(parse(kGlobalData), status));
+    const L::SdsGlobalDataInfo& g = status.sdsGlobalDataInfo;
+    ASSERT_EQ(1u, g.sdsProductInfos.size());
+    const L::SdsBuildingBlockInfo& block =
+        g.sdsProductInfos[0].sdsUpdateRegionInfos[0].sdsBuildingBlockInfos[0];
+    EXPECT_EQ(L::SdsBuildingBlockType::EXTENSION, block.buildingBlockType);
+    EXPECT_EQ(
+        L::SdsPhoneticTranscriptionFormat::I_FLYTEC,
+        block.sdsSpeechMetaDataInfo.sdsPhoneticTraMetaDataInfo.sdsPhoneticTranscriptionFormat);
+    EXPECT_EQ(65535,
+              block.sdsSpeechMetaDataInfo.sdsPhoneticTraMetaDataInfo.sdsLanguageVersionInfos[0]
+                  .languageCode);
+    EXPECT_EQ(255, block.typeNdsDbSupplierId);
+    EXPECT_EQ(2, g.sdsProductInfos[0].sdsLanguageInfos[0].isDiacriticTransliterationOf);
+    EXPECT_EQ(4, g.updateRegionSpecifierRelationInfos[0].updateRegionId);
+    Json::Value written;
+    ASSERT_TRUE(toJson(written, status));
+    EXPECT_EQ(text(parse(kGlobalData)), text(written));
+
+    std::string deep = kGlobalData;
+    deep.replace(deep.find(R"("MP3")"), 5, R"("WAV")");
+    EXPECT_FALSE(fromJson(parse(deep), status));
+}
+
+TEST(SpeechJson, TheNamesRequestIsTheWholeArgsObject) {
+    const char* const args = R"({"sdsGlobalNamedObjectIdInfos":[{"sdsGlobalUpdateRegionInfo":
+        {"updateRegionId":1,"productId":2,"supplierId":3},"namedObjectId":4}],
+        "languageEntryInfos":[{"isoLanguageCode":"jpn","isoCountryCode":"JPN","isoScriptCode":"Jpan"}],
+        "ndsFeatureType":"POI_NAME","stopOnFirstMatch":true})";
+    mgr::Speech::RequestNamesForNdsIdsArg arg;
+    ASSERT_TRUE(fromJson(parse(args), arg));
+    EXPECT_EQ(L::NdsFeatureType::POI_NAME, arg.ndsFeatureType);
+    EXPECT_TRUE(arg.stopOnFirstMatch);
+    ASSERT_EQ(1u, arg.languageEntryInfos.size());
+    EXPECT_EQ("Jpan", arg.languageEntryInfos[0].isoScriptCode);
+    const std::string text = args;
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        return t.replace(t.find(from), from.size(), to);
+    };
+    for (const std::string& fault : {with(R"(,"stopOnFirstMatch":true)", ""), with("true", "1"),
+                                     with(R"("POI_NAME")", R"("POI")")}) {
+        SCOPED_TRACE(fault);
+        EXPECT_FALSE(fromJson(parse(fault), arg));
+        mgr::Speech::RequestPhonemesForNdsIdsArg phonemes;
+        EXPECT_FALSE(fromJson(parse(fault), phonemes));
+    }
+}
+
+}  // namespace
