@@ -130,6 +130,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getRouteInfosExtension(), nullptr);
     EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
+    EXPECT_EQ(bl->getPOI(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
     EXPECT_TRUE(bl->setExtHall(nullptr));
@@ -154,6 +155,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderEngineering", "FCallCppProviderEtcExtension",
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
+                              "FCallCppProviderPOI",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
                               "FCallCppProviderRouting",
                               "FCallCppProviderWrapperControl",

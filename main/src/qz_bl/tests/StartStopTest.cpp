@@ -24,6 +24,7 @@
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/sdk/navigation/LocationInput.h"
+#include "idl/sdk/navigation/POI.h"
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
@@ -454,6 +455,7 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
+    expectClients("POI", &PelliumBLImpl::getPOI);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }
