@@ -126,6 +126,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"JsonWsProviderDestinationMemory",
                                                 "JsonWsProviderEngineering",
                                                 "JsonWsProviderEtcExtension",
+                                                "JsonWsProviderEvCsPPoi",
                                                 "JsonWsProviderFreeTextSearch",
                                                 "JsonWsProviderGuidance",
                                                 "JsonWsProviderLifecycle",

@@ -20,6 +20,7 @@
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Engineering.h"
 #include "idl/sdk/navigation/EtcExtension.h"
+#include "idl/sdk/navigation/EvCsPPoi.h"
 #include "idl/sdk/navigation/FreeTextSearch.h"
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
@@ -455,6 +456,7 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
+    expectClients("EvCsPPoi", &PelliumBLImpl::getEvCsPPoi);
     expectClients("POI", &PelliumBLImpl::getPOI);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
