@@ -131,6 +131,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getEvCsPPoi(), nullptr);
+    EXPECT_EQ(bl->getNavDataUpdate(), nullptr);
     EXPECT_EQ(bl->getPOI(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
@@ -157,6 +158,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderEvCsPPoi",
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
+                              "FCallCppProviderNavDataUpdate",
                               "FCallCppProviderPOI",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
                               "FCallCppProviderRouting",

@@ -25,6 +25,7 @@
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/sdk/navigation/LocationInput.h"
+#include "idl/sdk/navigation/NavDataUpdate.h"
 #include "idl/sdk/navigation/POI.h"
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
@@ -457,6 +458,7 @@ TEST_F(StartStop, DeployedProvidersOfTheEngineeringAndSearchInterfacesGiveClient
     expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
     expectClients("EvCsPPoi", &PelliumBLImpl::getEvCsPPoi);
+    expectClients("NavDataUpdate", &PelliumBLImpl::getNavDataUpdate);
     expectClients("POI", &PelliumBLImpl::getPOI);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
