@@ -132,6 +132,9 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getSpeech(), nullptr);
     EXPECT_EQ(bl->getLocationInput(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
+    EXPECT_EQ(bl->getEvCsPPoi(), nullptr);
+    EXPECT_EQ(bl->getNavDataUpdate(), nullptr);
+    EXPECT_EQ(bl->getPOI(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getTraffic(), nullptr);
     EXPECT_EQ(bl->getTrafficInfoExtension(), nullptr);
@@ -158,9 +161,12 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppFacadeNavigationExtAgent", "FCallCppFacadeLocation",
                               "FCallCppFacadeSpeechService", "FCallCppProviderDestinationMemory",
                               "FCallCppProviderEngineering", "FCallCppProviderEtcExtension",
+                              "FCallCppProviderEvCsPPoi",
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
+                              "FCallCppProviderNavDataUpdate",
                               "FCallCppProviderNavMiddleware", "FCallCppProviderNaviCloud",
+                              "FCallCppProviderPOI",
                               "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
                               "FCallCppProviderRouting", "FCallCppProviderSafetyExtension",
                               "FCallCppProviderSpeech", "FCallCppProviderTraffic",

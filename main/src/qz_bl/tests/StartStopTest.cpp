@@ -20,12 +20,15 @@
 #include "idl/sdk/navigation/DestinationMemory.h"
 #include "idl/sdk/navigation/Engineering.h"
 #include "idl/sdk/navigation/EtcExtension.h"
+#include "idl/sdk/navigation/EvCsPPoi.h"
 #include "idl/sdk/navigation/FreeTextSearch.h"
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/sdk/navigation/LocationInput.h"
+#include "idl/sdk/navigation/NavDataUpdate.h"
 #include "idl/sdk/navigation/NavMiddleware.h"
 #include "idl/sdk/navigation/NaviCloud.h"
+#include "idl/sdk/navigation/POI.h"
 #include "idl/sdk/navigation/RouteInfosExtension.h"
 #include "idl/sdk/navigation/Routing.h"
 #include "idl/sdk/navigation/SafetyExtension.h"
@@ -462,6 +465,9 @@ TEST_F(StartStop, DeployedProvidersWithoutAControllerGiveClientsUntilStop) {
     expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
     expectClients("SafetyExtension", &PelliumBLImpl::getSafetyExtension);
     expectClients("Speech", &PelliumBLImpl::getSpeech);
+    expectClients("EvCsPPoi", &PelliumBLImpl::getEvCsPPoi);
+    expectClients("NavDataUpdate", &PelliumBLImpl::getNavDataUpdate);
+    expectClients("POI", &PelliumBLImpl::getPOI);
     ASSERT_EQ(m_Bl->stop(), 0);
     for (const auto& check : afterStop) check();
 }
