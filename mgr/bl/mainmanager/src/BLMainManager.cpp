@@ -30,6 +30,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
+      m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -48,6 +49,10 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Position: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::Position, PositionControllerProxy>(
         "Position", binder, &m_positionController, true));
+    // Routing and RouteInfosExtension: one proxy, calls while the system is Ready.
+    slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
+                                         RouteControllerProxy>(
+        "Routing", binder, &m_routeController, &m_routeController, true));
     return slots;
 }
 
@@ -170,6 +175,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
             m_interfaceFactory.setPositioningPersistence(m_positioningPersistence.get());
     }
     m_destinationMemoryController.setProviderPtr(persistence);
+    m_routeController.setProviderPtr(persistence);
 
     std::shared_ptr<PersistencyControlProvider> persistencyControl;
     step(info.getPointer(persistencyControl, std::string()), "PersistencyControlProvider result = %d");
