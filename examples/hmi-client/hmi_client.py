@@ -15,6 +15,12 @@
                                             for the shorter list; --change-last renames the last
                                             entry (" (changed)") and moves it to the last position;
                                             --store-home stores the first entry as a home address
+    hmi_client.py --port 22529 route [--to 48.2 11.65] [--unreachable] [--cancel]
+                                            a route to the coordinates: the calculation status up
+                                            to COMPLETED, the waypoint list and the distance and
+                                            arrival time; --unreachable also calculates one to a
+                                            place without roads (fails with its code); --cancel
+                                            starts a long one and cancels it
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -34,6 +40,7 @@ COMPONENT = "PelliumBL"
 LIFECYCLE = "com.quellor.navigation.Lifecycle"
 POSITION = "com.quellor.navigation.Position"
 MEMORY = "com.quellor.navigation.DestinationMemory"
+ROUTING = "com.quellor.navigation.Routing"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -244,6 +251,84 @@ async def addressbook(client, remove_first, change, store_home):
         show("address book", left["args"]["destinationMemoryEntryList"]["entryList"])
 
 
+def tour_stop(name, latitude, longitude):
+    """One TourElement: a named coordinate, no contact details, the criterion of the settings."""
+    icon = {"size": 0, "imageDataBlob": [], "imageDataPtr": 0, "imageFilePath": "",
+            "type": "UNDEFINED", "transfer": "BLOB", "id": 0, "idValid": False}
+    return {"location": {"name": name,
+                         "coordinate": {"latitude": latitude, "longitude": longitude},
+                         "locationDetails": {"phoneNumber": "", "address": "", "icon": icon},
+                         "locationDetailsValid": False},
+            "routeCriterion": "FAST", "routeCriterionValid": False}
+
+
+def calculation_status(message):
+    return message.get("args", {}).get("routeCalculationStatus")
+
+
+def calculation_info(message):
+    return message.get("args", {}).get("routeCalculationInfo", {}).get("status")
+
+
+async def calculate(client, name, latitude, longitude):
+    """Starts a tour to one place and follows its status to the end; the final status and the
+    calculation information that came with it."""
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
+                         {"tour": [tour_stop(name, latitude, longitude)]})
+    await client.signal(ROUTING + ".RouteCalculationStatus",
+                        lambda m: calculation_status(m) == "IN_PROGRESS")
+    print("RouteCalculationStatus: IN_PROGRESS", flush=True)
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) != "IN_PROGRESS")
+    print("RouteCalculationStatus:", calculation_status(final), flush=True)
+    info = await client.signal(ROUTING + ".RouteCalculationInfo")
+    return calculation_status(final), calculation_info(info)
+
+
+async def route(client, destination, unreachable, cancel):
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
+                   "WaypointInfos", "DistanceETAChanged"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    status, info = await calculate(client, "destination", destination[0], destination[1])
+    if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
+        raise Failure("the route was not calculated: %s %s" % (status, info))
+    waypoints = await client.signal(ROUTING + ".WaypointInfos")
+    stops = waypoints["args"]["waypointInfos"]["waypointInfos"]
+    for i, stop in enumerate(stops):
+        where = stop["coordinate"]
+        print("waypoint %d: %.5f %.5f%s" % (i, where["latitude"], where["longitude"],
+                                            " (destination)" if stop["finalDestination"] else ""),
+              flush=True)
+    eta = await client.signal(ROUTING + ".DistanceETAChanged",
+                              lambda m: m.get("args", {}).get("wayPointDatas"))
+    last = eta["args"]["wayPointDatas"][-1]
+    if last["distinationToEndMeter"] <= 0 or last["arriveTime"] <= 0:
+        raise Failure("no distance or time to the destination: %s" % json.dumps(last))
+    print("distance: %d m (%s), time: %d s, arrival: %d" % (
+        last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
+        last["etaTime"]), flush=True)
+    if unreachable:
+        status, info = await calculate(client, "no roads", 88.0, 10.0)
+        code = await client.signal(ROUTING + ".RouteCalculationErrorInfo")
+        code = code.get("args", {}).get("calculationErrorCode")
+        print("unreachable: %s %s %s" % (status, info, code), flush=True)
+        if status != "COMPLETED" or info != "STATUS_ERROR" or code != "UNREACHABLE_DESTINATION":
+            raise Failure("the calculation without roads did not fail as unreachable")
+    if cancel:
+        # Far enough for the calculation to take a while.
+        await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
+                             {"tour": [tour_stop("far away", 52.52, 13.40)]})
+        await client.signal(ROUTING + ".RouteCalculationStatus",
+                            lambda m: calculation_status(m) == "IN_PROGRESS")
+        print("RouteCalculationStatus: IN_PROGRESS", flush=True)
+        await client.request(COMPONENT, ROUTING + ".CancelRouteCalculation")
+        final = await client.signal(ROUTING + ".RouteCalculationStatus")
+        info = await client.signal(ROUTING + ".RouteCalculationInfo")
+        print("cancelled: %s %s" % (calculation_status(final), calculation_info(info)), flush=True)
+        if calculation_status(final) != "UNDEFINED" or calculation_info(info) != "NOT_STARTED":
+            raise Failure("the calculation did not end as cancelled")
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -266,6 +351,8 @@ async def run(options):
         elif options.command == "addressbook":
             await addressbook(client, options.remove_first, options.change_last,
                              options.store_home)
+        elif options.command == "route":
+            await route(client, options.to, options.unreachable, options.cancel)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -296,6 +383,11 @@ def main():
     book.add_argument("--remove-first", action="store_true")
     book.add_argument("--change-last", action="store_true")
     book.add_argument("--store-home", action="store_true")
+    routing = sub.add_parser("route")
+    routing.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
+                         metavar=("LATITUDE", "LONGITUDE"))
+    routing.add_argument("--unreachable", action="store_true")
+    routing.add_argument("--cancel", action="store_true")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

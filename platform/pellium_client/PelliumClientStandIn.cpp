@@ -37,7 +37,7 @@ PelliumClientStandIn::PelliumClientStandIn()
           plain<pellium::mapviewer::MapViewerControl>("mapviewer::MapViewerControl")),
       m_locationInput(plain<pellium::addr::LocationInput>("addr::LocationInput")),
       m_location(plain<pellium::location::Location>("location::Location")),
-      m_routing(plain<pellium::route::Routing>("route::Routing")),
+      m_routing(own(makeRoutingStandIn(m_core))),
       m_guidance(plain<pellium::guidance::Guidance>("guidance::Guidance")),
       m_guidanceExported(plain<pellium::guidance::GuidanceExported>("guidance::GuidanceExported")),
       m_roadbook(plain<pellium::roadbook::Roadbook>("roadbook::Roadbook")),

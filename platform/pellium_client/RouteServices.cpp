@@ -1,14 +1,17 @@
 // The route, road book, toll and blocking services.
 
-#include "ServiceStandIn.h"
+#include "RoutingStandIn.h"
 
 namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::route::Routing> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::roadbook::Roadbook> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::toll::Toll> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::blocking::Blocking> makePlainService(EngineCore&, const char*);
+
+MadeService<pellium::route::Routing> makeRoutingStandIn(EngineCore& core) {
+    return makeStandIn<pellium::route::Routing, RoutingStandIn>(core);
+}
 
 }  // namespace qz::platform

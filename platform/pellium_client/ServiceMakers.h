@@ -40,6 +40,8 @@ MadeService<sdk::com::quellor::pellium::common::Configuration> makeConfiguration
 MadeService<sdk::com::quellor::pellium::pos::PosInput> makePosInputStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::mpd::MpdConsumer> makeMpdConsumerStandIn(
     EngineCore& core);
+// RouteServices.cpp.
+MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(EngineCore& core);
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);

@@ -153,6 +153,11 @@ protected:
 
     Service* self() { return this; }
 
+    EngineCore& core() { return m_core; }
+
+    // Engine thread: an event of the service's own (a notification) for every listener.
+    void broadcastEvent(const Event& event) { broadcast(event); }
+
 private:
     struct Entry {
         Listener* listener = nullptr;

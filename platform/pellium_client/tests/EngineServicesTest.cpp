@@ -116,17 +116,17 @@ TEST_F(PelliumClientStandIn, ServesEveryServiceWithAvailabilityFollowingTheEngin
 
 // Services without requests of their own still take the control's availability.
 TEST_F(PelliumClientStandIn, ServiceWithoutRequestsFollowsForcedAvailability) {
-    using Routing = pellium::route::Routing;
-    AvailabilityCounter<Routing> listener;
-    Routing* routing = m_client->getRouting();
-    ASSERT_TRUE(routing->addListener(&listener));
-    control::setAvailability<Routing>(control::Availability::AVAILABLE);
+    using Roadbook = pellium::roadbook::Roadbook;
+    AvailabilityCounter<Roadbook> listener;
+    Roadbook* roadbook = m_client->getRoadbook();
+    ASSERT_TRUE(roadbook->addListener(&listener));
+    control::setAvailability<Roadbook>(control::Availability::AVAILABLE);
     EXPECT_TRUE(listener.waitFor(1, 1));
-    EXPECT_EQ(control::listenerCount<Routing>(), 1U);
-    control::setAvailability<Routing>(control::Availability::FOLLOW_ENGINE);
+    EXPECT_EQ(control::listenerCount<Roadbook>(), 1U);
+    control::setAvailability<Roadbook>(control::Availability::FOLLOW_ENGINE);
     EXPECT_TRUE(listener.waitFor(0, 2));
-    EXPECT_TRUE(routing->removeListener(&listener));
-    EXPECT_EQ(control::operations("route::Routing"),
+    EXPECT_TRUE(roadbook->removeListener(&listener));
+    EXPECT_EQ(control::operations("roadbook::Roadbook"),
               (std::vector<std::string>{"addListener", "removeListener"}));
 }
 

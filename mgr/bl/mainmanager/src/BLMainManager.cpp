@@ -30,6 +30,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
+      m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -48,6 +49,10 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Position: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::Position, PositionControllerProxy>(
         "Position", binder, &m_positionController, true));
+    // Routing and RouteInfosExtension: one proxy, calls while the system is Ready.
+    slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
+                                         RouteControllerProxy>(
+        "Routing", binder, &m_routeController, &m_routeController, true));
     return slots;
 }
 
@@ -104,9 +109,12 @@ void BLMainManager::registerLifecycleClients() {
     for (ILifecycleClient* client : lifecycleClients())
         m_lifecycleController.registerLifecycleClient(client);
     // Only once the deployment has started: a client object that subscribes while the agents
-    // may still be stopped unstarted could never sign out again. Its answers are drained on
+    // may still be stopped unstarted could never sign out again. Their answers are drained on
     // this agent, where the lifecycle runs.
-    if (m_persistence) m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
+    if (m_persistence) {
+        m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
+        m_routeController.setProviderPtr(m_persistence, getAgent());
+    }
     // The map-update controller reports the map database's status, which lets the lifecycle
     // load the engine. Until it is built in, the database counts as checked and usable.
     m_lifecycleController.setDataBaseStatus(DATABASE_STATUS_CHECKED);
@@ -120,11 +128,12 @@ void BLMainManager::finish() {
 
 void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
     if (state == SYSTEM_STATE_STOPPED) {
-        // Every client has written its settings. The destination memory controller's client
-        // signs out of its Status subscription now, while the persistency manager's agent still
+        // Every client has written its settings. The controllers' persistence clients sign
+        // out of their Status subscriptions now, while the persistency manager's agent still
         // runs: once the agents are stopped the sign-out could never reach it, and the
         // subscription and the client would keep each other alive.
         m_destinationMemoryController.setProviderPtr(nullptr);
+        m_routeController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

@@ -1,13 +1,104 @@
 #pragma once
 
-// The engine's route calculation. Listener protocol of pellium/BasicService.h; requests join as
-// the BL comes to use them.
+// The engine's route calculation. A route is an engine object named by an 8-bit handle (0 is
+// none): the caller creates it, gives it its waypoints and transportation means, calculates
+// it, reads its overview and deletes it. Every request starts with the caller's session handle
+// and returns at once; its answer (on<Op>, on<Op>Error or on<Op>NotProcessed, with the
+// caller's ticket) and the notifications of a running calculation reach every listener
+// through its queue (listener protocol of pellium/common/Session.h).
 
-#include "pellium/BasicService.h"
+#include "pellium/Types.h"
+#include "pellium/common/AttributeValue.h"
+#include "pellium/route/WaypointDescription.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
 
 namespace qz::sdk::com::quellor::pellium::route {
 
-class Routing : public BasicService<Routing> {
+typedef uint8_t SessionHandle;
+typedef uint8_t RouteHandle;
+
+// The result of a finished calculation, by engine key (the unfulfilled road preferences
+// 368, 369, 370, 371 and 389 among them).
+typedef std::map<uint32_t, AttributeValue> CalculationResult;
+// The overview values asked for, by key: 399 distance to the destination (double, metres),
+// 398 time to the destination (int32, seconds), 395 number of route segments (int32), 394
+// arrival time (int32, seconds of the day), 393 traffic delay (int32, seconds).
+typedef std::map<uint16_t, AttributeValue> RouteOverview;
+
+// Error codes of a failed calculation.
+enum CalculationError : int32_t {
+    CALCULATION_ERROR_INVALID = 0,
+    CALCULATION_ERROR_UNMATCHED_POSITION = 306,
+    CALCULATION_ERROR_UNREACHABLE_DESTINATION = 307,
+    CALCULATION_ERROR_CANCELLED = 310,
+};
+
+class Routing {
+public:
+    class IListener {
+    public:
+        virtual void onCreateRoute(Ticket ticket, RouteHandle route) {}
+        virtual void onCreateRouteError(Ticket ticket) {}
+        virtual void onCreateRouteNotProcessed(Ticket ticket) {}
+        virtual void onSetWaypointsWithRouteOptions(Ticket ticket) {}
+        virtual void onSetWaypointsWithRouteOptionsError(Ticket ticket) {}
+        virtual void onSetWaypointsWithRouteOptionsNotProcessed(Ticket ticket) {}
+        virtual void onSetTransportationMeans(Ticket ticket) {}
+        virtual void onSetTransportationMeansError(Ticket ticket) {}
+        virtual void onSetTransportationMeansNotProcessed(Ticket ticket) {}
+        // The calculation has started; its end comes as a notification.
+        virtual void onCalculateRoute(Ticket ticket) {}
+        virtual void onCalculateRouteError(Ticket ticket, int32_t errorCode) {}
+        virtual void onCalculateRouteNotProcessed(Ticket ticket) {}
+        virtual void onCancelRouteCalculation(Ticket ticket) {}
+        virtual void onCancelRouteCalculationError(Ticket ticket) {}
+        virtual void onCancelRouteCalculationNotProcessed(Ticket ticket) {}
+        virtual void onDeleteRoute(Ticket ticket) {}
+        virtual void onDeleteRouteError(Ticket ticket) {}
+        virtual void onDeleteRouteNotProcessed(Ticket ticket) {}
+        virtual void onGetRouteOverview(Ticket ticket, const RouteOverview& overview) {}
+        virtual void onGetRouteOverviewError(Ticket ticket) {}
+        virtual void onGetRouteOverviewNotProcessed(Ticket ticket) {}
+
+        // Notifications of a calculation, named by its route.
+        virtual void onRouteCalculationSuccessful(RouteHandle route,
+                                                  const CalculationResult& result) {}
+        virtual void onRouteCalculationFailed(RouteHandle route, int32_t errorCode) {}
+        virtual void onRouteCalculationProgressUpdate(RouteHandle route, int32_t status,
+                                                      int32_t progress) {}
+
+        virtual void onAvailable(Routing* service) {}
+        virtual void onUnavailable(Routing* service) {}
+        virtual void onEventsPending(Routing* service) = 0;
+
+    protected:
+        ~IListener() = default;
+    };
+
+    virtual bool addListener(IListener* listener) = 0;
+    virtual bool removeListener(IListener* listener) = 0;
+    virtual bool dispatchEvents(IListener* listener) = 0;
+
+    virtual RequestId createRoute(SessionHandle session, Ticket ticket) = 0;
+    // The waypoints after the start, in driving order; mode 1 replaces the route's list.
+    virtual RequestId setWaypointsWithRouteOptions(SessionHandle session, RouteHandle route,
+                                                   uint32_t mode,
+                                                   const WaypointDescriptions& waypoints,
+                                                   Ticket ticket) = 0;
+    virtual RequestId setTransportationMeans(SessionHandle session, RouteHandle route,
+                                             const std::vector<int32_t>& means,
+                                             Ticket ticket) = 0;
+    virtual RequestId calculateRoute(SessionHandle session, RouteHandle route, Ticket ticket) = 0;
+    // A calculation still running ends with onRouteCalculationFailed (CANCELLED).
+    virtual RequestId cancelRouteCalculation(SessionHandle session, RouteHandle route,
+                                             Ticket ticket) = 0;
+    virtual RequestId deleteRoute(SessionHandle session, RouteHandle route, Ticket ticket) = 0;
+    virtual RequestId getRouteOverview(SessionHandle session, RouteHandle route,
+                                       const std::vector<uint16_t>& keys, Ticket ticket) = 0;
+
 protected:
     ~Routing() = default;
 };

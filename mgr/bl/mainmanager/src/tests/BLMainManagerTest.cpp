@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(3u, resources.size());
+    ASSERT_EQ(5u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -279,11 +279,28 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::PositionControllerProxy*>(
                            position->getProxy().getLocalProxy().getTarget()));
 
+    // One proxy serves both routing interfaces.
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::Routing>(), resources[3].first);
+    auto* routing = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Routing>*>(
+        resources[3].second.get());
+    ASSERT_NE(nullptr, routing);
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::RouteInfosExtension>(), resources[4].first);
+    auto* routeInfos =
+        dynamic_cast<qz::app::manager::ProxyConjunction<navigation::RouteInfosExtension>*>(
+            resources[4].second.get());
+    ASSERT_NE(nullptr, routeInfos);
+    auto* routeProxy = dynamic_cast<bl::mgr::main::RouteControllerProxy*>(
+        routing->getProxy().getLocalProxy().getTarget());
+    ASSERT_NE(nullptr, routeProxy);
+    EXPECT_EQ(routeProxy, dynamic_cast<bl::mgr::main::RouteControllerProxy*>(
+                              routeInfos->getProxy().getLocalProxy().getTarget()));
+
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
     for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "RouteControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

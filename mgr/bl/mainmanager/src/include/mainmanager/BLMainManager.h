@@ -24,7 +24,9 @@
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
+#include "mainmanager/RouteControllerProxy.h"
 #include "pos/BLPositionController.h"
+#include "route/BLRouteController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
@@ -145,6 +147,7 @@ private:
     lcm::BLLifecycleController m_lifecycleController;
     dm::BLDestinationMemoryController m_destinationMemoryController;
     pos::BLPositionController m_positionController;
+    route::BLRouteController m_routeController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

@@ -56,6 +56,39 @@ private:
     const bool m_lifecycleClient;
 };
 
+// A proxy that serves two interfaces as one object (the route controller's Routing and
+// RouteInfosExtension): both are published, each with an empty name.
+template <class First, class Second, class Proxy>
+class DualProxySlot : public ControllerSlot {
+public:
+    DualProxySlot(const char* name, const qz::core::ResourcesBinder& binder, First* first,
+                  Second* second, bool lifecycleClient)
+        : m_name(name), m_proxy(binder, first, second), m_lifecycleClient(lifecycleClient) {}
+
+    const char* name() const override { return m_name; }
+    ILifecycleClient* lifecycleClient() override { return m_lifecycleClient ? &m_proxy : nullptr; }
+    void publish(qz::app::manager::ConjunctionList& resources) override {
+        publishAs<First>(resources);
+        publishAs<Second>(resources);
+    }
+    Proxy& proxy() { return m_proxy; }
+
+private:
+    template <class Interface>
+    void publishAs(qz::app::manager::ConjunctionList& resources) {
+        const qz::comm::LocalProxy<Interface> binding(
+            m_proxy.getAgent(),
+            qz::core::AutoPtr<Interface>(static_cast<Interface*>(&m_proxy), nullptr));
+        resources.emplace_back(
+            qz::app::manager::resourceName<Interface>(),
+            std::make_shared<qz::app::manager::ProxyConjunction<Interface>>(binding));
+    }
+
+    const char* const m_name;
+    Proxy m_proxy;
+    const bool m_lifecycleClient;
+};
+
 }  // namespace main
 }  // namespace mgr
 }  // namespace bl

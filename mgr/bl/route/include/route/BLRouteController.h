@@ -1,0 +1,227 @@
+#pragma once
+
+// The route controller: serves Routing and RouteInfosExtension for the main manager (behind
+// its proxy) and is the BL's one user of the engine's route calculation. It keeps the edited
+// waypoint list, the route being calculated and the adopted route, each engine route held by
+// a shared BLRouteContainer that deletes it in the engine when its last holder lets go, and
+// publishes every calculation's progress through the Routing attributes: IN_PROGRESS when it
+// starts, and always one final status (completed, failed with the engine's code, or
+// cancelled). It is a lifecycle client with persisted route settings.
+//
+// Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks and
+// the engine's replies, which the listener adaptor pulls there.
+//
+// Personal data (place names, coordinates) stays out of the log: lines name waypoints by index.
+
+#include "blpersistency/ILifecycleClientPersistence.h"
+#include "common/BLLogContext.h"
+#include "common/BLRoute.h"
+#include "common/BLRouteContainer.h"
+#include "common/IRouteDeleter.h"
+#include "core/ResourcesBinder.h"
+#include "idl/controller/navigation/RouteInfosExtensionControllerBase.h"
+#include "idl/controller/navigation/RoutingControllerBase.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
+#include "pellium/route/Routing.h"
+#include "proto/LocalRouteSettings.h"
+#include "route/BLRouteControllerTicket.h"
+#include "route/IRouteCtrlClient.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace route {
+
+class BLRouteController;
+
+namespace detail {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+typedef ILifecycleClientPersistence<
+    BLRouteController,
+    ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
+    pellium::common::Persistence, proto::settings::route::RouteControllerSettings>
+    SettingsClient;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::route::Routing> RoutingListener;
+}  // namespace detail
+
+class BLRouteController
+    : public ::qz::iface::mgr::com::quellor::navigation::RoutingControllerBase,
+      public ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionControllerBase,
+      public IBLRouteController,
+      public common::IRouteDeleter,
+      public detail::SettingsClient,
+      public detail::RoutingListener,
+      public IProxyConnector::IConnectorConsumer {
+public:
+    using Routing = ::qz::iface::mgr::com::quellor::navigation::Routing;
+    using RouteInfosExtension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtension;
+    using EngineRouting = ::qz::sdk::com::quellor::pellium::route::Routing;
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+    using RouteHandle = ::qz::sdk::com::quellor::pellium::route::RouteHandle;
+    using RouteContainerPtr = IRouteCtrlClient::RouteContainerPtr;
+    using WayPointData = ::qz::iface::mgr::com::quellor::navigation::RouteInfos::WayPointData;
+
+    static constexpr const char* CLIENT_NAME = "bl.mgr.route.BLRouteController";
+    // The transportation means of every calculation (a car).
+    static constexpr std::int32_t TRANSPORTATION_MEANS_CAR = 384;
+    // The overview keys asked for, in this order.
+    static const std::vector<std::uint16_t> OVERVIEW_KEYS;
+
+    // Distance and time left to one waypoint of the guided route.
+    struct ArrivalInfo {
+        std::int32_t distanceCm = 0;
+        std::int32_t timeToWaypointS = 0;
+    };
+
+    // The factory and the lifecycle provider are borrowed; the main manager owns them. The
+    // clock gives the display time in seconds (etaTime); the system clock without one.
+    BLRouteController(const qz::core::ResourcesBinder& binder,
+                      main::IInterfaceFactory* interfaceFactory,
+                      ILifecycleProvider* lifecycleProvider,
+                      std::function<std::int64_t()> clock = nullptr);
+    ~BLRouteController() override;
+    BLRouteController(const BLRouteController&) = delete;
+    BLRouteController& operator=(const BLRouteController&) = delete;
+
+    // Routing.
+    void GetVersion(Call<Routing::GetVersionRecord> call) override;
+    void CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) override;
+    void RequestWaypointList(Call<RequestWaypointListRecord> call) override;
+    void ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) override;
+    void DeleteWaypoints(Call<DeleteWaypointsRecord> call) override;
+    void MoveWaypoint(Call<MoveWaypointRecord> call) override;
+    void SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWaypointRecord> call) override;
+    void CancelEditWaypointsMode(Call<CancelEditWaypointsModeRecord> call) override;
+    void StartTourCalculation(Call<StartTourCalculationRecord> call) override;
+    void RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) override;
+    void RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) override;
+
+    // IBLRouteController.
+    void registerRouteCtrlClient(IRouteCtrlClient* client) override;
+    void deregisterRouteCtrlClient(IRouteCtrlClient* client) override;
+    const RouteContainerPtr& getCurrentRoute() override;
+    int getCalculatedRoute(common::BLRoute& route) override;
+
+    // IRouteDeleter: the last holder of a container let go of its engine route.
+    void deleteRoute(std::uint8_t routeHandle) override;
+
+    // Lifecycle.
+    const char* getClientName() override { return CLIENT_NAME; }
+    void onStart() override;
+    void onStop(int emergency) override;
+    void onSessionHandleChanged(std::uint8_t sessionHandle) override;
+    void executePersistSettings() override;
+
+    // IConnectorConsumer.
+    void onConnectionChanged(bool allConnected) override;
+
+    // The remaining distance and time of the route changed: rebuilds DistanceETAChanged.
+    void remainingTravelTime();
+
+    // Engine replies and notifications.
+    void onCreateRoute(Ticket ticket, RouteHandle route) override;
+    void onCreateRouteError(Ticket ticket) override;
+    void onCreateRouteNotProcessed(Ticket ticket) override;
+    void onSetWaypointsWithRouteOptions(Ticket ticket) override;
+    void onSetWaypointsWithRouteOptionsError(Ticket ticket) override;
+    void onSetWaypointsWithRouteOptionsNotProcessed(Ticket ticket) override;
+    void onSetTransportationMeans(Ticket ticket) override;
+    void onSetTransportationMeansError(Ticket ticket) override;
+    void onSetTransportationMeansNotProcessed(Ticket ticket) override;
+    void onCalculateRoute(Ticket ticket) override;
+    void onCalculateRouteError(Ticket ticket, std::int32_t errorCode) override;
+    void onCalculateRouteNotProcessed(Ticket ticket) override;
+    void onDeleteRoute(Ticket ticket) override;
+    void onGetRouteOverview(Ticket ticket,
+                            const ::qz::sdk::com::quellor::pellium::route::RouteOverview& overview)
+        override;
+    void onGetRouteOverviewError(Ticket ticket) override;
+    void onRouteCalculationSuccessful(
+        RouteHandle route,
+        const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result) override;
+    void onRouteCalculationFailed(RouteHandle route, std::int32_t errorCode) override;
+    void onRouteCalculationProgressUpdate(RouteHandle route, std::int32_t status,
+                                          std::int32_t progress) override;
+
+    // What the tests look at.
+    std::int32_t getOperationState() const { return m_operationState; }
+    const RouteContainerPtr& newRoute() const { return m_newRoute; }
+    const common::BLRoute& editRoutePoints() const { return m_editRoutePoints; }
+    std::size_t pendingTickets() const { return m_tickets.size(); }
+
+protected:
+    void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
+
+private:
+    // Shared steps of the calculations.
+    void sendCreateRoute(BLRouteControllerTicket::Kind kind);
+    BLRouteControllerTicket* findTicket(Ticket ticket, const char* reply);
+    void destroyTicket(BLRouteControllerTicket* ticket);
+    bool checkRouteHandle(const BLRouteControllerTicket* ticket);
+    // A reply of a chain that is no longer the one in progress: its ticket ends quietly.
+    void updateState(BLRouteControllerTicket* ticket);
+    // A request of the chain in progress was refused: the calculation ends as failed.
+    void calculateRouteError(BLRouteControllerTicket* ticket, bool hasCode, std::int32_t code);
+    void chainError(Ticket ticket, const char* reply, bool hasCode, std::int32_t code);
+    void resetNewRouteInstance();
+    void notifyRemoveRoute(const RouteContainerPtr& route);
+    void notifyNewRouteAvailable(const RouteContainerPtr& route);
+    bool checkWaypointIndexValid(std::uint32_t index, const common::BLRoute& route) const;
+    void updateRouteArrivalInfo(std::int32_t distanceCm, std::int32_t timeS,
+                                const RouteContainerPtr& route);
+
+    // The final statuses the HMI sees.
+    void publishStarted();
+    void publishCompleted(const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result);
+    void publishFailed(bool hasCode, std::int32_t code);
+    void publishCancelled();
+
+    // Waypoint lists.
+    void prepareEditRoute();
+    void publishWaypointInfos(const common::BLRoute& route);
+    void updateWaypointList(common::BLRoute& route);
+    void applyWaypointListChange();
+    const common::BLRoute& waypointSource() const;
+    void getWaypointData(bool isDestination, const common::BLRoute& route, std::uint32_t index,
+                         WayPointData& data) const;
+
+    template <class Record>
+    void answerIndexError(Call<Record>& call, const char* line);
+
+    main::IInterfaceFactory* const m_interfaceFactory;
+    EngineRouting* m_pRouting = nullptr;
+    common::BLLogContext m_logContext;
+    LocalRouteSettings m_routeSettings;
+    std::uint8_t m_sessionHandle = 0;
+    std::function<std::int64_t()> m_clock;
+    std::set<IRouteCtrlClient*> m_routeCtrlClients;
+    common::BLRoute m_calculatedRoute;
+    common::BLRoute m_editRoutePoints;
+    bool m_waypointFlag = false;
+    std::map<std::uint32_t, ArrivalInfo> m_waypointArrivalInfos;
+    std::int32_t m_calculationErrorCode = 0;
+    // The tickets of requests still unanswered, by the engine ticket they travel as.
+    std::map<Ticket, std::unique_ptr<BLRouteControllerTicket>> m_tickets;
+    // The ticket of the newest calculation until its chain ends; replies of older ones end
+    // their chains quietly.
+    BLRouteControllerTicket* m_latestTicket = nullptr;
+    bool m_calculationInProgress = false;
+    IProxyConnector::Connector m_connector;
+    // Containers last: their engine routes are deleted while the service is still known.
+    RouteContainerPtr m_currentRoute;
+    RouteContainerPtr m_newRoute;
+};
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the route controller tells the controllers that follow its routes (guidance, the map,
+// safety): a route calculated or dropped, the route options, the avoid areas to show. Every
+// call comes on the main manager's agent. A client deregisters before it is destroyed.
+
+#include "common/BLRoute.h"
+#include "common/BLRouteContainer.h"
+#include "proto/LocalRouteSettings.h"
+
+#include <memory>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace route {
+
+class IRouteCtrlClient {
+public:
+    typedef std::shared_ptr<common::BLRouteContainer> RouteContainerPtr;
+
+    virtual const char* getClientName() = 0;
+    virtual void newRouteAvailable(const RouteContainerPtr& route) = 0;
+    // The route is no longer valid; the holder may be empty.
+    virtual void removeRoute(const RouteContainerPtr& route) = 0;
+    virtual void showAvoidAreas(const std::vector<LocalRouteSettings::AvoidAreaInfo>& areas) {
+        (void)areas;
+    }
+    virtual void hideAvoidAreas() {}
+    virtual void routeOptionsChanged(const LocalRouteSettings::RouteOptionsSettings& options) {
+        (void)options;
+    }
+
+protected:
+    ~IRouteCtrlClient() = default;
+};
+
+// The route controller as the other controllers reach it, on the main manager's agent.
+class IBLRouteController {
+public:
+    virtual void registerRouteCtrlClient(IRouteCtrlClient* client) = 0;
+    virtual void deregisterRouteCtrlClient(IRouteCtrlClient* client) = 0;
+    // The route most recently calculated and adopted; empty when there is none.
+    virtual const IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() = 0;
+    // Fills route with the adopted route's waypoints; 1 when it has any, else 0.
+    virtual int getCalculatedRoute(common::BLRoute& route) = 0;
+
+protected:
+    ~IBLRouteController() = default;
+};
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl

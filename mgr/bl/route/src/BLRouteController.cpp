@@ -1,0 +1,564 @@
+// Construction, lifecycle, the engine connection and the calculation chain of the route
+// controller: CreateRoute, SetWaypointsWithRouteOptions, SetTransportationMeans, CalculateRoute,
+// then the engine's notification of the result and the route overview.
+
+#include "route/BLRouteController.h"
+
+#include "common/LifecycleNumbers.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace bl {
+namespace mgr {
+namespace route {
+
+namespace {
+
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace RouteInfos = navigation::RouteInfos;
+using Container = common::BLRouteContainer;
+
+// Overview replies carry the route they were asked for, so that one arriving after another
+// route was adopted is not taken for it.
+const std::uintptr_t OVERVIEW_TICKET_MARK = 0x5200;
+
+BLRouteController::Ticket overviewTicket(std::uint8_t routeHandle) {
+    return reinterpret_cast<BLRouteController::Ticket>(OVERVIEW_TICKET_MARK | routeHandle);
+}
+
+bool overviewRoute(BLRouteController::Ticket ticket, std::uint8_t& routeHandle) {
+    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(ticket);
+    if ((value & ~std::uintptr_t(0xff)) != OVERVIEW_TICKET_MARK) return false;
+    routeHandle = static_cast<std::uint8_t>(value & 0xff);
+    return true;
+}
+
+std::int64_t systemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The unfulfilled road preferences the HMI hears of, in key order.
+const std::uint32_t UNFULFILLED_PREFERENCE_KEYS[] = {368, 369, 370, 371, 389};
+
+}  // namespace
+
+const char* BLRouteControllerTicket::nameOf(Kind kind) {
+    switch (kind) {
+        case START_ROUTE_CALCULATION: return "StartRouteCalculationTicket";
+        case START_STORED_ROUTE_CALCULATION_WITH_DESTINATION_MEMORY_ID:
+            return "StartStoredRouteCalculationWithDestinationMemoryIdTicket";
+        case START_TOUR_CALCULATION: return "StartTourCalculationTicket";
+        case CALCULATE_MORE_ROUTES: return "CalculateMoreRoutes";
+        case RECALCULATE_FOR_DETOUR: return "ReCalculateForDetour";
+        case RECALCULATE_FOR_CANCEL_DETOUR: return "ReCalculateForCancelDetour";
+        case CALCULATE_ALTERNATIVE_ROUTES: return "CalculateAlternativeRoutes";
+        case SKIP_NEXT_WAYPOINT: return "SkipNextWaypoint";
+        case RECORD_ROUTE_HANDLE: return "RecordRouteHandle";
+        case CALC_ROUTE_FOR_ROUTE_CRITERIA_CHANGED: return "CalcRouteForRouteCriteriaChanged";
+        case CALC_ROUTE_FOR_ROUTE_OPTION_CHANGED: return "CalcRouteForRouteOptionChanged";
+        case RECALCULATE_FOR_AVOID_ROUTE_LIST_ELEMENTS:
+            return "ReCalculateForAvoidRouteListElements";
+        case RECALCULATE_FOR_CANCEL_AVOID_ROUTE_LIST_ELEMENTS:
+            return "ReCalulateForCancelAvoidRouteListElements";
+        case APPLY_WAYPOINT_LIST_CHANGE: return "ApplyWaypointListChangeTicket";
+    }
+    return "unknown ticket";
+}
+
+const std::vector<std::uint16_t> BLRouteController::OVERVIEW_KEYS = {399, 398, 395, 394, 393};
+
+BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
+                                     main::IInterfaceFactory* interfaceFactory,
+                                     ILifecycleProvider* lifecycleProvider,
+                                     std::function<std::int64_t()> clock)
+    : detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
+      detail::RoutingListener(binder),
+      m_interfaceFactory(interfaceFactory),
+      m_logContext(typeid(BLRouteController)),
+      m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
+      m_connector(this, binder.getAgent()) {
+    m_settings = &m_routeSettings;
+    setOperationState(lcm::OPERATION_STATE_INITIAL);
+}
+
+BLRouteController::~BLRouteController() {
+    m_connector.disconnect();
+    m_newRoute.reset();
+    m_currentRoute.reset();
+}
+
+void BLRouteController::onStart() {
+    m_pRouting = m_interfaceFactory != nullptr ? m_interfaceFactory->getRouting() : nullptr;
+    if (m_pRouting == nullptr) {
+        // Without the engine's routing the controller stays below UP; calculations fail at once.
+        m_logContext.error("onStart: route::Routing not available");
+        return;
+    }
+    m_connector.addListener(m_pRouting, static_cast<detail::RoutingListener*>(this));
+    m_logContext.debug("onStart: connect Listeners");
+    m_connector.connect();
+}
+
+void BLRouteController::onStop(int emergency) {
+    (void)emergency;
+    m_logContext.debug("onStop");
+    setOperationState(lcm::OPERATION_STATE_STOPPING);
+    // The engine routes go while the engine is still reachable.
+    if (m_calculationInProgress) publishCancelled();
+    for (auto& entry : m_tickets) entry.second->cancelled = true;
+    m_latestTicket = nullptr;
+    resetNewRouteInstance();
+    if (m_currentRoute) {
+        notifyRemoveRoute(m_currentRoute);
+        m_currentRoute.reset();
+    }
+    m_connector.disconnect();
+    m_pRouting = nullptr;
+    // Nothing answers the requests still open: their tickets go now.
+    m_tickets.clear();
+    setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLRouteController::onSessionHandleChanged(std::uint8_t sessionHandle) {
+    m_sessionHandle = sessionHandle;
+}
+
+void BLRouteController::executePersistSettings() {
+    m_logContext.debug("BLRouteController::executePersistSettings");
+    requestWrite();
+}
+
+void BLRouteController::onConnectionChanged(bool allConnected) {
+    m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
+    if (allConnected) {
+        if (m_pRouting == nullptr) return;
+        setOperationState(lcm::OPERATION_STATE_UP);
+        return;
+    }
+    if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
+        m_operationState == lcm::OPERATION_STATE_DOWN) {
+        return;
+    }
+    m_logContext.error("Pellium was disconnected during state: %d stopping controller now!",
+                       static_cast<int>(m_operationState));
+    onStop(0);
+}
+
+// -- Clients --------------------------------------------------------------------------------
+
+void BLRouteController::registerRouteCtrlClient(IRouteCtrlClient* client) {
+    if (client == nullptr) return;
+    m_logContext.debug("registerRouteCtrlClient: %s", client->getClientName());
+    m_routeCtrlClients.insert(client);
+}
+
+void BLRouteController::deregisterRouteCtrlClient(IRouteCtrlClient* client) {
+    if (client == nullptr) return;
+    m_logContext.debug("de-registerRouteCtrlClient: %s", client->getClientName());
+    m_routeCtrlClients.erase(client);
+}
+
+const BLRouteController::RouteContainerPtr& BLRouteController::getCurrentRoute() {
+    if (m_currentRoute) {
+        m_logContext.debug("getCurrentRoute - routeHandle %u", m_currentRoute->getRouteHandle());
+    } else {
+        m_logContext.error("getCurrentRoute - no calculated route!");
+    }
+    return m_currentRoute;
+}
+
+int BLRouteController::getCalculatedRoute(common::BLRoute& route) {
+    route.clear();
+    m_logContext.debug("getCalculatedRoute: num waypoints:%zu",
+                       m_calculatedRoute.getNumberOfWaypoints());
+    if (m_calculatedRoute.getNumberOfWaypoints() == 0) return 0;
+    route = m_calculatedRoute;
+    return 1;
+}
+
+void BLRouteController::notifyRemoveRoute(const RouteContainerPtr& route) {
+    for (IRouteCtrlClient* client : m_routeCtrlClients) client->removeRoute(route);
+}
+
+void BLRouteController::notifyNewRouteAvailable(const RouteContainerPtr& route) {
+    for (IRouteCtrlClient* client : m_routeCtrlClients) client->newRouteAvailable(route);
+}
+
+void BLRouteController::deleteRoute(std::uint8_t routeHandle) {
+    m_logContext.debug("deleteRoute - routeHandle: %d", routeHandle);
+    if (m_pRouting == nullptr) {
+        m_logContext.warn("deleteRoute: route::Routing not available");
+        return;
+    }
+    m_pRouting->deleteRoute(m_sessionHandle, routeHandle, nullptr);
+}
+
+// -- Statuses -------------------------------------------------------------------------------
+
+void BLRouteController::publishStarted() {
+    m_calculationInProgress = true;
+    setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::IN_PROGRESS});
+    m_logContext.debug("notify RouteCalculationStatus::IN_PROGRESS with guidance inactive");
+}
+
+// The information is pushed before the status, so that a client that sees COMPLETED reads
+// the outcome of this calculation, not of the one before.
+void BLRouteController::publishCompleted(const pellium::route::CalculationResult& result) {
+    m_calculationInProgress = false;
+    RouteInfos::RouteCalculationInfo info;
+    info.status = RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE;
+    setAttributeRouteCalculationInfo({info});
+    setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::COMPLETED});
+    Routing::RouteCalculationSuccessStatus success;
+    for (std::uint32_t key : UNFULFILLED_PREFERENCE_KEYS) {
+        if (result.count(key) == 0) continue;
+        m_logContext.debug("BLRouteController::onRouteCalculationSuccessful UnfullfilledPreferences :%u",
+                           key);
+        success.roadPreferenceSources.push_back(static_cast<RouteInfos::RoadPreferenceSource>(key));
+    }
+    setAttributeRouteCalculationSuccess(success);
+}
+
+void BLRouteController::publishFailed(bool hasCode, std::int32_t code) {
+    m_calculationInProgress = false;
+    if (hasCode) {
+        m_calculationErrorCode = code;
+        setAttributeRouteCalculationErrorInfo({static_cast<RouteInfos::CalculationErrorCode>(code)});
+    }
+    RouteInfos::RouteCalculationInfo info;
+    info.status = RouteInfos::CalculationInfoStatus::STATUS_ERROR;
+    info.routeCalculationInfoError = RouteInfos::CalculationInfoError::CALCULATION_FAILED;
+    info.routeCalculationInfoErrorValid = true;
+    setAttributeRouteCalculationInfo({info});
+    setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::COMPLETED});
+}
+
+void BLRouteController::publishCancelled() {
+    m_calculationInProgress = false;
+    setAttributeRouteCalculationInfo({RouteInfos::RouteCalculationInfo()});
+    setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::UNDEFINED});
+}
+
+// -- Tickets --------------------------------------------------------------------------------
+
+void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind) {
+    auto owned = std::make_unique<BLRouteControllerTicket>(kind);
+    BLRouteControllerTicket* ticket = owned.get();
+    m_logContext.debug("send CreateRoute to PL for %s", ticket->name());
+    // A newer calculation makes every older one outdated.
+    m_latestTicket = ticket;
+    publishStarted();
+    if (m_pRouting == nullptr) {
+        m_logContext.error("   ERROR - m_pPelliumRouting is Empty Pointer!!!");
+        m_latestTicket = nullptr;
+        publishFailed(false, 0);
+        return;
+    }
+    m_tickets[ticket] = std::move(owned);
+    m_pRouting->createRoute(m_sessionHandle, ticket);
+    m_logContext.debug("setDestinationInfos");
+}
+
+BLRouteControllerTicket* BLRouteController::findTicket(Ticket ticket, const char* reply) {
+    const auto it = m_tickets.find(ticket);
+    if (it != m_tickets.end()) return it->second.get();
+    m_logContext.warn("%s: no matched BLRouteControllerTicket", reply);
+    return nullptr;
+}
+
+void BLRouteController::destroyTicket(BLRouteControllerTicket* ticket) {
+    if (ticket == nullptr) return;
+    if (m_latestTicket == ticket) m_latestTicket = nullptr;
+    m_tickets.erase(ticket);
+}
+
+bool BLRouteController::checkRouteHandle(const BLRouteControllerTicket* ticket) {
+    if (ticket == nullptr) {
+        m_logContext.debug("checkRouteHandle - ticket is invalid!");
+        return false;
+    }
+    if (ticket->cancelled) return false;
+    if (!m_newRoute) {
+        m_logContext.error("m_pNewRouteInstanceHandle is empty, Feedback RouteHandle = %d",
+                           ticket->routeHandle);
+        return false;
+    }
+    if (ticket->routeHandle == m_newRoute->getRouteHandle()) {
+        m_logContext.debug("RouteHandle = %d is effective", ticket->routeHandle);
+        return true;
+    }
+    m_logContext.debug("RouteHandle = %d, No longer needed, New RouteHandle = %d",
+                       ticket->routeHandle, m_newRoute->getRouteHandle());
+    return false;
+}
+
+void BLRouteController::updateState(BLRouteControllerTicket* ticket) {
+    if (ticket == nullptr) return;
+    m_logContext.debug(" updateState for %s", ticket->name());
+    destroyTicket(ticket);
+}
+
+void BLRouteController::calculateRouteError(BLRouteControllerTicket* ticket, bool hasCode,
+                                            std::int32_t code) {
+    m_logContext.error("calculateRouteError");
+    if (ticket != nullptr) m_logContext.error("%s happen CalculateRoute Error", ticket->name());
+    destroyTicket(ticket);
+    // Whatever the flow, the HMI must not be left waiting on IN_PROGRESS.
+    publishFailed(hasCode, code);
+}
+
+void BLRouteController::chainError(Ticket engineTicket, const char* reply, bool hasCode,
+                                   std::int32_t code) {
+    m_logContext.error("%s received", reply);
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, reply);
+    if (ticket == nullptr) return;
+    if (!checkRouteHandle(ticket)) {
+        m_logContext.error(" ERROR: No feedback about m_pNewRouteInstanceHandle");
+        updateState(ticket);
+        return;
+    }
+    resetNewRouteInstance();
+    calculateRouteError(ticket, hasCode, code);
+}
+
+void BLRouteController::resetNewRouteInstance() { m_newRoute.reset(); }
+
+// -- The chain ------------------------------------------------------------------------------
+
+void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHandle) {
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onCreateRoute");
+    // The container deletes the engine route whenever it goes unadopted.
+    RouteContainerPtr container = std::make_shared<Container>(this, routeHandle);
+    if (ticket == nullptr) return;
+    m_logContext.debug(" onCreateRoute received with routeHandle:%d for %s", routeHandle,
+                       ticket->name());
+    if (ticket->cancelled || ticket != m_latestTicket) {
+        m_logContext.debug(" RouteHandle = %d, No longer needed", routeHandle);
+        destroyTicket(ticket);
+        return;
+    }
+    m_newRoute = container;
+    std::int32_t criterion = m_editRoutePoints.getCurrentRouteCriterion();
+    if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
+        m_logContext.debug(" oncreateroute ------ApplyWaypointListChange ");
+        container->routeType = Container::ROUTE_TYPE_APPLY_WAYPOINT_LIST_CHANGE;
+    } else {
+        m_logContext.debug(" oncreateroute ------other NORMAL ");
+        container->routeType = Container::ROUTE_TYPE_NORMAL;
+    }
+    ticket->routeHandle = routeHandle;
+    container->routeCriterion = criterion;
+
+    pellium::route::WaypointDescriptions waypoints;
+    m_editRoutePoints.buildEngineWaypoints(waypoints);
+    m_logContext.debug(" getPelliumWaypointList from m_editRoutePoints, LocationList size: %zu",
+                       waypoints.size());
+    if (waypoints.empty()) {
+        m_logContext.error(" ERROR - waypointList is empty, no destination!!");
+        resetNewRouteInstance();
+        calculateRouteError(ticket, false, 0);
+        return;
+    }
+    m_logContext.debug(" send SetWaypointsWithRouteOptions to PL with routeHandle: %d", routeHandle);
+    m_pRouting->setWaypointsWithRouteOptions(m_sessionHandle, routeHandle, 1, waypoints, ticket);
+}
+
+void BLRouteController::onCreateRouteError(Ticket engineTicket) {
+    m_logContext.error("onCreateRouteError received");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onCreateRouteError");
+    if (ticket == nullptr) return;
+    if (ticket->cancelled || ticket != m_latestTicket) {
+        updateState(ticket);
+        return;
+    }
+    resetNewRouteInstance();
+    calculateRouteError(ticket, false, 0);
+}
+
+void BLRouteController::onCreateRouteNotProcessed(Ticket ticket) { onCreateRouteError(ticket); }
+
+void BLRouteController::onSetWaypointsWithRouteOptions(Ticket engineTicket) {
+    m_logContext.debug("onSetWaypointsWithRouteOptions");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetWaypointsWithRouteOptions");
+    if (ticket == nullptr) return;
+    if (!checkRouteHandle(ticket)) {
+        m_logContext.debug("onSetWaypointsWithRouteOptions: No feedback about m_pNewRouteInstanceHandle");
+        updateState(ticket);
+        return;
+    }
+    m_logContext.debug("send SetTransportationMeans to PL with routeHandle: %d", ticket->routeHandle);
+    m_pRouting->setTransportationMeans(m_sessionHandle, ticket->routeHandle,
+                                       {TRANSPORTATION_MEANS_CAR}, ticket);
+}
+
+void BLRouteController::onSetWaypointsWithRouteOptionsError(Ticket ticket) {
+    chainError(ticket, "onSetWaypointsWithRouteOptionsError", false, 0);
+}
+
+void BLRouteController::onSetWaypointsWithRouteOptionsNotProcessed(Ticket ticket) {
+    chainError(ticket, "onSetWaypointsWithRouteOptionsNotProcessed", false, 0);
+}
+
+void BLRouteController::onSetTransportationMeans(Ticket engineTicket) {
+    m_logContext.debug("onSetTransportationMeans");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetTransportationMeans");
+    if (ticket == nullptr) return;
+    if (!checkRouteHandle(ticket)) {
+        m_logContext.debug("onSetTransportationMeans: No feedback about m_pNewRouteInstanceHandle");
+        updateState(ticket);
+        return;
+    }
+    m_logContext.debug("   send CalculateRoute to PL, routeHandle:%d", ticket->routeHandle);
+    m_pRouting->calculateRoute(m_sessionHandle, ticket->routeHandle, ticket);
+}
+
+void BLRouteController::onSetTransportationMeansError(Ticket ticket) {
+    chainError(ticket, "onSetTransportationMeansError", false, 0);
+}
+
+void BLRouteController::onSetTransportationMeansNotProcessed(Ticket ticket) {
+    chainError(ticket, "onSetTransportationMeansNotProcessed", false, 0);
+}
+
+void BLRouteController::onCalculateRoute(Ticket engineTicket) {
+    m_logContext.debug("CalculateRoute started");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onCalculateRoute");
+    if (ticket == nullptr) return;
+    m_logContext.debug(" BLRouteControllerTicket is %s", ticket->name());
+    // The chain's requests are done; the engine's notification names the route.
+    destroyTicket(ticket);
+}
+
+void BLRouteController::onCalculateRouteError(Ticket ticket, std::int32_t errorCode) {
+    m_logContext.error("onCalculateRouteError received with ( errCode = %d)", errorCode);
+    chainError(ticket, "onCalculateRouteError", true, errorCode);
+}
+
+void BLRouteController::onCalculateRouteNotProcessed(Ticket ticket) {
+    chainError(ticket, "onCalculateRouteNotProcessed", false, 0);
+}
+
+void BLRouteController::onDeleteRoute(Ticket) { m_logContext.debug("onDeleteRoute received"); }
+
+// -- Results --------------------------------------------------------------------------------
+
+void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
+                                                     const pellium::route::CalculationResult& result) {
+    if (routeHandle == 0) return;
+    if (!m_newRoute) {
+        // Cancelled or superseded: its route is gone already, and so is its status.
+        m_logContext.warn(" NewRouteInstanceHandle not set");
+        return;
+    }
+    if (routeHandle != m_newRoute->getRouteHandle()) {
+        m_logContext.warn(" routeHandles different: %d != %d", routeHandle,
+                          m_newRoute->getRouteHandle());
+        return;
+    }
+    // The outgoing route is removed from the clients before the new one is announced, even
+    // when there was none.
+    notifyRemoveRoute(m_currentRoute);
+    m_currentRoute = m_newRoute;
+    m_calculatedRoute = m_editRoutePoints;
+    notifyNewRouteAvailable(m_currentRoute);
+    m_editRoutePoints.clear();
+    m_waypointArrivalInfos.clear();
+    resetNewRouteInstance();
+    m_logContext.debug("KPI: onRouteCalculationSuccessful - routeHandle: %d", routeHandle);
+    m_logContext.debug(" send GetRouteOverview to PL");
+    m_pRouting->getRouteOverview(m_sessionHandle, routeHandle, OVERVIEW_KEYS,
+                                 overviewTicket(routeHandle));
+    publishCompleted(result);
+    publishWaypointInfos(m_calculatedRoute);
+}
+
+void BLRouteController::onRouteCalculationFailed(RouteHandle routeHandle, std::int32_t errorCode) {
+    m_logContext.error("onRouteCalculationFailed - routeHandle: %d", routeHandle);
+    if (routeHandle == 0) return;
+    if (!m_newRoute) {
+        m_logContext.warn(" ERROR - m_pNewRouteInstanceHandle is Empty pointer!");
+        return;
+    }
+    if (routeHandle != m_newRoute->getRouteHandle()) {
+        // A superseded calculation's failure says nothing about the one in progress.
+        m_logContext.warn(" routeHandles is different: [routeHandle]:%d != [curRouteHandle]:%d",
+                          routeHandle, m_newRoute->getRouteHandle());
+        return;
+    }
+    m_logContext.error(" BLRouteController::onRouteCalculationFailed m_calculationErrorCode: %d",
+                       errorCode);
+    // The edited waypoints stay, so that editing can go on.
+    resetNewRouteInstance();
+    publishFailed(true, errorCode);
+}
+
+void BLRouteController::onRouteCalculationProgressUpdate(RouteHandle routeHandle,
+                                                         std::int32_t status,
+                                                         std::int32_t progress) {
+    m_logContext.debug("onRouteCalculationProgressUpdate - (routeHandle:%d, progress:%d, status:%d)",
+                       routeHandle, progress, status);
+}
+
+void BLRouteController::onGetRouteOverview(Ticket ticket,
+                                           const pellium::route::RouteOverview& overview) {
+    m_logContext.debug("onGetRouteOverview received");
+    std::uint8_t routeHandle = 0;
+    if (!overviewRoute(ticket, routeHandle)) {
+        m_logContext.warn("onGetRouteOverview: unknown ticket");
+        return;
+    }
+    double metres = 0;
+    std::int32_t timeToDestination = 0;
+    const auto distance = overview.find(399);
+    if (distance != overview.end()) {
+        if (const double* value = boost::get<double>(&distance->second)) metres = *value;
+    }
+    const auto time = overview.find(398);
+    if (time != overview.end()) {
+        if (const std::int32_t* value = boost::get<std::int32_t>(&time->second))
+            timeToDestination = *value;
+    }
+    m_logContext.debug(" Distance[m]: %.0f, TimeToDest[s]: %d", metres, timeToDestination);
+    if (!std::isfinite(metres) || metres < 0 ||
+        metres * 100.0 > static_cast<double>(std::numeric_limits<std::int32_t>::max()) ||
+        timeToDestination < 0) {
+        m_logContext.error("onGetRouteOverview: values out of range, ignored");
+        return;
+    }
+    if (!m_currentRoute || m_currentRoute->getRouteHandle() != routeHandle) {
+        m_logContext.debug(" overview of routeHandle %d, which is no longer the current route",
+                           routeHandle);
+        return;
+    }
+    updateRouteArrivalInfo(static_cast<std::int32_t>(metres * 100.0), timeToDestination,
+                           m_currentRoute);
+    // The remaining distance and time are known now; guidance refreshes them while it runs.
+    remainingTravelTime();
+}
+
+void BLRouteController::onGetRouteOverviewError(Ticket) {
+    m_logContext.error("onGetRouteOverviewError received");
+}
+
+void BLRouteController::updateRouteArrivalInfo(std::int32_t distanceCm, std::int32_t timeS,
+                                               const RouteContainerPtr& route) {
+    if (!route) {
+        m_logContext.error("current routeContainer empty");
+        return;
+    }
+    m_logContext.debug("updateRouteArrivalInfo for routeHandle = %d", route->getRouteHandle());
+    route->distanceCm = distanceCm;
+    route->timeToDestinationS = timeS;
+    route->uid = 0;
+    route->watermark = 0;
+    route->initialDistanceCm = distanceCm;
+}
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl

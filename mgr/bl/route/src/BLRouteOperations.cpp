@@ -1,0 +1,302 @@
+// The Routing operations the route controller serves. Each answers its call before it returns;
+// a calculation it starts reports through the status attributes.
+
+#include "route/BLRouteController.h"
+
+#include "common/BLUnitFormatter.h"
+
+#include <algorithm>
+#include <set>
+
+namespace bl {
+namespace mgr {
+namespace route {
+
+namespace {
+
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace RouteInfos = navigation::RouteInfos;
+
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+
+bool recalculate(RouteInfos::WaypointEditMode mode) {
+    return mode == RouteInfos::WaypointEditMode::WITH_RECALCULATION;
+}
+
+}  // namespace
+
+template <class Record>
+void BLRouteController::answerIndexError(Call<Record>& call, const char* line) {
+    m_logContext.error("%s", line);
+    // The HMI sees the list as it still is.
+    publishWaypointInfos(m_editRoutePoints);
+    qz::comm::failCall(call);
+}
+
+void BLRouteController::GetVersion(Call<Routing::GetVersionRecord> call) {
+    m_logContext.debug("ERROR: GetVersion not implemented");
+    // 0.0.0 with an empty text.
+    answer(call);
+}
+
+void BLRouteController::StartTourCalculation(Call<StartTourCalculationRecord> call) {
+    m_logContext.debug("receive StartTourCalculation call");
+    const auto& tour = call->m_Argument.tour;
+    if (tour.empty()) {
+        m_logContext.error("StartTourCalculation: empty tour");
+        qz::comm::failCall(call);
+        return;
+    }
+    for (std::size_t i = 0; i < tour.size(); ++i) {
+        const auto& coordinate = tour[i].location.coordinate;
+        if (!common::BLLocation::isValidCoordinate(coordinate.latitude, coordinate.longitude)) {
+            m_logContext.error("StartTourCalculation: tour point %zu has no valid coordinate", i);
+            qz::comm::failCall(call);
+            return;
+        }
+    }
+    // A calculation in progress is abandoned; its engine route goes with its container.
+    resetNewRouteInstance();
+    m_editRoutePoints.clear();
+    for (const auto& element : tour) {
+        common::BLLocation::TourStop stop;
+        stop.locationText = element.location.name;
+        stop.latitude = element.location.coordinate.latitude;
+        stop.longitude = element.location.coordinate.longitude;
+        stop.hasPoiTexts = element.location.locationDetailsValid;
+        if (stop.hasPoiTexts) {
+            stop.phoneNumber = element.location.locationDetails.phoneNumber;
+            stop.address = element.location.locationDetails.address;
+        }
+        LocalRouteSettings settings = m_routeSettings;
+        if (element.routeCriterionValid) {
+            settings.routeCriterion = static_cast<std::int32_t>(element.routeCriterion);
+        }
+        m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
+                           m_editRoutePoints.getNumberOfWaypoints());
+        m_editRoutePoints.insertWaypoint(m_editRoutePoints.getNumberOfWaypoints(),
+                                         common::BLLocation(stop), settings, m_waypointFlag);
+        m_logContext.debug(" After adding a new way point, LocationList size : %zu",
+                           m_editRoutePoints.getNumberOfWaypoints());
+    }
+    updateWaypointList(m_editRoutePoints);
+    sendCreateRoute(BLRouteControllerTicket::START_TOUR_CALCULATION);
+    answer(call);
+}
+
+void BLRouteController::CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) {
+    m_logContext.debug("receive CancelRouteCalculation");
+    if (m_calculationInProgress) {
+        // Every chain still open ends when its next reply comes; a route created for one is
+        // deleted at once.
+        for (auto& entry : m_tickets) entry.second->cancelled = true;
+        m_latestTicket = nullptr;
+        if (m_newRoute && m_pRouting != nullptr) {
+            m_logContext.debug("send CancelRouteCalculation to PL with routeHandle: %d",
+                               m_newRoute->getRouteHandle());
+            m_pRouting->cancelRouteCalculation(m_sessionHandle, m_newRoute->getRouteHandle(),
+                                               nullptr);
+        }
+        resetNewRouteInstance();
+        publishCancelled();
+    }
+    answer(call);
+}
+
+void BLRouteController::RequestWaypointList(Call<RequestWaypointListRecord> call) {
+    m_logContext.debug("receive RequestWaypointList call");
+    publishWaypointInfos(m_editRoutePoints.getNumberOfWaypoints() > 0 ? m_editRoutePoints
+                                                                      : m_calculatedRoute);
+    answer(call);
+}
+
+void BLRouteController::CancelEditWaypointsMode(Call<CancelEditWaypointsModeRecord> call) {
+    m_logContext.debug("receive CancelEditWaypointsMode call");
+    m_editRoutePoints.clear();
+    publishWaypointInfos(m_calculatedRoute);
+    answer(call);
+}
+
+void BLRouteController::ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) {
+    m_logContext.debug("receive ApplyWaypointListChange call");
+    applyWaypointListChange();
+    answer(call);
+}
+
+void BLRouteController::DeleteWaypoints(Call<DeleteWaypointsRecord> call) {
+    const auto& indices = call->m_Argument.waypointIndexList;
+    m_logContext.debug("receive DeleteWaypoints call! ");
+    m_logContext.debug("waypointIndexList size:%zu", indices.size());
+    prepareEditRoute();
+    // A passed waypoint or one beyond the list is refused, and nothing is deleted then.
+    const bool valid =
+        !indices.empty() && std::all_of(indices.begin(), indices.end(), [this](std::uint32_t i) {
+            return checkWaypointIndexValid(i, m_editRoutePoints);
+        });
+    if (!valid) {
+        answerIndexError(call, "DeleteWaypoints. index invalid!!");
+        return;
+    }
+    resetNewRouteInstance();
+    m_logContext.debug("   deleteWaypointIndexList, LocationList size: %zu",
+                       m_editRoutePoints.getNumberOfWaypoints());
+    m_editRoutePoints.deleteWaypoints(indices);
+    updateWaypointList(m_editRoutePoints);
+    if (recalculate(call->m_Argument.waypointEditMode)) applyWaypointListChange();
+    answer(call);
+}
+
+void BLRouteController::MoveWaypoint(Call<MoveWaypointRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("receive MoveWaypoint call! fromOldIndex:%u-> toNewIndex:%u", a.fromOldIndex,
+                       a.toNewIndex);
+    prepareEditRoute();
+    if (!checkWaypointIndexValid(a.fromOldIndex, m_editRoutePoints) ||
+        !checkWaypointIndexValid(a.toNewIndex, m_editRoutePoints)) {
+        answerIndexError(call, " ERROR - move Waypoint failed that index is invalid!!");
+        return;
+    }
+    resetNewRouteInstance();
+    m_editRoutePoints.moveWaypoint(a.fromOldIndex, a.toNewIndex);
+    updateWaypointList(m_editRoutePoints);
+    // A move never starts a calculation.
+    answer(call);
+}
+
+void BLRouteController::SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWaypointRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("receive SetRouteCriterionForWaypoint request, index:%u Criterion:%d", a.index,
+                       static_cast<int>(a.routeCriterion));
+    prepareEditRoute();
+    if (!checkWaypointIndexValid(a.index, m_editRoutePoints)) {
+        answerIndexError(call, "SetRouteCriterionForWaypoint. index invalid!!");
+        return;
+    }
+    resetNewRouteInstance();
+    m_editRoutePoints.setWaypointRouteCriterion(a.index, static_cast<std::int32_t>(a.routeCriterion));
+    publishWaypointInfos(m_editRoutePoints);
+    answer(call);
+}
+
+void BLRouteController::RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) {
+    m_logContext.debug("received RequestWaypointInfo Call");
+    WayPointData data;
+    getWaypointData(false, waypointSource(), call->m_Argument.index, data);
+    setAttributeWaypointInfo({data});
+    answer(call);
+}
+
+void BLRouteController::RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) {
+    m_logContext.debug("received RequestDestinationInfo Call");
+    const common::BLRoute& route = waypointSource();
+    WayPointData data;
+    getWaypointData(true, route, static_cast<std::uint32_t>(route.getCurrentWaypointIndex()), data);
+    setAttributeDestinationInfo({data});
+    answer(call);
+}
+
+void BLRouteController::remainingTravelTime() {
+    m_logContext.debug("remainingTravelTime");
+    const common::BLRoute& route = waypointSource();
+    Routing::DistanceETAChangedStatus status;
+    std::uint32_t b = 1;
+    for (auto it = m_waypointArrivalInfos.begin(); it != m_waypointArrivalInfos.end(); ++it, ++b) {
+        WayPointData data;
+        getWaypointData(false, route, b, data);
+        status.wayPointDatas.push_back(data);
+    }
+    WayPointData destination;
+    getWaypointData(true, route, static_cast<std::uint32_t>(route.getCurrentWaypointIndex()),
+                    destination);
+    status.wayPointDatas.push_back(destination);
+    setAttributeDistanceETAChanged(status);
+}
+
+// -- Waypoint lists -------------------------------------------------------------------------
+
+bool BLRouteController::checkWaypointIndexValid(std::uint32_t index,
+                                                const common::BLRoute& route) const {
+    const std::int64_t current = route.getCurrentWaypointIndex();
+    if (current <= static_cast<std::int64_t>(index) && index < route.getNumberOfWaypoints()) {
+        return true;
+    }
+    m_logContext.error("checkWaypointIndexValid. index invalid!!");
+    return false;
+}
+
+void BLRouteController::prepareEditRoute() {
+    if (m_editRoutePoints.getNumberOfWaypoints() == 0) m_editRoutePoints = m_calculatedRoute;
+}
+
+void BLRouteController::publishWaypointInfos(const common::BLRoute& route) {
+    RouteInfos::WaypointInfos infos;
+    route.fillWaypointInfos(infos);
+    setAttributeWaypointInfos({infos});
+}
+
+void BLRouteController::updateWaypointList(common::BLRoute& route) {
+    route.markFinalDestination();
+    publishWaypointInfos(route);
+}
+
+void BLRouteController::applyWaypointListChange() {
+    sendCreateRoute(BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE);
+}
+
+// The adopted route once there is one with an engine route, else the list being edited.
+const common::BLRoute& BLRouteController::waypointSource() const {
+    if (m_currentRoute && m_currentRoute->getRouteHandle() != 0) return m_calculatedRoute;
+    return m_editRoutePoints;
+}
+
+void BLRouteController::getWaypointData(bool isDestination, const common::BLRoute& route,
+                                        std::uint32_t index, WayPointData& data) const {
+    m_logContext.debug(" getWaypointData destination %d index = %u", isDestination ? 1 : 0, index);
+    if (index >= route.getNumberOfWaypoints()) return;
+    const common::BLLocation& location = route.getWaypoints()[index].location;
+    bool known = false;
+    std::int32_t distanceCm = 0;
+    std::int32_t timeS = 0;
+    if (isDestination) {
+        if (m_currentRoute) {
+            known = true;
+            distanceCm = m_currentRoute->distanceCm;
+            timeS = m_currentRoute->timeToDestinationS;
+        }
+    } else if (index > 0 && index <= m_waypointArrivalInfos.size()) {
+        auto it = m_waypointArrivalInfos.begin();
+        std::advance(it, index - 1);
+        known = true;
+        distanceCm = it->second.distanceCm;
+        timeS = it->second.timeToWaypointS;
+    }
+    if (known) {
+        data.arriveTime = timeS;
+        data.distinationToEnd =
+            m_pLifecycleProvider != nullptr
+                ? m_pLifecycleProvider->formatDistance(static_cast<double>(distanceCm))
+                : common::BLUnitFormatter::formatDistance(static_cast<double>(distanceCm), 0);
+        data.distinationToEndMeter =
+            static_cast<std::uint32_t>(common::BLUnitFormatter::roundDistance(distanceCm));
+        data.etaTime = m_clock() + timeS;
+        m_logContext.debug(" getWaypointData m_distance_cm = %d, m_timeToDest_s = %d", distanceCm,
+                           timeS);
+    }
+    data.name = location.getDescription();
+    data.addressString = location.getAddressString();
+    data.country = location.getCountryString();
+    data.city = location.getCityString();
+    data.zipCode = location.getZipcodeString();
+    data.street = location.getStreetString();
+    data.houseNumber = location.getHouseNumberString();
+    data.telephone = location.getPoiPhoneNumberString();
+    data.coordinate.latitude = location.getLatitude();
+    data.coordinate.longitude = location.getLongitude();
+}
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,557 @@
+// The route controller against the stand-in engine's route calculation, on the main manager's
+// agent as the main manager runs it: every calculation ends in one final status, superseded
+// and cancelled ones stay quiet, and every engine route it created is deleted once dropped.
+
+#include "route/BLRouteController.h"
+
+#include "common/BLUnitFormatter.h"
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "core/Procedure.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+namespace RouteInfos = navigation::RouteInfos;
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::route::BLRouteController;
+using Routing = navigation::Routing;
+using EngineRouting = pellium::route::Routing;
+using Status = RouteInfos::RouteCalculationStatus;
+
+const auto kTimeout = std::chrono::seconds(20);
+const std::int64_t kNow = 1700000000;
+const int RESULT = Routing::GetVersionRecord::STATUS_RESULT;
+const int ERROR = Routing::GetVersionRecord::STATUS_ERROR;
+
+// Signed-in registrations keep every value pushed to them.
+template <class Record>
+struct Pushes {
+    typedef typename Record::status_type Value;
+    static std::map<const Record*, std::vector<Value>>& values() {
+        static std::map<const Record*, std::vector<Value>> map;
+        return map;
+    }
+    static void routine(Record& record, const Value* value) {
+        if (value != nullptr) values()[&record].push_back(*value);
+    }
+};
+
+template <class Record>
+struct Probe {
+    Probe() { record.m_Routine = &Pushes<Record>::routine; }
+    ~Probe() { Pushes<Record>::values().erase(&record); }
+    Routing::Registration<Record> registration() { return Routing::Registration<Record>(&record); }
+    std::vector<typename Record::status_type> values() { return Pushes<Record>::values()[&record]; }
+    // Sign-in hands over the current value first; the tests look at what follows.
+    void clear() { Pushes<Record>::values()[&record].clear(); }
+    Record record;
+};
+
+std::vector<int>& answers() {
+    static std::vector<int> list;
+    return list;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    answers().push_back(record.m_Status);
+}
+
+struct Stop {
+    double latitude;
+    double longitude;
+};
+
+class RouteControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        m_client = qz_sdk_createPelliumClient();
+        control::setAvailability<EngineRouting>(control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+        onMain([this] {
+            m_controller.reset(new BLRouteController(qz::core::ResourcesBinder(&m_model, m_main),
+                                                     &m_factory, nullptr, [] { return kNow; }));
+            m_controller->signInRouteCalculationStatus(m_status.registration());
+            m_controller->signInRouteCalculationInfo(m_info.registration());
+            m_controller->signInRouteCalculationErrorInfo(m_errorInfo.registration());
+            m_controller->signInWaypointInfos(m_waypoints.registration());
+            m_controller->signInDistanceETAChanged(m_eta.registration());
+            m_status.clear();
+            m_info.clear();
+            m_errorInfo.clear();
+            m_waypoints.clear();
+            m_eta.clear();
+            m_controller->onStart();
+        });
+        ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 3; }));
+    }
+
+    void TearDown() override {
+        if (m_controller) onMain([this] { m_controller->onStop(0); });
+        m_agents.stop();
+        m_controller.reset();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+    }
+
+    void onMain(std::function<void()> function) {
+        std::promise<void> done;
+        qz::core::exec::Procedure job([&function, &done](bool run) {
+            if (run) function();
+            done.set_value();
+        });
+        ASSERT_TRUE(m_main.post(job));
+        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
+    }
+
+    bool waitOnMain(std::function<bool()> condition) {
+        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        while (std::chrono::steady_clock::now() < end) {
+            bool holds = false;
+            onMain([&] { holds = condition(); });
+            if (holds) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // On the main agent already.
+    template <class Record>
+    int callHere(void (Routing::*slot)(Routing::Call<Record>),
+                 std::function<void(Record&)> fill = {}) {
+        Record record;
+        record.m_Routine = &recordAnswer<Record>;
+        if (fill) fill(record);
+        answers().clear();
+        (static_cast<Routing&>(*m_controller).*slot)(Routing::Call<Record>(&record));
+        return answers().empty() ? -1 : answers().back();
+    }
+
+    template <class Record>
+    int call(void (Routing::*slot)(Routing::Call<Record>), std::function<void(Record&)> fill = {}) {
+        int status = -1;
+        onMain([&] { status = callHere(slot, fill); });
+        return status;
+    }
+
+    static std::function<void(Routing::StartTourCalculationRecord&)> tour(
+        const std::vector<Stop>& stops) {
+        return [stops](Routing::StartTourCalculationRecord& r) {
+            for (const Stop& s : stops) {
+                RouteInfos::TourElement element;
+                element.location.name = "stop";
+                element.location.coordinate.latitude = s.latitude;
+                element.location.coordinate.longitude = s.longitude;
+                r.m_Argument.tour.push_back(element);
+            }
+        };
+    }
+
+    int startTour(const std::vector<Stop>& stops) {
+        return call<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, tour(stops));
+    }
+
+    int cancel() {
+        return call<Routing::CancelRouteCalculationRecord>(&Routing::CancelRouteCalculation);
+    }
+
+    Status lastStatus() {
+        Status status = Status::UNDEFINED;
+        onMain([&] {
+            auto values = m_status.values();
+            if (!values.empty()) status = values.back().routeCalculationStatus;
+        });
+        return status;
+    }
+
+    RouteInfos::RouteCalculationInfo lastInfo() {
+        RouteInfos::RouteCalculationInfo info;
+        onMain([&] {
+            auto values = m_info.values();
+            if (!values.empty()) info = values.back().routeCalculationInfo;
+        });
+        return info;
+    }
+
+    std::vector<Status> statuses() {
+        std::vector<Status> list;
+        onMain([&] {
+            for (const auto& v : m_status.values()) list.push_back(v.routeCalculationStatus);
+        });
+        return list;
+    }
+
+    std::vector<std::int32_t> errorCodes() {
+        std::vector<std::int32_t> list;
+        onMain([&] {
+            for (const auto& v : m_errorInfo.values())
+                list.push_back(static_cast<std::int32_t>(v.calculationErrorCode));
+        });
+        return list;
+    }
+
+    bool waitForFinal() {
+        return waitOnMain([this] {
+            auto values = m_status.values();
+            return !values.empty() && values.back().routeCalculationStatus != Status::IN_PROGRESS;
+        });
+    }
+
+    std::size_t engineCalls(const char* operation) {
+        return control::callCount("route::Routing", operation);
+    }
+
+    // The route handles of the engine's calls of one operation, in order.
+    std::vector<std::string> handlesOf(const char* operation) {
+        std::vector<std::string> list;
+        for (const control::Call& c : control::calls("route::Routing")) {
+            if (c.operation == operation && c.arguments.size() > 1) list.push_back(c.arguments[1]);
+        }
+        return list;
+    }
+
+    bool waitForEngineCalls(const char* operation, std::size_t count) {
+        return control::waitForCall("route::Routing", operation, count,
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout));
+    }
+
+    qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    CInterfaceFactory m_factory;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    Probe<Routing::RouteCalculationStatusRecord> m_status;
+    Probe<Routing::RouteCalculationInfoRecord> m_info;
+    Probe<Routing::RouteCalculationErrorInfoRecord> m_errorInfo;
+    Probe<Routing::WaypointInfosRecord> m_waypoints;
+    Probe<Routing::DistanceETAChangedRecord> m_eta;
+    std::unique_ptr<BLRouteController> m_controller;
+};
+
+// About 9 km from the stand-in's start; about 800 km (a calculation of more than a second).
+const Stop kNear{48.2, 11.65};
+const Stop kFar{52.52, 13.40};
+
+TEST_F(RouteControllerTest, ATourToCoordinatesCompletesWithItsDistanceAndArrival) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED}));
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_TRUE(errorCodes().empty());
+    EXPECT_EQ(control::operations("route::Routing"),
+              (std::vector<std::string>{"addListener", "addListener", "CreateRoute",
+                                        "SetWaypointsWithRouteOptions", "SetTransportationMeans",
+                                        "CalculateRoute", "GetRouteOverview"}));
+    const auto means = control::calls("route::Routing");
+    EXPECT_EQ(means[4].arguments[2], "384");
+    // One waypoint after the start, replacing the route's list.
+    EXPECT_EQ(means[3].arguments[2], "1");
+    EXPECT_EQ(means[3].arguments[3], "1");
+
+    ASSERT_TRUE(waitOnMain([this] { return !m_eta.values().empty(); }));
+    onMain([this] {
+        const auto route = m_controller->getCurrentRoute();
+        ASSERT_TRUE(route);
+        // The straight line is about 8.7 km; the road is longer, and driven in minutes.
+        EXPECT_GT(route->distanceCm, 900000);
+        EXPECT_LT(route->distanceCm, 1300000);
+        EXPECT_GT(route->timeToDestinationS, 300);
+        EXPECT_LT(route->timeToDestinationS, 1200);
+        const auto eta = m_eta.values().back().wayPointDatas;
+        ASSERT_EQ(eta.size(), 1u);
+        EXPECT_EQ(eta[0].arriveTime, route->timeToDestinationS);
+        EXPECT_EQ(eta[0].etaTime, kNow + route->timeToDestinationS);
+        EXPECT_EQ(static_cast<std::int32_t>(eta[0].distinationToEndMeter),
+                  bl::mgr::common::BLUnitFormatter::roundDistance(route->distanceCm));
+        EXPECT_FALSE(eta[0].distinationToEnd.empty());
+        EXPECT_DOUBLE_EQ(eta[0].coordinate.latitude, kNear.latitude);
+        const auto list = m_waypoints.values().back().waypointInfos.waypointInfos;
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_TRUE(list[0].finalDestination);
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+        EXPECT_FALSE(m_controller->newRoute());
+    });
+}
+
+// Each branch that can fail ends the calculation as failed (never IN_PROGRESS), with the
+// engine's code where it gives one, and deletes the engine route it had created.
+TEST_F(RouteControllerTest, EveryFailureEndsInAFinalStatusAndDeletesItsRoute) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        Stop stop;
+        std::int32_t code;  // -1: none pushed
+        std::size_t deletedRoutes;
+    };
+    const std::vector<Case> cases = {
+        {"create refused",
+         [] {
+             control::scriptReply<EngineRouting>(
+                 "CreateRoute", [](EngineRouting::IListener& l, void* t) { l.onCreateRouteError(t); });
+         },
+         kNear, -1, 0},
+        {"waypoints refused",
+         [] {
+             control::scriptReply<EngineRouting>(
+                 "SetWaypointsWithRouteOptions",
+                 [](EngineRouting::IListener& l, void* t) { l.onSetWaypointsWithRouteOptionsError(t); });
+         },
+         kNear, -1, 1},
+        {"transportation means not processed",
+         [] {
+             control::scriptReply<EngineRouting>(
+                 "SetTransportationMeans", [](EngineRouting::IListener& l, void* t) {
+                     l.onSetTransportationMeansNotProcessed(t);
+                 });
+         },
+         kNear, -1, 1},
+        {"calculation refused",
+         [] {
+             control::scriptReply<EngineRouting>(
+                 "CalculateRoute",
+                 [](EngineRouting::IListener& l, void* t) { l.onCalculateRouteError(t, 306); });
+         },
+         kNear, 306, 1},
+        {"unreachable destination", [] {}, Stop{88.0, 10.0}, 307, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t deletedBefore = engineCalls("DeleteRoute");
+        const std::size_t errorsBefore = errorCodes().size();
+        c.script();
+        ASSERT_EQ(RESULT, startTour({c.stop}));
+        ASSERT_TRUE(waitForFinal());
+        EXPECT_EQ(lastStatus(), Status::COMPLETED);
+        const auto info = lastInfo();
+        EXPECT_EQ(info.status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
+        EXPECT_EQ(info.routeCalculationInfoError, RouteInfos::CalculationInfoError::CALCULATION_FAILED);
+        const auto codes = errorCodes();
+        if (c.code < 0) {
+            EXPECT_EQ(codes.size(), errorsBefore);
+        } else {
+            ASSERT_EQ(codes.size(), errorsBefore + 1);
+            EXPECT_EQ(codes.back(), c.code);
+        }
+        if (c.deletedRoutes > 0) {
+            ASSERT_TRUE(waitForEngineCalls("DeleteRoute", deletedBefore + c.deletedRoutes));
+        }
+        EXPECT_EQ(engineCalls("DeleteRoute"), deletedBefore + c.deletedRoutes);
+        onMain([this] {
+            EXPECT_EQ(m_controller->pendingTickets(), 0u);
+            EXPECT_FALSE(m_controller->newRoute());
+            EXPECT_FALSE(m_controller->getCurrentRoute());
+            // The edited waypoints stay for another try.
+            EXPECT_EQ(m_controller->editRoutePoints().getNumberOfWaypoints(), 1u);
+        });
+    }
+    EXPECT_EQ(engineCalls("DeleteRoute"), 4u);
+}
+
+// A calculation replaced by a newer one deletes its route, and its late failure reaches
+// nobody: the newer one's result stands.
+TEST_F(RouteControllerTest, ASupersededCalculationIsDeletedAndItsStaleFailureIsNotPublished) {
+    ASSERT_EQ(RESULT, startTour({kFar}));
+    ASSERT_TRUE(waitForEngineCalls("CalculateRoute", 1));
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
+    const auto created = handlesOf("SetWaypointsWithRouteOptions");
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(handlesOf("DeleteRoute"), (std::vector<std::string>{created[0]}));
+    const int first = std::stoi(created[0]);
+    ASSERT_TRUE(control::notify<EngineRouting>([first](EngineRouting::IListener& l) {
+        l.onRouteCalculationFailed(static_cast<std::uint8_t>(first), 307);
+    }));
+    onMain([&] {
+        ASSERT_TRUE(m_controller->getCurrentRoute());
+        EXPECT_EQ(std::to_string(m_controller->getCurrentRoute()->getRouteHandle()), created[1]);
+    });
+
+    // The next adopted route replaces this one, which is deleted then. Engine events come in
+    // order, so the stale failure has been heard by the time this calculation ends.
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 5; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_TRUE(errorCodes().empty());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 2));
+    EXPECT_EQ(handlesOf("DeleteRoute")[1], created[1]);
+}
+
+// A cancel at any step of the chain ends the calculation as cancelled, deletes the route once
+// the engine has created it, and nothing of that calculation is published afterwards.
+TEST_F(RouteControllerTest, CancelEndsTheCalculationAtEveryStep) {
+    struct Case {
+        const char* name;
+        const char* waitFor;  // the engine request to wait for before cancelling; null: none
+    };
+    const std::vector<Case> cases = {
+        {"before the route exists", nullptr},
+        {"while calculating", "CalculateRoute"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t deletedBefore = engineCalls("DeleteRoute");
+        const std::size_t waypointsBefore = engineCalls("SetWaypointsWithRouteOptions");
+        const std::size_t calculationsBefore = engineCalls(c.waitFor ? c.waitFor : "CreateRoute");
+        onMain([&] {
+            // Start and cancel in one job: CreateRoute is not answered yet.
+            callHere<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation,
+                                                          tour({kFar}));
+            if (c.waitFor == nullptr) {
+                callHere<Routing::CancelRouteCalculationRecord>(&Routing::CancelRouteCalculation);
+            }
+        });
+        if (c.waitFor != nullptr) {
+            ASSERT_TRUE(waitForEngineCalls(c.waitFor, calculationsBefore + 1));
+            EXPECT_EQ(RESULT, cancel());
+            EXPECT_EQ(engineCalls("CancelRouteCalculation"), 1u);
+        }
+        ASSERT_TRUE(waitForEngineCalls("DeleteRoute", deletedBefore + 1));
+        EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+        EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::NOT_STARTED);
+        // The engine's answers to the cancelled chain (and its cancelled failure) change nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+        EXPECT_TRUE(errorCodes().empty());
+        onMain([this] {
+            EXPECT_EQ(m_controller->pendingTickets(), 0u);
+            EXPECT_FALSE(m_controller->newRoute());
+            EXPECT_FALSE(m_controller->getCurrentRoute());
+        });
+        if (c.waitFor == nullptr) {
+            EXPECT_EQ(engineCalls("SetWaypointsWithRouteOptions"), waypointsBefore);
+        }
+    }
+    // With nothing in progress a cancel is answered and sends nothing.
+    const std::size_t before = statuses().size();
+    EXPECT_EQ(RESULT, cancel());
+    EXPECT_EQ(statuses().size(), before);
+    EXPECT_EQ(engineCalls("CancelRouteCalculation"), 1u);
+}
+
+// Tours and waypoint edits check what they are given: a bad coordinate or index is answered
+// with an error and changes nothing; good edits change the list, and one with recalculation
+// calculates it.
+TEST_F(RouteControllerTest, ToursAndWaypointEditsRefuseBadArgumentsWithAnError) {
+    EXPECT_EQ(ERROR, startTour({}));
+    EXPECT_EQ(ERROR, startTour({kNear, Stop{91.0, 0.0}}));
+    EXPECT_EQ(engineCalls("CreateRoute"), 0u);
+
+    const Stop a{48.20, 11.60}, b{48.21, 11.61}, c{48.22, 11.62};
+    ASSERT_EQ(RESULT, startTour({a, b, c}));
+    ASSERT_TRUE(waitForFinal());
+    using Mode = RouteInfos::WaypointEditMode;
+    struct Edit {
+        const char* name;
+        std::function<int()> run;
+        int expected;
+    };
+    const std::vector<Edit> edits = {
+        {"delete beyond the list",
+         [&] {
+             return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
+                 r.m_Argument.waypointIndexList = {0, 7};
+                 r.m_Argument.waypointEditMode = Mode::WITHOUT_RECALCULATION;
+             });
+         },
+         ERROR},
+        {"delete nothing",
+         [&] { return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints); }, ERROR},
+        {"move beyond the list",
+         [&] {
+             return call<Routing::MoveWaypointRecord>(&Routing::MoveWaypoint, [](auto& r) {
+                 r.m_Argument.fromOldIndex = 0;
+                 r.m_Argument.toNewIndex = 3;
+             });
+         },
+         ERROR},
+        {"criterion beyond the list",
+         [&] {
+             return call<Routing::SetRouteCriterionForWaypointRecord>(
+                 &Routing::SetRouteCriterionForWaypoint, [](auto& r) { r.m_Argument.index = 3; });
+         },
+         ERROR},
+        {"move 1 to 2",
+         [&] {
+             return call<Routing::MoveWaypointRecord>(&Routing::MoveWaypoint, [](auto& r) {
+                 r.m_Argument.fromOldIndex = 1;
+                 r.m_Argument.toNewIndex = 2;
+             });
+         },
+         RESULT},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.run(), e.expected);
+    }
+    onMain([&] {
+        const auto list = m_waypoints.values().back().waypointInfos.waypointInfos;
+        ASSERT_EQ(list.size(), 3u);
+        EXPECT_DOUBLE_EQ(list[0].coordinate.latitude, a.latitude);
+        EXPECT_DOUBLE_EQ(list[1].coordinate.latitude, c.latitude);
+        EXPECT_DOUBLE_EQ(list[2].coordinate.latitude, b.latitude);
+        EXPECT_TRUE(list[2].finalDestination);
+        EXPECT_FALSE(list[1].finalDestination);
+    });
+    EXPECT_EQ(engineCalls("CreateRoute"), 1u);
+
+    // Deleting the first with recalculation calculates the two that are left.
+    EXPECT_EQ(RESULT, call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [](auto& r) {
+                  r.m_Argument.waypointIndexList = {0};
+                  r.m_Argument.waypointEditMode = Mode::WITH_RECALCULATION;
+              }));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    const auto waypointCalls = control::calls("route::Routing");
+    std::string lastCount;
+    for (const auto& c2 : waypointCalls)
+        if (c2.operation == "SetWaypointsWithRouteOptions") lastCount = c2.arguments[3];
+    EXPECT_EQ(lastCount, "2");
+    onMain([this] {
+        bl::mgr::common::BLRoute route;
+        EXPECT_EQ(m_controller->getCalculatedRoute(route), 1);
+        EXPECT_EQ(route.getNumberOfWaypoints(), 2u);
+    });
+}
+
+// The engine lost outside a stop stops the controller; its routes go with it.
+TEST_F(RouteControllerTest, LosingTheEngineStopsTheController) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    control::setAvailability<EngineRouting>(control::Availability::UNAVAILABLE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 7; }));
+    onMain([this] { EXPECT_FALSE(m_controller->getCurrentRoute()); });
+    EXPECT_EQ(engineCalls("DeleteRoute"), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include "RoutingStandIn.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qz::platform {
+namespace {
+
+namespace pellium = sdk::com::quellor::pellium;
+namespace route = pellium::route;
+
+// The waypoint attributes that carry the coordinate, in degrees.
+constexpr pellium::AttributeId kLatitude = 160;
+constexpr pellium::AttributeId kLongitude = 161;
+// Each leg is cut into this many segments.
+constexpr int kSegmentsPerLeg = 3;
+// Roads end this far from the poles.
+constexpr double kLastRoadLatitude = 85.0;
+
+double haversineMetres(const RoutingStandIn::Point& a, const RoutingStandIn::Point& b) {
+    const double radius = 6371000.0;
+    const double toRadians = M_PI / 180.0;
+    const double dLat = (b.latitude - a.latitude) * toRadians;
+    const double dLon = (b.longitude - a.longitude) * toRadians;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(a.latitude * toRadians) * std::cos(b.latitude * toRadians) *
+                         std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+bool readDegrees(const route::WaypointDescription& waypoint, pellium::AttributeId id,
+                 double& value) {
+    const auto it = waypoint.attributes.find(id);
+    if (it == waypoint.attributes.end()) return false;
+    const double* degrees = boost::get<double>(&it->second);
+    if (degrees == nullptr) return false;
+    value = *degrees;
+    return true;
+}
+
+}  // namespace
+
+RoutingStandIn::RoutingStandIn(EngineCore& core)
+    : ServiceStandIn(core, "route::Routing"), m_timerThread([this] { runTimer(); }) {}
+
+RoutingStandIn::~RoutingStandIn() { detach(); }
+
+void RoutingStandIn::detach() {
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        m_timerStopping = true;
+        m_timers.clear();
+    }
+    m_timerWake.notify_all();
+    if (m_timerThread.joinable()) m_timerThread.join();
+    ServiceStandIn::detach();
+}
+
+void RoutingStandIn::postAfter(std::chrono::milliseconds delay, std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        if (m_timerStopping) return;
+        m_timers.emplace(std::chrono::steady_clock::now() + delay, std::move(job));
+    }
+    m_timerWake.notify_all();
+}
+
+void RoutingStandIn::runTimer() {
+    std::unique_lock<std::mutex> lock(m_timerMutex);
+    while (!m_timerStopping) {
+        if (m_timers.empty()) {
+            m_timerWake.wait(lock);
+            continue;
+        }
+        const auto due = m_timers.begin()->first;
+        if (std::chrono::steady_clock::now() < due) {
+            m_timerWake.wait_until(lock, due);
+            continue;
+        }
+        std::function<void()> job = std::move(m_timers.begin()->second);
+        m_timers.erase(m_timers.begin());
+        core().thread().post(std::move(job));
+    }
+}
+
+std::vector<RoutingStandIn::Segment> RoutingStandIn::planRoute(const std::vector<Point>& points) {
+    std::vector<Segment> segments;
+    Point from{kStartLatitude, kStartLongitude};
+    for (const Point& to : points) {
+        if (!std::isfinite(to.latitude) || !std::isfinite(to.longitude) ||
+            std::fabs(to.latitude) > kLastRoadLatitude || std::fabs(to.longitude) > 180.0) {
+            return {};
+        }
+        const double leg = haversineMetres(from, to) * kRoadFactor;
+        for (int i = 0; i < kSegmentsPerLeg; ++i) {
+            Segment segment;
+            segment.lengthMetres = leg / kSegmentsPerLeg;
+            segment.seconds =
+                static_cast<int32_t>(std::lround(segment.lengthMetres / kSpeedMetresPerSecond));
+            segments.push_back(segment);
+        }
+        from = to;
+    }
+    return segments;
+}
+
+RoutingStandIn::RouteHandle RoutingStandIn::newHandle() {
+    if (m_routes.size() >= kMaxRoutes) return 0;
+    RouteHandle handle = m_lastHandle;
+    do {
+        handle = static_cast<RouteHandle>(handle == 255 ? 1 : handle + 1);
+    } while (m_routes.count(handle) != 0);
+    m_lastHandle = handle;
+    m_routes[handle];
+    return handle;
+}
+
+RoutingStandIn::RequestId RoutingStandIn::createRoute(SessionHandle session, Ticket ticket) {
+    return request(
+        "CreateRoute", {std::to_string(session)}, ticket,
+        [this] {
+            const RouteHandle handle = newHandle();
+            if (handle == 0) return Reply([](Listener& l, Ticket t) { l.onCreateRouteError(t); });
+            return Reply([handle](Listener& l, Ticket t) { l.onCreateRoute(t, handle); });
+        },
+        [](Listener& l, Ticket t) { l.onCreateRouteNotProcessed(t); });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::setWaypointsWithRouteOptions(
+    SessionHandle session, RouteHandle route, uint32_t mode, const WaypointDescriptions& waypoints,
+    Ticket ticket) {
+    std::vector<Point> points;
+    bool readable = true;
+    for (const auto& waypoint : waypoints) {
+        Point point;
+        readable = readable && readDegrees(waypoint, kLatitude, point.latitude) &&
+                   readDegrees(waypoint, kLongitude, point.longitude);
+        points.push_back(point);
+    }
+    return request(
+        "SetWaypointsWithRouteOptions",
+        {std::to_string(session), std::to_string(route), std::to_string(mode),
+         std::to_string(waypoints.size())},
+        ticket,
+        [this, route, points, readable] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || !readable || points.empty()) {
+                return Reply([](Listener& l, Ticket t) { l.onSetWaypointsWithRouteOptionsError(t); });
+            }
+            it->second.waypoints = points;
+            return Reply([](Listener& l, Ticket t) { l.onSetWaypointsWithRouteOptions(t); });
+        },
+        [](Listener& l, Ticket t) { l.onSetWaypointsWithRouteOptionsNotProcessed(t); });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::setTransportationMeans(SessionHandle session,
+                                                                 RouteHandle route,
+                                                                 const std::vector<int32_t>& means,
+                                                                 Ticket ticket) {
+    std::vector<std::string> arguments{std::to_string(session), std::to_string(route)};
+    for (int32_t m : means) arguments.push_back(std::to_string(m));
+    return request(
+        "SetTransportationMeans", arguments, ticket,
+        [this, route, means] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || means.empty()) {
+                return Reply([](Listener& l, Ticket t) { l.onSetTransportationMeansError(t); });
+            }
+            it->second.hasTransportationMeans = true;
+            return Reply([](Listener& l, Ticket t) { l.onSetTransportationMeans(t); });
+        },
+        [](Listener& l, Ticket t) { l.onSetTransportationMeansNotProcessed(t); });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::calculateRoute(SessionHandle session, RouteHandle route,
+                                                         Ticket ticket) {
+    return request(
+        "CalculateRoute", {std::to_string(session), std::to_string(route)}, ticket,
+        [this, route] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || it->second.waypoints.empty()) {
+                return Reply([](Listener& l, Ticket t) {
+                    l.onCalculateRouteError(t, route::CALCULATION_ERROR_INVALID);
+                });
+            }
+            Route& state = it->second;
+            state.calculating = true;
+            state.segments.clear();
+            const uint32_t calculation = ++state.calculation;
+            std::vector<Segment> planned = planRoute(state.waypoints);
+            double metres = 0;
+            for (const Segment& s : planned) metres += s.lengthMetres;
+            const auto delay = std::chrono::milliseconds(
+                static_cast<long>(metres / 1000.0 * kCalculationMillisecondsPerKilometre));
+            postAfter(delay, [this, route, calculation] { finishCalculation(route, calculation); });
+            return Reply([route](Listener& l, Ticket t) {
+                l.onCalculateRoute(t);
+                l.onRouteCalculationProgressUpdate(route, 1, 0);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onCalculateRouteNotProcessed(t); });
+}
+
+void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) {
+    const auto it = m_routes.find(route);
+    if (it == m_routes.end() || it->second.calculation != calculation || !it->second.calculating) {
+        return;
+    }
+    Route& state = it->second;
+    state.calculating = false;
+    state.segments = planRoute(state.waypoints);
+    if (state.segments.empty()) {
+        broadcastEvent([route](Listener& l) {
+            l.onRouteCalculationFailed(route, route::CALCULATION_ERROR_UNREACHABLE_DESTINATION);
+        });
+        return;
+    }
+    // Every road preference is met: the result names none.
+    broadcastEvent([route](Listener& l) {
+        l.onRouteCalculationProgressUpdate(route, 2, 100);
+        l.onRouteCalculationSuccessful(route, route::CalculationResult());
+    });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::cancelRouteCalculation(SessionHandle session,
+                                                                 RouteHandle route, Ticket ticket) {
+    return request(
+        "CancelRouteCalculation", {std::to_string(session), std::to_string(route)}, ticket,
+        [this, route] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end()) {
+                return Reply([](Listener& l, Ticket t) { l.onCancelRouteCalculationError(t); });
+            }
+            const bool wasCalculating = it->second.calculating;
+            it->second.calculating = false;
+            ++it->second.calculation;
+            return Reply([route, wasCalculating](Listener& l, Ticket t) {
+                l.onCancelRouteCalculation(t);
+                if (wasCalculating) {
+                    l.onRouteCalculationFailed(route, route::CALCULATION_ERROR_CANCELLED);
+                }
+            });
+        },
+        [](Listener& l, Ticket t) { l.onCancelRouteCalculationNotProcessed(t); });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::deleteRoute(SessionHandle session, RouteHandle route,
+                                                      Ticket ticket) {
+    return request(
+        "DeleteRoute", {std::to_string(session), std::to_string(route)}, ticket,
+        [this, route] {
+            if (m_routes.erase(route) == 0) {
+                return Reply([](Listener& l, Ticket t) { l.onDeleteRouteError(t); });
+            }
+            return Reply([](Listener& l, Ticket t) { l.onDeleteRoute(t); });
+        },
+        [](Listener& l, Ticket t) { l.onDeleteRouteNotProcessed(t); });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::getRouteOverview(SessionHandle session,
+                                                           RouteHandle route,
+                                                           const std::vector<uint16_t>& keys,
+                                                           Ticket ticket) {
+    return request(
+        "GetRouteOverview",
+        {std::to_string(session), std::to_string(route), std::to_string(keys.size())}, ticket,
+        [this, route, keys] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || it->second.segments.empty()) {
+                return Reply([](Listener& l, Ticket t) { l.onGetRouteOverviewError(t); });
+            }
+            double metres = 0;
+            int32_t seconds = 0;
+            for (const Segment& s : it->second.segments) {
+                metres += s.lengthMetres;
+                seconds += s.seconds;
+            }
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            const int32_t secondOfDay = static_cast<int32_t>(
+                std::chrono::duration_cast<std::chrono::seconds>(now).count() % 86400);
+            route::RouteOverview all;
+            all[399] = metres;
+            all[398] = seconds;
+            all[395] = static_cast<int32_t>(it->second.segments.size());
+            all[394] = static_cast<int32_t>((secondOfDay + seconds) % 86400);
+            all[393] = static_cast<int32_t>(0);
+            route::RouteOverview overview;
+            for (uint16_t key : keys) {
+                const auto value = all.find(key);
+                if (value != all.end()) overview.insert(*value);
+            }
+            return Reply([overview](Listener& l, Ticket t) { l.onGetRouteOverview(t, overview); });
+        },
+        [](Listener& l, Ticket t) { l.onGetRouteOverviewNotProcessed(t); });
+}
+
+}  // namespace qz::platform

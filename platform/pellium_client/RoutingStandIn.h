@@ -1,0 +1,98 @@
+#pragma once
+
+// Stand-in of the engine's route calculation. Routes live on the engine thread: a created route
+// takes waypoints and a transportation means, and a calculation runs from the stand-in's start
+// position through the waypoints' coordinates. Its result is a plausible road route: the
+// straight legs lengthened by a road factor, driven at a town-and-country speed, cut into a
+// handful of segments. A calculation takes simulated time (a few milliseconds per kilometre),
+// so that a caller can cancel it; a destination beyond 85 degrees of latitude has no roads and
+// fails as unreachable.
+
+#include "ServiceStandIn.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qz::platform {
+
+class RoutingStandIn final : public ServiceStandIn<sdk::com::quellor::pellium::route::Routing> {
+public:
+    using SessionHandle = sdk::com::quellor::pellium::route::SessionHandle;
+    using RouteHandle = sdk::com::quellor::pellium::route::RouteHandle;
+    using WaypointDescriptions = sdk::com::quellor::pellium::route::WaypointDescriptions;
+
+    // Where every route starts (the stand-in engine's own vehicle position), in degrees.
+    static constexpr double kStartLatitude = 48.137154;
+    static constexpr double kStartLongitude = 11.576124;
+    // Roads are longer than the straight line, and slower than a motorway.
+    static constexpr double kRoadFactor = 1.25;
+    static constexpr double kSpeedMetresPerSecond = 19.0;
+    static constexpr double kCalculationMillisecondsPerKilometre = 2.0;
+    // Live routes at most; a further createRoute fails.
+    static constexpr std::size_t kMaxRoutes = 32;
+
+    explicit RoutingStandIn(EngineCore& core);
+    ~RoutingStandIn() override;
+
+    void detach() override;
+
+    // Journal arguments: handles, counts and modes; coordinates stay out.
+    RequestId createRoute(SessionHandle session, Ticket ticket) override;
+    RequestId setWaypointsWithRouteOptions(SessionHandle session, RouteHandle route,
+                                           uint32_t mode, const WaypointDescriptions& waypoints,
+                                           Ticket ticket) override;
+    RequestId setTransportationMeans(SessionHandle session, RouteHandle route,
+                                     const std::vector<int32_t>& means, Ticket ticket) override;
+    RequestId calculateRoute(SessionHandle session, RouteHandle route, Ticket ticket) override;
+    RequestId cancelRouteCalculation(SessionHandle session, RouteHandle route,
+                                     Ticket ticket) override;
+    RequestId deleteRoute(SessionHandle session, RouteHandle route, Ticket ticket) override;
+    RequestId getRouteOverview(SessionHandle session, RouteHandle route,
+                               const std::vector<uint16_t>& keys, Ticket ticket) override;
+
+    struct Point {
+        double latitude = 0;
+        double longitude = 0;
+    };
+    struct Segment {
+        double lengthMetres = 0;
+        int32_t seconds = 0;
+    };
+    // The road route from the start through the points; empty when a point has no roads.
+    static std::vector<Segment> planRoute(const std::vector<Point>& points);
+
+private:
+    struct Route {
+        std::vector<Point> waypoints;
+        bool hasTransportationMeans = false;
+        // Counts up with every calculation, so that a superseded or cancelled one ends quietly.
+        uint32_t calculation = 0;
+        bool calculating = false;
+        std::vector<Segment> segments;
+    };
+
+    // Engine thread only.
+    RouteHandle newHandle();
+    void finishCalculation(RouteHandle route, uint32_t calculation);
+
+    // Runs job on the engine thread after the delay; dropped once detached.
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> job);
+    void runTimer();
+
+    std::map<RouteHandle, Route> m_routes;
+    RouteHandle m_lastHandle = 0;
+
+    std::mutex m_timerMutex;
+    std::condition_variable m_timerWake;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_timers;
+    bool m_timerStopping = false;
+    std::thread m_timerThread;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,207 @@
+// The stand-in engine's route calculation: a created route takes waypoints, is calculated into
+// a plausible road route, reports its overview, and is deleted; what cannot be done is answered
+// with an error, and a cancelled or unreachable calculation fails with its code.
+
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+using pellium::Ticket;
+using Routing = pellium::route::Routing;
+// The stand-in's road speed, metres per second.
+const double kRoadSpeed = 19.0;
+
+// Writes each answer as a line; pulls on the engine thread.
+class RoutingRecorder : public Routing::IListener {
+public:
+    void onCreateRoute(Ticket, pellium::route::RouteHandle route) override {
+        add("onCreateRoute " + std::to_string(route));
+    }
+    void onCreateRouteError(Ticket) override { add("onCreateRouteError"); }
+    void onSetWaypointsWithRouteOptions(Ticket) override { add("onSetWaypointsWithRouteOptions"); }
+    void onSetWaypointsWithRouteOptionsError(Ticket) override {
+        add("onSetWaypointsWithRouteOptionsError");
+    }
+    void onSetTransportationMeans(Ticket) override { add("onSetTransportationMeans"); }
+    void onSetTransportationMeansError(Ticket) override { add("onSetTransportationMeansError"); }
+    void onCalculateRoute(Ticket) override { add("onCalculateRoute"); }
+    void onCalculateRouteError(Ticket, int32_t code) override {
+        add("onCalculateRouteError " + std::to_string(code));
+    }
+    void onCancelRouteCalculation(Ticket) override { add("onCancelRouteCalculation"); }
+    void onDeleteRoute(Ticket) override { add("onDeleteRoute"); }
+    void onDeleteRouteError(Ticket) override { add("onDeleteRouteError"); }
+    void onGetRouteOverview(Ticket, const pellium::route::RouteOverview& overview) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_overview = overview;
+        m_events.push_back("onGetRouteOverview");
+        m_changed.notify_all();
+    }
+    void onGetRouteOverviewError(Ticket) override { add("onGetRouteOverviewError"); }
+    void onRouteCalculationSuccessful(pellium::route::RouteHandle route,
+                                      const pellium::route::CalculationResult&) override {
+        add("onRouteCalculationSuccessful " + std::to_string(route));
+    }
+    void onRouteCalculationFailed(pellium::route::RouteHandle route, int32_t code) override {
+        add("onRouteCalculationFailed " + std::to_string(route) + " " + std::to_string(code));
+    }
+    void onRouteCalculationProgressUpdate(pellium::route::RouteHandle, int32_t status,
+                                          int32_t progress) override {
+        add("progress " + std::to_string(status) + " " + std::to_string(progress));
+    }
+    void onAvailable(Routing*) override { add("onAvailable"); }
+    void onEventsPending(Routing* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+
+    // The events after the first `from`, once `count` of them have arrived.
+    std::vector<std::string> after(std::size_t from, std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10),
+                           [&] { return m_events.size() >= from + count; });
+        return std::vector<std::string>(m_events.begin() + static_cast<long>(std::min(from, m_events.size())),
+                                        m_events.end());
+    }
+    pellium::route::RouteOverview overview() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_overview;
+    }
+
+private:
+    void add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+    pellium::route::RouteOverview m_overview;
+};
+
+pellium::route::WaypointDescriptions waypointsAt(const std::vector<std::pair<double, double>>& points) {
+    pellium::route::WaypointDescriptions list;
+    for (const auto& p : points) {
+        pellium::route::WaypointDescription w;
+        w.attributes[160] = p.first;
+        w.attributes[161] = p.second;
+        list.push_back(w);
+    }
+    return list;
+}
+
+class RoutingStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        control::setAvailability<Routing>(control::Availability::AVAILABLE);
+        m_client = qz_sdk_createPelliumClient();
+        m_routing = m_client->getRouting();
+        ASSERT_TRUE(m_routing->addListener(&m_recorder));
+        ASSERT_EQ(m_recorder.after(0, 1), (std::vector<std::string>{"onAvailable"}));
+        m_seen = 1;
+    }
+    void TearDown() override {
+        m_routing->removeListener(&m_recorder);
+        m_client->release();
+        control::reset();
+    }
+    std::vector<std::string> next(std::size_t count) {
+        auto events = m_recorder.after(m_seen, count);
+        m_seen += events.size();
+        return events;
+    }
+
+    qz::sdk::PelliumClient* m_client = nullptr;
+    Routing* m_routing = nullptr;
+    RoutingRecorder m_recorder;
+    std::size_t m_seen = 0;
+};
+
+TEST_F(RoutingStandInTest, ACalculatedRouteHasPlausibleLengthTimeAndSegments) {
+    m_routing->createRoute(1, nullptr);
+    ASSERT_EQ(next(1), (std::vector<std::string>{"onCreateRoute 1"}));
+    // Two stops: about 8.7 km, then about 11 km further.
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{48.2, 11.65}, {48.3, 11.65}}),
+                                            nullptr);
+    m_routing->setTransportationMeans(1, 1, {384}, nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(6), (std::vector<std::string>{"onSetWaypointsWithRouteOptions",
+                                                 "onSetTransportationMeans", "onCalculateRoute",
+                                                 "progress 1 0", "progress 2 100",
+                                                 "onRouteCalculationSuccessful 1"}));
+    m_routing->getRouteOverview(1, 1, {399, 398, 395, 394, 393}, nullptr);
+    ASSERT_EQ(next(1), (std::vector<std::string>{"onGetRouteOverview"}));
+    const auto overview = m_recorder.overview();
+    ASSERT_EQ(overview.size(), 5u);
+    const double metres = boost::get<double>(overview.at(399));
+    EXPECT_GT(metres, 1.1 * 19800);
+    EXPECT_LT(metres, 1.4 * 19800);
+    const int32_t seconds = boost::get<int32_t>(overview.at(398));
+    EXPECT_NEAR(seconds, metres / kRoadSpeed, 3);
+    EXPECT_EQ(boost::get<int32_t>(overview.at(395)), 6);
+    EXPECT_EQ(boost::get<int32_t>(overview.at(393)), 0);
+
+    m_routing->deleteRoute(1, 1, nullptr);
+    m_routing->deleteRoute(1, 1, nullptr);
+    m_routing->getRouteOverview(1, 1, {399}, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"onDeleteRoute", "onDeleteRouteError",
+                                                 "onGetRouteOverviewError"}));
+    EXPECT_EQ(control::operations("route::Routing"),
+              (std::vector<std::string>{"addListener", "CreateRoute",
+                                        "SetWaypointsWithRouteOptions", "SetTransportationMeans",
+                                        "CalculateRoute", "GetRouteOverview", "DeleteRoute",
+                                        "DeleteRoute", "GetRouteOverview"}));
+}
+
+TEST_F(RoutingStandInTest, WhatCannotBeCalculatedIsAnsweredWithAnErrorOrAFailure) {
+    // Requests on a route that does not exist.
+    m_routing->setWaypointsWithRouteOptions(1, 9, 1, waypointsAt({{48.2, 11.6}}), nullptr);
+    m_routing->setTransportationMeans(1, 9, {384}, nullptr);
+    m_routing->calculateRoute(1, 9, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"onSetWaypointsWithRouteOptionsError",
+                                                 "onSetTransportationMeansError",
+                                                 "onCalculateRouteError 0"}));
+    // A route without waypoints, and waypoints without a coordinate.
+    m_routing->createRoute(1, nullptr);
+    ASSERT_EQ(next(1), (std::vector<std::string>{"onCreateRoute 1"}));
+    m_routing->calculateRoute(1, 1, nullptr);
+    pellium::route::WaypointDescriptions noCoordinate(1);
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, noCoordinate, nullptr);
+    EXPECT_EQ(next(2), (std::vector<std::string>{"onCalculateRouteError 0",
+                                                 "onSetWaypointsWithRouteOptionsError"}));
+    // No roads near the pole.
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{88.0, 10.0}}), nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(4), (std::vector<std::string>{"onSetWaypointsWithRouteOptions",
+                                                 "onCalculateRoute", "progress 1 0",
+                                                 "onRouteCalculationFailed 1 307"}));
+    // A long calculation cancelled fails as cancelled, and its result never comes.
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{52.52, 13.40}}), nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"onSetWaypointsWithRouteOptions",
+                                                 "onCalculateRoute", "progress 1 0"}));
+    m_routing->cancelRouteCalculation(1, 1, nullptr);
+    EXPECT_EQ(next(2), (std::vector<std::string>{"onCancelRouteCalculation",
+                                                 "onRouteCalculationFailed 1 310"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    m_routing->deleteRoute(1, 1, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"onDeleteRoute"}));
+}
+
+}  // namespace
