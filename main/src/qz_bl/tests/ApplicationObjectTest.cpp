@@ -129,6 +129,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getRouting(), nullptr);
     EXPECT_EQ(bl->getRouteInfosExtension(), nullptr);
     EXPECT_EQ(bl->getLocationInput(), nullptr);
+    EXPECT_EQ(bl->getMap(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getGuidance(), nullptr);
     EXPECT_EQ(bl->getCluster(), nullptr);
@@ -154,7 +155,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderEngineering", "FCallCppProviderEtcExtension",
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
-                              "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
+                              "FCallCppProviderMap", "FCallCppProviderPosition", "FCallCppProviderRouteInfosExtension",
                               "FCallCppProviderRouting",
                               "FCallCppProviderWrapperControl",
                               "FCallCppProviderWrapperKeyboardControl",

@@ -130,6 +130,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderGuidance",
                                                 "JsonWsProviderLifecycle",
                                                 "JsonWsProviderLocationInput",
+                                                "JsonWsProviderMap",
                                                 "JsonWsProviderPosition",
                                                 "JsonWsProviderRouteInfosExtension",
                                                 "JsonWsProviderRouting",
