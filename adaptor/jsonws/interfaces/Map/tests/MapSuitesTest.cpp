@@ -1,10 +1,8 @@
-// Map over JSON: the generic provider and facade cases.
+// Map over JSON: the generic provider cases (the facade's are with its own tests).
 
-#include "FacadeSuites.h"
 #include "JsonProviderSuites.h"
 
 #include "idl/jsonws/navigation/MapProvider.h"
 #include "idl/testing/navigation/Map.h"
 
 QZ_JSON_PROVIDER_TESTS(navigation, Map);
-QZ_JSON_FACADE_TESTS(navigation, Map);
