@@ -131,6 +131,7 @@ TEST_F(ApplicationObject, GettersAnswerNullAndSettersAcceptBeforeStart) {
     EXPECT_EQ(bl->getSafetyExtension(), nullptr);
     EXPECT_EQ(bl->getSpeech(), nullptr);
     EXPECT_EQ(bl->getLocationInput(), nullptr);
+    EXPECT_EQ(bl->getMap(), nullptr);
     EXPECT_EQ(bl->getEtcExtension(), nullptr);
     EXPECT_EQ(bl->getEvCsPPoi(), nullptr);
     EXPECT_EQ(bl->getNavDataUpdate(), nullptr);
@@ -164,6 +165,7 @@ TEST(InProcessFactories, AreRegisteredAtLoadInTableOrder) {
                               "FCallCppProviderEvCsPPoi",
                               "FCallCppProviderFreeTextSearch", "FCallCppProviderGuidance",
                               "FCallCppProviderLifecycle", "FCallCppProviderLocationInput",
+                              "FCallCppProviderMap",
                               "FCallCppProviderNavDataUpdate",
                               "FCallCppProviderNavMiddleware", "FCallCppProviderNaviCloud",
                               "FCallCppProviderPOI",

@@ -131,6 +131,7 @@ TEST(JsonWsProviderManager, ServedInterfacesAreRegisteredAtLoadInTableOrder) {
                                                 "JsonWsProviderGuidance",
                                                 "JsonWsProviderLifecycle",
                                                 "JsonWsProviderLocationInput",
+                                                "JsonWsProviderMap",
                                                 "JsonWsProviderNavDataUpdate",
                                                 "JsonWsProviderNavMiddleware",
                                                 "JsonWsProviderNaviCloud",

@@ -25,6 +25,7 @@
 #include "idl/sdk/navigation/Guidance.h"
 #include "idl/sdk/navigation/Lifecycle.h"
 #include "idl/sdk/navigation/LocationInput.h"
+#include "idl/sdk/navigation/Map.h"
 #include "idl/sdk/navigation/NavDataUpdate.h"
 #include "idl/sdk/navigation/NavMiddleware.h"
 #include "idl/sdk/navigation/NaviCloud.h"
@@ -440,6 +441,22 @@ TEST_F(StartStop, DeployedRoutingProvidersGiveANewClientPerCallUntilStop) {
     ASSERT_EQ(m_Bl->stop(), 0);
     EXPECT_EQ(m_Bl->getRouting(), nullptr) << "not after stop";
     EXPECT_EQ(m_Bl->getRouteInfosExtension(), nullptr) << "not after stop";
+}
+
+// Nothing publishes Map in this script: its provider still hands out clients, a new one per call,
+// until stop.
+TEST_F(StartStop, DeployedMapProviderGivesANewClientPerCallUntilStop) {
+    configure(script("map.json"));
+    ASSERT_EQ(m_Bl->start(), 0);
+    qz::sdk::com::quellor::navigation::Map* map = m_Bl->getMap();
+    qz::sdk::com::quellor::navigation::Map* second = m_Bl->getMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(map, second);
+    map->reset();
+    second->reset();
+    ASSERT_EQ(m_Bl->stop(), 0);
+    EXPECT_EQ(m_Bl->getMap(), nullptr) << "not after stop";
 }
 
 // Nothing publishes these interfaces in this script: their providers still hand out clients,
