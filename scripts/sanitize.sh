@@ -32,32 +32,11 @@ ASAN_OPEN=(
   # object ("invalid vptr" at libstdc++'s shared_ptr_base.h:604). The runtime cannot suppress
   # a report on an object it could not read. (qzcl/mgr_timer/tests/TimerManagerTest.cpp:213)
   'Timers\.ASubscriberIsToldWhenItsTimerCannotRun'
-  # LeakSanitizer: a deployed BL leaves a reference cycle behind at stop (an agent of the
-  # deployment, a job queued on it by a Persistence client object's availability callback, and
-  # the Persistence client object of the destination memory controller with its Status
-  # registration). Every test that deploys the whole main manager, in process or through the
-  # host, reports it (the host then exits non-zero). (mgr/bl/mainmanager/src/BLMainManager.cpp:163,
-  # :172; qzcl/src/comm/DynamicProxyBase.cpp:28)
-  'MainManagerDeployed\..*'
-  'BringUp\..*'
-  'Engine/BringUpFault\..*'
-  'HostStart\.APortThatIsTakenExitsWithStatus2AndSaysWhereAndWhy'
-  'Signals/HostProcess\..*'
-  'HmiClient\..*'
   # Under AddressSanitizer at full load, a client endpoint's connection sometimes outlives the
   # wait for its close after finish (iface/adaptor/jsonws/tests/ManagerTest.cpp:165).
   'Manager\.PortZeroWithRemotesStartsOnlyTheValidClients'
 )
-TSAN_OPEN=(
-  # ThreadSanitizer: the destination memory controller's persistence callbacks, on the
-  # persistency manager's agent, read the lifecycle controller's system state while the
-  # lifecycle's agent writes it (mgr/bl/lifecycle/src/BLLifecycleClients.cpp:31 against
-  # BLLifecycleController::getSystemState through ILifecycleClientPersistence). Every test
-  # that deploys the whole main manager can show it.
-  'MainManagerDeployed\..*'
-  'BringUp\..*'
-  'Engine/BringUpFault\..*'
-)
+TSAN_OPEN=()
 
 supp="$top/scripts/sanitizers"
 with_supp() {  # <options> <tool>: appends the tool's suppressions file when there is one
