@@ -20,8 +20,9 @@ def is_module_name(stem):
 
 
 class Entry:
-    def __init__(self, module, role, json_adaptor, deploy, proxy, controller):
+    def __init__(self, module, role, json_adaptor, deploy, proxy, controller, facade=False):
         self.module = module
+        self.facade = facade  # a served interface that also gets its in-process facade
         self.json_adaptor = json_adaptor
         self.role = role  # "facade" or "provider"
         self.deploy = deploy  # adaptor kinds whose managers the default deploy script starts
@@ -45,6 +46,8 @@ class Entry:
         if self.role == "facade":
             return ["records", "facade", "fcallcpp", "testing"]
         kinds = ["records", "fcallcpp", "testing"]
+        if self.facade:
+            kinds.insert(1, "facade")
         if self.json:
             kinds += ["jsonconv", "jsonws"]
         if self.proxy:
@@ -106,7 +109,7 @@ def load(path, root, modules):
             _fail(path, where, "expected an object")
         allowed = {"interface", "summary"}
         if role == "provider":
-            allowed |= {"json", "deploy", "controller"}
+            allowed |= {"json", "deploy", "controller", "facade"}
         unknown = set(raw) - allowed
         if unknown:
             _fail(path, where, "unknown key(s) %s" % ", ".join(sorted(unknown)))
@@ -132,7 +135,10 @@ def load(path, root, modules):
         if controller is not None and (not isinstance(controller, str) or
                                        not MODULE_NAME.match(controller)):
             _fail(path, where, "'controller' must be a class name")
-        return Entry(module, role, json_adaptor, deploy, proxy, controller)
+        facade = raw.get("facade", False)
+        if not isinstance(facade, bool):
+            _fail(path, where, "'facade' must be true or false")
+        return Entry(module, role, json_adaptor, deploy, proxy, controller, facade)
 
     facades = [entry(r, "facade", "facades[%d]" % i)
                for i, r in enumerate(_list(data, "facades", path))]

@@ -64,6 +64,8 @@ class Manifest(unittest.TestCase):
              "adaptor kinds"),
             ("facade with json", {"facades": [{"interface": "navigation/Host", "json": True}]},
              "unknown key"),
+            ("facade flag not a bool",
+             {"served": [{"interface": "navigation/Beta", "facade": "yes"}]}, "'facade' must be"),
         ]
         for name, data, fragment in cases:
             with self.subTest(name):
@@ -85,6 +87,15 @@ class Manifest(unittest.TestCase):
         self.assertIn('X(Beta, navigation, "com.quellor.navigation.BetaX")', header)
         self.assertNotIn("X(Alpha, navigation, ", header)
         self.assertIn('#include "idl/fcallcpp/navigation/HostFacade.h"', header)
+
+    def test_a_served_interface_can_also_have_its_facade_built(self):
+        # Built and testable, but neither deployed nor registered: only host services are
+        # served through facades.
+        data = {"served": [{"interface": "navigation/Beta", "deploy": ["fcallcpp"], "facade": True}]}
+        manifest = self.load(data)
+        self.assertEqual(["records", "facade", "fcallcpp", "testing"], manifest.providers[0].kinds())
+        self.assertEqual(["FCallCppProviderBeta"], manifest.instances())
+        self.assertNotIn("BetaFacade.h", served.header(manifest))
 
     def test_deploy_rows_are_rewritten_in_place(self):
         manifest = self.load(self.GOOD)
