@@ -3,6 +3,7 @@
 // generic suites walk every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/DestinationMemoryProvider.h"
 #include "idl/testing/navigation/DestinationMemory.h"
@@ -26,16 +27,7 @@ using World =
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 
-class DestinationMemoryInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class DestinationMemoryInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST_F(DestinationMemoryInProcess, GetVersionHandsTheTokenFirstAndTheVersionSecond) {
     world.client->GetVersion(token(42));

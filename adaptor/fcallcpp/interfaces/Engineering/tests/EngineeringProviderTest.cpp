@@ -3,6 +3,7 @@
 // subscription named on<Attr>Ended). The generic road is covered by the shared adaptor suites.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "idl/fcallcpp/navigation/EngineeringProvider.h"
 #include "idl/testing/navigation/Engineering.h"
 
@@ -22,16 +23,7 @@ using qz::iface::adaptor::fcallcpp::testing::token;
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using Eng = mgr::Engineering;
 
-class EngineeringInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class EngineeringInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST_F(EngineeringInProcess, DebugCommandTravelsWithItsArgumentsAndReturnsItsText) {
     world.client->ExecuteDebugCommand(sdk::EngineeringInfos::DebugInterface::DEBUGINTERFACE_DSSS, 7, "x",

@@ -4,6 +4,7 @@
 // covered by the shared adaptor suites.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "idl/fcallcpp/navigation/EtcExtensionProvider.h"
 #include "idl/testing/navigation/EtcExtension.h"
 
@@ -22,16 +23,7 @@ using qz::iface::adaptor::fcallcpp::testing::token;
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using Etc = mgr::EtcExtension;
 
-class EtcExtensionInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class EtcExtensionInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST_F(EtcExtensionInProcess, LogOperationsCarryTheirValuesBothWays) {
     world.client->SetEtcLogSwitch(true, 255, token(1));

@@ -3,6 +3,7 @@
 // suites walk every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/EvCsPPoiProvider.h"
 #include "idl/testing/navigation/EvCsPPoi.h"
@@ -33,16 +34,7 @@ std::string printed(const T& value) {
     return os.str();
 }
 
-class EvCsPPoiInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class EvCsPPoiInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 // A station reaches the manager side with every field; the status code comes back as the result.
 TEST_F(EvCsPPoiInProcess, AStationTravelsWholeAndTheStatusCodeComesBack) {

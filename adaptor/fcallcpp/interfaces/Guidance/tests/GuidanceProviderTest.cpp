@@ -4,6 +4,7 @@
 // cost of a large pushed value, and the facade serving the interface from a host.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/FacadeWorld.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/GuidanceFacade.h"
@@ -31,16 +32,7 @@ using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 using G = mgr::Guidance;
 
-class GuidanceInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class GuidanceInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST_F(GuidanceInProcess, ArgumentsArriveWithTheirOwnValues) {
     world.client->SetGuidanceViewVisible(sdk::GuidanceInfos::VisibilityMode::VISIBLE, token(1));

@@ -3,6 +3,7 @@
 // suites walk every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/LifecycleProvider.h"
 #include "idl/testing/navigation/Lifecycle.h"
@@ -26,16 +27,7 @@ using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 using Wiring = fake::LifecycleWiring;
 
-class LifecycleInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class LifecycleInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 // The generic suite checks the table against the interface's counts and order; here the counts
 // and names themselves.

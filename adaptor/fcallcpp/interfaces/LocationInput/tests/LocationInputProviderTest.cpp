@@ -4,6 +4,7 @@
 // subscription is on<Attr>Cancelled. The generic road is covered by the shared adaptor suites.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "idl/fcallcpp/navigation/LocationInputProvider.h"
 #include "idl/testing/navigation/LocationInput.h"
 
@@ -31,16 +32,7 @@ std::string printed(const T& value) {
     return os.str();
 }
 
-class LocationInputInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class LocationInputInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 // The printers of both families write the same text for equal fields.
 TEST_F(LocationInputInProcess, PickingResultAndAddressElementsReachTheManagerSideWhole) {

@@ -4,6 +4,7 @@
 // value shape, stay apart. The generic road is covered by the shared adaptor suites.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "idl/fcallcpp/navigation/MapProvider.h"
 #include "idl/testing/navigation/Map.h"
 
@@ -23,16 +24,7 @@ using qz::iface::adaptor::fcallcpp::testing::token;
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using M = mgr::Map;
 
-class MapInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class MapInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST_F(MapInProcess, AnOptionalScaleTravelsWithItsFlagAndCameraInfosComeBackAsTwoArguments) {
     sdk::InfoTypes::GeoCoordinateDegree centre;

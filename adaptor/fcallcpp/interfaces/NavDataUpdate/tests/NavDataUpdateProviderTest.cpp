@@ -3,6 +3,7 @@
 // suites walk every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/NavDataUpdateProvider.h"
 #include "idl/testing/navigation/NavDataUpdate.h"
@@ -27,16 +28,7 @@ using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 using Wiring = fake::NavDataUpdateWiring;
 
-class NavDataUpdateInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class NavDataUpdateInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST(NavDataUpdateWiring, TheTableHoldsTheOperationsAndAttributesOfNavDataUpdate) {
     const std::vector<Wiring::OperationCase> operations = Wiring::operations();

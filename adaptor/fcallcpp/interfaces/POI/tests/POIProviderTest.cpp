@@ -3,6 +3,7 @@
 // every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/POIProvider.h"
 #include "idl/testing/navigation/POI.h"
@@ -26,16 +27,7 @@ using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 using Wiring = fake::POIWiring;
 
-class POIInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class POIInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST(POIWiring, TheTableHoldsTheOperationsAndAttributesOfPOI) {
     const std::vector<Wiring::OperationCase> operations = Wiring::operations();

@@ -3,6 +3,7 @@
 // suite walks every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/SafetyExtensionProvider.h"
 #include "idl/testing/navigation/SafetyExtension.h"
@@ -26,16 +27,7 @@ using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 using Safety = mgr::SafetyExtension;
 
-class SafetyExtensionInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class SafetyExtensionInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST(SafetyExtensionWiring, TheTableHoldsTheOperationsAndAttributesInOrder) {
     const auto operations = fake::SafetyExtensionWiring::operations();

@@ -3,6 +3,7 @@
 // every operation and attribute; the tests here check what is particular.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/navigation/SpeechProvider.h"
 #include "idl/testing/navigation/Speech.h"
@@ -25,16 +26,7 @@ using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 using S = mgr::Speech;
 
-class SpeechInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class SpeechInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST(SpeechWiring, TheTableHoldsTheOperationsAndAttributesInOrder) {
     const auto operations = fake::SpeechWiring::operations();

@@ -2,6 +2,7 @@
 // The generic road is covered by the shared adaptor suites.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "idl/fcallcpp/navigation/TrafficInfoExtensionProvider.h"
 #include "idl/testing/navigation/TrafficInfoExtension.h"
 
@@ -20,16 +21,7 @@ using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake
 using qz::iface::adaptor::fcallcpp::testing::token;
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 
-class TrafficInfoExtensionInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-
-    World world;
-};
+class TrafficInfoExtensionInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 using TIE = mgr::TrafficInfoExtension;
 

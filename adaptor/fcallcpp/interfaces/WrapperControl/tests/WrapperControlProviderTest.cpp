@@ -3,6 +3,7 @@
 // destination list with every text and coordinate in order, and the signed result type.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/framework/WrapperControlProvider.h"
 #include "idl/testing/framework/WrapperControl.h"
@@ -23,15 +24,7 @@ using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 
-class WrapperControlInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-    World world;
-};
+class WrapperControlInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST(WrapperControlRecords, ResultTypeStartsInvalidAtMinusOne) {
     EXPECT_EQ(-1, static_cast<int>(mgr::WrapperControl::ShowSystemComponentResultStatus().ResultType));

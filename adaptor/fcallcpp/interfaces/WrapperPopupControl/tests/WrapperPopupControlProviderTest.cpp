@@ -3,6 +3,7 @@
 // argument, the sixteen-bit timer, and the three answers of one shape each to its own callback.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/framework/WrapperPopupControlProvider.h"
 #include "idl/testing/framework/WrapperPopupControl.h"
@@ -24,15 +25,7 @@ using qz::iface::adaptor::fcallcpp::testing::token;
 using P = mgr::WrapperPopupControl;
 using S = sdk::detail::IWrapperPopupControl;
 
-class WrapperPopupControlInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-    World world;
-};
+class WrapperPopupControlInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST_F(WrapperPopupControlInProcess, ShowAndTimerCarryEveryArgument) {
     world.client->RequestShowPopup(9, S::POPUP_TYPE::POPUP_TYPE_INCOMINGCALL,

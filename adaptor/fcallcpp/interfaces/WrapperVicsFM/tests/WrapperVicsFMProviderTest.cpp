@@ -3,6 +3,7 @@
 // blocks, carried whole and in order.
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/ListeningTest.h"
 #include "fcallcpp/testing/InProcessSuites.h"
 #include "idl/fcallcpp/framework/WrapperVicsFMProvider.h"
 #include "idl/testing/framework/WrapperVicsFM.h"
@@ -24,15 +25,7 @@ using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
 using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
 using qz::iface::adaptor::fcallcpp::testing::token;
 
-class WrapperVicsFMInProcess : public testing::Test {
-protected:
-    void SetUp() override {
-        world.settleAll();
-        ASSERT_TRUE(world.client->addListener(&world.listener));
-        world.listener.clear();
-    }
-    World world;
-};
+class WrapperVicsFMInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 
 TEST_F(WrapperVicsFMInProcess, StationListArrivesInTheCallersOrder) {
     const std::vector<uint32_t> stations = {4294967295u, 0u, 82500u, 82500u};

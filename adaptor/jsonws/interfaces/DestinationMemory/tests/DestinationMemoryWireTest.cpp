@@ -4,6 +4,7 @@
 
 #include "JsonText.h"
 #include "idl/jsonws/navigation/DestinationMemory.h"
+#include "WireNames.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,7 @@ namespace sdk = ::qz::sdk::com::quellor::navigation;
 using qz::iface::adaptor::jsonws::fromJson;
 using qz::iface::adaptor::jsonws::toJson;
 
-using Names = std::initializer_list<std::pair<const char*, long long>>;
-
-template <class Mgr, class Sdk>
-void expectWireNames(Names names) {
-    for (const auto& entry : names) {
-        SCOPED_TRACE(entry.first);
-        const Json::Value name(entry.first);
-        Mgr m{};
-        ASSERT_TRUE(fromJson(name, m));
-        EXPECT_EQ(entry.second, static_cast<long long>(m));
-        Json::Value written;
-        ASSERT_TRUE(toJson(written, static_cast<Mgr>(entry.second)));
-        EXPECT_EQ(name, written);
-        Sdk s{};
-        ASSERT_TRUE(fromJson(name, s));
-        EXPECT_EQ(entry.second, static_cast<long long>(s));
-    }
-}
-
-struct WireEnum {
-    const char* type;
-    void (*check)();
-};
-
-#define WIRE_ENUM(T, ...) \
-    WireEnum { #T, [] { expectWireNames<mgr::T, sdk::T>(__VA_ARGS__); } }
-
-const WireEnum kEnums[] = {
+const wirenames::WireEnum kEnums[] = {
     WIRE_ENUM(DestinationMemoryInfos::DestinationMemoryEntryCategory, {{"HOME", 0}, {"WORK", 1}, {"ADDRESS_BOOK", 2}, {"ADDRESS_GADGET", 3}, {"PERSONAL_EPOI", 4}, {"FAVORITE_WEATHER_ALERTS", 5}, {"LAST_START", 6}}),
     WIRE_ENUM(DestinationMemoryInfos::DestinationMemoryGroup, {{"NONE", 0}, {"CHARGING_STATION", 1}, {"FAMILY", 2}, {"FRIENDS", 3}, {"BUSINESS", 4}, {"RESTAURANT", 5}, {"LEISURE", 6}, {"SHOPPING", 7}, {"ACCOMODATION", 8}, {"OTHER", 9}}),
     WIRE_ENUM(DestinationMemoryInfos::DestinationMemorySound, {{"NONE", 0}, {"CHIMENON", 1}, {"MELODY", 2}, {"SOUND", 3}, {"DOG", 4}, {"CAT", 5}, {"WAVE", 6}, {"CHURCH_BELL", 7}, {"MUSIC_BOX1", 8}, {"MUSIC_BOX2", 9}, {"MARIMBA", 10}, {"TRUMPET", 11}, {"HORN", 12}, {"SCRATCH", 13}, {"SIZEOF", 14}}),

@@ -3,6 +3,7 @@
 // provider on the whole road with a recording fake of the manager-side interface.
 
 #include "ProviderWorld.h"
+#include "WireSignals.h"
 
 #include "idl/jsonws/navigation/Map.h"
 #include "idl/jsonws/navigation/MapProvider.h"
@@ -33,19 +34,9 @@ namespace MS = mgr::MapSettings;
 
 const char* const PREFIX = "com.quellor.navigation.Map.";
 
-// Pushes one value of the attribute to a registered connection; the "args" of its signal.
 template <class Attribute>
 Json::Value signalArgs(const typename Attribute::Record::status_type& value) {
-    World world;
-    auto queue = world.open();
-    world.receive(queue, world.registration(Attribute::NAME, false));
-    world.server.push<Attribute>(value);
-    world.settle();
-    const auto replies = World::taken(queue);
-    if (replies.size() != 1) return Json::Value("no single signal");
-    const Json::Value signal = parse(replies[0]);
-    EXPECT_EQ(std::string(PREFIX) + Attribute::NAME, signal["signal"].asString());
-    return signal["args"];
+    return pushedSignalArgs<World, Attribute>(PREFIX, value);
 }
 
 TEST(MapWire, ViewAndModeSignals) {

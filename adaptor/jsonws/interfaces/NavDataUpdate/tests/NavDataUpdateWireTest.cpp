@@ -6,6 +6,7 @@
 
 #include "JsonText.h"
 #include "idl/jsonws/navigation/NavDataUpdate.h"
+#include "WireNames.h"
 
 #include <gtest/gtest.h>
 
@@ -26,39 +27,15 @@ using qz::iface::adaptor::jsonws::toJson;
 using N = mgr::NavDataUpdate;
 namespace I = mgr::NavDataUpdateInfos;
 
-using Names = std::initializer_list<std::pair<const char*, long long>>;
+#define INFOS_ENUM(T, ...) \
+    WIRE_ENUM_OF(::wirenames::expectWireNames, mgr::NavDataUpdateInfos::T, sdk::NavDataUpdateInfos::T, T, __VA_ARGS__)
 
-template <class Mgr, class Sdk>
-void expectWireNames(Names names) {
-    for (const auto& entry : names) {
-        SCOPED_TRACE(entry.first);
-        const Json::Value name(entry.first);
-        Mgr m{};
-        ASSERT_TRUE(fromJson(name, m));
-        EXPECT_EQ(entry.second, static_cast<long long>(m));
-        Json::Value written;
-        ASSERT_TRUE(toJson(written, static_cast<Mgr>(entry.second)));
-        EXPECT_EQ(name, written);
-        Sdk s{};
-        ASSERT_TRUE(fromJson(name, s));
-        EXPECT_EQ(entry.second, static_cast<long long>(s));
-    }
-}
-
-struct WireEnum {
-    const char* type;
-    void (*check)();
-};
-
-#define WIRE_ENUM(T, ...) \
-    WireEnum { #T, [] { expectWireNames<mgr::NavDataUpdateInfos::T, sdk::NavDataUpdateInfos::T>(__VA_ARGS__); } }
-
-const WireEnum kEnums[] = {
-    WIRE_ENUM(NavDataUpdateRequestType, {{"INITIAL_REQUEST", 0}, {"MODIFY_SELECTION_REQUEST", 1}, {"CANCEL_SELECTION_REQUEST", 2}, {"LIST_SCROLL_REQUEST", 3}}),
-    WIRE_ENUM(NavDataUpdateUSBDeviceStatus, {{"SUCCESS", 0}, {"FAILURE", 1}, {"OUT_OF_SPACE_ERROR", 2}, {"REMOVED_ERROR", 3}, {"SUBSCRIPTION_EXPIRED", 4}}),
-    WIRE_ENUM(NavDataDeviceType, {{"USB", 0}, {"SMARTPHONE", 1}, {"TCP", 2}, {"SOTA", 3}, {"SOTA_HMI", 4}, {"LOCAL_CATALOGUE", 5}, {"UNKNOWN", 6}}),
-    WIRE_ENUM(NavDataDeviceStatus, {{"AVAILABLE", 0}, {"INC_UPDATE", 1}, {"FULL_UPDATE", 2}}),
-    WIRE_ENUM(DataUpdateStatus, {{"IDLE", 0}, {"AVAILABLE_UPDATES_STARTED", 1}, {"AVAILABLE_UPDATES_IN_PROGRESS", 2},
+const wirenames::WireEnum kEnums[] = {
+    INFOS_ENUM(NavDataUpdateRequestType, {{"INITIAL_REQUEST", 0}, {"MODIFY_SELECTION_REQUEST", 1}, {"CANCEL_SELECTION_REQUEST", 2}, {"LIST_SCROLL_REQUEST", 3}}),
+    INFOS_ENUM(NavDataUpdateUSBDeviceStatus, {{"SUCCESS", 0}, {"FAILURE", 1}, {"OUT_OF_SPACE_ERROR", 2}, {"REMOVED_ERROR", 3}, {"SUBSCRIPTION_EXPIRED", 4}}),
+    INFOS_ENUM(NavDataDeviceType, {{"USB", 0}, {"SMARTPHONE", 1}, {"TCP", 2}, {"SOTA", 3}, {"SOTA_HMI", 4}, {"LOCAL_CATALOGUE", 5}, {"UNKNOWN", 6}}),
+    INFOS_ENUM(NavDataDeviceStatus, {{"AVAILABLE", 0}, {"INC_UPDATE", 1}, {"FULL_UPDATE", 2}}),
+    INFOS_ENUM(DataUpdateStatus, {{"IDLE", 0}, {"AVAILABLE_UPDATES_STARTED", 1}, {"AVAILABLE_UPDATES_IN_PROGRESS", 2},
         {"AVAILABLE_UPDATES_FINISHED", 3}, {"AVAILABLE_UPDATES_ABORTED_BY_ERROR", 4}, {"AVAILABLE_UPDATES_ABORTED_BY_USER", 5},
         {"DOWNLOAD_STARTED", 6}, {"DOWNLOAD_IN_PROGRESS", 7}, {"DOWNLOAD_STOPPED", 8}, {"DOWNLOAD_FINISHED", 9},
         {"DOWNLOAD_ABORTED_BY_ERROR", 10}, {"DOWNLOAD_ABORTED_BY_USER", 11}, {"INSTALLATION_STARTED", 12},
@@ -68,11 +45,11 @@ const WireEnum kEnums[] = {
         {"DOWNLOAD_UPDATE_SUCCESSFULLY_FINISHED", 22}, {"USB_REMOVED", 23}, {"UPDATE_SOURCE_ERROR", 24},
         {"FULL_UPDATE_REQUIRED", 25}, {"OUT_OF_SPACE", 26}, {"SUBSCRIPTION_EXPIRED", 27},
         {"SUBSCRIPTION_VALIDATION_IMPOSSIBLE", 28}, {"ABNORMAL_TERMINATION", 29}, {"UNKNOWN", 30}}),
-    WIRE_ENUM(ScomoComponent, {{"UNKNOWN", 0}, {"MAP_CATALOGUE", 1}, {"MAP_CONTEXT", 2}, {"MAP_REGION", 3}}),
-    WIRE_ENUM(CompatibilityState, {{"COMPATIBLE", 1}, {"INCOMPATIBLE", 2}, {"UNKNOWN", 3}}),
-    WIRE_ENUM(ZTDBUpdateInfo, {{"ZTDBU_INFO_NOFILE", 1}, {"ZTDBU_INFO_WRONGFILE", 2}, {"ZTDBU_INFO_AVAILABLEFILE", 3},
+    INFOS_ENUM(ScomoComponent, {{"UNKNOWN", 0}, {"MAP_CATALOGUE", 1}, {"MAP_CONTEXT", 2}, {"MAP_REGION", 3}}),
+    INFOS_ENUM(CompatibilityState, {{"COMPATIBLE", 1}, {"INCOMPATIBLE", 2}, {"UNKNOWN", 3}}),
+    INFOS_ENUM(ZTDBUpdateInfo, {{"ZTDBU_INFO_NOFILE", 1}, {"ZTDBU_INFO_WRONGFILE", 2}, {"ZTDBU_INFO_AVAILABLEFILE", 3},
         {"ZTDBU_INFO_VERSIONOLD", 4}, {"ZTDBU_INFO_USBDISCONNECT", 5}, {"ZTDBU_INFO_REREADINGFILE", 6}}),
-    WIRE_ENUM(ZTDBUpdateStatus, {{"ZTDBU_STATUS_INSTALLING", 1}, {"ZTDBU_STATUS_ERROR", 2}, {"ZTDBU_STATUS_FAILD", 3}, {"ZTDBU_STATUS_FINISH", 4}}),
+    INFOS_ENUM(ZTDBUpdateStatus, {{"ZTDBU_STATUS_INSTALLING", 1}, {"ZTDBU_STATUS_ERROR", 2}, {"ZTDBU_STATUS_FAILD", 3}, {"ZTDBU_STATUS_FINISH", 4}}),
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 
 #include "JsonText.h"
 #include "idl/jsonws/navigation/POI.h"
+#include "WireNames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +24,7 @@ namespace sdk = ::qz::sdk::com::quellor::navigation;
 using qz::iface::adaptor::jsonws::fromJson;
 using qz::iface::adaptor::jsonws::toJson;
 
-using Names = std::initializer_list<std::pair<const char*, long long>>;
-
-template <class Mgr, class Sdk>
-void expectWireNames(Names names) {
-    for (const auto& entry : names) {
-        SCOPED_TRACE(entry.first);
-        const Json::Value name(entry.first);
-        Mgr m{};
-        ASSERT_TRUE(fromJson(name, m));
-        EXPECT_EQ(entry.second, static_cast<long long>(m));
-        Json::Value written;
-        ASSERT_TRUE(toJson(written, static_cast<Mgr>(entry.second)));
-        EXPECT_EQ(name, written);
-        Sdk s{};
-        ASSERT_TRUE(fromJson(name, s));
-        EXPECT_EQ(entry.second, static_cast<long long>(s));
-    }
-}
-
-struct WireEnum {
-    const char* type;
-    void (*check)();
-};
-
-#define WIRE_ENUM(T, ...) \
-    WireEnum { #T, [] { expectWireNames<mgr::T, sdk::T>(__VA_ARGS__); } }
-
-const WireEnum kEnums[] = {
+const wirenames::WireEnum kEnums[] = {
     WIRE_ENUM(LocationInfos::SpecialPoiCategory, {{"POI_NON", 0}, {"POI_GAS_STATION", 1}, {"POI_PARKING", 2}, {"POI_RESTAREA", 3}, {"POI_EV_CHARGING_STATION", 4}}),
     WIRE_ENUM(POIInfos::PoiCategoryFilter, {{"NO_FILTER", 0}, {"CHARGING_STATIONS_QUICK_CHARGING_SPEED", 1}, {"CHARGING_STATIONS_ANY_CHARGING_SPEED", 2}}),
     WIRE_ENUM(POIInfos::PredefinedPoiCategory, {{"UNDEFINED", 0}, {"ATM", 1}, {"EV_CHARGING_STATION", 2}, {"HOSPITAL", 3}, {"HOTEL_MOTEL", 4}, {"MOTORWAY_ENTRY", 5}, {"MOTORWAY_EXIT", 6}, {"PARKING", 7}, {"PETROL_STATION", 8}, {"RESTAURANT", 9}, {"VEHICLE_REPAIR", 10}}),

@@ -5,6 +5,7 @@
 
 #include "JsonText.h"
 #include "idl/jsonws/navigation/Position.h"
+#include "WireNames.h"
 
 #include <gtest/gtest.h>
 
@@ -22,34 +23,7 @@ namespace sdk = ::qz::sdk::com::quellor::navigation;
 using qz::iface::adaptor::jsonws::fromJson;
 using qz::iface::adaptor::jsonws::toJson;
 
-using Names = std::initializer_list<std::pair<const char*, long long>>;
-
-template <class Mgr, class Sdk>
-void expectWireNames(Names names) {
-    for (const auto& entry : names) {
-        SCOPED_TRACE(entry.first);
-        const Json::Value name(entry.first);
-        Mgr m{};
-        ASSERT_TRUE(fromJson(name, m));
-        EXPECT_EQ(entry.second, static_cast<long long>(m));
-        Json::Value written;
-        ASSERT_TRUE(toJson(written, static_cast<Mgr>(entry.second)));
-        EXPECT_EQ(name, written);
-        Sdk s{};
-        ASSERT_TRUE(fromJson(name, s));
-        EXPECT_EQ(entry.second, static_cast<long long>(s));
-    }
-}
-
-struct WireEnum {
-    const char* type;
-    void (*check)();
-};
-
-#define WIRE_ENUM(T, ...) \
-    WireEnum { #T, [] { expectWireNames<mgr::T, sdk::T>(__VA_ARGS__); } }
-
-const WireEnum kEnums[] = {
+const wirenames::WireEnum kEnums[] = {
     WIRE_ENUM(PositionInfos::PositionStatus, {{"NO_INFO", 0}, {"NO_DATABASE_AVAILABLE", 1}, {"OFF_MAP", 2}, {"OFF_ROAD", 3}, {"ON_ROAD", 4}}),
     WIRE_ENUM(PositionInfos::HemisphereLatitude, {{"NONE", 0}, {"NORTHERN", 1}, {"SOUTHERN", 2}}),
     WIRE_ENUM(PositionInfos::HemisphereLongitude, {{"NONE", 0}, {"EASTERN", 1}, {"WESTERN", 2}}),

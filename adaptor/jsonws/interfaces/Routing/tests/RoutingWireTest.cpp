@@ -4,6 +4,7 @@
 // manager-side interface.
 
 #include "ProviderWorld.h"
+#include "WireSignals.h"
 
 #include "idl/jsonws/navigation/Routing.h"
 #include "idl/jsonws/navigation/RoutingProvider.h"
@@ -32,21 +33,9 @@ using R = mgr::Routing;
 namespace RI = mgr::RouteInfos;
 namespace RS = mgr::RouteSettings;
 
-// Pushes one value of the attribute to a registered connection; the "args" of
-// its signal.
 template <class Attribute>
 Json::Value signalArgs(const typename Attribute::Record::status_type& value) {
-    World world;
-    auto queue = world.open();
-    world.receive(queue, world.registration(Attribute::NAME, false));
-    world.server.push<Attribute>(value);
-    world.settle();
-    const auto replies = World::taken(queue);
-    if (replies.size() != 1) return Json::Value("no single signal");
-    const Json::Value signal = parse(replies[0]);
-    EXPECT_EQ(std::string("com.quellor.navigation.Routing.") + Attribute::NAME,
-              signal["signal"].asString());
-    return signal["args"];
+    return pushedSignalArgs<World, Attribute>("com.quellor.navigation.Routing.", value);
 }
 
 TEST(RoutingWire, AWaypointSignalCarriesTheAddressUnderItsOwnSpellings) {

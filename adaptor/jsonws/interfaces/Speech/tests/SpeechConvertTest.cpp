@@ -4,6 +4,7 @@
 
 #include "JsonText.h"
 #include "idl/jsonws/navigation/Speech.h"
+#include "WireNames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,36 +22,7 @@ namespace L = mgr::SdsLocationInfos;
 using qz::iface::adaptor::jsonws::fromJson;
 using qz::iface::adaptor::jsonws::toJson;
 
-using Names = std::initializer_list<std::pair<const char*, long long>>;
-
-template <class Mgr, class Sdk>
-void expectWireNames(Names names) {
-    for (const auto& entry : names) {
-        SCOPED_TRACE(entry.first);
-        const Json::Value name(entry.first);
-        Mgr m{};
-        ASSERT_TRUE(fromJson(name, m));
-        EXPECT_EQ(entry.second, static_cast<long long>(m));
-        Json::Value written;
-        ASSERT_TRUE(toJson(written, static_cast<Mgr>(entry.second)));
-        EXPECT_EQ(name, written);
-        Sdk s{};
-        ASSERT_TRUE(fromJson(name, s));
-        EXPECT_EQ(entry.second, static_cast<long long>(s));
-    }
-}
-
-struct WireEnum {
-    const char* type;
-    void (*check)();
-};
-
-#define WIRE_ENUM(T, ...)                                        \
-    WireEnum {                                                   \
-#T, [] { expectWireNames<mgr::T, sdk::T>(__VA_ARGS__); } \
-    }
-
-const WireEnum kEnums[] = {
+const wirenames::WireEnum kEnums[] = {
     WIRE_ENUM(SdsLocationInfos::SDSAddressElementType, {{"COUNTRY", 0},
                                                         {"PLACE", 1},
                                                         {"ROAD", 2},
