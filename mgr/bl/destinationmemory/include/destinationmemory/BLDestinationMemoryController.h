@@ -128,6 +128,10 @@ public:
     void onAddDestination(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
     void onAddDestinationError(Ticket ticket, int32_t code) override;
     void onAddDestinationNotProcessed(Ticket ticket) override;
+    // The list stores of the trip history: only the counts follow.
+    void onAddDestinationList(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
+    void onAddDestinationListError(Ticket ticket, int32_t code) override;
+    void onAddDestinationListNotProcessed(Ticket ticket) override;
     void onFind(Ticket ticket, const std::vector<DestinationEntry>& entries) override;
     void onFindError(Ticket ticket) override;
     void onFindNotProcessed(Ticket ticket) override;
