@@ -14,7 +14,9 @@
                                             --remove-first removes the first entry and waits
                                             for the shorter list; --change-last renames the last
                                             entry (" (changed)") and moves it to the last position;
-                                            --store-home stores the first entry as a home address
+                                            --store-home stores the first entry as a home address;
+                                            --last lists the last destinations and the last
+                                            departure
     hmi_client.py --port 22529 route [--to 48.2 11.65] [--unreachable] [--cancel]
                                             a route to the coordinates: the calculation status up
                                             to COMPLETED, the waypoint list and the distance and
@@ -221,7 +223,30 @@ async def change_last(client, entries):
     show("address book", moved["args"]["destinationMemoryEntryList"]["entryList"])
 
 
-async def addressbook(client, remove_first, change, store_home):
+async def last_destinations(client):
+    # The current values come at once; the requests below publish them again.
+    await client.register(COMPONENT, MEMORY + ".LastDestinationList", True)
+    await client.register(COMPONENT, MEMORY + ".LastDeparture", True)
+    await client.request(COMPONENT, MEMORY + ".RequestLastDestinationList", {
+        "startIndex": 0, "numElements": 20,
+        "sortingAlgorithm": "BY_START_GUIDANCE_TIME_NEWEST_FIRST",
+        "requestFilter": "ENTRY_AND_ROUTE", "freeTextSearchString": ""})
+    message = await client.signal(MEMORY + ".LastDestinationList", lambda m: not m.get("invalid"))
+    items = message["args"]["destinationMemoryItemList"]["itemList"]
+    print("last destinations (%d):" % len(items), flush=True)
+    for item in items:
+        name = (item["route"] if item["idElement"]["type"] == "ROUTE" else
+                item["entry"]["destination"])["name"]
+        print("  %#x %s %s" % (item["idElement"]["id"], item["idElement"]["type"], name),
+              flush=True)
+    await client.request(COMPONENT, MEMORY + ".RequestLastDeparture")
+    message = await client.signal(MEMORY + ".LastDeparture", lambda m: not m.get("invalid"))
+    departure = message["args"]["departureInfo"]
+    print("last departure: %s %s %s" % (departure["name"], departure["latitude"],
+                                        departure["longitude"]), flush=True)
+
+
+async def addressbook(client, remove_first, change, store_home, last=False):
     await client.register(COMPONENT, MEMORY + ".EntryList", False)
     entries = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
                                "ALPHABETICAL_BY_NAME_ASC")
@@ -249,6 +274,8 @@ async def addressbook(client, remove_first, change, store_home):
             and len(m["args"]["destinationMemoryEntryList"]["entryList"]) == len(entries) - 1)
         print("removed:", entries[0]["destination"]["name"], flush=True)
         show("address book", left["args"]["destinationMemoryEntryList"]["entryList"])
+    if last:
+        await last_destinations(client)
 
 
 def tour_stop(name, latitude, longitude):
@@ -350,7 +377,7 @@ async def run(options):
             print(json.dumps(reply, indent=2))
         elif options.command == "addressbook":
             await addressbook(client, options.remove_first, options.change_last,
-                             options.store_home)
+                             options.store_home, options.last)
         elif options.command == "route":
             await route(client, options.to, options.unreachable, options.cancel)
         elif options.command == "watch":
@@ -383,6 +410,7 @@ def main():
     book.add_argument("--remove-first", action="store_true")
     book.add_argument("--change-last", action="store_true")
     book.add_argument("--store-home", action="store_true")
+    book.add_argument("--last", action="store_true")
     routing = sub.add_parser("route")
     routing.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

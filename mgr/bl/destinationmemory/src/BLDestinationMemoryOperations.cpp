@@ -4,8 +4,11 @@
 #include "destinationmemory/BLDestinationMemoryController.h"
 
 #include "DestinationInfo.pb.h"
+#include "location/LocationAddress.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace bl {
 namespace mgr {
@@ -25,6 +28,32 @@ namespace destinationinfo = proto::destinationmemory::destinationinfo;
 
 BLDestinationMemoryController::Ticket storageToken(StorageId storage) {
     return reinterpret_cast<BLDestinationMemoryController::Ticket>(static_cast<std::uintptr_t>(storage));
+}
+
+// The engine location of a stored trip point. No location info blob yet: the engine keeps an
+// entry without one.
+ds::Location engineLocation(const common::BLLocation& location, const std::string& name) {
+    ds::Location engine;
+    engine.locationId = location.getLocationId();
+    engine.name = name;
+    engine.latitude = location.getLatitude();
+    engine.longitude = location.getLongitude();
+    return engine;
+}
+
+std::string requestFilterName(Infos::RequestFilter filter) {
+    switch (filter) {
+        case Infos::RequestFilter::ENTRY: return "ENTRY";
+        case Infos::RequestFilter::ROUTE: return "ROUTE";
+        case Infos::RequestFilter::ENTRY_AND_ROUTE_WAYPOINT: return "ENTRY_AND_ROUTE_WAYPOINT";
+        case Infos::RequestFilter::ENTRY_AND_ROUTE: return "ENTRY_AND_ROUTE";
+        default: return std::to_string(static_cast<int>(filter));
+    }
+}
+
+bool validDegrees(double longitude, double latitude) {
+    return std::isfinite(longitude) && std::isfinite(latitude) && std::fabs(longitude) <= 180.0 &&
+           std::fabs(latitude) <= 90.0;
 }
 
 }  // namespace
@@ -494,6 +523,12 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     const bool decoded = decodeDestinationMemoryId(it->second, storage, destinationId);
     m_pendingRequests.erase(it);
     if (!decoded) return;
+    if (removedCount == 0) {
+        m_logContext.warn(" no destination has been removed");
+        return;
+    }
+    m_logContext.debug(" destination has been removed successfully, elementId=%llx",
+                       static_cast<unsigned long long>(makeDestinationMemoryId(storage, destinationId)));
     m_elementCounts[storage] = elementCount;
     auto& entries = m_storageCache[storage].entries;
     for (auto e = entries.begin(); e != entries.end(); ++e) {
@@ -525,6 +560,209 @@ void BLDestinationMemoryController::onRemoveDestinationNotProcessed(Ticket ticke
             static_cast<CompactId>(reinterpret_cast<std::uintptr_t>(ticket))) == 0) {
         m_logContext.warn(" could not match PL response with associated request");
     }
+}
+
+void BLDestinationMemoryController::RequestLastDestinationList(
+    Call<RequestLastDestinationListRecord> call) {
+    const auto& a = call->m_Argument;
+    // The search text is the user's: only its length goes to the log.
+    m_logContext.debug(
+        "<- MW RequestLastDestinationList (startIndex:%u numElements:%d sortingAlgorithm:%s "
+        "requestFilter:%s freeTextSearchString.size:%zu)",
+        a.startIndex, a.numElements, sortingAlgorithmName(a.sortingAlgorithm).c_str(),
+        requestFilterName(a.requestFilter).c_str(), a.freeTextSearchString.size());
+    const auto filter = static_cast<int>(a.requestFilter);
+    if (checkService() && filter >= 0 && filter <= 3) {
+        // Every filter lists both: the filter selects nothing on the engine's side.
+        const std::uint32_t length = a.numElements > 0 ? static_cast<std::uint32_t>(a.numElements) : 0;
+        const std::int32_t order = toEngineSortOrder(a.sortingAlgorithm);
+        requestDestinationList(STORAGE_RESUME, a.startIndex, length, order);
+        requestDestinationList(STORAGE_LAST, a.startIndex, length, order);
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveLastDestinationListItems(
+    Call<RemoveLastDestinationListItemsRecord> call) {
+    const auto& items = call->m_Argument.itemIdList;
+    std::string text;
+    for (const auto& item : items) {
+        char line[64];
+        std::snprintf(line, sizeof line, " id:%llx type:%d ",
+                      static_cast<unsigned long long>(item.id), static_cast<int>(item.type));
+        text += line;
+    }
+    m_logContext.debug("<- MW RemoveLastDestinationListItems (itemId list:%s)", text.c_str());
+    if (checkService()) {
+        for (const auto& item : items) {
+            StorageId storage = STORAGE_LAST;
+            std::uint32_t destinationId = 0;
+            if (!decodeId(item.id, storage, destinationId)) {
+                m_logContext.error(" unexpected: could not determine PL storageId from HMI elementId");
+                continue;
+            }
+            // RESUME entries go only with the whole history.
+            if (storage != STORAGE_LAST) {
+                m_logContext.warn(" can't remove element, wrong storage [%s]",
+                                  storageIdName(storage).c_str());
+                continue;
+            }
+            m_logContext.debug(" removing element with destinationId %x from storage LAST",
+                               destinationId);
+            requestRemoval(storage, destinationId);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveAllLastDestinationListItems(
+    Call<RemoveAllLastDestinationListItemsRecord> call) {
+    m_logContext.debug("<- MW RemoveAllLastDestinationListItems (requestFilter:%s)",
+                       requestFilterName(call->m_Argument.requestFilter).c_str());
+    if (checkService()) {
+        m_logContext.debug("-> [PL:clear] (storageId=LAST)");
+        m_destStorageControl->clear(STORAGE_LAST, storageToken(STORAGE_LAST));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RequestLastDeparture(Call<RequestLastDepartureRecord> call) {
+    m_logContext.debug("<- MW RequestLastDeparture");
+    if (checkService()) requestDestinationList(STORAGE_LASTSTART, 0, 1, ACCESS_TIME_DESC);
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveLastDeparture(Call<RemoveLastDepartureRecord> call) {
+    m_logContext.debug("<- MW RemoveLastDeparture");
+    if (checkService()) {
+        m_logContext.debug("-> [PL:clear] (storageId=LASTSTART)");
+        m_destStorageControl->clear(STORAGE_LASTSTART, storageToken(STORAGE_LASTSTART));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::makeCoordinateLocationData(const qz::nav::geo::GeoPos& position,
+                                                               std::vector<std::uint8_t>& locationId) {
+    qz::nav::location::LocationAddress address;
+    address.setBaseValues(static_cast<qz::nav::location::LocationKind>(1), 6, std::string(), position);
+    locationId.clear();
+    address.serialize(locationId);
+}
+
+void BLDestinationMemoryController::storeLastDestination(const common::BLLocation& location) {
+    m_logContext.debug("<- BL storeLastDestination");
+    const std::string name = location.getAddressString();
+    storeEntry(engineLocation(location, name), name, STORAGE_LAST);
+}
+
+void BLDestinationMemoryController::storeLastRoute(const std::vector<common::BLLocation>& locations) {
+    m_logContext.debug("<- BL storeLastRoute (<BLLocation>)");
+    if (!checkService()) return;
+    if (locations.empty()) {
+        m_logContext.warn(" storeLastRoute: no locations, nothing stored");
+        return;
+    }
+    std::vector<ds::Location> list;
+    for (const common::BLLocation& location : locations)
+        list.push_back(engineLocation(location, location.getAddressString()));
+    m_logContext.debug("storeLastRoute:routeSize=%zu", list.size());
+    // Names are the user's: the request is logged without them.
+    m_logContext.debug("-> PL addDestinationList[1] (storageId=LAST, UserListIndex=0, GroupID=0, "
+                       "IconID0, InfoBlob.size=(0), locationList.size=%zu)",
+                       list.size());
+    m_destStorageControl->addDestinationList(STORAGE_LAST, list.back().name, 0, 0, 0, {}, list,
+                                             storageToken(STORAGE_LAST));
+}
+
+void BLDestinationMemoryController::storeLastRoute(const common::BLRoute& route) {
+    m_logContext.debug("<- BL storeLastRoute (BLRoute)");
+    if (!checkService()) return;
+    const auto& waypoints = route.getWaypoints();
+    if (waypoints.empty()) {
+        m_logContext.warn(" storeLastRoute: route without waypoints, nothing stored");
+        return;
+    }
+    std::vector<ds::Location> list;
+    for (const common::BLRouteWaypoint& waypoint : waypoints) {
+        list.push_back(engineLocation(waypoint.location, waypoint.location.getDescription()));
+        m_logContext.debug("-> PL addDestination[2] (storageId=LAST, UserListIndex=0, GroupID=0, "
+                           "IconID0, InfoBlob.size=(0))");
+        m_destStorageControl->addDestination(STORAGE_LAST, waypoint.location.getAddressString(), 0,
+                                             0, 0, {}, list.back(), storageToken(STORAGE_LAST));
+    }
+    m_logContext.debug(" storeLastRoute: locationList.size=%zu", list.size());
+    m_logContext.debug("-> PL addDestinationList[3] (storageId=RESUME, UserListIndex=0, GroupID=0, "
+                       "IconID0, InfoBlob.size=(0), locationList.size=%zu)",
+                       list.size());
+    m_destStorageControl->addDestinationList(STORAGE_RESUME,
+                                             waypoints.back().location.getAddressString(), 0, 0, 0,
+                                             {}, list, storageToken(STORAGE_RESUME));
+
+    m_logContext.debug("<-> BL getCurrentPosition()");
+    qz::nav::geo::GeoPos position;
+    if (m_currentPosition) m_currentPosition(position);
+    // A location of its own: nothing of the last waypoint goes with the departure.
+    ds::Location start;
+    start.latitude = position.getLatitude();
+    start.longitude = position.getLongitude();
+    makeCoordinateLocationData(position, start.locationId);
+    start.name = position.toDmsString();
+    m_logContext.debug(" storing LASTSTART entry");
+    m_logContext.debug("-> PL addDestination[4] (storageId=LASTSTART, UserListIndex=0, GroupID=0, "
+                       "IconID0, InfoBlob.size=(0))");
+    m_destStorageControl->addDestination(STORAGE_LASTSTART, start.name, 0, 0, 0, {}, start,
+                                         storageToken(STORAGE_LASTSTART));
+    // The HMI sees the departure at once, not after the engine's answer.
+    Infos::DepartureInfo departure;
+    departure.name = start.name;
+    departure.longitude = start.longitude;
+    departure.latitude = start.latitude;
+    departure.timestampDateUTC = 0x7FFFFFFF;
+    m_logContext.debug("-> MW LastDeparture");
+    setAttributeLastDeparture({departure});
+}
+
+void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t destinationId,
+                                                         uint32_t elementCount) {
+    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+    m_logContext.debug("<- PL onAddDestinationList (storageId=%s, destinationID=%u, elementCount=%u)",
+                       storageIdName(storage).c_str(), destinationId, elementCount);
+    if (storage != STORAGE_LAST && storage != STORAGE_RESUME) return;
+    m_elementCounts[storage] = elementCount;
+    refreshDestinationMemoryStatus();
+}
+
+void BLDestinationMemoryController::onAddDestinationListError(Ticket ticket, int32_t code) {
+    m_logContext.debug("<- PL onAddDestinationListError (storageId=%s, %d)",
+                       storageIdName(static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket))).c_str(),
+                       static_cast<int>(code));
+}
+
+void BLDestinationMemoryController::onAddDestinationListNotProcessed(Ticket ticket) {
+    m_logContext.debug("<- PL onAddDestinationListNotProcessed (storageId=%s)",
+                       storageIdName(static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket))).c_str());
+}
+
+void BLDestinationMemoryController::setNumberOfWaypointsReached(std::uint32_t waypointsReached) {
+    m_logContext.debug("<- BL setNumberOfWaypointsReached (waypointsReached=%u)", waypointsReached);
+    m_localSettings.lastGuidedRouteNumberOfWaypointsReached = waypointsReached;
+    m_logContext.debug("-> MW LastGuidedRouteNumberOfWaypointsReached");
+    setAttributeLastGuidedRouteNumberOfWaypointsReached({waypointsReached});
+    requestWrite();
+}
+
+bool BLDestinationMemoryController::getLastDepartureLocation(qz::nav::geo::GeoPos& position) const {
+    m_logContext.debug("<- BL getLastDepartureLocation");
+    const Infos::DepartureInfo& departure = attributeLastDeparture().getValue().departureInfo;
+    // 0 is "never departed"; the value after a clear is no coordinate either.
+    if (departure.latitude == 0.0 || departure.longitude == 0.0 ||
+        !validDegrees(departure.longitude, departure.latitude)) {
+        m_logContext.debug("lastDeparture information not valid");
+        return false;
+    }
+    position = qz::nav::geo::GeoPos(departure.longitude, departure.latitude);
+    m_logContext.debug("getLastDepartureLocation, position valid");
+    return true;
 }
 
 }  // namespace dm

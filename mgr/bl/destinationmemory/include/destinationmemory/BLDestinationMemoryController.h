@@ -13,7 +13,9 @@
 // mask: lines that concern an entry name it by its id.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
+#include "common/BLLocation.h"
 #include "common/BLLogContext.h"
+#include "common/BLRoute.h"
 #include "core/ResourcesBinder.h"
 #include "destinationmemory/DestinationMemoryIds.h"
 #include "idl/controller/navigation/DestinationMemoryControllerBase.h"
@@ -26,6 +28,7 @@
 #include "proto/LocalDestinationMemorySettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +82,31 @@ public:
     void SetEntryPosition(Call<SetEntryPositionRecord> call) override;
     void RemoveEntry(Call<RemoveEntryRecord> call) override;
     void RemoveAllEntries(Call<RemoveAllEntriesRecord> call) override;
+    void RequestLastDestinationList(Call<RequestLastDestinationListRecord> call) override;
+    void RemoveLastDestinationListItems(Call<RemoveLastDestinationListItemsRecord> call) override;
+    void RemoveAllLastDestinationListItems(Call<RemoveAllLastDestinationListItemsRecord> call) override;
+    void RequestLastDeparture(Call<RequestLastDepartureRecord> call) override;
+    void RemoveLastDeparture(Call<RemoveLastDepartureRecord> call) override;
+
+    // What other BL controllers store and read: the trip history.
+    void storeLastDestination(const common::BLLocation& location);
+    // One LAST entry holding all the locations; an empty list stores nothing.
+    void storeLastRoute(const std::vector<common::BLLocation>& locations);
+    // At the start of guidance: a LAST entry per waypoint, the whole route as a RESUME entry and
+    // the vehicle position as the last departure. A route without waypoints stores nothing.
+    void storeLastRoute(const common::BLRoute& route);
+    void setNumberOfWaypointsReached(std::uint32_t waypointsReached);
+    // False, with the position untouched, while there is no usable last departure.
+    bool getLastDepartureLocation(qz::nav::geo::GeoPos& position) const;
+
+    // Where the vehicle is; stands in for the position controller's provider until that is
+    // handed over. Without one the departure is 0, 0.
+    using CurrentPositionSource = std::function<void(qz::nav::geo::GeoPos&)>;
+    void setCurrentPositionSource(CurrentPositionSource source) { m_currentPosition = std::move(source); }
+
+    // An address location that holds only the coordinate, as engine location bytes.
+    static void makeCoordinateLocationData(const qz::nav::geo::GeoPos& position,
+                                           std::vector<std::uint8_t>& locationId);
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -100,6 +128,10 @@ public:
     void onAddDestination(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
     void onAddDestinationError(Ticket ticket, int32_t code) override;
     void onAddDestinationNotProcessed(Ticket ticket) override;
+    // The list stores of the trip history: only the counts follow.
+    void onAddDestinationList(Ticket ticket, uint32_t destinationId, uint32_t elementCount) override;
+    void onAddDestinationListError(Ticket ticket, int32_t code) override;
+    void onAddDestinationListNotProcessed(Ticket ticket) override;
     void onFind(Ticket ticket, const std::vector<DestinationEntry>& entries) override;
     void onFindError(Ticket ticket) override;
     void onFindNotProcessed(Ticket ticket) override;
@@ -182,6 +214,7 @@ private:
     std::uint64_t m_favouriteIconId = 0x100110;
     // The tickets of find requests still unanswered; freed with the controller.
     std::vector<std::unique_ptr<RequestTicket>> m_tickets;
+    CurrentPositionSource m_currentPosition;
 };
 
 }  // namespace dm

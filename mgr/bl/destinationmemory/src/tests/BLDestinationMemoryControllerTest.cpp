@@ -50,6 +50,18 @@ public:
     Infos::DestinationMemoryStoreEntryStatus storeStatus() const {
         return attributeStoreEntryStatus().getValue().destinationMemoryStoreEntryStatus;
     }
+    Infos::DepartureInfo departure() const { return attributeLastDeparture().getValue().departureInfo; }
+    std::uint32_t waypointsReached() const {
+        return attributeLastGuidedRouteNumberOfWaypointsReached().getValue()
+            .lastGuidedRouteNumberOfWaypointsReached;
+    }
+    std::vector<Infos::DestinationMemoryItem> lastDestinations() const {
+        return attributeLastDestinationList().getValue().destinationMemoryItemList.itemList;
+    }
+    std::vector<Infos::DestinationMemoryItem> resumeItems() const {
+        return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList;
+    }
+    using BLDestinationMemoryController::setAttributeLastGuidedRouteNumberOfWaypointsReached;
     std::size_t resumeCount() const {
         return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList.size();
     }
@@ -153,6 +165,32 @@ protected:
                 r.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
                 r.m_Argument.numElements = 10;
                 r.m_Argument.sortingAlgorithm = sorting;
+            });
+    }
+
+    // The destination storage's requests since the journal held mark calls, as
+    // "operation(arg,arg)".
+    static std::vector<std::string> storageCallsSince(std::size_t mark) {
+        std::vector<std::string> out;
+        const auto all = control::calls("deststorage::Deststorage");
+        for (std::size_t i = mark; i < all.size(); ++i) {
+            std::string text = all[i].operation + "(";
+            for (std::size_t a = 0; a < all[i].arguments.size(); ++a)
+                text += (a == 0 ? "" : ",") + all[i].arguments[a];
+            out.push_back(text + ")");
+        }
+        return out;
+    }
+    static std::size_t storageCallMark() { return control::calls("deststorage::Deststorage").size(); }
+
+    void requestLast(std::uint32_t start, std::int32_t count, Infos::SortingAlgorithm sorting,
+                     Infos::RequestFilter filter) {
+        call<DestinationMemory::RequestLastDestinationListRecord>(
+            &DestinationMemory::RequestLastDestinationList, [&](auto& r) {
+                r.m_Argument.startIndex = start;
+                r.m_Argument.numElements = count;
+                r.m_Argument.sortingAlgorithm = sorting;
+                r.m_Argument.requestFilter = filter;
             });
     }
 
@@ -344,6 +382,202 @@ TEST_F(DestinationMemoryControllerTest, NamesAndCoordinatesStayOutOfTheLog) {
     for (const char* secret : {"Secret", "Home Lane", "48.12", "48.65"}) {
         EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, secret)) << secret;
     }
+}
+
+TEST_F(DestinationMemoryControllerTest, LastDestinationListsAreAskedForWithBothStoragesOrNone) {
+    start();
+    struct Case {
+        Infos::RequestFilter filter;
+        std::uint32_t start;
+        std::int32_t count;
+        Infos::SortingAlgorithm sorting;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {Infos::RequestFilter::ENTRY, 0, 20, Infos::SortingAlgorithm::BY_START_GUIDANCE_TIME_OLDEST_FIRST,
+         {"getDestinationList(6,2,0,20,0x6)", "getDestinationList(0,2,0,20,null)"}},
+        // The filter selects nothing: routes only still lists both.
+        {Infos::RequestFilter::ROUTE, 10, 5, Infos::SortingAlgorithm::BY_CREATION_TIME_NEWEST_FIRST,
+         {"getDestinationList(6,8,10,5,0x6)", "getDestinationList(0,8,10,5,null)"}},
+        {Infos::RequestFilter::ENTRY_AND_ROUTE, 0, -1, Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_DESC,
+         {"getDestinationList(6,1,0,0,0x6)", "getDestinationList(0,1,0,0,null)"}},
+        {Infos::RequestFilter::SIZEOF, 0, 5, Infos::SortingAlgorithm::UNSORTED, {}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t mark = storageCallMark();
+        requestLast(c.start, c.count, c.sorting, c.filter);
+        EXPECT_EQ(storageCallsSince(mark), c.expected) << static_cast<int>(c.filter);
+    }
+}
+
+TEST_F(DestinationMemoryControllerTest, OnlyLastItemsAreRemovedOneByOne) {
+    seed(STORAGE_LAST, "last a", 1);
+    seed(STORAGE_LAST, "last b", 2);
+    seed(STORAGE_RESUME, "resume", 3, 2);
+    start();
+    requestLast(0, 20, Infos::SortingAlgorithm::UNSORTED, Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 2 && m_controller->resumeCount() == 1; }));
+    DestinationMemoryId last = 0;
+    DestinationMemoryId resume = 0;
+    onMain([&] {
+        last = m_controller->lastDestinations().front().idElement.id;
+        resume = m_controller->resumeItems().front().idElement.id;
+    });
+    const std::size_t mark = storageCallMark();
+    call<DestinationMemory::RemoveLastDestinationListItemsRecord>(
+        &DestinationMemory::RemoveLastDestinationListItems, [&](auto& r) {
+            r.m_Argument.itemIdList = {{resume, Infos::DestinationMemoryItemType::ROUTE},
+                                       {last | 0x0008000000000000ull, Infos::DestinationMemoryItemType::ENTRY},
+                                       {last, Infos::DestinationMemoryItemType::ROUTE}};
+        });
+    // The token is the entry's CompactId.
+    ASSERT_EQ(last, makeDestinationMemoryId(STORAGE_LAST, 1));
+    EXPECT_EQ(storageCallsSince(mark),
+              (std::vector<std::string>{"removeDestination(0,1,0x1)"}));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "can't remove element, wrong storage [RESUME]"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "could not determine PL storageId from HMI elementId"));
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_LAST) == 1; }));
+    onMain([this] {
+        EXPECT_EQ(m_controller->elementCount(STORAGE_RESUME), 1u);
+        EXPECT_EQ(m_controller->status().numberOfPreviousDestinationItems,
+                  (std::vector<std::uint32_t>{1, 0, 0, 1}));
+    });
+
+    // Clearing the history takes LAST only.
+    call<DestinationMemory::RemoveAllLastDestinationListItemsRecord>(
+        &DestinationMemory::RemoveAllLastDestinationListItems,
+        [](auto& r) { r.m_Argument.requestFilter = Infos::RequestFilter::ENTRY_AND_ROUTE; });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->status().numberOfPreviousDestinationItems ==
+                                           std::vector<std::uint32_t>{0, 0, 0, 1}; }));
+}
+
+TEST_F(DestinationMemoryControllerTest, ARemovalTheEngineDidNotDoChangesNothingAndIsForgotten) {
+    seed(STORAGE_LAST, "last", 1);
+    start();
+    control::scriptReply<ds::Deststorage>("removeDestination", [](ds::Deststorage::IListener& l, pellium::Ticket t) {
+        l.onRemoveDestination(t, 0, 7);
+    });
+    call<DestinationMemory::RemoveLastDestinationListItemsRecord>(
+        &DestinationMemory::RemoveLastDestinationListItems, [](auto& r) {
+            r.m_Argument.itemIdList = {{makeDestinationMemoryId(STORAGE_LAST, 1), Infos::DestinationMemoryItemType::ENTRY}};
+        });
+    ASSERT_TRUE(waitOnMain([this] { return m_capture.contains(qz::base::log::LEVEL_WARN, "no destination has been removed"); }));
+    onMain([this] {
+        EXPECT_EQ(m_controller->elementCount(STORAGE_LAST), 1u);
+        // The request is gone: a late second answer with its token matches nothing.
+        m_controller->onRemoveDestination(
+            reinterpret_cast<pellium::Ticket>(static_cast<std::uintptr_t>(makeCompactId(STORAGE_LAST, 1))), 1, 0);
+        EXPECT_EQ(m_controller->elementCount(STORAGE_LAST), 1u);
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "could not match PL response with associated request"));
+}
+
+bl::mgr::common::BLLocation place(const std::string& street, double latitude, double longitude) {
+    bl::mgr::common::BLLocation location("desc " + street, latitude, longitude);
+    location.setCountry("DE");
+    location.setCity("Town");
+    location.setStreet(street);
+    return location;
+}
+
+TEST_F(DestinationMemoryControllerTest, AGuidedRouteIsStoredAsLastDestinationsResumeRouteAndDeparture) {
+    start();
+    qz::nav::geo::GeoPos none;
+    onMain([&] {
+        // Nothing departed yet.
+        EXPECT_FALSE(m_controller->getLastDepartureLocation(none));
+        m_controller->setCurrentPositionSource([](qz::nav::geo::GeoPos& p) { p = qz::nav::geo::GeoPos(11.5, 48.25); });
+    });
+    bl::mgr::common::BLRoute route;
+    route.insertWaypoint(0, place("First Road", 48.1, 11.1), {}, false);
+    route.insertWaypoint(1, place("Final Road", 48.2, 11.2), {}, false);
+    const std::size_t mark = storageCallMark();
+    onMain([&] { m_controller->storeLastRoute(route); });
+    EXPECT_EQ(storageCallsSince(mark),
+              (std::vector<std::string>{"addDestination(0,1,null)", "addDestination(0,1,null)",
+                                        "addDestinationList(6,2,0x6)", "addDestination(3,1,0x3)"}));
+    // The departure is there at once, before the engine answers.
+    onMain([&] {
+        const Infos::DepartureInfo departure = m_controller->departure();
+        EXPECT_NEAR(departure.longitude, 11.5, 1e-6);
+        EXPECT_NEAR(departure.latitude, 48.25, 1e-6);
+        EXPECT_EQ(departure.timestampDateUTC, 2147483647u);
+        EXPECT_EQ(departure.timestampDate, "");
+        EXPECT_EQ(departure.name, qz::nav::geo::GeoPos(11.5, 48.25).toDmsString());
+        qz::nav::geo::GeoPos position;
+        EXPECT_TRUE(m_controller->getLastDepartureLocation(position));
+        EXPECT_NEAR(position.getLatitude(), 48.25, 1e-6);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_LASTSTART) == 1 &&
+                                           m_controller->elementCount(STORAGE_RESUME) == 1 &&
+                                           m_controller->elementCount(STORAGE_LAST) == 2; }));
+
+    // The engine has the route: one RESUME route with both waypoints, the departure on its own.
+    requestLast(0, 20, Infos::SortingAlgorithm::UNSORTED, Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->resumeCount() == 1 && m_controller->lastDestinations().size() == 2; }));
+    onMain([&] {
+        const auto resume = m_controller->resumeItems().front();
+        EXPECT_EQ(resume.idElement.type, Infos::DestinationMemoryItemType::ROUTE);
+        EXPECT_EQ(resume.route.name, "DE, Town, Final Road");
+        ASSERT_EQ(resume.route.waypointList.size(), 2u);
+        EXPECT_EQ(resume.route.waypointList[0].destination.name, "desc First Road");
+        EXPECT_NEAR(resume.route.waypointList[1].destination.latitude, 48.2, 1e-9);
+    });
+    call<DestinationMemory::RequestLastDepartureRecord>(&DestinationMemory::RequestLastDeparture, [](auto&) {});
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->departure().timestampDateUTC != 2147483647u; }));
+    onMain([this] { EXPECT_NEAR(m_controller->departure().latitude, 48.25, 1e-6); });
+
+    // After the departure is removed there is none to give, and the cleared value is no position.
+    call<DestinationMemory::RemoveLastDepartureRecord>(&DestinationMemory::RemoveLastDeparture, [](auto&) {});
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_LASTSTART) == 0; }));
+    onMain([this] {
+        qz::nav::geo::GeoPos position(1.0, 2.0);
+        EXPECT_FALSE(m_controller->getLastDepartureLocation(position));
+        EXPECT_NEAR(position.getLongitude(), 1.0, 1e-6);
+    });
+}
+
+TEST_F(DestinationMemoryControllerTest, ALocationListIsOneLastEntryAndNothingIsStoredFromNothing) {
+    start();
+    const std::size_t mark = storageCallMark();
+    onMain([this] {
+        m_controller->storeLastRoute(std::vector<bl::mgr::common::BLLocation>{});
+        m_controller->storeLastRoute(bl::mgr::common::BLRoute());
+    });
+    EXPECT_TRUE(storageCallsSince(mark).empty());
+    onMain([this] {
+        m_controller->storeLastRoute(std::vector<bl::mgr::common::BLLocation>{
+            place("One", 48.1, 11.1), place("Two", 48.2, 11.2), place("Three", 48.3, 11.3)});
+    });
+    EXPECT_EQ(storageCallsSince(mark), (std::vector<std::string>{"addDestinationList(0,3,null)"}));
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_LAST) == 1; }));
+    // A single location goes in as an entry of its own.
+    onMain([this] { m_controller->storeLastDestination(place("Four", 48.4, 11.4)); });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_LAST) == 2; }));
+    requestLast(0, 20, Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_DESC, Infos::RequestFilter::ENTRY_AND_ROUTE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 2; }));
+    onMain([this] {
+        const auto items = m_controller->lastDestinations();
+        // Descending by name: "Town, Three" before "Town, Four".
+        EXPECT_EQ(items[0].idElement.type, Infos::DestinationMemoryItemType::ROUTE);
+        EXPECT_EQ(items[0].route.name, "DE, Town, Three");
+        EXPECT_EQ(items[0].route.waypointList.size(), 3u);
+        EXPECT_EQ(items[1].idElement.type, Infos::DestinationMemoryItemType::ENTRY);
+        EXPECT_NEAR(items[1].entry.destination.latitude, 48.4, 1e-9);
+    });
+}
+
+TEST_F(DestinationMemoryControllerTest, TheWaypointsReachedArePublishedKeptAndPublishedAgainAtStart) {
+    start();
+    onMain([this] {
+        m_controller->setNumberOfWaypointsReached(3);
+        EXPECT_EQ(m_controller->waypointsReached(), 3u);
+        EXPECT_EQ(m_controller->settings().lastGuidedRouteNumberOfWaypointsReached, 3u);
+        m_controller->onStop(0);
+        m_controller->setAttributeLastGuidedRouteNumberOfWaypointsReached({0});
+        m_controller->onStart();
+        EXPECT_EQ(m_controller->waypointsReached(), 3u);
+    });
 }
 
 }  // namespace
