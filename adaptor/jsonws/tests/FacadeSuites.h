@@ -20,8 +20,13 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -44,25 +49,36 @@ public:
     using comm::Callback<FacadeCaller<Mgr>, core::ResourcesBinder>::Callback;
     template <class Request, class Res>
     void onResult(Request&, const Res& result) {
-        events.push_back("result " + describe(result));
+        add("result " + describe(result));
     }
     template <class Request>
     void onError(Request&) {
-        events.push_back("error");
+        add("error");
     }
     template <class Request>
     void onNotProcessed(Request&) {
-        events.push_back("not processed");
+        add("not processed");
     }
     template <class Subscription, class Status>
     void onStatus(Subscription&, const Status& status) {
-        events.push_back("status " + ::testing::PrintToString(status));
+        add("status " + ::testing::PrintToString(status));
     }
     template <class Subscription>
     void onCancel(Subscription&) {
-        events.push_back("cancelled");
+        add("cancelled");
     }
+    // The events so far, taken away. They are written on the caller's agent and taken on the
+    // test's thread, hence the lock.
     std::vector<std::string> take() {
+        std::vector<std::string> out;
+        std::lock_guard<std::mutex> lock(m_EventsMutex);
+        out.swap(events);
+        return out;
+    }
+    // Waits until at least `count` events are there (or the bound has passed), then takes them.
+    std::vector<std::string> takeAtLeast(std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_EventsMutex);
+        m_EventsChanged.wait_for(lock, std::chrono::seconds(20), [&] { return events.size() >= count; });
         std::vector<std::string> out;
         out.swap(events);
         return out;
@@ -70,6 +86,14 @@ public:
     std::vector<std::string> events;
 
 private:
+    void add(std::string event) {
+        std::lock_guard<std::mutex> lock(m_EventsMutex);
+        events.push_back(std::move(event));
+        m_EventsChanged.notify_all();
+    }
+    std::mutex m_EventsMutex;
+    std::condition_variable m_EventsChanged;
+
     static std::string describe(const typename Mgr::GetVersionRes& result) {
         return std::to_string(result.apiVersion.MajorNum) + "." +
                std::to_string(result.apiVersion.MinorNum) + " " + result.apiVersion.VersionString;

@@ -100,7 +100,7 @@ TEST_F(MapFacadeTest, ASignalThatDoesNotReadLeavesTheValueAndCallsNoSubscriber) 
     }
     receive(signal + R"({"mapViewId":"SECONDARY","touchEventInfo":{"touchGestureType":"PINCH",
         "touchGestureTypeDetail":{"touchGestureTap":null,"touchGesturePinch":{"pinchFactor":2}}}}})");
-    const auto heard = caller.take();
+    const auto heard = caller.takeAtLeast(1);
     ASSERT_EQ(1u, heard.size());
     EXPECT_NE(std::string::npos, heard[0].find("SECONDARY")) << heard[0];
     EXPECT_NE(std::string::npos, heard[0].find("PINCH")) << heard[0];

@@ -54,8 +54,9 @@ TEST_F(SpeechFacadeTest, AnAddressCheckSendsItsAddressAndIsAnsweredByABareResult
     receive(R"({"type":"result","component":"PelliumBL",)"
             R"("method":"com.quellor.navigation.Speech.SdsCheckAddress","token":)" +
             token + "}");
-    ASSERT_EQ(1u, caller.events.size());
-    EXPECT_EQ(0u, caller.events[0].rfind("result", 0)) << caller.events[0];
+    const auto heard = caller.takeAtLeast(1);
+    ASSERT_EQ(1u, heard.size());
+    EXPECT_EQ(0u, heard[0].rfind("result", 0)) << heard[0];
 }
 
 // An announcement reaches every subscriber; an address whose element types hold a name outside
