@@ -128,20 +128,23 @@ protected:
             runner.agent(), core::AutoPtr<Mgr>(facade.get(), nullptr)));
     }
     ~FacadeWorld() override {
+        // Whatever a late message still queued for the caller runs before the caller goes.
+        settle();
         runner.run([this] {
             if (task) task->stop();
             task.reset();
             facade.reset();
         });
+        settle();
     }
 
     void connect() {
         runner.run([this] { facade->setConnection(1); });
     }
-    // Each step on the agent queues at most one more job behind it (message, slot, answer):
-    // three markers let them all run.
+    // Each step on the agent queues at most one more job behind it (message, slot, push or
+    // answer, the caller's delivery): a marker per step, with room to spare, lets them all run.
     void settle() {
-        for (int i = 0; i < 3; ++i) runner.settle();
+        for (int i = 0; i < 6; ++i) runner.settle();
     }
     void receive(const std::string& text) {
         task->postIncomingMessage(text, queue);
