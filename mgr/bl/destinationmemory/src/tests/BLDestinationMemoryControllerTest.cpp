@@ -181,6 +181,14 @@ protected:
         }
         return out;
     }
+    // The same without the reads: once the engine has answered a change the controller reads the
+    // storage again, at a moment the test does not control.
+    static std::vector<std::string> storageChangesSince(std::size_t mark) {
+        std::vector<std::string> out;
+        for (const std::string& call : storageCallsSince(mark))
+            if (call.compare(0, 3, "get") != 0) out.push_back(call);
+        return out;
+    }
     static std::size_t storageCallMark() { return control::calls("deststorage::Deststorage").size(); }
 
     void requestLast(std::uint32_t start, std::int32_t count, Infos::SortingAlgorithm sorting,
@@ -432,7 +440,7 @@ TEST_F(DestinationMemoryControllerTest, OnlyLastItemsAreRemovedOneByOne) {
         });
     // The token is the entry's CompactId.
     ASSERT_EQ(last, makeDestinationMemoryId(STORAGE_LAST, 1));
-    EXPECT_EQ(storageCallsSince(mark),
+    EXPECT_EQ(storageChangesSince(mark),
               (std::vector<std::string>{"removeDestination(0,1,0x1)"}));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "can't remove element, wrong storage [RESUME]"));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "could not determine PL storageId from HMI elementId"));
@@ -493,7 +501,7 @@ TEST_F(DestinationMemoryControllerTest, AGuidedRouteIsStoredAsLastDestinationsRe
     route.insertWaypoint(1, place("Final Road", 48.2, 11.2), {}, false);
     const std::size_t mark = storageCallMark();
     onMain([&] { m_controller->storeLastRoute(route); });
-    EXPECT_EQ(storageCallsSince(mark),
+    EXPECT_EQ(storageChangesSince(mark),
               (std::vector<std::string>{"addDestination(0,1,null)", "addDestination(0,1,null)",
                                         "addDestinationList(6,2,0x6)", "addDestination(3,1,0x3)"}));
     // The departure is there at once, before the engine answers.
@@ -544,12 +552,12 @@ TEST_F(DestinationMemoryControllerTest, ALocationListIsOneLastEntryAndNothingIsS
         m_controller->storeLastRoute(std::vector<bl::mgr::common::BLLocation>{});
         m_controller->storeLastRoute(bl::mgr::common::BLRoute());
     });
-    EXPECT_TRUE(storageCallsSince(mark).empty());
+    EXPECT_TRUE(storageChangesSince(mark).empty());
     onMain([this] {
         m_controller->storeLastRoute(std::vector<bl::mgr::common::BLLocation>{
             place("One", 48.1, 11.1), place("Two", 48.2, 11.2), place("Three", 48.3, 11.3)});
     });
-    EXPECT_EQ(storageCallsSince(mark), (std::vector<std::string>{"addDestinationList(0,3,null)"}));
+    EXPECT_EQ(storageChangesSince(mark), (std::vector<std::string>{"addDestinationList(0,3,null)"}));
     ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_LAST) == 1; }));
     // A single location goes in as an entry of its own.
     onMain([this] { m_controller->storeLastDestination(place("Four", 48.4, 11.4)); });
