@@ -68,7 +68,9 @@ TEST_F(ListenerAdaptor, EngineCallbacksRunOnTheControllersAgent) {
     ASSERT_TRUE(controller.lines.waitForCount(4));
 
     std::vector<std::string> lines = controller.lines.lines();
-    std::sort(lines.begin(), lines.begin() + 2);  // the two services signal independently
+    // The two services signal and answer independently of each other.
+    std::sort(lines.begin(), lines.begin() + 2);
+    std::sort(lines.begin() + 2, lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"Configuration available", "Session available",
                                                "onCreateSession 1", "onGetLocale eng_USA"}));
     for (pthread_t thread : controller.lines.threads()) {

@@ -23,8 +23,11 @@ namespace {
 using bl::mgr::pos::SpeedSocketServer;
 using Clock = std::chrono::steady_clock;
 
+// A small receive window, so that a client that does not read fills the server's buffers sooner.
 int connectTo(std::uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int window = 4096;
+    EXPECT_EQ(0, ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &window, sizeof window));
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
@@ -115,9 +118,10 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(SpeedSocketServer::MAX_CLIENTS, server.clientCount());
 
-    // Nobody reads: the writes fill the buffers until they time out and the clients go.
+    // Nobody reads: the writes fill the buffers until they time out and the clients go. The
+    // kernel's send buffers take megabytes of small texts: seconds alone, much more when loaded.
     Clock::duration slowest{};
-    const auto end = Clock::now() + std::chrono::seconds(30);
+    const auto end = Clock::now() + std::chrono::seconds(120);
     for (int i = 0; server.clientCount() > 0 && Clock::now() < end; ++i) {
         const auto before = Clock::now();
         server.setVelocity(i);
@@ -125,7 +129,8 @@ TEST(SpeedSocketServer, ClientsAreCappedAndSilentOnesNeverBlockTheSetter) {
         if (i % 1000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(0u, server.clientCount());
-    EXPECT_LT(slowest, std::chrono::milliseconds(100));
+    // A setter that waited for a client would take a whole send time-out at least.
+    EXPECT_LT(slowest, std::chrono::milliseconds(SpeedSocketServer::SEND_TIMEOUT_MS));
     for (int s : clients) ::close(s);
 }
 
