@@ -224,8 +224,9 @@ async def change_last(client, entries):
 
 
 async def last_destinations(client):
-    # The current values come at once; the requests below publish them again.
-    await client.register(COMPONENT, MEMORY + ".LastDestinationList", True)
+    # The list's current value would come at once and may be the one from before the request;
+    # the request publishes it anew.
+    await client.register(COMPONENT, MEMORY + ".LastDestinationList", False)
     await client.register(COMPONENT, MEMORY + ".LastDeparture", True)
     await client.request(COMPONENT, MEMORY + ".RequestLastDestinationList", {
         "startIndex": 0, "numElements": 20,

@@ -5,7 +5,10 @@ address book sorted by name and the home entry, stores the first entry as a home
 position (the entries swap places), and removes the first entry; the host is stopped and started again, and the changes are all
 still there.
 
-    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+With --last, the trip history instead: with last destinations and a departure in the storage, the
+client lists the last destinations and the last departure.
+
+    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -24,7 +27,7 @@ except ImportError:
     print("python3-websockets is not installed")
     sys.exit(77)
 
-FAVOURITE, HOME = 1, 2
+LAST, FAVOURITE, HOME, LASTSTART = 0, 1, 2, 3
 
 
 def hexed(text):
@@ -104,8 +107,25 @@ def session(host, config, client, state, commands):
     return output
 
 
+def trip_history(host, config, client):
+    with tempfile.TemporaryDirectory() as state:
+        seed(os.path.join(state, "deststorage.db"),
+             [(LAST, "Station Road", 48.1), (LAST, "Market Square", 48.2),
+              (LASTSTART, "Garage", 48.3)])
+        shown = session(host, config, client, state, [["addressbook", "--last"]])[-1]
+        history = shown.split("last destinations")[1]
+        if "(2):" not in history or "Station Road" not in history or "Market Square" not in history:
+            raise SystemExit("the last destinations are not the two stored")
+        if "last departure: Garage 48.3 11.5" not in history:
+            raise SystemExit("the last departure is not the stored one")
+    print("the last destinations and the last departure were listed")
+
+
 def main():
     host, config, client = sys.argv[1:4]
+    if sys.argv[4:] == ["--last"]:
+        trip_history(host, config, client)
+        return
     with tempfile.TemporaryDirectory() as state:
         seed(os.path.join(state, "deststorage.db"),
              [(FAVOURITE, "Zoo", 48.1), (FAVOURITE, "bakery", 48.2),
