@@ -30,17 +30,6 @@ BLDestinationMemoryController::Ticket storageToken(StorageId storage) {
     return reinterpret_cast<BLDestinationMemoryController::Ticket>(static_cast<std::uintptr_t>(storage));
 }
 
-// The engine location of a stored trip point. No location info blob yet: the engine keeps an
-// entry without one.
-ds::Location engineLocation(const common::BLLocation& location, const std::string& name) {
-    ds::Location engine;
-    engine.locationId = location.getLocationId();
-    engine.name = name;
-    engine.latitude = location.getLatitude();
-    engine.longitude = location.getLongitude();
-    return engine;
-}
-
 std::string requestFilterName(Infos::RequestFilter filter) {
     switch (filter) {
         case Infos::RequestFilter::ENTRY: return "ENTRY";
@@ -57,6 +46,42 @@ bool validDegrees(double longitude, double latitude) {
 }
 
 }  // namespace
+
+ds::Location BLDestinationMemoryController::engineLocation(const common::BLLocation& location,
+                                                           const std::string& name) const {
+    ds::Location engine;
+    engine.locationId = location.getLocationId();
+    engine.name = name;
+    engine.latitude = location.getLatitude();
+    engine.longitude = location.getLongitude();
+    createLocationInfoBlob(location, engine.locationInfoBlob);
+    return engine;
+}
+
+void BLDestinationMemoryController::createLocationInfoBlob(const common::BLLocation& location,
+                                                           common::BLLocation::Bytes& out) const {
+    m_logContext.debug("[favorite] createLocationInfoBlob: convert BL Location to PL LocationInfoBlob");
+    common::BLLocation::CommonLocation message;
+    location.toProto(message);
+    const std::string bytes = message.SerializeAsString();
+    out.assign(bytes.begin(), bytes.end());
+}
+
+bool BLDestinationMemoryController::getLocationfromLocationInfoBlob(
+    const common::BLLocation::Bytes& blob, common::BLLocation& out) const {
+    m_logContext.debug(" getLocationfromLocationInfoBlob: convert PL LocationInfoBlob to BL Location");
+    if (blob.empty()) {
+        m_logContext.debug(" locationInfoBlob is empty");
+        return false;
+    }
+    common::BLLocation::CommonLocation message;
+    if (!message.ParseFromArray(blob.data(), static_cast<int>(blob.size()))) {
+        m_logContext.error(" locationInfoBlob could not be parsed");
+        return false;
+    }
+    out.fromProto(message);
+    return true;
+}
 
 void BLDestinationMemoryController::findEntry(RequestTicket* ticket, StorageId storage,
                                               std::uint32_t destinationId) {
@@ -488,6 +513,57 @@ void BLDestinationMemoryController::RemoveEntry(Call<RemoveEntryRecord> call) {
             if (!decodeId(id, storage, destinationId)) continue;
             requestRemoval(storage, destinationId);
         }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveEntryByPoiId(Call<RemoveEntryByPoiIdRecord> call) {
+    m_logContext.debug("ERROR: RemoveEntryByPoiId not implemented");
+    answer(call);
+}
+
+void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocationRecord> call) {
+    const DestinationMemoryId id = call->m_Argument.entryId;
+    const Infos::DestinationAttributesInfo& a = call->m_Argument.destinationAttributesInfo;
+    // The name and the address are the user's: logged by id only.
+    m_logContext.debug("<- MW ReplaceEntryLocation (entryId:%llx showOnMap:%d iconId:%llu "
+                       "phoneNumberList.size:%zu)",
+                       static_cast<unsigned long long>(id), a.showOnMap ? 1 : 0,
+                       static_cast<unsigned long long>(a.iconId), a.phoneNumberList.size());
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    common::BLLocation current;
+    if (!checkService()) {
+    } else if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
+        m_logContext.warn(" can't ReplaceEntryLocation, wrong storage (%llx, LAST)",
+                          static_cast<unsigned long long>(id));
+    } else if (!m_currentLocation || !m_currentLocation(current)) {
+        // Without a location being entered there is nothing to relocate the entry to.
+        m_logContext.error(" no current location to replace the entry's location with");
+    } else {
+        m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(),
+                           destinationId);
+        if (!isAddressBookStorage(storage)) {
+            m_logContext.error("storageId:%d", static_cast<int>(storage));
+        }
+        m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
+        m_logContext.debug("<-> BL getLocation().getLocationId()");
+        m_logContext.debug("<-> BL getLocation().getAddressString()");
+        const ds::Location location = engineLocation(current, current.getAddressString());
+        destinationinfo::DestinationInfo info;
+        info.set_iconid(a.iconId);
+        for (const std::string& phone : a.phoneNumberList) info.add_phonenumberlist(phone);
+        const std::string blob = info.SerializeAsString();
+        m_logContext.debug("-> [PL:replaceDestination] (storageId=%s, destinationId=%u, "
+                           "userListIndex=0, groupId=0, iconId=%llu, blob.size=%zu, locations=1)",
+                           storageIdName(storage).c_str(), destinationId,
+                           static_cast<unsigned long long>(a.iconId), blob.size());
+        // The entry also loses its position and group.
+        m_destStorageControl->replaceDestination(
+            storage, destinationId, a.name, 0, 0, a.iconId,
+            ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()), {location},
+            storageToken(storage));
     }
     answer(call);
 }

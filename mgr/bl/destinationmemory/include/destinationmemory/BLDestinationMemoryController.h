@@ -80,7 +80,10 @@ public:
     void RequestEntryList(Call<RequestEntryListRecord> call) override;
     void ModifyEntryAttributes(Call<ModifyEntryAttributesRecord> call) override;
     void SetEntryPosition(Call<SetEntryPositionRecord> call) override;
+    void ReplaceEntryLocation(Call<ReplaceEntryLocationRecord> call) override;
     void RemoveEntry(Call<RemoveEntryRecord> call) override;
+    // Answered without removing anything: entries are not kept by POI.
+    void RemoveEntryByPoiId(Call<RemoveEntryByPoiIdRecord> call) override;
     void RemoveAllEntries(Call<RemoveAllEntriesRecord> call) override;
     void RequestLastDestinationList(Call<RequestLastDestinationListRecord> call) override;
     void RemoveLastDestinationListItems(Call<RemoveLastDestinationListItemsRecord> call) override;
@@ -103,6 +106,17 @@ public:
     // handed over. Without one the departure is 0, 0.
     using CurrentPositionSource = std::function<void(qz::nav::geo::GeoPos&)>;
     void setCurrentPositionSource(CurrentPositionSource source) { m_currentPosition = std::move(source); }
+
+    // The location the user is entering; stands in for the location input controller until
+    // that is handed over. False while there is none.
+    using CurrentLocationSource = std::function<bool(common::BLLocation&)>;
+    void setCurrentLocationSource(CurrentLocationSource source) { m_currentLocation = std::move(source); }
+
+    // The location info blob the engine keeps beside a stored location: the whole BL location.
+    void createLocationInfoBlob(const common::BLLocation& location, common::BLLocation::Bytes& out) const;
+    // False, with the location untouched, for an empty blob or one that does not parse.
+    bool getLocationfromLocationInfoBlob(const common::BLLocation::Bytes& blob,
+                                         common::BLLocation& out) const;
 
     // An address location that holds only the coordinate, as engine location bytes.
     static void makeCoordinateLocationData(const qz::nav::geo::GeoPos& position,
@@ -185,6 +199,10 @@ private:
     Infos::DestinationMemoryEntry toHmiEntry(const DestinationEntry& entry) const;
     Infos::DestinationMemoryItem toHmiItem(const DestinationEntry& entry) const;
     bool checkService() const;
+    // The engine location of a trip point: coordinate, location id, the given name and the info
+    // blob of the whole location.
+    ::qz::sdk::com::quellor::pellium::deststorage::Location engineLocation(
+        const common::BLLocation& location, const std::string& name) const;
     // Decodes an HMI id, with the error line of a refused one.
     bool decodeId(DestinationMemoryId id, StorageId& storage, std::uint32_t& destinationId) const;
     void requestRemoval(StorageId storage, std::uint32_t destinationId);
@@ -215,6 +233,7 @@ private:
     // The tickets of find requests still unanswered; freed with the controller.
     std::vector<std::unique_ptr<RequestTicket>> m_tickets;
     CurrentPositionSource m_currentPosition;
+    CurrentLocationSource m_currentLocation;
 };
 
 }  // namespace dm

@@ -139,15 +139,19 @@ protected:
         ASSERT_TRUE(waitOnMain([this] { return m_controller->getInitState() == TestController::OPERABLE; }));
     }
 
+    // The call's status once the operation has returned.
     template <class Record>
-    void call(void (DestinationMemory::*slot)(DestinationMemory::Call<Record>),
-              std::function<void(Record&)> fill) {
+    int call(void (DestinationMemory::*slot)(DestinationMemory::Call<Record>),
+             std::function<void(Record&)> fill) {
+        int status = -1;
         onMain([&] {
             Record record;
             record.m_Routine = &ignoreAnswer<Record>;
             fill(record);
             (static_cast<DestinationMemory&>(*m_controller).*slot)(DestinationMemory::Call<Record>(&record));
+            status = record.m_Status;
         });
+        return status;
     }
 
     std::vector<std::string> favouriteNames() {
@@ -589,3 +593,87 @@ TEST_F(DestinationMemoryControllerTest, TheWaypointsReachedArePublishedKeptAndPu
 }
 
 }  // namespace
+
+TEST_F(DestinationMemoryControllerTest, LocationInfoBlobsCarryTheWholeLocationAndBadOnesChangeNothing) {
+    start();
+    const bl::mgr::common::BLLocation source = place("Blob Road", 48.1, 11.1);
+    onMain([&] {
+        bl::mgr::common::BLLocation::Bytes blob;
+        m_controller->createLocationInfoBlob(source, blob);
+        bl::mgr::common::BLLocation back;
+        ASSERT_TRUE(m_controller->getLocationfromLocationInfoBlob(blob, back));
+        EXPECT_EQ(back.message().SerializeAsString(), source.message().SerializeAsString());
+    });
+    struct Case {
+        bl::mgr::common::BLLocation::Bytes blob;
+        bool errorLogged;
+    };
+    // A length-delimited field whose five bytes are missing.
+    const Case cases[] = {{{}, false}, {{0x0A, 0x05}, true}};
+    auto parseErrors = [this] {
+        const auto texts = m_capture.texts(qz::base::log::LEVEL_ERROR);
+        return std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("locationInfoBlob could not be parsed") != std::string::npos;
+        });
+    };
+    for (const Case& c : cases) {
+        const auto before = parseErrors();
+        onMain([&] {
+            bl::mgr::common::BLLocation kept = place("Kept Road", 48.2, 11.2);
+            EXPECT_FALSE(m_controller->getLocationfromLocationInfoBlob(c.blob, kept));
+            EXPECT_EQ(kept.message().SerializeAsString(), place("Kept Road", 48.2, 11.2).message().SerializeAsString());
+        });
+        EXPECT_EQ(parseErrors() - before, c.errorLogged ? 1 : 0) << c.blob.size();
+    }
+}
+
+TEST_F(DestinationMemoryControllerTest, AnEntryIsRelocatedToTheLocationBeingEnteredOnly) {
+    seed(STORAGE_HOME, "Home", 2);
+    start();
+    const DestinationMemoryId home = makeDestinationMemoryId(STORAGE_HOME, 1);
+    auto relocate = [&](DestinationMemoryId id) {
+        return call<DestinationMemory::ReplaceEntryLocationRecord>(
+            &DestinationMemory::ReplaceEntryLocation, [&](auto& r) {
+                r.m_Argument.entryId = id;
+                r.m_Argument.destinationAttributesInfo.name = "Home";
+                r.m_Argument.destinationAttributesInfo.iconId = 7;
+            });
+    };
+    // No location being entered, or an id with a stray bit: answered, nothing sent.
+    std::size_t mark = storageCallMark();
+    EXPECT_EQ(relocate(home), DestinationMemory::ReplaceEntryLocationRecord::STATUS_RESULT);
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "no current location"));
+    onMain([this] {
+        m_controller->setCurrentLocationSource([](bl::mgr::common::BLLocation& l) {
+            l = place("New Road", 48.9, 11.9);
+            return true;
+        });
+    });
+    EXPECT_EQ(relocate(home | 0x0001000000000000ull), DestinationMemory::ReplaceEntryLocationRecord::STATUS_RESULT);
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "couldn't determine PL storageId from HMI entryId"));
+    EXPECT_TRUE(storageChangesSince(mark).empty());
+
+    // The entry takes the new coordinate and loses its position.
+    relocate(home);
+    EXPECT_EQ(storageChangesSince(mark), (std::vector<std::string>{"replaceDestination(2,1,0,0x2)"}));
+    call<DestinationMemory::RequestEntryDetailsRecord>(&DestinationMemory::RequestEntryDetails,
+                                                       [&](auto& r) { r.m_Argument.entryId = home; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->details().id == home; }));
+    onMain([&] {
+        const auto details = m_controller->details();
+        EXPECT_NEAR(details.destination.latitude, 48.9, 1e-6);
+        EXPECT_EQ(details.destination.name, "Home");
+        EXPECT_EQ(details.attributes.iconId, 7u);
+    });
+}
+
+TEST_F(DestinationMemoryControllerTest, RemovingByPoiIdIsAnsweredAndRemovesNothing) {
+    seed(STORAGE_FAVOURITE, "a", 1);
+    start();
+    const std::size_t mark = storageCallMark();
+    EXPECT_EQ(call<DestinationMemory::RemoveEntryByPoiIdRecord>(&DestinationMemory::RemoveEntryByPoiId,
+                                                                [](auto&) {}),
+              DestinationMemory::RemoveEntryByPoiIdRecord::STATUS_RESULT);
+    EXPECT_TRUE(storageChangesSince(mark).empty());
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "RemoveEntryByPoiId not implemented"));
+}
