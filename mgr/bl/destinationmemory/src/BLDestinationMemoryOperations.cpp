@@ -725,10 +725,86 @@ void BLDestinationMemoryController::makeCoordinateLocationData(const qz::nav::ge
     address.serialize(locationId);
 }
 
+void BLDestinationMemoryController::storeEntry(const common::BLLocation& location, StorageId storage) {
+    if (!checkService()) return;
+    std::string name = location.getPoiNameString();
+    if (name.empty()) name = location.getPoiAddressString();
+    if (name.empty()) name = location.getDescription();
+    if (name.empty()) {
+        m_logContext.error("destinationName Coordinate");
+        name = location.getGeoCoordinate().toDmsString();
+    }
+    // The coordinate goes along also when the location has its engine data: the engine's own
+    // coordinate of the entry is what the lists show.
+    ds::Location engine = engineLocation(location, name);
+    if (engine.locationId.empty()) makeCoordinateLocationData(location.getGeoCoordinate(), engine.locationId);
+    storeEntry(engine, name, storage);
+}
+
 void BLDestinationMemoryController::storeLastDestination(const common::BLLocation& location) {
     m_logContext.debug("<- BL storeLastDestination");
-    const std::string name = location.getAddressString();
-    storeEntry(engineLocation(location, name), name, STORAGE_LAST);
+    storeEntry(location, STORAGE_LAST);
+}
+
+void BLDestinationMemoryController::storeHomeDestination(const common::BLLocation& location) {
+    m_logContext.debug("<- BL storeHomeDestination");
+    storeEntry(location, STORAGE_HOME);
+}
+
+void BLDestinationMemoryController::storeFavouriteDestination(const common::BLLocation& location) {
+    m_logContext.debug("<- BL storeFavouriteDestination");
+    storeEntry(location, STORAGE_FAVOURITE);
+}
+
+bool BLDestinationMemoryController::getStoredDestination(std::uint64_t id, common::BLLocation& out) {
+    m_logContext.debug("<- BL getStoredDestination (DestinationMemoryId:%llx)",
+                       static_cast<unsigned long long>(id));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
+        return false;
+    }
+    const StorageListState& cached = m_storageCache[storage];
+    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
+                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
+    // A storage being read again holds no entry to give yet.
+    if (cached.requestPending || entry == cached.entries.end()) {
+        m_logContext.warn(" entry not found in BL storage");
+        return false;
+    }
+    m_logContext.debug(" PL entry for HMI id %llx: storageId=%s, destinationId=%u, locationList.size=%zu",
+                       static_cast<unsigned long long>(id), storageIdName(storage).c_str(), destinationId,
+                       entry->locationList.size());
+    if (entry->locationList.empty()) {
+        m_logContext.warn(" entry does not have a location");
+        return false;
+    }
+    const ds::Location& first = entry->locationList.front();
+    common::BLLocation location = out;
+    if (!getLocationfromLocationInfoBlob(first.locationInfoBlob, location)) {
+        location = common::BLLocation(first.name.empty() ? entry->destinationName : first.name,
+                                      first.latitude, first.longitude);
+        location.setLocationData(first.locationId.data(), first.locationId.size());
+    }
+    location.setFlag(storage == STORAGE_HOME);
+    out = location;
+    m_logContext.debug(" BLLocation: locationId.size=%zu", out.getLocationId().size());
+    return true;
+}
+
+bool BLDestinationMemoryController::getAddressbookEntryByIndex(std::uint32_t index, DestinationEntry& entry) {
+    m_logContext.debug("<- BL getAddressbookEntryByIndex");
+    const StorageListState& favourites = m_storageCache[STORAGE_FAVOURITE];
+    const bool found = !favourites.requestPending && index < favourites.entries.size();
+    if (found) {
+        entry = favourites.entries[index];
+    } else {
+        m_logContext.warn("ERROR: GetEntry failed");
+    }
+    m_logContext.debug(" PL entry for PL storageId 1 and current storage list index %u: destinationId=%u",
+                       index, entry.destinationId);
+    return found;
 }
 
 void BLDestinationMemoryController::storeLastRoute(const std::vector<common::BLLocation>& locations) {

@@ -18,6 +18,7 @@
 #include "common/BLRoute.h"
 #include "core/ResourcesBinder.h"
 #include "destinationmemory/DestinationMemoryIds.h"
+#include "destinationmemory/IBLDestinationMemory.h"
 #include "idl/controller/navigation/DestinationMemoryControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "lifecycle/ILifecycleProvider.h"
@@ -55,7 +56,8 @@ class BLDestinationMemoryController
     : public ::qz::iface::mgr::com::quellor::navigation::DestinationMemoryControllerBase,
       public detail::SettingsClient,
       public detail::StorageListener,
-      public IProxyConnector::IConnectorConsumer {
+      public IProxyConnector::IConnectorConsumer,
+      public IBLDestinationMemory {
 public:
     using Deststorage = ::qz::sdk::com::quellor::pellium::deststorage::Deststorage;
     using DestinationEntry = ::qz::sdk::com::quellor::pellium::deststorage::DestinationEntry;
@@ -91,16 +93,16 @@ public:
     void RequestLastDeparture(Call<RequestLastDepartureRecord> call) override;
     void RemoveLastDeparture(Call<RemoveLastDepartureRecord> call) override;
 
-    // What other BL controllers store and read: the trip history.
-    void storeLastDestination(const common::BLLocation& location);
-    // One LAST entry holding all the locations; an empty list stores nothing.
-    void storeLastRoute(const std::vector<common::BLLocation>& locations);
-    // At the start of guidance: a LAST entry per waypoint, the whole route as a RESUME entry and
-    // the vehicle position as the last departure. A route without waypoints stores nothing.
-    void storeLastRoute(const common::BLRoute& route);
-    void setNumberOfWaypointsReached(std::uint32_t waypointsReached);
-    // False, with the position untouched, while there is no usable last departure.
-    bool getLastDepartureLocation(qz::nav::geo::GeoPos& position) const;
+    // IBLDestinationMemory.
+    void storeLastDestination(const common::BLLocation& location) override;
+    void storeHomeDestination(const common::BLLocation& location) override;
+    void storeFavouriteDestination(const common::BLLocation& location) override;
+    void storeLastRoute(const std::vector<common::BLLocation>& locations) override;
+    void storeLastRoute(const common::BLRoute& route) override;
+    void setNumberOfWaypointsReached(std::uint32_t waypointsReached) override;
+    bool getStoredDestination(std::uint64_t destinationMemoryId, common::BLLocation& location) override;
+    bool getLastDepartureLocation(qz::nav::geo::GeoPos& position) const override;
+    bool getAddressbookEntryByIndex(std::uint32_t index, DestinationEntry& entry) override;
 
     // Where the vehicle is; stands in for the position controller's provider until that is
     // handed over. Without one the departure is 0, 0.
@@ -208,6 +210,9 @@ private:
     void requestRemoval(StorageId storage, std::uint32_t destinationId);
     void storeEntry(const ::qz::sdk::com::quellor::pellium::deststorage::Location& location,
                     const std::string& name, StorageId storage);
+    // The store of a BL location: its name from the POI name, the POI address, the description
+    // or else the coordinate.
+    void storeEntry(const common::BLLocation& location, StorageId storage);
     void findEntry(RequestTicket* ticket, StorageId storage, std::uint32_t destinationId);
     void onEntryDetailsFound(const std::vector<DestinationEntry>& entries);
     void onModifyEntryAttributesFound(const RequestTicket& ticket,

@@ -570,12 +570,15 @@ TEST_F(DestinationMemoryControllerTest, ALocationListIsOneLastEntryAndNothingIsS
     ASSERT_TRUE(waitOnMain([this] { return m_controller->lastDestinations().size() == 2; }));
     onMain([this] {
         const auto items = m_controller->lastDestinations();
-        // Descending by name: "Town, Three" before "Town, Four".
-        EXPECT_EQ(items[0].idElement.type, Infos::DestinationMemoryItemType::ROUTE);
-        EXPECT_EQ(items[0].route.name, "DE, Town, Three");
-        EXPECT_EQ(items[0].route.waypointList.size(), 3u);
-        EXPECT_EQ(items[1].idElement.type, Infos::DestinationMemoryItemType::ENTRY);
-        EXPECT_NEAR(items[1].entry.destination.latitude, 48.4, 1e-9);
+        // Descending by name: the single location is named by its description, "desc Four",
+        // the list by its last address, "DE, Town, Three".
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].idElement.type, Infos::DestinationMemoryItemType::ENTRY);
+        EXPECT_EQ(items[0].entry.destination.name, "desc Four");
+        EXPECT_NEAR(items[0].entry.destination.latitude, 48.4, 1e-9);
+        EXPECT_EQ(items[1].idElement.type, Infos::DestinationMemoryItemType::ROUTE);
+        EXPECT_EQ(items[1].route.name, "DE, Town, Three");
+        EXPECT_EQ(items[1].route.waypointList.size(), 3u);
     });
 }
 
@@ -676,4 +679,98 @@ TEST_F(DestinationMemoryControllerTest, RemovingByPoiIdIsAnsweredAndRemovesNothi
               DestinationMemory::RemoveEntryByPoiIdRecord::STATUS_RESULT);
     EXPECT_TRUE(storageChangesSince(mark).empty());
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "RemoveEntryByPoiId not implemented"));
+}
+
+TEST_F(DestinationMemoryControllerTest, OtherControllersStoreLocationsUnderTheBestNameTheyHave) {
+    start();
+    bl::mgr::dm::IBLDestinationMemory& memory = *m_controller;
+    struct Case {
+        const char* poiName;
+        const char* poiAddress;
+        const char* description;
+        double latitude;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Cafe", "Addr 1", "desc", 48.1, "Cafe"},
+        {"", "Addr 2", "desc", 48.2, "Addr 2"},
+        {"", "", "desc 3", 48.3, "desc 3"},
+        {"", "", "", 48.4, qz::nav::geo::GeoPos(11.0, 48.4).toDmsString()},
+    };
+    std::uint32_t count = 0;
+    for (const Case& c : cases) {
+        bl::mgr::common::BLLocation location(c.description, c.latitude, 11.0);
+        location.setPoiName(c.poiName);
+        location.setPoiAddress(c.poiAddress);
+        onMain([&] { memory.storeFavouriteDestination(location); });
+        ++count;
+        ASSERT_TRUE(waitOnMain([&] { return m_controller->elementCount(STORAGE_FAVOURITE) == count; })) << c.expected;
+    }
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "destinationName Coordinate"));
+    requestFavourites(Infos::SortingAlgorithm::BY_ENTRY_POSITION_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 4; }));
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.push_back(c.expected);
+    std::vector<std::string> names = favouriteNames();
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    // Home goes through the same path, with the duplicate check.
+    onMain([&] { memory.storeHomeDestination(bl::mgr::common::BLLocation("Home", 48.5, 11.5)); });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_HOME) == 1; }));
+}
+
+TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWasStoredFrom) {
+    seed(STORAGE_FAVOURITE, "Seeded", 48.1);
+    start();
+    bl::mgr::dm::IBLDestinationMemory& memory = *m_controller;
+    const bl::mgr::common::BLLocation stored = place("Stored Road", 48.2, 11.2);
+    onMain([&] { memory.storeFavouriteDestination(stored); });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_FAVOURITE) == 2; }));
+    requestFavourites(Infos::SortingAlgorithm::BY_ENTRY_POSITION_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->entryList().destinationMemoryEntryList.entryList.size() == 2; }));
+    DestinationMemoryId seeded = 0;
+    DestinationMemoryId mine = 0;
+    onMain([&] {
+        for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList)
+            (e.destination.name == "Seeded" ? seeded : mine) = e.id;
+    });
+    ASSERT_NE(seeded, 0u);
+    ASSERT_NE(mine, 0u);
+    // The favourites are read again after the store: nothing to give while that is under way.
+    ASSERT_TRUE(waitOnMain([&] {
+        bl::mgr::common::BLLocation probe;
+        return memory.getStoredDestination(mine, probe);
+    }));
+    onMain([&] {
+        // From the info blob: the whole location, not a favourite's home flag.
+        bl::mgr::common::BLLocation out;
+        out.setFlag(true);
+        ASSERT_TRUE(memory.getStoredDestination(mine, out));
+        EXPECT_EQ(out.getCityString(), "Town");
+        EXPECT_EQ(out.getStreetString(), "Stored Road");
+        EXPECT_FALSE(out.getFlag());
+        // Without one: the entry's name and coordinate.
+        ASSERT_TRUE(memory.getStoredDestination(seeded, out));
+        EXPECT_EQ(out.getDescription(), "Seeded");
+        EXPECT_NEAR(out.getLatitude(), 48.1, 1e-6);
+        EXPECT_EQ(out.getCityString(), "");
+
+        // Ids that name nothing leave the location as it was.
+        const bl::mgr::common::BLLocation before = out;
+        for (DestinationMemoryId id : std::vector<DestinationMemoryId>{makeDestinationMemoryId(STORAGE_FAVOURITE, 9), seeded | 0x0001000000000000ull}) {
+            EXPECT_FALSE(memory.getStoredDestination(id, out)) << std::hex << id;
+            EXPECT_EQ(out.message().SerializeAsString(), before.message().SerializeAsString());
+        }
+
+        // The favourites by index, as the map reads them.
+        bl::mgr::dm::IBLDestinationMemory::DestinationEntry entry;
+        ASSERT_TRUE(memory.getAddressbookEntryByIndex(1, entry));
+        const std::uint32_t second = entry.destinationId;
+        EXPECT_FALSE(memory.getAddressbookEntryByIndex(2, entry));
+        EXPECT_EQ(entry.destinationId, second);
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "ERROR: GetEntry failed"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " entry not found in BL storage"));
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the other BL controllers (guidance, route, map, location input, safety) ask of the
+// destination memory. Every operation runs on the main manager's agent, the destination
+// memory's own.
+
+#include "common/BLLocation.h"
+#include "common/BLRoute.h"
+#include "pellium/deststorage/Deststorage.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace dm {
+
+class IBLDestinationMemory {
+public:
+    using DestinationEntry = ::qz::sdk::com::quellor::pellium::deststorage::DestinationEntry;
+
+    virtual ~IBLDestinationMemory() = default;
+
+    // The trip history.
+    virtual void storeLastDestination(const common::BLLocation& location) = 0;
+    // Into the address book, with the duplicate check of every address-book store.
+    virtual void storeHomeDestination(const common::BLLocation& location) = 0;
+    virtual void storeFavouriteDestination(const common::BLLocation& location) = 0;
+    // One LAST entry holding all the locations; an empty list stores nothing.
+    virtual void storeLastRoute(const std::vector<common::BLLocation>& locations) = 0;
+    // At the start of guidance: a LAST entry per waypoint, the whole route as a RESUME entry and
+    // the vehicle position as the last departure. A route without waypoints stores nothing.
+    virtual void storeLastRoute(const common::BLRoute& route) = 0;
+    virtual void setNumberOfWaypointsReached(std::uint32_t waypointsReached) = 0;
+    // The stored entry an HMI id names, as a BL location; false, with the location untouched,
+    // when the id names no cached entry with a location.
+    virtual bool getStoredDestination(std::uint64_t destinationMemoryId, common::BLLocation& location) = 0;
+    // False, with the position untouched, while there is no usable last departure.
+    virtual bool getLastDepartureLocation(qz::nav::geo::GeoPos& position) const = 0;
+    // The cached favourite at that index; false, with the entry untouched, when there is none
+    // or the favourites are being read again.
+    virtual bool getAddressbookEntryByIndex(std::uint32_t index, DestinationEntry& entry) = 0;
+};
+
+}  // namespace dm
+}  // namespace mgr
+}  // namespace bl
