@@ -23,6 +23,11 @@
                                             arrival time; --unreachable also calculates one to a
                                             place without roads (fails with its code); --cancel
                                             starts a long one and cancels it
+    hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION]
+                                            the POIs of a predefined category around the
+                                            vehicle, nearest first, the details of the nearest;
+                                            for charging stations also stores the nearest as
+                                            the user's own station and lists those
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -43,6 +48,8 @@ LIFECYCLE = "com.quellor.navigation.Lifecycle"
 POSITION = "com.quellor.navigation.Position"
 MEMORY = "com.quellor.navigation.DestinationMemory"
 ROUTING = "com.quellor.navigation.Routing"
+POI = "com.quellor.navigation.POI"
+EVCS = "com.quellor.navigation.EvCsPPoi"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -357,6 +364,65 @@ async def route(client, destination, unreachable, cancel):
             raise Failure("the calculation did not end as cancelled")
 
 
+async def poi(client, category):
+    for signal in ("PoiEntries", "PoiEntryDetails"):
+        await client.register(COMPONENT, POI + "." + signal, False)
+    await client.request(COMPONENT, POI + ".StartPoiInputWithPredefinedCategory", {
+        "predefinedPoiCategory": category,
+        "searchScope": {"type": "AROUND_CURRENT_VEHICLE_POSITION", "waypointIndex": 0,
+                        "searchRadius": "DEFAULT_AREA"},
+        "searchSource": "OFFLINE", "poiCategoryFilter": "NO_FILTER",
+        "context": {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0}})
+    message = await client.signal(POI + ".PoiEntries", lambda m: m.get("args", {})
+                                  .get("locationInfos", {}).get("isSearchFinish"))
+    found = message["args"]["locationInfos"]
+    if found["errorInfo"] != "ERROR_CODE_NO_ERROR":
+        raise Failure("the search failed: %s" % found["errorInfo"])
+    entries = found["locationInfos"]
+    print("%s: %d found" % (category, found["countOfAllLocations"]), flush=True)
+    for entry in entries:
+        where = entry["coordinate"]
+        print("  %d %s (%s) %.5f %.5f" % (entry["index"], entry["elementName"], entry["distance"],
+                                          where["latitude"], where["longitude"]), flush=True)
+    if not entries:
+        return
+    distances = [e["distanceMeter"] for e in entries]
+    if distances != sorted(distances):
+        raise Failure("the POIs are not nearest first")
+    nearest = entries[0]
+    await client.request(COMPONENT, POI + ".RequestPoiEntryDetails", {"locationInfos": [nearest]})
+    message = await client.signal(POI + ".PoiEntryDetails")
+    print("details:", flush=True)
+    for line in message["args"]["locationDetailInfos"]["locationDetails"]:
+        print("  %s: %s" % (line["type"], line["content"]), flush=True)
+    if category == "EV_CHARGING_STATION":
+        await ev_station(client, nearest)
+
+
+async def ev_station(client, entry):
+    """Stores the station as one of the user's own and sees it in the list."""
+    await client.register(COMPONENT, EVCS + ".EvCsPPoiInfos", False)
+    station = {"uniqueId": 0, "name": entry["elementName"], "address": entry["description"],
+               "coordinate": entry["coordinate"], "phoneNumber": entry["phoneNumber"],
+               "twentyFourHrsOpen": False,
+               "chargingSpotList": [{"connectorType": "SAE_J1772_2009", "quickCharge": True,
+                                     "freeOfCharge": False}],
+               "evCsPoiMembershipInfo": {"index": 0, "membershipName": ""}}
+    _, reply = await client.request(COMPONENT, EVCS + ".AddEvCsPPoi", {"evCsPPoiInfo": station})
+    code = reply.get("args", {}).get("evCsPPoiStatusCode")
+    if code != "SUCCESS":
+        raise Failure("AddEvCsPPoi answered %s" % code)
+    message = await client.signal(EVCS + ".EvCsPPoiInfos", lambda m: any(
+        s["name"] == entry["elementName"] for s in m.get("args", {}).get("evCsPPoiInfos", [])))
+    stations = message["args"]["evCsPPoiInfos"]
+    mine = [s for s in stations if s["name"] == entry["elementName"]][-1]
+    print("own charging station: %s id %d" % (mine["name"], mine["uniqueId"]), flush=True)
+    _, reply = await client.request(COMPONENT, EVCS + ".RequestEvCsPPoiInfos")
+    await client.signal(EVCS + ".EvCsPPoiInfos")
+    print("own charging stations: %d (%s)" % (len(stations), reply["args"]["evCsPPoiStatusCode"]),
+          flush=True)
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -381,6 +447,8 @@ async def run(options):
                              options.store_home, options.last)
         elif options.command == "route":
             await route(client, options.to, options.unreachable, options.cancel)
+        elif options.command == "poi":
+            await poi(client, options.category)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -417,6 +485,9 @@ def main():
                          metavar=("LATITUDE", "LONGITUDE"))
     routing.add_argument("--unreachable", action="store_true")
     routing.add_argument("--cancel", action="store_true")
+    points = sub.add_parser("poi")
+    points.add_argument("--category", default="EV_CHARGING_STATION",
+                        help="a PredefinedPoiCategory name")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

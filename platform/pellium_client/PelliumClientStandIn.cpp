@@ -52,7 +52,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_vicsControl(plain<pellium::vics::VicsControl>("vics::VicsControl")),
       m_vicsL1L2(plain<pellium::vics::VicsL1L2>("vics::VicsL1L2")),
       m_dsssService(plain<pellium::vics::DSSSService>("vics::DSSSService")),
-      m_poiSearch(plain<pellium::poi::POISearch>("poi::POISearch")),
+      m_poiSearch(own(makePoiSearchStandIn(m_core))),
       m_positioning(plain<pellium::pos::Positioning>("pos::Positioning")),
       m_positionDemoControl(plain<pellium::pos::PositionDemoControl>("pos::PositionDemoControl")),
       m_freeTextSearch(plain<pellium::fts::FreeTextSearch>("fts::FreeTextSearch")),

@@ -45,5 +45,7 @@ MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(Engin
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);
+// PoiSearchStandIn.cpp.
+MadeService<sdk::com::quellor::pellium::poi::POISearch> makePoiSearchStandIn(EngineCore& core);
 
 }  // namespace qz::platform

@@ -31,7 +31,15 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_evCsPPoiController(binder, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
+    // POI searches around the vehicle position; both controllers run on this agent.
+    m_poiController.setPositionSource([this](double& latitude, double& longitude) {
+        latitude = m_positionController.currentSample().latitude;
+        longitude = m_positionController.currentSample().longitude;
+        return true;
+    });
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
 }
@@ -53,6 +61,12 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
                                          RouteControllerProxy>(
         "Routing", binder, &m_routeController, &m_routeController, true));
+    // POI: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::POI, PoiControllerProxy>(
+        "POI", binder, &m_poiController, true));
+    // EvCsPPoi: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::EvCsPPoi, EvCsPPoiControllerProxy>(
+        "EvCsPPoi", binder, &m_evCsPPoiController, true));
     return slots;
 }
 
@@ -213,6 +227,7 @@ void BLMainManager::startClient() {
     if (m_timerMgr.isBound()) {
         m_lifecycleController.setTimerMgr(m_timerMgr);
         m_positionController.setTimerMgr(m_timerMgr);
+        m_poiController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

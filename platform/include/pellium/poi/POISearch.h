@@ -1,13 +1,58 @@
 #pragma once
 
-// The engine's point-of-interest search. Listener protocol of pellium/BasicService.h; requests
-// join as the BL comes to use them.
+// The engine's point-of-interest search: the POI categories of the map data, and the POIs of
+// some categories around a position, nearest first, each with its detail attributes. Every
+// request returns at once; its answer (on<Op>, on<Op>Error or on<Op>NotProcessed, with the
+// caller's ticket) reaches every listener through its queue (listener protocol of
+// pellium/common/Session.h).
 
-#include "pellium/BasicService.h"
+#include "pellium/Types.h"
+#include "pellium/poi/PoiSearchResult.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qz::sdk::com::quellor::pellium::poi {
 
-class POISearch : public BasicService<POISearch> {
+struct PoiCategory {
+    uint16_t categoryId = 0;
+    std::string name;
+};
+
+class POISearch {
+public:
+    class IListener {
+    public:
+        virtual void onGetPoiCategories(Ticket ticket, const std::vector<PoiCategory>& categories) {}
+        virtual void onGetPoiCategoriesError(Ticket ticket) {}
+        virtual void onGetPoiCategoriesNotProcessed(Ticket ticket) {}
+        // Nearest first; empty when nothing is within reach.
+        virtual void onSearchPoisAround(Ticket ticket, const std::vector<PoiSearchResult>& results) {}
+        virtual void onSearchPoisAroundError(Ticket ticket) {}
+        virtual void onSearchPoisAroundNotProcessed(Ticket ticket) {}
+
+        virtual void onAvailable(POISearch* service) {}
+        virtual void onUnavailable(POISearch* service) {}
+        // From an engine thread; pull the events with dispatchEvents.
+        virtual void onEventsPending(POISearch* service) = 0;
+
+    protected:
+        ~IListener() = default;
+    };
+
+    virtual bool addListener(IListener* listener) = 0;
+    virtual bool removeListener(IListener* listener) = 0;
+    virtual bool dispatchEvents(IListener* listener) = 0;
+
+    virtual RequestId getPoiCategories(Ticket ticket) = 0;
+    // The POIs of the categories (all of them for an empty list) within radiusMetres of the
+    // centre (degrees), at most maxResults of them. A centre outside the earth's ranges is an
+    // error.
+    virtual RequestId searchPoisAround(const std::vector<uint16_t>& categoryIds, double latitude,
+                                       double longitude, uint32_t radiusMetres,
+                                       uint32_t maxResults, Ticket ticket) = 0;
+
 protected:
     ~POISearch() = default;
 };

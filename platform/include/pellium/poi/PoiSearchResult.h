@@ -42,6 +42,9 @@ struct PoiDetail {
 // Latitude and longitude are degrees, or GeoPos units (360/2^32 degree) where the engine's data
 // source gives those: a reader tells them apart by range.
 struct PoiSearchResult {
+    // The engine's POI id and its category (0 where the source gives none).
+    uint64_t poiId = 0;
+    uint16_t categoryId = 0;
     std::string name;
     double latitude = 0.0;
     double longitude = 0.0;

@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(5u, resources.size());
+    ASSERT_EQ(7u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -295,12 +295,28 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_EQ(routeProxy, dynamic_cast<bl::mgr::main::RouteControllerProxy*>(
                               routeInfos->getProxy().getLocalProxy().getTarget()));
 
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::POI>(), resources[5].first);
+    auto* poi = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::POI>*>(
+        resources[5].second.get());
+    ASSERT_NE(nullptr, poi);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::PoiControllerProxy*>(
+                           poi->getProxy().getLocalProxy().getTarget()));
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::EvCsPPoi>(), resources[6].first);
+    auto* stations = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::EvCsPPoi>*>(
+        resources[6].second.get());
+    ASSERT_NE(nullptr, stations);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::EvCsPPoiControllerProxy*>(
+                           stations->getProxy().getLocalProxy().getTarget()));
+
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
     for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "RouteControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PoiControllerProxy"));
+    // The charging-station proxy keeps the base's name.
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "bl::mgr::ControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

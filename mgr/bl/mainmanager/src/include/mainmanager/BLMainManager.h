@@ -15,6 +15,7 @@
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
 #include "destinationmemory/BLDestinationMemoryController.h"
+#include "evcsppoi/BLEvCsPPoiController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -22,9 +23,12 @@
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
+#include "mainmanager/EvCsPPoiControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
+#include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
+#include "poi/BLPoiController.h"
 #include "pos/BLPositionController.h"
 #include "route/BLRouteController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -148,6 +152,8 @@ private:
     dm::BLDestinationMemoryController m_destinationMemoryController;
     pos::BLPositionController m_positionController;
     route::BLRouteController m_routeController;
+    poi::BLPoiController m_poiController;
+    evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

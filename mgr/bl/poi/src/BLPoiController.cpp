@@ -1,0 +1,331 @@
+// Construction, lifecycle, the engine connection and the result lists of the POI controller.
+
+#include "poi/BLPoiController.h"
+
+#include "common/LifecycleNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace bl {
+namespace mgr {
+namespace poi {
+
+namespace {
+
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace Loc = navigation::LocationInfos;
+using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+
+// The categories request's ticket; searches are numbered from 1.
+const std::uintptr_t CATEGORIES_TICKET = 0;
+
+double airDistanceMetres(double latitudeA, double longitudeA, double latitudeB,
+                         double longitudeB) {
+    const double radius = 6371000.0;
+    const double toRadians = M_PI / 180.0;
+    const double dLat = (latitudeB - latitudeA) * toRadians;
+    const double dLon = (longitudeB - longitudeA) * toRadians;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(latitudeA * toRadians) * std::cos(latitudeB * toRadians) *
+                         std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+std::string distanceText(double metres) {
+    char text[32];
+    if (metres < 1000.0) {
+        std::snprintf(text, sizeof text, "%.0f m", metres);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f km", metres / 1000.0);
+    }
+    return text;
+}
+
+// The engine's address detail, the entry's description.
+const std::uint32_t DETAIL_ADDRESS = 3;
+const std::uint32_t DETAIL_PHONE = 4;
+
+std::string detailText(const BLPoiController::PoiSearchResult& result, std::uint32_t id) {
+    for (const auto& detail : result.details) {
+        if (detail.attributeId != id) continue;
+        if (const std::string* text = boost::get<std::string>(&detail.value)) return *text;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+BLPoiController::BLPoiController(const qz::core::ResourcesBinder& binder,
+                                 main::IInterfaceFactory* interfaceFactory,
+                                 ILifecycleProvider* lifecycleProvider)
+    : detail::SearchListener(binder),
+      m_interfaceFactory(interfaceFactory),
+      m_lifecycleProvider(lifecycleProvider),
+      m_log(typeid(BLPoiController)),
+      m_connector(this, binder.getAgent()) {
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
+    report(lcm::OPERATION_STATE_INITIAL);
+}
+
+BLPoiController::~BLPoiController() {
+    m_connector.disconnect();
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
+}
+
+void BLPoiController::report(std::int32_t state) {
+    if (m_lifecycleProvider != nullptr)
+        m_lifecycleProvider->setClientOperationState(getClientName(), state);
+}
+
+void BLPoiController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_log.debug("[fun] BLPoiController::setTimerMgr");
+    m_timerMgr = timerMgr;
+}
+
+void BLPoiController::start() {
+    m_log.debug("start");
+    m_search = m_interfaceFactory != nullptr ? m_interfaceFactory->getPOISearch() : nullptr;
+    if (m_search == nullptr) {
+        // Without the engine every search is refused; the controller still serves its lists.
+        m_log.error("POISearch is not available");
+    } else {
+        m_connector.addListener(m_search, static_cast<detail::SearchListener*>(this));
+        m_connector.connect();
+    }
+    report(lcm::OPERATION_STATE_UP);
+}
+
+void BLPoiController::stop(int emergency) {
+    m_log.debug("stop (emergency %d)", emergency);
+    report(lcm::OPERATION_STATE_STOPPING);
+    m_connector.disconnect();
+    m_search = nullptr;
+    m_connected = false;
+    report(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLPoiController::onConnectionChanged(bool allConnected) {
+    m_log.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
+    m_connected = allConnected && m_search != nullptr;
+    if (!m_connected) {
+        // A search in flight is not answered any more.
+        if (m_searching) finishSearch(nullptr);
+        return;
+    }
+    m_log.debug("-> [PL:getPoiCategories]");
+    m_search->getPoiCategories(reinterpret_cast<Ticket>(CATEGORIES_TICKET));
+}
+
+void BLPoiController::onGetPoiCategories(Ticket ticket, const std::vector<PoiCategory>& categories) {
+    (void)ticket;
+    m_log.debug("<- PL onGetPoiCategories (%zu categories)", categories.size());
+    m_categories = categories;
+    POI::PoiShortcutCategoryInfosStatus status;
+    status.context = attributePoiShortcutCategoryInfos().getValue().context;
+    for (const PoiCategory& category : categories) {
+        Loc::LocationCategoryInfo info;
+        info.categoryName = category.name;
+        info.poiCategoryId = category.categoryId;
+        POI::PredefinedPoiCategory predefined = POI::PredefinedPoiCategory::UNDEFINED;
+        predefinedOf(category.categoryId, predefined);
+        info.predefinedPoiCategory = predefined;
+        status.locationCategoryInfos.locationCategoryInfos.push_back(info);
+    }
+    setAttributePoiShortcutCategoryInfos(status);
+    if (m_list == ListKind::CATEGORIES) showCategories();
+}
+
+void BLPoiController::onGetPoiCategoriesError(Ticket) {
+    m_log.error("<- PL onGetPoiCategoriesError");
+}
+
+void BLPoiController::onGetPoiCategoriesNotProcessed(Ticket) {
+    m_log.error("<- PL onGetPoiCategoriesNotProcessed");
+}
+
+bool BLPoiController::search(const std::vector<std::uint16_t>& categories,
+                             const LocationInfo* around) {
+    if (m_search == nullptr || !m_connected) {
+        m_log.error("search refused: POISearch is not connected");
+        return false;
+    }
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (m_position && m_position(latitude, longitude)) {
+        m_log.debug("search around the vehicle position");
+    } else if (around != nullptr && around->coordinateValid) {
+        latitude = around->coordinate.latitude;
+        longitude = around->coordinate.longitude;
+        m_log.debug("no vehicle position: search around the entry's coordinate");
+    } else {
+        m_log.error("search refused: no vehicle position");
+        return false;
+    }
+    m_list = ListKind::POIS;
+    m_searchCategories = categories;
+    m_results.clear();
+    m_centreLatitude = latitude;
+    m_centreLongitude = longitude;
+    m_searching = true;
+    const std::uint32_t radius =
+        m_input.searchScope.searchRadius == Loc::LocationSearchRadius::REACHABLE_AREA
+            ? REACHABLE_RADIUS_METRES
+            : DEFAULT_RADIUS_METRES;
+    m_log.debug("-> [PL:searchPoisAround] (%zu categories, radius=%u)", categories.size(), radius);
+    m_search->searchPoisAround(categories, latitude, longitude, radius, MAX_RESULTS,
+                               reinterpret_cast<Ticket>(++m_searchNumber));
+    return true;
+}
+
+void BLPoiController::onSearchPoisAround(Ticket ticket,
+                                         const std::vector<PoiSearchResult>& results) {
+    m_log.debug("<- PL onSearchPoisAround (%zu results)", results.size());
+    if (reinterpret_cast<std::uintptr_t>(ticket) != m_searchNumber || !m_searching) {
+        m_log.debug("  superseded, dropped");
+        return;
+    }
+    finishSearch(&results);
+}
+
+void BLPoiController::onSearchPoisAroundError(Ticket ticket) {
+    m_log.error("<- PL onSearchPoisAroundError");
+    if (reinterpret_cast<std::uintptr_t>(ticket) == m_searchNumber && m_searching)
+        finishSearch(nullptr);
+}
+
+void BLPoiController::onSearchPoisAroundNotProcessed(Ticket ticket) {
+    m_log.error("<- PL onSearchPoisAroundNotProcessed");
+    if (reinterpret_cast<std::uintptr_t>(ticket) == m_searchNumber && m_searching)
+        finishSearch(nullptr);
+}
+
+// Null results: the search failed; the list is published empty with the error.
+void BLPoiController::finishSearch(const std::vector<PoiSearchResult>* results) {
+    m_searching = false;
+    if (results == nullptr) {
+        m_results.clear();
+        LocationInfos infos;
+        infos.currentSortOrder = m_sortOrder;
+        infos.currentSearchScope = m_input.searchScope;
+        infos.currentSearchSource = m_input.searchSource;
+        infos.errorInfo = Loc::ErrorCode::ERROR_CODE_INTERNAL_ERROR;
+        infos.isSearchFinish = true;
+        infos.isPoiElementList = true;
+        setAttributePoiEntries({infos});
+        return;
+    }
+    m_results = *results;
+    sortResults();
+    publishInputInfo(false);
+    publishEntries(0, FIRST_PAGE_SIZE);
+}
+
+void BLPoiController::sortResults() {
+    if (m_sortOrder == SortOrder::ALPHABETICALLY) {
+        std::stable_sort(m_results.begin(), m_results.end(),
+                         [](const PoiSearchResult& a, const PoiSearchResult& b) {
+                             return a.name < b.name;
+                         });
+        return;
+    }
+    std::stable_sort(m_results.begin(), m_results.end(),
+                     [this](const PoiSearchResult& a, const PoiSearchResult& b) {
+                         return airDistanceMetres(m_centreLatitude, m_centreLongitude, a.latitude,
+                                                  a.longitude) <
+                                airDistanceMetres(m_centreLatitude, m_centreLongitude, b.latitude,
+                                                  b.longitude);
+                     });
+}
+
+void BLPoiController::showCategories() {
+    m_list = ListKind::CATEGORIES;
+    publishInputInfo(false);
+    publishEntries(0, FIRST_PAGE_SIZE);
+}
+
+void BLPoiController::publishInputInfo(bool validDestination) {
+    Loc::PoiInputInfo info;
+    info.isValidDestination = validDestination;
+    info.isTopLevelEntryList = m_list == ListKind::CATEGORIES;
+    info.isPoiEntryList = m_list == ListKind::CATEGORIES;
+    info.isPoiElementList = m_list == ListKind::POIS;
+    setAttributePoiInputInfo({info});
+}
+
+BLPoiController::LocationInfo BLPoiController::toEntry(std::uint32_t index,
+                                                       const PoiSearchResult& result) const {
+    LocationInfo entry;
+    entry.index = index;
+    entry.entryType = Loc::LocationEntryType::POI_LOCATION;
+    entry.locationSource = Loc::LocationSource::LOCATION_INPUT_ONBOARD;
+    entry.elementName = result.name;
+    entry.description = detailText(result, DETAIL_ADDRESS);
+    const double metres =
+        airDistanceMetres(m_centreLatitude, m_centreLongitude, result.latitude, result.longitude);
+    entry.distance = distanceText(metres);
+    entry.distanceMeter = static_cast<std::uint32_t>(std::lround(metres));
+    entry.coordinate.latitude = result.latitude;
+    entry.coordinate.longitude = result.longitude;
+    entry.coordinateValid = true;
+    for (const PoiCategory& category : m_categories) {
+        if (category.categoryId != result.categoryId) continue;
+        Loc::LocationAttribute attribute;
+        attribute.type = Loc::LocationAttributeType::POI_CATEGORY;
+        attribute.typeName = category.name;
+        entry.attributes.attributes.push_back(attribute);
+    }
+    entry.isPoiElement = true;
+    entry.phoneNumber = detailText(result, DETAIL_PHONE);
+    return entry;
+}
+
+void BLPoiController::publishEntries(std::uint32_t startIndex, std::uint32_t count) {
+    LocationInfos infos;
+    infos.currentSortOrder = m_sortOrder;
+    infos.currentSearchScope = m_input.searchScope;
+    infos.currentSearchSource = m_input.searchSource;
+    infos.isSearchFinish = !m_searching;
+    infos.areResultsOutstanding = m_searching;
+    if (m_list == ListKind::POIS) {
+        infos.availableSortOrders = {SortOrder::BY_AIR_DISTANCE, SortOrder::ALPHABETICALLY};
+        infos.isPoiElementList = true;
+        infos.CategoryId = m_searchCategories.size() == 1 ? m_searchCategories[0] : 0;
+        infos.countOfAllLocations = static_cast<std::uint32_t>(m_results.size());
+        for (std::uint32_t i = startIndex; i < m_results.size() && i - startIndex < count; ++i)
+            infos.locationInfos.push_back(toEntry(i, m_results[i]));
+    } else if (m_list == ListKind::CATEGORIES) {
+        infos.currentSortOrder = SortOrder::ALPHABETICALLY;
+        infos.countOfAllLocations = static_cast<std::uint32_t>(m_categories.size());
+        for (std::uint32_t i = startIndex; i < m_categories.size() && i - startIndex < count;
+             ++i) {
+            LocationInfo entry;
+            entry.index = i;
+            entry.entryType = Loc::LocationEntryType::POI_CATEGORY;
+            entry.elementName = m_categories[i].name;
+            entry.isElementScope = true;
+            infos.locationInfos.push_back(entry);
+        }
+    }
+    m_log.debug("publish PoiEntries (start=%u, %zu of %u)", startIndex, infos.locationInfos.size(),
+                infos.countOfAllLocations);
+    setAttributePoiEntries({infos});
+}
+
+bool BLPoiController::getPoiItemByIndex(std::uint32_t index, BLPoiItem& item) const {
+    m_log.debug("<- BL getPoiItemByIndex (idx=%u)", index);
+    if (index >= m_results.size()) return false;
+    const PoiSearchResult& result = m_results[index];
+    item.name = result.name;
+    item.latitude = result.latitude;
+    item.longitude = result.longitude;
+    item.positionValid = true;
+    item.categoryId = result.categoryId;
+    item.poiId = result.poiId;
+    return true;
+}
+
+}  // namespace poi
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,362 @@
+// The POI operations the POI controller serves, one function each, and the answers of those it
+// does not serve.
+
+#include "poi/BLPoiController.h"
+
+#include "comm/Interface.h"
+
+#include <iterator>
+
+namespace bl {
+namespace mgr {
+namespace poi {
+
+namespace {
+
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace Loc = navigation::LocationInfos;
+using Predefined = navigation::POIInfos::PredefinedPoiCategory;
+
+// The map data's category ids of the predefined categories; the motorway entries and exits are
+// no POI category.
+const struct {
+    Predefined predefined;
+    std::uint16_t categoryId;
+} PREDEFINED_CATEGORIES[] = {
+    {Predefined::ATM, 7397},           {Predefined::EV_CHARGING_STATION, 7309},
+    {Predefined::HOSPITAL, 7321},      {Predefined::HOTEL_MOTEL, 7314},
+    {Predefined::PARKING, 7369},       {Predefined::PETROL_STATION, 7311},
+    {Predefined::RESTAURANT, 7315},    {Predefined::VEHICLE_REPAIR, 7310},
+};
+
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+
+navigation::InfoTypes::LocationDetailType detailTypeOf(std::uint32_t attributeId, bool& known) {
+    using T = navigation::InfoTypes::LocationDetailType;
+    known = true;
+    switch (attributeId) {
+        case 3: return T::ADDRESS;
+        case 4: return T::PHONE_NO;
+        case 8: return T::BRAND_NAME;
+        case 25: return T::EVS_ENERGY_PROVIDER;
+        case 27: return T::EVS_CHARGING_SPEED;
+        case 28: return T::EVS_CONNECTOR;
+        case 29: return T::EVS_POWER_VOLT;
+        case 31: return T::EVS_ACDC;
+        case 32: return T::OPENING_HOURS;
+        case 33: return T::EVS_FEE;
+        default: known = false; return T::UNDEFINED;
+    }
+}
+
+std::string detailContent(const ::qz::sdk::com::quellor::pellium::poi::PoiDetail& detail) {
+    if (const std::string* text = boost::get<std::string>(&detail.value)) return *text;
+    if (const std::int64_t* number = boost::get<std::int64_t>(&detail.value))
+        return std::to_string(*number);
+    if (const double* number = boost::get<double>(&detail.value)) return std::to_string(*number);
+    return std::string();
+}
+
+}  // namespace
+
+bool BLPoiController::engineCategoryOf(POI::PredefinedPoiCategory predefined,
+                                       std::uint16_t& categoryId) {
+    for (const auto& row : PREDEFINED_CATEGORIES) {
+        if (row.predefined != predefined) continue;
+        categoryId = row.categoryId;
+        return true;
+    }
+    return false;
+}
+
+bool BLPoiController::predefinedOf(std::uint16_t categoryId, POI::PredefinedPoiCategory& predefined) {
+    for (const auto& row : PREDEFINED_CATEGORIES) {
+        if (row.categoryId != categoryId) continue;
+        predefined = row.predefined;
+        return true;
+    }
+    return false;
+}
+
+template <class Record>
+void BLPoiController::notSupported(Call<Record>& call, const char* operation) {
+    m_log.warn("%s not supported", operation);
+    qz::comm::failCall(call);
+}
+
+// Searched are the POIs around the vehicle in the offline data, unfiltered; anything else is
+// not supported.
+template <class Record>
+bool BLPoiController::acceptStart(Call<Record>& call, const char* operation) {
+    const auto& argument = call->m_Argument;
+    if (argument.searchScope.type != Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION) {
+        m_log.warn("%s: search scope %d not supported", operation,
+                   static_cast<int>(argument.searchScope.type));
+        qz::comm::failCall(call);
+        return false;
+    }
+    if (argument.searchSource == Loc::LocationSearchSource::ONLINE) {
+        m_log.warn("%s: online search not supported", operation);
+        qz::comm::failCall(call);
+        return false;
+    }
+    m_input.searchScope = argument.searchScope;
+    m_input.searchSource = argument.searchSource;
+    m_input.context = argument.context;
+    return true;
+}
+
+void BLPoiController::GetVersion(Call<GetVersionRecord> call) { notSupported(call, "GetVersion"); }
+
+void BLPoiController::StartHierarchicalPoiInput(Call<StartHierarchicalPoiInputRecord> call) {
+    m_log.debug("receive StartHierarchicalPoiInput call");
+    if (!acceptStart(call, "StartHierarchicalPoiInput")) return;
+    m_searching = false;
+    m_results.clear();
+    showCategories();
+    answer(call);
+}
+
+void BLPoiController::StartPoiInputWithPredefinedCategory(
+    Call<StartPoiInputWithPredefinedCategoryRecord> call) {
+    const auto predefined = call->m_Argument.predefinedPoiCategory;
+    m_log.debug("receive StartPoiInputWithPredefinedCategory call (%d)",
+                static_cast<int>(predefined));
+    std::uint16_t categoryId = 0;
+    if (!engineCategoryOf(predefined, categoryId)) {
+        m_log.warn("StartPoiInputWithPredefinedCategory: category %d not supported",
+                   static_cast<int>(predefined));
+        qz::comm::failCall(call);
+        return;
+    }
+    if (call->m_Argument.poiCategoryFilter != POI::PoiCategoryFilter::NO_FILTER) {
+        notSupported(call, "StartPoiInputWithPredefinedCategory with a filter");
+        return;
+    }
+    if (!acceptStart(call, "StartPoiInputWithPredefinedCategory")) return;
+    if (!search({categoryId}, nullptr)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLPoiController::StartPoiInputWithCategories(Call<StartPoiInputWithCategoriesRecord> call) {
+    const auto& categories = call->m_Argument.poiCategories;
+    m_log.debug("receive StartPoiInputWithCategories call (%zu categories)", categories.size());
+    if (categories.empty()) {
+        m_log.error("StartPoiInputWithCategories without a category");
+        qz::comm::failCall(call);
+        return;
+    }
+    if (call->m_Argument.poiCategoryFilter != POI::PoiCategoryFilter::NO_FILTER) {
+        notSupported(call, "StartPoiInputWithCategories with a filter");
+        return;
+    }
+    if (!acceptStart(call, "StartPoiInputWithCategories")) return;
+    if (!search(categories, nullptr)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLPoiController::SetPoiSortOrder(Call<SetPoiSortOrderRecord> call) {
+    const SortOrder order = call->m_Argument.sortOrder;
+    m_log.debug("receive SetPoiSortOrder call (%d)", static_cast<int>(order));
+    if (order != SortOrder::BY_AIR_DISTANCE && order != SortOrder::ALPHABETICALLY) {
+        notSupported(call, "SetPoiSortOrder to this order");
+        return;
+    }
+    m_sortOrder = order;
+    if (m_list == ListKind::POIS && !m_searching) {
+        sortResults();
+        publishEntries(0, FIRST_PAGE_SIZE);
+    }
+    answer(call);
+}
+
+void BLPoiController::RequestPoiEntries(Call<RequestPoiEntriesRecord> call) {
+    const std::uint32_t start = call->m_Argument.startIndex;
+    const std::uint32_t count = call->m_Argument.numEntries;
+    m_log.debug("receive RequestPoiEntries call (start=%u, count=%u)", start, count);
+    const std::size_t size = m_list == ListKind::POIS         ? m_results.size()
+                             : m_list == ListKind::CATEGORIES ? m_categories.size()
+                                                              : 0;
+    if (m_list == ListKind::NONE || start > size) {
+        m_log.error("RequestPoiEntries: no list, or start %u beyond its %zu entries", start, size);
+        qz::comm::failCall(call);
+        return;
+    }
+    publishEntries(start, count);
+    answer(call);
+}
+
+void BLPoiController::RequestPoiEntryDetails(Call<RequestPoiEntryDetailsRecord> call) {
+    const auto& entries = call->m_Argument.locationInfos;
+    m_log.debug("receive RequestPoiEntryDetails call (%zu entries)", entries.size());
+    // Every entry must name an item of the result list before any detail goes out.
+    for (const LocationInfo& entry : entries) {
+        if (m_list != ListKind::POIS || entry.index >= m_results.size()) {
+            m_log.error("RequestPoiEntryDetails: no POI at index %u", entry.index);
+            qz::comm::failCall(call);
+            return;
+        }
+    }
+    if (entries.empty()) {
+        m_log.error("RequestPoiEntryDetails without an entry");
+        qz::comm::failCall(call);
+        return;
+    }
+    for (const LocationInfo& entry : entries) {
+        const PoiSearchResult& result = m_results[entry.index];
+        navigation::InfoTypes::LocationDetailInfos details;
+        details.locationType = navigation::InfoTypes::LocationType::POI;
+        details.coordinate.latitude = result.latitude;
+        details.coordinate.longitude = result.longitude;
+        details.coordinateValid = true;
+        navigation::InfoTypes::LocationDetailInfo name;
+        name.type = navigation::InfoTypes::LocationDetailType::NAME;
+        name.content = result.name;
+        details.locationDetails.push_back(name);
+        for (const PoiCategory& category : m_categories) {
+            if (category.categoryId != result.categoryId) continue;
+            navigation::InfoTypes::LocationDetailInfo line;
+            line.type = navigation::InfoTypes::LocationDetailType::POI_CATEGORY;
+            line.content = category.name;
+            details.locationDetails.push_back(line);
+        }
+        for (const auto& detail : result.details) {
+            bool known = false;
+            const auto type = detailTypeOf(detail.attributeId, known);
+            if (!known) continue;
+            navigation::InfoTypes::LocationDetailInfo line;
+            line.type = type;
+            line.typeName = detail.name;
+            line.content = detailContent(detail);
+            details.locationDetails.push_back(line);
+        }
+        m_log.debug("publish PoiEntryDetails (index=%u, %zu lines)", entry.index,
+                    details.locationDetails.size());
+        setAttributePoiEntryDetails({details});
+    }
+    answer(call);
+}
+
+// A category entry opens the search of that category; a POI entry becomes the input's chosen
+// destination.
+void BLPoiController::SelectPoiEntry(Call<SelectPoiEntryRecord> call) {
+    const LocationInfo& entry = call->m_Argument.locationInfo;
+    m_log.debug("receive SelectPoiEntry call (index=%u)", entry.index);
+    if (m_list == ListKind::CATEGORIES && entry.index < m_categories.size()) {
+        if (!searchCategoriesOf(entry)) {
+            qz::comm::failCall(call);
+            return;
+        }
+        answer(call);
+        return;
+    }
+    if (m_list == ListKind::POIS && entry.index < m_results.size()) {
+        publishInputInfo(true);
+        answer(call);
+        return;
+    }
+    m_log.error("SelectPoiEntry: no entry at index %u", entry.index);
+    qz::comm::failCall(call);
+}
+
+void BLPoiController::GetChildrenPoiEntries(Call<GetChildrenPoiEntriesRecord> call) {
+    const LocationInfo& entry = call->m_Argument.locationInfo;
+    m_log.debug("receive GetChildrenPoiEntries call (index=%u)", entry.index);
+    if (m_list != ListKind::CATEGORIES || entry.index >= m_categories.size()) {
+        m_log.error("GetChildrenPoiEntries: no category at index %u", entry.index);
+        qz::comm::failCall(call);
+        return;
+    }
+    if (!searchCategoriesOf(entry)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+bool BLPoiController::searchCategoriesOf(const LocationInfo& entry) {
+    return search({m_categories[entry.index].categoryId}, &entry);
+}
+
+void BLPoiController::LeaveHierarchicalPoiInput(Call<LeaveHierarchicalPoiInputRecord> call) {
+    m_log.debug("receive LeaveHierarchicalPoiInput call");
+    m_list = ListKind::NONE;
+    m_searching = false;
+    m_results.clear();
+    m_searchCategories.clear();
+    publishInputInfo(false);
+    answer(call);
+}
+
+void BLPoiController::signInExitPoiCategoryInfos(
+    Registration<ExitPoiCategoryInfosRecord> registration) {
+    attributeExitPoiCategoryInfos().signIn(registration, false);
+}
+
+void BLPoiController::startlPoiInputWithKeyWord(Call<startlPoiInputWithKeyWordRecord> call) {
+    notSupported(call, "startlPoiInputWithKeyWord");
+}
+void BLPoiController::StartPoiInputWithCategoryShortcut(
+    Call<StartPoiInputWithCategoryShortcutRecord> call) {
+    notSupported(call, "StartPoiInputWithCategoryShortcut");
+}
+void BLPoiController::StartPoiInputWithInFtsChosenCategory(
+    Call<StartPoiInputWithInFtsChosenCategoryRecord> call) {
+    notSupported(call, "StartPoiInputWithInFtsChosenCategory");
+}
+void BLPoiController::SetPoiSearchScope(Call<SetPoiSearchScopeRecord> call) {
+    notSupported(call, "SetPoiSearchScope");
+}
+void BLPoiController::SetPoiSearchSource(Call<SetPoiSearchSourceRecord> call) {
+    notSupported(call, "SetPoiSearchSource");
+}
+void BLPoiController::SetPoiSearchKeyWord(Call<SetPoiSearchKeyWordRecord> call) {
+    notSupported(call, "SetPoiSearchKeyWord");
+}
+void BLPoiController::SelectAllPoiCategory(Call<SelectAllPoiCategoryRecord> call) {
+    notSupported(call, "SelectAllPoiCategory");
+}
+void BLPoiController::UndoLastPoiEntrySelection(Call<UndoLastPoiEntrySelectionRecord> call) {
+    notSupported(call, "UndoLastPoiEntrySelection");
+}
+void BLPoiController::SetLocationWithCurrentPoiInput(
+    Call<SetLocationWithCurrentPoiInputRecord> call) {
+    notSupported(call, "SetLocationWithCurrentPoiInput");
+}
+void BLPoiController::ResetPoiShortcutsToFactoryDefaults(
+    Call<ResetPoiShortcutsToFactoryDefaultsRecord> call) {
+    notSupported(call, "ResetPoiShortcutsToFactoryDefaults");
+}
+void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
+    Call<StoreCurrentPoiCategoryAsShortcutRecord> call) {
+    notSupported(call, "StoreCurrentPoiCategoryAsShortcut");
+}
+void BLPoiController::GetParentPoiCategoryId(Call<GetParentPoiCategoryIdRecord> call) {
+    notSupported(call, "GetParentPoiCategoryId");
+}
+void BLPoiController::ResetEvCsPoiFilter(Call<ResetEvCsPoiFilterRecord> call) {
+    notSupported(call, "ResetEvCsPoiFilter");
+}
+void BLPoiController::SetEvCsPoiFilterContent(Call<SetEvCsPoiFilterContentRecord> call) {
+    notSupported(call, "SetEvCsPoiFilterContent");
+}
+void BLPoiController::GetEvCsPoiFilterContent(Call<GetEvCsPoiFilterContentRecord> call) {
+    notSupported(call, "GetEvCsPoiFilterContent");
+}
+void BLPoiController::RequestEvCsPoiMembershipInfos(
+    Call<RequestEvCsPoiMembershipInfosRecord> call) {
+    notSupported(call, "RequestEvCsPoiMembershipInfos");
+}
+
+}  // namespace poi
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,455 @@
+// The POI controller against the stand-in engine's POI search, on the main manager's agent as
+// the main manager runs it: a category searched around the vehicle position comes back nearest
+// first with its details; a hierarchical input lists the engine's categories and searches the
+// chosen one; what it does not serve is answered with an error; subscriptions get the current
+// value at once and are closed on sign-out.
+
+#include "poi/BLPoiController.h"
+
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "core/Procedure.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "log/Context.h"
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+namespace Loc = navigation::LocationInfos;
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::poi::BLPoiController;
+using bl::mgr::poi::BLPoiItem;
+using POI = navigation::POI;
+using Detail = navigation::InfoTypes::LocationDetailType;
+
+const auto kTimeout = std::chrono::seconds(20);
+const int RESULT = POI::GetVersionRecord::STATUS_RESULT;
+const int ERROR = POI::GetVersionRecord::STATUS_ERROR;
+// Ulm main station, where one of the stand-in's charging stations stands.
+const double kLatitude = 48.3995;
+const double kLongitude = 9.9830;
+const std::uint16_t kEvCategory = 7309;
+
+// A signed-in registration keeps every value pushed to it and counts the ends.
+template <class Record>
+struct Probe {
+    typedef typename Record::status_type Value;
+    Probe() { record.m_Routine = &routine; }
+    ~Probe() { log().erase(&record); }
+    POI::Registration<Record> registration() { return POI::Registration<Record>(&record); }
+    std::vector<Value> values() { return log()[&record].values; }
+    int ends() { return log()[&record].ends; }
+    void clear() { log()[&record].values.clear(); }
+    Record record;
+
+private:
+    struct Seen {
+        std::vector<Value> values;
+        int ends = 0;
+    };
+    static std::map<const Record*, Seen>& log() {
+        static std::map<const Record*, Seen> map;
+        return map;
+    }
+    static void routine(Record& r, const Value* value) {
+        if (value != nullptr) {
+            log()[&r].values.push_back(*value);
+        } else {
+            ++log()[&r].ends;
+        }
+    }
+};
+
+std::vector<int>& answers() {
+    static std::vector<int> list;
+    return list;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    answers().push_back(record.m_Status);
+}
+
+class PoiControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        m_client = qz_sdk_createPelliumClient();
+        control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+        onMain([this] {
+            m_controller.reset(new BLPoiController(qz::core::ResourcesBinder(&m_model, m_main),
+                                                   &m_factory, nullptr));
+            m_controller->setPositionSource([](double& latitude, double& longitude) {
+                latitude = kLatitude;
+                longitude = kLongitude;
+                return true;
+            });
+            m_controller->signInPoiEntries(m_entries.registration());
+            m_controller->signInPoiEntryDetails(m_details.registration());
+            m_controller->signInPoiInputInfo(m_input.registration());
+            m_controller->signInPoiShortcutCategoryInfos(m_categories.registration());
+            m_controller->start();
+        });
+        // Connected once the engine's categories are in.
+        ASSERT_TRUE(waitOnMain([this] { return !m_categories.values().empty() &&
+                                               !m_categories.values().back()
+                                                    .locationCategoryInfos.locationCategoryInfos
+                                                    .empty(); }));
+        onMain([this] { m_entries.clear(); m_input.clear(); });
+    }
+
+    void TearDown() override {
+        if (m_controller) onMain([this] { m_controller->stop(0); });
+        m_agents.stop();
+        m_controller.reset();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+    }
+
+    void onMain(std::function<void()> function) {
+        std::promise<void> done;
+        qz::core::exec::Procedure job([&function, &done](bool run) {
+            if (run) function();
+            done.set_value();
+        });
+        ASSERT_TRUE(m_main.post(job));
+        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
+    }
+
+    bool waitOnMain(std::function<bool()> condition) {
+        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        while (std::chrono::steady_clock::now() < end) {
+            bool holds = false;
+            onMain([&] { holds = condition(); });
+            if (holds) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    template <class Record>
+    int call(void (POI::*slot)(POI::Call<Record>), std::function<void(Record&)> fill = {}) {
+        int status = -1;
+        onMain([&] {
+            Record record;
+            record.m_Routine = &recordAnswer<Record>;
+            if (fill) fill(record);
+            answers().clear();
+            (static_cast<POI&>(*m_controller).*slot)(POI::Call<Record>(&record));
+            status = answers().empty() ? -1 : answers().back();
+        });
+        return status;
+    }
+
+    int startPredefined(POI::PredefinedPoiCategory category,
+                        Loc::LocationSearchScopeType scope =
+                            Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION) {
+        return call<POI::StartPoiInputWithPredefinedCategoryRecord>(
+            &POI::StartPoiInputWithPredefinedCategory,
+            [category, scope](POI::StartPoiInputWithPredefinedCategoryRecord& r) {
+                r.m_Argument.predefinedPoiCategory = category;
+                r.m_Argument.searchScope.type = scope;
+            });
+    }
+
+    // The last finished list, once one has come.
+    Loc::LocationInfos finishedEntries() {
+        Loc::LocationInfos infos;
+        EXPECT_TRUE(waitOnMain([&] {
+            auto values = m_entries.values();
+            if (values.empty() || !values.back().locationInfos.isSearchFinish) return false;
+            infos = values.back().locationInfos;
+            return true;
+        }));
+        return infos;
+    }
+
+    static std::vector<std::string> names(const Loc::LocationInfos& infos) {
+        std::vector<std::string> list;
+        for (const auto& e : infos.locationInfos) list.push_back(e.elementName);
+        return list;
+    }
+
+    static std::function<void(POI::SelectPoiEntryRecord&)> entry(std::uint32_t index) {
+        return [index](POI::SelectPoiEntryRecord& r) { r.m_Argument.locationInfo.index = index; };
+    }
+
+    qz::sdk::PelliumClient* m_client = nullptr;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    CInterfaceFactory m_factory;
+    std::unique_ptr<BLPoiController> m_controller;
+    Probe<POI::PoiEntriesRecord> m_entries;
+    Probe<POI::PoiEntryDetailsRecord> m_details;
+    Probe<POI::PoiInputInfoRecord> m_input;
+    Probe<POI::PoiShortcutCategoryInfosRecord> m_categories;
+};
+
+TEST_F(PoiControllerTest, APredefinedCategoryIsSearchedAroundTheVehicleWithDetails) {
+    // The engine's categories, with the predefined category they stand for.
+    onMain([this] {
+        const auto categories =
+            m_categories.values().back().locationCategoryInfos.locationCategoryInfos;
+        ASSERT_EQ(8u, categories.size());
+        EXPECT_EQ("EV charging station", categories[1].categoryName);
+        EXPECT_EQ(kEvCategory, categories[1].poiCategoryId);
+        EXPECT_EQ(POI::PredefinedPoiCategory::EV_CHARGING_STATION,
+                  categories[1].predefinedPoiCategory);
+    });
+
+    ASSERT_EQ(RESULT, startPredefined(POI::PredefinedPoiCategory::EV_CHARGING_STATION));
+    const Loc::LocationInfos found = finishedEntries();
+    EXPECT_EQ((std::vector<std::string>{"Charge Hub Ulm Hauptbahnhof", "Charge Hub Neu-Ulm",
+                                        "Donautal Rapid Charge"}),
+              names(found));
+    EXPECT_EQ(3u, found.countOfAllLocations);
+    EXPECT_EQ(kEvCategory, found.CategoryId);
+    EXPECT_TRUE(found.isPoiElementList);
+    EXPECT_EQ(Loc::ErrorCode::ERROR_CODE_NO_ERROR, found.errorInfo);
+    const Loc::LocationInfo& second = found.locationInfos.at(1);
+    EXPECT_EQ(1u, second.index);
+    EXPECT_EQ(Loc::LocationEntryType::POI_LOCATION, second.entryType);
+    EXPECT_TRUE(second.coordinateValid);
+    EXPECT_DOUBLE_EQ(48.3940, second.coordinate.latitude);
+    EXPECT_NEAR(2227, second.distanceMeter, 5);
+    EXPECT_EQ("2.2 km", second.distance);
+    EXPECT_EQ("Augsburger Strasse 15, 89231 Neu-Ulm", second.description);
+    EXPECT_EQ("+49 731 100110", second.phoneNumber);
+    ASSERT_EQ(1u, second.attributes.attributes.size());
+    EXPECT_EQ("EV charging station", second.attributes.attributes[0].typeName);
+    // Searched around the position source's position, in the default area.
+    auto journal = control::calls("poi::POISearch");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ("SearchPoisAround", journal.back().operation);
+    EXPECT_EQ((std::vector<std::string>{"7309", "10000", "50"}),
+              std::vector<std::string>(journal.back().arguments.begin(),
+                                       journal.back().arguments.begin() + 3));
+
+    // The details of the second entry, line by line.
+    ASSERT_EQ(RESULT, call<POI::RequestPoiEntryDetailsRecord>(
+                          &POI::RequestPoiEntryDetails, [](POI::RequestPoiEntryDetailsRecord& r) {
+                              r.m_Argument.locationInfos.resize(1);
+                              r.m_Argument.locationInfos[0].index = 1;
+                          }));
+    onMain([this] {
+        ASSERT_FALSE(m_details.values().empty());
+        const auto details = m_details.values().back().locationDetailInfos;
+        EXPECT_EQ(navigation::InfoTypes::LocationType::POI, details.locationType);
+        EXPECT_TRUE(details.coordinateValid);
+        std::vector<std::pair<Detail, std::string>> lines;
+        for (const auto& l : details.locationDetails) lines.emplace_back(l.type, l.content);
+        EXPECT_EQ((std::vector<std::pair<Detail, std::string>>{
+                      {Detail::NAME, "Charge Hub Neu-Ulm"},
+                      {Detail::POI_CATEGORY, "EV charging station"},
+                      {Detail::ADDRESS, "Augsburger Strasse 15, 89231 Neu-Ulm"},
+                      {Detail::PHONE_NO, "+49 731 100110"},
+                      {Detail::EVS_ENERGY_PROVIDER, "Voltline"},
+                      {Detail::EVS_CONNECTOR, "Type 2"},
+                      {Detail::EVS_CHARGING_SPEED, "22 kW"}}),
+                  lines);
+    });
+
+    // What the map broker reads of the list.
+    onMain([this] {
+        BLPoiItem item;
+        EXPECT_TRUE(m_controller->getPoiItemByIndex(2, item));
+        EXPECT_EQ("Donautal Rapid Charge", item.name);
+        EXPECT_TRUE(item.positionValid);
+        EXPECT_DOUBLE_EQ(9.9400, item.longitude);
+        BLPoiItem untouched;
+        untouched.name = "kept";
+        EXPECT_FALSE(m_controller->getPoiItemByIndex(3, untouched));
+        EXPECT_EQ("kept", untouched.name);
+    });
+}
+
+TEST_F(PoiControllerTest, AHierarchicalInputListsCategoriesSearchesOneSortsAndPages) {
+    ASSERT_EQ(RESULT, call<POI::StartHierarchicalPoiInputRecord>(&POI::StartHierarchicalPoiInput));
+    const Loc::LocationInfos categories = finishedEntries();
+    EXPECT_EQ((std::vector<std::string>{"ATM", "EV charging station", "Hospital", "Hotel",
+                                        "Parking", "Petrol station", "Restaurant",
+                                        "Vehicle repair"}),
+              names(categories));
+    EXPECT_EQ(Loc::LocationEntryType::POI_CATEGORY, categories.locationInfos[0].entryType);
+    onMain([this] { EXPECT_TRUE(m_input.values().back().poiInputInfo.isTopLevelEntryList); });
+
+    // Without a vehicle position the chosen entry's coordinate is the centre; without either the
+    // search is refused.
+    onMain([this] { m_controller->setPositionSource(nullptr); });
+    EXPECT_EQ(ERROR, call<POI::SelectPoiEntryRecord>(&POI::SelectPoiEntry, entry(5)));
+    onMain([this] { m_entries.clear(); });
+    ASSERT_EQ(RESULT, call<POI::SelectPoiEntryRecord>(
+                          &POI::SelectPoiEntry, [](POI::SelectPoiEntryRecord& r) {
+                              r.m_Argument.locationInfo.index = 5;  // Petrol station
+                              r.m_Argument.locationInfo.coordinate = {48.137154, 11.576124};
+                              r.m_Argument.locationInfo.coordinateValid = true;
+                          }));
+    EXPECT_EQ((std::vector<std::string>{"Isar Fuel"}), names(finishedEntries()));
+
+    // Around Ulm: two petrol stations, nearest first, then by name, then a page of one.
+    onMain([this] {
+        m_controller->setPositionSource([](double& latitude, double& longitude) {
+            latitude = kLatitude;
+            longitude = kLongitude;
+            return true;
+        });
+        m_entries.clear();
+    });
+    ASSERT_EQ(RESULT, call<POI::StartPoiInputWithCategoriesRecord>(
+                          &POI::StartPoiInputWithCategories,
+                          [](POI::StartPoiInputWithCategoriesRecord& r) {
+                              r.m_Argument.poiCategories = {7311};
+                          }));
+    EXPECT_EQ((std::vector<std::string>{"Fuel Point Ulm Mitte", "Danube Fuel"}),
+              names(finishedEntries()));
+    onMain([this] { m_entries.clear(); });
+    ASSERT_EQ(RESULT, call<POI::SetPoiSortOrderRecord>(
+                          &POI::SetPoiSortOrder, [](POI::SetPoiSortOrderRecord& r) {
+                              r.m_Argument.sortOrder = Loc::SortOrder::ALPHABETICALLY;
+                          }));
+    const Loc::LocationInfos sorted = finishedEntries();
+    EXPECT_EQ((std::vector<std::string>{"Danube Fuel", "Fuel Point Ulm Mitte"}), names(sorted));
+    EXPECT_EQ(Loc::SortOrder::ALPHABETICALLY, sorted.currentSortOrder);
+    onMain([this] { m_entries.clear(); });
+    ASSERT_EQ(RESULT, call<POI::RequestPoiEntriesRecord>(
+                          &POI::RequestPoiEntries, [](POI::RequestPoiEntriesRecord& r) {
+                              r.m_Argument.startIndex = 1;
+                              r.m_Argument.numEntries = 5;
+                          }));
+    const Loc::LocationInfos page = finishedEntries();
+    EXPECT_EQ((std::vector<std::string>{"Fuel Point Ulm Mitte"}), names(page));
+    EXPECT_EQ(1u, page.locationInfos[0].index);
+    EXPECT_EQ(2u, page.countOfAllLocations);
+
+    // Choosing a POI makes the input's destination valid; leaving ends the input.
+    ASSERT_EQ(RESULT, call<POI::SelectPoiEntryRecord>(&POI::SelectPoiEntry, entry(0)));
+    onMain([this] { EXPECT_TRUE(m_input.values().back().poiInputInfo.isValidDestination); });
+    ASSERT_EQ(RESULT, call<POI::LeaveHierarchicalPoiInputRecord>(&POI::LeaveHierarchicalPoiInput));
+    EXPECT_EQ(ERROR, call<POI::RequestPoiEntriesRecord>(&POI::RequestPoiEntries));
+}
+
+TEST_F(PoiControllerTest, WhatItCannotDoIsAnsweredWithAnError) {
+    qztest::LogCapture log;
+    const int W = qz::base::log::LEVEL_WARN;
+    const int E = qz::base::log::LEVEL_ERROR;
+    const struct {
+        int level;
+        const char* line;
+        std::function<int()> issue;
+    } cases[] = {
+        {W, "GetVersion not supported",
+         [this] { return call<POI::GetVersionRecord>(&POI::GetVersion); }},
+        {W, "startlPoiInputWithKeyWord not supported",
+         [this] { return call<POI::startlPoiInputWithKeyWordRecord>(&POI::startlPoiInputWithKeyWord); }},
+        {W, "SetLocationWithCurrentPoiInput not supported",
+         [this] {
+             return call<POI::SetLocationWithCurrentPoiInputRecord>(
+                 &POI::SetLocationWithCurrentPoiInput);
+         }},
+        {W, "GetEvCsPoiFilterContent not supported",
+         [this] { return call<POI::GetEvCsPoiFilterContentRecord>(&POI::GetEvCsPoiFilterContent); }},
+        {W, "search scope 3 not supported",
+         [this] {
+             return startPredefined(POI::PredefinedPoiCategory::PARKING,
+                                    Loc::LocationSearchScopeType::ALONG_ROUTE);
+         }},
+        {W, "category 6 not supported",
+         [this] { return startPredefined(POI::PredefinedPoiCategory::MOTORWAY_EXIT); }},
+        {W, "SetPoiSortOrder to this order not supported",
+         [this] {
+             return call<POI::SetPoiSortOrderRecord>(&POI::SetPoiSortOrder,
+                                                     [](POI::SetPoiSortOrderRecord& r) {
+                                                         r.m_Argument.sortOrder =
+                                                             Loc::SortOrder::BY_PRICE;
+                                                     });
+         }},
+        {E, "StartPoiInputWithCategories without a category",
+         [this] {
+             return call<POI::StartPoiInputWithCategoriesRecord>(&POI::StartPoiInputWithCategories);
+         }},
+        {E, "RequestPoiEntryDetails: no POI at index 0",
+         [this] {
+             return call<POI::RequestPoiEntryDetailsRecord>(
+                 &POI::RequestPoiEntryDetails,
+                 [](POI::RequestPoiEntryDetailsRecord& r) { r.m_Argument.locationInfos.resize(1); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ERROR, c.issue());
+        EXPECT_TRUE(log.contains(c.level, c.line));
+    }
+    // Nothing was searched.
+    EXPECT_EQ(0u, control::callCount("poi::POISearch", "SearchPoisAround"));
+
+    // A failing engine search ends the list empty with the error; an unavailable engine refuses
+    // the search at once.
+    control::scriptReply<pellium::poi::POISearch>(
+        "SearchPoisAround",
+        [](pellium::poi::POISearch::IListener& l, pellium::Ticket t) { l.onSearchPoisAroundError(t); });
+    ASSERT_EQ(RESULT, startPredefined(POI::PredefinedPoiCategory::HOTEL_MOTEL));
+    const Loc::LocationInfos failed = finishedEntries();
+    EXPECT_TRUE(failed.locationInfos.empty());
+    EXPECT_EQ(Loc::ErrorCode::ERROR_CODE_INTERNAL_ERROR, failed.errorInfo);
+    control::setAvailability<pellium::poi::POISearch>(control::Availability::UNAVAILABLE);
+    // The controller hears of it on its agent, a little later.
+    bool refused = false;
+    const auto end = std::chrono::steady_clock::now() + kTimeout;
+    while (!refused && std::chrono::steady_clock::now() < end) {
+        refused = startPredefined(POI::PredefinedPoiCategory::HOTEL_MOTEL) == ERROR;
+        if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(PoiControllerTest, SignInGetsTheCurrentValueAndSignOutClosesExceptForExitCategories) {
+    ASSERT_EQ(RESULT, startPredefined(POI::PredefinedPoiCategory::RESTAURANT));
+    finishedEntries();
+    Probe<POI::PoiEntriesRecord> late;
+    Probe<POI::ExitPoiCategoryInfosRecord> exits;
+    Probe<POI::PoiEntriesRecord> stranger;
+    onMain([&] {
+        m_controller->signInPoiEntries(late.registration());
+        ASSERT_EQ(1u, late.values().size());
+        EXPECT_EQ("Zum Fischerviertel", late.values()[0].locationInfos.locationInfos.at(0).elementName);
+        m_controller->signOutPoiEntries(&late.record);
+        EXPECT_TRUE(late.record.m_Closed);
+        EXPECT_EQ(1, late.ends());
+        // Not signed in: left alone.
+        m_controller->signOutPoiEntries(&stranger.record);
+        EXPECT_FALSE(stranger.record.m_Closed);
+        EXPECT_EQ(0, stranger.ends());
+
+        m_controller->signInExitPoiCategoryInfos(exits.registration());
+        EXPECT_TRUE(exits.values().empty());
+        m_controller->signOutExitPoiCategoryInfos(&exits.record);
+        EXPECT_TRUE(exits.record.m_Closed);
+    });
+}
+
+}  // namespace

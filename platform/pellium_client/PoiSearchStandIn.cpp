@@ -1,0 +1,195 @@
+#include "PoiSearchStandIn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace qz::platform {
+namespace {
+
+namespace poi = sdk::com::quellor::pellium::poi;
+using PoiSearchResult = poi::PoiSearchResult;
+
+// The engine's detail attribute ids the stand-in fills.
+constexpr uint32_t kAddress = 3;
+constexpr uint32_t kPhone = 4;
+constexpr uint32_t kBrand = 8;
+constexpr uint32_t kEnergyProvider = 25;
+constexpr uint32_t kChargingSpeed = 27;
+constexpr uint32_t kConnector = 28;
+
+poi::PoiDetail text(const char* name, uint32_t id, std::string value) {
+    poi::PoiDetail detail;
+    detail.name = name;
+    detail.attributeId = id;
+    detail.valueType = poi::POI_DETAIL_TEXT;
+    detail.value = std::move(value);
+    return detail;
+}
+
+PoiSearchResult make(uint64_t id, uint16_t category, const char* name, double latitude,
+                     double longitude, const char* address, const char* phone) {
+    PoiSearchResult result;
+    result.poiId = id;
+    result.categoryId = category;
+    result.name = name;
+    result.latitude = latitude;
+    result.longitude = longitude;
+    result.details.push_back(text("address", kAddress, address));
+    result.details.push_back(text("phone", kPhone, phone));
+    return result;
+}
+
+PoiSearchResult station(uint64_t id, const char* name, double latitude, double longitude,
+                        const char* address, const char* phone, const char* provider,
+                        const char* connector, const char* speed) {
+    PoiSearchResult result =
+        make(id, PoiSearchStandIn::kEvChargingStation, name, latitude, longitude, address, phone);
+    result.details.push_back(text("energy provider", kEnergyProvider, provider));
+    result.details.push_back(text("connector", kConnector, connector));
+    result.details.push_back(text("charging speed", kChargingSpeed, speed));
+    return result;
+}
+
+std::vector<PoiSearchResult> builtInPois() {
+    using S = PoiSearchStandIn;
+    std::vector<PoiSearchResult> pois{
+        // Around the BL's default vehicle position (Ulm).
+        make(101, S::kPetrolStation, "Fuel Point Ulm Mitte", 48.4001, 9.9870,
+             "Olgastrasse 12, 89073 Ulm", "+49 731 100101"),
+        make(102, S::kPetrolStation, "Danube Fuel", 48.3920, 10.0105,
+             "Donaustrasse 3, 89231 Neu-Ulm", "+49 731 100102"),
+        make(103, S::kRestaurant, "Zum Fischerviertel", 48.3972, 9.9889,
+             "Fischergasse 5, 89073 Ulm", "+49 731 100103"),
+        make(104, S::kHotel, "Hotel am Muenster", 48.3990, 9.9925,
+             "Muensterplatz 1, 89073 Ulm", "+49 731 100104"),
+        make(105, S::kParking, "Parkhaus Deutschhaus", 48.4010, 9.9880,
+             "Friedrich-Ebert-Strasse 8, 89073 Ulm", "+49 731 100105"),
+        make(106, S::kAtm, "Sparkasse Neue Strasse", 48.3978, 9.9940,
+             "Neue Strasse 66, 89073 Ulm", "+49 731 100106"),
+        make(107, S::kHospital, "Klinikum Safranberg", 48.3905, 10.0040,
+             "Steinhoevelstrasse 9, 89075 Ulm", "+49 731 100107"),
+        make(108, S::kVehicleRepair, "Werkstatt Blaubeurer Tor", 48.4030, 9.9700,
+             "Blaubeurer Strasse 20, 89077 Ulm", "+49 731 100108"),
+        station(109, "Charge Hub Ulm Hauptbahnhof", 48.3995, 9.9830,
+                "Bahnhofplatz 1, 89073 Ulm", "+49 731 100109", "Voltline", "CCS", "150 kW"),
+        station(110, "Charge Hub Neu-Ulm", 48.3940, 10.0120,
+                "Augsburger Strasse 15, 89231 Neu-Ulm", "+49 731 100110", "Voltline", "Type 2",
+                "22 kW"),
+        station(111, "Donautal Rapid Charge", 48.3700, 9.9400,
+                "Donautalstrasse 40, 89079 Ulm", "+49 731 100111", "Amperion", "CHAdeMO",
+                "50 kW"),
+        // Around the stand-in engine's start position (Munich).
+        make(201, S::kPetrolStation, "Isar Fuel", 48.1350, 11.5800,
+             "Zweibrueckenstrasse 4, 80331 Muenchen", "+49 89 200201"),
+        make(202, S::kRestaurant, "Viktualien Stube", 48.1352, 11.5760,
+             "Viktualienmarkt 2, 80331 Muenchen", "+49 89 200202"),
+        make(203, S::kHotel, "Hotel Marienplatz", 48.1375, 11.5750,
+             "Marienplatz 3, 80331 Muenchen", "+49 89 200203"),
+        make(204, S::kParking, "Parkhaus Oberanger", 48.1340, 11.5700,
+             "Oberanger 18, 80331 Muenchen", "+49 89 200204"),
+        station(205, "Charge Hub Muenchen Zentrum", 48.1390, 11.5650,
+                "Sonnenstrasse 10, 80331 Muenchen", "+49 89 200205", "Voltline", "CCS",
+                "150 kW"),
+        station(206, "Isartor Charging", 48.1345, 11.5830,
+                "Isartorplatz 1, 80331 Muenchen", "+49 89 200206", "Amperion", "Type 2",
+                "11 kW"),
+    };
+    return pois;
+}
+
+bool validCentre(double latitude, double longitude) {
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+           std::fabs(longitude) <= 180.0;
+}
+
+}  // namespace
+
+PoiSearchStandIn::PoiSearchStandIn(EngineCore& core) : ServiceStandIn(core, "poi::POISearch") {}
+
+const std::vector<poi::PoiCategory>& PoiSearchStandIn::categories() {
+    static const std::vector<poi::PoiCategory> list{
+        {kAtm, "ATM"},
+        {kEvChargingStation, "EV charging station"},
+        {kHospital, "Hospital"},
+        {kHotel, "Hotel"},
+        {kParking, "Parking"},
+        {kPetrolStation, "Petrol station"},
+        {kRestaurant, "Restaurant"},
+        {kVehicleRepair, "Vehicle repair"},
+    };
+    return list;
+}
+
+const std::vector<PoiSearchResult>& PoiSearchStandIn::pois() {
+    static const std::vector<PoiSearchResult> list = builtInPois();
+    return list;
+}
+
+double PoiSearchStandIn::distanceMetres(double latitudeA, double longitudeA, double latitudeB,
+                                        double longitudeB) {
+    const double radius = 6371000.0;
+    const double toRadians = M_PI / 180.0;
+    const double dLat = (latitudeB - latitudeA) * toRadians;
+    const double dLon = (longitudeB - longitudeA) * toRadians;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(latitudeA * toRadians) * std::cos(latitudeB * toRadians) *
+                         std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * radius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+std::vector<PoiSearchResult> PoiSearchStandIn::search(const std::vector<uint16_t>& categoryIds,
+                                                      double latitude, double longitude,
+                                                      uint32_t radiusMetres, uint32_t maxResults) {
+    std::vector<std::pair<double, const PoiSearchResult*>> found;
+    for (const PoiSearchResult& p : pois()) {
+        const bool wanted = categoryIds.empty() ||
+                            std::find(categoryIds.begin(), categoryIds.end(), p.categoryId) !=
+                                categoryIds.end();
+        if (!wanted) continue;
+        const double distance = distanceMetres(latitude, longitude, p.latitude, p.longitude);
+        if (distance <= radiusMetres) found.emplace_back(distance, &p);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PoiSearchResult> results;
+    for (const auto& f : found) {
+        if (results.size() >= maxResults) break;
+        results.push_back(*f.second);
+    }
+    return results;
+}
+
+PoiSearchStandIn::RequestId PoiSearchStandIn::getPoiCategories(Ticket ticket) {
+    return request(
+        "GetPoiCategories", {}, ticket,
+        [] {
+            return Reply([](Listener& l, Ticket t) { l.onGetPoiCategories(t, categories()); });
+        },
+        [](Listener& l, Ticket t) { l.onGetPoiCategoriesNotProcessed(t); });
+}
+
+PoiSearchStandIn::RequestId PoiSearchStandIn::searchPoisAround(
+    const std::vector<uint16_t>& categoryIds, double latitude, double longitude,
+    uint32_t radiusMetres, uint32_t maxResults, Ticket ticket) {
+    std::string ids;
+    for (uint16_t id : categoryIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    return request(
+        "SearchPoisAround", {ids, std::to_string(radiusMetres), std::to_string(maxResults)},
+        ticket,
+        [categoryIds, latitude, longitude, radiusMetres, maxResults] {
+            if (!validCentre(latitude, longitude)) {
+                return Reply([](Listener& l, Ticket t) { l.onSearchPoisAroundError(t); });
+            }
+            auto results = search(categoryIds, latitude, longitude, radiusMetres, maxResults);
+            return Reply([results](Listener& l, Ticket t) { l.onSearchPoisAround(t, results); });
+        },
+        [](Listener& l, Ticket t) { l.onSearchPoisAroundNotProcessed(t); });
+}
+
+MadeService<poi::POISearch> makePoiSearchStandIn(EngineCore& core) {
+    return makeStandIn<poi::POISearch, PoiSearchStandIn>(core);
+}
+
+}  // namespace qz::platform

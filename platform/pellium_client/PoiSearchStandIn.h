@@ -1,0 +1,48 @@
+#pragma once
+
+// Stand-in of the engine's POI search over a small built-in POI set: a few categories, and a
+// handful of POIs of each around the stand-in engine's start position and around the BL's
+// default vehicle position, EV charging stations among them. Every POI carries an address, a
+// phone number and, for the charging stations, the provider, connector and charging speed.
+
+#include "ServiceStandIn.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qz::platform {
+
+class PoiSearchStandIn final : public ServiceStandIn<sdk::com::quellor::pellium::poi::POISearch> {
+public:
+    using PoiCategory = sdk::com::quellor::pellium::poi::PoiCategory;
+    using PoiSearchResult = sdk::com::quellor::pellium::poi::PoiSearchResult;
+
+    // The built-in categories' engine ids.
+    static constexpr uint16_t kPetrolStation = 7311;
+    static constexpr uint16_t kEvChargingStation = 7309;
+    static constexpr uint16_t kRestaurant = 7315;
+    static constexpr uint16_t kHotel = 7314;
+    static constexpr uint16_t kParking = 7369;
+    static constexpr uint16_t kAtm = 7397;
+    static constexpr uint16_t kHospital = 7321;
+    static constexpr uint16_t kVehicleRepair = 7310;
+
+    explicit PoiSearchStandIn(EngineCore& core);
+
+    // Journal arguments: category ids, radius and count; the centre stays out.
+    RequestId getPoiCategories(Ticket ticket) override;
+    RequestId searchPoisAround(const std::vector<uint16_t>& categoryIds, double latitude,
+                               double longitude, uint32_t radiusMetres, uint32_t maxResults,
+                               Ticket ticket) override;
+
+    static const std::vector<PoiCategory>& categories();
+    static const std::vector<PoiSearchResult>& pois();
+    // The search itself: the matching POIs within the radius, nearest first.
+    static std::vector<PoiSearchResult> search(const std::vector<uint16_t>& categoryIds,
+                                               double latitude, double longitude,
+                                               uint32_t radiusMetres, uint32_t maxResults);
+    static double distanceMetres(double latitudeA, double longitudeA, double latitudeB,
+                                 double longitudeB);
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,163 @@
+// The stand-in engine's POI search: its categories, the built-in POIs of some categories around
+// a centre (nearest first, within the radius, at most the count asked for, with their details),
+// an invalid centre answered with an error, requests journalled and replies scriptable.
+
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+using pellium::Ticket;
+using POISearch = pellium::poi::POISearch;
+using pellium::poi::PoiSearchResult;
+
+class PoiRecorder : public POISearch::IListener {
+public:
+    void onGetPoiCategories(Ticket, const std::vector<pellium::poi::PoiCategory>& list) override {
+        std::string line = "categories";
+        for (const auto& c : list) line += " " + std::to_string(c.categoryId);
+        add(line);
+    }
+    void onGetPoiCategoriesNotProcessed(Ticket) override { add("categories not processed"); }
+    void onSearchPoisAround(Ticket, const std::vector<PoiSearchResult>& results) override {
+        std::string line = "found";
+        for (const auto& r : results) line += " " + std::to_string(r.poiId);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_results = results;
+        }
+        add(line);
+    }
+    void onSearchPoisAroundError(Ticket) override { add("search error"); }
+    void onSearchPoisAroundNotProcessed(Ticket) override { add("search not processed"); }
+    void onAvailable(POISearch*) override { add("available"); }
+    void onEventsPending(POISearch* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+
+    // The next event, waiting for it.
+    std::string next() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_events.size() > m_seen; });
+        return m_events.size() > m_seen ? m_events[m_seen++] : "(none)";
+    }
+    std::vector<PoiSearchResult> results() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_results;
+    }
+
+private:
+    void add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+    std::size_t m_seen = 0;
+    std::vector<PoiSearchResult> m_results;
+};
+
+class PoiSearchStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        control::setAvailability<POISearch>(control::Availability::AVAILABLE);
+        m_client = qz_sdk_createPelliumClient();
+        m_search = m_client->getPOISearch();
+        ASSERT_TRUE(m_search->addListener(&m_recorder));
+        ASSERT_EQ("available", m_recorder.next());
+    }
+    void TearDown() override {
+        m_search->removeListener(&m_recorder);
+        m_client->release();
+        control::reset();
+    }
+
+    qz::sdk::PelliumClient* m_client = nullptr;
+    POISearch* m_search = nullptr;
+    PoiRecorder m_recorder;
+};
+
+TEST_F(PoiSearchStandInTest, CategoriesAndSearchesAroundACentre) {
+    m_search->getPoiCategories(nullptr);
+    EXPECT_EQ("categories 7397 7309 7321 7314 7369 7311 7315 7310", m_recorder.next());
+
+    // Ulm's main station: the charging stations nearest first, the one 5 km away only in reach
+    // of the wider radius, and the count cut.
+    const struct {
+        std::vector<uint16_t> categories;
+        uint32_t radius;
+        uint32_t count;
+        const char* expected;
+    } cases[] = {
+        {{7309}, 3000, 10, "found 109 110"},
+        {{7309}, 10000, 10, "found 109 110 111"},
+        {{7309}, 10000, 1, "found 109"},
+        {{7311, 7315}, 3000, 10, "found 101 103 102"},
+        {{4711}, 10000, 10, "found"},
+    };
+    for (const auto& c : cases) {
+        m_search->searchPoisAround(c.categories, 48.3995, 9.9830, c.radius, c.count, nullptr);
+        EXPECT_EQ(c.expected, m_recorder.next());
+    }
+    // An empty category list takes every category.
+    m_search->searchPoisAround({}, 48.137154, 11.576124, 2000, 10, nullptr);
+    EXPECT_EQ("found 203 202 201 204 206 205", m_recorder.next());
+
+    // A found station carries its position and details.
+    m_search->searchPoisAround({7309}, 48.3995, 9.9830, 100, 1, nullptr);
+    ASSERT_EQ("found 109", m_recorder.next());
+    const PoiSearchResult station = m_recorder.results().at(0);
+    EXPECT_EQ(7309, station.categoryId);
+    EXPECT_DOUBLE_EQ(48.3995, station.latitude);
+    std::vector<uint32_t> ids;
+    for (const auto& d : station.details) ids.push_back(d.attributeId);
+    EXPECT_EQ((std::vector<uint32_t>{3, 4, 25, 28, 27}), ids);
+    EXPECT_EQ("CCS", boost::get<std::string>(station.details[3].value));
+
+    auto journal = control::calls("poi::POISearch");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ("SearchPoisAround", journal.back().operation);
+    EXPECT_EQ("7309", journal.back().arguments.at(0));
+    EXPECT_EQ("100", journal.back().arguments.at(1));
+}
+
+TEST_F(PoiSearchStandInTest, InvalidCentresFailAndRepliesCanBeScripted) {
+    for (const auto& centre : std::vector<std::pair<double, double>>{{91.0, 10.0}, {48.0, 181.0}}) {
+        m_search->searchPoisAround({7309}, centre.first, centre.second, 1000, 10, nullptr);
+        EXPECT_EQ("search error", m_recorder.next());
+    }
+    control::scriptReply<POISearch>("SearchPoisAround", [](POISearch::IListener& l, Ticket t) {
+        l.onSearchPoisAroundNotProcessed(t);
+    });
+    m_search->searchPoisAround({7309}, 48.4, 10.0, 1000, 10, nullptr);
+    EXPECT_EQ("search not processed", m_recorder.next());
+    // A scripted reply is taken once.
+    m_search->searchPoisAround({7309}, 48.3995, 9.9830, 100, 10, nullptr);
+    EXPECT_EQ("found 109", m_recorder.next());
+}
+
+TEST_F(PoiSearchStandInTest, AnUnavailableServiceAnswersNotProcessed) {
+    control::setAvailability<POISearch>(control::Availability::UNAVAILABLE);
+    m_search->getPoiCategories(nullptr);
+    m_search->searchPoisAround({7309}, 48.4, 10.0, 1000, 10, nullptr);
+    EXPECT_EQ("categories not processed", m_recorder.next());
+    EXPECT_EQ("search not processed", m_recorder.next());
+}
+
+}  // namespace
