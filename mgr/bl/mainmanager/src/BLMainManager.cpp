@@ -31,6 +31,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
+      m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_slots(controllerSlots(binder)) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -53,6 +55,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
                                          RouteControllerProxy>(
         "Routing", binder, &m_routeController, &m_routeController, true));
+    // Speech: every call in every state.
+    slots.emplace_back(new ProxySlot<navigation::Speech, SpeechControllerProxy>(
+        "Speech", binder, &m_speechController, true));
     return slots;
 }
 
@@ -176,6 +181,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     step(info.getProxy(m_timerMgr, std::string()), "m_timerMgr result = %d");
     step(info.getProxy(m_extHall, std::string()), "extHallProxy result = %d");
     m_lifecycleController.setExtHallProxy(m_extHall);
+    m_ttsController.setExtHallProxy(m_extHall);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
@@ -216,6 +222,8 @@ void BLMainManager::startClient() {
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }
+    if (!m_interfaceFactory.setTtsEngine(&m_ttsController))
+        m_logContext.error("Could not set ttsEngine!");
     reportOperationState(lcm::OPERATION_STATE_UP);
 }
 

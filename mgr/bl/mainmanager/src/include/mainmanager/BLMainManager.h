@@ -25,8 +25,11 @@
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
+#include "mainmanager/SpeechControllerProxy.h"
 #include "pos/BLPositionController.h"
 #include "route/BLRouteController.h"
+#include "speech/BLSpeechController.h"
+#include "tts/BLTtsController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
@@ -127,6 +130,7 @@ public:
     }
     // Bound when the framework side serves Adas; unbound otherwise, which the wiring accepts.
     const qz::comm::DynamicProxy<FrameworkAdas>& getFrameworkAdas() const { return m_frameworkAdas; }
+    tts::BLTtsController& getTtsController() { return m_ttsController; }
 
     // The table of controller slots, in creation order.
     const std::vector<std::unique_ptr<ControllerSlot>>& slots() const { return m_slots; }
@@ -148,6 +152,8 @@ private:
     dm::BLDestinationMemoryController m_destinationMemoryController;
     pos::BLPositionController m_positionController;
     route::BLRouteController m_routeController;
+    tts::BLTtsController m_ttsController;
+    speech::BLSpeechController m_speechController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
