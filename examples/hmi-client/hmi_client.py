@@ -23,6 +23,10 @@
                                             arrival time; --unreachable also calculates one to a
                                             place without roads (fails with its code); --cancel
                                             starts a long one and cancels it
+    hmi_client.py --port 22529 speak [--count 3]
+                                            the speech-dialogue side: prints the parts of the
+                                            navigation's announcements (Speech Announcements) as
+                                            they come, until --count parts were heard
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -43,6 +47,7 @@ LIFECYCLE = "com.quellor.navigation.Lifecycle"
 POSITION = "com.quellor.navigation.Position"
 MEMORY = "com.quellor.navigation.DestinationMemory"
 ROUTING = "com.quellor.navigation.Routing"
+SPEECH = "com.quellor.navigation.Speech"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -356,6 +361,28 @@ async def route(client, destination, unreachable, cancel):
             raise Failure("the calculation did not end as cancelled")
 
 
+async def speak(client, count):
+    """The announcement parts the navigation pushes to the speech-dialogue side, one line each:
+    its type, whether it was spoken at once, and its texts or record files."""
+    # The value held so far comes first (the default, marked invalid, before any announcement):
+    # from then on every part reaches this client.
+    await client.register(COMPONENT, SPEECH + ".Announcements", True)
+    await client.signal(SPEECH + ".Announcements")
+    print("listening to", SPEECH + ".Announcements", flush=True)
+    heard = 0
+    while heard < count:
+        message = await client.signal(SPEECH + ".Announcements")
+        args = message.get("args", {})
+        # The value held before the first announcement.
+        if not args.get("contexts"):
+            continue
+        kind = "file" if args.get("announcementType") == "NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE" \
+            else "text"
+        print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
+                                         " | ".join(args["contexts"])), flush=True)
+        heard += 1
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -380,6 +407,8 @@ async def run(options):
                              options.store_home, options.last)
         elif options.command == "route":
             await route(client, options.to, options.unreachable, options.cancel)
+        elif options.command == "speak":
+            await speak(client, options.count)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -416,6 +445,8 @@ def main():
                          metavar=("LATITUDE", "LONGITUDE"))
     routing.add_argument("--unreachable", action="store_true")
     routing.add_argument("--cancel", action="store_true")
+    speech = sub.add_parser("speak")
+    speech.add_argument("--count", type=int, default=3)
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()
