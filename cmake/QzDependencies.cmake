@@ -8,3 +8,4 @@ find_package(Boost 1.74 REQUIRED COMPONENTS system thread filesystem regex chron
 
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(DLT REQUIRED IMPORTED_TARGET automotive-dlt)
+pkg_check_modules(LUA52 REQUIRED IMPORTED_TARGET lua5.2)

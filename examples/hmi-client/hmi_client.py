@@ -28,6 +28,10 @@
                                             vehicle, nearest first, the details of the nearest;
                                             for charging stations also stores the nearest as
                                             the user's own station and lists those
+    hmi_client.py --port 22529 speak [--count 3]
+                                            the speech-dialogue side: prints the parts of the
+                                            navigation's announcements (Speech Announcements) as
+                                            they come, until --count parts were heard
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -50,6 +54,7 @@ MEMORY = "com.quellor.navigation.DestinationMemory"
 ROUTING = "com.quellor.navigation.Routing"
 POI = "com.quellor.navigation.POI"
 EVCS = "com.quellor.navigation.EvCsPPoi"
+SPEECH = "com.quellor.navigation.Speech"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -421,6 +426,26 @@ async def ev_station(client, entry):
     await client.signal(EVCS + ".EvCsPPoiInfos")
     print("own charging stations: %d (%s)" % (len(stations), reply["args"]["evCsPPoiStatusCode"]),
           flush=True)
+async def speak(client, count):
+    """The announcement parts the navigation pushes to the speech-dialogue side, one line each:
+    its type, whether it was spoken at once, and its texts or record files."""
+    # The value held so far comes first (the default, marked invalid, before any announcement):
+    # from then on every part reaches this client.
+    await client.register(COMPONENT, SPEECH + ".Announcements", True)
+    await client.signal(SPEECH + ".Announcements")
+    print("listening to", SPEECH + ".Announcements", flush=True)
+    heard = 0
+    while heard < count:
+        message = await client.signal(SPEECH + ".Announcements")
+        args = message.get("args", {})
+        # The value held before the first announcement.
+        if not args.get("contexts"):
+            continue
+        kind = "file" if args.get("announcementType") == "NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE" \
+            else "text"
+        print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
+                                         " | ".join(args["contexts"])), flush=True)
+        heard += 1
 
 
 async def run(options):
@@ -449,6 +474,8 @@ async def run(options):
             await route(client, options.to, options.unreachable, options.cancel)
         elif options.command == "poi":
             await poi(client, options.category)
+        elif options.command == "speak":
+            await speak(client, options.count)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -488,6 +515,8 @@ def main():
     points = sub.add_parser("poi")
     points.add_argument("--category", default="EV_CHARGING_STATION",
                         help="a PredefinedPoiCategory name")
+    speech = sub.add_parser("speak")
+    speech.add_argument("--count", type=int, default=3)
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

@@ -357,6 +357,30 @@ Availability availability(const std::string& service) {
     return found == s.availability.end() ? Availability::FOLLOW_ENGINE : found->second;
 }
 
+namespace {
+struct Announcers {
+    std::mutex mutex;
+    std::vector<Announcer*> live;
+};
+Announcers& announcers() {
+    static Announcers instance;
+    return instance;
+}
+}  // namespace
+
+void attachAnnouncer(Announcer* announcer) {
+    Announcers& a = announcers();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    a.live.push_back(announcer);
+}
+
+// Returns once no announce through it is running.
+void detachAnnouncer(Announcer* announcer) {
+    Announcers& a = announcers();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    a.live.erase(std::remove(a.live.begin(), a.live.end(), announcer), a.live.end());
+}
+
 void attach(const std::string& service, ServiceHook* hook) {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -378,4 +402,20 @@ void detach(const std::string& service, ServiceHook* hook) {
 }
 
 }  // namespace hooks
+}  // namespace qz::platform::control
+
+namespace qz::platform::control {
+
+bool announce(const std::string& text, bool immediately) {
+    hooks::Announcers& a = hooks::announcers();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    return !a.live.empty() && a.live.back()->announce(text, immediately);
+}
+
+bool repeatAnnouncement() {
+    hooks::Announcers& a = hooks::announcers();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    return !a.live.empty() && a.live.back()->repeatLast();
+}
+
 }  // namespace qz::platform::control

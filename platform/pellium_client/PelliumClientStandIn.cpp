@@ -62,7 +62,8 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_deststorage(own(makeDeststorageStandIn(m_core))),
       m_warning(plain<pellium::warning::Warning>("warning::Warning")),
       m_learning(plain<pellium::learning::Learning>("learning::Learning")),
-      m_personalPoi(plain<pellium::poi::PersonalPoi>("poi::PersonalPoi")) {}
+      m_personalPoi(plain<pellium::poi::PersonalPoi>("poi::PersonalPoi")),
+      m_speaker(m_core) {}
 
 PelliumClientStandIn::~PelliumClientStandIn() {
     // No test may reach a service whose thread is gone, and no job may outlive its service.
@@ -211,6 +212,7 @@ bool PelliumClientStandIn::setTtsEngine(pellium::tts::TtsEngine* ttsEngine) {
         hooks::enter(Operation::SET_TTS_ENGINE, {control::pointerText(ttsEngine)}, 1) != 0;
     if (taken) {
         m_ttsEngine = ttsEngine;
+        m_speaker.lend(ttsEngine);
     }
     return taken;
 }

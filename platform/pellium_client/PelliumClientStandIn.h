@@ -6,6 +6,7 @@
 
 #include "EngineCore.h"
 #include "ServiceMakers.h"
+#include "TtsSpeaker.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 
@@ -117,6 +118,8 @@ private:
     sdk::com::quellor::pellium::warning::Warning* m_warning;
     sdk::com::quellor::pellium::learning::Learning* m_learning;
     sdk::com::quellor::pellium::poi::PersonalPoi* m_personalPoi;
+    // Speaks through the speech output the BL lends; after the services, gone after the thread.
+    TtsSpeaker m_speaker;
 };
 
 }  // namespace qz::platform

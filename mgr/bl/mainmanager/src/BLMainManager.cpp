@@ -33,6 +33,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_evCsPPoiController(binder, &m_lifecycleController),
+      m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
+      m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_slots(controllerSlots(binder)) {
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
@@ -67,6 +69,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // EvCsPPoi: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::EvCsPPoi, EvCsPPoiControllerProxy>(
         "EvCsPPoi", binder, &m_evCsPPoiController, true));
+    // Speech: every call in every state.
+    slots.emplace_back(new ProxySlot<navigation::Speech, SpeechControllerProxy>(
+        "Speech", binder, &m_speechController, true));
     return slots;
 }
 
@@ -190,6 +195,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     step(info.getProxy(m_timerMgr, std::string()), "m_timerMgr result = %d");
     step(info.getProxy(m_extHall, std::string()), "extHallProxy result = %d");
     m_lifecycleController.setExtHallProxy(m_extHall);
+    m_ttsController.setExtHallProxy(m_extHall);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
@@ -231,6 +237,8 @@ void BLMainManager::startClient() {
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }
+    if (!m_interfaceFactory.setTtsEngine(&m_ttsController))
+        m_logContext.error("Could not set ttsEngine!");
     reportOperationState(lcm::OPERATION_STATE_UP);
 }
 

@@ -143,6 +143,13 @@ template <class Service>
 void setAvailability(Availability availability) {
     detail::setAvailability(detail::serviceKey<Service>(), availability);
 }
+// The live engine client asks the speech output the BL lent it (setTtsEngine) to prepare and
+// speak the text (or to speak it at once), as engine guidance does; false when no engine
+// client is there. The exchange is journaled under "tts::TtsEngine".
+bool announce(const std::string& text, bool immediately = false);
+// Speaks the last announced text again; false when there is none or no engine client.
+bool repeatAnnouncement();
+
 // Listeners of the live service; 0 when there is none.
 template <class Service>
 std::size_t listenerCount() {

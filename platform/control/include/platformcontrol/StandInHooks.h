@@ -50,6 +50,18 @@ protected:
     ~ServiceHook() = default;
 };
 
+// The engine client's speaker, which announce and repeatAnnouncement reach (the newest one).
+class Announcer {
+public:
+    virtual bool announce(const std::string& text, bool immediately) = 0;
+    virtual bool repeatLast() = 0;
+
+protected:
+    ~Announcer() = default;
+};
+void attachAnnouncer(Announcer* announcer);
+void detachAnnouncer(Announcer* announcer);
+
 // The newest attached hook of a service is the one tests reach.
 void attach(const std::string& service, ServiceHook* hook);
 void detach(const std::string& service, ServiceHook* hook);

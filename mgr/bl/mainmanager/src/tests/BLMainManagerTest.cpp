@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(7u, resources.size());
+    ASSERT_EQ(8u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -307,6 +307,13 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     ASSERT_NE(nullptr, stations);
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::EvCsPPoiControllerProxy*>(
                            stations->getProxy().getLocalProxy().getTarget()));
+    // Speech passes in every state; its proxy hears the system state all the same.
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::Speech>(), resources[7].first);
+    auto* speech = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Speech>*>(
+        resources[7].second.get());
+    ASSERT_NE(nullptr, speech);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::SpeechControllerProxy*>(
+                           speech->getProxy().getLocalProxy().getTarget()));
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -317,6 +324,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PoiControllerProxy"));
     // The charging-station proxy keeps the base's name.
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "bl::mgr::ControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SpeechControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

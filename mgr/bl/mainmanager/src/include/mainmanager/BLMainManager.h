@@ -29,8 +29,11 @@
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
 #include "poi/BLPoiController.h"
+#include "mainmanager/SpeechControllerProxy.h"
 #include "pos/BLPositionController.h"
 #include "route/BLRouteController.h"
+#include "speech/BLSpeechController.h"
+#include "tts/BLTtsController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
@@ -131,6 +134,7 @@ public:
     }
     // Bound when the framework side serves Adas; unbound otherwise, which the wiring accepts.
     const qz::comm::DynamicProxy<FrameworkAdas>& getFrameworkAdas() const { return m_frameworkAdas; }
+    tts::BLTtsController& getTtsController() { return m_ttsController; }
 
     // The table of controller slots, in creation order.
     const std::vector<std::unique_ptr<ControllerSlot>>& slots() const { return m_slots; }
@@ -154,6 +158,8 @@ private:
     route::BLRouteController m_routeController;
     poi::BLPoiController m_poiController;
     evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
+    tts::BLTtsController m_ttsController;
+    speech::BLSpeechController m_speechController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

@@ -1,0 +1,187 @@
+#include "speech/BLSpeechController.h"
+
+#include "qztest/Agents.h"
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace bl {
+namespace mgr {
+namespace speech {
+namespace {
+
+using Speech = ::qz::iface::mgr::com::quellor::navigation::Speech;
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+
+// Signed-in registrations keep every value pushed to them.
+template <class Record>
+struct Probe {
+    typedef typename Record::status_type Value;
+    static std::map<const Record*, std::vector<Value>>& pushes() {
+        static std::map<const Record*, std::vector<Value>> map;
+        return map;
+    }
+    static void routine(Record& record, const Value* value) {
+        if (value != nullptr) pushes()[&record].push_back(*value);
+    }
+    Probe() { record.m_Routine = &routine; }
+    ~Probe() { pushes().erase(&record); }
+    Speech::Registration<Record> registration() { return Speech::Registration<Record>(&record); }
+    std::vector<Value> values() { return pushes()[&record]; }
+    Record record;
+};
+
+int& lastAnswer() {
+    static int status = -1;
+    return status;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    lastAnswer() = record.m_Status;
+}
+
+// The TTS controller as the speech controller sees it: it keeps the listener.
+class TtsController : public tts::IBLTtsController {
+public:
+    std::uint32_t playSound(const tts::SystemSound&, bool) override { return 0; }
+    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
+    std::uint32_t speakScriptAnnouncement(const tts::AnnouncementScriptRequest&, bool) override {
+        return 0;
+    }
+    void cancelAnnouncement(std::uint32_t, bool) override {}
+    void speakAnnouncementByLua(const tts::AnnouncementScriptRequest&) override {}
+    void setTTSLanguage(int) override {}
+    void setTTSTone(int) override {}
+    void setMute(bool) override {}
+    void onVoiceConnected(bool) override {}
+    void onVoiceStatus(int) override {}
+    void stopAnnouncementImmediately() override {}
+    bool addListener(IListener* l) override {
+        listener = l;
+        return true;
+    }
+    bool removeListener(IListener* l) override {
+        if (listener == l) listener = nullptr;
+        return true;
+    }
+    IListener* listener = nullptr;
+};
+
+class SpeechControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_agent = qztest::startedAgent("BLMainManager");
+        onAgent([this] {
+            m_controller.reset(new BLSpeechController(
+                qz::core::ResourcesBinder(&m_model, m_agent), nullptr, nullptr, &m_tts));
+            m_controller->start();
+        });
+    }
+    void TearDown() override {
+        onAgent([this] {
+            m_controller->stop(0);
+            m_controller.reset();
+        });
+        m_agent.getImplementation()->stop();
+        m_agent.getImplementation()->join();
+    }
+    void onAgent(const std::function<void()>& f) { ASSERT_TRUE(qztest::runOnAgent(m_agent, f)); }
+
+    template <class Record>
+    int call(void (Speech::*slot)(Speech::Call<Record>), Record& record) {
+        record.m_Routine = &recordAnswer<Record>;
+        lastAnswer() = -1;
+        onAgent([&] { (static_cast<Speech&>(*m_controller).*slot)(Speech::Call<Record>(&record)); });
+        return lastAnswer();
+    }
+
+    qztest::LogCapture m_log;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agent m_agent;
+    TtsController m_tts;
+    std::unique_ptr<BLSpeechController> m_controller;
+};
+
+const int RESULT = Speech::GetVersionRecord::STATUS_RESULT;
+
+TEST_F(SpeechControllerTest, RequestsWithoutDataAreAnsweredWithAnEmptyResult) {
+    Speech::GetVersionRecord version;
+    version.m_Result.apiVersion.MajorNum = 9;
+    EXPECT_EQ(RESULT, call(&Speech::GetVersion, version));
+    EXPECT_EQ(0, version.m_Result.apiVersion.MajorNum);
+    EXPECT_TRUE(version.m_Result.apiVersion.VersionString.empty());
+    Speech::RequestSdsRefinementListRecord refinement;
+    EXPECT_EQ(RESULT, call(&Speech::RequestSdsRefinementList, refinement));
+    Speech::SelectSdsRefinementRecord select;
+    EXPECT_EQ(RESULT, call(&Speech::SelectSdsRefinement, select));
+    Speech::RequestGlobalSdsDataRecord global;
+    EXPECT_EQ(RESULT, call(&Speech::RequestGlobalSdsData, global));
+    Speech::RequestIdListOfCountryAndSubCountryRecord countries;
+    EXPECT_EQ(RESULT, call(&Speech::RequestIdListOfCountryAndSubCountry, countries));
+    Speech::RequestNamesForNdsIdsRecord names;
+    EXPECT_EQ(RESULT, call(&Speech::RequestNamesForNdsIds, names));
+    Speech::RequestPhonemesForNdsIdsRecord phonemes;
+    EXPECT_EQ(RESULT, call(&Speech::RequestPhonemesForNdsIds, phonemes));
+    Speech::RequestCityHasStreetsRecord cities;
+    EXPECT_EQ(RESULT, call(&Speech::RequestCityHasStreets, cities));
+    for (const char* line : {"ERROR: GetVersion not (yet) implemented",
+                             "ERROR: RequestSdsRefinementList not (yet) implemented",
+                             "ERROR: SelectSdsRefinement not (yet) implement",
+                             "ERROR: RequestCityHasStreets not (yet) implement"})
+        EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_DEBUG, line)) << line;
+}
+
+TEST_F(SpeechControllerTest, SubscribersGetTheCurrentValueAndThePatternsOnRequest) {
+    Probe<Speech::SdsHouseNumberPatternsInfoRecord> patterns;
+    Probe<Speech::SdsGlobalDataInfoRecord> global;
+    onAgent([&] {
+        m_controller->signInSdsHouseNumberPatternsInfo(patterns.registration());
+        m_controller->signInSdsGlobalDataInfo(global.registration());
+    });
+    EXPECT_EQ(1u, patterns.values().size());
+    EXPECT_EQ(1u, global.values().size());
+    Speech::RequestSdsHouseNumberPatternsRecord request;
+    EXPECT_EQ(RESULT, call(&Speech::RequestSdsHouseNumberPatterns, request));
+    EXPECT_EQ(2u, patterns.values().size());
+    onAgent([&] {
+        m_controller->signOutSdsHouseNumberPatternsInfo(&patterns.record);
+        m_controller->signOutSdsGlobalDataInfo(&global.record);
+    });
+}
+
+// Each part the TTS controller reports, from any thread, is pushed once, in order.
+TEST_F(SpeechControllerTest, AnnouncementPartsArePushedInTheirOrder) {
+    Probe<Speech::AnnouncementsRecord> announcements;
+    onAgent([&] { m_controller->signInAnnouncements(announcements.registration()); });
+    ASSERT_EQ(&*m_controller, static_cast<BLSpeechController*>(m_tts.listener));
+    std::thread engine([this] {
+        m_tts.listener->onAnnouncementData(0, {"Turn left", "now"}, true);
+        m_tts.listener->onAnnouncementData(1, {"ding.wav"}, false);
+        m_tts.listener->onAnnouncementData(1, {"ding.wav"}, false);
+    });
+    engine.join();
+    ASSERT_TRUE(qztest::settle(m_agent));
+    const auto values = announcements.values();
+    ASSERT_EQ(4u, values.size());
+    EXPECT_FALSE(values[0].immediate);
+    EXPECT_TRUE(values[1].immediate);
+    EXPECT_EQ((std::vector<std::string>{"Turn left", "now"}), values[1].contexts);
+    EXPECT_EQ(navigation::CommonTypes::AnnouncementType::NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE,
+              values[2].announcementType);
+    EXPECT_EQ(values[2].contexts, values[3].contexts);
+    EXPECT_EQ(3u, m_log.count(qz::base::log::LEVEL_ERROR, "BLSpeechController::onAnnouncementData contexts=ding.wav") +
+                      m_log.count(qz::base::log::LEVEL_ERROR, "BLSpeechController::onAnnouncementData contexts=now"));
+    onAgent([&] { m_controller->signOutAnnouncements(&announcements.record); });
+    // Stopped, it no longer listens.
+    onAgent([&] { m_controller->stop(0); });
+    EXPECT_EQ(nullptr, m_tts.listener);
+}
+
+}  // namespace
+}  // namespace speech
+}  // namespace mgr
+}  // namespace bl

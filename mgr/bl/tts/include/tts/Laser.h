@@ -1,0 +1,98 @@
+#pragma once
+
+// The runner of the announcement scripts: one Lua 5.2 state in which scripts from one directory
+// are loaded and whose function "main" builds an announcement text from a table of arguments.
+//
+// The scripts run in a sandbox: only the base functions without file access, string, table,
+// math and bit32 are there (no io, os, package, debug, no loading of code from files or
+// strings); require loads a module "<name>.lua" of the script directory and nothing else; a
+// run stops with an error after a bounded number of instructions, and allocations beyond a
+// bounded amount of memory fail.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct lua_State;
+struct lua_Debug;
+
+namespace qz {
+namespace funit {
+namespace laser {
+
+enum LaserState : std::int32_t {
+    LS_NOT_INITIALISED = 0,
+    // No Lua state, or the last script failed to load or run.
+    LS_ERROR = 1,
+    // The function to call is not a function.
+    LS_NO_FUNCTION = 2,
+    LS_INITIALISED = 3,
+    // A script was loaded and run.
+    LS_READY = 4,
+};
+
+struct LaserResult {
+    bool failed = false;
+    // The function's result, or the error message.
+    std::string text;
+};
+
+class Laser {
+public:
+    static const std::size_t DEFAULT_MEMORY_LIMIT = 8u << 20;
+    static const std::uint64_t DEFAULT_INSTRUCTION_LIMIT = 10000000;
+
+    explicit Laser(const std::string& functionName,
+                   std::size_t memoryLimit = DEFAULT_MEMORY_LIMIT,
+                   std::uint64_t instructionLimit = DEFAULT_INSTRUCTION_LIMIT);
+    virtual ~Laser();
+    Laser(const Laser&) = delete;
+    Laser& operator=(const Laser&) = delete;
+
+    // A fresh Lua state (the old one closed when there is one).
+    LaserState restart();
+    // Ends the path with a separator (a backslash when it holds backslashes only).
+    void setScriptDirectory(const std::string& path);
+    const std::string& scriptDirectory() const { return m_scriptDirectory; }
+    // Loads and runs a file of the script directory, given by its name alone; a name with a
+    // separator or "..", a missing file, a syntax error, binary code or a failing or endless
+    // run gives LS_ERROR.
+    LaserState loadScript(const std::string& file);
+    LaserState getState();
+    // Pushes the function when the stack is empty; LS_NO_FUNCTION when it is none.
+    LaserState prepareCall();
+    // Add one field to the argument table (created on first use).
+    void pushBooleanField(const char* key, bool value);
+    void pushIntegerField(const char* key, std::int32_t value);
+    void pushNumberField(const char* key, double value);
+    void pushStringField(const char* key, const char* value);
+    // Calls the function with the argument table (when there is one); the stack is emptied.
+    LaserState call(LaserResult& result);
+
+    // What scripts have allocated, in bytes.
+    std::size_t memoryInUse() const { return m_memoryInUse; }
+
+private:
+    LaserState initialise(bool closeFirst);
+    bool argumentTable();
+    void startCount();
+    static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
+    static void countHook(lua_State* state, lua_Debug* debug);
+    static int logOutput(lua_State* state);
+    static int require(lua_State* state);
+
+    lua_State* m_luaState = nullptr;
+    LaserState m_state = LS_NOT_INITIALISED;
+    std::string m_functionName;
+    std::string m_scriptDirectory;
+    const std::size_t m_memoryLimit;
+    const std::uint64_t m_instructionLimit;
+    std::size_t m_memoryInUse = 0;
+    std::uint64_t m_instructions = 0;
+    std::recursive_mutex m_mutex;
+};
+
+}  // namespace laser
+}  // namespace funit
+}  // namespace qz

@@ -1,0 +1,124 @@
+#include "tts/Laser.h"
+
+#include "qztest/LogCapture.h"
+#include "qztest/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace qz {
+namespace funit {
+namespace laser {
+namespace {
+
+std::string scripts() { return std::string(std::getenv("QZ_TESTDATA")); }
+
+LaserResult run(Laser& laser, const std::string& file, const std::string& function) {
+    LaserResult result;
+    if (laser.loadScript(file) != LS_READY) {
+        result.failed = true;
+        result.text = "not loaded";
+        return result;
+    }
+    laser.pushStringField("Function", function.c_str());
+    laser.pushIntegerField("current_speed", 57);
+    laser.pushIntegerField("limited_speed", 50);
+    laser.pushStringField("VoiceDataPath", "/voice/");
+    laser.call(result);
+    return result;
+}
+
+TEST(Laser, ScriptsBuildTextsWithTheirDirectorysModules) {
+    Laser laser("main");
+    laser.setScriptDirectory(scripts());
+    LaserResult result = run(laser, "warnings_eng_USA.lua", "speed_limited");
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ("You are driving 57 miles per hour, the limit is 50.", result.text);
+    result = run(laser, "warnings_eng_USA.lua", "railroad_crossing");
+    EXPECT_EQ("\x1b\\audio=\"/voice/generic/PON_2.wav\"\\Railroad crossing ahead.", result.text);
+}
+
+TEST(Laser, TheSandboxHoldsNoFileOrSystemAccess) {
+    Laser laser("main");
+    laser.setScriptDirectory(scripts());
+    const LaserResult result = run(laser, "escape_eng_USA.lua", "");
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ("found:", result.text);
+    // Only a file of the directory itself is loaded.
+    for (const char* file : {"../testdata/warnings_eng_USA.lua", "/etc/passwd", "..", ""})
+        EXPECT_EQ(LS_ERROR, laser.loadScript(file)) << file;
+}
+
+TEST(Laser, FailingScriptsEndWithAnErrorAndTheRunnerGoesOn) {
+    qztest::LogCapture log;
+    Laser laser("main", 2u << 20, 1000000);
+    laser.setScriptDirectory(scripts());
+    struct Case {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"broken_eng_USA.lua", "no text for x"},
+        {"endless_eng_USA.lua", "instruction limit"},
+        {"greedy_eng_USA.lua", "not enough memory"},
+    };
+    for (const Case& c : cases) {
+        const LaserResult result = run(laser, c.file, "x");
+        EXPECT_TRUE(result.failed) << c.file;
+        EXPECT_NE(std::string::npos, result.text.find(c.text)) << c.file << ": " << result.text;
+        EXPECT_LE(laser.memoryInUse(), std::size_t(2u << 20));
+    }
+    // A script without main does not run the main an earlier script defined.
+    ASSERT_EQ(LS_READY, laser.loadScript("nomain_eng_USA.lua"));
+    EXPECT_EQ(LS_NO_FUNCTION, laser.prepareCall());
+    EXPECT_FALSE(run(laser, "warnings_eng_USA.lua", "wrong_way").failed);
+    // Broken Lua and binary chunks do not load.
+    qztest::TempDir dir;
+    dir.write("syntax_eng_USA.lua", "function main( return");
+    dir.write("binary_eng_USA.lua", std::string("\x1bLua\x52\x00", 6));
+    laser.setScriptDirectory(dir.path());
+    EXPECT_EQ(LS_ERROR, laser.loadScript("syntax_eng_USA.lua"));
+    EXPECT_EQ(LS_ERROR, laser.loadScript("binary_eng_USA.lua"));
+    EXPECT_EQ(LS_ERROR, laser.loadScript("missing_eng_USA.lua"));
+    EXPECT_TRUE(log.contains(qz::base::log::LEVEL_ERROR, "script missing_eng_USA.lua failed"));
+}
+
+TEST(Laser, TheDirectoryEndsWithItsSeparator) {
+    Laser laser("main");
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"c:\\lua", "c:\\lua\\"}, {"", ""}};
+    for (const auto& c : cases) {
+        laser.setScriptDirectory(c.first);
+        EXPECT_EQ(c.second, laser.scriptDirectory()) << c.first;
+    }
+}
+
+TEST(Laser, LogOutputSplitsLongTextsAtSpaces) {
+    qztest::LogCapture log;
+    qztest::TempDir dir;
+    dir.write("log_eng_USA.lua",
+              "function main(a)\n"
+              "  logOutput(string.rep('x', 2000))\n"
+              "  local t = {}\n"
+              "  for i = 1, 20 do t[i] = string.rep('y', 99) end\n"
+              "  logOutput(string.rep('y', 100) .. ' ' .. table.concat(t, ' '))\n"
+              "  return 'done'\n"
+              "end\n");
+    Laser laser("main");
+    laser.setScriptDirectory(dir.path());
+    ASSERT_EQ("done", run(laser, "log_eng_USA.lua", "").text);
+    std::vector<std::size_t> sizes;
+    for (const std::string& text : log.texts(qz::base::log::LEVEL_DEBUG, "qz::funit::laser"))
+        if (text.compare(0, 6, "Laser ") == 0) sizes.push_back(text.size() - 6);
+    // 2000 characters without a space are one line (which the log back end may shorten);
+    // then 100 + 20 * 100 characters, a space every 100, are three.
+    ASSERT_EQ(4u, sizes.size());
+    EXPECT_GT(sizes[0], 1000u);
+    EXPECT_EQ((std::vector<std::size_t>{800, 800, 500}),
+              std::vector<std::size_t>(sizes.begin() + 1, sizes.end()));
+}
+
+}  // namespace
+}  // namespace laser
+}  // namespace funit
+}  // namespace qz

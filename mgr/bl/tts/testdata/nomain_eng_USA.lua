@@ -1,0 +1,2 @@
+-- Defines no main.
+local unused = 1
