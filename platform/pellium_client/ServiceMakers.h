@@ -45,5 +45,10 @@ MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(Engin
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);
+// MapServices.cpp.
+MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSessionStandIn(
+    EngineCore& core);
+MadeService<sdk::com::quellor::pellium::mapviewer::MapViewerControl> makeMapViewerControlStandIn(
+    EngineCore& core);
 
 }  // namespace qz::platform

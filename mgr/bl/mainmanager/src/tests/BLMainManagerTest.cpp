@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(5u, resources.size());
+    ASSERT_EQ(6u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -295,12 +295,23 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_EQ(routeProxy, dynamic_cast<bl::mgr::main::RouteControllerProxy*>(
                               routeInfos->getProxy().getLocalProxy().getTarget()));
 
+    const auto map = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
+        return entry.first == qz::app::manager::resourceName<navigation::Map>();
+    });
+    ASSERT_NE(resources.end(), map);
+    auto* mapProxy = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Map>*>(
+        map->second.get());
+    ASSERT_NE(nullptr, mapProxy);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::MapControllerProxy*>(
+                           mapProxy->getProxy().getLocalProxy().getTarget()));
+
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
     for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "RouteControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "MapControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {
@@ -320,6 +331,9 @@ public:
                     uint64_t) override {
         placed.push_back(name + "@" + std::to_string(position.first) + "," +
                          std::to_string(position.second));
+        return 0;
+    }
+    int setWindowSize(const std::string&, uint16_t, uint16_t, uint32_t, uint32_t) override {
         return 0;
     }
     std::vector<std::string> placed;

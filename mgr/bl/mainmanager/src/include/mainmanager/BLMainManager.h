@@ -20,9 +20,11 @@
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LifecycleOperationState.h"
+#include "map/BLMapController.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/LifecycleControllerProxy.h"
+#include "mainmanager/MapControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
 #include "pos/BLPositionController.h"
@@ -146,6 +148,7 @@ private:
     // Controllers: the lifecycle controller first, since the others register with it.
     lcm::BLLifecycleController m_lifecycleController;
     dm::BLDestinationMemoryController m_destinationMemoryController;
+    map::BLMapController m_mapController;
     pos::BLPositionController m_positionController;
     route::BLRouteController m_routeController;
     qz::core::Agent m_pelliumStarterAgent;
