@@ -11,6 +11,7 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "map/BLMapCommandBroker.h"
+#include "map/MapSettingsRecords.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -55,15 +56,27 @@ struct Pushes {
         static std::map<const Record*, std::vector<Value>> map;
         return map;
     }
+    static std::map<const Record*, int>& ends() {
+        static std::map<const Record*, int> map;
+        return map;
+    }
     static void routine(Record& record, const Value* value) {
-        if (value != nullptr) values()[&record].push_back(*value);
+        if (value != nullptr) {
+            values()[&record].push_back(*value);
+        } else {
+            ++ends()[&record];
+        }
     }
 };
 
 template <class Record>
 struct Probe {
     Probe() { record.m_Routine = &Pushes<Record>::routine; }
-    ~Probe() { Pushes<Record>::values().erase(&record); }
+    ~Probe() {
+        Pushes<Record>::values().erase(&record);
+        Pushes<Record>::ends().erase(&record);
+    }
+    int ends() { return Pushes<Record>::ends()[&record]; }
     Map::Registration<Record> registration() { return Map::Registration<Record>(&record); }
     std::vector<typename Record::status_type> values() { return Pushes<Record>::values()[&record]; }
     Record record;
@@ -484,6 +497,72 @@ TEST_F(MapControllerTest, CameraRepresentationAndScreenModesArePublishedWithThei
                   RESULT);
     }
     EXPECT_EQ(control::callCount("WindowManager", "setWindowSize"), 1u);
+}
+
+TEST_F(MapControllerTest, ChangedSettingsReachTheViewsWhenTheyAreAppliedAndOnlyThen) {
+    bringUp();
+    Probe<Map::MapSettingsChangedRecord> settings;
+    Probe<Map::MapViewSettingsRecord> split;
+    signIn<Map::MapSettingsChangedRecord, void>(&Map::signInMapSettingsChanged, settings);
+    signIn<Map::MapViewSettingsRecord, void>(&Map::signInMapViewSettings, split);
+    std::size_t pushed = 0;
+    onMain([&] { pushed = settings.values().size(); });
+
+    // The stored values again: nothing changed, so applying without force does nothing.
+    navigation::MapSettings::MapSettings same;
+    onMain([&] { same = bl::mgr::map::toRecord(m_controller->settings().mapSettings); });
+    EXPECT_EQ(call<Map::UpdateMapSettingsRecord>(&Map::UpdateMapSettings,
+                                                 [&](auto& r) { r.m_Argument.mapSettings = same; }),
+              RESULT);
+    onMain([&] {
+        m_controller->applySettings(0);
+        EXPECT_EQ(settings.values().size(), pushed);
+    });
+
+    navigation::MapSettings::MapSettings changed = same;
+    changed.isAutoZoomEnabled = true;
+    EXPECT_EQ(call<Map::UpdateMapSettingsRecord>(&Map::UpdateMapSettings,
+                                                 [&](auto& r) { r.m_Argument.mapSettings = changed; }),
+              RESULT);
+    EXPECT_EQ(call<Map::UpdateMapViewSettingsRecord>(&Map::UpdateMapViewSettings, [](auto& r) {
+                  r.m_Argument.mapViewSettings.mapHMISplitMode =
+                      navigation::MapSettings::MapHMISplitMode::TURN_LIST;
+              }),
+              RESULT);
+    onMain([&] {
+        // Stored, not yet shown.
+        EXPECT_EQ(settings.values().size(), pushed);
+        m_controller->applySettings(0);
+        // Each view publishes the settings it now shows.
+        ASSERT_GE(settings.values().size(), pushed + 2);
+        EXPECT_TRUE(settings.values().back().mapSettings.isAutoZoomEnabled);
+        EXPECT_EQ(split.values().back().mMapViewSettings.mapHMISplitMode,
+                  navigation::MapSettings::MapHMISplitMode::TURN_LIST);
+        EXPECT_EQ(m_controller->settings().mapHMISplitMode, 2);
+    });
+    // A reset returns every value to its default, except the weather layer the user chose.
+    onMain([&] {
+        m_controller->settings().mapSettings.isWeatherDisplayEnabled = true;
+        m_controller->resetOperation(2);
+        EXPECT_FALSE(m_controller->settings().mapSettings.isAutoZoomEnabled);
+        EXPECT_TRUE(m_controller->settings().mapSettings.isWeatherDisplayEnabled);
+        EXPECT_EQ(m_controller->settings().mapHMISplitMode, 3);
+    });
+}
+
+TEST_F(MapControllerTest, ASubscriberAtEveryViewIsEndedOnceAndHearsNothingAfterwards) {
+    bringUp();
+    Probe<Map::MapScaleIdRecord> scale;
+    signIn<Map::MapScaleIdRecord, void>(&Map::signInMapScaleId, scale);
+    onMain([&] {
+        // The current value of each view at once.
+        ASSERT_EQ(scale.values().size(), 2u);
+        m_controller->signOutMapScaleId(&scale.record);
+        EXPECT_EQ(scale.ends(), 1);
+    });
+    EXPECT_EQ(call<Map::ZoomOutStepRecord>(&Map::ZoomOutStep, [](auto& r) { r.m_Argument.stepCount = 1; }),
+              RESULT);
+    onMain([&] { EXPECT_EQ(scale.values().size(), 2u); });
 }
 
 TEST_F(MapControllerTest, ASessionThatNeverComesIsAskedForAgainThenTheViewIsGivenUp) {
