@@ -32,6 +32,12 @@
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
                                             they come, until --count parts were heard
+    hmi_client.py --port 22529 map [--show]
+                                            the main map view: shown following the vehicle,
+                                            zoomed out two steps, turned heading up in 3D, set
+                                            free and linked again, split screen; each attribute's
+                                            new value as the view publishes it; --show only shows
+                                            the view and prints its representation and scale
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -55,6 +61,7 @@ ROUTING = "com.quellor.navigation.Routing"
 POI = "com.quellor.navigation.POI"
 EVCS = "com.quellor.navigation.EvCsPPoi"
 SPEECH = "com.quellor.navigation.Speech"
+MAP = "com.quellor.navigation.Map"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -108,6 +115,11 @@ class HmiClient:
         if reply["type"] != "result":
             raise Failure("%s answered %s" % (method, json.dumps(reply)))
         return token, reply
+
+    def drop(self, name):
+        """Forgets the values of the signal received so far."""
+        self.pending = [m for m in self.pending
+                        if not (m.get("type") == "signal" and m.get("signal") == name)]
 
     async def register(self, component, signal, force_send=True):
         await self.send({"type": "register", "component": component, "signal": signal,
@@ -446,6 +458,91 @@ async def speak(client, count):
         print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
                                          " | ".join(args["contexts"])), flush=True)
         heard += 1
+def main_view(message):
+    return message.get("args", {}).get("mapViewId") == "PRIMARY" and not message.get("invalid")
+
+
+async def map_value(client, signal, accept=lambda args: True):
+    """The next value of the main view's signal that accept() likes; its "args"."""
+    message = await client.signal(MAP + "." + signal,
+                                  lambda m: main_view(m) and accept(m.get("args", {})))
+    return message["args"]
+
+
+async def map_view(client, show):
+    signals = ("MapScaleId", "MapCameraInfos", "MapCameraModeInfo", "LinkedMode",
+               "MapRepresentationInfo", "MapScreenModeChange", "MapSettingsChanged")
+    for signal in signals:
+        await client.register(COMPONENT, MAP + "." + signal, False)
+    area = {"left": 0, "top": 0, "width": 800, "height": 480}
+    options = {"trafficFlowDisplayLimit": "UPPER_TRAFFIC_FLOW_DISPLAY_LIMIT__DISABLED",
+               "trafficFlowDisplayLimitValid": False}
+    for flag in ("areWeatherIconsVisible", "areSpeedCamsVisible", "areTrafficIconsVisible",
+                 "arePoiIconsVisible", "areAddressbookIconsVisible"):
+        options.update({flag: False, flag + "Valid": False})
+    await client.request(COMPONENT, MAP + ".SetMapCameraAndViewModes", {"viewModeConfiguration": [
+        {"mapViewId": "PRIMARY", "screenId": "PRIMARY", "mapCameraMode": "CARSOR",
+         "viewDimensions": area, "activeAreaDimensions": area, "viewModeOptions": options,
+         "viewModeOptionsValid": False}]})
+    if show:
+        # Following the vehicle, the view takes the stored representation; the camera
+        # answers with the scale it stands at.
+        shown = await map_value(client, "MapRepresentationInfo")
+        representation = shown["mapRepresentationInfo"]["mapRepresentation"]
+        print("representation: %s %s" % (representation["mapOrientation"],
+                                         representation["mapPitch"]), flush=True)
+        loop = asyncio.get_running_loop()
+        deadline = loop.time() + client.timeout
+        while True:
+            _, reply = await client.request(COMPONENT, MAP + ".GetMapCameraInfos",
+                                            {"MapViewId": "PRIMARY"})
+            scale = reply.get("args", {}).get("mapCameraInfos", {}).get("formattedMapScale")
+            if scale or loop.time() > deadline:
+                break
+            await asyncio.sleep(0.1)
+        print("scale: %s" % scale, flush=True)
+        return
+    mode = await map_value(client, "MapCameraModeInfo",
+                           lambda a: a["mapCameraModeInfo"]["mapCameraMode"] == "CARSOR")
+    print("MapCameraModeInfo:", mode["mapCameraModeInfo"]["mapCameraMode"], flush=True)
+
+    # Answered once the engine has the new scale; the view's values follow the answer.
+    await client.request(COMPONENT, MAP + ".ZoomOutStep", {
+        "mapViewId": "PRIMARY", "stepCount": 2, "zoomType": "ON_NOMINALSCALE_VALUES",
+        "cameraAnimation": "IMMEDIATE"})
+    client.drop(MAP + ".MapScaleId")
+    client.drop(MAP + ".MapCameraInfos")
+    scale = await map_value(client, "MapScaleId")
+    infos = await map_value(client, "MapCameraInfos")
+    print("MapScaleId: %d, scale: %s" % (scale["mapScaleId"],
+                                         infos["mapCameraInfos"]["formattedMapScale"]), flush=True)
+
+    await client.request(COMPONENT, MAP + ".SetMapRepresentation", {
+        "mapViewId": "PRIMARY", "cameraAnimation": "IMMEDIATE",
+        "mapRepresentation": {"mapOrientation": "HEAD_UP", "mapPitch": "_3D"}})
+    shown = await map_value(client, "MapRepresentationInfo", lambda a: a["mapRepresentationInfo"][
+        "mapRepresentation"]["mapOrientation"] == "HEAD_UP")
+    representation = shown["mapRepresentationInfo"]["mapRepresentation"]
+    print("MapRepresentationInfo: %s %s" % (representation["mapOrientation"],
+                                            representation["mapPitch"]), flush=True)
+
+    await client.request(COMPONENT, MAP + ".SwitchToFreeMode", {
+        "mapViewId": "PRIMARY", "cameraConfiguration": "CURRENT"})
+    mode = await map_value(client, "MapCameraModeInfo",
+                           lambda a: a["mapCameraModeInfo"]["mapCameraMode"] == "FREE")
+    linked = await map_value(client, "LinkedMode", lambda a: not a["isInLinkedMode"])
+    print("MapCameraModeInfo: %s, linked: %s" % (mode["mapCameraModeInfo"]["mapCameraMode"],
+                                                 linked["isInLinkedMode"]), flush=True)
+    await client.request(COMPONENT, MAP + ".SwitchToLinkedMode", {
+        "mapViewId": "PRIMARY", "cameraAnimation": "IMMEDIATE"})
+    linked = await map_value(client, "LinkedMode", lambda a: a["isInLinkedMode"])
+    print("LinkedMode: linked: %s" % linked["isInLinkedMode"], flush=True)
+
+    await client.request(COMPONENT, MAP + ".SetMapScreenMode", {
+        "MapViewId": "PRIMARY", "MapScreenMode": "DOUBLE"})
+    screen = await client.signal(MAP + ".MapScreenModeChange",
+                                 lambda m: m.get("args", {}).get("MapScreenMode") == "DOUBLE")
+    print("MapScreenModeChange:", screen["args"]["MapScreenMode"], flush=True)
 
 
 async def run(options):
@@ -476,6 +573,8 @@ async def run(options):
             await poi(client, options.category)
         elif options.command == "speak":
             await speak(client, options.count)
+        elif options.command == "map":
+            await map_view(client, options.show)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -517,6 +616,9 @@ def main():
                         help="a PredefinedPoiCategory name")
     speech = sub.add_parser("speak")
     speech.add_argument("--count", type=int, default=3)
+    view = sub.add_parser("map")
+    view.add_argument("--show", action="store_true",
+                      help="only show the main view and print its representation and scale")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

@@ -1,14 +1,19 @@
 // The map view and street view services.
 
-#include "ServiceStandIn.h"
+#include "MapViewerStandIn.h"
 
 namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::mapviewer::Session> makePlainService(EngineCore&, const char*);
-template MadeService<pellium::mapviewer::MapViewerControl> makePlainService(
-    EngineCore&, const char*);
 template MadeService<pellium::streetview::StreetView> makePlainService(EngineCore&, const char*);
+
+MadeService<pellium::mapviewer::Session> makeMapViewerSessionStandIn(EngineCore& core) {
+    return makeStandIn<pellium::mapviewer::Session, MapViewerSessionStandIn>(core);
+}
+
+MadeService<pellium::mapviewer::MapViewerControl> makeMapViewerControlStandIn(EngineCore& core) {
+    return makeStandIn<pellium::mapviewer::MapViewerControl, MapViewerControlStandIn>(core);
+}
 
 }  // namespace qz::platform

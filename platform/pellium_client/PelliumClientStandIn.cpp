@@ -32,9 +32,8 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_configuration(own(makeConfigurationStandIn(m_core))),
       m_posInput(own(makePosInputStandIn(m_core))),
       m_mpdConsumer(own(makeMpdConsumerStandIn(m_core))),
-      m_mapViewerSession(plain<pellium::mapviewer::Session>("mapviewer::Session")),
-      m_mapViewerControl(
-          plain<pellium::mapviewer::MapViewerControl>("mapviewer::MapViewerControl")),
+      m_mapViewerSession(own(makeMapViewerSessionStandIn(m_core))),
+      m_mapViewerControl(own(makeMapViewerControlStandIn(m_core))),
       m_locationInput(plain<pellium::addr::LocationInput>("addr::LocationInput")),
       m_location(plain<pellium::location::Location>("location::Location")),
       m_routing(own(makeRoutingStandIn(m_core))),

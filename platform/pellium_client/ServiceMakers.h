@@ -47,5 +47,10 @@ MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorag
     EngineCore& core);
 // PoiSearchStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::poi::POISearch> makePoiSearchStandIn(EngineCore& core);
+// MapServices.cpp.
+MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSessionStandIn(
+    EngineCore& core);
+MadeService<sdk::com::quellor::pellium::mapviewer::MapViewerControl> makeMapViewerControlStandIn(
+    EngineCore& core);
 
 }  // namespace qz::platform

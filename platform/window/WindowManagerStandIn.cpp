@@ -48,6 +48,17 @@ public:
                             0);
     }
 
+    // Journal arguments: name, width, height, first, second.
+    int setWindowSize(const std::string& name, uint16_t width, uint16_t height, uint32_t first,
+                      uint32_t second) override {
+        const int result = name.empty() || width == 0 || height == 0 ? -1 : 0;
+        hooks::record(kObject, "setWindowSize",
+                      {name, std::to_string(width), std::to_string(height), std::to_string(first),
+                       std::to_string(second)},
+                      std::to_string(result));
+        return result;
+    }
+
 private:
     ~WindowManagerStandIn() = default;
 

@@ -34,6 +34,10 @@ public:
     // Places the named window ("main", "cluster") at (x, y); options is 0. 0 on success.
     virtual int placeWindow(const std::string& name, const std::pair<int, int>& position,
                             uint64_t options) = 0;
+    // Gives the named window a new size; the two further words are the window library's own
+    // (the BL sends 0 and 160). 0 on success, negative for an empty name or size.
+    virtual int setWindowSize(const std::string& name, uint16_t width, uint16_t height,
+                              uint32_t first, uint32_t second) = 0;
 
 protected:
     ~WindowManager() = default;

@@ -29,6 +29,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_logContext(typeid(BLMainManager)),
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_mapController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
@@ -72,6 +73,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Speech: every call in every state.
     slots.emplace_back(new ProxySlot<navigation::Speech, SpeechControllerProxy>(
         "Speech", binder, &m_speechController, true));
+    // Map: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::Map, MapControllerProxy>(
+        "Map", binder, &m_mapController, true));
     return slots;
 }
 
@@ -133,6 +137,7 @@ void BLMainManager::registerLifecycleClients() {
     if (m_persistence) {
         m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
         m_routeController.setProviderPtr(m_persistence, getAgent());
+        m_mapController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller reports the map database's status, which lets the lifecycle
     // load the engine. Until it is built in, the database counts as checked and usable.
@@ -153,6 +158,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         // subscription and the client would keep each other alive.
         m_destinationMemoryController.setProviderPtr(nullptr);
         m_routeController.setProviderPtr(nullptr);
+        m_mapController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;
@@ -234,6 +240,7 @@ void BLMainManager::startClient() {
         m_lifecycleController.setTimerMgr(m_timerMgr);
         m_positionController.setTimerMgr(m_timerMgr);
         m_poiController.setTimerMgr(m_timerMgr);
+        m_mapController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

@@ -1,13 +1,169 @@
 #pragma once
 
-// The engine's map-viewer control: what a map view shows and how it moves. Listener protocol of
-// pellium/BasicService.h; requests join as the BL comes to use them.
+// The engine's map-viewer control: the map views of a session, what each shows and how its
+// camera stands. A view instance is named by an 8-bit handle (0 is none) within its session;
+// every view request names the session and the instance first and the caller's ticket last.
+// Listener protocol of pellium/common/Session.h. Besides the answers, every listener hears the
+// state of each view as it changes: its visibility, its scale and its camera.
 
-#include "pellium/BasicService.h"
+#include "pellium/Types.h"
+#include "pellium/mapviewer/Session.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace qz::sdk::com::quellor::pellium::mapviewer {
 
-class MapViewerControl : public BasicService<MapViewerControl> {
+typedef uint8_t InstanceHandle;
+
+struct ViewPosition {
+    uint16_t x = 0;
+    uint16_t y = 0;
+};
+
+struct ViewSize {
+    uint16_t width = 0;
+    uint16_t height = 0;
+};
+
+// The visibility of a view, asked for and reported.
+enum VisibilityMode : uint16_t {
+    VISIBILITY_INVALID = 0,
+    VISIBILITY_INVISIBLE = 0x8000,
+    VISIBILITY_FIRST_FRAME = 0x8200,
+    VISIBILITY_BACKGROUND = 0x8400,
+    VISIBILITY_VISIBLE = 0x8FFF,
+};
+
+// One entry of a view's scale list; the list is ordered from the closest scale on, and a
+// view's scale is the position of its entry (the scale id).
+struct ScaleEntry {
+    uint16_t scaleId = 0;
+    // The length of the scale bar in unit: 1 metres, 2 kilometres, 3 miles, 4 yards, 5 feet.
+    uint16_t scaleValue = 0;
+    int32_t unit = 1;
+    double millimetersPerPixel = 0;
+};
+typedef std::vector<ScaleEntry> ScaleList;
+
+// Engine map settings by id, each 0 or 1 (or a small number).
+typedef std::map<uint16_t, uint8_t> SettingList;
+
+struct GeoPosition {
+    double latitude = 0;
+    double longitude = 0;
+};
+
+// The camera of a view: the final values are those it is moving to, the current ones where it
+// stands now.
+struct MapValues {
+    uint8_t ScaleId = 0;
+    double ScaleValue = 0;
+    double MetersPerPixel = 0;
+    // Degrees from the horizon; 90 looks straight down.
+    double Tilt = 90;
+    // Degrees, clockwise from north.
+    double Orientation = 0;
+    GeoPosition Position;
+    ViewSize Geometry;
+    struct {
+        double X = 0.5;
+        double Y = 0.5;
+    } PivotPoint;
+};
+
+struct WindowRectangle {
+    ViewPosition WindowPos;
+    ViewSize WindowSize;
+};
+
+class MapViewerControl {
+public:
+    class IListener {
+    public:
+        virtual void onCreateMapViewInstance(Ticket ticket, InstanceHandle instance) {}
+        virtual void onCreateMapViewInstanceError(Ticket ticket) {}
+        virtual void onCreateMapViewInstanceNotProcessed(Ticket ticket) {}
+        virtual void onGetScaleList(Ticket ticket, const ScaleList& scales) {}
+        virtual void onGetScaleListError(Ticket ticket) {}
+        virtual void onGetScaleListNotProcessed(Ticket ticket) {}
+        virtual void onSetMapViewScale(Ticket ticket) {}
+        virtual void onSetMapViewScaleError(Ticket ticket) {}
+        virtual void onSetMapViewScaleNotProcessed(Ticket ticket) {}
+        virtual void onSetMapViewVisibilityMode(Ticket ticket) {}
+        virtual void onSetMapViewVisibilityModeError(Ticket ticket) {}
+        virtual void onSetMapViewVisibilityModeNotProcessed(Ticket ticket) {}
+        virtual void onSetCameraHeadingTrackUp(Ticket ticket) {}
+        virtual void onSetCameraHeadingTrackUpError(Ticket ticket) {}
+        virtual void onSetCameraHeadingTrackUpNotProcessed(Ticket ticket) {}
+        virtual void onSetCameraHeadingToTarget(Ticket ticket) {}
+        virtual void onSetCameraHeadingToTargetError(Ticket ticket) {}
+        virtual void onSetCameraHeadingToTargetNotProcessed(Ticket ticket) {}
+        virtual void onSetMapViewRotation(Ticket ticket) {}
+        virtual void onSetMapViewRotationError(Ticket ticket) {}
+        virtual void onSetMapViewRotationNotProcessed(Ticket ticket) {}
+
+        // The state of a view, as it changes.
+        virtual void onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,
+                                                uint16_t visibilityMode) {}
+        virtual void onScaleChanged(SessionHandle session, InstanceHandle instance,
+                                    uint16_t scaleId) {}
+        virtual void onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
+                                                const MapValues& finalValues,
+                                                const MapValues& currentValues) {}
+        // The engine window "main" (or another) was given a new rectangle.
+        virtual void onMapWindowResize(const std::string& windowId,
+                                       const WindowRectangle& rectangle) {}
+
+        virtual void onAvailable(MapViewerControl* service) {}
+        virtual void onUnavailable(MapViewerControl* service) {}
+        virtual void onEventsPending(MapViewerControl* service) = 0;
+
+    protected:
+        ~IListener() = default;
+    };
+
+    virtual bool addListener(IListener* listener) = 0;
+    virtual bool removeListener(IListener* listener) = 0;
+    virtual bool dispatchEvents(IListener* listener) = 0;
+
+    // A view in the session's window; its first frame is reported as FIRST_FRAME.
+    virtual RequestId createMapViewInstance(SessionHandle session, const ViewPosition& position,
+                                            const ViewSize& size, int32_t mapViewId,
+                                            Ticket ticket) = 0;
+    virtual RequestId getScaleList(SessionHandle session, InstanceHandle instance,
+                                   Ticket ticket) = 0;
+    virtual RequestId setMapViewScale(SessionHandle session, InstanceHandle instance,
+                                      uint16_t scaleId, Ticket ticket) = 0;
+    // 1: the camera follows the vehicle; 0: it stays where it is.
+    virtual RequestId setFollowCarMode(SessionHandle session, InstanceHandle instance,
+                                       uint8_t on, Ticket ticket) = 0;
+    // 1 north up, 2 heading up.
+    virtual RequestId setCameraHeadingMode(SessionHandle session, InstanceHandle instance,
+                                           int32_t mode, Ticket ticket) = 0;
+    // The map turns with the vehicle.
+    virtual RequestId setCameraHeadingTrackUp(SessionHandle session, InstanceHandle instance,
+                                              Ticket ticket) = 0;
+    // The map turns to face the target: {90, 0} is north.
+    virtual RequestId setCameraHeadingToTarget(SessionHandle session, InstanceHandle instance,
+                                               const GeoPosition& target, Ticket ticket) = 0;
+    virtual RequestId setMapViewRotation(SessionHandle session, InstanceHandle instance,
+                                         double rotation, double angle, Ticket ticket) = 0;
+    // Fractions of the view's width and height.
+    virtual RequestId setCameraPivot(SessionHandle session, InstanceHandle instance, double x,
+                                     double y, double z, Ticket ticket) = 0;
+    virtual RequestId setCameraTiltAngle(SessionHandle session, InstanceHandle instance,
+                                         double degrees, Ticket ticket) = 0;
+    virtual RequestId setMapViewSettingList(SessionHandle session, InstanceHandle instance,
+                                            const SettingList& settings, Ticket ticket) = 0;
+    virtual RequestId setGeometry(SessionHandle session, InstanceHandle instance,
+                                  const ViewPosition& position, const ViewSize& size,
+                                  uint64_t options, Ticket ticket) = 0;
+    virtual RequestId setMapViewVisibilityMode(SessionHandle session, InstanceHandle instance,
+                                               uint16_t visibilityMode, Ticket ticket) = 0;
+
 protected:
     ~MapViewerControl() = default;
 };

@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(8u, resources.size());
+    ASSERT_EQ(9u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -314,6 +314,15 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     ASSERT_NE(nullptr, speech);
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::SpeechControllerProxy*>(
                            speech->getProxy().getLocalProxy().getTarget()));
+    const auto map = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
+        return entry.first == qz::app::manager::resourceName<navigation::Map>();
+    });
+    ASSERT_NE(resources.end(), map);
+    auto* mapProxy = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Map>*>(
+        map->second.get());
+    ASSERT_NE(nullptr, mapProxy);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::MapControllerProxy*>(
+                           mapProxy->getProxy().getLocalProxy().getTarget()));
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -325,6 +334,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     // The charging-station proxy keeps the base's name.
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "bl::mgr::ControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SpeechControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "MapControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {
@@ -344,6 +354,9 @@ public:
                     uint64_t) override {
         placed.push_back(name + "@" + std::to_string(position.first) + "," +
                          std::to_string(position.second));
+        return 0;
+    }
+    int setWindowSize(const std::string&, uint16_t, uint16_t, uint32_t, uint32_t) override {
         return 0;
     }
     std::vector<std::string> placed;

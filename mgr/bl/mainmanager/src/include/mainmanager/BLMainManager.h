@@ -21,11 +21,13 @@
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LifecycleOperationState.h"
+#include "map/BLMapController.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/EvCsPPoiControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PoiControllerProxy.h"
+#include "mainmanager/MapControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
 #include "poi/BLPoiController.h"
@@ -154,6 +156,7 @@ private:
     // Controllers: the lifecycle controller first, since the others register with it.
     lcm::BLLifecycleController m_lifecycleController;
     dm::BLDestinationMemoryController m_destinationMemoryController;
+    map::BLMapController m_mapController;
     pos::BLPositionController m_positionController;
     route::BLRouteController m_routeController;
     poi::BLPoiController m_poiController;

@@ -1,0 +1,286 @@
+#pragma once
+
+// The broker of one map view (the main view, the third view or the cluster view): it creates
+// the view's engine session and view instance once the engine services are there, keeps their
+// handles, carries out the Map operations that address the view with engine requests, hears
+// the view's state (visibility, scale, camera) on its listeners and publishes it through the
+// view's Map attributes. It reports its own operation state to the lifecycle under its name:
+// 0 when started, 3 at the view's first visibility report, 6 and 7 around its stop.
+//
+// A session that does not arrive within the session timeout is asked for again, up to
+// MAX_SESSION_ATTEMPTS requests in all; then the view is given up: an error line, and
+// operation state 7 under the broker's name, so that the lifecycle sees the view fail.
+//
+// Everything runs on the main manager's agent: calls from the controller, engine events
+// through the listener adaptors, timer expiries through the Callback base.
+
+#include "comm/Callback.h"
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
+#include "map/IBLMapCommandBroker.h"
+#include "map/IBLMapController.h"
+#include "pellium/mapviewer/MapViewerControl.h"
+#include "pellium/mapviewer/Session.h"
+#include "proto/LocalMapSettings.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+class BLMapCommandBroker;
+
+namespace detail {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::MapViewerControl>
+    MapViewerListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::Session> MapSessionListener;
+}  // namespace detail
+
+class BLMapCommandBroker : public IBLMapCommandBroker,
+                           public ::qz::comm::Callback<BLMapCommandBroker, ::qz::core::ResourcesBinder>,
+                           public detail::MapViewerListener,
+                           public detail::MapSessionListener {
+public:
+    using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;
+    using MapSession = ::qz::sdk::com::quellor::pellium::mapviewer::Session;
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+    using SessionHandle = ::qz::sdk::com::quellor::pellium::mapviewer::SessionHandle;
+    using InstanceHandle = ::qz::sdk::com::quellor::pellium::mapviewer::InstanceHandle;
+    using ScaleList = ::qz::sdk::com::quellor::pellium::mapviewer::ScaleList;
+    using MapValues = ::qz::sdk::com::quellor::pellium::mapviewer::MapValues;
+    using TimerSubscription = Subscription<TimerMgr::TimerAttribute>;
+
+    // The engine's 16-bit visibility values.
+    static constexpr std::uint16_t VISIBILITY_INVISIBLE = 0x8000;
+    static constexpr std::uint16_t VISIBILITY_FIRST_FRAME = 0x8200;
+    static constexpr std::uint16_t VISIBILITY_BACKGROUND = 0x8400;
+    static constexpr std::uint16_t VISIBILITY_VISIBLE = 0x8FFF;
+    static constexpr std::int64_t SESSION_TIMEOUT_MS = 5000;
+    static constexpr int MAX_SESSION_ATTEMPTS = 3;
+
+    // Nothing is owned; every collaborator outlives the broker. The connector is the map
+    // controller's: start adds the broker's listeners to it.
+    BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder, const std::string& name,
+                       main::IInterfaceFactory* interfaceFactory,
+                       const ViewModeConfiguration& viewModeConfig,
+                       ILifecycleProvider* lifecycleProvider, LocalMapSettings* localMapSettings,
+                       IBLMapController* mapController, IProxyConnector::Connector* connector);
+    ~BLMapCommandBroker() override;
+
+    // IBLMapCommandBroker.
+    void start() override;
+    void stop() override;
+    void onConnectionChanged(bool connected) override;
+    void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) override;
+    void applySettings() override;
+    void showMap(const ViewModeConfiguration& config) override;
+    void setViewMode(const ViewModeConfiguration& config) override;
+    void hideMap() override;
+    MapViewAttributes* attributes() override { return &m_attributes; }
+
+    void SwitchToLinkedMode(Call<Map::SwitchToLinkedModeRecord> call) override;
+    void SwitchToFreeMode(Call<Map::SwitchToFreeModeRecord> call) override;
+    void ZoomInStep(Call<Map::ZoomInStepRecord> call) override;
+    void ZoomOutStep(Call<Map::ZoomOutStepRecord> call) override;
+    void SetMapRepresentation(Call<Map::SetMapRepresentationRecord> call) override;
+    void TriggerNominalScaleInfos(Call<Map::TriggerNominalScaleInfosRecord> call) override;
+    void SetMapScale(Call<Map::SetMapScaleRecord> call) override;
+    void SetMapDimensionMode(Call<Map::SetMapDimensionModeRecord> call) override;
+    void SetMapScreenMode(Call<Map::SetMapScreenModeRecord> call) override;
+    void RequestMapLightMode(Call<Map::RequestMapLightModeRecord> call) override;
+    void ChangeCameraTiltAngle(Call<Map::ChangeCameraTiltAngleRecord> call) override;
+    void GetCurrentCameraTiltAngle(Call<Map::GetCurrentCameraTiltAngleRecord> call) override;
+    void GetMapCameraInfos(Call<Map::GetMapCameraInfosRecord> call) override;
+    void SetWindowSize(Call<Map::SetWindowSizeRecord> call) override;
+
+    // Engine session.
+    void onCreateSession(Ticket ticket, SessionHandle session) override;
+    void onCreateSessionError(Ticket ticket) override;
+    void onCreateSessionNotProcessed(Ticket ticket) override;
+    // Engine view.
+    void onCreateMapViewInstance(Ticket ticket, InstanceHandle instance) override;
+    void onCreateMapViewInstanceError(Ticket ticket) override;
+    void onGetScaleList(Ticket ticket, const ScaleList& scales) override;
+    void onGetScaleListError(Ticket ticket) override;
+    void onSetMapViewScale(Ticket ticket) override;
+    void onSetMapViewScaleError(Ticket ticket) override;
+    void onSetMapViewScaleNotProcessed(Ticket ticket) override;
+    void onSetMapViewVisibilityModeError(Ticket ticket) override;
+    void onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,
+                                    std::uint16_t visibilityMode) override;
+    void onScaleChanged(SessionHandle session, InstanceHandle instance,
+                        std::uint16_t scaleId) override;
+    void onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
+                                    const MapValues& finalValues,
+                                    const MapValues& currentValues) override;
+    void onMapWindowResize(const std::string& windowId,
+                           const ::qz::sdk::com::quellor::pellium::mapviewer::WindowRectangle&
+                               rectangle) override;
+
+    // Timer manager.
+    void onStatus(TimerSubscription& subscription,
+                  const ::qz::iface::mgr::system::timer::TimerStatus& status);
+    void onCancel(TimerSubscription& subscription);
+
+    // Texts of the log lines.
+    static const char* cameraModeToString(MapInfos::MapCameraMode mode);
+    static const char* visibilityModeToString(std::uint16_t mode);
+    // The scale-list entry's length in metres (kilometres counted in metres, other units as
+    // they stand), its text ("500m", "2.5km", "1mi") and its bar width in pixels.
+    static std::int32_t metricValue(const ::qz::sdk::com::quellor::pellium::mapviewer::ScaleEntry& e);
+    static std::string formatScale(const ::qz::sdk::com::quellor::pellium::mapviewer::ScaleEntry& e);
+    static std::uint16_t scaleBarWidth(const ::qz::sdk::com::quellor::pellium::mapviewer::ScaleEntry& e,
+                                       double engineScaleValue);
+
+    // What the tests look at.
+    MapInfos::MapViewId mapViewId() const { return m_viewModeConfig.mapViewId; }
+    MapInfos::MapCameraMode cameraMode() const { return m_viewModeConfig.mapCameraMode; }
+    SessionHandle sessionHandle() const { return m_mapSessionHandle; }
+    InstanceHandle instanceHandle() const { return m_mapViewInstanceHandle; }
+    int viewerState() const { return m_mapViewerState; }
+    std::uint16_t scaleId() const { return m_scaleId; }
+    bool isLinked() const { return m_linkedMode == MapInfos::MapCameraMode::CARSOR; }
+    std::int32_t operationState() const { return m_operationState; }
+    const MapInfos::MapRepresentation& representation() const { return m_mapRepresentation; }
+    std::size_t pendingScaleCalls() const { return m_scaleCalls.size(); }
+
+private:
+    // A Map call waiting for the engine's answer to SetMapViewScale.
+    struct ScaleCall {
+        Call<Map::ZoomInStepRecord> zoomIn;
+        Call<Map::ZoomOutStepRecord> zoomOut;
+        Call<Map::SetMapScaleRecord> setScale;
+    };
+
+    bool instanceValid() const;
+    void report(std::int32_t state);
+    void readConfiguration();
+    void requestSession();
+    void initializeMapView();
+
+    // Camera modes.
+    void changeMapCameraMode(MapInfos::MapCameraMode mode);
+    void enterMapCameraMode(MapInfos::MapCameraMode mode, MapInfos::MapCameraMode previous);
+    void computeCameraPivot();
+    void sendCameraPivot();
+    void publishLinkedMode();
+    void publishOnlineFeatures();
+    void setFollowCar(bool on);
+
+    // Scale.
+    void applyMapScale();
+    Ticket holdScaleCall(ScaleCall call);
+    void answerScaleCall(Ticket ticket, bool success);
+    void updateMapCameraInfos(const MapValues& currentValues, const MapValues& finalValues);
+    void updateNominalScaleInfos(const MapValues& finalValues);
+    void setMapScaleToLocalSettings();
+
+    // Orientation and pitch.
+    void changeMapOrientation(MapInfos::MapOrientation orientation);
+    void changeMapDimension(MapInfos::MapDimensionMode mode);
+    void changeMapPitch(MapInfos::MapPitch pitch);
+    void setMapRepresentation(MapInfos::MapOrientation orientation, MapInfos::MapPitch pitch);
+    void changeMapRepresentation(MapInfos::MapPitch pitch);
+    void publishRepresentation();
+    void publishMapSettings();
+    std::int32_t mapViewForPitch(MapInfos::MapPitch pitch) const;
+
+    // Settings application.
+    void applyMapSettings();
+    void applyChangeMapViewSettings();
+    void applyMapViewSettings();
+    void applyMapDetailTriggerSettings();
+    void applyMapTextFilterSettings();
+    void sendSettingList();
+
+    // Screen modes and visibility.
+    struct Window {
+        double x = 0;
+        double y = 0;
+        double width = 800;
+        double height = 480;
+    };
+    void setMapScreenMode(MapInfos::MapScreenMode mode);
+    void setMapMode(bool split);
+    void placeWindow(const Window& window, bool rightHalf);
+    void sendVisibility(std::uint16_t mode, const char* why);
+
+    // Timers.
+    bool startSessionTimer();
+    void stopSessionTimer();
+
+    common::BLLogContext m_logContext;
+    main::IInterfaceFactory* const m_interfaceFactory;
+    ILifecycleProvider* const m_lifecycleProvider;
+    LocalMapSettings* const m_localMapSettings;
+    IBLMapController* const m_mapController;
+    IProxyConnector::Connector* const m_connector;
+    ::qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    MapViewerControl* m_mapViewerControl = nullptr;
+    MapSession* m_mapSession = nullptr;
+    std::int32_t m_operationState = -1;
+
+    ViewModeConfiguration m_viewModeConfig;
+    SessionHandle m_mapSessionHandle = 0;
+    InstanceHandle m_mapViewInstanceHandle = 0;
+    // 0 no visibility report yet, 1 first frame drawn, 2 visible, 3 invisible or background.
+    int m_mapViewerState = 0;
+    MapInfos::MapCameraMode m_linkedMode = MapInfos::MapCameraMode::CARSOR;
+    bool m_wasLinkedBeforeFree = true;
+    double m_pivotX = 0.5;
+    double m_pivotY = 0.5;
+    std::uint16_t m_savedScaleId = 0;
+    MapInfos::MapOrientation m_savedOrientation = MapInfos::MapOrientation::NORTH_UP;
+    MapInfos::MapPitch m_savedPitch = MapInfos::MapPitch::_2D;
+    ::qz::sdk::com::quellor::pellium::mapviewer::SettingList m_mapSettingList;
+    bool m_mapLongRange = false;
+    bool m_splitMapActive = false;
+    std::int32_t m_mapLightMode = 0;
+
+    // Scale and camera.
+    ScaleList m_scaleList;
+    std::uint16_t m_maxScaleIndex = 0;
+    std::uint16_t m_scaleId = 5;
+    std::vector<MapInfos::NominalScaleInfo> m_nominalScaleInfos;
+    MapInfos::MapCameraInfos m_mapCameraInfos;
+    double m_tilt = 90.0;
+    double m_mapHeading = 0.0;
+    // Each travels as its own address, which no other view's request carries.
+    std::list<ScaleCall> m_scaleCalls;
+
+    // Orientation and pitch.
+    MapInfos::MapRepresentation m_mapRepresentation;
+    MapInfos::MapDimensionMode m_mapDimensionMode = MapInfos::MapDimensionMode::MAPDIMENSION_2D;
+    double m_headingInDegreeForFreeMode = 0.0;
+
+    // Screen.
+    MapInfos::MapScreenMode m_mapScreenMode = MapInfos::MapScreenMode::SINGLE;
+    std::uint16_t m_windowWidth = 0;
+    std::uint16_t m_windowHeight = 0;
+    bool m_mapDisplayAllowed = true;
+    Window m_mapWindow;
+    Window m_clusterWindow;
+    Window m_splitWindow;
+    Window m_miniWindow;
+    double m_initClusterScale = 2.0;
+
+    // Session watchdog.
+    TimerSubscription* m_sessionTimer = nullptr;
+    int m_sessionAttempts = 0;
+    bool m_connected = false;
+
+    MapViewAttributes m_attributes;
+};
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,140 @@
+#pragma once
+
+// The map controller: the BL's Map interface behind its proxy. It owns one command broker per
+// map view (the main view, the third view and, with "main" "use_cluster", the cluster view),
+// finds the broker of the view a call names and hands the call over; it answers a few
+// operations itself, keeps the map settings shared by the brokers and persists them
+// ("bl_mgr_map_settings"), and follows the lifecycle and the engine connection.
+//
+// Subscriptions are kept by the brokers: a subscriber of an attribute that every view
+// publishes is signed in at every view and hears each view's values with their mapViewId.
+//
+// Everything runs on the main manager's agent.
+
+#include "blpersistency/ILifecycleClientPersistence.h"
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/mgr/navigation/Map.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IProxyConnector.h"
+#include "map/IBLMapCommandBroker.h"
+#include "map/IBLMapController.h"
+#include "map/MapOperationLists.h"
+#include "proto/LocalMapSettings.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+class BLMapController;
+
+namespace detail {
+typedef ILifecycleClientPersistence<
+    BLMapController,
+    ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
+    ::qz::sdk::com::quellor::pellium::common::Persistence,
+    proto::settings::map::MapControllerSettings>
+    MapSettingsClient;
+}  // namespace detail
+
+class BLMapController : public ::qz::iface::mgr::com::quellor::navigation::Map,
+                        public IBLMapController,
+                        public detail::MapSettingsClient,
+                        public IProxyConnector::IConnectorConsumer {
+public:
+    using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
+    using TimerMgr = IBLMapCommandBroker::TimerMgr;
+
+    static constexpr const char* CLIENT_NAME = "bl.mgr.map.BLMapController";
+    static constexpr const char* MAIN_BROKER = "bl::mgr::map::BLMapCommandBroker::main";
+    static constexpr const char* CLUSTER_BROKER = "bl::mgr::map::BLMapCommandBroker::cluster";
+    static constexpr const char* THREE_BROKER = "bl::mgr::map::BLMapCommandBroker::three";
+
+    // The factory and the lifecycle provider are borrowed; the main manager owns them.
+    BLMapController(const ::qz::core::ResourcesBinder& binder,
+                    main::IInterfaceFactory* interfaceFactory,
+                    ILifecycleProvider* lifecycleProvider);
+    ~BLMapController() override;
+    BLMapController(const BLMapController&) = delete;
+    BLMapController& operator=(const BLMapController&) = delete;
+
+#define QZ_MAP_DECLARE_OPERATION(Op, ...) void Op(Call<Op##Record> call) override;
+    QZ_MAP_BY_VIEW(QZ_MAP_DECLARE_OPERATION)
+    QZ_MAP_BY_VIEW_WITH_SETTINGS(QZ_MAP_DECLARE_OPERATION)
+    QZ_MAP_PRIMARY_VIEW(QZ_MAP_DECLARE_OPERATION)
+    QZ_MAP_FIRST_BROKER(QZ_MAP_DECLARE_OPERATION)
+    QZ_MAP_NOT_SERVED(QZ_MAP_DECLARE_OPERATION)
+    QZ_MAP_OWN(QZ_MAP_DECLARE_OPERATION)
+#undef QZ_MAP_DECLARE_OPERATION
+
+#define QZ_MAP_DECLARE_ATTRIBUTE(Attr)                                   \
+    void signIn##Attr(Registration<Attr##Record> registration) override; \
+    void signOut##Attr(Attr##Record* record) override;
+    QZ_MAP_EVERY_VIEW_ATTRIBUTES(QZ_MAP_DECLARE_ATTRIBUTE)
+    QZ_MAP_MAIN_VIEW_ATTRIBUTES(QZ_MAP_DECLARE_ATTRIBUTE)
+    QZ_MAP_SILENT_ATTRIBUTES(QZ_MAP_DECLARE_ATTRIBUTE)
+#undef QZ_MAP_DECLARE_ATTRIBUTE
+
+    // IBLMapController.
+    std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
+    bool persistSettings() override;
+
+    // Lifecycle.
+    const char* getClientName() override { return CLIENT_NAME; }
+    void onStart() override;
+    void onStop(int emergency) override;
+    void applySettings(std::int32_t force) override;
+    void resetOperation(std::int32_t resetType) override;
+    void executePersistSettings() override;
+    void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+
+    // IConnectorConsumer.
+    void onConnectionChanged(bool allConnected) override;
+
+    // What the tests look at.
+    std::int32_t getOperationState() const { return m_operationState; }
+    LocalMapSettings& settings() { return m_localMapSettings; }
+    // The broker of a view, or null.
+    IBLMapCommandBroker* broker(MapInfos::MapViewId view) const;
+    bool usesCluster() const { return m_useCluster; }
+
+private:
+    template <class Tag>
+    void byView(Call<typename Tag::Record>& call, MapInfos::MapViewId view, int line,
+                const char* name);
+    template <class Tag>
+    void toBroker(IBLMapCommandBroker* broker, Call<typename Tag::Record>& call);
+    template <class Tag>
+    void signInEvery(Registration<typename Tag::Record> registration);
+    template <class Tag>
+    void signOutEvery(typename Tag::Record* record);
+    IBLMapCommandBroker* firstBroker() const;
+    void applyToBrokers();
+
+    common::BLLogContext m_logContext;
+    main::IInterfaceFactory* const m_interfaceFactory;
+    LocalMapSettings m_localMapSettings;
+    // By creation index, and the map views by mapViewId (filled at start).
+    std::map<int, std::unique_ptr<IBLMapCommandBroker>> m_commandBrokers;
+    std::map<int, IBLMapCommandBroker*> m_mapViewBrokers;
+    bool m_mapSettingsChanged = false;
+    bool m_mapViewChanged = false;
+    bool m_splitModeChanged = false;
+    bool m_trackingDotsChanged = false;
+    bool m_poiCategoriesChanged = false;
+    bool m_detailTriggersChanged = false;
+    std::uint8_t m_highlightedRouteIndex = 0;
+    bool m_useCluster = false;
+    // Last: the brokers' listener handlers live in it, and it reports on the agent.
+    IProxyConnector::Connector m_connector;
+};
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl

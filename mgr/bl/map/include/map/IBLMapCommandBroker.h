@@ -1,0 +1,94 @@
+#pragma once
+
+// How the map controller drives the broker of one map view. Every operation has a body, so a
+// broker implements only what its view supports: a Map call it does not serve is answered with
+// an error, any other request is ignored, and a broker without attributes keeps no
+// subscriptions.
+
+#include "comm/DynamicProxy.h"
+#include "idl/mgr/navigation/Map.h"
+#include "map/MapViewAttributes.h"
+#include "timer/TimerMgr.h"
+
+#include <string>
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+namespace MapInfos = ::qz::iface::mgr::com::quellor::navigation::MapInfos;
+
+class IBLMapCommandBroker {
+public:
+    using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
+    using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
+    using ViewModeConfiguration =
+        ::qz::iface::mgr::com::quellor::navigation::MapInfos::ViewModeConfiguration;
+    template <class Record>
+    using Call = ::qz::comm::InterfaceBase::Call<Record>;
+
+    explicit IBLMapCommandBroker(std::string name) : m_name(std::move(name)) {}
+    virtual ~IBLMapCommandBroker() = default;
+    IBLMapCommandBroker(const IBLMapCommandBroker&) = delete;
+    IBLMapCommandBroker& operator=(const IBLMapCommandBroker&) = delete;
+
+    const std::string& name() const { return m_name; }
+
+    // Lifecycle of the view.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // Every engine service of every broker is there.
+    virtual void onConnectionChanged(bool connected) = 0;
+    virtual void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>&) {}
+    // Apply the shared map settings to the view.
+    virtual void applySettings() {}
+
+    // SetMapCameraAndViewModes: a listed view is shown, then takes the entry's mode.
+    virtual void showMap(const ViewModeConfiguration&) {}
+    virtual void setViewMode(const ViewModeConfiguration&) {}
+    virtual void hideMap() {}
+    // ConfigureTouch and ConfigureCrossHair are answered by the controller.
+    virtual void configureCrossHair(MapInfos::CrossHairVisibility) {}
+
+    // The view's attributes; null for a broker that publishes none.
+    virtual MapViewAttributes* attributes() { return nullptr; }
+
+    // Map operations handed over by the controller; each answers its call.
+    virtual void SwitchToLinkedMode(Call<Map::SwitchToLinkedModeRecord> call) { refuse(call); }
+    virtual void SwitchToFreeMode(Call<Map::SwitchToFreeModeRecord> call) { refuse(call); }
+    virtual void ZoomInStep(Call<Map::ZoomInStepRecord> call) { refuse(call); }
+    virtual void ZoomOutStep(Call<Map::ZoomOutStepRecord> call) { refuse(call); }
+    virtual void SetMapRepresentation(Call<Map::SetMapRepresentationRecord> call) { refuse(call); }
+    virtual void TriggerNominalScaleInfos(Call<Map::TriggerNominalScaleInfosRecord> call) {
+        refuse(call);
+    }
+    virtual void SetMapScale(Call<Map::SetMapScaleRecord> call) { refuse(call); }
+    virtual void SetMapDimensionMode(Call<Map::SetMapDimensionModeRecord> call) { refuse(call); }
+    virtual void SetMapScreenMode(Call<Map::SetMapScreenModeRecord> call) { refuse(call); }
+    // Handed to every view with the same call: the first answer counts.
+    virtual void RequestMapLightMode(Call<Map::RequestMapLightModeRecord> call) { refuse(call); }
+    virtual void ChangeCameraTiltAngle(Call<Map::ChangeCameraTiltAngleRecord> call) {
+        refuse(call);
+    }
+    virtual void GetCurrentCameraTiltAngle(Call<Map::GetCurrentCameraTiltAngleRecord> call) {
+        refuse(call);
+    }
+    virtual void GetMapCameraInfos(Call<Map::GetMapCameraInfosRecord> call) { refuse(call); }
+    virtual void SetWindowSize(Call<Map::SetWindowSizeRecord> call) { refuse(call); }
+    // The controller answers these two from the result.
+    virtual bool ShowRouteOverview(const Map::ShowRouteOverviewArg&) { return true; }
+    virtual bool HighlightRoute(const Map::HighlightRouteArg&) { return true; }
+
+protected:
+    template <class Record>
+    static void refuse(Call<Record>& call) {
+        ::qz::comm::failCall(call);
+    }
+
+private:
+    const std::string m_name;
+};
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl

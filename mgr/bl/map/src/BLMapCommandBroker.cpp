@@ -1,0 +1,328 @@
+// The life of one map view: services and listeners, the engine session and view instance,
+// the first configuration of the view, its visibility reports, the session watchdog and stop.
+
+#include "map/BLMapCommandBroker.h"
+
+#include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
+
+#include <cmath>
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+namespace {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+}  // namespace
+
+BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder,
+                                       const std::string& name,
+                                       main::IInterfaceFactory* interfaceFactory,
+                                       const ViewModeConfiguration& viewModeConfig,
+                                       ILifecycleProvider* lifecycleProvider,
+                                       LocalMapSettings* localMapSettings,
+                                       IBLMapController* mapController,
+                                       IProxyConnector::Connector* connector)
+    : IBLMapCommandBroker(name),
+      Callback(binder.getModel(), binder.getAgent()),
+      detail::MapViewerListener(binder),
+      detail::MapSessionListener(binder),
+      m_logContext(name.c_str()),
+      m_interfaceFactory(interfaceFactory),
+      m_lifecycleProvider(lifecycleProvider),
+      m_localMapSettings(localMapSettings),
+      m_mapController(mapController),
+      m_connector(connector),
+      m_viewModeConfig(viewModeConfig) {
+    m_viewModeConfig.mapCameraMode = MapInfos::MapCameraMode::INVALID;
+}
+
+BLMapCommandBroker::~BLMapCommandBroker() { stopSessionTimer(); }
+
+void BLMapCommandBroker::report(std::int32_t state) {
+    m_operationState = state;
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->setClientOperationState(name(), state);
+}
+
+bool BLMapCommandBroker::instanceValid() const {
+    return m_mapViewInstanceHandle != 0 && m_mapViewerControl != nullptr;
+}
+
+const char* BLMapCommandBroker::visibilityModeToString(std::uint16_t mode) {
+    switch (mode) {
+        case 0: return "INVALID";
+        case VISIBILITY_INVISIBLE: return "INVISIBLE";
+        case VISIBILITY_FIRST_FRAME: return "FIRST_FRAME";
+        case VISIBILITY_BACKGROUND: return "BACKGROUND";
+        case VISIBILITY_VISIBLE: return "VISIBLE";
+        default: return "";
+    }
+}
+
+void BLMapCommandBroker::start() {
+    m_logContext.debug("start");
+    if (m_interfaceFactory != nullptr) {
+        m_mapViewerControl = m_interfaceFactory->getMapViewerControl();
+        m_mapSession = m_interfaceFactory->getMapViewerSession();
+    }
+    if (m_connector != nullptr) {
+        m_connector->addListener(m_mapViewerControl, static_cast<detail::MapViewerListener*>(this));
+        m_connector->addListener(m_mapSession, static_cast<detail::MapSessionListener*>(this));
+    }
+    m_sessionAttempts = 0;
+    report(lcm::OPERATION_STATE_INITIAL);
+}
+
+void BLMapCommandBroker::stop() {
+    m_logContext.debug("stop");
+    report(lcm::OPERATION_STATE_STOPPING);
+    // A view that stops waits for no session any more.
+    stopSessionTimer();
+    m_connected = false;
+    for (ScaleCall& pending : m_scaleCalls) {
+        ::qz::comm::failCall(pending.zoomIn);
+        ::qz::comm::failCall(pending.zoomOut);
+        ::qz::comm::failCall(pending.setScale);
+    }
+    m_scaleCalls.clear();
+    m_mapViewerControl = nullptr;
+    m_mapSession = nullptr;
+    m_mapSessionHandle = 0;
+    m_mapViewerState = 0;
+    report(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLMapCommandBroker::setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_logContext.debug("setTimerMgr in BLMapCommandBroker, mapViewId = %d",
+                       static_cast<int>(mapViewId()));
+    if (&timerMgr != &m_timerMgr) m_timerMgr = timerMgr;
+}
+
+void BLMapCommandBroker::readConfiguration() {
+    auto window = [](const char* section, Window& w) {
+        const ::qz::base::config::Section& s = ::qz::base::config::Configuration::getSection(section);
+        w.x = s.getValue("x").asDouble(0, 0.0);
+        w.y = s.getValue("y").asDouble(0, 0.0);
+        w.width = s.getValue("width").asDouble(0, 800.0);
+        w.height = s.getValue("height").asDouble(0, 480.0);
+    };
+    window("MapWindow", m_mapWindow);
+    window("ClusterWindow", m_clusterWindow);
+    window("SplitWindow", m_splitWindow);
+    window("MiniWindow", m_miniWindow);
+    m_initClusterScale = ::qz::base::config::Configuration::getSection("IVI")
+                             .getValue("init-cluster-scale")
+                             .asDouble(0, 2.0);
+}
+
+void BLMapCommandBroker::onConnectionChanged(bool connected) {
+    if (!connected || m_mapViewerControl == nullptr || m_mapSession == nullptr) return;
+    // A repeated report of the same connection asks for nothing again.
+    if (m_connected) return;
+    m_connected = true;
+    readConfiguration();
+    if (m_mapSessionHandle != 0) {
+        m_logContext.error("error BLMapController::start() called twice");
+        initializeMapView();
+        return;
+    }
+    m_sessionAttempts = 0;
+    requestSession();
+}
+
+void BLMapCommandBroker::requestSession() {
+    const char* window = nullptr;
+    switch (mapViewId()) {
+        case MapInfos::MapViewId::THREE: window = "MiniWindow"; break;
+        case MapInfos::MapViewId::FOUR: window = "ClusterWindow"; break;
+        case MapInfos::MapViewId::PRIMARY: window = "MapWindow"; break;
+        default: return;
+    }
+    ++m_sessionAttempts;
+    m_logContext.debug("-> [PL:CreateSession] %s (attempt %d)", window, m_sessionAttempts);
+    m_mapSession->createSession(window, reinterpret_cast<Ticket>(this));
+    if (m_sessionTimer == nullptr) startSessionTimer();
+}
+
+void BLMapCommandBroker::onCreateSession(Ticket ticket, SessionHandle session) {
+    // Answers reach every listener of the service: the broker's own carry it as their ticket.
+    if (ticket != reinterpret_cast<Ticket>(this) || m_mapSessionHandle != 0 ||
+        m_mapViewerControl == nullptr) {
+        return;
+    }
+    m_logContext.debug("created mapviewer session (SessionHandle = %u)", session);
+    m_mapSessionHandle = session;
+    stopSessionTimer();
+    const Window* size = nullptr;
+    switch (mapViewId()) {
+        case MapInfos::MapViewId::PRIMARY: size = &m_mapWindow; break;
+        case MapInfos::MapViewId::THREE: size = &m_miniWindow; break;
+        case MapInfos::MapViewId::FOUR: size = &m_clusterWindow; break;
+        default: return;
+    }
+    pellium::mapviewer::ViewPosition position;
+    position.x = static_cast<std::uint16_t>(m_mapWindow.x);
+    position.y = static_cast<std::uint16_t>(m_mapWindow.y);
+    pellium::mapviewer::ViewSize viewSize;
+    viewSize.width = static_cast<std::uint16_t>(size->width);
+    viewSize.height = static_cast<std::uint16_t>(size->height);
+    m_mapViewerControl->createMapViewInstance(session, position, viewSize,
+                                              static_cast<std::int32_t>(mapViewId()),
+                                              reinterpret_cast<Ticket>(this));
+}
+
+void BLMapCommandBroker::onCreateSessionError(Ticket ticket) {
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
+    // Only the watchdog decides: it asks again or gives the view up.
+    m_logContext.error("onCreateSessionError");
+}
+
+void BLMapCommandBroker::onCreateSessionNotProcessed(Ticket ticket) { onCreateSessionError(ticket); }
+
+void BLMapCommandBroker::onCreateMapViewInstance(Ticket ticket, InstanceHandle instance) {
+    // The broker's own request carries the broker as its ticket.
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
+    m_logContext.debug("created mapviewer instance (MapViewInstanceHandle = %u)", instance);
+    m_mapViewInstanceHandle = instance;
+    initializeMapView();
+}
+
+void BLMapCommandBroker::onCreateMapViewInstanceError(Ticket ticket) {
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
+    m_logContext.error("the engine refused the view of session %u: view given up",
+                       m_mapSessionHandle);
+    report(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLMapCommandBroker::initializeMapView() {
+    if (m_mapViewerControl == nullptr) return;
+    switch (mapViewId()) {
+        case MapInfos::MapViewId::PRIMARY: m_scaleId = m_localMapSettings->mapScaleId; break;
+        case MapInfos::MapViewId::THREE: m_scaleId = 2; break;
+        case MapInfos::MapViewId::FOUR: m_scaleId = static_cast<std::uint16_t>(m_initClusterScale); break;
+        default: break;
+    }
+    m_mapViewerControl->getScaleList(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                     reinterpret_cast<Ticket>(this));
+    applyMapSettings();
+    applyMapViewSettings();
+    applyMapScale();
+    applyMapDetailTriggerSettings();
+    applyMapTextFilterSettings();
+    m_linkedMode = MapInfos::MapCameraMode::CARSOR;
+    m_mapViewerControl->setFollowCarMode(m_mapSessionHandle, m_mapViewInstanceHandle, 1, nullptr);
+    m_mapSettingList[12] = 0;
+    m_mapSettingList[8] = 1;
+    m_mapSettingList[20] = 0;
+    m_mapSettingList[43] = 1;
+    sendSettingList();
+    m_logContext.debug("force setting MapOnlineFeatureAvailabilityInfoStatus AVAILABLE");
+    publishOnlineFeatures();
+    applyChangeMapViewSettings();
+    publishLinkedMode();
+}
+
+void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,
+                                                    std::uint16_t mode) {
+    m_logContext.debug(
+        "onMapViewVisibilityChanged: mapViewId = %d, sessionHandle = %u, mapViewInstanceHandle = "
+        "%u, visibilityMode = %s",
+        static_cast<int>(mapViewId()), session, instance, visibilityModeToString(mode));
+    if (session != m_mapSessionHandle || instance != m_mapViewInstanceHandle || session == 0) {
+        m_logContext.debug(
+            "onMapViewVisibilityChanged: session or instance not matching members "
+            "(m_mapSessionHandle = %u, m_mapViewInstanceHandle = %u)",
+            m_mapSessionHandle, m_mapViewInstanceHandle);
+        return;
+    }
+    if (m_mapViewerState == 0) report(lcm::OPERATION_STATE_UP);
+    switch (mode) {
+        case VISIBILITY_INVISIBLE:
+        case VISIBILITY_BACKGROUND:
+            m_mapViewerState = 3;
+            break;
+        case VISIBILITY_FIRST_FRAME: {
+            m_logContext.debug(
+                "onMapViewVisibilityChanged: trigger [SetMapViewVisibilityMode to PL], "
+                "visibilityMode = VISIBLE");
+            m_mapViewerState = 1;
+            m_mapViewerControl->setMapViewVisibilityMode(
+                m_mapSessionHandle, m_mapViewInstanceHandle,
+                mapViewId() == MapInfos::MapViewId::THREE ? VISIBILITY_INVISIBLE
+                                                          : VISIBILITY_VISIBLE,
+                nullptr);
+            m_logContext.debug("Notify HMI MapFirstFrameFinish mapViewId = %d",
+                               static_cast<int>(mapViewId()));
+            Map::MapFirstFrameFinishStatus status;
+            status.mapViewId = mapViewId();
+            m_attributes.get<Map::MapFirstFrameFinishAttribute>().setValue(status);
+            break;
+        }
+        case VISIBILITY_VISIBLE:
+            m_mapViewerState = 2;
+            break;
+        default:
+            break;
+    }
+    Map::ChangeMapViewSettingsStatus view;
+    view.changeMapViewSettings.mapView =
+        static_cast<::qz::iface::mgr::com::quellor::navigation::MapSettings::MapView>(
+            m_localMapSettings->mapView);
+    m_attributes.get<Map::ChangeMapViewSettingsAttribute>().setValue(view);
+}
+
+void BLMapCommandBroker::onSetMapViewVisibilityModeError(Ticket) {
+    m_logContext.error("error : SetMapViewVisibilityMode failed ! ");
+}
+
+// -- Session watchdog ------------------------------------------------------------------------
+
+bool BLMapCommandBroker::startSessionTimer() {
+    m_logContext.debug("startTimerCreateSession");
+    if (!m_timerMgr.isAvailable()) {
+        m_logContext.warn("startTimer failed: no TimerMgr, the session is not watched");
+        return false;
+    }
+    const ::qz::iface::mgr::system::timer::TimerArgument argument{SESSION_TIMEOUT_MS * 1000,
+                                                                  SESSION_TIMEOUT_MS * 1000};
+    m_sessionTimer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+    if (m_sessionTimer == nullptr) m_logContext.warn("startTimer failed");
+    return m_sessionTimer != nullptr;
+}
+
+void BLMapCommandBroker::stopSessionTimer() {
+    if (m_sessionTimer == nullptr) return;
+    m_logContext.debug("stopTimerOfCreateSession");
+    m_sessionTimer->signOut();
+    m_sessionTimer = nullptr;
+}
+
+void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
+                                  const ::qz::iface::mgr::system::timer::TimerStatus&) {
+    if (&subscription != m_sessionTimer) return;
+    m_logContext.debug("m_cyclicTimerSubscriptionOfCreateSession in onStatus");
+    if (m_mapSessionHandle != 0 || m_mapSession == nullptr) {
+        stopSessionTimer();
+        return;
+    }
+    if (m_sessionAttempts < MAX_SESSION_ATTEMPTS) {
+        m_logContext.warn("no map session within %lld ms: asking again",
+                          static_cast<long long>(SESSION_TIMEOUT_MS));
+        requestSession();
+        return;
+    }
+    // Never end the host for it: the view is given up and the lifecycle hears so.
+    m_logContext.error("no map session after %d requests: view given up", m_sessionAttempts);
+    stopSessionTimer();
+    report(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLMapCommandBroker::onCancel(TimerSubscription& subscription) {
+    m_logContext.debug("TimerSubscription onCancel");
+    if (&subscription == m_sessionTimer) m_sessionTimer = nullptr;
+}
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,622 @@
+// The map controller: its brokers, the routing of every Map call and subscription to them, the
+// operations it answers itself, its settings and its lifecycle.
+
+#include "map/BLMapController.h"
+
+#include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
+#include "map/BLMapCommandBroker.h"
+#include "map/MapSettingsRecords.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+namespace {
+
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+using Map = navigation::Map;
+
+// The lines logged for a call whose view has no broker.
+enum NoBrokerLine { NO_VIEW, NOT_IMPLEMENTED, NOT_IMPLEMENTED_BARE, SILENT };
+
+// The view an argument names: its mapViewId, spelt either way.
+template <class Arg>
+auto viewOf(const Arg& arg, int) -> decltype(arg.mapViewId) {
+    return arg.mapViewId;
+}
+template <class Arg>
+auto viewOf(const Arg& arg, long) -> decltype(arg.MapViewId) {
+    return arg.MapViewId;
+}
+
+// The broker operation of a Map operation; one the brokers do not serve is answered with an
+// error, as a broker's own default answers it.
+template <class Tag>
+struct BrokerOperation {
+    static void call(IBLMapCommandBroker&, ::qz::comm::InterfaceBase::Call<typename Tag::Record>& c) {
+        ::qz::comm::failCall(c);
+    }
+};
+#define QZ_MAP_BROKER_OPERATION(Op)                                                           \
+    template <>                                                                               \
+    struct BrokerOperation<Map::Op##Operation> {                                              \
+        static void call(IBLMapCommandBroker& broker,                                         \
+                         ::qz::comm::InterfaceBase::Call<Map::Op##Record>& c) {               \
+            broker.Op(c);                                                                     \
+        }                                                                                     \
+    };
+QZ_MAP_BROKER_OPERATION(SwitchToLinkedMode)
+QZ_MAP_BROKER_OPERATION(SwitchToFreeMode)
+QZ_MAP_BROKER_OPERATION(ZoomInStep)
+QZ_MAP_BROKER_OPERATION(ZoomOutStep)
+QZ_MAP_BROKER_OPERATION(SetMapRepresentation)
+QZ_MAP_BROKER_OPERATION(TriggerNominalScaleInfos)
+QZ_MAP_BROKER_OPERATION(SetMapScale)
+QZ_MAP_BROKER_OPERATION(SetMapDimensionMode)
+QZ_MAP_BROKER_OPERATION(SetMapScreenMode)
+QZ_MAP_BROKER_OPERATION(ChangeCameraTiltAngle)
+QZ_MAP_BROKER_OPERATION(GetCurrentCameraTiltAngle)
+QZ_MAP_BROKER_OPERATION(GetMapCameraInfos)
+QZ_MAP_BROKER_OPERATION(SetWindowSize)
+#undef QZ_MAP_BROKER_OPERATION
+
+#define QZ_MAP_COUNT(...) +1
+static_assert(0 QZ_MAP_BY_VIEW(QZ_MAP_COUNT) QZ_MAP_BY_VIEW_WITH_SETTINGS(QZ_MAP_COUNT) QZ_MAP_PRIMARY_VIEW(QZ_MAP_COUNT)
+                      QZ_MAP_FIRST_BROKER(QZ_MAP_COUNT) QZ_MAP_NOT_SERVED(QZ_MAP_COUNT)
+                          QZ_MAP_OWN(QZ_MAP_COUNT) ==
+                  std::tuple_size<Map::OperationTags>::value,
+              "every Map operation is routed once");
+static_assert(0 QZ_MAP_EVERY_VIEW_ATTRIBUTES(QZ_MAP_COUNT) QZ_MAP_MAIN_VIEW_ATTRIBUTES(QZ_MAP_COUNT)
+                      QZ_MAP_SILENT_ATTRIBUTES(QZ_MAP_COUNT) ==
+                  std::tuple_size<Map::AttributeTags>::value,
+              "every Map attribute is routed once");
+#undef QZ_MAP_COUNT
+
+MapInfos::ViewModeConfiguration startViewMode() {
+    MapInfos::ViewModeConfiguration config;
+    config.mapViewId = MapInfos::MapViewId::PRIMARY;
+    config.screenId = MapInfos::ScreenId::PRIMARY;
+    config.mapCameraMode = MapInfos::MapCameraMode::INVALID;
+    config.viewDimensions = {0, 0, 800, 480};
+    config.activeAreaDimensions = {0, 0, 800, 480};
+    config.viewModeOptionsValid = false;
+    return config;
+}
+
+}  // namespace
+
+BLMapController::BLMapController(const ::qz::core::ResourcesBinder& binder,
+                                 main::IInterfaceFactory* interfaceFactory,
+                                 ILifecycleProvider* lifecycleProvider)
+    : detail::MapSettingsClient(lifecycleProvider, CLIENT_NAME),
+      m_logContext(typeid(BLMapController)),
+      m_interfaceFactory(interfaceFactory),
+      m_connector(this, binder.getAgent()) {
+    MapInfos::ViewModeConfiguration config = startViewMode();
+    auto make = [&](const char* name) {
+        return std::unique_ptr<IBLMapCommandBroker>(
+            new BLMapCommandBroker(binder, name, interfaceFactory, config, lifecycleProvider,
+                                   &m_localMapSettings, this, &m_connector));
+    };
+    m_commandBrokers[0] = make(MAIN_BROKER);
+    m_useCluster =
+        ::qz::base::config::Configuration::getSection("main").getValue("use_cluster").asBool(0, false);
+    if (m_useCluster) {
+        config.mapViewId = MapInfos::MapViewId::FOUR;
+        config.screenId = MapInfos::ScreenId::CLUSTER;
+        m_commandBrokers[1] = make(CLUSTER_BROKER);
+    }
+    // The third view keeps the screen of the record as it stands.
+    config.mapViewId = MapInfos::MapViewId::THREE;
+    m_commandBrokers[2] = make(THREE_BROKER);
+    m_settings = &m_localMapSettings;
+}
+
+BLMapController::~BLMapController() {
+    m_connector.disconnect();
+    m_mapViewBrokers.clear();
+    m_commandBrokers.clear();
+}
+
+IBLMapCommandBroker* BLMapController::broker(MapInfos::MapViewId view) const {
+    const auto it = m_mapViewBrokers.find(static_cast<int>(view));
+    return it == m_mapViewBrokers.end() ? nullptr : it->second;
+}
+
+IBLMapCommandBroker* BLMapController::firstBroker() const {
+    const auto it = m_commandBrokers.find(0);
+    return it == m_commandBrokers.end() ? nullptr : it->second.get();
+}
+
+// -- Lifecycle -------------------------------------------------------------------------------
+
+void BLMapController::onStart() {
+    m_logContext.debug("ILifecycleClient::onStart");
+    static const MapInfos::MapViewId views[] = {MapInfos::MapViewId::PRIMARY,
+                                                MapInfos::MapViewId::FOUR,
+                                                MapInfos::MapViewId::THREE};
+    m_mapViewBrokers.clear();
+    for (auto& entry : m_commandBrokers) {
+        m_mapViewBrokers[static_cast<int>(views[entry.first])] = entry.second.get();
+        entry.second->start();
+    }
+    m_logContext.debug("onStart: connect Listeners");
+    m_connector.connect();
+}
+
+void BLMapController::onStop(int emergency) {
+    (void)emergency;
+    m_logContext.debug("ILifecycleClient::onStop");
+    setOperationState(lcm::OPERATION_STATE_STOPPING);
+    for (auto& entry : m_commandBrokers) entry.second->stop();
+    m_connector.disconnect();
+    setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLMapController::onConnectionChanged(bool allConnected) {
+    m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
+    if (allConnected) {
+        for (auto& entry : m_commandBrokers) entry.second->onConnectionChanged(true);
+        setOperationState(lcm::OPERATION_STATE_UP);
+        return;
+    }
+    if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
+        m_operationState == lcm::OPERATION_STATE_DOWN) {
+        return;
+    }
+    m_logContext.error("Pellium was disconnected during state: %d stopping controller now!",
+                       static_cast<int>(m_operationState));
+    onStop(0);
+}
+
+void BLMapController::setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_logContext.debug("setTimerMgr in BLMapController");
+    for (auto& entry : m_commandBrokers) entry.second->setTimerMgr(timerMgr);
+}
+
+void BLMapController::applyToBrokers() {
+    for (auto& entry : m_commandBrokers) entry.second->applySettings();
+}
+
+void BLMapController::applySettings(std::int32_t force) {
+    m_logContext.debug("BLMapController::applySettings");
+    const bool changed = m_mapSettingsChanged || m_mapViewChanged || m_splitModeChanged ||
+                         m_trackingDotsChanged || m_poiCategoriesChanged ||
+                         m_detailTriggersChanged;
+    if (!changed && force == 0) return;
+    applyToBrokers();
+    requestWrite();
+    m_mapSettingsChanged = m_mapViewChanged = m_splitModeChanged = false;
+    m_trackingDotsChanged = m_poiCategoriesChanged = m_detailTriggersChanged = false;
+}
+
+void BLMapController::resetOperation(std::int32_t resetType) {
+    m_logContext.debug("resetOperation: %d", resetType);
+    if (resetType != 0 && resetType != 2) return;
+    // The weather layer is the user's own choice and survives a reset.
+    const bool weather = m_localMapSettings.mapSettings.isWeatherDisplayEnabled;
+    m_localMapSettings.resetToDefaults();
+    m_localMapSettings.mapSettings.isWeatherDisplayEnabled = weather;
+    applyToBrokers();
+    requestWrite();
+    m_mapSettingsChanged = m_mapViewChanged = m_splitModeChanged = false;
+    m_trackingDotsChanged = m_poiCategoriesChanged = m_detailTriggersChanged = false;
+}
+
+void BLMapController::executePersistSettings() {
+    m_logContext.debug("BLMapController::executePersistSettings");
+    requestWrite();
+}
+
+bool BLMapController::persistSettings() {
+    m_logContext.debug("BLMapController::executePersistSettings");
+    return requestWrite();
+}
+
+// -- Routing ---------------------------------------------------------------------------------
+
+template <class Tag>
+void BLMapController::toBroker(IBLMapCommandBroker* broker, Call<typename Tag::Record>& call) {
+    BrokerOperation<Tag>::call(*broker, call);
+}
+
+template <class Tag>
+void BLMapController::byView(Call<typename Tag::Record>& call, MapInfos::MapViewId view, int line,
+                             const char* name) {
+    IBLMapCommandBroker* target = broker(view);
+    if (target == nullptr) {
+        switch (line) {
+            case NO_VIEW:
+                m_logContext.debug("error could not process Call<%s>, no valid mapViewType %d",
+                                   name, static_cast<int>(view));
+                break;
+            case NOT_IMPLEMENTED: m_logContext.debug("ERROR: %s not implemented", name); break;
+            case NOT_IMPLEMENTED_BARE: m_logContext.debug("ERROR %s not implemented", name); break;
+            default: break;
+        }
+        ::qz::comm::failCall(call);
+        return;
+    }
+    toBroker<Tag>(target, call);
+}
+
+void BLMapController::AddPOICategroyId(Call<AddPOICategroyIdRecord> call) {
+    m_logContext.debug("AddPOICategroyId");
+    if (broker(call->m_Argument.MapViewId) != nullptr) {
+        const std::int32_t id = static_cast<std::int32_t>(call->m_Argument.CategroyId);
+        std::vector<std::int32_t>& ids = m_localMapSettings.poiCategoryIds;
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+            m_logContext.debug("ERROR POICategroyId had been used already");
+        } else {
+            ids.push_back(id);
+            m_poiCategoriesChanged = true;
+        }
+        m_logContext.debug("AddPOICategroyId CategroyId : %d", id);
+    }
+    byView<AddPOICategroyIdOperation>(call, call->m_Argument.MapViewId, NOT_IMPLEMENTED_BARE,
+                                      "AddPOICategroyId");
+}
+
+void BLMapController::DeletePOICategroyId(Call<DeletePOICategroyIdRecord> call) {
+    const std::int32_t id = static_cast<std::int32_t>(call->m_Argument.CategroyId);
+    m_logContext.debug("DeletePOICategroyId CategroyId : %d", id);
+    if (broker(call->m_Argument.MapViewId) != nullptr) {
+        std::vector<std::int32_t>& ids = m_localMapSettings.poiCategoryIds;
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        if (it != ids.end()) {
+            ids.erase(it);
+            m_poiCategoriesChanged = true;
+        }
+    }
+    byView<DeletePOICategroyIdOperation>(call, call->m_Argument.MapViewId, NOT_IMPLEMENTED_BARE,
+                                         "DeletePOICategroyId");
+}
+
+void BLMapController::EnableDirectionLine(Call<EnableDirectionLineRecord> call) {
+    m_logContext.debug("EnableDirectionLine %d", call->m_Argument.IsEnable ? 1 : 0);
+    if (broker(call->m_Argument.MapViewId) != nullptr)
+        m_localMapSettings.mapSettings.isDirectionLineEnabled = call->m_Argument.IsEnable;
+    byView<EnableDirectionLineOperation>(call, call->m_Argument.MapViewId, NOT_IMPLEMENTED_BARE,
+                                         "EnableDirectionLine");
+}
+
+#define QZ_MAP_DEFINE_BY_VIEW(Op, line, name)                                          \
+    void BLMapController::Op(Call<Op##Record> call) {                                 \
+        byView<Op##Operation>(call, viewOf(call->m_Argument, 0), line, name);          \
+    }
+QZ_MAP_BY_VIEW(QZ_MAP_DEFINE_BY_VIEW)
+#undef QZ_MAP_DEFINE_BY_VIEW
+
+void BLMapController::SetWindowSize(Call<SetWindowSizeRecord> call) {
+    m_logContext.debug("SetWindowSize");
+    IBLMapCommandBroker* target = broker(MapInfos::MapViewId::PRIMARY);
+    if (target == nullptr) {
+        m_logContext.debug("ERROR SetWindowSize not implemented");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    toBroker<SetWindowSizeOperation>(target, call);
+}
+
+#define QZ_MAP_DEFINE_PRIMARY(Op)                                                \
+    void BLMapController::Op(Call<Op##Record> call) {                           \
+        m_logContext.debug(#Op);                                                 \
+        IBLMapCommandBroker* target = broker(MapInfos::MapViewId::PRIMARY);      \
+        if (target == nullptr) {                                                 \
+            m_logContext.debug("ERROR: No primary instance for " #Op);           \
+            ::qz::comm::failCall(call);                                          \
+            return;                                                              \
+        }                                                                        \
+        toBroker<Op##Operation>(target, call);                                   \
+    }
+QZ_MAP_DEFINE_PRIMARY(GetAvoidArea)
+QZ_MAP_DEFINE_PRIMARY(PrepareStreetView)
+QZ_MAP_DEFINE_PRIMARY(CancelPrepareStreetView)
+QZ_MAP_DEFINE_PRIMARY(PrepareSatelliteView)
+QZ_MAP_DEFINE_PRIMARY(CancelPrepareSatelliteView)
+#undef QZ_MAP_DEFINE_PRIMARY
+
+void BLMapController::ShowStreetViewImagesInMap(Call<ShowStreetViewImagesInMapRecord> call) {
+    m_logContext.debug("ShowStreetViewImagesInMap");
+    if (call->m_Argument.mapViewId != MapInfos::MapViewId::PRIMARY) {
+        m_logContext.debug("ERROR: HMI show street view images not in primary map view, but in map view %d",
+                           static_cast<int>(call->m_Argument.mapViewId));
+        ::qz::comm::failCall(call);
+        return;
+    }
+    IBLMapCommandBroker* target = broker(MapInfos::MapViewId::PRIMARY);
+    if (target == nullptr) {
+        m_logContext.debug("ERROR: No primary instance for ShowStreetViewImagesInMap");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    toBroker<ShowStreetViewImagesInMapOperation>(target, call);
+}
+
+void BLMapController::ShowSatelliteImagesInMap(Call<ShowSatelliteImagesInMapRecord> call) {
+    m_logContext.debug("ShowSatelliteImagesInMap");
+    if (call->m_Argument.mapViewId != MapInfos::MapViewId::PRIMARY) {
+        m_logContext.warn("HMI show satellite view images not in primary map view, but in map view %d",
+                          static_cast<int>(call->m_Argument.mapViewId));
+        ::qz::comm::failCall(call);
+        return;
+    }
+    IBLMapCommandBroker* target = broker(MapInfos::MapViewId::PRIMARY);
+    if (target == nullptr) {
+        m_logContext.error("ERROR: No primary instance for ShowSatelliteImagesInMap");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    toBroker<ShowSatelliteImagesInMapOperation>(target, call);
+}
+
+void BLMapController::MapDeleteAvoidArea(Call<MapDeleteAvoidAreaRecord> call) {
+    IBLMapCommandBroker* target = broker(MapInfos::MapViewId::THREE);
+    if (target == nullptr) {
+        m_logContext.debug("ERROR: No primary instance for MapDeleteAvoidArea");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    toBroker<MapDeleteAvoidAreaOperation>(target, call);
+}
+
+#define QZ_MAP_DEFINE_FIRST(Op)                                          \
+    void BLMapController::Op(Call<Op##Record> call) {                   \
+        IBLMapCommandBroker* target = firstBroker();                     \
+        if (target == nullptr) {                                         \
+            m_logContext.debug("ERROR: No primary instance for " #Op);   \
+            ::qz::comm::failCall(call);                                  \
+            return;                                                      \
+        }                                                                \
+        toBroker<Op##Operation>(target, call);                           \
+    }
+QZ_MAP_DEFINE_FIRST(RequestUserPoiIcons)
+QZ_MAP_DEFINE_FIRST(DeleteAllTrackingDots)
+#undef QZ_MAP_DEFINE_FIRST
+
+void BLMapController::UpdateMapTrackingDotsSettings(Call<UpdateMapTrackingDotsSettingsRecord> call) {
+    m_trackingDotsChanged = true;
+    IBLMapCommandBroker* target = firstBroker();
+    if (target == nullptr) {
+        m_logContext.debug("ERROR: No primary instance for UpdateMapTrackingDotsSettings");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    toBroker<UpdateMapTrackingDotsSettingsOperation>(target, call);
+}
+
+void BLMapController::RequestMapLightMode(Call<RequestMapLightModeRecord> call) {
+    m_logContext.debug("RequestMapLightMode");
+    for (auto& entry : m_commandBrokers) entry.second->RequestMapLightMode(call);
+}
+
+#define QZ_MAP_DEFINE_NOT_SERVED(Op)                              \
+    void BLMapController::Op(Call<Op##Record> call) {            \
+        m_logContext.debug("ERROR: " #Op " not implemented");     \
+        ::qz::comm::succeedCallNoResult(call);                    \
+    }
+QZ_MAP_NOT_SERVED(QZ_MAP_DEFINE_NOT_SERVED)
+#undef QZ_MAP_DEFINE_NOT_SERVED
+
+// -- Answered here ---------------------------------------------------------------------------
+
+void BLMapController::GetVersion(Call<GetVersionRecord> call) {
+    m_logContext.debug("ERROR: GetVersion not implemented");
+    ::qz::comm::succeedCall(call, GetVersionRes());
+}
+
+void BLMapController::SelectHighlightedRoute(Call<SelectHighlightedRouteRecord> call) {
+    m_logContext.debug("Call<SelectHighlightedRoute> highlightedRouteIndex=%u", m_highlightedRouteIndex);
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::SelectActiveRoute(Call<SelectActiveRouteRecord> call) {
+    m_logContext.debug("Call<SelectActiveRoute>");
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::UpdateMapSettings(Call<UpdateMapSettingsRecord> call) {
+    const MapSettingsRecord& wanted = call->m_Argument.mapSettings;
+    if (toRecord(m_localMapSettings.mapSettings) != wanted) {
+        m_localMapSettings.mapSettings = fromRecord(wanted);
+        m_mapSettingsChanged = true;
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::UpdateMapTextFilterSettings(Call<UpdateMapTextFilterSettingsRecord> call) {
+    const auto& wanted = call->m_Argument.mapTextFilterSettings;
+    LocalMapSettings::MapTextFilterSettings& held = m_localMapSettings.mapTextFilterSettings;
+    if (held.roadNameFilter == wanted.roadNameFilter &&
+        held.facilityNameFilter == wanted.facilityNameFilter &&
+        held.placeNameFilter == wanted.placeNameFilter &&
+        held.intersectionNameFilter == wanted.intersectionNameFilter) {
+        m_logContext.debug("TextFilterSettings not changed");
+    } else {
+        m_logContext.debug("TextFilterSettings changed, UpdateMapTextFilterSettings");
+        held.roadNameFilter = wanted.roadNameFilter;
+        held.facilityNameFilter = wanted.facilityNameFilter;
+        held.placeNameFilter = wanted.placeNameFilter;
+        held.intersectionNameFilter = wanted.intersectionNameFilter;
+        m_mapSettingsChanged = true;
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::UpdateMapIconSettings(Call<UpdateMapIconSettingsRecord> call) {
+    m_logContext.debug("Call<UpdateMapIconSettings>");
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::UpdateMapDynamicIconSettings(Call<UpdateMapDynamicIconSettingsRecord> call) {
+    m_logContext.debug("Call<UpdateMapDynamicIconSettings>");
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::UpdateMapDetailTriggerSettings(Call<UpdateMapDetailTriggerSettingsRecord> call) {
+    const auto& wanted = call->m_Argument.mapDetailTriggerSettings;
+    LocalMapSettings::MapDetailTriggerSettings& held = m_localMapSettings.mapDetailTriggerSettings;
+    if (held.addressBookIcons == wanted.addressBookIcons &&
+        held.tmcTrafficIcons == wanted.tmcTrafficIcons &&
+        held.destinationWaypointIcons == wanted.destinationWaypointIcons &&
+        held.showPopUpForPOIs == wanted.showPopUpForPOIs && held.latLongInfo == wanted.latLongInfo &&
+        held.streets == wanted.streets) {
+        m_logContext.debug("MapDetailTriggerSettings be unchanged");
+    } else {
+        m_logContext.debug("MapDetailTriggerSettings be changed");
+        held.addressBookIcons = wanted.addressBookIcons;
+        held.tmcTrafficIcons = wanted.tmcTrafficIcons;
+        held.destinationWaypointIcons = wanted.destinationWaypointIcons;
+        held.showPopUpForPOIs = wanted.showPopUpForPOIs;
+        held.latLongInfo = wanted.latLongInfo;
+        held.streets = wanted.streets;
+        m_detailTriggersChanged = true;
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::UpdateChangeMapViewSettings(Call<UpdateChangeMapViewSettingsRecord> call) {
+    const std::int32_t wanted = static_cast<std::int32_t>(call->m_Argument.changeMapViewSettings.mapView);
+    if (m_localMapSettings.mapView != wanted) {
+        m_localMapSettings.mapView = wanted;
+        m_mapViewChanged = true;
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::UpdateMapViewSettings(Call<UpdateMapViewSettingsRecord> call) {
+    const std::int32_t wanted =
+        static_cast<std::int32_t>(call->m_Argument.mapViewSettings.mapHMISplitMode);
+    if (m_localMapSettings.mapHMISplitMode == wanted) {
+        m_logContext.debug("MapViewSettings be unchanged");
+    } else {
+        m_logContext.debug("MapViewSettings be changed");
+        m_localMapSettings.mapHMISplitMode = wanted;
+        m_splitModeChanged = true;
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::SetMapCameraAndViewModes(Call<SetMapCameraAndViewModesRecord> call) {
+    m_logContext.debug("Call<SetMapCameraAndViewModes>");
+    const auto& entries = call->m_Argument.viewModeConfiguration;
+    for (const auto& view : m_mapViewBrokers) {
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&view](const auto& e) {
+            return static_cast<int>(e.mapViewId) == view.first;
+        });
+        if (entry == entries.end()) {
+            view.second->hideMap();
+        } else {
+            view.second->showMap(*entry);
+            view.second->setViewMode(*entry);
+        }
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::ConfigureCrossHair(Call<ConfigureCrossHairRecord> call) {
+    IBLMapCommandBroker* target = broker(call->m_Argument.mapViewId);
+    if (target == nullptr) {
+        m_logContext.warn("error could not process ConfigureCrossHair(), no valid mapView");
+    } else {
+        target->configureCrossHair(call->m_Argument.crossHairVisibility);
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::ConfigureTouch(Call<ConfigureTouchRecord> call) {
+    if (broker(call->m_Argument.mapViewId) == nullptr) {
+        m_logContext.debug("error could not process Call<ConfigureTouch>, no valid mapViewType %d",
+                           static_cast<int>(call->m_Argument.mapViewId));
+        ::qz::comm::failCall(call);
+        return;
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::HighlightRoute(Call<HighlightRouteRecord> call) {
+    m_logContext.debug("Call<HighlightRoute> mapViewId=%d", static_cast<int>(call->m_Argument.mapViewId));
+    IBLMapCommandBroker* target = broker(call->m_Argument.mapViewId);
+    if (target == nullptr) {
+        ::qz::comm::failCall(call);
+        return;
+    }
+    m_highlightedRouteIndex = static_cast<std::uint8_t>(call->m_Argument.routeIndex);
+    target->HighlightRoute(call->m_Argument);
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::ShowRouteOverview(Call<ShowRouteOverviewRecord> call) {
+    m_logContext.debug("Call<ShowRouteOverview> mapViewId=%d", static_cast<int>(call->m_Argument.mapViewId));
+    IBLMapCommandBroker* target = broker(call->m_Argument.mapViewId);
+    if (target == nullptr) {
+        m_logContext.debug("ERROR: ShowRouteOverview not implemented");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    if (target->ShowRouteOverview(call->m_Argument)) {
+        ::qz::comm::succeedCallNoResult(call);
+    } else {
+        ::qz::comm::failCall(call);
+    }
+}
+
+// -- Attributes ------------------------------------------------------------------------------
+
+template <class Tag>
+void BLMapController::signInEvery(Registration<typename Tag::Record> registration) {
+    for (auto& entry : m_commandBrokers) {
+        if (MapViewAttributes* attributes = entry.second->attributes())
+            attributes->get<Tag>().signIn(registration);
+    }
+}
+
+template <class Tag>
+void BLMapController::signOutEvery(typename Tag::Record* record) {
+    // The subscription ends once, at the first view that held it.
+    bool closed = false;
+    for (auto& entry : m_commandBrokers) {
+        if (MapViewAttributes* attributes = entry.second->attributes())
+            closed = attributes->get<Tag>().signOut(record, !closed) || closed;
+    }
+}
+
+#define QZ_MAP_DEFINE_EVERY_VIEW(Attr)                                                 \
+    void BLMapController::signIn##Attr(Registration<Attr##Record> registration) {      \
+        signInEvery<Attr##Attribute>(registration);                                    \
+    }                                                                                  \
+    void BLMapController::signOut##Attr(Attr##Record* record) {                        \
+        signOutEvery<Attr##Attribute>(record);                                         \
+    }
+QZ_MAP_EVERY_VIEW_ATTRIBUTES(QZ_MAP_DEFINE_EVERY_VIEW)
+#undef QZ_MAP_DEFINE_EVERY_VIEW
+
+#define QZ_MAP_DEFINE_MAIN_VIEW(Attr)                                                  \
+    void BLMapController::signIn##Attr(Registration<Attr##Record> registration) {      \
+        IBLMapCommandBroker* main = firstBroker();                                     \
+        if (main != nullptr && main->attributes() != nullptr)                          \
+            main->attributes()->get<Attr##Attribute>().signIn(registration);           \
+    }                                                                                  \
+    void BLMapController::signOut##Attr(Attr##Record* record) {                        \
+        IBLMapCommandBroker* main = firstBroker();                                     \
+        if (main != nullptr && main->attributes() != nullptr)                          \
+            main->attributes()->get<Attr##Attribute>().signOut(record, true);          \
+    }
+QZ_MAP_MAIN_VIEW_ATTRIBUTES(QZ_MAP_DEFINE_MAIN_VIEW)
+#undef QZ_MAP_DEFINE_MAIN_VIEW
+
+#define QZ_MAP_DEFINE_SILENT(Attr)                                                     \
+    void BLMapController::signIn##Attr(Registration<Attr##Record>) {}                  \
+    void BLMapController::signOut##Attr(Attr##Record* record) {                        \
+        Registration<Attr##Record>(record).close();                                    \
+    }
+QZ_MAP_SILENT_ATTRIBUTES(QZ_MAP_DEFINE_SILENT)
+#undef QZ_MAP_DEFINE_SILENT
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,591 @@
+// The map controller against the stand-in engine's map viewer, on the main manager's agent as
+// the main manager runs it: the views come up, every Map call is routed to the view it names
+// and answered once, and each view publishes its scale, camera, representation and screen
+// mode with its current value.
+
+#include "map/BLMapController.h"
+
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/AutoPtr.h"
+#include "core/Memory.h"
+#include "core/Procedure.h"
+#include "map/BLMapCommandBroker.h"
+#include "map/MapSettingsRecords.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/LogCapture.h"
+#include "window/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+namespace MapInfos = navigation::MapInfos;
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::map::BLMapCommandBroker;
+using bl::mgr::map::BLMapController;
+using Map = navigation::Map;
+using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+using ViewId = MapInfos::MapViewId;
+
+const auto kTimeout = std::chrono::seconds(20);
+const int RESULT = 1;
+const int ERROR = 2;
+
+// Signed-in registrations keep every value pushed to them.
+template <class Record>
+struct Pushes {
+    typedef typename Record::status_type Value;
+    static std::map<const Record*, std::vector<Value>>& values() {
+        static std::map<const Record*, std::vector<Value>> map;
+        return map;
+    }
+    static std::map<const Record*, int>& ends() {
+        static std::map<const Record*, int> map;
+        return map;
+    }
+    static void routine(Record& record, const Value* value) {
+        if (value != nullptr) {
+            values()[&record].push_back(*value);
+        } else {
+            ++ends()[&record];
+        }
+    }
+};
+
+template <class Record>
+struct Probe {
+    Probe() { record.m_Routine = &Pushes<Record>::routine; }
+    ~Probe() {
+        Pushes<Record>::values().erase(&record);
+        Pushes<Record>::ends().erase(&record);
+    }
+    int ends() { return Pushes<Record>::ends()[&record]; }
+    Map::Registration<Record> registration() { return Map::Registration<Record>(&record); }
+    std::vector<typename Record::status_type> values() { return Pushes<Record>::values()[&record]; }
+    Record record;
+};
+
+// The answers of the calls, by record.
+std::map<const void*, int>& answers() {
+    static std::map<const void*, int> map;
+    return map;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    answers()[&record] = record.m_Status;
+}
+
+// A timer manager whose timers fire when the test says.
+class ManualTimers : public TimerMgr {
+public:
+    void signIn(Registration<TimerRecord> registration) override { m_held.push_back(registration); }
+    void signOut(TimerRecord* record) override {
+        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+            if (it->get() == record) {
+                Registration<TimerRecord> r = *it;
+                m_held.erase(it);
+                r.close();
+                return;
+            }
+        }
+    }
+    // Every running timer expires once.
+    void fire() {
+        const std::vector<Registration<TimerRecord>> held = m_held;
+        for (const auto& r : held)
+            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
+    }
+    std::size_t running() const { return m_held.size(); }
+
+private:
+    std::vector<Registration<TimerRecord>> m_held;
+};
+
+// The recorded engine requests of one operation, as their argument lists.
+std::vector<std::vector<std::string>> requests(const char* operation) {
+    std::vector<std::vector<std::string>> list;
+    for (const control::Call& c : control::calls("mapviewer::MapViewerControl"))
+        if (c.operation == operation) list.push_back(c.arguments);
+    return list;
+}
+
+class MapControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        m_client = qz_sdk_createPelliumClient();
+        m_windows = qz_sdk_createWindowManager(nullptr);
+        control::setAvailability<pellium::mapviewer::MapViewerControl>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::mapviewer::Session>(control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        CInterfaceFactory::setWindowManager(
+            CInterfaceFactory::Handle<qz::sdk::WindowManager>(m_windows, nullptr));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+    }
+
+    void create() {
+        onMain([this] {
+            m_controller.reset(new BLMapController(qz::core::ResourcesBinder(&m_model, m_main),
+                                                   &m_factory, nullptr));
+            m_controller->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
+                m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
+        });
+    }
+
+    // The controller with its views brought up to their first frame.
+    void bringUp(bool expectViews = true) {
+        if (!m_controller) create();
+        onMain([this] { m_controller->onStart(); });
+        if (!expectViews) return;
+        ASSERT_TRUE(waitOnMain([this] {
+            return main().viewerState() == 2 && three().viewerState() == 3 &&
+                   main().scaleId() == 3;
+        }));
+    }
+
+    void TearDown() override {
+        if (m_controller) onMain([this] { m_controller->onStop(0); });
+        m_agents.stop();
+        m_controller.reset();
+        CInterfaceFactory::setPelliumClient({});
+        CInterfaceFactory::setWindowManager({});
+        if (m_client != nullptr) m_client->release();
+        if (m_windows != nullptr) m_windows->release();
+        control::reset();
+        answers().clear();
+    }
+
+    BLMapCommandBroker& main() {
+        return static_cast<BLMapCommandBroker&>(*m_controller->broker(ViewId::PRIMARY));
+    }
+    BLMapCommandBroker& three() {
+        return static_cast<BLMapCommandBroker&>(*m_controller->broker(ViewId::THREE));
+    }
+
+    void onMain(std::function<void()> function) {
+        std::promise<void> done;
+        qz::core::exec::Procedure job([&function, &done](bool run) {
+            if (run) function();
+            done.set_value();
+        });
+        ASSERT_TRUE(m_main.post(job));
+        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
+    }
+
+    bool waitOnMain(std::function<bool()> condition) {
+        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        while (std::chrono::steady_clock::now() < end) {
+            bool holds = false;
+            onMain([&] { holds = condition(); });
+            if (holds) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // Issues the call on the main agent; its record lives as long as the test.
+    template <class Record>
+    Record* issue(void (Map::*slot)(Map::Call<Record>), std::function<void(Record&)> fill = {}) {
+        auto record = std::make_shared<Record>();
+        m_records.push_back(record);
+        record->m_Routine = &recordAnswer<Record>;
+        if (fill) fill(*record);
+        onMain([&] { (static_cast<Map&>(*m_controller).*slot)(Map::Call<Record>(record.get())); });
+        return record.get();
+    }
+
+    // The call's answer once it came, -1 when none came in time.
+    int answer(const void* record) {
+        int status = -1;
+        waitOnMain([&] {
+            const auto it = answers().find(record);
+            if (it == answers().end()) return false;
+            status = it->second;
+            return true;
+        });
+        return status;
+    }
+
+    template <class Record>
+    int call(void (Map::*slot)(Map::Call<Record>), std::function<void(Record&)> fill = {}) {
+        return answer(issue(slot, fill));
+    }
+
+    // SetMapCameraAndViewModes listing only the main view, in the mode given.
+    int showMain(MapInfos::MapCameraMode mode) {
+        return call<Map::SetMapCameraAndViewModesRecord>(&Map::SetMapCameraAndViewModes, [mode](auto& r) {
+            MapInfos::ViewModeConfiguration entry;
+            entry.mapViewId = ViewId::PRIMARY;
+            entry.mapCameraMode = mode;
+            entry.viewDimensions = {0, 0, 800, 480};
+            entry.activeAreaDimensions = {0, 0, 800, 480};
+            r.m_Argument.viewModeConfiguration.push_back(entry);
+        });
+    }
+
+    template <class Record, class Attr>
+    void signIn(void (Map::*slot)(Map::Registration<Record>), Probe<Record>& probe) {
+        onMain([&] { (static_cast<Map&>(*m_controller).*slot)(probe.registration()); });
+    }
+
+    // The values of the probe pushed by one view.
+    template <class Record>
+    std::vector<typename Record::status_type> valuesOf(Probe<Record>& probe, ViewId view) {
+        std::vector<typename Record::status_type> list;
+        onMain([&] {
+            for (const auto& v : probe.values())
+                if (v.mapViewId == view) list.push_back(v);
+        });
+        return list;
+    }
+
+    qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    CInterfaceFactory m_factory;
+    ManualTimers m_timers;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    qz::sdk::WindowManager* m_windows = nullptr;
+    std::vector<std::shared_ptr<void>> m_records;
+    std::unique_ptr<BLMapController> m_controller;
+};
+
+TEST_F(MapControllerTest, TheViewsComeUpToTheirFirstFrameAndReportUp) {
+    bringUp();
+    onMain([this] {
+        EXPECT_EQ(m_controller->getOperationState(), 3);
+        EXPECT_EQ(m_controller->broker(ViewId::SECONDARY), nullptr);
+        EXPECT_EQ(m_controller->broker(ViewId::FOUR), nullptr);
+        EXPECT_EQ(main().operationState(), 3);
+        EXPECT_EQ(three().operationState(), 3);
+        EXPECT_NE(main().sessionHandle(), three().sessionHandle());
+        // The persisted scale of a fresh system; the third view starts at 2.
+        EXPECT_EQ(main().scaleId(), 3);
+        EXPECT_EQ(three().scaleId(), 2);
+    });
+    // The first frame: the main view is made visible, the third view stays hidden.
+    std::vector<std::string> modes;
+    for (const auto& args : requests("SetMapViewVisibilityMode")) modes.push_back(args[2]);
+    EXPECT_NE(std::find(modes.begin(), modes.end(), std::to_string(0x8FFF)), modes.end());
+    EXPECT_NE(std::find(modes.begin(), modes.end(), std::to_string(0x8000)), modes.end());
+    EXPECT_EQ(control::callCount("mapviewer::Session", "CreateSession"), 2u);
+    EXPECT_EQ(m_timers.running(), 0u);
+
+    Probe<Map::MapFirstFrameFinishRecord> firstFrame;
+    signIn<Map::MapFirstFrameFinishRecord, void>(&Map::signInMapFirstFrameFinish, firstFrame);
+    EXPECT_EQ(valuesOf(firstFrame, ViewId::PRIMARY).size(), 1u);
+    EXPECT_EQ(valuesOf(firstFrame, ViewId::THREE).size(), 1u);
+}
+
+struct RouteCase {
+    const char* name;
+    ViewId view;
+    int beforeStart;  // the answer while no view instance exists
+    int afterStart;
+};
+
+TEST_F(MapControllerTest, CallsGoToTheViewTheyNameAndUnknownViewsAreRefused) {
+    // Before the views exist: a view-bound call needs the engine view, a settings call not.
+    create();
+    Map::SwitchToFreeModeRecord freeMode;
+    freeMode.m_Routine = &recordAnswer<Map::SwitchToFreeModeRecord>;
+    Map::SetMapScreenModeRecord screenMode;
+    screenMode.m_Routine = &recordAnswer<Map::SetMapScreenModeRecord>;
+    onMain([&] {
+        // In one job: no engine answer comes in between.
+        m_controller->onStart();
+        m_controller->onConnectionChanged(true);
+        m_controller->SwitchToFreeMode(Map::Call<Map::SwitchToFreeModeRecord>(&freeMode));
+        m_controller->SetMapScreenMode(Map::Call<Map::SetMapScreenModeRecord>(&screenMode));
+    });
+    EXPECT_EQ(answer(&freeMode), ERROR);
+    EXPECT_EQ(answer(&screenMode), RESULT);
+    ASSERT_TRUE(waitOnMain([this] { return main().viewerState() == 2 && three().viewerState() == 3; }));
+
+    const RouteCase cases[] = {{"primary", ViewId::PRIMARY, 0, RESULT},
+                               {"no view", ViewId::SECONDARY, 0, ERROR},
+                               {"third", ViewId::THREE, 0, RESULT},
+                               {"cluster without use_cluster", ViewId::FOUR, 0, ERROR}};
+    for (const RouteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewId view = c.view;
+        EXPECT_EQ(call<Map::SwitchToFreeModeRecord>(
+                      &Map::SwitchToFreeMode, [view](auto& r) { r.m_Argument.mapViewId = view; }),
+                  c.afterStart);
+        EXPECT_EQ(call<Map::SetMapDimensionModeRecord>(
+                      &Map::SetMapDimensionMode, [view](auto& r) { r.m_Argument.MapViewId = view; }),
+                  c.afterStart);
+        // Served by no view yet: refused with the view, refused without it.
+        EXPECT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap,
+                                             [view](auto& r) { r.m_Argument.mapViewId = view; }),
+                  ERROR);
+    }
+    // Not served: answered with a default result. Answered here: the version record is zero.
+    EXPECT_EQ(call<Map::FreezeMapRecord>(&Map::FreezeMap), RESULT);
+    auto* version = issue<Map::GetVersionRecord>(&Map::GetVersion);
+    EXPECT_EQ(answer(version), RESULT);
+    EXPECT_EQ(version->m_Result.apiVersion.MajorNum, 0u);
+    // A street view image call for the third view is refused although the view exists.
+    EXPECT_EQ(call<Map::ShowStreetViewImagesInMapRecord>(
+                  &Map::ShowStreetViewImagesInMap,
+                  [](auto& r) { r.m_Argument.mapViewId = ViewId::THREE; }),
+              ERROR);
+    // RequestMapLightMode goes to every view and is answered once.
+    EXPECT_EQ(call<Map::RequestMapLightModeRecord>(&Map::RequestMapLightMode), RESULT);
+
+    // A sign-in to an attribute no view publishes never hears a value.
+    Probe<Map::MapFreezeStateRecord> frozen;
+    onMain([&] { m_controller->signInMapFreezeState(frozen.registration()); });
+    onMain([&] { EXPECT_TRUE(frozen.values().empty()); });
+}
+
+TEST_F(MapControllerTest, ZoomAndScaleAreAnsweredByTheEngineAndPublishedPerView) {
+    bringUp();
+    // Only a scale the camera follows is kept for the next start.
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    Probe<Map::MapScaleIdRecord> scale;
+    Probe<Map::MapCameraInfosRecord> camera;
+    Probe<Map::NominalScaleInfosRecord> nominal;
+    signIn<Map::MapScaleIdRecord, void>(&Map::signInMapScaleId, scale);
+    signIn<Map::MapCameraInfosRecord, void>(&Map::signInMapCameraInfos, camera);
+    signIn<Map::NominalScaleInfosRecord, void>(&Map::signInNominalScaleInfos, nominal);
+    // The twelve scales of the stand-in, metric: 25 m up to 100 km.
+    const auto lists = valuesOf(nominal, ViewId::PRIMARY);
+    ASSERT_FALSE(lists.empty());
+    ASSERT_EQ(lists.back().nominalScaleInfos.nominalScaleInfo.size(), 12u);
+    EXPECT_EQ(lists.back().nominalScaleInfos.nominalScaleInfo[6].mapScale, 2000);
+
+    struct Step {
+        const char* name;
+        std::function<void*()> issue;
+        std::uint16_t scaleId;
+        const char* formatted;
+    };
+    const Step steps[] = {
+        {"zoom out by 2", [this] { return issue<Map::ZoomOutStepRecord>(&Map::ZoomOutStep, [](auto& r) { r.m_Argument.stepCount = 2; }); }, 5, "1km"},
+        {"zoom out past the last", [this] { return issue<Map::ZoomOutStepRecord>(&Map::ZoomOutStep, [](auto& r) { r.m_Argument.stepCount = 40; }); }, 11, "100km"},
+        {"zoom in past the first", [this] { return issue<Map::ZoomInStepRecord>(&Map::ZoomInStep, [](auto& r) { r.m_Argument.stepCount = 40; }); }, 0, "25m"},
+        {"2 km by its metres", [this] { return issue<Map::SetMapScaleRecord>(&Map::SetMapScale, [](auto& r) { r.m_Argument.mapScale = 2000; }); }, 6, "2km"},
+        {"a scale no entry has keeps the scale", [this] { return issue<Map::SetMapScaleRecord>(&Map::SetMapScale, [](auto& r) { r.m_Argument.mapScale = 1234; }); }, 6, "2km"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(answer(s.issue()), RESULT);
+        ASSERT_TRUE(waitOnMain([&] {
+            const auto values = scale.values();
+            return !values.empty() && values.back().mapViewId == ViewId::PRIMARY &&
+                   values.back().mapScaleId == s.scaleId;
+        }));
+        ASSERT_TRUE(waitOnMain([&] {
+            std::string last;
+            for (const auto& v : camera.values())
+                if (v.mapViewId == ViewId::PRIMARY) last = v.mapCameraInfos.formattedMapScale;
+            return last == s.formatted;
+        }));
+    }
+    onMain([this] {
+        EXPECT_EQ(main().pendingScaleCalls(), 0u);
+        // The third view keeps its own scale; the main view's is kept for the next start.
+        EXPECT_EQ(three().scaleId(), 2);
+        EXPECT_EQ(m_controller->settings().mapScaleId, 6);
+    });
+    // A scale the engine refuses is answered with the error.
+    control::scriptReply<pellium::mapviewer::MapViewerControl>(
+        "SetMapViewScale", [](pellium::mapviewer::MapViewerControl::IListener& l,
+                              control::Ticket t) { l.onSetMapViewScaleError(t); });
+    EXPECT_EQ(call<Map::ZoomInStepRecord>(&Map::ZoomInStep, [](auto& r) { r.m_Argument.stepCount = 1; }),
+              ERROR);
+}
+
+TEST_F(MapControllerTest, CameraRepresentationAndScreenModesArePublishedWithTheirNewValues) {
+    bringUp();
+    Probe<Map::MapCameraModeInfoRecord> mode;
+    Probe<Map::LinkedModeRecord> linked;
+    Probe<Map::MapRepresentationInfoRecord> representation;
+    Probe<Map::ChangeMapViewSettingsRecord> mapView;
+    Probe<Map::CompassAngleChangedRecord> compass;
+    Probe<Map::MapScreenModeChangeRecord> screen;
+    signIn<Map::MapCameraModeInfoRecord, void>(&Map::signInMapCameraModeInfo, mode);
+    signIn<Map::LinkedModeRecord, void>(&Map::signInLinkedMode, linked);
+    signIn<Map::MapRepresentationInfoRecord, void>(&Map::signInMapRepresentationInfo, representation);
+    signIn<Map::ChangeMapViewSettingsRecord, void>(&Map::signInChangeMapViewSettings, mapView);
+    signIn<Map::CompassAngleChangedRecord, void>(&Map::signInCompassAngleChanged, compass);
+    signIn<Map::MapScreenModeChangeRecord, void>(&Map::signInMapScreenModeChange, screen);
+
+    // Only the main view is listed: it is shown and takes the mode; the third view is hidden.
+    EXPECT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    EXPECT_EQ(valuesOf(mode, ViewId::PRIMARY).back().mapCameraModeInfo.mapCameraMode,
+              MapInfos::MapCameraMode::CARSOR);
+
+    EXPECT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode), RESULT);
+    EXPECT_EQ(valuesOf(mode, ViewId::PRIMARY).back().mapCameraModeInfo.mapCameraMode,
+              MapInfos::MapCameraMode::FREE);
+    EXPECT_FALSE(valuesOf(linked, ViewId::PRIMARY).back().isInLinkedMode);
+    EXPECT_EQ(call<Map::SwitchToLinkedModeRecord>(&Map::SwitchToLinkedMode), RESULT);
+    EXPECT_TRUE(valuesOf(linked, ViewId::PRIMARY).back().isInLinkedMode);
+
+    // Heading up in 3D: the map turns with the stand-in's vehicle, the stored map view follows.
+    EXPECT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
+                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_3D;
+              }),
+              RESULT);
+    const auto shown = valuesOf(representation, ViewId::PRIMARY).back().mapRepresentationInfo;
+    EXPECT_EQ(shown.mapRepresentation.mapOrientation, MapInfos::MapOrientation::HEAD_UP);
+    EXPECT_EQ(shown.mapRepresentation.mapPitch, MapInfos::MapPitch::_3D);
+    onMain([&] {
+        EXPECT_EQ(mapView.values().back().changeMapViewSettings.mapView,
+                  navigation::MapSettings::MapView::MAPVIEW_3D);
+        EXPECT_EQ(m_controller->settings().mapView, 2);
+        EXPECT_EQ(m_controller->settings().mapSettings.mapOrientation, 1);
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = compass.values();
+        return !values.empty() && values.back().mapViewId == ViewId::PRIMARY &&
+               values.back().angle == 45.0;
+    }));
+    // The third view stores a representation but publishes none.
+    const std::size_t published = valuesOf(representation, ViewId::THREE).size();
+    EXPECT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                  r.m_Argument.mapViewId = ViewId::THREE;
+                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_3D;
+              }),
+              RESULT);
+    EXPECT_EQ(valuesOf(representation, ViewId::THREE).size(), published);
+
+    // The split screen puts the main view into the right half of its window.
+    EXPECT_EQ(call<Map::SetMapScreenModeRecord>(&Map::SetMapScreenMode, [](auto& r) {
+                  r.m_Argument.MapScreenMode = MapInfos::MapScreenMode::DOUBLE;
+              }),
+              RESULT);
+    onMain([&] {
+        EXPECT_EQ(screen.values().back().MapScreenMode, MapInfos::MapScreenMode::DOUBLE);
+    });
+    const auto geometry = requests("SetGeometry");
+    ASSERT_FALSE(geometry.empty());
+    EXPECT_EQ(geometry.back(), (std::vector<std::string>{std::to_string(main().sessionHandle()),
+                                                         std::to_string(main().instanceHandle()),
+                                                         "400", "0", "400", "480", "0", "null"}));
+    // The window size goes to the window manager once; the same size again sends nothing.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(call<Map::SetWindowSizeRecord>(&Map::SetWindowSize, [](auto& r) {
+                      r.m_Argument.WindowWidth = 1280;
+                      r.m_Argument.WindowHeight = 720;
+                  }),
+                  RESULT);
+    }
+    EXPECT_EQ(control::callCount("WindowManager", "setWindowSize"), 1u);
+}
+
+TEST_F(MapControllerTest, ChangedSettingsReachTheViewsWhenTheyAreAppliedAndOnlyThen) {
+    bringUp();
+    Probe<Map::MapSettingsChangedRecord> settings;
+    Probe<Map::MapViewSettingsRecord> split;
+    signIn<Map::MapSettingsChangedRecord, void>(&Map::signInMapSettingsChanged, settings);
+    signIn<Map::MapViewSettingsRecord, void>(&Map::signInMapViewSettings, split);
+    std::size_t pushed = 0;
+    onMain([&] { pushed = settings.values().size(); });
+
+    // The stored values again: nothing changed, so applying without force does nothing.
+    navigation::MapSettings::MapSettings same;
+    onMain([&] { same = bl::mgr::map::toRecord(m_controller->settings().mapSettings); });
+    EXPECT_EQ(call<Map::UpdateMapSettingsRecord>(&Map::UpdateMapSettings,
+                                                 [&](auto& r) { r.m_Argument.mapSettings = same; }),
+              RESULT);
+    onMain([&] {
+        m_controller->applySettings(0);
+        EXPECT_EQ(settings.values().size(), pushed);
+    });
+
+    navigation::MapSettings::MapSettings changed = same;
+    changed.isAutoZoomEnabled = true;
+    EXPECT_EQ(call<Map::UpdateMapSettingsRecord>(&Map::UpdateMapSettings,
+                                                 [&](auto& r) { r.m_Argument.mapSettings = changed; }),
+              RESULT);
+    EXPECT_EQ(call<Map::UpdateMapViewSettingsRecord>(&Map::UpdateMapViewSettings, [](auto& r) {
+                  r.m_Argument.mapViewSettings.mapHMISplitMode =
+                      navigation::MapSettings::MapHMISplitMode::TURN_LIST;
+              }),
+              RESULT);
+    onMain([&] {
+        // Stored, not yet shown.
+        EXPECT_EQ(settings.values().size(), pushed);
+        m_controller->applySettings(0);
+        // Each view publishes the settings it now shows.
+        ASSERT_GE(settings.values().size(), pushed + 2);
+        EXPECT_TRUE(settings.values().back().mapSettings.isAutoZoomEnabled);
+        EXPECT_EQ(split.values().back().mMapViewSettings.mapHMISplitMode,
+                  navigation::MapSettings::MapHMISplitMode::TURN_LIST);
+        EXPECT_EQ(m_controller->settings().mapHMISplitMode, 2);
+    });
+    // A reset returns every value to its default, except the weather layer the user chose.
+    onMain([&] {
+        m_controller->settings().mapSettings.isWeatherDisplayEnabled = true;
+        m_controller->resetOperation(2);
+        EXPECT_FALSE(m_controller->settings().mapSettings.isAutoZoomEnabled);
+        EXPECT_TRUE(m_controller->settings().mapSettings.isWeatherDisplayEnabled);
+        EXPECT_EQ(m_controller->settings().mapHMISplitMode, 3);
+    });
+}
+
+TEST_F(MapControllerTest, ASubscriberAtEveryViewIsEndedOnceAndHearsNothingAfterwards) {
+    bringUp();
+    Probe<Map::MapScaleIdRecord> scale;
+    signIn<Map::MapScaleIdRecord, void>(&Map::signInMapScaleId, scale);
+    onMain([&] {
+        // The current value of each view at once.
+        ASSERT_EQ(scale.values().size(), 2u);
+        m_controller->signOutMapScaleId(&scale.record);
+        EXPECT_EQ(scale.ends(), 1);
+    });
+    EXPECT_EQ(call<Map::ZoomOutStepRecord>(&Map::ZoomOutStep, [](auto& r) { r.m_Argument.stepCount = 1; }),
+              RESULT);
+    onMain([&] { EXPECT_EQ(scale.values().size(), 2u); });
+}
+
+TEST_F(MapControllerTest, ASessionThatNeverComesIsAskedForAgainThenTheViewIsGivenUp) {
+    // The engine never answers the main view's session requests.
+    control::setReply<pellium::mapviewer::Session>("CreateSession", nullptr);
+    for (int i = 0; i < 8; ++i) control::scriptNoReply<pellium::mapviewer::Session>("CreateSession");
+    bringUp(false);
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 2; }));
+    for (int attempt = 2; attempt <= BLMapCommandBroker::MAX_SESSION_ATTEMPTS; ++attempt) {
+        onMain([this] { m_timers.fire(); });
+        EXPECT_TRUE(control::waitForCall("mapviewer::Session", "CreateSession",
+                                         static_cast<std::size_t>(2 * attempt),
+                                         std::chrono::milliseconds(20000)));
+    }
+    onMain([this] { m_timers.fire(); });
+    ASSERT_TRUE(waitOnMain([this] {
+        return main().operationState() == 7 && three().operationState() == 7;
+    }));
+    onMain([this] {
+        EXPECT_EQ(main().sessionHandle(), 0);
+        EXPECT_EQ(m_timers.running(), 0u);
+    });
+    EXPECT_TRUE(m_capture.contains(2, "no map session after 3 requests: view given up"));
+}
+
+}  // namespace

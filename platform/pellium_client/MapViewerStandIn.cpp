@@ -1,0 +1,290 @@
+#include "MapViewerStandIn.h"
+
+#include <cmath>
+
+namespace qz::platform {
+namespace {
+
+namespace mapviewer = sdk::com::quellor::pellium::mapviewer;
+
+std::string text(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+
+// The scale of an entry in metres per 100 pixels of scale bar.
+double metres(const mapviewer::ScaleEntry& entry) {
+    return entry.unit == 2 ? entry.scaleValue * 1000.0 : entry.scaleValue;
+}
+
+}  // namespace
+
+MapViewerSessionStandIn::MapViewerSessionStandIn(EngineCore& core)
+    : ServiceStandIn(core, "mapviewer::Session") {}
+
+MapViewerSessionStandIn::RequestId MapViewerSessionStandIn::createSession(
+    const std::string& windowName, Ticket ticket) {
+    return request(
+        "CreateSession", {windowName}, ticket,
+        [this] {
+            if (++m_lastHandle == 0) ++m_lastHandle;
+            const uint8_t handle = m_lastHandle;
+            return Reply([handle](Listener& l, Ticket t) { l.onCreateSession(t, handle); });
+        },
+        [](Listener& l, Ticket t) { l.onCreateSessionNotProcessed(t); });
+}
+
+MapViewerControlStandIn::MapViewerControlStandIn(EngineCore& core)
+    : ServiceStandIn(core, "mapviewer::MapViewerControl") {}
+
+const MapViewerControlStandIn::ScaleList& MapViewerControlStandIn::scaleList() {
+    static const ScaleList list = [] {
+        const struct {
+            uint16_t value;
+            int32_t unit;
+        } entries[] = {{25, 1}, {50, 1}, {100, 1}, {200, 1}, {500, 1}, {1, 2},
+                       {2, 2},  {5, 2},  {10, 2},  {20, 2},  {50, 2},  {100, 2}};
+        ScaleList scales;
+        for (const auto& e : entries) {
+            mapviewer::ScaleEntry entry;
+            entry.scaleId = static_cast<uint16_t>(scales.size());
+            entry.scaleValue = e.value;
+            entry.unit = e.unit;
+            // A 100-pixel bar on a 0.2 mm pixel.
+            entry.millimetersPerPixel = metres(entry) * 1000.0 / 100.0;
+            scales.push_back(entry);
+        }
+        return scales;
+    }();
+    return list;
+}
+
+MapViewerControlStandIn::View* MapViewerControlStandIn::find(SessionHandle session,
+                                                             InstanceHandle instance) {
+    const auto it = m_views.find(instance);
+    if (it == m_views.end() || it->second.session != session) return nullptr;
+    return &it->second;
+}
+
+void MapViewerControlStandIn::reportCamera(Listener& listener, SessionHandle session,
+                                           InstanceHandle instance, const View& view) {
+    mapviewer::MapValues values;
+    const mapviewer::ScaleEntry& scale = scaleList()[view.scaleId];
+    values.ScaleId = static_cast<uint8_t>(view.scaleId);
+    values.ScaleValue = scale.scaleValue;
+    values.MetersPerPixel = metres(scale) / 100.0;
+    values.Tilt = view.tilt;
+    values.Orientation = view.orientation;
+    values.Position.latitude = kCentreLatitude;
+    values.Position.longitude = kCentreLongitude;
+    values.Geometry = view.size;
+    values.PivotPoint.X = view.pivotX;
+    values.PivotPoint.Y = view.pivotY;
+    listener.onMapInstanceStateExtended(session, instance, values, values);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::viewRequest(
+    const char* operation, std::vector<std::string> arguments, SessionHandle session,
+    InstanceHandle instance, Ticket ticket, std::function<void(View&)> change, Reply done,
+    Reply failed, Reply notProcessed, bool cameraMoved) {
+    arguments.insert(arguments.begin(), {std::to_string(session), std::to_string(instance)});
+    return request(
+        operation, std::move(arguments), ticket,
+        [this, session, instance, change, done, failed, cameraMoved] {
+            View* view = find(session, instance);
+            if (view == nullptr) return failed;
+            if (change) change(*view);
+            if (!cameraMoved) return done;
+            const View state = *view;
+            return Reply([done, session, instance, state](Listener& l, Ticket t) {
+                if (done) done(l, t);
+                reportCamera(l, session, instance, state);
+            });
+        },
+        std::move(notProcessed));
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createMapViewInstance(
+    SessionHandle session, const ViewPosition& position, const ViewSize& size, int32_t mapViewId,
+    Ticket ticket) {
+    return request(
+        "CreateMapViewInstance",
+        {std::to_string(session), std::to_string(position.x), std::to_string(position.y),
+         std::to_string(size.width), std::to_string(size.height), std::to_string(mapViewId)},
+        ticket,
+        [this, session, position, size, mapViewId] {
+            if (session == 0 || m_views.size() >= 255) {
+                return Reply([](Listener& l, Ticket t) { l.onCreateMapViewInstanceError(t); });
+            }
+            InstanceHandle handle = m_lastInstance;
+            do {
+                handle = static_cast<InstanceHandle>(handle == 255 ? 1 : handle + 1);
+            } while (m_views.count(handle) != 0);
+            m_lastInstance = handle;
+            View& view = m_views[handle];
+            view.session = session;
+            view.mapViewId = mapViewId;
+            view.position = position;
+            view.size = size;
+            view.visibility = mapviewer::VISIBILITY_FIRST_FRAME;
+            return Reply([session, handle](Listener& l, Ticket t) {
+                l.onCreateMapViewInstance(t, handle);
+                l.onMapViewVisibilityChanged(session, handle, mapviewer::VISIBILITY_FIRST_FRAME);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onCreateMapViewInstanceNotProcessed(t); });
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::getScaleList(SessionHandle session,
+                                                                         InstanceHandle instance,
+                                                                         Ticket ticket) {
+    return viewRequest(
+        "GetScaleList", {}, session, instance, ticket, nullptr,
+        [](Listener& l, Ticket t) { l.onGetScaleList(t, scaleList()); },
+        [](Listener& l, Ticket t) { l.onGetScaleListError(t); },
+        [](Listener& l, Ticket t) { l.onGetScaleListNotProcessed(t); }, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewScale(SessionHandle session,
+                                                                            InstanceHandle instance,
+                                                                            uint16_t scaleId,
+                                                                            Ticket ticket) {
+    return request(
+        "SetMapViewScale", {std::to_string(session), std::to_string(instance), std::to_string(scaleId)},
+        ticket,
+        [this, session, instance, scaleId] {
+            View* view = find(session, instance);
+            if (view == nullptr || scaleId >= scaleList().size()) {
+                return Reply([](Listener& l, Ticket t) { l.onSetMapViewScaleError(t); });
+            }
+            view->scaleId = scaleId;
+            const View state = *view;
+            return Reply([session, instance, state](Listener& l, Ticket t) {
+                l.onSetMapViewScale(t);
+                l.onScaleChanged(session, instance, state.scaleId);
+                reportCamera(l, session, instance, state);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onSetMapViewScaleNotProcessed(t); });
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setFollowCarMode(SessionHandle session,
+                                                                             InstanceHandle instance,
+                                                                             uint8_t on,
+                                                                             Ticket ticket) {
+    return viewRequest("SetFollowCarMode", {std::to_string(on)}, session, instance, ticket,
+                       [on](View& v) { v.followCar = on != 0; }, nullptr, nullptr, nullptr,
+                       false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraHeadingMode(
+    SessionHandle session, InstanceHandle instance, int32_t mode, Ticket ticket) {
+    return viewRequest("SetCameraHeadingMode", {std::to_string(mode)}, session, instance, ticket,
+                       nullptr, nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraHeadingTrackUp(
+    SessionHandle session, InstanceHandle instance, Ticket ticket) {
+    return viewRequest(
+        "SetCameraHeadingTrackUp", {}, session, instance, ticket,
+        [](View& v) { v.orientation = kVehicleHeading; },
+        [](Listener& l, Ticket t) { l.onSetCameraHeadingTrackUp(t); },
+        [](Listener& l, Ticket t) { l.onSetCameraHeadingTrackUpError(t); },
+        [](Listener& l, Ticket t) { l.onSetCameraHeadingTrackUpNotProcessed(t); }, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraHeadingToTarget(
+    SessionHandle session, InstanceHandle instance, const GeoPosition& target, Ticket ticket) {
+    return viewRequest(
+        "SetCameraHeadingToTarget", {text(target.latitude), text(target.longitude)}, session,
+        instance, ticket, [](View& v) { v.orientation = 0; },
+        [](Listener& l, Ticket t) { l.onSetCameraHeadingToTarget(t); },
+        [](Listener& l, Ticket t) { l.onSetCameraHeadingToTargetError(t); },
+        [](Listener& l, Ticket t) { l.onSetCameraHeadingToTargetNotProcessed(t); }, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewRotation(
+    SessionHandle session, InstanceHandle instance, double rotation, double angle, Ticket ticket) {
+    return viewRequest(
+        "SetMapViewRotation", {text(rotation), text(angle)}, session, instance, ticket,
+        [rotation](View& v) {
+            const double turned = std::fmod(rotation, 360.0);
+            v.orientation = turned < 0 ? turned + 360.0 : turned;
+        },
+        [](Listener& l, Ticket t) { l.onSetMapViewRotation(t); },
+        [](Listener& l, Ticket t) { l.onSetMapViewRotationError(t); },
+        [](Listener& l, Ticket t) { l.onSetMapViewRotationNotProcessed(t); }, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraPivot(SessionHandle session,
+                                                                           InstanceHandle instance,
+                                                                           double x, double y,
+                                                                           double z,
+                                                                           Ticket ticket) {
+    return viewRequest("SetCameraPivot", {text(x), text(y), text(z)}, session, instance, ticket,
+                       [x, y](View& v) {
+                           v.pivotX = x;
+                           v.pivotY = y;
+                       },
+                       nullptr, nullptr, nullptr, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraTiltAngle(
+    SessionHandle session, InstanceHandle instance, double degrees, Ticket ticket) {
+    return viewRequest("SetCameraTiltAngle", {text(degrees)}, session, instance, ticket,
+                       [degrees](View& v) { v.tilt = std::max(0.0, std::min(90.0, degrees)); },
+                       nullptr, nullptr, nullptr, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewSettingList(
+    SessionHandle session, InstanceHandle instance, const SettingList& settings, Ticket ticket) {
+    return viewRequest("SetMapViewSettingList", {std::to_string(settings.size())}, session,
+                       instance, ticket,
+                       [settings](View& v) {
+                           for (const auto& entry : settings) v.settings[entry.first] = entry.second;
+                       },
+                       nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setGeometry(
+    SessionHandle session, InstanceHandle instance, const ViewPosition& position,
+    const ViewSize& size, uint64_t options, Ticket ticket) {
+    return viewRequest("SetGeometry",
+                       {std::to_string(position.x), std::to_string(position.y),
+                        std::to_string(size.width), std::to_string(size.height),
+                        std::to_string(options)},
+                       session, instance, ticket,
+                       [position, size](View& v) {
+                           v.position = position;
+                           v.size = size;
+                       },
+                       nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewVisibilityMode(
+    SessionHandle session, InstanceHandle instance, uint16_t visibilityMode, Ticket ticket) {
+    return request(
+        "SetMapViewVisibilityMode",
+        {std::to_string(session), std::to_string(instance), std::to_string(visibilityMode)},
+        ticket,
+        [this, session, instance, visibilityMode] {
+            View* view = find(session, instance);
+            if (view == nullptr || (visibilityMode != mapviewer::VISIBILITY_VISIBLE &&
+                                    visibilityMode != mapviewer::VISIBILITY_INVISIBLE &&
+                                    visibilityMode != mapviewer::VISIBILITY_FIRST_FRAME)) {
+                return Reply([](Listener& l, Ticket t) { l.onSetMapViewVisibilityModeError(t); });
+            }
+            // A view asked for its first frame again draws it and stays as it was.
+            const uint16_t reported = visibilityMode;
+            const bool changed = view->visibility != reported;
+            if (reported != mapviewer::VISIBILITY_FIRST_FRAME) view->visibility = reported;
+            return Reply([session, instance, reported, changed](Listener& l, Ticket t) {
+                l.onSetMapViewVisibilityMode(t);
+                if (changed) l.onMapViewVisibilityChanged(session, instance, reported);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onSetMapViewVisibilityModeNotProcessed(t); });
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,112 @@
+#pragma once
+
+// Stand-ins of the engine's map-viewer session and control. Sessions get handles 1, 2, ...;
+// a view created in a session gets an instance handle of its own and reports its first frame
+// (FIRST_FRAME) right after it exists. A view then answers its state as it changes: the
+// visibility asked for (VISIBLE, INVISIBLE) is reported once it differs, a new scale is
+// reported with onScaleChanged, and every change of scale, orientation, tilt or pivot with
+// onMapInstanceStateExtended. The scale list is the same for every view: 25 m to 100 km.
+
+#include "ServiceStandIn.h"
+#include "pellium/mapviewer/MapViewerControl.h"
+#include "pellium/mapviewer/Session.h"
+
+#include <cstdint>
+#include <map>
+
+namespace qz::platform {
+
+class MapViewerSessionStandIn final
+    : public ServiceStandIn<sdk::com::quellor::pellium::mapviewer::Session> {
+public:
+    explicit MapViewerSessionStandIn(EngineCore& core);
+    RequestId createSession(const std::string& windowName, Ticket ticket) override;
+
+private:
+    // Engine thread only.
+    uint8_t m_lastHandle = 0;
+};
+
+class MapViewerControlStandIn final
+    : public ServiceStandIn<sdk::com::quellor::pellium::mapviewer::MapViewerControl> {
+public:
+    using SessionHandle = sdk::com::quellor::pellium::mapviewer::SessionHandle;
+    using InstanceHandle = sdk::com::quellor::pellium::mapviewer::InstanceHandle;
+    using ViewPosition = sdk::com::quellor::pellium::mapviewer::ViewPosition;
+    using ViewSize = sdk::com::quellor::pellium::mapviewer::ViewSize;
+    using GeoPosition = sdk::com::quellor::pellium::mapviewer::GeoPosition;
+    using SettingList = sdk::com::quellor::pellium::mapviewer::SettingList;
+    using ScaleList = sdk::com::quellor::pellium::mapviewer::ScaleList;
+
+    // Where every view looks at first, and the heading of the stand-in's vehicle (degrees).
+    static constexpr double kCentreLatitude = 48.137154;
+    static constexpr double kCentreLongitude = 11.576124;
+    static constexpr double kVehicleHeading = 45.0;
+    // The scale of a new view.
+    static constexpr uint16_t kStartScaleId = 5;
+
+    explicit MapViewerControlStandIn(EngineCore& core);
+
+    static const ScaleList& scaleList();
+
+    // Journal arguments: handles and the values asked for.
+    RequestId createMapViewInstance(SessionHandle session, const ViewPosition& position,
+                                    const ViewSize& size, int32_t mapViewId,
+                                    Ticket ticket) override;
+    RequestId getScaleList(SessionHandle session, InstanceHandle instance, Ticket ticket) override;
+    RequestId setMapViewScale(SessionHandle session, InstanceHandle instance, uint16_t scaleId,
+                              Ticket ticket) override;
+    RequestId setFollowCarMode(SessionHandle session, InstanceHandle instance, uint8_t on,
+                               Ticket ticket) override;
+    RequestId setCameraHeadingMode(SessionHandle session, InstanceHandle instance, int32_t mode,
+                                   Ticket ticket) override;
+    RequestId setCameraHeadingTrackUp(SessionHandle session, InstanceHandle instance,
+                                      Ticket ticket) override;
+    RequestId setCameraHeadingToTarget(SessionHandle session, InstanceHandle instance,
+                                       const GeoPosition& target, Ticket ticket) override;
+    RequestId setMapViewRotation(SessionHandle session, InstanceHandle instance, double rotation,
+                                 double angle, Ticket ticket) override;
+    RequestId setCameraPivot(SessionHandle session, InstanceHandle instance, double x, double y,
+                             double z, Ticket ticket) override;
+    RequestId setCameraTiltAngle(SessionHandle session, InstanceHandle instance, double degrees,
+                                 Ticket ticket) override;
+    RequestId setMapViewSettingList(SessionHandle session, InstanceHandle instance,
+                                    const SettingList& settings, Ticket ticket) override;
+    RequestId setGeometry(SessionHandle session, InstanceHandle instance,
+                          const ViewPosition& position, const ViewSize& size, uint64_t options,
+                          Ticket ticket) override;
+    RequestId setMapViewVisibilityMode(SessionHandle session, InstanceHandle instance,
+                                       uint16_t visibilityMode, Ticket ticket) override;
+
+private:
+    struct View {
+        SessionHandle session = 0;
+        int32_t mapViewId = 0;
+        ViewPosition position;
+        ViewSize size;
+        uint16_t visibility = 0;
+        uint16_t scaleId = kStartScaleId;
+        bool followCar = false;
+        double orientation = 0;
+        double tilt = 90;
+        double pivotX = 0.5;
+        double pivotY = 0.5;
+        SettingList settings;
+    };
+
+    // Engine thread only.
+    View* find(SessionHandle session, InstanceHandle instance);
+    // A request on one view: `change` alters it; the answer is `done`, or `failed` without the
+    // view. With `cameraMoved` the view's camera is reported afterwards.
+    RequestId viewRequest(const char* operation, std::vector<std::string> arguments,
+                          SessionHandle session, InstanceHandle instance, Ticket ticket,
+                          std::function<void(View&)> change, Reply done, Reply failed,
+                          Reply notProcessed, bool cameraMoved);
+    static void reportCamera(Listener& listener, SessionHandle session, InstanceHandle instance,
+                             const View& view);
+
+    std::map<InstanceHandle, View> m_views;
+    InstanceHandle m_lastInstance = 0;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,157 @@
+// The stand-in engine's map viewer: sessions, views that report their first frame, and a view
+// that answers its state as it changes: visibility, scale and camera; requests for views that
+// do not exist are answered with an error.
+
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace mapviewer = pellium::mapviewer;
+using pellium::Ticket;
+
+// Writes each answer and state report as a line; pulls on the engine thread.
+class ViewRecorder : public mapviewer::MapViewerControl::IListener,
+                     public mapviewer::Session::IListener {
+public:
+    void onCreateSession(Ticket, mapviewer::SessionHandle s) override {
+        add("session " + std::to_string(s));
+    }
+    void onCreateMapViewInstance(Ticket, mapviewer::InstanceHandle i) override {
+        add("instance " + std::to_string(i));
+    }
+    void onCreateMapViewInstanceError(Ticket) override { add("instance error"); }
+    void onGetScaleList(Ticket, const mapviewer::ScaleList& scales) override {
+        add("scales " + std::to_string(scales.size()) + " last " +
+            std::to_string(scales.back().scaleValue) + "/" + std::to_string(scales.back().unit));
+    }
+    void onSetMapViewScale(Ticket) override { add("scale set"); }
+    void onSetMapViewScaleError(Ticket) override { add("scale error"); }
+    void onSetMapViewVisibilityMode(Ticket) override { add("visibility set"); }
+    void onSetCameraHeadingTrackUp(Ticket) override { add("track up"); }
+    void onMapViewVisibilityChanged(mapviewer::SessionHandle, mapviewer::InstanceHandle,
+                                    uint16_t mode) override {
+        char text[32];
+        std::snprintf(text, sizeof text, "visibility %#x", mode);
+        add(text);
+    }
+    void onScaleChanged(mapviewer::SessionHandle, mapviewer::InstanceHandle, uint16_t id) override {
+        add("scale changed " + std::to_string(id));
+    }
+    void onMapInstanceStateExtended(mapviewer::SessionHandle, mapviewer::InstanceHandle,
+                                    const mapviewer::MapValues& final,
+                                    const mapviewer::MapValues& current) override {
+        char text[96];
+        std::snprintf(text, sizeof text, "camera scale %u orientation %g tilt %g", final.ScaleId,
+                      current.Orientation, final.Tilt);
+        add(text);
+    }
+    void onEventsPending(mapviewer::MapViewerControl* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    void onEventsPending(mapviewer::Session* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+
+    // The lines after the first `from`, once `count` more have arrived.
+    std::vector<std::string> after(std::size_t from, std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20),
+                           [&] { return m_events.size() >= from + count; });
+        return std::vector<std::string>(
+            m_events.begin() + static_cast<long>(std::min(from, m_events.size())), m_events.end());
+    }
+
+private:
+    void add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+};
+
+class MapViewerStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        control::setAvailability<mapviewer::MapViewerControl>(control::Availability::AVAILABLE);
+        control::setAvailability<mapviewer::Session>(control::Availability::AVAILABLE);
+        m_client = qz_sdk_createPelliumClient();
+        m_control = m_client->getMapViewerControl();
+        m_session = m_client->getMapViewerSession();
+        ASSERT_TRUE(m_control->addListener(&m_recorder));
+        ASSERT_TRUE(m_session->addListener(&m_recorder));
+    }
+    void TearDown() override {
+        m_control->removeListener(&m_recorder);
+        m_session->removeListener(&m_recorder);
+        m_client->release();
+        control::reset();
+    }
+    std::vector<std::string> next(std::size_t count) {
+        auto events = m_recorder.after(m_seen, count);
+        m_seen += events.size();
+        return events;
+    }
+
+    qz::sdk::PelliumClient* m_client = nullptr;
+    mapviewer::MapViewerControl* m_control = nullptr;
+    mapviewer::Session* m_session = nullptr;
+    ViewRecorder m_recorder;
+    std::size_t m_seen = 0;
+};
+
+TEST_F(MapViewerStandInTest, AViewReportsItsFirstFrameThenAnswersItsVisibilityScaleAndCamera) {
+    m_session->createSession("MapWindow", nullptr);
+    m_session->createSession("MiniWindow", nullptr);
+    ASSERT_EQ(next(2), (std::vector<std::string>{"session 1", "session 2"}));
+    m_control->createMapViewInstance(1, {0, 0}, {800, 480}, 0, nullptr);
+    ASSERT_EQ(next(2), (std::vector<std::string>{"instance 1", "visibility 0x8200"}));
+    m_control->getScaleList(1, 1, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"scales 12 last 100/2"}));
+
+    // Visible once; asked again, the view has nothing new to report.
+    m_control->setMapViewVisibilityMode(1, 1, mapviewer::VISIBILITY_VISIBLE, nullptr);
+    m_control->setMapViewVisibilityMode(1, 1, mapviewer::VISIBILITY_VISIBLE, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"visibility set", "visibility 0x8fff",
+                                                 "visibility set"}));
+    m_control->setMapViewScale(1, 1, 7, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"scale set", "scale changed 7",
+                                                 "camera scale 7 orientation 0 tilt 90"}));
+    m_control->setCameraHeadingTrackUp(1, 1, nullptr);
+    EXPECT_EQ(next(2), (std::vector<std::string>{"track up", "camera scale 7 orientation 45 tilt 90"}));
+    m_control->setCameraTiltAngle(1, 1, 30.0, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"camera scale 7 orientation 45 tilt 30"}));
+}
+
+TEST_F(MapViewerStandInTest, RequestsForViewsThatDoNotExistAreRefused) {
+    m_control->createMapViewInstance(0, {0, 0}, {800, 480}, 0, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"instance error"}));
+    // Instance 1 of session 3 was never created; a scale beyond the list neither exists.
+    m_control->setMapViewScale(3, 1, 2, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"scale error"}));
+    m_control->createMapViewInstance(3, {0, 0}, {800, 480}, 0, nullptr);
+    ASSERT_EQ(next(2), (std::vector<std::string>{"instance 1", "visibility 0x8200"}));
+    m_control->setMapViewScale(3, 1, 12, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"scale error"}));
+}
+
+}  // namespace
