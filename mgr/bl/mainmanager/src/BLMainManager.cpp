@@ -31,6 +31,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
+                           &m_routeController),
       m_slots(controllerSlots(binder)) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -53,6 +55,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
                                          RouteControllerProxy>(
         "Routing", binder, &m_routeController, &m_routeController, true));
+    // Guidance: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::Guidance, GuidanceControllerProxy>(
+        "Guidance", binder, &m_guidanceController, true));
     return slots;
 }
 
@@ -114,6 +119,7 @@ void BLMainManager::registerLifecycleClients() {
     if (m_persistence) {
         m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
         m_routeController.setProviderPtr(m_persistence, getAgent());
+        m_guidanceController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller reports the map database's status, which lets the lifecycle
     // load the engine. Until it is built in, the database counts as checked and usable.
@@ -134,6 +140,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         // subscription and the client would keep each other alive.
         m_destinationMemoryController.setProviderPtr(nullptr);
         m_routeController.setProviderPtr(nullptr);
+        m_guidanceController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

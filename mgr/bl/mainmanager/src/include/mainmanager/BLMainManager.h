@@ -15,6 +15,7 @@
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
 #include "destinationmemory/BLDestinationMemoryController.h"
+#include "guidance/BLGuidanceController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -22,6 +23,7 @@
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
+#include "mainmanager/GuidanceControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
@@ -148,6 +150,8 @@ private:
     dm::BLDestinationMemoryController m_destinationMemoryController;
     pos::BLPositionController m_positionController;
     route::BLRouteController m_routeController;
+    // Guides the route controller's routes: after it.
+    guidance::BLGuidanceController m_guidanceController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
