@@ -238,6 +238,28 @@ void BLGuidanceController::stopNavi(Call<stopNaviRecord> call) {
     answer(call);
 }
 
+void BLGuidanceController::IsUpdateGuidedRoute(Call<IsUpdateGuidedRouteRecord> call) {
+    const auto& argument = call->m_Argument;
+    if (argument.guidedRouteChangeMode == GuidanceInfos::GuidedRouteChangeMode::WITH_UPDATE_GUIDED_ROUTE &&
+        isGuidanceActive() && m_guidedRoute &&
+        m_guidedRoute->getRouteHandle() == argument.routeHandle) {
+        if (m_guidanceControl != nullptr) {
+            m_guidanceControl->startGuidance(m_sessionHandle, argument.routeHandle,
+                                             {pellium::guidance::START_OPTION_UPDATE_GUIDED_ROUTE},
+                                             nullptr);
+        } else {
+            m_logContext.error("m_guidanceControl is empty!");
+        }
+    }
+    answer(call);
+}
+
+void BLGuidanceController::RequestGuidanceRouteRecorveryStatus(
+    Call<RequestGuidanceRouteRecorveryStatusRecord> call) {
+    setAttributeGuidanceRouteRecorvery({m_guidanceSettings.isGuidanceActive});
+    answer(call);
+}
+
 // -- Arrival --------------------------------------------------------------------------------
 
 void BLGuidanceController::SetDistanceToDestinationDisplay(

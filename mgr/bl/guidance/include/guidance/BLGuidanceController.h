@@ -97,6 +97,10 @@ public:
     void StopGuidance(Call<StopGuidanceRecord> call) override;
     void SetRerouteOption(Call<SetRerouteOptionRecord> call) override;
     void stopNavi(Call<stopNaviRecord> call) override;
+    void IsUpdateGuidedRoute(Call<IsUpdateGuidedRouteRecord> call) override;
+    // Whether guidance ran when the settings were last stored.
+    void RequestGuidanceRouteRecorveryStatus(
+        Call<RequestGuidanceRouteRecorveryStatusRecord> call) override;
     // Settings.
     void UpdateGuidanceSettings(Call<UpdateGuidanceSettingsRecord> call) override;
     void UpdateGuidanceExtensionSettings(Call<UpdateGuidanceExtensionSettingsRecord> call) override;

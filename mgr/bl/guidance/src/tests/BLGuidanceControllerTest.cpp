@@ -114,6 +114,7 @@ protected:
             m_guidance->signInArrivalInfos(m_arrival.registration());
             m_guidance->signInFinalDestinationReached(m_final.registration());
             m_guidance->signInGuidanceSettingsChanged(m_settings.registration());
+            m_guidance->signInGuidanceRouteRecorvery(m_recovery.registration());
             m_guidance->registerGuidanceCtrlClient(&m_observer);
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
@@ -232,6 +233,7 @@ protected:
     Probe<Guidance::ArrivalInfosRecord> m_arrival;
     Probe<Guidance::FinalDestinationReachedRecord> m_final;
     Probe<Guidance::GuidanceSettingsChangedRecord> m_settings;
+    Probe<Guidance::GuidanceRouteRecorveryRecord> m_recovery;
     Probe<Routing::RouteCalculationStatusRecord> m_routeStatus;
     Client m_observer;
     std::vector<std::shared_ptr<void>> m_records;
@@ -317,6 +319,22 @@ TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuve
         return active() && m_guidance->settings().isGuidanceActive &&
                !m_next.values().back().nextManeuverInfos.turnToStreets.empty();
     }));
+    // The guided route updated in place: the same handle only.
+    for (std::uint8_t handle : {std::uint8_t(9), std::uint8_t(1)}) {
+        const int updated = call<Guidance, Guidance::IsUpdateGuidedRouteRecord>(
+            *m_guidance, &Guidance::IsUpdateGuidedRoute,
+            [handle](Guidance::IsUpdateGuidedRouteRecord& r) { r.m_Argument.routeHandle = handle; });
+        EXPECT_EQ(RESULT, updated);
+    }
+    ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", 2,
+                                     std::chrono::milliseconds(20000)));
+    EXPECT_EQ(control::calls("guidance::Guidance").back().arguments,
+              (std::vector<std::string>{"0", "1", "36865", "null"}));
+    // Guidance was running when the settings were last stored.
+    const int recovery = call<Guidance, Guidance::RequestGuidanceRouteRecorveryStatusRecord>(
+        *m_guidance, &Guidance::RequestGuidanceRouteRecorveryStatus);
+    EXPECT_EQ(RESULT, recovery);
+    onMain([this] { EXPECT_TRUE(m_recovery.values().back().guidanceActive); });
     // Answered by the engine's reply.
     const int pending = call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
     EXPECT_EQ(-1, pending);
