@@ -38,6 +38,15 @@
                                             free and linked again, split screen; each attribute's
                                             new value as the view publishes it; --show only shows
                                             the view and prints its representation and scale
+    hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop]
+                                            a route through the stops, then guidance on it: the
+                                            next maneuver with its lanes and the arrival as the
+                                            drive goes on, the waypoint and the destination
+                                            reached; --stop stops guidance at the first maneuver
+                                            and sees the next maneuver cleared
+    hmi_client.py --port 22529 guidance-settings [--eta on|off]
+                                            the guidance settings' isETA; --eta changes it and
+                                            applies the change (Lifecycle ApplySettings)
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -62,6 +71,7 @@ POI = "com.quellor.navigation.POI"
 EVCS = "com.quellor.navigation.EvCsPPoi"
 SPEECH = "com.quellor.navigation.Speech"
 MAP = "com.quellor.navigation.Map"
+GUIDANCE = "com.quellor.navigation.Guidance"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -543,6 +553,101 @@ async def map_view(client, show):
     screen = await client.signal(MAP + ".MapScreenModeChange",
                                  lambda m: m.get("args", {}).get("MapScreenMode") == "DOUBLE")
     print("MapScreenModeChange:", screen["args"]["MapScreenMode"], flush=True)
+def lanes_text(lanes):
+    """The lanes left to right: R recommended, - not."""
+    return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
+
+
+async def guide(client, via, destination, stop):
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
+                   "FinalDestinationReached"):
+        await client.register(COMPONENT, GUIDANCE + "." + signal, False)
+    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
+    stops.append(tour_stop("destination", destination[0], destination[1]))
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    if calculation_status(final) != "COMPLETED":
+        raise Failure("the route was not calculated: %s" % calculation_status(final))
+    print("RouteCalculationStatus: COMPLETED", flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+    print("guidance active: true", flush=True)
+
+    names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
+                                          "FinalDestinationReached", "GuidanceActive")]
+    shown_street, shown_distance = None, None
+    lanes = ""
+    while True:
+        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names)
+        name = message["signal"].rpartition(".")[2]
+        args = message.get("args", {})
+        if name == "LaneInfos":
+            lanes = lanes_text(args.get("laneInfos", {}).get("LaneInfos", []))
+        elif name == "NextManeuverInfos":
+            info = args.get("nextManeuverInfos", {})
+            street = info.get("turnToStreets", "")
+            if street and street != shown_street:
+                shown_street = street
+                symbol = info.get("nextManeuverSymbolInfo", {})
+                exit_text = " exit %d" % symbol["roundaboutExitNumber"] \
+                    if symbol.get("roundaboutExitNumberValid") else ""
+                print("next maneuver: %s %s%s in %d m (%d s)%s" % (
+                    symbol.get("symbolIndex"), street, exit_text, info.get("distanceManeuver", 0),
+                    info.get("traveTimeToManeuver", 0),
+                    " lanes " + lanes_text(info.get("LaneInfos", {}).get("LaneInfos", []))
+                    if info.get("LaneInfos", {}).get("LaneInfos") else ""), flush=True)
+                if stop:
+                    stop = False
+                    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+                    print("guidance stopped", flush=True)
+            elif not street and shown_street:
+                print("next maneuver: none", flush=True)
+                shown_street = ""
+        elif name == "ArrivalInfos":
+            entries = args.get("arrivalInfos", {}).get("arrivalInfos", [])
+            if entries:
+                last = entries[-1]
+                metres = last.get("distanceToDest", 0)
+                # One line per few kilometres.
+                if shown_distance is None or shown_distance - metres >= 4000:
+                    shown_distance = metres
+                    print("arrival: %d m (%s), %d s (%s)" % (
+                        metres, last.get("distanceToDestination"), last.get("timeToDest", 0),
+                        last.get("timeToDestination")), flush=True)
+            elif shown_distance is not None:
+                print("arrival: none", flush=True)
+                shown_distance = None
+        elif name == "FinalDestinationReached":
+            if args.get("isFinalDestinationReached"):
+                print("destination reached", flush=True)
+        elif name == "GuidanceActive" and args.get("isGuidanceActive") is False:
+            print("guidance active: false", flush=True)
+            break
+    # Nothing of the drive stays on show.
+    if shown_street:
+        raise Failure("the next maneuver outlived guidance: %s" % shown_street)
+
+
+async def guidance_settings(client, eta):
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceSettingsChanged", True)
+    current = await client.signal(GUIDANCE + ".GuidanceSettingsChanged")
+    settings = current.get("args", {}).get("guidanceSettings", {})
+    print("isETA: %s" % str(settings.get("isETA")).lower(), flush=True)
+    if eta is None:
+        return
+    wanted = eta == "on"
+    settings["isETA"] = wanted
+    await client.request(COMPONENT, GUIDANCE + ".UpdateGuidanceSettings",
+                         {"guidanceSettings": settings})
+    await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+    await client.signal(GUIDANCE + ".GuidanceSettingsChanged",
+                        lambda m: m.get("args", {}).get("guidanceSettings", {}).get("isETA")
+                        is wanted)
+    print("isETA: %s" % str(wanted).lower(), flush=True)
 
 
 async def run(options):
@@ -575,6 +680,10 @@ async def run(options):
             await speak(client, options.count)
         elif options.command == "map":
             await map_view(client, options.show)
+        elif options.command == "guide":
+            await guide(client, options.via, options.to, options.stop)
+        elif options.command == "guidance-settings":
+            await guidance_settings(client, options.eta)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -619,6 +728,14 @@ def main():
     view = sub.add_parser("map")
     view.add_argument("--show", action="store_true",
                       help="only show the main view and print its representation and scale")
+    guiding = sub.add_parser("guide")
+    guiding.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
+                         metavar=("LATITUDE", "LONGITUDE"))
+    guiding.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
+                         metavar=("LATITUDE", "LONGITUDE"))
+    guiding.add_argument("--stop", action="store_true")
+    guidance_options = sub.add_parser("guidance-settings")
+    guidance_options.add_argument("--eta", choices=("on", "off"))
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

@@ -1,14 +1,49 @@
 #pragma once
 
 // What the stand-in services of one engine client share: the engine thread, the request
-// numbers and whether the engine runs.
+// numbers, whether the engine runs, the calculated routes (for guidance to drive along) and
+// where the simulated vehicle is on the guided route.
 
 #include "EngineThread.h"
 #include "pellium/Types.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
 
 namespace qz::platform {
+
+// A calculated route as guidance drives it: its segments in driving order, each ending at a
+// maneuver; a segment that ends a leg ends at a waypoint (the last one at the destination).
+struct RoutePlan {
+    struct Segment {
+        uint32_t lengthCm = 0;
+        uint32_t seconds = 0;
+        bool endsLeg = false;
+    };
+    uint32_t uid = 0;
+    std::vector<Segment> segments;
+
+    uint32_t lengthCm() const {
+        uint32_t total = 0;
+        for (const Segment& s : segments) total += s.lengthCm;
+        return total;
+    }
+    uint32_t seconds() const {
+        uint32_t total = 0;
+        for (const Segment& s : segments) total += s.seconds;
+        return total;
+    }
+};
+
+// Where the simulated vehicle is: the guided route and its distance to the route's end.
+struct DrivePosition {
+    uint8_t route = 0;
+    uint32_t uid = 0;
+    uint32_t distanceToEndCm = 0;
+};
 
 class EngineCore {
 public:
@@ -27,7 +62,26 @@ public:
     bool started() const { return m_started.load(); }
     void setStarted(bool started) { m_started.store(started); }
 
+    // Engine thread only: the routes by handle, written by the route calculation.
+    std::map<uint8_t, RoutePlan>& routePlans() { return m_routePlans; }
+    // Engine thread only: the road book follows the drive of the guidance.
+    std::function<void(const DrivePosition&)>& driveObserver() { return m_driveObserver; }
+    const DrivePosition& drivePosition() const { return m_drivePosition; }
+    void setDrivePosition(const DrivePosition& position) {
+        m_drivePosition = position;
+        if (m_driveObserver) m_driveObserver(position);
+    }
+
+    // How many times faster than real time the simulated vehicle drives ("--pellium.demo_speed"
+    // among the client's start arguments).
+    double demoSpeed() const { return m_demoSpeed.load(); }
+    void setDemoSpeed(double speed) { m_demoSpeed.store(speed); }
+
 private:
+    std::map<uint8_t, RoutePlan> m_routePlans;
+    std::function<void(const DrivePosition&)> m_driveObserver;
+    DrivePosition m_drivePosition;
+    std::atomic<double> m_demoSpeed{10.0};
     std::atomic<sdk::com::quellor::pellium::RequestId> m_lastRequest{0};
     std::atomic<bool> m_started{false};
     EngineThread m_thread;

@@ -1,15 +1,22 @@
 // The guidance services.
 
-#include "ServiceStandIn.h"
+#include "GuidanceStandIn.h"
 
 namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::guidance::Guidance> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::guidance::GuidanceExported> makePlainService(
     EngineCore&, const char*);
 template MadeService<pellium::guidanceviewer::GuidanceViewer> makePlainService(
     EngineCore&, const char*);
+
+MadeService<pellium::guidance::Guidance> makeGuidanceStandIn(EngineCore& core) {
+    return makeStandIn<pellium::guidance::Guidance, GuidanceStandIn>(core);
+}
+
+MadeService<pellium::roadbook::Roadbook> makeRoadbookStandIn(EngineCore& core) {
+    return makeStandIn<pellium::roadbook::Roadbook, RoadbookStandIn>(core);
+}
 
 }  // namespace qz::platform

@@ -2,6 +2,7 @@
 
 #include "platformcontrol/StandInHooks.h"
 
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -37,9 +38,9 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_locationInput(plain<pellium::addr::LocationInput>("addr::LocationInput")),
       m_location(plain<pellium::location::Location>("location::Location")),
       m_routing(own(makeRoutingStandIn(m_core))),
-      m_guidance(plain<pellium::guidance::Guidance>("guidance::Guidance")),
+      m_guidance(own(makeGuidanceStandIn(m_core))),
       m_guidanceExported(plain<pellium::guidance::GuidanceExported>("guidance::GuidanceExported")),
-      m_roadbook(plain<pellium::roadbook::Roadbook>("roadbook::Roadbook")),
+      m_roadbook(own(makeRoadbookStandIn(m_core))),
       m_guidanceViewer(
           plain<pellium::guidanceviewer::GuidanceViewer>("guidanceviewer::GuidanceViewer")),
       m_toll(plain<pellium::toll::Toll>("toll::Toll")),
@@ -99,6 +100,16 @@ int PelliumClientStandIn::start(int argc, const char** argv) {
         return -1;
     }
     m_arguments = arguments;
+    // The simulated vehicle's speed factor for guidance, as "--pellium.demo_speed=<factor>".
+    const std::string demoSpeed = "--pellium.demo_speed=";
+    for (const std::string& argument : arguments) {
+        if (argument.compare(0, demoSpeed.size(), demoSpeed) != 0) continue;
+        char* end = nullptr;
+        const double factor = std::strtod(argument.c_str() + demoSpeed.size(), &end);
+        if (end != nullptr && *end == '\0' && factor > 0 && factor <= 100000) {
+            m_core.setDemoSpeed(factor);
+        }
+    }
     return hooks::enter(Operation::CLIENT_START, arguments, 0);
 }
 

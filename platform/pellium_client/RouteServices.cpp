@@ -1,4 +1,4 @@
-// The route, road book, toll and blocking services.
+// The route, toll and blocking services.
 
 #include "RoutingStandIn.h"
 
@@ -6,7 +6,6 @@ namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::roadbook::Roadbook> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::toll::Toll> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::blocking::Blocking> makePlainService(EngineCore&, const char*);
 

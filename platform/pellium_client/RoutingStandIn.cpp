@@ -215,6 +215,16 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         });
         return;
     }
+    RoutePlan& plan = core().routePlans()[route];
+    plan.uid = calculation;
+    plan.segments.clear();
+    for (std::size_t i = 0; i < state.segments.size(); ++i) {
+        RoutePlan::Segment segment;
+        segment.lengthCm = static_cast<uint32_t>(std::lround(state.segments[i].lengthMetres * 100));
+        segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, state.segments[i].seconds));
+        segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == state.segments.size();
+        plan.segments.push_back(segment);
+    }
     // Every road preference is met: the result names none.
     broadcastEvent([route](Listener& l) {
         l.onRouteCalculationProgressUpdate(route, 2, 100);
@@ -252,6 +262,7 @@ RoutingStandIn::RequestId RoutingStandIn::deleteRoute(SessionHandle session, Rou
             if (m_routes.erase(route) == 0) {
                 return Reply([](Listener& l, Ticket t) { l.onDeleteRouteError(t); });
             }
+            core().routePlans().erase(route);
             return Reply([](Listener& l, Ticket t) { l.onDeleteRoute(t); });
         },
         [](Listener& l, Ticket t) { l.onDeleteRouteNotProcessed(t); });

@@ -68,14 +68,15 @@ def wait_for_port(port, host_process, seconds):
     return False
 
 
-def session(host, config, client, state, commands):
-    """One run of the host: the start-up road, then each client command; their output."""
+def session(host, config, client, state, commands, host_arguments=()):
+    """One run of the host (with the extra arguments): the start-up road, then each client
+    command; their output."""
     port = free_port()
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
     output = []
     with tempfile.TemporaryFile(mode="w+") as log:
         process = subprocess.Popen(
-            [host, "--config+=" + config, "--interface.json_port=%d" % port],
+            [host, "--config+=" + config, "--interface.json_port=%d" % port] + list(host_arguments),
             stdout=log, stderr=subprocess.STDOUT, env=environment)
         try:
             if not wait_for_port(port, process, 30):

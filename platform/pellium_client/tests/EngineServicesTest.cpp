@@ -116,17 +116,17 @@ TEST_F(PelliumClientStandIn, ServesEveryServiceWithAvailabilityFollowingTheEngin
 
 // Services without requests of their own still take the control's availability.
 TEST_F(PelliumClientStandIn, ServiceWithoutRequestsFollowsForcedAvailability) {
-    using Roadbook = pellium::roadbook::Roadbook;
-    AvailabilityCounter<Roadbook> listener;
-    Roadbook* roadbook = m_client->getRoadbook();
-    ASSERT_TRUE(roadbook->addListener(&listener));
-    control::setAvailability<Roadbook>(control::Availability::AVAILABLE);
+    using Toll = pellium::toll::Toll;
+    AvailabilityCounter<Toll> listener;
+    Toll* toll = m_client->getToll();
+    ASSERT_TRUE(toll->addListener(&listener));
+    control::setAvailability<Toll>(control::Availability::AVAILABLE);
     EXPECT_TRUE(listener.waitFor(1, 1));
-    EXPECT_EQ(control::listenerCount<Roadbook>(), 1U);
-    control::setAvailability<Roadbook>(control::Availability::FOLLOW_ENGINE);
+    EXPECT_EQ(control::listenerCount<Toll>(), 1U);
+    control::setAvailability<Toll>(control::Availability::FOLLOW_ENGINE);
     EXPECT_TRUE(listener.waitFor(0, 2));
-    EXPECT_TRUE(roadbook->removeListener(&listener));
-    EXPECT_EQ(control::operations("roadbook::Roadbook"),
+    EXPECT_TRUE(toll->removeListener(&listener));
+    EXPECT_EQ(control::operations("toll::Toll"),
               (std::vector<std::string>{"addListener", "removeListener"}));
 }
 

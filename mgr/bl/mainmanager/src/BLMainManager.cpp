@@ -36,6 +36,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_evCsPPoiController(binder, &m_lifecycleController),
       m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
       m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
+      m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
+                           &m_routeController),
       m_slots(controllerSlots(binder)) {
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
@@ -76,6 +78,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Map: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::Map, MapControllerProxy>(
         "Map", binder, &m_mapController, true));
+    // Guidance: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::Guidance, GuidanceControllerProxy>(
+        "Guidance", binder, &m_guidanceController, true));
     return slots;
 }
 
@@ -138,6 +143,7 @@ void BLMainManager::registerLifecycleClients() {
         m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
         m_routeController.setProviderPtr(m_persistence, getAgent());
         m_mapController.setProviderPtr(m_persistence, getAgent());
+        m_guidanceController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller reports the map database's status, which lets the lifecycle
     // load the engine. Until it is built in, the database counts as checked and usable.
@@ -159,6 +165,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_destinationMemoryController.setProviderPtr(nullptr);
         m_routeController.setProviderPtr(nullptr);
         m_mapController.setProviderPtr(nullptr);
+        m_guidanceController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

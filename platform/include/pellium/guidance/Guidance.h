@@ -1,13 +1,135 @@
 #pragma once
 
-// The engine's route guidance. Listener protocol of pellium/BasicService.h; requests join as the
-// BL comes to use them.
+// The engine's route guidance on a calculated route. A session sets the route calculation mode
+// and starts guidance on a route handle; from then on the engine reports the guidance status,
+// the next maneuver (its handle and distance) and every waypoint it reaches, to the listeners
+// that subscribed to those notifications. The maneuvers themselves are read by index. Every
+// request returns at once; its answer (on<Op>, on<Op>Error or on<Op>NotProcessed, with the
+// caller's ticket) reaches every listener through its queue (listener protocol of
+// pellium/common/Session.h).
 
-#include "pellium/BasicService.h"
+#include "pellium/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qz::sdk::com::quellor::pellium::guidance {
 
-class Guidance : public BasicService<Guidance> {
+typedef uint8_t SessionHandle;
+typedef uint8_t RouteHandle;
+
+// The guidance status notification's values.
+enum GuidanceStatus : int32_t {
+    GUIDANCE_STATUS_NONE = 0,
+    GUIDANCE_STATUS_INACTIVE = 0x60,
+    GUIDANCE_STATUS_ACTIVE = 0x61,
+};
+
+// Options of StartGuidance.
+enum StartGuidanceOption : int32_t {
+    START_OPTION_UPDATE_GUIDED_ROUTE = 0x9001,
+    START_OPTION_AUTONOMOUS_DRIVING = 0x9002,
+};
+
+// How the next guidance follows the route: mode 1 with a flag the engine reads as reroute or,
+// on a simulated vehicle, as demo driving.
+struct RouteCalculationMode {
+    uint8_t mode = 1;
+    uint8_t flag = 0;
+};
+
+// One detail of a maneuver: the engine's maneuver type (16 destination, 17 waypoint, 54
+// leaving a roundabout, ...), direction (112 straight on, 128 left, 131 right, ...) and the
+// roundabout exit (0 none).
+struct ManeuverDetail {
+    int32_t type = 0;
+    int32_t direction = 0;
+    uint16_t roundaboutExit = 0;
+};
+
+// The direction of one lane (engine code 1 to 9) and whether it follows the route (3).
+struct LaneDirection {
+    int32_t code = 0;
+    int32_t flag = 0;
+};
+
+// One lane before the maneuver: kind 1 is a lane; recommendation 1 not, 2 possible, 3
+// recommended; the lane kinds (2 HOV, 10 and 11 toll).
+struct LaneRecord {
+    int32_t kind = 1;
+    int32_t recommendation = 1;
+    std::vector<int32_t> laneKinds;
+    std::vector<LaneDirection> directions;
+};
+
+struct Maneuver {
+    std::string roadNumberAfter;
+    std::string roadNameAfter;
+    std::string intersectionName;
+    std::vector<ManeuverDetail> details;
+    // The lanes before the maneuver, left to right; empty where the road has no lane data.
+    std::vector<LaneRecord> lanes;
+    // Where the maneuver is: its distance to the end of the route, centimetres.
+    uint32_t distanceToEndCm = 0;
+};
+
+class Guidance {
+public:
+    class IListener {
+    public:
+        virtual void onSetRouteCalculationMode(Ticket ticket) {}
+        virtual void onSetRouteCalculationModeError(Ticket ticket) {}
+        virtual void onSetRouteCalculationModeNotProcessed(Ticket ticket) {}
+        virtual void onStartGuidance(Ticket ticket) {}
+        virtual void onStartGuidanceError(Ticket ticket) {}
+        virtual void onStartGuidanceNotProcessed(Ticket ticket) {}
+        // value 1 when the stop ended demo driving.
+        virtual void onStopGuidance(Ticket ticket, int32_t value) {}
+        virtual void onStopGuidanceError(Ticket ticket) {}
+        virtual void onStopGuidanceNotProcessed(Ticket ticket) {}
+        // The maneuvers from the first index asked for, of the guided route.
+        virtual void onGetManeuversList(Ticket ticket, uint16_t numberOfManeuvers,
+                                        const std::vector<Maneuver>& maneuvers) {}
+        virtual void onGetManeuversListError(Ticket ticket) {}
+        virtual void onGetManeuversListNotProcessed(Ticket ticket) {}
+
+        // Notifications, each after its subscription.
+        virtual void onGuidanceStatusChanged(int32_t status) {}
+        // The maneuver ahead (-1 none) of the route and the distance to it.
+        virtual void onGuidanceManeuverInfo(bool valid, RouteHandle route, int16_t maneuverHandle,
+                                            int32_t distanceCm, int32_t phase, int32_t nextPhase,
+                                            uint16_t calculatedNumber) {}
+        virtual void onWaypointReached(bool isDestination) {}
+
+        virtual void onAvailable(Guidance* service) {}
+        virtual void onUnavailable(Guidance* service) {}
+        virtual void onEventsPending(Guidance* service) = 0;
+
+    protected:
+        ~IListener() = default;
+    };
+
+    virtual bool addListener(IListener* listener) = 0;
+    virtual bool removeListener(IListener* listener) = 0;
+    virtual bool dispatchEvents(IListener* listener) = 0;
+
+    virtual RequestId setRouteCalculationMode(SessionHandle session,
+                                              const RouteCalculationMode& mode,
+                                              Ticket ticket) = 0;
+    virtual RequestId startGuidance(SessionHandle session, RouteHandle route,
+                                    const std::vector<int32_t>& options, Ticket ticket) = 0;
+    // flag 0 a normal stop, 1 the end of demo driving.
+    virtual RequestId stopGuidance(SessionHandle session, int32_t flag, Ticket ticket) = 0;
+    virtual RequestId getManeuversList(uint16_t count, uint16_t firstIndex, Ticket ticket) = 0;
+
+    virtual RequestId subscribeGuidanceStatusChanged() = 0;
+    virtual RequestId unsubscribeGuidanceStatusChanged() = 0;
+    virtual RequestId subscribeGuidanceManeuverInfo() = 0;
+    virtual RequestId unsubscribeGuidanceManeuverInfo() = 0;
+    virtual RequestId subscribeWaypointReached() = 0;
+    virtual RequestId unsubscribeWaypointReached() = 0;
+
 protected:
     ~Guidance() = default;
 };

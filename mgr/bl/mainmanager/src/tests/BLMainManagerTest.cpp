@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(9u, resources.size());
+    ASSERT_EQ(10u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -323,6 +323,12 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     ASSERT_NE(nullptr, mapProxy);
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::MapControllerProxy*>(
                            mapProxy->getProxy().getLocalProxy().getTarget()));
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::Guidance>(), resources[9].first);
+    auto* guidance = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Guidance>*>(
+        resources[9].second.get());
+    ASSERT_NE(nullptr, guidance);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::GuidanceControllerProxy*>(
+                           guidance->getProxy().getLocalProxy().getTarget()));
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -335,6 +341,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "bl::mgr::ControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SpeechControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "MapControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GuidanceControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

@@ -16,6 +16,7 @@
 #include "common/BLLogContext.h"
 #include "destinationmemory/BLDestinationMemoryController.h"
 #include "evcsppoi/BLEvCsPPoiController.h"
+#include "guidance/BLGuidanceController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -25,6 +26,7 @@
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/EvCsPPoiControllerProxy.h"
+#include "mainmanager/GuidanceControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/MapControllerProxy.h"
@@ -163,6 +165,8 @@ private:
     evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
     tts::BLTtsController m_ttsController;
     speech::BLSpeechController m_speechController;
+    // Guides the route controller's routes: after it.
+    guidance::BLGuidanceController m_guidanceController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

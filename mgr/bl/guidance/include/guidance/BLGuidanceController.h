@@ -1,0 +1,236 @@
+#pragma once
+
+// The guidance controller: serves Guidance for the main manager (behind its proxy) and runs
+// route guidance on the engine. It guides the route the route controller adopted: a start
+// sets the engine's route calculation mode, then starts guidance on the route's handle; the
+// engine's status makes GuidanceActive true or false. While guidance runs it turns the engine's
+// maneuver notifications into NextManeuverInfos and LaneInfos, the vehicle's position on the
+// road book into the remaining distance and time of ArrivalInfos, and the waypoint
+// notifications into the current destination index and FinalDestinationReached. A stop, the
+// destination or the loss of the engine clears what the HMI would otherwise show stale. It is a
+// lifecycle client with persisted guidance settings.
+//
+// Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks, the
+// route controller's notifications and the engine's events, which the listener adaptors pull
+// there.
+
+#include "blpersistency/ILifecycleClientPersistence.h"
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "guidance/IBLGuidanceController.h"
+#include "idl/controller/navigation/GuidanceControllerBase.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
+#include "pellium/guidance/Guidance.h"
+#include "pellium/roadbook/Roadbook.h"
+#include "proto/LocalGuidanceSettings.h"
+#include "route/IRouteCtrlClient.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+class BLGuidanceController;
+
+namespace detail {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+typedef ILifecycleClientPersistence<
+    BLGuidanceController,
+    ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
+    pellium::common::Persistence, proto::settings::guidance::GuidanceControllerSettings>
+    SettingsClient;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::guidance::Guidance> GuidanceListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
+}  // namespace detail
+
+class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::GuidanceControllerBase,
+                             public IBLGuidanceController,
+                             public route::IRouteCtrlClient,
+                             public detail::SettingsClient,
+                             public detail::GuidanceListener,
+                             public detail::RoadbookListener,
+                             public IProxyConnector::IConnectorConsumer {
+public:
+    using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
+    using EngineGuidance = ::qz::sdk::com::quellor::pellium::guidance::Guidance;
+    using EngineRoadbook = ::qz::sdk::com::quellor::pellium::roadbook::Roadbook;
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+    using Maneuver = ::qz::sdk::com::quellor::pellium::guidance::Maneuver;
+    using ArrivalInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfos;
+    using NextManeuverInfos =
+        ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::NextManeuverInfos;
+    using LaneInfos = ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::LaneInfos;
+    using RouteContainerPtr = IBLGuidanceController::RouteContainerPtr;
+
+    static constexpr const char* CLIENT_NAME = "bl.mgr.guidance.BLGuidanceController";
+
+    // The borrowed collaborators outlive the controller (the main manager owns them). The
+    // clock gives the display time in seconds (the arrival times); the system clock without.
+    BLGuidanceController(const qz::core::ResourcesBinder& binder,
+                         main::IInterfaceFactory* interfaceFactory,
+                         ILifecycleProvider* lifecycleProvider,
+                         route::IBLRouteController* routeController,
+                         std::function<std::int64_t()> clock = nullptr);
+    ~BLGuidanceController() override;
+    BLGuidanceController(const BLGuidanceController&) = delete;
+    BLGuidanceController& operator=(const BLGuidanceController&) = delete;
+
+    // Guidance: answered at once without effect.
+    void GetVersion(Call<Guidance::GetVersionRecord> call) override;
+    void RestartGuidanceToLastDestination(Call<RestartGuidanceToLastDestinationRecord> call) override;
+    void SetSpeedLimitData(Call<SetSpeedLimitDataRecord> call) override;
+    void SpeakSamplePhrase(Call<SpeakSamplePhraseRecord> call) override;
+    void SpeakPoiAlert(Call<SpeakPoiAlertRecord> call) override;
+    void UpdateSafetyGuidanceSettings(Call<UpdateSafetyGuidanceSettingsRecord> call) override;
+    void UpdateSafetyCameraSettings(Call<UpdateSafetyCameraSettingsRecord> call) override;
+    // Guidance start and stop.
+    void StartGuidance(Call<StartGuidanceRecord> call) override;
+    void StopGuidance(Call<StopGuidanceRecord> call) override;
+    void SetRerouteOption(Call<SetRerouteOptionRecord> call) override;
+    void stopNavi(Call<stopNaviRecord> call) override;
+    void IsUpdateGuidedRoute(Call<IsUpdateGuidedRouteRecord> call) override;
+    // Whether guidance ran when the settings were last stored.
+    void RequestGuidanceRouteRecorveryStatus(
+        Call<RequestGuidanceRouteRecorveryStatusRecord> call) override;
+    // Settings.
+    void UpdateGuidanceSettings(Call<UpdateGuidanceSettingsRecord> call) override;
+    void UpdateGuidanceExtensionSettings(Call<UpdateGuidanceExtensionSettingsRecord> call) override;
+    // Arrival.
+    void SetDistanceToDestinationDisplay(Call<SetDistanceToDestinationDisplayRecord> call) override;
+    void SetEstimatedArrivalTimeDisplay(Call<SetEstimatedArrivalTimeDisplayRecord> call) override;
+    void SetDistanceToFuelEmpty(Call<SetDistanceToFuelEmptyRecord> call) override;
+    void GetEtaToDestination(Call<GetEtaToDestinationRecord> call) override;
+
+    // IBLGuidanceController.
+    void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
+    void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
+    void stopRouteGuidance() override;
+    bool isGuidanceActive() override;
+    const RouteContainerPtr& getGuidedRoute() override { return m_guidedRoute; }
+    void startDemoGuidance(bool flag) override;
+    void stopDemoGuidance() override;
+
+    // IRouteCtrlClient.
+    void newRouteAvailable(const RouteContainerPtr& route) override;
+    void removeRoute(const RouteContainerPtr& route) override;
+
+    // Lifecycle.
+    const char* getClientName() override { return CLIENT_NAME; }
+    void onStart() override;
+    void onStop(int emergency) override;
+    void onSessionHandleChanged(std::uint8_t sessionHandle) override;
+    void applySettings(std::int32_t force) override;
+    void resetOperation(std::int32_t resetType) override;
+    void executePersistSettings() override;
+
+    // IConnectorConsumer.
+    void onConnectionChanged(bool allConnected) override;
+
+    // Engine guidance.
+    void onSetRouteCalculationMode(Ticket ticket) override;
+    void onSetRouteCalculationModeError(Ticket ticket) override;
+    void onSetRouteCalculationModeNotProcessed(Ticket ticket) override;
+    void onStartGuidance(Ticket ticket) override;
+    void onStartGuidanceError(Ticket ticket) override;
+    void onStartGuidanceNotProcessed(Ticket ticket) override;
+    void onStopGuidance(Ticket ticket, std::int32_t value) override;
+    void onStopGuidanceError(Ticket ticket) override;
+    void onStopGuidanceNotProcessed(Ticket ticket) override;
+    void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
+                            const std::vector<Maneuver>& maneuvers) override;
+    void onGetManeuversListError(Ticket ticket) override;
+    void onGuidanceStatusChanged(std::int32_t status) override;
+    void onGuidanceManeuverInfo(bool valid, std::uint8_t route, std::int16_t maneuverHandle,
+                                std::int32_t distanceCm, std::int32_t phase,
+                                std::int32_t nextPhase, std::uint16_t calculatedNumber) override;
+    void onWaypointReached(bool isDestination) override;
+    // Engine road book.
+    void onGetRemainingTravelTime(
+        Ticket ticket, std::uint8_t route, ::qz::sdk::com::quellor::pellium::roadbook::RouteUid uid,
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::TravelTime>& times) override;
+    void onGetRemainingTravelTimeError(Ticket ticket) override;
+    void onVehiclePositionInformation(
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions)
+        override;
+
+    // The maneuver shown as next: what NextManeuverInfos carries (a record of its own, so that
+    // the conversion can be tested apart).
+    static NextManeuverInfos nextManeuverInfos(const Maneuver& maneuver,
+                                               std::uint32_t distanceMetres,
+                                               std::uint32_t travelTimeS, std::uint32_t etaTime,
+                                               std::uint32_t waypointIndex);
+    static LaneInfos laneInfos(const Maneuver& maneuver);
+
+    // What the tests look at.
+    std::int32_t getOperationState() const { return m_operationState; }
+    const LocalGuidanceSettings& settings() const { return m_guidanceSettings; }
+
+protected:
+    void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
+
+private:
+    void startGuidance(const RouteContainerPtr& route);
+    void cleanUpGuidance();
+    void resetArrivalState();
+    void finishStop();
+    void subscribeEngine();
+    void unsubscribeEngine();
+    void notifyGuidedRouteChanged();
+    void notifyGuidanceStateChanged(bool active);
+    void persistGuidanceActive(bool active);
+    // The next maneuver and arrival, published from the engine's figures.
+    void publishNextManeuver();
+    void fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS);
+    void notifyArrivalInfos();
+    void publishSettings();
+    void applyVoiceGuidanceMode();
+
+    main::IInterfaceFactory* const m_interfaceFactory;
+    route::IBLRouteController* const m_routeController;
+    EngineGuidance* m_guidanceControl = nullptr;
+    EngineRoadbook* m_roadBook = nullptr;
+    common::BLLogContext m_logContext;
+    std::function<std::int64_t()> m_clock;
+    std::uint8_t m_sessionHandle = 0;
+    LocalGuidanceSettings m_guidanceSettings;
+    bool m_settingsChanged = false;
+    bool m_voiceGuidanceModeChanged = false;
+    bool m_crossPointDisplayedChanged = false;
+    bool m_settingsReset = false;
+    std::set<IGuidanceCtrlClient*> m_guidanceCtrlClients;
+    Call<StartGuidanceRecord> m_pendingStartGuidanceCall;
+    Call<StopGuidanceRecord> m_pendingStopGuidanceCall;
+    // The engine's mode reply starts guidance only after a start asked for the mode.
+    bool m_startAfterMode = false;
+    bool m_stopPending = false;
+    // The engine went away: nothing it would answer is waited for.
+    bool m_engineLost = false;
+    std::int32_t m_lastGuidanceStatus = 0x60;
+    // The next maneuver: its handle (-1 none), distance, and the maneuver once read.
+    std::int16_t m_currentManeuverHandle = -1;
+    std::int32_t m_maneuverDistanceCm = 0;
+    std::map<std::int16_t, Maneuver> m_maneuvers;
+    bool m_maneuverRequested = false;
+    // Where the vehicle is on the guided route; none before the first position.
+    bool m_hasCarPosition = false;
+    std::uint32_t m_currentCarPosition = 0;
+    ::qz::sdk::com::quellor::pellium::roadbook::RouteUid m_routeIdentification;
+    bool m_travelTimeRequested = false;
+    ArrivalInfos m_arrivalInfos;
+    IProxyConnector::Connector m_connector;
+    // Last: its engine route is deleted while the route controller is still there.
+    RouteContainerPtr m_guidedRoute;
+};
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

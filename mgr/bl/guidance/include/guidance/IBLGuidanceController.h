@@ -1,0 +1,55 @@
+#pragma once
+
+// The guidance controller as the other controllers reach it, and what it tells the controllers
+// that follow guidance. Every call comes on the main manager's agent. A client deregisters
+// before it is destroyed.
+
+#include "common/BLRouteContainer.h"
+
+#include <memory>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+class IGuidanceCtrlClient {
+public:
+    typedef std::shared_ptr<common::BLRouteContainer> RouteContainerPtr;
+
+    virtual const char* getClientName() = 0;
+    // The guided route changed; the holder is empty when guidance ended.
+    virtual void guidedRouteChanged(const RouteContainerPtr& route) { (void)route; }
+    virtual void guidanceStateChanged(bool active) { (void)active; }
+    // A destination reached while the demo drive runs.
+    virtual void demoDestinationReached(bool isDestination) { (void)isDestination; }
+    // The engine confirmed a guidance start.
+    virtual void guidanceStarted() {}
+    // The guided route's remaining distance and time changed.
+    virtual void remainingTravelTime() {}
+
+protected:
+    ~IGuidanceCtrlClient() = default;
+};
+
+class IBLGuidanceController {
+public:
+    typedef IGuidanceCtrlClient::RouteContainerPtr RouteContainerPtr;
+
+    virtual void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) = 0;
+    virtual void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) = 0;
+    // Ends guidance on the engine and forgets the guided route.
+    virtual void stopRouteGuidance() = 0;
+    virtual bool isGuidanceActive() = 0;
+    // Empty while no guidance is set up.
+    virtual const RouteContainerPtr& getGuidedRoute() = 0;
+    // The engine drives the guided route by itself (flag 1), or follows the vehicle again.
+    virtual void startDemoGuidance(bool flag) = 0;
+    virtual void stopDemoGuidance() = 0;
+
+protected:
+    ~IBLGuidanceController() = default;
+};
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

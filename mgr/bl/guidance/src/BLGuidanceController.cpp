@@ -1,0 +1,556 @@
+// Construction, lifecycle and the engine connection of the guidance controller, and guidance
+// itself: start on the adopted route, stop, the engine's status, the next maneuver, the
+// remaining distance and time, and the waypoints.
+
+#include "guidance/BLGuidanceController.h"
+
+#include "common/BLUnitFormatter.h"
+#include "common/LifecycleNumbers.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+namespace {
+
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace RouteInfos = navigation::RouteInfos;
+using Container = common::BLRouteContainer;
+
+std::int64_t systemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Maneuvers are read a few at a time ahead of the vehicle.
+const std::uint16_t MANEUVER_BATCH = 4;
+// A remaining-time answer that says 0 s with 30 m and more to go is not stored on the route.
+const std::uint32_t UNRELIABLE_DISTANCE_CM = 3000;
+
+pellium::Ticket maneuverTicket(std::int16_t first) {
+    return reinterpret_cast<pellium::Ticket>(static_cast<std::uintptr_t>(first) + 1);
+}
+
+}  // namespace
+
+BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& binder,
+                                           main::IInterfaceFactory* interfaceFactory,
+                                           ILifecycleProvider* lifecycleProvider,
+                                           route::IBLRouteController* routeController,
+                                           std::function<std::int64_t()> clock)
+    : detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
+      detail::GuidanceListener(binder),
+      detail::RoadbookListener(binder),
+      m_interfaceFactory(interfaceFactory),
+      m_routeController(routeController),
+      m_logContext(typeid(BLGuidanceController)),
+      m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
+      m_connector(this, binder.getAgent()) {
+    m_settings = &m_guidanceSettings;
+    setOperationState(lcm::OPERATION_STATE_INITIAL);
+}
+
+BLGuidanceController::~BLGuidanceController() {
+    m_connector.disconnect();
+    if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
+    m_guidedRoute.reset();
+}
+
+// -- Lifecycle ------------------------------------------------------------------------------
+
+void BLGuidanceController::onStart() {
+    m_engineLost = false;
+    m_guidanceControl = m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr;
+    m_roadBook = m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr;
+    if (m_guidanceControl != nullptr && m_roadBook != nullptr) {
+        m_connector.addListener(m_guidanceControl, static_cast<detail::GuidanceListener*>(this));
+        m_connector.addListener(m_roadBook, static_cast<detail::RoadbookListener*>(this));
+    } else {
+        // Without them the controller stays below UP.
+        m_logContext.error("could not register to guidanceControl/guidanceExport, not available");
+    }
+    m_logContext.debug("onStart: connect Listeners");
+    m_connector.connect();
+    publishSettings();
+    if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
+}
+
+void BLGuidanceController::onConnectionChanged(bool allConnected) {
+    m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
+    if (allConnected) {
+        if (m_guidanceControl == nullptr || m_roadBook == nullptr) return;
+        subscribeEngine();
+        publishSettings();
+        if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
+        setOperationState(lcm::OPERATION_STATE_UP);
+        return;
+    }
+    if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
+        m_operationState == lcm::OPERATION_STATE_DOWN) {
+        return;
+    }
+    m_logContext.error("Pellium was disconnected during state: %d stopping controller now!",
+                       static_cast<int>(m_operationState));
+    // A lost engine sends no status any more: the stop cannot wait for one.
+    m_engineLost = true;
+    onStop(1);
+}
+
+void BLGuidanceController::onStop(int emergency) {
+    (void)emergency;
+    m_logContext.debug("onStop");
+    if (isGuidanceActive() && m_guidanceControl != nullptr && !m_engineLost) {
+        m_guidanceControl->stopGuidance(m_sessionHandle, 0, nullptr);
+        cleanUpGuidance();
+        // finishStop follows the engine's inactive status.
+        m_stopPending = true;
+        return;
+    }
+    cleanUpGuidance();
+    finishStop();
+}
+
+void BLGuidanceController::finishStop() {
+    m_logContext.debug("stop");
+    setOperationState(lcm::OPERATION_STATE_STOPPING);
+    if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
+    if (!m_engineLost) unsubscribeEngine();
+    m_connector.disconnect();
+    m_guidanceControl = nullptr;
+    m_roadBook = nullptr;
+    // Nothing stays on show from a guidance that is over.
+    m_pendingStartGuidanceCall = Call<StartGuidanceRecord>();
+    m_pendingStopGuidanceCall = Call<StopGuidanceRecord>();
+    setAttributeGuidanceActive({false});
+    setAttributeNextManeuverInfos({NextManeuverInfos()});
+    setAttributeLaneInfos({LaneInfos()});
+    setAttributeArrivalInfos({ArrivalInfos()});
+    setAttributeArrivalInfosGuidedRoute({ArrivalInfos()});
+    setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLGuidanceController::onSessionHandleChanged(std::uint8_t sessionHandle) {
+    m_sessionHandle = sessionHandle;
+}
+
+void BLGuidanceController::subscribeEngine() {
+    m_guidanceControl->subscribeGuidanceStatusChanged();
+    m_guidanceControl->subscribeGuidanceManeuverInfo();
+    m_guidanceControl->subscribeWaypointReached();
+    m_roadBook->subscribeVehiclePositionInformation();
+}
+
+void BLGuidanceController::unsubscribeEngine() {
+    if (m_guidanceControl != nullptr) {
+        m_guidanceControl->unsubscribeGuidanceStatusChanged();
+        m_guidanceControl->unsubscribeGuidanceManeuverInfo();
+        m_guidanceControl->unsubscribeWaypointReached();
+    }
+    if (m_roadBook != nullptr) m_roadBook->unsubscribeVehiclePositionInformation();
+}
+
+// -- Clients --------------------------------------------------------------------------------
+
+void BLGuidanceController::registerGuidanceCtrlClient(IGuidanceCtrlClient* client) {
+    if (client == nullptr) return;
+    m_logContext.debug("registerGuidanceCtrlClient: %s", client->getClientName());
+    m_guidanceCtrlClients.insert(client);
+}
+
+void BLGuidanceController::deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) {
+    if (client == nullptr) return;
+    m_logContext.debug("de-registerGuidanceCtrlClient: %s", client->getClientName());
+    m_guidanceCtrlClients.erase(client);
+}
+
+void BLGuidanceController::notifyGuidedRouteChanged() {
+    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->guidedRouteChanged(m_guidedRoute);
+}
+
+void BLGuidanceController::notifyGuidanceStateChanged(bool active) {
+    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->guidanceStateChanged(active);
+}
+
+// -- Start and stop -------------------------------------------------------------------------
+
+bool BLGuidanceController::isGuidanceActive() {
+    return attributeGuidanceActive().getValue().isGuidanceActive;
+}
+
+void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
+    if (!route) {
+        m_logContext.warn("newRouteAvailable, pRouteContainer is null");
+        return;
+    }
+    const std::int32_t type = route->routeType;
+    const bool start = type == Container::ROUTE_TYPE_SKIPPED_WAYPOINT ||
+                       type == Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED ||
+                       (type == Container::ROUTE_TYPE_NORMAL && !m_pendingStartGuidanceCall.isEmpty());
+    if (!start) {
+        m_logContext.verbose("newRouteAvailable not starting Guidance, routeType = %d", type);
+        return;
+    }
+    m_logContext.debug("newRouteAvailable and starting Guidance, routeType = %d", type);
+    startGuidance(route);
+}
+
+void BLGuidanceController::removeRoute(const RouteContainerPtr& route) {
+    // The guided route stays guided: its holder keeps the engine route until guidance lets go.
+    (void)route;
+}
+
+void BLGuidanceController::startGuidance(const RouteContainerPtr& route) {
+    m_guidedRoute = route;
+    if (!m_guidedRoute || m_guidedRoute->getRouteHandle() == 0) {
+        m_logContext.error("startGuidance failed empty routeContainer");
+        return;
+    }
+    if (m_guidanceControl == nullptr) {
+        m_logContext.error("m_guidanceControl is empty!");
+        return;
+    }
+    m_startAfterMode = true;
+    m_guidanceControl->setRouteCalculationMode(m_sessionHandle, {1, 0}, nullptr);
+}
+
+void BLGuidanceController::onSetRouteCalculationMode(Ticket) {
+    // Only a mode a start asked for leads to a start: a reroute option or a settings change
+    // must not restart guidance (and reset the waypoints reached).
+    if (!m_startAfterMode) {
+        m_logContext.debug("onSetRouteCalculationMode");
+        return;
+    }
+    m_startAfterMode = false;
+    if (!m_guidedRoute) {
+        m_logContext.warn("m_pGuidedRouteHandle is empty!");
+        return;
+    }
+    if (m_guidanceControl == nullptr) {
+        m_logContext.error("m_guidanceControl is empty!");
+        return;
+    }
+    m_guidanceControl->startGuidance(m_sessionHandle, m_guidedRoute->getRouteHandle(), {}, nullptr);
+    notifyGuidedRouteChanged();
+    notifyGuidanceStateChanged(true);
+}
+
+void BLGuidanceController::onSetRouteCalculationModeError(Ticket) {
+    m_logContext.error("onSetRouteCalculationModeError");
+    if (!m_startAfterMode) return;
+    m_startAfterMode = false;
+    qz::comm::failCall(m_pendingStartGuidanceCall);
+    cleanUpGuidance();
+}
+
+void BLGuidanceController::onSetRouteCalculationModeNotProcessed(Ticket ticket) {
+    m_logContext.error("onSetRouteCalculationModeNotProcessed");
+    onSetRouteCalculationModeError(ticket);
+}
+
+void BLGuidanceController::onStartGuidance(Ticket) {
+    m_logContext.debug("onStartGuidance");
+    if (!m_pendingStartGuidanceCall.isEmpty()) {
+        qz::comm::succeedCallNoResult(m_pendingStartGuidanceCall);
+        m_pendingStartGuidanceCall = Call<StartGuidanceRecord>();
+    }
+    setAttributeFinalDestinationReached({false});
+    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->guidanceStarted();
+}
+
+void BLGuidanceController::onStartGuidanceError(Ticket) {
+    m_logContext.error("onStartGuidanceError");
+    qz::comm::failCall(m_pendingStartGuidanceCall);
+    cleanUpGuidance();
+}
+
+void BLGuidanceController::onStartGuidanceNotProcessed(Ticket ticket) { onStartGuidanceError(ticket); }
+
+void BLGuidanceController::stopRouteGuidance() {
+    if (!m_guidedRoute || m_guidedRoute->getRouteHandle() == 0) {
+        m_logContext.debug("stopRouteGuidance: no route");
+        return;
+    }
+    if (m_guidanceControl != nullptr) m_guidanceControl->stopGuidance(m_sessionHandle, 0, nullptr);
+    cleanUpGuidance();
+}
+
+void BLGuidanceController::cleanUpGuidance() {
+    m_startAfterMode = false;
+    const bool hadRoute = static_cast<bool>(m_guidedRoute);
+    m_guidedRoute.reset();
+    if (hadRoute) notifyGuidedRouteChanged();
+    m_currentManeuverHandle = -1;
+    m_maneuverDistanceCm = 0;
+    m_maneuvers.clear();
+    m_maneuverRequested = false;
+    m_hasCarPosition = false;
+    m_currentCarPosition = 0;
+    m_routeIdentification = {};
+    resetArrivalState();
+    notifyGuidanceStateChanged(false);
+}
+
+void BLGuidanceController::resetArrivalState() {
+    m_arrivalInfos.arrivalInfos.clear();
+    m_arrivalInfos.currentDestinationIndex = 0;
+    m_arrivalInfos.isApproachingCurrentDest = false;
+    m_travelTimeRequested = false;
+}
+
+void BLGuidanceController::onStopGuidance(Ticket, std::int32_t value) {
+    m_logContext.debug("onStopGuidance %d", value);
+    if (!m_pendingStopGuidanceCall.isEmpty()) {
+        qz::comm::succeedCallNoResult(m_pendingStopGuidanceCall);
+        m_pendingStopGuidanceCall = Call<StopGuidanceRecord>();
+    }
+    setAttributeNextManeuverInfos({NextManeuverInfos()});
+    setAttributeLaneInfos({LaneInfos()});
+}
+
+void BLGuidanceController::onStopGuidanceError(Ticket) {
+    m_logContext.error("onStopGuidanceError");
+    qz::comm::failCall(m_pendingStopGuidanceCall);
+}
+
+void BLGuidanceController::onStopGuidanceNotProcessed(Ticket ticket) { onStopGuidanceError(ticket); }
+
+void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
+    m_lastGuidanceStatus = status;
+    m_logContext.debug("onGuidanceStatusChanged: %d", status);
+    if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
+        if (m_guidedRoute && !m_settingsReset) persistGuidanceActive(true);
+    } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
+        persistGuidanceActive(false);
+        // Guidance is over on the engine, whatever ended it: the panels go blank.
+        setAttributeNextManeuverInfos({NextManeuverInfos()});
+        setAttributeLaneInfos({LaneInfos()});
+        if (!m_guidedRoute) {
+            setAttributeArrivalInfos({ArrivalInfos()});
+            setAttributeArrivalInfosGuidedRoute({ArrivalInfos()});
+        }
+    }
+    if (m_stopPending && status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
+        m_stopPending = false;
+        finishStop();
+        return;
+    }
+    if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
+        setAttributeGuidanceActive({true});
+    } else if (status != pellium::guidance::GUIDANCE_STATUS_NONE) {
+        setAttributeGuidanceActive({false});
+    }
+}
+
+void BLGuidanceController::persistGuidanceActive(bool active) {
+    m_guidanceSettings.isGuidanceActive = active;
+    requestWrite();
+}
+
+void BLGuidanceController::startDemoGuidance(bool flag) {
+    if (m_guidanceControl == nullptr) return;
+    m_startAfterMode = true;
+    m_guidanceControl->setRouteCalculationMode(m_sessionHandle, {1, static_cast<std::uint8_t>(flag)},
+                                               nullptr);
+}
+
+void BLGuidanceController::stopDemoGuidance() {
+    m_currentManeuverHandle = -1;
+    m_maneuvers.clear();
+    m_maneuverRequested = false;
+    resetArrivalState();
+    if (m_guidanceControl != nullptr) m_guidanceControl->stopGuidance(m_sessionHandle, 1, nullptr);
+}
+
+// -- Next maneuver --------------------------------------------------------------------------
+
+void BLGuidanceController::onGuidanceManeuverInfo(bool valid, std::uint8_t route,
+                                                  std::int16_t maneuverHandle,
+                                                  std::int32_t distanceCm, std::int32_t,
+                                                  std::int32_t, std::uint16_t calculatedNumber) {
+    m_logContext.verbose("IfaceNaviGuidance::GuidanceManeuverInfo received!");
+    if (valid && maneuverHandle == -1) {
+        m_maneuvers.clear();
+        m_maneuverRequested = false;
+    }
+    const std::uint8_t guided = m_guidedRoute ? m_guidedRoute->getRouteHandle() : 0;
+    if (route == 0 || route != guided) return;
+    m_currentManeuverHandle = maneuverHandle;
+    m_maneuverDistanceCm = distanceCm;
+    if (maneuverHandle < 0) return;
+    if (m_maneuvers.count(maneuverHandle) == 0) {
+        if (!m_maneuverRequested && m_guidanceControl != nullptr) {
+            const std::uint16_t left =
+                calculatedNumber > maneuverHandle
+                    ? static_cast<std::uint16_t>(calculatedNumber - maneuverHandle)
+                    : MANEUVER_BATCH;
+            m_maneuverRequested = true;
+            m_guidanceControl->getManeuversList(std::min(left, MANEUVER_BATCH),
+                                                static_cast<std::uint16_t>(maneuverHandle),
+                                                maneuverTicket(maneuverHandle));
+        }
+        return;
+    }
+    publishNextManeuver();
+}
+
+void BLGuidanceController::onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
+                                              const std::vector<Maneuver>& maneuvers) {
+    m_logContext.debug("onGetManeuversList, NumberOfManeuvers=%u", numberOfManeuvers);
+    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(ticket);
+    if (value == 0 || !m_maneuverRequested) return;
+    m_maneuverRequested = false;
+    const std::int16_t first = static_cast<std::int16_t>(value - 1);
+    for (std::size_t i = 0; i < maneuvers.size(); ++i) {
+        m_maneuvers[static_cast<std::int16_t>(first + i)] = maneuvers[i];
+    }
+    if (m_maneuvers.count(m_currentManeuverHandle) != 0) publishNextManeuver();
+}
+
+void BLGuidanceController::onGetManeuversListError(Ticket ticket) {
+    m_logContext.warn("onGetManeuversListError");
+    if (reinterpret_cast<std::uintptr_t>(ticket) != 0) m_maneuverRequested = false;
+}
+
+void BLGuidanceController::publishNextManeuver() {
+    const auto found = m_maneuvers.find(m_currentManeuverHandle);
+    if (found == m_maneuvers.end()) return;
+    const std::int32_t distanceCm = std::max(0, m_maneuverDistanceCm);
+    // The time to the maneuver at the route's own average speed.
+    std::uint32_t travelTimeS = 0;
+    if (m_guidedRoute && m_guidedRoute->distanceCm > 0 && m_guidedRoute->timeToDestinationS > 0) {
+        travelTimeS = static_cast<std::uint32_t>(
+            static_cast<double>(distanceCm) * m_guidedRoute->timeToDestinationS /
+                m_guidedRoute->distanceCm +
+            0.5);
+    }
+    const NextManeuverInfos info = nextManeuverInfos(
+        found->second, static_cast<std::uint32_t>(common::BLUnitFormatter::roundDistance(distanceCm)),
+        travelTimeS, static_cast<std::uint32_t>(m_clock() + travelTimeS),
+        m_arrivalInfos.currentDestinationIndex);
+    setAttributeNextManeuverInfos({info});
+    setAttributeLaneInfos({info.LaneInfos});
+}
+
+// -- Arrival --------------------------------------------------------------------------------
+
+void BLGuidanceController::onVehiclePositionInformation(
+    const std::vector<pellium::roadbook::VehiclePosition>& positions) {
+    if (!m_guidedRoute) return;
+    for (const pellium::roadbook::VehiclePosition& position : positions) {
+        if (position.m_RouteHandle != m_guidedRoute->getRouteHandle()) continue;
+        m_hasCarPosition = true;
+        m_currentCarPosition = position.carPositionCm;
+        m_routeIdentification = position.uid;
+        // One request at a time; the next position asks again.
+        if (m_travelTimeRequested || m_roadBook == nullptr) continue;
+        m_travelTimeRequested = true;
+        m_roadBook->getRemainingTravelTime(position.m_RouteHandle, position.uid,
+                                           pellium::roadbook::TIME_MODE_TO_END,
+                                           {position.carPositionCm}, nullptr);
+    }
+}
+
+void BLGuidanceController::onGetRemainingTravelTime(
+    Ticket, std::uint8_t route, pellium::roadbook::RouteUid,
+    const std::vector<pellium::roadbook::TravelTime>& times) {
+    m_travelTimeRequested = false;
+    if (times.empty() || !m_guidedRoute || route != m_guidedRoute->getRouteHandle()) {
+        m_logContext.warn("onGetRemainingTravelTime! no TravelTimeList or route handle mismatch!");
+        return;
+    }
+    const std::uint32_t distanceCm = times.front().distanceCm;
+    const std::uint32_t timeS = times.front().travelTimeS;
+    if (distanceCm < UNRELIABLE_DISTANCE_CM || timeS != 0) {
+        m_guidedRoute->distanceCm = static_cast<std::int32_t>(distanceCm);
+        m_guidedRoute->timeToDestinationS = static_cast<std::int32_t>(timeS);
+    }
+    fillArrivalInfos(distanceCm, timeS);
+    notifyArrivalInfos();
+    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->remainingTravelTime();
+}
+
+void BLGuidanceController::onGetRemainingTravelTimeError(Ticket) {
+    m_logContext.warn("onGetRemainingTravelTimeError");
+    m_travelTimeRequested = false;
+}
+
+void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS) {
+    m_arrivalInfos.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
+    m_arrivalInfos.isETA = m_guidanceSettings.guidanceSettings.isETA;
+    if (m_arrivalInfos.arrivalInfos.empty()) {
+        m_arrivalInfos.arrivalInfos.emplace_back();
+        m_arrivalInfos.currentDestinationIndex = 0;
+        m_arrivalInfos.isApproachingCurrentDest = false;
+    }
+    RouteInfos::ArrivalInfo& info = m_arrivalInfos.arrivalInfos.front();
+    const std::int32_t d = static_cast<std::int32_t>(distanceCm);
+    const std::int32_t t = static_cast<std::int32_t>(timeS);
+    info.timeToDest = t;
+    info.timeToDestination =
+        common::BLUnitFormatter::formatTime(t, common::BLUnitFormatter::TIME_LAYOUT_DURATION);
+    const std::time_t arrival = static_cast<std::time_t>(m_clock() + t);
+    std::tm fields{};
+    gmtime_r(&arrival, &fields);
+    info.timeOfArrival.Year = static_cast<std::uint32_t>(fields.tm_year + 1900);
+    info.timeOfArrival.Month = static_cast<std::uint32_t>(fields.tm_mon + 1);
+    info.timeOfArrival.Day = static_cast<std::uint32_t>(fields.tm_mday);
+    info.timeOfArrival.Hour = static_cast<std::uint32_t>(fields.tm_hour);
+    info.timeOfArrival.Minute = static_cast<std::uint32_t>(fields.tm_min);
+    info.timeOfArrival.Second = static_cast<std::uint32_t>(fields.tm_sec);
+    std::int32_t unit = 0;
+    std::string text;
+    common::BLUnitFormatter::formatDistanceValueAndUnit(d, info.distanceToDestinationNoUnit, unit,
+                                                        text);
+    info.distanceUnit = unit == common::BLUnitFormatter::DISTANCE_UNIT_KILOMETERS
+                            ? navigation::InfoTypes::DistanceUnit::KILOMETERS
+                            : navigation::InfoTypes::DistanceUnit::METERS;
+    info.distanceToDestination =
+        m_pLifecycleProvider != nullptr ? m_pLifecycleProvider->formatDistance(static_cast<double>(d))
+                                        : common::BLUnitFormatter::formatDistance(d, 0);
+    info.distanceToDest = common::BLUnitFormatter::roundDistance(d);
+}
+
+void BLGuidanceController::notifyArrivalInfos() {
+    if (m_arrivalInfos.arrivalInfos.empty()) return;
+    const RouteInfos::ArrivalInfo& last = m_arrivalInfos.arrivalInfos.back();
+    if (last.timeToDest == 0 && last.distanceToDest == 0) return;
+    setAttributeArrivalInfosGuidedRoute({m_arrivalInfos});
+    setAttributeArrivalInfos({m_arrivalInfos});
+    if (m_arrivalInfos.currentDestinationIndex >= m_arrivalInfos.arrivalInfos.size()) {
+        m_logContext.warn("notifyArrivalInfos, currentDestinationIndex:%u larger than size:%zu",
+                          m_arrivalInfos.currentDestinationIndex, m_arrivalInfos.arrivalInfos.size());
+    }
+}
+
+// -- Waypoints ------------------------------------------------------------------------------
+
+void BLGuidanceController::onWaypointReached(bool isDestination) {
+    m_logContext.debug("onWaypointReached isDestination: %d", isDestination ? 1 : 0);
+    if (isDestination) {
+        m_arrivalInfos.isApproachingCurrentDest = true;
+        m_arrivalInfos.currentDestinationIndex =
+            m_arrivalInfos.arrivalInfos.empty()
+                ? 0
+                : static_cast<std::uint32_t>(m_arrivalInfos.arrivalInfos.size() - 1);
+        notifyArrivalInfos();
+        setAttributeFinalDestinationReached({true});
+        // Guidance ends here without a stop request; the engine's next status turns it off.
+        cleanUpGuidance();
+        return;
+    }
+    if (!m_guidedRoute || m_guidedRoute->getRouteHandle() == 0) return;
+    m_arrivalInfos.isApproachingCurrentDest = true;
+    notifyArrivalInfos();
+    setAttributeFinalDestinationReached({false});
+    m_arrivalInfos.isApproachingCurrentDest = false;
+    ++m_arrivalInfos.currentDestinationIndex;
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

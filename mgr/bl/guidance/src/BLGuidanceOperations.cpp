@@ -1,0 +1,445 @@
+// The Guidance operations the guidance controller serves, its settings (stored at once, applied
+// and persisted by the lifecycle's apply step), and the conversion of an engine maneuver into
+// what the next-maneuver panel shows.
+
+#include "guidance/BLGuidanceController.h"
+
+#include "common/BLUnitFormatter.h"
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+namespace {
+
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace GuidanceInfos = navigation::GuidanceInfos;
+namespace GuidanceSettings = navigation::GuidanceSettings;
+namespace GuidanceExtension = navigation::GuidanceExtension;
+using Local = LocalGuidanceSettings;
+
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+
+// Engine maneuver types and directions.
+const std::int32_t MT_TURN = 2;
+const std::int32_t MT_DESTINATION = 16;
+const std::int32_t MT_WAYPOINT = 17;
+const std::int32_t MT_ENTER_FERRY = 38;
+const std::int32_t MT_TOLL_BOOTH = 46;
+const std::int32_t MT_LEAVE_ROUNDABOUT = 54;
+
+GuidanceInfos::ManeuverSymbol turnSymbol(std::int32_t direction) {
+    using S = GuidanceInfos::ManeuverSymbol;
+    switch (direction) {
+        case 112: return S::STRAIGHT;
+        case 128: return S::TURN_LEFT;
+        case 129: return S::TURN_HALFLEFT;
+        case 130: return S::TURN_SHARPLEFT;
+        case 131: return S::TURN_RIGHT;
+        case 132: return S::TURN_HALFRIGHT;
+        case 133: return S::TURN_SHARPRIGHT;
+        case 134: return S::UTURN_RIGHT;
+        case 135: return S::UTURN_LEFT;
+        default: return S::FOLLOW;
+    }
+}
+
+GuidanceInfos::ManeuverSymbol symbolOf(const pellium::guidance::ManeuverDetail& detail) {
+    using S = GuidanceInfos::ManeuverSymbol;
+    switch (detail.type) {
+        case MT_DESTINATION: return S::DEST_REACHED;
+        case MT_WAYPOINT: return S::INTERMEDIATEDEST_REACHED;
+        case MT_LEAVE_ROUNDABOUT: return S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT;
+        case MT_TURN: return turnSymbol(detail.direction);
+        default: return S::FOLLOW;
+    }
+}
+
+GuidanceSettings::GuidanceSettings toInterface(const Local::GuidanceSettings& s) {
+    GuidanceSettings::GuidanceSettings r;
+    r.voiceGuidanceMode = s.voiceGuidanceMode;
+    r.trafficAnnouncements = s.trafficAnnouncements;
+    r.trafficSignInformation = s.trafficSignInformation;
+    r.tollBoothInformation = s.tollBoothInformation;
+    r.borderCrossingInformation = s.borderCrossingInformation;
+    r.isETA = s.isETA;
+    r.isUseDestination = s.isUseDestination;
+    r.dynamicRoutingPlanning = s.dynamicRoutingPlanning;
+    r.voiceGuidanceFrequenceMode =
+        static_cast<GuidanceSettings::VoiceGuidanceFrequenceMode>(s.voiceGuidanceFrequenceMode);
+    r.trafficManual = s.trafficManual;
+    r.speedLimit = s.speedLimit;
+    r.crossPointDisplayed = s.crossPointDisplayed;
+    r.audioTone = static_cast<GuidanceSettings::AudioTone>(s.audioTone);
+    return r;
+}
+
+Local::GuidanceSettings fromInterface(const GuidanceSettings::GuidanceSettings& r) {
+    Local::GuidanceSettings s;
+    s.voiceGuidanceMode = r.voiceGuidanceMode;
+    s.trafficAnnouncements = r.trafficAnnouncements;
+    s.trafficSignInformation = r.trafficSignInformation;
+    s.tollBoothInformation = r.tollBoothInformation;
+    s.borderCrossingInformation = r.borderCrossingInformation;
+    s.isETA = r.isETA;
+    s.isUseDestination = r.isUseDestination;
+    s.dynamicRoutingPlanning = r.dynamicRoutingPlanning;
+    s.voiceGuidanceFrequenceMode = static_cast<std::int32_t>(r.voiceGuidanceFrequenceMode);
+    s.trafficManual = r.trafficManual;
+    s.speedLimit = r.speedLimit;
+    s.crossPointDisplayed = r.crossPointDisplayed;
+    s.audioTone = static_cast<std::int32_t>(r.audioTone);
+    return s;
+}
+
+// Every field but borderCrossingInformation.
+bool sameCompared(const Local::GuidanceSettings& a, const Local::GuidanceSettings& b) {
+    return a.voiceGuidanceMode == b.voiceGuidanceMode &&
+           a.trafficAnnouncements == b.trafficAnnouncements &&
+           a.trafficSignInformation == b.trafficSignInformation &&
+           a.tollBoothInformation == b.tollBoothInformation && a.isETA == b.isETA &&
+           a.isUseDestination == b.isUseDestination &&
+           a.dynamicRoutingPlanning == b.dynamicRoutingPlanning &&
+           a.voiceGuidanceFrequenceMode == b.voiceGuidanceFrequenceMode &&
+           a.trafficManual == b.trafficManual && a.speedLimit == b.speedLimit &&
+           a.crossPointDisplayed == b.crossPointDisplayed && a.audioTone == b.audioTone;
+}
+
+GuidanceExtension::GuidanceExtensionSettings toInterface(const Local::GuidanceExtensionSettings& s) {
+    GuidanceExtension::GuidanceExtensionSettings r;
+    r.laneVoiceGuidanceEnabled = s.laneVoiceGuidanceEnabled;
+    r.cityHighwayEntranceViewEnabled = s.cityHighwayEntranceViewEnabled;
+    r.intersectionInfoMode = static_cast<GuidanceExtension::DisplayMode>(s.intersectionInfoMode);
+    r.localRoadSignsMode = static_cast<GuidanceExtension::DisplayMode>(s.localRoadSignsMode);
+    r.intersectionVoiceGuidanceMode =
+        static_cast<GuidanceExtension::IntersectionVoiceGuidanceMode>(s.intersectionVoiceGuidanceMode);
+    return r;
+}
+
+Local::GuidanceExtensionSettings fromInterface(const GuidanceExtension::GuidanceExtensionSettings& r) {
+    Local::GuidanceExtensionSettings s;
+    s.laneVoiceGuidanceEnabled = r.laneVoiceGuidanceEnabled;
+    s.cityHighwayEntranceViewEnabled = r.cityHighwayEntranceViewEnabled;
+    s.intersectionInfoMode = static_cast<std::int32_t>(r.intersectionInfoMode);
+    s.localRoadSignsMode = static_cast<std::int32_t>(r.localRoadSignsMode);
+    s.intersectionVoiceGuidanceMode = static_cast<std::int32_t>(r.intersectionVoiceGuidanceMode);
+    return s;
+}
+
+bool sameExtension(const Local::GuidanceExtensionSettings& a,
+                   const Local::GuidanceExtensionSettings& b) {
+    return a.laneVoiceGuidanceEnabled == b.laneVoiceGuidanceEnabled &&
+           a.cityHighwayEntranceViewEnabled == b.cityHighwayEntranceViewEnabled &&
+           a.intersectionInfoMode == b.intersectionInfoMode &&
+           a.localRoadSignsMode == b.localRoadSignsMode &&
+           a.intersectionVoiceGuidanceMode == b.intersectionVoiceGuidanceMode;
+}
+
+}  // namespace
+
+// -- Answered at once -----------------------------------------------------------------------
+
+void BLGuidanceController::GetVersion(Call<Guidance::GetVersionRecord> call) {
+    m_logContext.debug("ERROR: GetVersion not implemented");
+    // 0.0.0 with an empty text.
+    answer(call);
+}
+
+void BLGuidanceController::RestartGuidanceToLastDestination(
+    Call<RestartGuidanceToLastDestinationRecord> call) {
+    m_logContext.debug("ERROR: RestartGuidanceToLastDestination not implemented");
+    answer(call);
+}
+
+void BLGuidanceController::SetSpeedLimitData(Call<SetSpeedLimitDataRecord> call) {
+    m_logContext.debug("ERROR: SetSpeedLimitData not implemented");
+    answer(call);
+}
+
+void BLGuidanceController::SpeakSamplePhrase(Call<SpeakSamplePhraseRecord> call) {
+    m_logContext.debug("ERROR: SpeakSamplePhrase not implemented");
+    answer(call);
+}
+
+void BLGuidanceController::SpeakPoiAlert(Call<SpeakPoiAlertRecord> call) {
+    m_logContext.debug("ERROR: SpeakPoiAlert not implemented");
+    answer(call);
+}
+
+void BLGuidanceController::UpdateSafetyGuidanceSettings(
+    Call<UpdateSafetyGuidanceSettingsRecord> call) {
+    m_logContext.debug("ERROR: UpdateSafetyGuidanceSettings not implemented");
+    answer(call);
+}
+
+void BLGuidanceController::UpdateSafetyCameraSettings(Call<UpdateSafetyCameraSettingsRecord> call) {
+    m_logContext.debug("ERROR: UpdateSafetyCameraSettings not implemented");
+    answer(call);
+}
+
+// -- Start and stop -------------------------------------------------------------------------
+
+void BLGuidanceController::StartGuidance(Call<StartGuidanceRecord> call) {
+    m_logContext.debug("receive StartGuidance call");
+    // An earlier call still waiting is answered not processed as its handle goes.
+    m_pendingStartGuidanceCall = call;
+    const RouteContainerPtr route =
+        m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
+    if (!route || route->getRouteHandle() == 0) {
+        m_logContext.error("StartGuidance: no calculated route");
+        qz::comm::failCall(m_pendingStartGuidanceCall);
+        return;
+    }
+    if (m_guidedRoute) {
+        // A new start replaces the guidance running: its tracking starts over.
+        m_currentManeuverHandle = -1;
+        m_maneuvers.clear();
+        m_maneuverRequested = false;
+        m_hasCarPosition = false;
+        resetArrivalState();
+    }
+    startGuidance(route);
+    if (!m_startAfterMode) qz::comm::failCall(m_pendingStartGuidanceCall);
+}
+
+void BLGuidanceController::StopGuidance(Call<StopGuidanceRecord> call) {
+    m_logContext.debug("receive StopGuidance call");
+    if (!m_guidedRoute) {
+        persistGuidanceActive(false);
+        m_logContext.warn("StopGuidance: no guidance running. Ignore this!");
+        answer(call);
+        return;
+    }
+    if (m_guidanceControl == nullptr) {
+        // No engine reply can come.
+        stopRouteGuidance();
+        Call<StopGuidanceRecord> failed = call;
+        qz::comm::failCall(failed);
+        return;
+    }
+    m_pendingStopGuidanceCall = call;
+    stopRouteGuidance();
+}
+
+void BLGuidanceController::SetRerouteOption(Call<SetRerouteOptionRecord> call) {
+    if (m_guidanceControl != nullptr) {
+        m_guidanceControl->setRouteCalculationMode(
+            m_sessionHandle, {1, static_cast<std::uint8_t>(call->m_Argument.isReroute)}, nullptr);
+    }
+    answer(call);
+}
+
+void BLGuidanceController::stopNavi(Call<stopNaviRecord> call) {
+    // Guidance goes on; only the voice would be muted.
+    answer(call);
+}
+
+void BLGuidanceController::IsUpdateGuidedRoute(Call<IsUpdateGuidedRouteRecord> call) {
+    const auto& argument = call->m_Argument;
+    if (argument.guidedRouteChangeMode == GuidanceInfos::GuidedRouteChangeMode::WITH_UPDATE_GUIDED_ROUTE &&
+        isGuidanceActive() && m_guidedRoute &&
+        m_guidedRoute->getRouteHandle() == argument.routeHandle) {
+        if (m_guidanceControl != nullptr) {
+            m_guidanceControl->startGuidance(m_sessionHandle, argument.routeHandle,
+                                             {pellium::guidance::START_OPTION_UPDATE_GUIDED_ROUTE},
+                                             nullptr);
+        } else {
+            m_logContext.error("m_guidanceControl is empty!");
+        }
+    }
+    answer(call);
+}
+
+void BLGuidanceController::RequestGuidanceRouteRecorveryStatus(
+    Call<RequestGuidanceRouteRecorveryStatusRecord> call) {
+    setAttributeGuidanceRouteRecorvery({m_guidanceSettings.isGuidanceActive});
+    answer(call);
+}
+
+// -- Arrival --------------------------------------------------------------------------------
+
+void BLGuidanceController::SetDistanceToDestinationDisplay(
+    Call<SetDistanceToDestinationDisplayRecord> call) {
+    setAttributeDistanceToDestinationDisplay({call->m_Argument.isShowDistancetoDestination});
+    answer(call);
+}
+
+void BLGuidanceController::SetEstimatedArrivalTimeDisplay(
+    Call<SetEstimatedArrivalTimeDisplayRecord> call) {
+    setAttributeEstimatedArrivalTimeDisplay({call->m_Argument.isEstimatedArrivalTime});
+    answer(call);
+}
+
+void BLGuidanceController::SetDistanceToFuelEmpty(Call<SetDistanceToFuelEmptyRecord> call) {
+    m_logContext.debug("SetDistanceToFuelEmpty, distance=%u", call->m_Argument.distance);
+    answer(call);
+}
+
+void BLGuidanceController::GetEtaToDestination(Call<GetEtaToDestinationRecord> call) {
+    const std::string eta =
+        m_guidedRoute ? common::BLUnitFormatter::formatTime(
+                            m_guidedRoute->timeToDestinationS,
+                            common::BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY)
+                      : std::string();
+    setAttributeEtaToDestination({eta});
+    answer(call);
+}
+
+// -- Settings -------------------------------------------------------------------------------
+
+void BLGuidanceController::UpdateGuidanceSettings(Call<UpdateGuidanceSettingsRecord> call) {
+    const Local::GuidanceSettings wanted = fromInterface(call->m_Argument.guidanceSettings);
+    Local::GuidanceSettings& stored = m_guidanceSettings.guidanceSettings;
+    m_logContext.debug("receive UpdateGuidanceSettings call, (voiceGuidanceMode:%s)",
+                       wanted.voiceGuidanceMode ? "true" : "false");
+    if (!sameCompared(wanted, stored)) {
+        if (wanted.voiceGuidanceMode != stored.voiceGuidanceMode) m_voiceGuidanceModeChanged = true;
+        if (wanted.crossPointDisplayed != stored.crossPointDisplayed)
+            m_crossPointDisplayedChanged = true;
+        m_settingsChanged = true;
+    }
+    // Stored in every case, so that a change of borderCrossingInformation alone is not lost.
+    stored = wanted;
+    answer(call);
+}
+
+void BLGuidanceController::UpdateGuidanceExtensionSettings(
+    Call<UpdateGuidanceExtensionSettingsRecord> call) {
+    const Local::GuidanceExtensionSettings wanted =
+        fromInterface(call->m_Argument.guidanceExtensionSettings);
+    m_logContext.debug("receive UpdateGuidanceExtensionSettings call, (intersectionInforMode:%d)",
+                       wanted.intersectionInfoMode);
+    Local::GuidanceExtensionSettings& stored = m_guidanceSettings.guidanceExtensionSettings;
+    if (!sameExtension(wanted, stored)) {
+        // The voice level is derived by the apply; the HMI's value does not override it.
+        const std::int32_t derived = stored.intersectionVoiceGuidanceMode;
+        stored = wanted;
+        stored.intersectionVoiceGuidanceMode = derived;
+        // Published and persisted by the next apply rather than left stale until a restart.
+        m_settingsChanged = true;
+    }
+    answer(call);
+}
+
+void BLGuidanceController::applySettings(std::int32_t force) {
+    if (!m_settingsChanged && force == 0) return;
+    m_logContext.debug("applySettings, guidanceSettingsChanged(voiceGuidanceMode=%d, trafficAnnounce = %d",
+                       m_voiceGuidanceModeChanged ? 1 : 0,
+                       m_guidanceSettings.guidanceSettings.trafficAnnouncements ? 1 : 0);
+    applyVoiceGuidanceMode();
+    m_crossPointDisplayedChanged = false;
+    const std::int32_t level =
+        m_guidanceSettings.guidanceSettings.voiceGuidanceFrequenceMode ==
+                static_cast<std::int32_t>(GuidanceSettings::VoiceGuidanceFrequenceMode::NORMAL)
+            ? static_cast<std::int32_t>(GuidanceExtension::IntersectionVoiceGuidanceMode::LEVEL_1)
+            : static_cast<std::int32_t>(GuidanceExtension::IntersectionVoiceGuidanceMode::LEVEL_3);
+    m_guidanceSettings.guidanceExtensionSettings.intersectionVoiceGuidanceMode = level;
+    if (m_guidanceControl != nullptr) {
+        m_guidanceControl->setRouteCalculationMode(
+            m_sessionHandle,
+            {static_cast<std::uint8_t>(!m_guidanceSettings.guidanceSettings.trafficManual), 0},
+            nullptr);
+    }
+    publishSettings();
+    requestWrite();
+    m_settingsChanged = false;
+}
+
+void BLGuidanceController::applyVoiceGuidanceMode() {
+    // The engine of this build speaks no announcements: only the flag is consumed.
+    m_voiceGuidanceModeChanged = false;
+}
+
+void BLGuidanceController::resetOperation(std::int32_t resetType) {
+    m_logContext.debug("resetOperation: %d", resetType);
+    // All, and sound and warnings.
+    if (resetType != 0 && resetType != 3) return;
+    if (m_guidedRoute) stopRouteGuidance();
+    const bool border = m_guidanceSettings.guidanceSettings.borderCrossingInformation;
+    m_guidanceSettings.resetToDefaults();
+    m_guidanceSettings.guidanceSettings.borderCrossingInformation = border;
+    m_settingsReset = true;
+    m_settingsChanged = true;
+    m_voiceGuidanceModeChanged = true;
+    m_crossPointDisplayedChanged = true;
+    applySettings(0);
+}
+
+void BLGuidanceController::executePersistSettings() {
+    m_logContext.debug("BLGuidanceController::executePersistSettings");
+    requestWrite();
+}
+
+void BLGuidanceController::publishSettings() {
+    setAttributeGuidanceSettingsChanged({toInterface(m_guidanceSettings.guidanceSettings)});
+    setAttributeGuidanceExtensionSettings(
+        {toInterface(m_guidanceSettings.guidanceExtensionSettings)});
+}
+
+// -- Next maneuver --------------------------------------------------------------------------
+
+BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
+    const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
+    std::uint32_t etaTime, std::uint32_t waypointIndex) {
+    NextManeuverInfos info;
+    info.waypointIndex = waypointIndex;
+    info.turnToStreets = maneuver.roadNumberAfter;
+    if (!maneuver.roadNameAfter.empty()) {
+        if (!info.turnToStreets.empty()) info.turnToStreets += "/";
+        info.turnToStreets += maneuver.roadNameAfter;
+    }
+    if (!maneuver.details.empty()) {
+        const pellium::guidance::ManeuverDetail& detail = maneuver.details.front();
+        GuidanceInfos::ManeuverSymbolInfo& symbol = info.nextManeuverSymbolInfo;
+        symbol.symbolIndex = symbolOf(detail);
+        if (detail.type == MT_WAYPOINT || detail.type == MT_ENTER_FERRY ||
+            detail.type == MT_TOLL_BOOTH) {
+            symbol.maneuverType = static_cast<GuidanceInfos::ManeuverType>(detail.type);
+        }
+        if (detail.type == MT_LEAVE_ROUNDABOUT && detail.roundaboutExit != 0) {
+            symbol.roundaboutExitNumber = detail.roundaboutExit;
+            symbol.roundaboutExitNumberValid = true;
+        }
+        if (info.turnToStreets.empty()) {
+            info.turnToStreets = detail.type == MT_WAYPOINT
+                                     ? "waypoint " + maneuver.intersectionName
+                                     : maneuver.intersectionName;
+        }
+    } else if (info.turnToStreets.empty()) {
+        info.turnToStreets = maneuver.intersectionName;
+    }
+    info.distanceManeuver = distanceMetres;
+    info.traveTimeToManeuver = travelTimeS;
+    info.etaTimeToManeuver = etaTime;
+    info.LaneInfos = laneInfos(maneuver);
+    return info;
+}
+
+BLGuidanceController::LaneInfos BLGuidanceController::laneInfos(const Maneuver& maneuver) {
+    LaneInfos lanes;
+    for (const pellium::guidance::LaneRecord& record : maneuver.lanes) {
+        if (record.kind != 1) continue;
+        GuidanceInfos::LaneInfo lane;
+        lane.laneStatus = record.recommendation == 3 ? GuidanceInfos::LaneStatus::RECOMMENDED
+                                                     : GuidanceInfos::LaneStatus::NOT_RECOMMENDED;
+        for (const pellium::guidance::LaneDirection& direction : record.directions) {
+            lane.combinedFollowingLaneDirection |= 1 << direction.code;
+            if (direction.flag == 3) lane.guidedFollowingLaneDirection |= 1 << direction.code;
+        }
+        for (std::int32_t kind : record.laneKinds) {
+            if (kind == 2) lane.isHOVLane = true;
+            if (kind == 10 || kind == 11)
+                lane.laneKinds.push_back(static_cast<GuidanceInfos::LaneKind>(kind));
+        }
+        lanes.LaneInfos.push_back(lane);
+    }
+    return lanes;
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

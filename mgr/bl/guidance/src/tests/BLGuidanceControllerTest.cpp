@@ -1,0 +1,471 @@
+// The guidance controller with the route controller against the stand-in engine, on the main
+// manager's agent as the main manager runs them: guidance on a calculated route drives to the
+// destination with its next maneuver, lanes and arrival; a stop, the destination and the loss
+// of the engine leave nothing stale; settings are applied only by the apply step.
+
+#include "guidance/BLGuidanceController.h"
+
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "core/Procedure.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/LogCapture.h"
+#include "route/BLRouteController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+namespace GuidanceInfos = navigation::GuidanceInfos;
+using bl::mgr::guidance::BLGuidanceController;
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::route::BLRouteController;
+using Guidance = navigation::Guidance;
+using Routing = navigation::Routing;
+
+const auto kTimeout = std::chrono::seconds(20);
+const std::int64_t kNow = 1700000000;
+const int RESULT = Guidance::GetVersionRecord::STATUS_RESULT;
+const int ERROR = Guidance::GetVersionRecord::STATUS_ERROR;
+
+template <class Record>
+struct Pushes {
+    typedef typename Record::status_type Value;
+    static std::map<const Record*, std::vector<Value>>& values() {
+        static std::map<const Record*, std::vector<Value>> map;
+        return map;
+    }
+    static void routine(Record& record, const Value* value) {
+        if (value != nullptr) values()[&record].push_back(*value);
+    }
+};
+
+template <class Record>
+struct Probe {
+    Probe() { record.m_Routine = &Pushes<Record>::routine; }
+    ~Probe() { Pushes<Record>::values().erase(&record); }
+    qz::comm::InterfaceBase::Registration<Record> registration() {
+        return qz::comm::InterfaceBase::Registration<Record>(&record);
+    }
+    std::vector<typename Record::status_type> values() { return Pushes<Record>::values()[&record]; }
+    Record record;
+};
+
+std::vector<int>& answers() {
+    static std::vector<int> list;
+    return list;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    answers().push_back(record.m_Status);
+}
+
+class Client : public bl::mgr::guidance::IGuidanceCtrlClient {
+public:
+    const char* getClientName() override { return "test client"; }
+    void guidanceStateChanged(bool active) override { states.push_back(active); }
+    void guidanceStarted() override { ++started; }
+    std::vector<bool> states;
+    int started = 0;
+};
+
+class GuidanceControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        m_client = qz_sdk_createPelliumClient();
+        // Some twenty kilometres in a few seconds.
+        const char* arguments[] = {"qz_pellium_client", "--pellium.demo_speed=500"};
+        m_client->start(2, arguments);
+        control::setAvailability<pellium::route::Routing>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::guidance::Guidance>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+        onMain([this] {
+            const qz::core::ResourcesBinder binder(&m_model, m_main);
+            m_route.reset(new BLRouteController(binder, &m_factory, nullptr, [] { return kNow; }));
+            m_guidance.reset(new BLGuidanceController(binder, &m_factory, nullptr, m_route.get(),
+                                                      [] { return kNow; }));
+            m_guidance->signInGuidanceActive(m_active.registration());
+            m_guidance->signInNextManeuverInfos(m_next.registration());
+            m_guidance->signInLaneInfos(m_lanes.registration());
+            m_guidance->signInArrivalInfos(m_arrival.registration());
+            m_guidance->signInFinalDestinationReached(m_final.registration());
+            m_guidance->signInGuidanceSettingsChanged(m_settings.registration());
+            m_guidance->signInGuidanceRouteRecorvery(m_recovery.registration());
+            m_guidance->registerGuidanceCtrlClient(&m_observer);
+            m_route->signInRouteCalculationStatus(m_routeStatus.registration());
+            m_route->onStart();
+            m_guidance->onStart();
+        });
+        ASSERT_TRUE(waitOnMain([this] {
+            return m_route->getOperationState() == 3 && m_guidance->getOperationState() == 3;
+        }));
+    }
+
+    void TearDown() override {
+        if (m_guidance) onMain([this] { m_guidance->onStop(0); });
+        // A stop during guidance waits for the engine's inactive status.
+        waitOnMain([this] { return m_guidance->getOperationState() == 7; });
+        onMain([this] {
+            m_guidance->deregisterGuidanceCtrlClient(&m_observer);
+            m_route->onStop(0);
+        });
+        m_agents.stop();
+        m_guidance.reset();
+        m_route.reset();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+    }
+
+    void onMain(std::function<void()> function) {
+        std::promise<void> done;
+        qz::core::exec::Procedure job([&function, &done](bool run) {
+            if (run) function();
+            done.set_value();
+        });
+        ASSERT_TRUE(m_main.post(job));
+        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
+    }
+
+    bool waitOnMain(std::function<bool()> condition) {
+        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        while (std::chrono::steady_clock::now() < end) {
+            bool holds = false;
+            onMain([&] { holds = condition(); });
+            if (holds) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // Calls the operation on the main agent; the answer's status, -1 while none came.
+    template <class Interface, class Record>
+    int call(Interface& target, void (Interface::*slot)(qz::comm::InterfaceBase::Call<Record>),
+             std::function<void(Record&)> fill = {}) {
+        auto record = std::make_shared<Record>();
+        record->m_Routine = &recordAnswer<Record>;
+        if (fill) fill(*record);
+        m_records.push_back(record);
+        int status = -1;
+        onMain([&] {
+            answers().clear();
+            (target.*slot)(qz::comm::InterfaceBase::Call<Record>(record.get()));
+            status = answers().empty() ? -1 : answers().back();
+        });
+        return status;
+    }
+    // The status the last call's record received later (0 while none), on the main agent.
+    template <class Record>
+    int statusHere() {
+        return std::static_pointer_cast<Record>(m_records.back())->m_Status;
+    }
+    template <class Record>
+    int laterStatus() {
+        int status = 0;
+        onMain([&] { status = statusHere<Record>(); });
+        return status;
+    }
+
+    // Two stops, about 8.7 and then 11 km: turns, a roundabout, the waypoint, the destination.
+    void calculateRoute() {
+        const int started = call<Routing, Routing::StartTourCalculationRecord>(
+                              *m_route, &Routing::StartTourCalculation,
+                              [](Routing::StartTourCalculationRecord& r) {
+                                  for (double latitude : {48.2, 48.3}) {
+                                      navigation::RouteInfos::TourElement element;
+                                      element.location.name = "stop";
+                                      element.location.coordinate.latitude = latitude;
+                                      element.location.coordinate.longitude = 11.65;
+                                      r.m_Argument.tour.push_back(element);
+                                  }
+                              });
+        ASSERT_EQ(RESULT, started);
+        ASSERT_TRUE(waitOnMain([this] {
+            const auto route = m_route->getCurrentRoute();
+            return route && route->distanceCm > 0;
+        }));
+    }
+
+    int startGuidance() {
+        call<Guidance, Guidance::StartGuidanceRecord>(*m_guidance, &Guidance::StartGuidance);
+        waitOnMain([this] { return statusHere<Guidance::StartGuidanceRecord>() != 0; });
+        return laterStatus<Guidance::StartGuidanceRecord>();
+    }
+
+    bool active() {
+        auto values = m_active.values();
+        return !values.empty() && values.back().isGuidanceActive;
+    }
+
+    qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    CInterfaceFactory m_factory;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    Probe<Guidance::GuidanceActiveRecord> m_active;
+    Probe<Guidance::NextManeuverInfosRecord> m_next;
+    Probe<Guidance::LaneInfosRecord> m_lanes;
+    Probe<Guidance::ArrivalInfosRecord> m_arrival;
+    Probe<Guidance::FinalDestinationReachedRecord> m_final;
+    Probe<Guidance::GuidanceSettingsChangedRecord> m_settings;
+    Probe<Guidance::GuidanceRouteRecorveryRecord> m_recovery;
+    Probe<Routing::RouteCalculationStatusRecord> m_routeStatus;
+    Client m_observer;
+    std::vector<std::shared_ptr<void>> m_records;
+    std::unique_ptr<BLRouteController> m_route;
+    std::unique_ptr<BLGuidanceController> m_guidance;
+};
+
+TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesAndArrival) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    auto operations = control::operations("guidance::Guidance");
+    operations.resize(std::min<std::size_t>(operations.size(), 7));
+    EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
+                                                    "SubscribeGuidanceStatusChanged",
+                                                    "SubscribeGuidanceManeuverInfo",
+                                                    "SubscribeWaypointReached",
+                                                    "SetRouteCalculationMode", "StartGuidance"}));
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] {
+        // The first maneuver: a right turn into Street 1, in the right lane, getting closer.
+        std::vector<GuidanceInfos::NextManeuverInfos> firsts;
+        std::vector<std::string> streets;
+        for (const auto& v : m_next.values()) {
+            const auto& info = v.nextManeuverInfos;
+            if (info.turnToStreets == "Street 1") firsts.push_back(info);
+            if (streets.empty() || streets.back() != info.turnToStreets)
+                streets.push_back(info.turnToStreets);
+        }
+        ASSERT_GE(firsts.size(), 2u);
+        EXPECT_EQ(firsts[0].nextManeuverSymbolInfo.symbolIndex, GuidanceInfos::ManeuverSymbol::TURN_RIGHT);
+        EXPECT_GE(firsts[0].distanceManeuver, firsts.back().distanceManeuver);
+        EXPECT_GT(firsts[0].traveTimeToManeuver, 0u);
+        EXPECT_EQ(firsts[0].etaTimeToManeuver, kNow + firsts[0].traveTimeToManeuver);
+        ASSERT_EQ(firsts[0].LaneInfos.LaneInfos.size(), 3u);
+        EXPECT_EQ(firsts[0].LaneInfos.LaneInfos[2].laneStatus, GuidanceInfos::LaneStatus::RECOMMENDED);
+        EXPECT_EQ(firsts[0].LaneInfos.LaneInfos[0].laneStatus,
+                  GuidanceInfos::LaneStatus::NOT_RECOMMENDED);
+        // In driving order, then blank once guidance is over.
+        EXPECT_EQ(streets, (std::vector<std::string>{"", "Street 1", "B301/Ring Road", "waypoint Stop 1",
+                                                     "Street 4", "B304/Ring Road", "Destination", ""}));
+        EXPECT_TRUE(m_lanes.values().back().laneInfos.LaneInfos.empty());
+
+        // The remaining distance shrinks, its time with it; the waypoint counts as reached.
+        std::vector<navigation::RouteInfos::ArrivalInfos> arrivals;
+        for (const auto& v : m_arrival.values())
+            if (!v.arrivalInfos.arrivalInfos.empty()) arrivals.push_back(v.arrivalInfos);
+        ASSERT_GE(arrivals.size(), 3u);
+        const auto& first = arrivals.front().arrivalInfos[0];
+        const auto& last = arrivals.back().arrivalInfos[0];
+        EXPECT_GT(first.distanceToDest, 15000);
+        EXPECT_LT(last.distanceToDest, first.distanceToDest);
+        EXPECT_LT(last.timeToDest, first.timeToDest);
+        EXPECT_EQ(first.timeOfArrival.Year, 2023u);
+        EXPECT_FALSE(first.distanceToDestination.empty());
+        bool afterWaypoint = false;
+        for (const auto& a : arrivals) afterWaypoint = afterWaypoint || a.currentDestinationIndex == 1;
+        EXPECT_TRUE(afterWaypoint);
+        EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
+        // The waypoint on the way, then the destination.
+        std::vector<bool> finals;
+        for (const auto& v : m_final.values()) finals.push_back(v.isFinalDestinationReached);
+        EXPECT_EQ(finals, (std::vector<bool>{false, false, false, true}));
+        EXPECT_FALSE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_observer.started, 1);
+        EXPECT_EQ(m_observer.states, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(m_guidance->settings().isGuidanceActive);
+    });
+}
+
+TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuver) {
+    // Without a route nothing starts; without guidance a stop has nothing to do.
+    EXPECT_EQ(ERROR, startGuidance());
+    const int idle = call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    EXPECT_EQ(RESULT, idle);
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        return active() && m_guidance->settings().isGuidanceActive &&
+               !m_next.values().back().nextManeuverInfos.turnToStreets.empty();
+    }));
+    // The guided route updated in place: the same handle only.
+    for (std::uint8_t handle : {std::uint8_t(9), std::uint8_t(1)}) {
+        const int updated = call<Guidance, Guidance::IsUpdateGuidedRouteRecord>(
+            *m_guidance, &Guidance::IsUpdateGuidedRoute,
+            [handle](Guidance::IsUpdateGuidedRouteRecord& r) { r.m_Argument.routeHandle = handle; });
+        EXPECT_EQ(RESULT, updated);
+    }
+    ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", 2,
+                                     std::chrono::milliseconds(20000)));
+    EXPECT_EQ(control::calls("guidance::Guidance").back().arguments,
+              (std::vector<std::string>{"0", "1", "36865", "null"}));
+    // Guidance was running when the settings were last stored.
+    const int recovery = call<Guidance, Guidance::RequestGuidanceRouteRecorveryStatusRecord>(
+        *m_guidance, &Guidance::RequestGuidanceRouteRecorveryStatus);
+    EXPECT_EQ(RESULT, recovery);
+    onMain([this] { EXPECT_TRUE(m_recovery.values().back().guidanceActive); });
+    // Answered by the engine's reply.
+    const int pending = call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    EXPECT_EQ(-1, pending);
+    ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StopGuidanceRecord>() == RESULT; }));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] {
+        EXPECT_EQ(m_next.values().back().nextManeuverInfos, GuidanceInfos::NextManeuverInfos());
+        EXPECT_TRUE(m_lanes.values().back().laneInfos.LaneInfos.empty());
+        EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
+        EXPECT_FALSE(m_guidance->getGuidedRoute());
+        EXPECT_FALSE(m_guidance->settings().isGuidanceActive);
+    });
+    const auto stops = control::calls("guidance::Guidance");
+    std::vector<std::string> stopArguments;
+    for (const auto& c : stops)
+        if (c.operation == "StopGuidance") stopArguments = c.arguments;
+    ASSERT_GE(stopArguments.size(), 2u);
+    EXPECT_EQ(stopArguments[1], "0");
+}
+
+TEST_F(GuidanceControllerTest, TheLostEngineEndsGuidanceAndTheControllerAtOnce) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        return !m_next.values().back().nextManeuverInfos.turnToStreets.empty() &&
+               !m_arrival.values().back().arrivalInfos.arrivalInfos.empty();
+    }));
+    control::setAvailability<pellium::guidance::Guidance>(control::Availability::UNAVAILABLE);
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    onMain([this] {
+        EXPECT_FALSE(active());
+        EXPECT_EQ(m_next.values().back().nextManeuverInfos, GuidanceInfos::NextManeuverInfos());
+        EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
+        EXPECT_FALSE(m_guidance->getGuidedRoute());
+    });
+}
+
+TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplyStep) {
+    // A change of the settings last published.
+    auto update = [this](std::function<void(navigation::GuidanceSettings::GuidanceSettings&)> change) {
+        navigation::GuidanceSettings::GuidanceSettings current;
+        onMain([&] { current = m_settings.values().back().guidanceSettings; });
+        return call<Guidance, Guidance::UpdateGuidanceSettingsRecord>(
+            *m_guidance, &Guidance::UpdateGuidanceSettings,
+            [current, change](Guidance::UpdateGuidanceSettingsRecord& r) {
+                r.m_Argument.guidanceSettings = current;
+                change(r.m_Argument.guidanceSettings);
+            });
+    };
+    std::size_t published = 0;
+    onMain([&] { published = m_settings.values().size(); });
+    // Only borderCrossingInformation: kept, but nothing to apply.
+    EXPECT_EQ(RESULT, update([](auto& s) { s.borderCrossingInformation = !s.borderCrossingInformation; }));
+    onMain([&] {
+        m_guidance->applySettings(0);
+        EXPECT_EQ(m_settings.values().size(), published);
+        EXPECT_NE(m_guidance->settings().guidanceSettings.borderCrossingInformation,
+                  m_settings.values().back().guidanceSettings.borderCrossingInformation);
+    });
+    // A real change waits for the apply, which derives the intersection voice level.
+    EXPECT_EQ(RESULT, update([](auto& s) {
+                  s.isETA = !s.isETA;
+                  s.voiceGuidanceFrequenceMode =
+                      navigation::GuidanceSettings::VoiceGuidanceFrequenceMode::NORMAL;
+              }));
+    onMain([&] {
+        EXPECT_EQ(m_settings.values().size(), published);
+        m_guidance->applySettings(0);
+        ASSERT_EQ(m_settings.values().size(), published + 1);
+        EXPECT_EQ(m_settings.values().back().guidanceSettings.isETA,
+                  m_guidance->settings().guidanceSettings.isETA);
+        EXPECT_EQ(m_guidance->settings().guidanceExtensionSettings.intersectionVoiceGuidanceMode,
+                  static_cast<int>(navigation::GuidanceExtension::IntersectionVoiceGuidanceMode::LEVEL_1));
+        m_guidance->applySettings(0);
+        EXPECT_EQ(m_settings.values().size(), published + 1);
+    });
+    // A mode reply that no start asked for starts nothing.
+    calculateRoute();
+    onMain([&] { m_guidance->applySettings(1); });
+    EXPECT_TRUE(control::waitForCall("guidance::Guidance", "SetRouteCalculationMode", 2,
+                                     std::chrono::milliseconds(20000)));
+    ASSERT_EQ(RESULT, startGuidance());
+    EXPECT_EQ(control::callCount("guidance::Guidance", "StartGuidance"), 1u);
+}
+
+// The next-maneuver panel from one engine maneuver.
+TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
+    using Maneuver = pellium::guidance::Maneuver;
+    using S = GuidanceInfos::ManeuverSymbol;
+    struct Case {
+        std::string number, name, intersection;
+        std::int32_t type, direction;
+        std::uint16_t exit;
+        std::string street;
+        S symbol;
+        GuidanceInfos::ManeuverType maneuverType;
+        bool exitValid;
+    };
+    const Case cases[] = {
+        {"A1", "Main St", "", 2, 131, 0, "A1/Main St", S::TURN_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false},
+        {"", "Main St", "", 2, 128, 0, "Main St", S::TURN_LEFT, GuidanceInfos::ManeuverType::MT_INVALID, false},
+        {"A1", "", "", 2, 132, 0, "A1", S::TURN_HALFRIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false},
+        {"", "", "Depot", 17, 0, 0, "waypoint Depot", S::INTERMEDIATEDEST_REACHED, GuidanceInfos::ManeuverType::MT_WAYPOINT, false},
+        {"", "", "Square", 54, 112, 3, "Square", S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT, GuidanceInfos::ManeuverType::MT_INVALID, true},
+        {"", "", "", 54, 112, 0, "", S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false},
+        {"", "", "Pier", 38, 0, 0, "Pier", S::FOLLOW, GuidanceInfos::ManeuverType::MT_ENTER_FERRY, false},
+        {"", "", "Gate", 46, 0, 0, "Gate", S::FOLLOW, GuidanceInfos::ManeuverType::MT_TOLL_BOOTH, false},
+        {"", "", "End", 16, 0, 0, "End", S::DEST_REACHED, GuidanceInfos::ManeuverType::MT_INVALID, false},
+    };
+    for (const Case& c : cases) {
+        Maneuver maneuver;
+        maneuver.roadNumberAfter = c.number;
+        maneuver.roadNameAfter = c.name;
+        maneuver.intersectionName = c.intersection;
+        maneuver.details.push_back({c.type, c.direction, c.exit});
+        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 150, 12, kNow + 12, 2);
+        EXPECT_EQ(info.turnToStreets, c.street) << c.street;
+        EXPECT_EQ(info.nextManeuverSymbolInfo.symbolIndex, c.symbol) << c.street;
+        EXPECT_EQ(info.nextManeuverSymbolInfo.maneuverType, c.maneuverType) << c.street;
+        EXPECT_EQ(info.nextManeuverSymbolInfo.roundaboutExitNumberValid, c.exitValid) << c.street;
+        EXPECT_EQ(info.nextManeuverSymbolInfo.roundaboutExitNumber, c.exitValid ? c.exit : 0u);
+        EXPECT_EQ(info.distanceManeuver, 150u);
+        EXPECT_EQ(info.waypointIndex, 2u);
+        EXPECT_TRUE(info.LaneInfos.LaneInfos.empty());
+    }
+    // Without details: the intersection name and no symbol.
+    Maneuver bare;
+    bare.intersectionName = "Corner";
+    const auto info = BLGuidanceController::nextManeuverInfos(bare, 0, 0, 0, 0);
+    EXPECT_EQ(info.turnToStreets, "Corner");
+    EXPECT_EQ(info.nextManeuverSymbolInfo.symbolIndex, S::NO_SYMBOL);
+}
+
+}  // namespace

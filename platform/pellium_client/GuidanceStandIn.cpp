@@ -1,0 +1,340 @@
+#include "GuidanceStandIn.h"
+
+#include <algorithm>
+#include <string>
+
+namespace qz::platform {
+namespace {
+
+namespace pellium = sdk::com::quellor::pellium;
+namespace guidance = pellium::guidance;
+namespace roadbook = pellium::roadbook;
+
+// Engine maneuver types and directions the drive uses.
+constexpr int32_t kTurn = 2;
+constexpr int32_t kDestination = 16;
+constexpr int32_t kWaypoint = 17;
+constexpr int32_t kLeaveRoundabout = 54;
+constexpr int32_t kStraightOn = 112;
+constexpr int32_t kLeft = 128;
+constexpr int32_t kRight = 131;
+
+// Three lanes; the one towards the maneuver is recommended and follows the route.
+std::vector<guidance::LaneRecord> lanesFor(int32_t direction) {
+    const int32_t codes[] = {kLeft, kStraightOn, kRight};
+    std::vector<guidance::LaneRecord> lanes;
+    for (int32_t code : codes) {
+        guidance::LaneRecord lane;
+        const bool towards = code == direction;
+        lane.recommendation = towards ? 3 : 1;
+        lane.directions.push_back({code == kLeft ? 3 : code == kRight ? 2 : 1, towards ? 3 : 0});
+        lanes.push_back(lane);
+    }
+    return lanes;
+}
+
+}  // namespace
+
+GuidanceStandIn::GuidanceStandIn(EngineCore& core)
+    : ServiceStandIn(core, "guidance::Guidance"), m_timerThread([this] { runTimer(); }) {}
+
+GuidanceStandIn::~GuidanceStandIn() { detach(); }
+
+void GuidanceStandIn::detach() {
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        m_timerStopping = true;
+        m_timers.clear();
+    }
+    m_timerWake.notify_all();
+    if (m_timerThread.joinable()) m_timerThread.join();
+    ServiceStandIn::detach();
+}
+
+std::vector<GuidanceStandIn::Maneuver> GuidanceStandIn::maneuversOf(const RoutePlan& plan) {
+    std::vector<Maneuver> maneuvers;
+    uint32_t remaining = plan.lengthCm();
+    std::size_t leg = 0;
+    for (std::size_t i = 0; i < plan.segments.size(); ++i) {
+        const RoutePlan::Segment& segment = plan.segments[i];
+        remaining -= std::min(remaining, segment.lengthCm);
+        Maneuver maneuver;
+        maneuver.distanceToEndCm = remaining;
+        guidance::ManeuverDetail detail;
+        if (i + 1 == plan.segments.size()) {
+            detail.type = kDestination;
+            maneuver.intersectionName = "Destination";
+        } else if (segment.endsLeg) {
+            detail.type = kWaypoint;
+            maneuver.intersectionName = "Stop " + std::to_string(leg + 1);
+        } else if (i % 3 == 1) {
+            detail.type = kLeaveRoundabout;
+            detail.direction = kStraightOn;
+            detail.roundaboutExit = 2;
+            maneuver.roadNumberAfter = "B" + std::to_string(300 + i);
+            maneuver.roadNameAfter = "Ring Road";
+        } else {
+            detail.type = kTurn;
+            detail.direction = leg % 2 == 0 ? kRight : kLeft;
+            maneuver.roadNameAfter = "Street " + std::to_string(i + 1);
+            maneuver.lanes = lanesFor(detail.direction);
+        }
+        if (segment.endsLeg) ++leg;
+        maneuver.details.push_back(detail);
+        maneuvers.push_back(maneuver);
+    }
+    return maneuvers;
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::setRouteCalculationMode(
+    SessionHandle session, const RouteCalculationMode& mode, Ticket ticket) {
+    return request(
+        "SetRouteCalculationMode",
+        {std::to_string(session), std::to_string(mode.mode), std::to_string(mode.flag)}, ticket,
+        [] { return Reply([](Listener& l, Ticket t) { l.onSetRouteCalculationMode(t); }); },
+        [](Listener& l, Ticket t) { l.onSetRouteCalculationModeNotProcessed(t); });
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::startGuidance(SessionHandle session, RouteHandle route,
+                                                          const std::vector<int32_t>& options,
+                                                          Ticket ticket) {
+    std::vector<std::string> arguments{std::to_string(session), std::to_string(route)};
+    for (int32_t option : options) arguments.push_back(std::to_string(option));
+    return request(
+        "StartGuidance", std::move(arguments), ticket,
+        [this, route] {
+            const auto plan = core().routePlans().find(route);
+            if (route == 0 || plan == core().routePlans().end() || plan->second.segments.empty()) {
+                return Reply([](Listener& l, Ticket t) { l.onStartGuidanceError(t); });
+            }
+            // A start on a guided route takes it over from where the vehicle is.
+            const bool resume = m_driving && m_route == route;
+            m_driving = true;
+            m_route = route;
+            m_plan = plan->second;
+            if (!resume) {
+                m_elapsedS = 0;
+                m_legsPassed = 0;
+            }
+            const uint32_t drive = ++m_drive;
+            core().thread().post([this] { publishStatus(guidance::GUIDANCE_STATUS_ACTIVE); });
+            postAfter(kStep, [this, drive] { step(drive); });
+            return Reply([](Listener& l, Ticket t) { l.onStartGuidance(t); });
+        },
+        [](Listener& l, Ticket t) { l.onStartGuidanceNotProcessed(t); });
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::stopGuidance(SessionHandle session, int32_t flag,
+                                                         Ticket ticket) {
+    return request(
+        "StopGuidance", {std::to_string(session), std::to_string(flag)}, ticket,
+        [this, flag] {
+            endDrive();
+            core().thread().post([this] { publishStatus(guidance::GUIDANCE_STATUS_INACTIVE); });
+            return Reply([flag](Listener& l, Ticket t) { l.onStopGuidance(t, flag); });
+        },
+        [](Listener& l, Ticket t) { l.onStopGuidanceNotProcessed(t); });
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::getManeuversList(uint16_t count, uint16_t firstIndex,
+                                                             Ticket ticket) {
+    return request(
+        "GetManeuversList", {std::to_string(count), std::to_string(firstIndex)}, ticket,
+        [this, count, firstIndex] {
+            if (!m_driving) {
+                return Reply([](Listener& l, Ticket t) { l.onGetManeuversListError(t); });
+            }
+            const std::vector<Maneuver> all = maneuversOf(m_plan);
+            std::vector<Maneuver> some;
+            for (std::size_t i = firstIndex; i < all.size() && some.size() < count; ++i) {
+                some.push_back(all[i]);
+            }
+            const uint16_t number = static_cast<uint16_t>(all.size());
+            return Reply([number, some](Listener& l, Ticket t) {
+                l.onGetManeuversList(t, number, some);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetManeuversListNotProcessed(t); });
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::subscription(const char* operation, Notification which,
+                                                         bool on) {
+    return request(
+        operation, {}, nullptr,
+        [this, which, on] {
+            m_subscribed[which] = on;
+            return Reply();
+        },
+        Reply());
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::subscribeGuidanceStatusChanged() {
+    return subscription("SubscribeGuidanceStatusChanged", STATUS, true);
+}
+GuidanceStandIn::RequestId GuidanceStandIn::unsubscribeGuidanceStatusChanged() {
+    return subscription("UnsubscribeGuidanceStatusChanged", STATUS, false);
+}
+GuidanceStandIn::RequestId GuidanceStandIn::subscribeGuidanceManeuverInfo() {
+    return subscription("SubscribeGuidanceManeuverInfo", MANEUVER, true);
+}
+GuidanceStandIn::RequestId GuidanceStandIn::unsubscribeGuidanceManeuverInfo() {
+    return subscription("UnsubscribeGuidanceManeuverInfo", MANEUVER, false);
+}
+GuidanceStandIn::RequestId GuidanceStandIn::subscribeWaypointReached() {
+    return subscription("SubscribeWaypointReached", WAYPOINT, true);
+}
+GuidanceStandIn::RequestId GuidanceStandIn::unsubscribeWaypointReached() {
+    return subscription("UnsubscribeWaypointReached", WAYPOINT, false);
+}
+
+void GuidanceStandIn::endDrive() {
+    m_driving = false;
+    ++m_drive;
+}
+
+void GuidanceStandIn::publishStatus(int32_t status) {
+    if (!m_subscribed[STATUS]) return;
+    broadcastEvent([status](Listener& l) { l.onGuidanceStatusChanged(status); });
+}
+
+void GuidanceStandIn::step(uint32_t drive) {
+    if (!m_driving || drive != m_drive) return;
+    const double stepS =
+        std::chrono::duration<double>(kStep).count() * std::max(0.0, core().demoSpeed());
+    m_elapsedS += stepS;
+    // Where the vehicle is now: the segment it is on and how far along.
+    const uint32_t lengthCm = m_plan.lengthCm();
+    double timeBefore = 0;
+    double travelledCm = 0;
+    std::size_t current = m_plan.segments.size();
+    std::size_t legsPassed = 0;
+    for (std::size_t i = 0; i < m_plan.segments.size(); ++i) {
+        const RoutePlan::Segment& segment = m_plan.segments[i];
+        const double end = timeBefore + segment.seconds;
+        if (m_elapsedS < end) {
+            const double fraction = segment.seconds > 0 ? (m_elapsedS - timeBefore) / segment.seconds : 1;
+            travelledCm += fraction * segment.lengthCm;
+            current = i;
+            break;
+        }
+        travelledCm += segment.lengthCm;
+        timeBefore = end;
+        if (segment.endsLeg) ++legsPassed;
+    }
+    const bool arrived = current == m_plan.segments.size();
+    const uint32_t toEnd =
+        arrived ? 0 : lengthCm - std::min<uint32_t>(lengthCm, static_cast<uint32_t>(travelledCm));
+    const std::size_t maneuver = arrived ? m_plan.segments.size() - 1 : current;
+    uint32_t maneuverToEnd = lengthCm;
+    for (std::size_t i = 0; i <= maneuver; ++i) maneuverToEnd -= m_plan.segments[i].lengthCm;
+    const int32_t toManeuver = static_cast<int32_t>(toEnd - std::min(toEnd, maneuverToEnd));
+    if (m_subscribed[MANEUVER]) {
+        const RouteHandle route = m_route;
+        const int16_t handle = static_cast<int16_t>(maneuver);
+        const uint16_t count = static_cast<uint16_t>(m_plan.segments.size());
+        broadcastEvent([route, handle, toManeuver, count](Listener& l) {
+            l.onGuidanceManeuverInfo(true, route, handle, toManeuver, 0, 0, count);
+        });
+    }
+    core().setDrivePosition({m_route, m_plan.uid, toEnd});
+    // Every leg end passed since the last step: the waypoints, the last one the destination.
+    for (; m_legsPassed < legsPassed; ++m_legsPassed) {
+        const bool destination = arrived && m_legsPassed + 1 == legsPassed;
+        if (m_subscribed[WAYPOINT]) {
+            broadcastEvent([destination](Listener& l) { l.onWaypointReached(destination); });
+        }
+    }
+    if (arrived) {
+        endDrive();
+        publishStatus(guidance::GUIDANCE_STATUS_INACTIVE);
+        return;
+    }
+    postAfter(kStep, [this, drive] { step(drive); });
+}
+
+void GuidanceStandIn::postAfter(std::chrono::milliseconds delay, std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        if (m_timerStopping) return;
+        m_timers.emplace(std::chrono::steady_clock::now() + delay, std::move(job));
+    }
+    m_timerWake.notify_all();
+}
+
+void GuidanceStandIn::runTimer() {
+    std::unique_lock<std::mutex> lock(m_timerMutex);
+    while (!m_timerStopping) {
+        if (m_timers.empty()) {
+            m_timerWake.wait(lock);
+            continue;
+        }
+        const auto due = m_timers.begin()->first;
+        if (std::chrono::steady_clock::now() < due) {
+            m_timerWake.wait_until(lock, due);
+            continue;
+        }
+        std::function<void()> job = std::move(m_timers.begin()->second);
+        m_timers.erase(m_timers.begin());
+        core().thread().post(std::move(job));
+    }
+}
+
+RoadbookStandIn::RoadbookStandIn(EngineCore& core) : ServiceStandIn(core, "roadbook::Roadbook") {
+    // Set before the engine thread runs any job; the services outlive the thread.
+    core.driveObserver() = [this](const DrivePosition& position) {
+        if (!m_positionSubscribed) return;
+        roadbook::VehiclePosition entry;
+        entry.m_RouteHandle = position.route;
+        entry.uid.m_Uid = position.uid;
+        entry.carPositionCm = position.distanceToEndCm;
+        broadcastEvent([entry](Listener& l) { l.onVehiclePositionInformation({entry}); });
+    };
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::getRemainingTravelTime(
+    RouteHandle route, const RouteUid& uid, int32_t timeMode,
+    const std::vector<uint32_t>& distancesCm, Ticket ticket) {
+    return request(
+        "GetRemainingTravelTime",
+        {std::to_string(route), std::to_string(uid.m_Uid), std::to_string(timeMode),
+         std::to_string(distancesCm.size())},
+        ticket,
+        [this, route, uid, distancesCm] {
+            const auto plan = core().routePlans().find(route);
+            if (plan == core().routePlans().end() || plan->second.lengthCm() == 0) {
+                return Reply([](Listener& l, Ticket t) { l.onGetRemainingTravelTimeError(t); });
+            }
+            const double secondsPerCm =
+                static_cast<double>(plan->second.seconds()) / plan->second.lengthCm();
+            std::vector<roadbook::TravelTime> times;
+            for (uint32_t distance : distancesCm) {
+                times.push_back({distance, static_cast<uint32_t>(distance * secondsPerCm + 0.5)});
+            }
+            return Reply([route, uid, times](Listener& l, Ticket t) {
+                l.onGetRemainingTravelTime(t, route, uid, times);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetRemainingTravelTimeNotProcessed(t); });
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::subscribeVehiclePositionInformation() {
+    return request(
+        "SubscribeVehiclePositionInformation", {}, nullptr,
+        [this] {
+            m_positionSubscribed = true;
+            return Reply();
+        },
+        Reply());
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::unsubscribeVehiclePositionInformation() {
+    return request(
+        "UnsubscribeVehiclePositionInformation", {}, nullptr,
+        [this] {
+            m_positionSubscribed = false;
+            return Reply();
+        },
+        Reply());
+}
+
+}  // namespace qz::platform

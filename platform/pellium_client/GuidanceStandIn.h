@@ -1,0 +1,103 @@
+#pragma once
+
+// Stand-ins of the engine's guidance and road book. The stand-in engine has no vehicle of its
+// own: every guidance it starts drives a simulated vehicle along the calculated route (the
+// segments the route calculation made, each ending at a maneuver, a leg ending at a waypoint),
+// at the route's own speed times the demo speed. On every step (a tenth of a second of real
+// time) it reports the maneuver ahead and the distance to it, and the road book the vehicle's
+// position; passing a leg's end reports the waypoint, the last one the destination, after
+// which guidance ends by itself (status inactive). Maneuvers are the same for the same route:
+// turns, a roundabout exit, the waypoints and the destination, with road names and lanes.
+
+#include "ServiceStandIn.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qz::platform {
+
+class GuidanceStandIn final : public ServiceStandIn<sdk::com::quellor::pellium::guidance::Guidance> {
+public:
+    using SessionHandle = sdk::com::quellor::pellium::guidance::SessionHandle;
+    using RouteHandle = sdk::com::quellor::pellium::guidance::RouteHandle;
+    using RouteCalculationMode = sdk::com::quellor::pellium::guidance::RouteCalculationMode;
+    using Maneuver = sdk::com::quellor::pellium::guidance::Maneuver;
+
+    static constexpr std::chrono::milliseconds kStep{100};
+
+    explicit GuidanceStandIn(EngineCore& core);
+    ~GuidanceStandIn() override;
+
+    void detach() override;
+
+    RequestId setRouteCalculationMode(SessionHandle session, const RouteCalculationMode& mode,
+                                      Ticket ticket) override;
+    RequestId startGuidance(SessionHandle session, RouteHandle route,
+                            const std::vector<int32_t>& options, Ticket ticket) override;
+    RequestId stopGuidance(SessionHandle session, int32_t flag, Ticket ticket) override;
+    RequestId getManeuversList(uint16_t count, uint16_t firstIndex, Ticket ticket) override;
+    RequestId subscribeGuidanceStatusChanged() override;
+    RequestId unsubscribeGuidanceStatusChanged() override;
+    RequestId subscribeGuidanceManeuverInfo() override;
+    RequestId unsubscribeGuidanceManeuverInfo() override;
+    RequestId subscribeWaypointReached() override;
+    RequestId unsubscribeWaypointReached() override;
+
+    // The maneuvers of a route, one per segment end, in driving order.
+    static std::vector<Maneuver> maneuversOf(const RoutePlan& plan);
+
+private:
+    enum Notification { STATUS, MANEUVER, WAYPOINT };
+
+    RequestId subscription(const char* operation, Notification which, bool on);
+    // Engine thread.
+    void endDrive();
+    void step(uint32_t drive);
+    void publishStatus(int32_t status);
+
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> job);
+    void runTimer();
+
+    // Engine thread only.
+    std::map<Notification, bool> m_subscribed;
+    bool m_driving = false;
+    RouteHandle m_route = 0;
+    RoutePlan m_plan;
+    double m_elapsedS = 0;
+    std::size_t m_legsPassed = 0;
+    // Counts up with every drive, so that the steps of an ended one do nothing.
+    uint32_t m_drive = 0;
+
+    std::mutex m_timerMutex;
+    std::condition_variable m_timerWake;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_timers;
+    bool m_timerStopping = false;
+    std::thread m_timerThread;
+};
+
+class RoadbookStandIn final : public ServiceStandIn<sdk::com::quellor::pellium::roadbook::Roadbook> {
+public:
+    using RouteHandle = sdk::com::quellor::pellium::roadbook::RouteHandle;
+    using RouteUid = sdk::com::quellor::pellium::roadbook::RouteUid;
+
+    explicit RoadbookStandIn(EngineCore& core);
+
+    // Travel times are proportional to the distance, at the route's average speed.
+    RequestId getRemainingTravelTime(RouteHandle route, const RouteUid& uid, int32_t timeMode,
+                                     const std::vector<uint32_t>& distancesCm,
+                                     Ticket ticket) override;
+    RequestId subscribeVehiclePositionInformation() override;
+    RequestId unsubscribeVehiclePositionInformation() override;
+
+private:
+    // Engine thread only.
+    bool m_positionSubscribed = false;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,287 @@
+// The stand-in engine's guidance: a started guidance drives along the calculated route, reports
+// the maneuver ahead, the vehicle's position on the road book, the waypoint and the destination,
+// and ends by itself; a stopped one goes quiet; what cannot be done is answered with an error.
+
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+using pellium::Ticket;
+using Guidance = pellium::guidance::Guidance;
+using Roadbook = pellium::roadbook::Roadbook;
+using Routing = pellium::route::Routing;
+
+// One event of any of the three services.
+struct Event {
+    std::string name;
+    int32_t a = 0;  // status, maneuver handle, waypoint flag or stop value
+    int32_t b = 0;  // distance in cm (to the maneuver, or to the end)
+};
+
+class Recorder : public Guidance::IListener, public Roadbook::IListener, public Routing::IListener {
+public:
+    void onSetRouteCalculationMode(Ticket) override { add({"onSetRouteCalculationMode"}); }
+    void onStartGuidance(Ticket) override { add({"onStartGuidance"}); }
+    void onStartGuidanceError(Ticket) override { add({"onStartGuidanceError"}); }
+    void onStopGuidance(Ticket, int32_t value) override { add({"onStopGuidance", value}); }
+    void onGetManeuversList(Ticket, uint16_t number,
+                            const std::vector<pellium::guidance::Maneuver>& maneuvers) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_maneuvers = maneuvers;
+        m_events.push_back({"onGetManeuversList", number});
+        m_changed.notify_all();
+    }
+    void onGetManeuversListError(Ticket) override { add({"onGetManeuversListError"}); }
+    void onGuidanceStatusChanged(int32_t status) override { add({"status", status}); }
+    void onGuidanceManeuverInfo(bool, pellium::guidance::RouteHandle, int16_t handle,
+                                int32_t distanceCm, int32_t, int32_t, uint16_t) override {
+        add({"maneuver", handle, distanceCm});
+    }
+    void onWaypointReached(bool isDestination) override { add({"waypoint", isDestination}); }
+    void onGetRemainingTravelTime(Ticket, pellium::roadbook::RouteHandle, pellium::roadbook::RouteUid,
+                                  const std::vector<pellium::roadbook::TravelTime>& times) override {
+        for (const auto& t : times) add({"travelTime", static_cast<int32_t>(t.travelTimeS),
+                                         static_cast<int32_t>(t.distanceCm)});
+    }
+    void onGetRemainingTravelTimeError(Ticket) override { add({"onGetRemainingTravelTimeError"}); }
+    void onVehiclePositionInformation(
+        const std::vector<pellium::roadbook::VehiclePosition>& positions) override {
+        for (const auto& p : positions)
+            add({"position", p.m_RouteHandle, static_cast<int32_t>(p.carPositionCm)});
+    }
+    void onCreateRoute(Ticket, pellium::route::RouteHandle) override { add({"onCreateRoute"}); }
+    void onRouteCalculationSuccessful(pellium::route::RouteHandle route,
+                                      const pellium::route::CalculationResult&) override {
+        add({"calculated", route});
+    }
+    void onEventsPending(Guidance* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    void onEventsPending(Roadbook* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    void onEventsPending(Routing* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+
+    // Waits until an event named `name` has arrived; every event so far.
+    std::vector<Event> until(const std::string& name, int32_t a) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            for (const Event& e : m_events)
+                if (e.name == name && e.a == a) return true;
+            return false;
+        });
+        return m_events;
+    }
+    // Waits until `n` events named `name` have arrived; every event so far.
+    std::vector<Event> untilCount(const std::string& name, std::size_t n) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] {
+            std::size_t seen = 0;
+            for (const Event& e : m_events) seen += e.name == name ? 1 : 0;
+            return seen >= n;
+        });
+        return m_events;
+    }
+    std::vector<pellium::guidance::Maneuver> maneuvers() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_maneuvers;
+    }
+    std::size_t count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events.size();
+    }
+
+private:
+    void add(const Event& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Event> m_events;
+    std::vector<pellium::guidance::Maneuver> m_maneuvers;
+};
+
+std::vector<std::string> names(const std::vector<Event>& events, const std::string& only = "") {
+    std::vector<std::string> result;
+    for (const Event& e : events)
+        if (only.empty() || e.name == only) result.push_back(e.name + " " + std::to_string(e.a));
+    return result;
+}
+
+class GuidanceStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        control::setAvailability<Routing>(control::Availability::AVAILABLE);
+        control::setAvailability<Guidance>(control::Availability::AVAILABLE);
+        control::setAvailability<Roadbook>(control::Availability::AVAILABLE);
+        m_client = qz_sdk_createPelliumClient();
+        // A drive of some twenty kilometres in a few seconds.
+        const char* arguments[] = {"qz_pellium_client", "--pellium.demo_speed=1000"};
+        m_client->start(2, arguments);
+        m_guidance = m_client->getGuidance();
+        m_roadbook = m_client->getRoadbook();
+        m_routing = m_client->getRouting();
+        ASSERT_TRUE(m_routing->addListener(static_cast<Routing::IListener*>(&m_recorder)));
+        ASSERT_TRUE(m_guidance->addListener(static_cast<Guidance::IListener*>(&m_recorder)));
+        ASSERT_TRUE(m_roadbook->addListener(static_cast<Roadbook::IListener*>(&m_recorder)));
+    }
+    void TearDown() override {
+        m_routing->removeListener(static_cast<Routing::IListener*>(&m_recorder));
+        m_guidance->removeListener(static_cast<Guidance::IListener*>(&m_recorder));
+        m_roadbook->removeListener(static_cast<Roadbook::IListener*>(&m_recorder));
+        m_client->release();
+        control::reset();
+    }
+
+    // Route 1 through two stops, about 8.7 km and then 11 km: six segments.
+    void calculate() {
+        m_routing->createRoute(1, nullptr);
+        pellium::route::WaypointDescriptions stops(2);
+        stops[0].attributes[160] = 48.2;
+        stops[0].attributes[161] = 11.65;
+        stops[1].attributes[160] = 48.3;
+        stops[1].attributes[161] = 11.65;
+        m_routing->setWaypointsWithRouteOptions(1, 1, 1, stops, nullptr);
+        m_routing->setTransportationMeans(1, 1, {384}, nullptr);
+        m_routing->calculateRoute(1, 1, nullptr);
+        m_recorder.until("calculated", 1);
+    }
+    void subscribeAll() {
+        m_guidance->subscribeGuidanceStatusChanged();
+        m_guidance->subscribeGuidanceManeuverInfo();
+        m_guidance->subscribeWaypointReached();
+        m_roadbook->subscribeVehiclePositionInformation();
+    }
+
+    qz::sdk::PelliumClient* m_client = nullptr;
+    Guidance* m_guidance = nullptr;
+    Roadbook* m_roadbook = nullptr;
+    Routing* m_routing = nullptr;
+    Recorder m_recorder;
+};
+
+TEST_F(GuidanceStandInTest, AGuidanceDrivesToTheDestinationPastTheWaypointAndEnds) {
+    calculate();
+    subscribeAll();
+    m_guidance->setRouteCalculationMode(1, {1, 1}, nullptr);
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    const std::vector<Event> events = m_recorder.until("status", 0x60);
+
+    // The start's answer, active, the drive, the waypoint, the destination, inactive.
+    const std::vector<std::string> order = names(events);
+    std::vector<std::string> milestones;
+    for (const std::string& n : order)
+        if (n.rfind("maneuver", 0) != 0 && n.rfind("position", 0) != 0 &&
+            n.rfind("calculated", 0) != 0 && n.rfind("onCreateRoute", 0) != 0)
+            milestones.push_back(n);
+    EXPECT_EQ(milestones, (std::vector<std::string>{"onSetRouteCalculationMode 0",
+                                                    "onStartGuidance 0", "status 97",
+                                                    "waypoint 0", "waypoint 1", "status 96"}));
+    // Maneuvers come in driving order with the distance to each shrinking between them; the
+    // vehicle's distance to the end shrinks to 0.
+    int32_t lastHandle = -1, lastToManeuver = 0, lastToEnd = 0, handlesSeen = 0;
+    bool first = true;
+    for (const Event& e : events) {
+        if (e.name == "maneuver") {
+            EXPECT_GE(e.a, lastHandle);
+            if (e.a == lastHandle) {
+                EXPECT_LE(e.b, lastToManeuver);
+            }
+            if (e.a != lastHandle) ++handlesSeen;
+            lastHandle = e.a;
+            lastToManeuver = e.b;
+        } else if (e.name == "position") {
+            EXPECT_EQ(e.a, 1);
+            if (!first) {
+                EXPECT_LE(e.b, lastToEnd);
+            }
+            lastToEnd = e.b;
+            first = false;
+        }
+    }
+    EXPECT_EQ(lastHandle, 5);
+    EXPECT_GE(handlesSeen, 4);
+    EXPECT_EQ(lastToEnd, 0);
+    EXPECT_EQ(lastToManeuver, 0);
+}
+
+TEST_F(GuidanceStandInTest, ManeuversAndTravelTimesDescribeTheGuidedRoute) {
+    calculate();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_guidance->getManeuversList(10, 0, nullptr);
+    m_recorder.until("onGetManeuversList", 6);
+    const auto maneuvers = m_recorder.maneuvers();
+    ASSERT_EQ(maneuvers.size(), 6u);
+    // Turn, roundabout, waypoint, turn the other way, roundabout, destination.
+    const int32_t types[] = {2, 54, 17, 2, 54, 16};
+    for (std::size_t i = 0; i < maneuvers.size(); ++i) {
+        ASSERT_EQ(maneuvers[i].details.size(), 1u);
+        EXPECT_EQ(maneuvers[i].details[0].type, types[i]) << i;
+        if (i > 0) {
+            EXPECT_LT(maneuvers[i].distanceToEndCm, maneuvers[i - 1].distanceToEndCm);
+        }
+    }
+    EXPECT_EQ(maneuvers[0].details[0].direction, 131);
+    EXPECT_EQ(maneuvers[3].details[0].direction, 128);
+    EXPECT_EQ(maneuvers[1].details[0].roundaboutExit, 2);
+    EXPECT_EQ(maneuvers[0].roadNameAfter, "Street 1");
+    ASSERT_EQ(maneuvers[0].lanes.size(), 3u);
+    EXPECT_EQ(maneuvers[0].lanes[2].recommendation, 3);
+    EXPECT_EQ(maneuvers[0].lanes[0].recommendation, 1);
+    EXPECT_EQ(maneuvers[5].distanceToEndCm, 0u);
+
+    // About 19 m/s: 1 km takes some 53 s, and twice the distance twice the time.
+    m_roadbook->getRemainingTravelTime(1, {}, 2, {100000, 200000}, nullptr);
+    std::vector<int32_t> times;
+    for (const Event& e : m_recorder.untilCount("travelTime", 2))
+        if (e.name == "travelTime") times.push_back(e.a);
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[0], 100000 / 100 / 19.0, 3);
+    EXPECT_NEAR(times[1], 2 * times[0], 1);
+}
+
+TEST_F(GuidanceStandInTest, AStoppedGuidanceGoesQuietAndTheImpossibleIsAnError) {
+    subscribeAll();
+    // No such route, no guided route, no road book of it.
+    m_guidance->startGuidance(1, 7, {}, nullptr);
+    m_guidance->getManeuversList(1, 0, nullptr);
+    m_roadbook->getRemainingTravelTime(7, {}, 2, {1000}, nullptr);
+    m_recorder.until("onGetRemainingTravelTimeError", 0);
+    calculate();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_recorder.until("maneuver", 0);
+    m_guidance->stopGuidance(1, 1, nullptr);
+    std::vector<Event> events = m_recorder.until("status", 0x60);
+    const std::size_t atStop = events.size();
+    EXPECT_EQ(names(events, "onStopGuidance"), (std::vector<std::string>{"onStopGuidance 1"}));
+    EXPECT_EQ(names(events, "onStartGuidanceError").size(), 1u);
+    // Nothing of the drive after the stop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_recorder.count(), atStop);
+    EXPECT_EQ(names(m_recorder.until("onGetManeuversListError", 0), "onGetManeuversListError").size(),
+              1u);
+}
+
+}  // namespace
