@@ -7,7 +7,6 @@ namespace qz::platform {
 namespace pellium = sdk::com::quellor::pellium;
 
 template MadeService<pellium::poi::POISearch> makePlainService(EngineCore&, const char*);
-template MadeService<pellium::fts::FreeTextSearch> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::poi::PersonalPoi> makePlainService(EngineCore&, const char*);
 
 }  // namespace qz::platform

@@ -42,6 +42,9 @@ MadeService<sdk::com::quellor::pellium::mpd::MpdConsumer> makeMpdConsumerStandIn
     EngineCore& core);
 // RouteServices.cpp.
 MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(EngineCore& core);
+// FreeTextSearchStandIn.cpp.
+MadeService<sdk::com::quellor::pellium::fts::FreeTextSearch> makeFreeTextSearchStandIn(
+    EngineCore& core);
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);
