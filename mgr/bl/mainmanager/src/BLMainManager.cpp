@@ -31,6 +31,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
+                                 searchSources()),
       m_slots(controllerSlots(binder)) {
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -53,7 +55,32 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
                                          RouteControllerProxy>(
         "Routing", binder, &m_routeController, &m_routeController, true));
+    // FreeTextSearch: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::FreeTextSearch, FreeTextSearchControllerProxy>(
+        "FreeTextSearch", binder, &m_freeTextSearchController, true));
     return slots;
+}
+
+fts::SearchSources BLMainManager::searchSources() {
+    fts::SearchSources sources;
+    sources.currentPosition = [this] {
+        const pos::PositionSample& sample = m_positionController.currentSample();
+        return qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
+    };
+    sources.routeWaypointCount = [this] {
+        common::BLRoute route;
+        return m_routeController.getCalculatedRoute(route) != 0 ? route.getNumberOfWaypoints()
+                                                                : std::size_t(0);
+    };
+    sources.routeWaypointPosition = [this](std::size_t index) {
+        common::BLRoute route;
+        m_routeController.getCalculatedRoute(route);
+        return index < route.getNumberOfWaypoints()
+                   ? route.getWaypoints()[index].location.getGeoCoordinate()
+                   : qz::nav::geo::GeoPos();
+    };
+    // The location input controller, which takes the hand-over, is still to come.
+    return sources;
 }
 
 // The lifecycle waits for the reports of its clients to leave its start-up and shutdown

@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(5u, resources.size());
+    ASSERT_EQ(6u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -295,12 +295,20 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_EQ(routeProxy, dynamic_cast<bl::mgr::main::RouteControllerProxy*>(
                               routeInfos->getProxy().getLocalProxy().getTarget()));
 
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::FreeTextSearch>(), resources[5].first);
+    auto* search = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::FreeTextSearch>*>(
+        resources[5].second.get());
+    ASSERT_NE(nullptr, search);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::FreeTextSearchControllerProxy*>(
+                           search->getProxy().getLocalProxy().getTarget()));
+
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
     for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "RouteControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

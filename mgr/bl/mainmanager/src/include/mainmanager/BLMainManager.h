@@ -15,6 +15,7 @@
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
 #include "destinationmemory/BLDestinationMemoryController.h"
+#include "fts/BLFreeTextSearchController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -30,6 +31,7 @@
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
+#include "idl/proxy/navigation/FreeTextSearchControllerProxy.h"
 #include "idl/mgr/framework/Adas.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "idl/mgr/navigation/ExtHall.h"
@@ -138,6 +140,8 @@ private:
     void reportOperationState(std::int32_t state);
     void setUpWindows();
     void setUpWindow(const char* name);
+    // What the free-text search reads of the other controllers.
+    fts::SearchSources searchSources();
 
     common::BLLogContext m_logContext;
     CInterfaceFactory m_interfaceFactory;
@@ -148,6 +152,7 @@ private:
     dm::BLDestinationMemoryController m_destinationMemoryController;
     pos::BLPositionController m_positionController;
     route::BLRouteController m_routeController;
+    fts::BLFreeTextSearchController m_freeTextSearchController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
