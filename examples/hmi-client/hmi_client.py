@@ -47,6 +47,10 @@
     hmi_client.py --port 22529 guidance-settings [--eta on|off]
                                             the guidance settings' isETA; --eta changes it and
                                             applies the change (Lifecycle ApplySettings)
+    hmi_client.py --port 22529 search "Main Street" [--page-size 3] [--pages 2]
+                                            a free-text search session: the results page by
+                                            page (index, name, distance, description), then the
+                                            details of the first result, then leaves the input
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -72,6 +76,7 @@ EVCS = "com.quellor.navigation.EvCsPPoi"
 SPEECH = "com.quellor.navigation.Speech"
 MAP = "com.quellor.navigation.Map"
 GUIDANCE = "com.quellor.navigation.Guidance"
+SEARCH = "com.quellor.navigation.FreeTextSearch"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -648,6 +653,62 @@ async def guidance_settings(client, eta):
                         lambda m: m.get("args", {}).get("guidanceSettings", {}).get("isETA")
                         is wanted)
     print("isETA: %s" % str(wanted).lower(), flush=True)
+def result_page(message):
+    return message.get("args", {}).get("locationInfos", {})
+
+
+async def search_page(client, start, count):
+    """Asks for a window of the results; the page that answers it (one with results, or the
+    empty one of a search that found nothing)."""
+    await client.request(COMPONENT, SEARCH + ".RequestFreeTextSearchResults",
+                         {"startIndex": start, "numElements": count, "filterType": "COMBINED"})
+    return result_page(await client.signal(
+        SEARCH + ".FreeTextSearchResultInfos",
+        lambda m: result_page(m).get("locationInfos")
+        or not result_page(m).get("areResultsOutstanding", False)))
+
+
+async def search(client, text, page_size, pages):
+    for signal in ("FreeTextSearchResultInfos", "FreeTextSearchResultDetails"):
+        await client.register(COMPONENT, SEARCH + "." + signal, False)
+    await client.request(COMPONENT, SEARCH + ".StartFreeTextSearchInput", {
+        "searchType": "COMBINED",
+        "searchScope": {"type": "AROUND_CURRENT_VEHICLE_POSITION", "waypointIndex": 0,
+                        "searchRadius": "DEFAULT_AREA"},
+        "searchSource": "OFFLINE",
+        "context": {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0}})
+    await client.request(COMPONENT, SEARCH + ".SetFreeTextSearchString", {"searchString": text})
+    first = None
+    shown = 0
+    for number in range(pages):
+        page = await search_page(client, number * page_size, page_size)
+        elements = page.get("locationInfos", [])
+        print("page %d: %d of %d results" % (number + 1, len(elements),
+                                             page.get("countOfAllLocations", 0)), flush=True)
+        for element in elements:
+            print("  [%d] %s, %s (%s)" % (element["index"], element["elementName"],
+                                          element.get("distance", ""),
+                                          element.get("description", "")), flush=True)
+        shown += len(elements)
+        if first is None and elements:
+            first = elements[0]
+        if shown >= page.get("countOfAllLocations", 0):
+            break
+    if first is None:
+        print("no results", flush=True)
+    else:
+        # The details of a result of the page shown last: its element as the page gave it.
+        await client.request(COMPONENT, SEARCH + ".RequestFreeTextSearchResultDetails",
+                             {"locationInfo": elements[0]})
+        details = await client.signal(SEARCH + ".FreeTextSearchResultDetails")
+        lines = details.get("args", {}).get("locationDetailInfos", {}).get("locationDetails", [])
+        print("details of [%d] %s:" % (elements[0]["index"], elements[0]["elementName"]),
+              flush=True)
+        for line in lines:
+            print("  %s: %s" % (line.get("typeName") or line.get("type"), line.get("content")),
+                  flush=True)
+    await client.request(COMPONENT, SEARCH + ".LeaveFreeTextSearchInput")
+    print("left the search input", flush=True)
 
 
 async def run(options):
@@ -684,6 +745,8 @@ async def run(options):
             await guide(client, options.via, options.to, options.stop)
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta)
+        elif options.command == "search":
+            await search(client, options.text, options.page_size, options.pages)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -736,6 +799,10 @@ def main():
     guiding.add_argument("--stop", action="store_true")
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
+    finder = sub.add_parser("search")
+    finder.add_argument("text", help="the search text")
+    finder.add_argument("--page-size", type=int, default=3)
+    finder.add_argument("--pages", type=int, default=2, help="pages to show at most")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

@@ -55,7 +55,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_poiSearch(own(makePoiSearchStandIn(m_core))),
       m_positioning(plain<pellium::pos::Positioning>("pos::Positioning")),
       m_positionDemoControl(plain<pellium::pos::PositionDemoControl>("pos::PositionDemoControl")),
-      m_freeTextSearch(plain<pellium::fts::FreeTextSearch>("fts::FreeTextSearch")),
+      m_freeTextSearch(own(makeFreeTextSearchStandIn(m_core))),
       m_blocking(plain<pellium::blocking::Blocking>("blocking::Blocking")),
       m_adasBranch(plain<pellium::adas::AdasBranch>("adas::AdasBranch")),
       m_adasTraffic(plain<pellium::adas::AdasTraffic>("adas::AdasTraffic")),

@@ -6,7 +6,6 @@ namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::fts::FreeTextSearch> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::poi::PersonalPoi> makePlainService(EngineCore&, const char*);
 
 }  // namespace qz::platform

@@ -45,6 +45,9 @@ MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(Engin
 // GuidanceServices.cpp: guidance and the road book, which follows guidance's drive.
 MadeService<sdk::com::quellor::pellium::guidance::Guidance> makeGuidanceStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::roadbook::Roadbook> makeRoadbookStandIn(EngineCore& core);
+// FreeTextSearchStandIn.cpp.
+MadeService<sdk::com::quellor::pellium::fts::FreeTextSearch> makeFreeTextSearchStandIn(
+    EngineCore& core);
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);

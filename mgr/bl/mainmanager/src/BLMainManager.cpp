@@ -38,6 +38,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
                            &m_routeController),
+      m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
+                                 searchSources()),
       m_slots(controllerSlots(binder)) {
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
@@ -81,7 +83,32 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Guidance: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::Guidance, GuidanceControllerProxy>(
         "Guidance", binder, &m_guidanceController, true));
+    // FreeTextSearch: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::FreeTextSearch, FreeTextSearchControllerProxy>(
+        "FreeTextSearch", binder, &m_freeTextSearchController, true));
     return slots;
+}
+
+fts::SearchSources BLMainManager::searchSources() {
+    fts::SearchSources sources;
+    sources.currentPosition = [this] {
+        const pos::PositionSample& sample = m_positionController.currentSample();
+        return qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
+    };
+    sources.routeWaypointCount = [this] {
+        common::BLRoute route;
+        return m_routeController.getCalculatedRoute(route) != 0 ? route.getNumberOfWaypoints()
+                                                                : std::size_t(0);
+    };
+    sources.routeWaypointPosition = [this](std::size_t index) {
+        common::BLRoute route;
+        m_routeController.getCalculatedRoute(route);
+        return index < route.getNumberOfWaypoints()
+                   ? route.getWaypoints()[index].location.getGeoCoordinate()
+                   : qz::nav::geo::GeoPos();
+    };
+    // The location input controller, which takes the hand-over, is still to come.
+    return sources;
 }
 
 // The lifecycle waits for the reports of its clients to leave its start-up and shutdown

@@ -256,7 +256,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(10u, resources.size());
+    ASSERT_EQ(11u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -329,6 +329,12 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     ASSERT_NE(nullptr, guidance);
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::GuidanceControllerProxy*>(
                            guidance->getProxy().getLocalProxy().getTarget()));
+    EXPECT_EQ(qz::app::manager::resourceName<navigation::FreeTextSearch>(), resources[10].first);
+    auto* search = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::FreeTextSearch>*>(
+        resources[10].second.get());
+    ASSERT_NE(nullptr, search);
+    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::FreeTextSearchControllerProxy*>(
+                           search->getProxy().getLocalProxy().getTarget()));
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -342,6 +348,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SpeechControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "MapControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GuidanceControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

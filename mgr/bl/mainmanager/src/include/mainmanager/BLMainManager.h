@@ -17,6 +17,7 @@
 #include "destinationmemory/BLDestinationMemoryController.h"
 #include "evcsppoi/BLEvCsPPoiController.h"
 #include "guidance/BLGuidanceController.h"
+#include "fts/BLFreeTextSearchController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -41,6 +42,7 @@
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
+#include "idl/proxy/navigation/FreeTextSearchControllerProxy.h"
 #include "idl/mgr/framework/Adas.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "idl/mgr/navigation/ExtHall.h"
@@ -150,6 +152,8 @@ private:
     void reportOperationState(std::int32_t state);
     void setUpWindows();
     void setUpWindow(const char* name);
+    // What the free-text search reads of the other controllers.
+    fts::SearchSources searchSources();
 
     common::BLLogContext m_logContext;
     CInterfaceFactory m_interfaceFactory;
@@ -167,6 +171,7 @@ private:
     speech::BLSpeechController m_speechController;
     // Guides the route controller's routes: after it.
     guidance::BLGuidanceController m_guidanceController;
+    fts::BLFreeTextSearchController m_freeTextSearchController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

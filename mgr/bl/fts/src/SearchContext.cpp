@@ -1,0 +1,339 @@
+// The search parameters and their engine values, the result entries and the search-string
+// parser. Typed texts are personal: they are logged only at VERBOSE, which the default mask
+// leaves off; DEBUG lines carry their length.
+
+#include "fts/SearchContext.h"
+
+#include "common/BLPhoneNumberNormalizer.h"
+#include "common/JapaneseStringConverter.h"
+#include "strings/Utf8.h"
+
+#include <tinyxml.h>
+
+namespace bl {
+namespace mgr {
+namespace fts {
+
+namespace {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+
+template <class Enum>
+std::int32_t number(Enum value) {
+    return static_cast<std::int32_t>(value);
+}
+
+const char* nameIn(const char* const* names, std::size_t count, std::int32_t value) {
+    return value >= 0 && static_cast<std::size_t>(value) < count && names[value] != nullptr
+               ? names[value]
+               : "";
+}
+
+bool isWordSeparator(std::uint32_t c) {
+    return c == ' ' || c == '&' || c == '.' || c == 0x3000 || c == 0x30FB || c == 0xFF65;
+}
+
+// Hiragana words (words without kanji) to katakana, as the engine's data reads them. The
+// shared converter would log the typed text at DEBUG; this one logs nothing.
+bool hiraganaWordsToKatakana(const std::string& in, std::string& out) {
+    using common::JapaneseStringConverter;
+    if (!qz::base::strings::isValidUtf8(in.c_str())) return false;
+    std::vector<std::uint32_t> codePoints;
+    for (const char* p = in.c_str(); *p != '\0';) codePoints.push_back(qz::base::strings::utf8Next(p));
+    bool converted = false;
+    out.clear();
+    std::size_t start = 0;
+    while (start <= codePoints.size()) {
+        std::size_t end = start;
+        while (end < codePoints.size() && !isWordSeparator(codePoints[end])) ++end;
+        bool hiragana = false;
+        bool kanji = false;
+        for (std::size_t i = start; i < end; ++i) {
+            hiragana = hiragana || JapaneseStringConverter::isHiragana(codePoints[i]);
+            kanji = kanji || JapaneseStringConverter::isKanji(codePoints[i]);
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            std::uint32_t c = codePoints[i];
+            const bool shift = hiragana && !kanji && ((c >= 0x3041 && c <= 0x3096) || c == 0x309D || c == 0x309E);
+            if (shift) {
+                c += 0x60;
+                converted = true;
+            }
+            out += qz::base::strings::utf8FromCodePoint(c);
+        }
+        if (end < codePoints.size()) out += qz::base::strings::utf8FromCodePoint(codePoints[end]);
+        start = end + 1;
+    }
+    return converted;
+}
+
+std::string degrees(const qz::nav::geo::GeoPos& position) {
+    return "(" + std::to_string(position.getLongitude()) + "," +
+           std::to_string(position.getLatitude()) + ")";
+}
+}  // namespace
+
+// -- Parser ---------------------------------------------------------------------------------
+
+ParserSearchString::ParserSearchString() : m_logContext(typeid(ParserSearchString)) {}
+
+bool ParserSearchString::acceptable(const std::string& text) {
+    if (text.size() > kMaxLength) return false;
+    // Depth of the element nesting, counted the way the parser will open elements: "<name"
+    // opens, "</" and "/>" close; declarations, comments and processing instructions do
+    // neither. Text that is not XML at all counts as flat.
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '<') {
+            const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+            if (next == '/') {
+                if (depth > 0) --depth;
+            } else if (next != '!' && next != '?') {
+                if (++depth > kMaxDepth) return false;
+            }
+        } else if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '>') {
+            if (depth > 0) --depth;
+        }
+    }
+    return true;
+}
+
+bool ParserSearchString::parse(const std::string& text) {
+    if (text.empty() || !acceptable(text)) return false;
+    m_logContext.verbose("parser searchString:%s", text.c_str());
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr) return false;
+    m_elementName = root->Value() != nullptr ? root->Value() : "";
+    const TiXmlNode* child = root->FirstChild();
+    const TiXmlText* leading = child != nullptr ? child->ToText() : nullptr;
+    m_elementText = leading != nullptr && leading->Value() != nullptr ? leading->Value() : "";
+    return true;
+}
+
+// -- Result list ----------------------------------------------------------------------------
+
+bool ResultList::contains(std::uint32_t itemId) const {
+    for (const FtsResultItem& item : items) {
+        if (item.ItemId == itemId) return true;
+    }
+    return false;
+}
+
+FtsResultItem ResultList::getItem(std::uint32_t itemId) const {
+    for (const FtsResultItem& item : items) {
+        if (item.ItemId == itemId) return item;
+    }
+    return FtsResultItem();
+}
+
+void ResultList::append(const std::vector<FtsResultItem>& more) {
+    items.insert(items.end(), more.begin(), more.end());
+}
+
+// -- Context --------------------------------------------------------------------------------
+
+SearchContext::SearchContext(const SearchSources& sources)
+    : m_sources(sources), m_logContext(typeid(SearchContext)) {}
+
+void SearchContext::setSearchType(LocationInfos::FreeTextSearchType type) {
+    if (type != m_searchType) m_changed = true;
+    m_searchType = type;
+}
+
+void SearchContext::setSearchSource(LocationInfos::LocationSearchSource source) {
+    if (source != m_searchSource) m_changed = true;
+    m_searchSource = source;
+}
+
+void SearchContext::setSortOrder(LocationInfos::SortOrder order) {
+    if (order != m_sortOrder) m_changed = true;
+    m_sortOrder = order;
+}
+
+void SearchContext::setContext(const LocationInfos::LocationContext& context) {
+    m_context = context;
+}
+
+void SearchContext::updateCenter(const qz::nav::geo::GeoPos& position) {
+    if (position.longitude != m_searchCenter.longitude ||
+        position.latitude != m_searchCenter.latitude) {
+        m_searchCenter = position;
+        m_changed = true;
+    }
+}
+
+void SearchContext::setSearchScope(const LocationInfos::LocationSearchScope& scope) {
+    using Type = LocationInfos::LocationSearchScopeType;
+    if (scope.type != m_searchScope.type || scope.waypointIndex != m_searchScope.waypointIndex) {
+        m_searchScope.type = scope.type;
+        m_searchScope.waypointIndex = scope.waypointIndex;
+        m_changed = true;
+    }
+    switch (m_searchScope.type) {
+        case Type::AROUND_CURRENT_VEHICLE_POSITION: {
+            m_logContext.debug("<-> BL getCurrentPosition()");
+            const qz::nav::geo::GeoPos position =
+                m_sources.currentPosition ? m_sources.currentPosition() : qz::nav::geo::GeoPos();
+            m_logContext.verbose(" PositionController returned CCP:%s", degrees(position).c_str());
+            updateCenter(position);
+            return;
+        }
+        case Type::AROUND_CURRENT_LOCATION_POSITION: {
+            m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
+            common::BLLocation location;
+            if (!m_sources.getLocation || !m_sources.getLocation(location)) {
+                m_logContext.debug(" search center position remains unchanged");
+                return;
+            }
+            updateCenter(location.getGeoCoordinate());
+            return;
+        }
+        case Type::AROUND_WAYPOINT_POSITION: {
+            m_logContext.debug("<-> BL getCalculatedRoute()");
+            const std::size_t count = m_sources.routeWaypointCount ? m_sources.routeWaypointCount() : 0;
+            if (count == 0) {
+                m_logContext.error(" no route available, waypoint cannot be set");
+                return;
+            }
+            m_logContext.debug(" selected waypointIndex:%u, the location size of route is:%zu",
+                               m_searchScope.waypointIndex, count);
+            if (m_searchScope.waypointIndex >= count || !m_sources.routeWaypointPosition) {
+                m_logContext.error(" the waypoint is not available in the route, waypoint cannot be set");
+                return;
+            }
+            updateCenter(m_sources.routeWaypointPosition(m_searchScope.waypointIndex));
+            return;
+        }
+        default:
+            m_logContext.debug(" search center position remains unchanged");
+            return;
+    }
+}
+
+void SearchContext::setSearchString(const std::string& text) {
+    m_changed = true;
+    std::string converted;
+    if (m_parser.parse(text)) {
+        const std::string& elementText = m_parser.elementText();
+        if (elementText == m_searchString) {
+            m_logContext.warn("identical search string xml sent again");
+            return;
+        }
+        if (m_parser.elementName() == "PHONE") {
+            m_searchOption = SEARCHOPTION_PHONENUMBER;
+            m_searchString = common::BLPhoneNumberNormalizer::toInternationalNumber(elementText);
+        } else {
+            m_searchOption = SEARCHOPTION_DEFAULT;
+            m_searchString =
+                hiraganaWordsToKatakana(elementText, converted) ? converted : elementText;
+        }
+        return;
+    }
+    if (text == m_searchString) {
+        m_logContext.warn("identical search string sent again");
+        return;
+    }
+    m_searchString = hiraganaWordsToKatakana(text, converted) ? converted : text;
+    m_searchOption = SEARCHOPTION_DEFAULT;
+}
+
+void SearchContext::updateSearchOption() {
+    using Type = LocationInfos::LocationSearchScopeType;
+    if (m_searchOption == SEARCHOPTION_PHONENUMBER) return;
+    switch (m_searchScope.type) {
+        case Type::AROUND_CURRENT_LOCATION_POSITION: m_searchOption = SEARCHOPTION_AREA; break;
+        case Type::ALONG_ROUTE: m_searchOption = SEARCHOPTION_ALONGROUTE; break;
+        default: m_searchOption = SEARCHOPTION_DEFAULT; break;
+    }
+}
+
+std::int32_t SearchContext::engineSortOrder() const {
+    switch (m_sortOrder) {
+        case LocationInfos::SortOrder::ALPHABETICALLY: return pellium::fts::SORT_BY_NAME;
+        case LocationInfos::SortOrder::BY_AIR_DISTANCE: return pellium::fts::SORT_BY_DISTANCE;
+        case LocationInfos::SortOrder::BY_RELEVANCE: return pellium::fts::SORT_BY_RELEVANCE;
+        default: return pellium::fts::SORT_DEFAULT;
+    }
+}
+
+void SearchContext::engineSearchSources(std::vector<std::int32_t>& sources) const {
+    using Type = LocationInfos::FreeTextSearchType;
+    using Source = LocationInfos::LocationSearchSource;
+    const bool offline = m_searchSource == Source::OFFLINE || m_searchSource == Source::ON_AND_OFFLINE;
+    const bool online = m_searchSource == Source::ONLINE || m_searchSource == Source::ON_AND_OFFLINE;
+    if (m_searchType != Type::COMBINED && m_searchType != Type::ADDRESS && m_searchType != Type::POI) {
+        return;
+    }
+    if (offline) {
+        if (m_searchType != Type::ADDRESS) sources.push_back(pellium::fts::SOURCE_LOCAL_POI_DATA);
+        if (m_searchType != Type::POI) sources.push_back(pellium::fts::SOURCE_LOCAL_ADDRESS_DATA);
+    }
+    if (online) sources.push_back(pellium::fts::SOURCE_ONLINE);
+}
+
+void SearchContext::reset() {
+    m_ftsSearchHandle = 0;
+    m_searchType = LocationInfos::FreeTextSearchType::COMBINED;
+    m_searchScope.type = LocationInfos::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION;
+    m_searchScope.waypointIndex = 0;
+    m_searchSource = LocationInfos::LocationSearchSource::OFFLINE;
+    m_sortOrder = LocationInfos::SortOrder::UNSORTED;
+    m_context.hmiContext = LocationInfos::HmiContext::GUI;
+    m_context.appId = LocationInfos::AppId::NAVTGATION;
+    m_searchString.clear();
+    m_searchOption = SEARCHOPTION_DEFAULT;
+}
+
+void SearchContext::logContext() const {
+    m_logContext.debug(" SearchContext:");
+    m_logContext.debug(
+        "   ftsSearchHandle:%u searchType:%s searchScope.type:%s searchScope.waypointIndex:%u "
+        "searchSource:%s context.hmiContext:%d context.appId:%d context.inputInstanceNumber:%u",
+        m_ftsSearchHandle, searchTypeName(number(m_searchType)),
+        scopeTypeName(number(m_searchScope.type)), m_searchScope.waypointIndex,
+        searchSourceName(number(m_searchSource)), number(m_context.hmiContext),
+        number(m_context.appId), m_context.inputInstanceNumber);
+    m_logContext.debug("   searchOption:%s searchString:<%zu bytes> sortOrder:%s",
+                       searchOptionName(m_searchOption), m_searchString.size(),
+                       sortOrderName(number(m_sortOrder)));
+}
+
+const char* SearchContext::searchTypeName(std::int32_t value) {
+    static const char* const names[] = {"COMBINED", "ADDRESS", "POI"};
+    return nameIn(names, 3, value);
+}
+
+const char* SearchContext::scopeTypeName(std::int32_t value) {
+    static const char* const names[] = {"AROUND_CURRENT_VEHICLE_POSITION",
+                                        "AROUND_CURRENT_LOCATION_POSITION",
+                                        "AROUND_WAYPOINT_POSITION",
+                                        "ALONG_ROUTE",
+                                        "ON_WHOLE_DATASET",
+                                        "IN_CURRENT_COUNTRY",
+                                        "IN_CURRENT_STATE",
+                                        "IN_CURRENT_LOCATION_AREA",
+                                        "CONNECTED_TO_CURRENT_LOCATION_POI"};
+    return nameIn(names, 9, value);
+}
+
+const char* SearchContext::searchSourceName(std::int32_t value) {
+    static const char* const names[] = {"OFFLINE", "ONLINE", "ON_AND_OFFLINE"};
+    return nameIn(names, 3, value);
+}
+
+const char* SearchContext::sortOrderName(std::int32_t value) {
+    static const char* const names[] = {"UNSORTED", "ALPHABETICALLY", "BY_AIR_DISTANCE", nullptr,
+                                        nullptr,    nullptr,          "BY_RELEVANCE"};
+    return nameIn(names, 7, value);
+}
+
+const char* SearchContext::searchOptionName(std::int32_t value) {
+    static const char* const names[] = {"SEARCHOPTION_DEFAULT", "SEARCHOPTION_PHONENUMBER",
+                                        "SEARCHOPTION_AREA", "SEARCHOPTION_ALONGROUTE"};
+    return nameIn(names, 4, value);
+}
+
+}  // namespace fts
+}  // namespace mgr
+}  // namespace bl

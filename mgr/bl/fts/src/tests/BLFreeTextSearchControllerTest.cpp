@@ -1,0 +1,321 @@
+// The free-text search controller against the stand-in engine, on the main manager's agent as
+// the main manager runs it: a search session from input to pages, paging without a new search,
+// a new search after a change, details of one result, the hand-over, the refusal of search
+// strings the XML parser could not take safely, calls before the engine is up, and typed texts
+// kept out of the log at the default mask.
+
+#include "fts/BLFreeTextSearchController.h"
+
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "core/Procedure.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+namespace LocationInfos = navigation::LocationInfos;
+using bl::mgr::fts::BLFreeTextSearchController;
+using bl::mgr::main::CInterfaceFactory;
+using FreeTextSearch = navigation::FreeTextSearch;
+
+const auto kTimeout = std::chrono::seconds(20);
+const int RESULT = FreeTextSearch::GetVersionRecord::STATUS_RESULT;
+const int ERROR = FreeTextSearch::GetVersionRecord::STATUS_ERROR;
+
+template <class Record>
+struct Pushes {
+    typedef typename Record::status_type Value;
+    static std::map<const Record*, std::vector<Value>>& values() {
+        static std::map<const Record*, std::vector<Value>> map;
+        return map;
+    }
+    static void routine(Record& record, const Value* value) {
+        if (value != nullptr) values()[&record].push_back(*value);
+    }
+};
+
+template <class Record>
+struct Probe {
+    Probe() { record.m_Routine = &Pushes<Record>::routine; }
+    ~Probe() { Pushes<Record>::values().erase(&record); }
+    FreeTextSearch::Registration<Record> registration() {
+        return FreeTextSearch::Registration<Record>(&record);
+    }
+    std::vector<typename Record::status_type> values() { return Pushes<Record>::values()[&record]; }
+    Record record;
+};
+
+std::vector<int>& answers() {
+    static std::vector<int> list;
+    return list;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    answers().push_back(record.m_Status);
+}
+
+class FreeTextSearchControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        m_client = qz_sdk_createPelliumClient();
+        control::setAvailability<pellium::fts::FreeTextSearch>(control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+        onMain([this] {
+            bl::mgr::fts::SearchSources sources;
+            sources.currentPosition = [] { return qz::nav::geo::GeoPos(-89.64, 39.80); };
+            sources.setLocation = [this](const bl::mgr::common::BLLocation& location) {
+                m_handedOver.push_back(location.getPoiNameString());
+            };
+            m_controller.reset(new BLFreeTextSearchController(
+                qz::core::ResourcesBinder(&m_model, m_main), &m_factory, nullptr, sources));
+            m_controller->signInFreeTextSearchResultInfos(m_pages.registration());
+            m_controller->signInFreeTextSearchResultDetails(m_details.registration());
+        });
+    }
+
+    void TearDown() override {
+        if (m_controller) onMain([this] { m_controller->stop(0); });
+        m_agents.stop();
+        m_controller.reset();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+    }
+
+    void startController() {
+        onMain([this] { m_controller->start(); });
+        ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 3; }));
+    }
+
+    void onMain(std::function<void()> function) {
+        std::promise<void> done;
+        qz::core::exec::Procedure job([&function, &done](bool run) {
+            if (run) function();
+            done.set_value();
+        });
+        ASSERT_TRUE(m_main.post(job));
+        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
+    }
+
+    bool waitOnMain(std::function<bool()> condition) {
+        const auto end = std::chrono::steady_clock::now() + kTimeout;
+        while (std::chrono::steady_clock::now() < end) {
+            bool holds = false;
+            onMain([&] { holds = condition(); });
+            if (holds) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    template <class Record>
+    int call(void (FreeTextSearch::*slot)(FreeTextSearch::Call<Record>),
+             std::function<void(Record&)> fill = {}) {
+        int status = -1;
+        onMain([&] {
+            Record record;
+            record.m_Routine = &recordAnswer<Record>;
+            if (fill) fill(record);
+            answers().clear();
+            (static_cast<FreeTextSearch&>(*m_controller).*slot)(FreeTextSearch::Call<Record>(&record));
+            status = answers().empty() ? -1 : answers().back();
+        });
+        return status;
+    }
+
+    int startInput() {
+        return call<FreeTextSearch::StartFreeTextSearchInputRecord>(
+            &FreeTextSearch::StartFreeTextSearchInput);
+    }
+    int setString(const std::string& text) {
+        return call<FreeTextSearch::SetFreeTextSearchStringRecord>(
+            &FreeTextSearch::SetFreeTextSearchString,
+            [text](FreeTextSearch::SetFreeTextSearchStringRecord& r) { r.m_Argument.searchString = text; });
+    }
+    int request(std::uint32_t start, std::uint32_t count) {
+        return call<FreeTextSearch::RequestFreeTextSearchResultsRecord>(
+            &FreeTextSearch::RequestFreeTextSearchResults,
+            [start, count](FreeTextSearch::RequestFreeTextSearchResultsRecord& r) {
+                r.m_Argument.startIndex = start;
+                r.m_Argument.numElements = count;
+            });
+    }
+    template <class Record>
+    int withIndex(void (FreeTextSearch::*slot)(FreeTextSearch::Call<Record>), std::uint32_t index) {
+        return call<Record>(slot, [index](Record& r) { r.m_Argument.locationInfo.index = index; });
+    }
+
+    // Waits for a page with that many elements; returns it.
+    LocationInfos::LocationInfos waitForPage(std::size_t elements, std::size_t after = 0) {
+        LocationInfos::LocationInfos page;
+        EXPECT_TRUE(waitOnMain([&] {
+            const auto values = m_pages.values();
+            for (std::size_t i = after; i < values.size(); ++i) {
+                if (values[i].locationInfos.locationInfos.size() == elements) {
+                    page = values[i].locationInfos;
+                    return true;
+                }
+            }
+            return false;
+        })) << "no page of " << elements;
+        return page;
+    }
+    std::size_t pageCount() {
+        std::size_t count = 0;
+        onMain([&] { count = m_pages.values().size(); });
+        return count;
+    }
+
+    static std::vector<std::string> namesOf(const LocationInfos::LocationInfos& page) {
+        std::vector<std::string> names;
+        for (const auto& info : page.locationInfos) names.push_back(info.elementName);
+        return names;
+    }
+
+    qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    CInterfaceFactory m_factory;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    Probe<FreeTextSearch::FreeTextSearchResultInfosRecord> m_pages;
+    Probe<FreeTextSearch::FreeTextSearchResultDetailsRecord> m_details;
+    std::vector<std::string> m_handedOver;
+    std::unique_ptr<BLFreeTextSearchController> m_controller;
+};
+
+TEST_F(FreeTextSearchControllerTest, ASessionSearchesPagesAndShowsDetails) {
+    startController();
+    EXPECT_EQ(startInput(), RESULT);
+    EXPECT_EQ(setString("Main Street"), RESULT);
+    EXPECT_EQ(request(0, 3), RESULT);
+    const auto first = waitForPage(3);
+    EXPECT_EQ(first.countOfAllLocations, 6U);
+    EXPECT_FALSE(first.areResultsOutstanding);
+    ASSERT_EQ(first.locationInfos.size(), 3U);
+    const auto& nearest = first.locationInfos[0];
+    EXPECT_TRUE(nearest.coordinateValid);
+    EXPECT_TRUE(nearest.directionValid);
+    EXPECT_FALSE(nearest.distance.empty());
+    EXPECT_EQ(nearest.distance.find(' '), std::string::npos);
+
+    // The next window of the same search: no new engine search.
+    const std::size_t seen = pageCount();
+    EXPECT_EQ(request(3, 3), RESULT);
+    const auto second = waitForPage(3, seen);
+    EXPECT_EQ(control::callCount("fts::FreeTextSearch", "StartFtsSearch"), 1U);
+    std::vector<std::string> all = namesOf(first);
+    const std::vector<std::string> more = namesOf(second);
+    all.insert(all.end(), more.begin(), more.end());
+    EXPECT_EQ(all.size(), 6U);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "Main Street Diner"), 1);
+
+    // Details of a POI on the page shown last, by its index (the engine's item id).
+    LocationInfos::LocationInfo poi;
+    for (const auto& info : second.locationInfos) {
+        if (info.isPoiElement) poi = info;
+    }
+    ASSERT_FALSE(poi.elementName.empty());
+    EXPECT_EQ(withIndex<FreeTextSearch::RequestFreeTextSearchResultDetailsRecord>(
+                  &FreeTextSearch::RequestFreeTextSearchResultDetails, poi.index),
+              RESULT);
+    ASSERT_TRUE(waitOnMain([this] { return !m_details.values().empty(); }));
+    EXPECT_EQ(withIndex<FreeTextSearch::SetLocationWithFreeTextSearchResultRecord>(
+                  &FreeTextSearch::SetLocationWithFreeTextSearchResult, poi.index),
+              RESULT);
+    ASSERT_TRUE(waitOnMain([this] { return m_handedOver.size() == 2; }));
+    EXPECT_EQ(m_handedOver[0], poi.elementName);
+    EXPECT_EQ(m_handedOver[1], poi.elementName);
+    // An index no current result carries.
+    EXPECT_EQ(withIndex<FreeTextSearch::RequestFreeTextSearchResultDetailsRecord>(
+                  &FreeTextSearch::RequestFreeTextSearchResultDetails, 9999),
+              ERROR);
+
+    // A changed text starts a new search.
+    EXPECT_EQ(setString("Baker"), RESULT);
+    const std::size_t before = pageCount();
+    EXPECT_EQ(request(0, 10), RESULT);
+    const auto baker = waitForPage(2, before);
+    std::vector<std::string> bakerNames = namesOf(baker);
+    std::sort(bakerNames.begin(), bakerNames.end());
+    EXPECT_EQ(bakerNames, (std::vector<std::string>{"Baker Street Museum", "Baker Street, London"}));
+    EXPECT_EQ(control::callCount("fts::FreeTextSearch", "StartFtsSearch"), 2U);
+
+    // Leaving deletes the handle; the next input creates another and searches again.
+    EXPECT_EQ(call<FreeTextSearch::LeaveFreeTextSearchInputRecord>(
+                  &FreeTextSearch::LeaveFreeTextSearchInput),
+              RESULT);
+    ASSERT_TRUE(waitOnMain(
+        [this] { return m_controller->searchSession().currentStateName() == "SearchSession_Initial"; }));
+    EXPECT_EQ(startInput(), RESULT);
+    EXPECT_EQ(setString("Baker"), RESULT);
+    const std::size_t again = pageCount();
+    EXPECT_EQ(request(0, 10), RESULT);
+    waitForPage(2, again);
+    EXPECT_EQ(control::callCount("fts::FreeTextSearch", "CreateFtsSearchHandle"), 2U);
+}
+
+TEST_F(FreeTextSearchControllerTest, SearchStringsTheParserCouldNotTakeAreRefused) {
+    startController();
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) nested += "<a>";
+    std::string shallowButDeep;
+    for (int i = 0; i < 50; ++i) shallowButDeep += "<b>";
+    EXPECT_EQ(setString("<PHONE>0312345678</PHONE>"), RESULT);
+    EXPECT_EQ(setString(nested), ERROR);
+    EXPECT_EQ(setString(shallowButDeep), ERROR);
+    EXPECT_EQ(setString(std::string(5000, 'x')), ERROR);
+    std::string text;
+    onMain([&] { text = m_controller->searchContext().m_searchString; });
+    EXPECT_EQ(text, "0081312345678");
+}
+
+TEST_F(FreeTextSearchControllerTest, CallsNeedingTheEngineAreRefusedUntilItIsUp) {
+    EXPECT_EQ(startInput(), ERROR);
+    EXPECT_EQ(call<FreeTextSearch::LeaveFreeTextSearchInputRecord>(
+                  &FreeTextSearch::LeaveFreeTextSearchInput),
+              ERROR);
+    EXPECT_EQ(setString("Main"), RESULT);
+    EXPECT_EQ(call<FreeTextSearch::GetVersionRecord>(&FreeTextSearch::GetVersion), RESULT);
+}
+
+TEST_F(FreeTextSearchControllerTest, TypedTextsStayOutOfTheLogAtTheDefaultMask) {
+    startController();
+    EXPECT_EQ(startInput(), RESULT);
+    EXPECT_EQ(setString("baker 221b"), RESULT);
+    EXPECT_EQ(setString("<PHONE>03-1234-5678</PHONE>"), RESULT);
+    EXPECT_EQ(request(0, 10), RESULT);
+    waitForPage(1);
+    for (const auto& line : m_capture.lines()) {
+        EXPECT_EQ(line.m_Text.find("baker 221b"), std::string::npos) << line.m_Text;
+        EXPECT_EQ(line.m_Text.find("1234"), std::string::npos) << line.m_Text;
+    }
+}
+
+}  // namespace

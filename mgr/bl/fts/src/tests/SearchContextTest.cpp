@@ -1,0 +1,195 @@
+// The search parameters: which setters mark the context changed, how a search string becomes
+// the engine's text (XML telephone form, hiragana to katakana), the engine values of sources
+// and sort orders, the search centre of each scope, and the guard that keeps oversized or
+// deeply nested strings away from the XML parser.
+
+#include "fts/SearchContext.h"
+
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bl::mgr::fts::ParserSearchString;
+using bl::mgr::fts::SearchContext;
+using bl::mgr::fts::SearchSources;
+namespace LocationInfos = bl::mgr::fts::LocationInfos;
+using qz::nav::geo::GeoPos;
+
+TEST(ParserSearchString, TakesOneFlatElementAndRefusesWhatCouldExhaustTheParser) {
+    struct Case {
+        std::string text;
+        bool acceptable;
+        bool parses;
+        std::string name;
+        std::string elementText;
+    };
+    // Deep within the size limit, and deeper still beyond it.
+    std::string nested;
+    for (int i = 0; i < 300; ++i) nested += "<a>";
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += "<a>";
+    std::string fourDeep = "<a><b><c><PHONE>1</PHONE></c></b></a>";
+    std::string fiveDeep = "<a><b><c><d><PHONE>1</PHONE></d></c></b></a>";
+    const std::vector<Case> cases = {
+        {"Main Street", true, false, "", ""},
+        {"", true, false, "", ""},
+        {"<PHONE>+81 3-1234-5678</PHONE>", true, true, "PHONE", "+81 3-1234-5678"},
+        {"<PHONE/>", true, true, "PHONE", ""},
+        {"<NAME>とうきょう</NAME>", true, true, "NAME", "とうきょう"},
+        {"<?xml version=\"1.0\"?><!-- c --><NAME>x</NAME>", true, true, "NAME", "x"},
+        {"<NAME>x<b>y</b></NAME>", true, true, "NAME", "x"},
+        {"a < b", true, false, "", ""},
+        {fourDeep, true, true, "a", ""},
+        {fiveDeep, false, false, "", ""},
+        {nested, false, false, "", ""},
+        {deep, false, false, "", ""},
+        {std::string(ParserSearchString::kMaxLength, 'x'), true, false, "", ""},
+        {std::string(ParserSearchString::kMaxLength + 1, 'x'), false, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.text.substr(0, 40);
+        EXPECT_EQ(ParserSearchString::acceptable(c.text), c.acceptable) << shown;
+        ParserSearchString parser;
+        EXPECT_EQ(parser.parse(c.text), c.parses) << shown;
+        EXPECT_EQ(parser.elementName(), c.name) << shown;
+        EXPECT_EQ(parser.elementText(), c.elementText) << shown;
+    }
+}
+
+TEST(SearchContext, SettersMarkTheContextChangedOnlyForNewValues) {
+    using Setter = std::function<void(SearchContext&)>;
+    struct Case {
+        const char* what;
+        Setter set;
+        bool changed;
+    };
+    LocationInfos::LocationSearchScope nearby;
+    nearby.type = LocationInfos::LocationSearchScopeType::ON_WHOLE_DATASET;
+    const std::vector<Case> cases = {
+        {"same type", [](SearchContext& c) { c.setSearchType(LocationInfos::FreeTextSearchType::COMBINED); }, false},
+        {"new type", [](SearchContext& c) { c.setSearchType(LocationInfos::FreeTextSearchType::POI); }, true},
+        {"same source", [](SearchContext& c) { c.setSearchSource(LocationInfos::LocationSearchSource::OFFLINE); }, false},
+        {"new source", [](SearchContext& c) { c.setSearchSource(LocationInfos::LocationSearchSource::ONLINE); }, true},
+        {"same order", [](SearchContext& c) { c.setSortOrder(LocationInfos::SortOrder::BY_AIR_DISTANCE); }, false},
+        {"new order", [](SearchContext& c) { c.setSortOrder(LocationInfos::SortOrder::ALPHABETICALLY); }, true},
+        {"context", [](SearchContext& c) { c.setContext(LocationInfos::LocationContext{LocationInfos::HmiContext::SDS, LocationInfos::AppId::SXM, 4}); }, false},
+        {"same string", [](SearchContext& c) { c.setSearchString(""); }, true},
+        {"new scope", [nearby](SearchContext& c) { c.setSearchScope(nearby); }, true},
+        {"same scope, car not moved", [](SearchContext& c) { c.setSearchScope(LocationInfos::LocationSearchScope()); }, false},
+    };
+    for (const Case& c : cases) {
+        SearchContext context(SearchSources{});
+        c.set(context);
+        EXPECT_EQ(context.m_changed, c.changed) << c.what;
+    }
+}
+
+TEST(SearchContext, SearchStringsBecomeTheEngineText) {
+    struct Case {
+        std::vector<std::string> typed;
+        std::string searchString;
+        std::int32_t option;
+    };
+    const std::vector<Case> cases = {
+        {{"Main Street"}, "Main Street", SearchContext::SEARCHOPTION_DEFAULT},
+        {{"<PHONE>+81 3-1234-5678</PHONE>"}, "00813-1234-5678", SearchContext::SEARCHOPTION_PHONENUMBER},
+        {{"<PHONE>123</PHONE>"}, "123", SearchContext::SEARCHOPTION_PHONENUMBER},
+        {{"<PHONE>0312345678</PHONE>", "Baker"}, "Baker", SearchContext::SEARCHOPTION_DEFAULT},
+        {{"とうきょう"}, "トウキョウ", SearchContext::SEARCHOPTION_DEFAULT},
+        {{"<NAME>しんじゅく</NAME>"}, "シンジュク", SearchContext::SEARCHOPTION_DEFAULT},
+        {{"東京"}, "東京", SearchContext::SEARCHOPTION_DEFAULT},
+    };
+    for (const Case& c : cases) {
+        SearchContext context(SearchSources{});
+        for (const std::string& text : c.typed) context.setSearchString(text);
+        EXPECT_EQ(context.m_searchString, c.searchString) << c.typed.back();
+        EXPECT_EQ(context.m_searchOption, c.option) << c.typed.back();
+        EXPECT_TRUE(context.m_changed);
+    }
+}
+
+TEST(SearchContext, EngineValuesFollowTypeSourceAndOrder) {
+    using Type = LocationInfos::FreeTextSearchType;
+    using Source = LocationInfos::LocationSearchSource;
+    struct Case {
+        Type type;
+        Source source;
+        std::vector<std::int32_t> sources;
+    };
+    const std::vector<Case> cases = {
+        {Type::COMBINED, Source::OFFLINE, {1, 2}},   {Type::COMBINED, Source::ONLINE, {8}},
+        {Type::COMBINED, Source::ON_AND_OFFLINE, {1, 2, 8}}, {Type::ADDRESS, Source::OFFLINE, {2}},
+        {Type::ADDRESS, Source::ON_AND_OFFLINE, {2, 8}},     {Type::POI, Source::OFFLINE, {1}},
+        {Type::POI, Source::ON_AND_OFFLINE, {1, 8}},         {static_cast<Type>(7), Source::OFFLINE, {}},
+    };
+    for (const Case& c : cases) {
+        SearchContext context(SearchSources{});
+        context.setSearchType(c.type);
+        context.setSearchSource(c.source);
+        std::vector<std::int32_t> sources;
+        context.engineSearchSources(sources);
+        EXPECT_EQ(sources, c.sources);
+    }
+    using Order = LocationInfos::SortOrder;
+    const std::vector<std::pair<Order, std::int32_t>> orders = {
+        {Order::UNSORTED, 256}, {Order::ALPHABETICALLY, 258}, {Order::BY_AIR_DISTANCE, 257},
+        {Order::BY_ROAD_DISTANCE, 256}, {Order::BY_RELEVANCE, 259}};
+    for (const auto& order : orders) {
+        SearchContext context(SearchSources{});
+        context.setSortOrder(order.first);
+        EXPECT_EQ(context.engineSortOrder(), order.second);
+    }
+    SearchContext context(SearchSources{});
+    context.reset();
+    EXPECT_EQ(context.m_sortOrder, Order::UNSORTED);
+}
+
+TEST(SearchContext, EachScopeTakesItsCentreOrKeepsTheOldOne) {
+    using Scope = LocationInfos::LocationSearchScopeType;
+    const GeoPos car(11.5, 48.1);
+    const GeoPos waypoint(13.4, 52.5);
+    const GeoPos kept(1.0, 1.0);
+    SearchSources sources;
+    sources.currentPosition = [car] { return car; };
+    sources.routeWaypointCount = [] { return std::size_t(2); };
+    sources.routeWaypointPosition = [waypoint](std::size_t) { return waypoint; };
+    SearchSources noRoute = sources;
+    noRoute.routeWaypointCount = [] { return std::size_t(0); };
+    struct Case {
+        const char* what;
+        const SearchSources& sources;
+        Scope type;
+        std::uint32_t index;
+        GeoPos centre;
+        bool errorLogged;
+    };
+    const std::vector<Case> cases = {
+        {"vehicle", sources, Scope::AROUND_CURRENT_VEHICLE_POSITION, 0, car, false},
+        {"waypoint", sources, Scope::AROUND_WAYPOINT_POSITION, 1, waypoint, false},
+        {"waypoint out of range", sources, Scope::AROUND_WAYPOINT_POSITION, 2, kept, true},
+        {"no route", noRoute, Scope::AROUND_WAYPOINT_POSITION, 0, kept, true},
+        {"no current location", sources, Scope::AROUND_CURRENT_LOCATION_POSITION, 0, kept, false},
+        {"whole data set", sources, Scope::ON_WHOLE_DATASET, 0, kept, false},
+    };
+    for (const Case& c : cases) {
+        qztest::LogCapture log;
+        SearchContext context(c.sources);
+        context.m_searchCenter = kept;
+        LocationInfos::LocationSearchScope scope;
+        scope.type = c.type;
+        scope.waypointIndex = c.index;
+        context.setSearchScope(scope);
+        EXPECT_EQ(context.m_searchCenter.longitude, c.centre.longitude) << c.what;
+        EXPECT_EQ(context.m_searchCenter.latitude, c.centre.latitude) << c.what;
+        EXPECT_EQ(context.m_searchScope.type, c.type) << c.what;
+        EXPECT_EQ(!log.texts(qz::base::log::LEVEL_ERROR).empty(), c.errorLogged) << c.what;
+    }
+}
+
+}  // namespace
