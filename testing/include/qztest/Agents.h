@@ -9,6 +9,7 @@
 #include "core/Procedure.h"
 #include "core/ThreadedAgentBuilder.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -42,6 +43,19 @@ inline bool runOnAgent(const qz::core::Agent& agent, const std::function<void()>
     if (!agent.post(job)) return false;
     std::unique_lock<std::mutex> lock(mutex);
     return done.wait_for(lock, FAILURE_BOUND, [&] { return ran; });
+}
+
+// Asks the condition on the agent until it holds; false when it did not within the bound.
+inline bool waitOnAgent(const qz::core::Agent& agent, const std::function<bool()>& condition,
+                        std::chrono::milliseconds bound = FAILURE_BOUND) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < end) {
+        bool holds = false;
+        if (!runOnAgent(agent, [&] { holds = condition(); })) return false;
+        if (holds) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 // Waits until everything posted to the agent so far has run; false when it refuses.

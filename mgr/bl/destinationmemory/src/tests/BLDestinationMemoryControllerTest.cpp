@@ -12,6 +12,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/LogCapture.h"
+#include "qztest/Agents.h"
 
 #include <gtest/gtest.h>
 
@@ -93,27 +94,10 @@ protected:
         control::reset();
     }
 
-    void onMain(std::function<void()> function) {
-        std::promise<void> done;
-        qz::core::exec::Procedure job([&function, &done](bool run) {
-            if (run) function();
-            done.set_value();
-        });
-        ASSERT_TRUE(m_main.post(job));
-        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
-    }
+    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
 
     // Polls on the agent until the condition holds.
-    bool waitOnMain(std::function<bool()> condition) {
-        const auto end = std::chrono::steady_clock::now() + kTimeout;
-        while (std::chrono::steady_clock::now() < end) {
-            bool holds = false;
-            onMain([&] { holds = condition(); });
-            if (holds) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     // Straight into the engine's storage, before the controller reads it.
     void seed(ds::StorageId storage, const std::string& name, double latitude, int locations = 1) {

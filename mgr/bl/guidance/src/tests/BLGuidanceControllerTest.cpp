@@ -14,6 +14,8 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/LogCapture.h"
+#include "qztest/AttributeProbe.h"
+#include "qztest/Agents.h"
 #include "route/BLRouteController.h"
 
 #include <gtest/gtest.h>
@@ -46,27 +48,7 @@ const int RESULT = Guidance::GetVersionRecord::STATUS_RESULT;
 const int ERROR = Guidance::GetVersionRecord::STATUS_ERROR;
 
 template <class Record>
-struct Pushes {
-    typedef typename Record::status_type Value;
-    static std::map<const Record*, std::vector<Value>>& values() {
-        static std::map<const Record*, std::vector<Value>> map;
-        return map;
-    }
-    static void routine(Record& record, const Value* value) {
-        if (value != nullptr) values()[&record].push_back(*value);
-    }
-};
-
-template <class Record>
-struct Probe {
-    Probe() { record.m_Routine = &Pushes<Record>::routine; }
-    ~Probe() { Pushes<Record>::values().erase(&record); }
-    qz::comm::InterfaceBase::Registration<Record> registration() {
-        return qz::comm::InterfaceBase::Registration<Record>(&record);
-    }
-    std::vector<typename Record::status_type> values() { return Pushes<Record>::values()[&record]; }
-    Record record;
-};
+using Probe = qztest::AttributeProbe<Record>;
 
 std::vector<int>& answers() {
     static std::vector<int> list;
@@ -141,26 +123,9 @@ protected:
         control::reset();
     }
 
-    void onMain(std::function<void()> function) {
-        std::promise<void> done;
-        qz::core::exec::Procedure job([&function, &done](bool run) {
-            if (run) function();
-            done.set_value();
-        });
-        ASSERT_TRUE(m_main.post(job));
-        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
-    }
+    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
 
-    bool waitOnMain(std::function<bool()> condition) {
-        const auto end = std::chrono::steady_clock::now() + kTimeout;
-        while (std::chrono::steady_clock::now() < end) {
-            bool holds = false;
-            onMain([&] { holds = condition(); });
-            if (holds) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     // Calls the operation on the main agent; the answer's status, -1 while none came.
     template <class Interface, class Record>

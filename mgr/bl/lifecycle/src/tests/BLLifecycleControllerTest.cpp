@@ -14,6 +14,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/LogCapture.h"
+#include "qztest/Agents.h"
 
 #include <gtest/gtest.h>
 
@@ -232,15 +233,7 @@ protected:
     }
 
     // Runs the function on the controller's agent and waits for it.
-    void onMain(std::function<void()> function) {
-        std::promise<void> done;
-        qz::core::exec::Procedure job([&function, &done](bool run) {
-            if (run) function();
-            done.set_value();
-        });
-        ASSERT_TRUE(m_main.post(job));
-        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
-    }
+    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
     template <class T>
     T readOnMain(std::function<T()> function) {
         T value{};

@@ -6,6 +6,7 @@
 #include "RecordingClient.h"
 #include "config/Configuration.h"
 #include "qztest/LogCapture.h"
+#include "qztest/AttributeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -34,43 +35,8 @@ void recordAnswer(Record& record) {
     answers().push_back(record.m_Status);
 }
 
-// Values pushed to registrations made through Probe, and the ended ones.
 template <class Record>
-struct Pushes {
-    typedef typename Record::status_type Status;
-    static std::map<const Record*, std::vector<Status>>& values() {
-        static std::map<const Record*, std::vector<Status>> map;
-        return map;
-    }
-    static std::set<const Record*>& ended() {
-        static std::set<const Record*> set;
-        return set;
-    }
-    static void routine(Record& record, const Status* value) {
-        if (value != nullptr) {
-            values()[&record].push_back(*value);
-        } else {
-            ended().insert(&record);
-        }
-    }
-};
-
-template <class Record>
-struct Probe {
-    Probe() { record.m_Routine = &Pushes<Record>::routine; }
-    ~Probe() {
-        Pushes<Record>::values().erase(&record);
-        Pushes<Record>::ended().erase(&record);
-    }
-    Lifecycle::Registration<Record> registration() {
-        return Lifecycle::Registration<Record>(&record);
-    }
-    const std::vector<typename Record::status_type>& values() {
-        return Pushes<Record>::values()[&record];
-    }
-    bool ended() const { return Pushes<Record>::ended().count(&record) != 0; }
-    Record record;
-};
+using Probe = qztest::AttributeProbe<Record>;
 
 class LifecycleOperationsTest : public ::testing::Test {
 public:

@@ -17,6 +17,8 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/LogCapture.h"
+#include "qztest/AttributeProbe.h"
+#include "qztest/Agents.h"
 #include "window/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -48,39 +50,8 @@ const auto kTimeout = std::chrono::seconds(20);
 const int RESULT = 1;
 const int ERROR = 2;
 
-// Signed-in registrations keep every value pushed to them.
 template <class Record>
-struct Pushes {
-    typedef typename Record::status_type Value;
-    static std::map<const Record*, std::vector<Value>>& values() {
-        static std::map<const Record*, std::vector<Value>> map;
-        return map;
-    }
-    static std::map<const Record*, int>& ends() {
-        static std::map<const Record*, int> map;
-        return map;
-    }
-    static void routine(Record& record, const Value* value) {
-        if (value != nullptr) {
-            values()[&record].push_back(*value);
-        } else {
-            ++ends()[&record];
-        }
-    }
-};
-
-template <class Record>
-struct Probe {
-    Probe() { record.m_Routine = &Pushes<Record>::routine; }
-    ~Probe() {
-        Pushes<Record>::values().erase(&record);
-        Pushes<Record>::ends().erase(&record);
-    }
-    int ends() { return Pushes<Record>::ends()[&record]; }
-    Map::Registration<Record> registration() { return Map::Registration<Record>(&record); }
-    std::vector<typename Record::status_type> values() { return Pushes<Record>::values()[&record]; }
-    Record record;
-};
+using Probe = qztest::AttributeProbe<Record>;
 
 // The answers of the calls, by record.
 std::map<const void*, int>& answers() {
@@ -183,26 +154,9 @@ protected:
         return static_cast<BLMapCommandBroker&>(*m_controller->broker(ViewId::THREE));
     }
 
-    void onMain(std::function<void()> function) {
-        std::promise<void> done;
-        qz::core::exec::Procedure job([&function, &done](bool run) {
-            if (run) function();
-            done.set_value();
-        });
-        ASSERT_TRUE(m_main.post(job));
-        ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(kTimeout));
-    }
+    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
 
-    bool waitOnMain(std::function<bool()> condition) {
-        const auto end = std::chrono::steady_clock::now() + kTimeout;
-        while (std::chrono::steady_clock::now() < end) {
-            bool holds = false;
-            onMain([&] { holds = condition(); });
-            if (holds) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     // Issues the call on the main agent; its record lives as long as the test.
     template <class Record>

@@ -3,6 +3,8 @@
 
 #include "pos/BLPositionController.h"
 
+#include "qztest/AttributeProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,25 +31,7 @@ void recordAnswer(Record& record) {
 }
 
 template <class Record>
-struct Pushes {
-    typedef typename Record::status_type Status;
-    static std::map<const Record*, std::vector<Status>>& values() {
-        static std::map<const Record*, std::vector<Status>> map;
-        return map;
-    }
-    static void routine(Record& record, const Status* value) {
-        if (value != nullptr) values()[&record].push_back(*value);
-    }
-};
-
-template <class Record>
-struct Probe {
-    Probe() { record.m_Routine = &Pushes<Record>::routine; }
-    ~Probe() { Pushes<Record>::values().erase(&record); }
-    Position::Registration<Record> registration() { return Position::Registration<Record>(&record); }
-    const std::vector<typename Record::status_type>& values() { return Pushes<Record>::values()[&record]; }
-    Record record;
-};
+using Probe = qztest::AttributeProbe<Record>;
 
 class PositionControllerTest : public ::testing::Test {
 protected:
