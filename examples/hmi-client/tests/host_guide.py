@@ -3,7 +3,8 @@
 through a waypoint over JSON, starts guidance, which the stand-in drives, and sees the next
 maneuvers with their lanes, the arrival shrinking, the destination reached and guidance ending
 with nothing left on show; a second guidance, stopped at its first maneuver, clears the next
-maneuver. A guidance setting changed and applied in one run of the host is there in the next.
+maneuver; both guided routes are then in the last destinations. A guidance setting changed and
+applied in one run of the host is there in the next.
 
     host_guide.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -28,10 +29,11 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         # Some twenty kilometres in a few seconds.
-        changed, drive, stopped = session(
+        changed, drive, stopped, history = session(
             host, config, client, state,
-            [["guidance-settings", "--eta", "off"], ["guide"], ["guide", "--stop"]],
-            ["--pellium.demo_speed=300"])[-3:]
+            [["guidance-settings", "--eta", "off"], ["guide"], ["guide", "--stop"],
+             ["addressbook", "--last"]],
+            ["--pellium.demo_speed=300"])[-4:]
         kept = session(host, config, client, state, [["guidance-settings"]])[-1]
     # isETA is on by default.
     if changed.split() != ["isETA:", "true", "isETA:", "false", "ok"] or \
@@ -52,7 +54,13 @@ def main():
             raise SystemExit("the stopped guidance lacks %r" % line)
     if "destination reached" in stopped:
         raise SystemExit("the stopped guidance reached its destination")
-    print("guidance drove to the destination, a stopped one went blank, and a setting was kept")
+    # The waypoints of both guided routes are last destinations, newest first.
+    lasts = history.split("last destinations")[1].split("last departure")[0].split()
+    if lasts[0] != "(4):" or lasts[2:4] != ["ENTRY", "destination"] or \
+            lasts[5:7] != ["ENTRY", "waypoint"]:
+        raise SystemExit("the guided routes are not in the last destinations: %r" % lasts)
+    print("guidance drove to the destination, a stopped one went blank, both routes became last "
+          "destinations, and a setting was kept")
 
 
 if __name__ == "__main__":

@@ -205,6 +205,8 @@ void BLGuidanceController::removeRoute(const RouteContainerPtr& route) {
 }
 
 void BLGuidanceController::startGuidance(const RouteContainerPtr& route) {
+    m_locationList = common::BLRoute();
+    if (m_routeController != nullptr) m_routeController->getCalculatedRoute(m_locationList);
     m_guidedRoute = route;
     if (!m_guidedRoute || m_guidedRoute->getRouteHandle() == 0) {
         m_logContext.error("startGuidance failed empty routeContainer");
@@ -237,6 +239,7 @@ void BLGuidanceController::onSetRouteCalculationMode(Ticket) {
     m_guidanceControl->startGuidance(m_sessionHandle, m_guidedRoute->getRouteHandle(), {}, nullptr);
     notifyGuidedRouteChanged();
     notifyGuidanceStateChanged(true);
+    if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(0);
 }
 
 void BLGuidanceController::onSetRouteCalculationModeError(Ticket) {
@@ -257,6 +260,11 @@ void BLGuidanceController::onStartGuidance(Ticket) {
     if (!m_pendingStartGuidanceCall.isEmpty()) {
         qz::comm::succeedCallNoResult(m_pendingStartGuidanceCall);
         m_pendingStartGuidanceCall = Call<StartGuidanceRecord>();
+    }
+    if (m_locationList.getWaypoints().empty()) {
+        m_logContext.error("Error - the LocationList is empty. There is not info to storeLastRoute");
+    } else if (m_destinationMemory != nullptr) {
+        m_destinationMemory->storeLastRoute(m_locationList);
     }
     setAttributeFinalDestinationReached({false});
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->guidanceStarted();

@@ -47,6 +47,12 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         longitude = m_positionController.currentSample().longitude;
         return true;
     });
+    // A started guidance's route becomes the last route, departing from the vehicle position.
+    m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
+    m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
+        const auto& sample = m_positionController.currentSample();
+        position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
+    });
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
 }

@@ -16,7 +16,9 @@
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
+#include "common/BLRoute.h"
 #include "core/ResourcesBinder.h"
+#include "destinationmemory/IBLDestinationMemory.h"
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -112,6 +114,10 @@ public:
 
     // IBLGuidanceController.
     void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
+    // Where a started guidance's route goes as the last route; borrowed, may stay unset.
+    void setDestinationMemory(dm::IBLDestinationMemory* destinationMemory) {
+        m_destinationMemory = destinationMemory;
+    }
     void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
     void stopRouteGuidance() override;
     bool isGuidanceActive() override;
@@ -229,6 +235,9 @@ private:
     IProxyConnector::Connector m_connector;
     // Last: its engine route is deleted while the route controller is still there.
     RouteContainerPtr m_guidedRoute;
+    dm::IBLDestinationMemory* m_destinationMemory = nullptr;
+    // The calculated route's waypoints when guidance was started: stored as the last route.
+    common::BLRoute m_locationList;
 };
 
 }  // namespace guidance

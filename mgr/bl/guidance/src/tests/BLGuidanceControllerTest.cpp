@@ -434,3 +434,38 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
 }
 
 }  // namespace
+
+// What guidance hands the destination memory.
+class TripHistory : public bl::mgr::dm::IBLDestinationMemory {
+public:
+    void storeLastDestination(const bl::mgr::common::BLLocation&) override {}
+    void storeHomeDestination(const bl::mgr::common::BLLocation&) override {}
+    void storeFavouriteDestination(const bl::mgr::common::BLLocation&) override {}
+    void storeLastRoute(const std::vector<bl::mgr::common::BLLocation>&) override {}
+    void storeLastRoute(const bl::mgr::common::BLRoute& route) override {
+        std::vector<double> latitudes;
+        for (const auto& waypoint : route.getWaypoints()) latitudes.push_back(waypoint.location.getLatitude());
+        routes.push_back(latitudes);
+    }
+    void setNumberOfWaypointsReached(std::uint32_t count) override { reached.push_back(count); }
+    bool getStoredDestination(std::uint64_t, bl::mgr::common::BLLocation&) override { return false; }
+    bool getLastDepartureLocation(qz::nav::geo::GeoPos&) const override { return false; }
+    bool getAddressbookEntryByIndex(std::uint32_t, DestinationEntry&) override { return false; }
+    std::vector<std::vector<double>> routes;
+    std::vector<std::uint32_t> reached;
+};
+
+TEST_F(GuidanceControllerTest, AStartedGuidanceStoresItsRouteAsTheLastRouteOnce) {
+    TripHistory history;
+    onMain([&] { m_guidance->setDestinationMemory(&history); });
+    // No route: nothing started, nothing stored.
+    EXPECT_EQ(ERROR, startGuidance());
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([&] { return !history.routes.empty(); }));
+    onMain([&] {
+        EXPECT_EQ(history.routes, (std::vector<std::vector<double>>{{48.2, 48.3}}));
+        EXPECT_EQ(history.reached, std::vector<std::uint32_t>{0});
+        m_guidance->setDestinationMemory(nullptr);
+    });
+}
