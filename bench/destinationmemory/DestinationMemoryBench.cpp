@@ -1,0 +1,401 @@
+// Listing the stored address book over JSON, as an HMI does it: the built libqz_bl_sh.so loaded
+// as a host loads it (shipped configuration and deploy script, the stand-in engine, fake
+// initialisation) with its destination storage file seeded beforehand, and one WebSocket client
+// that sends RequestEntryList (sorted by name, with a free-text string) and waits for the
+// EntryList signal that the request publishes. Figures: p50 and p99 from the request leaving the
+// client to the signal arriving, for the full list and, interleaved in the same run as the
+// baseline, for the same request asking for one entry (the same sort in the engine, one entry
+// converted and sent).
+//
+//   ./bench/destinationmemory/bench_destinationmemory [requests per list, default 200]
+//
+// Two storages are measured, one host start each: one filled to the stand-in's capacity (what
+// the system lets an HMI store), and one of 1,000 entries, which only a seeded file can hold.
+
+#include "BenchBaseline.h"
+#include "qz_bl/PelliumBL.h"
+#include "platformcontrol/Control.h"
+
+#include <json/json.h>
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_no_tls_client.hpp>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+using Clock = std::chrono::steady_clock;
+using Handle = websocketpp::connection_hdl;
+using Client = websocketpp::client<websocketpp::config::asio_client>;
+
+const char* const MEMORY = "com.quellor.navigation.DestinationMemory";
+// The address book is the FAVOURITE storage of the engine.
+const int FAVOURITE_STORAGE = 1;
+const int STORAGE_COUNT = 7;
+// Entries per storage that the stand-in takes (DestinationStore::CAPACITY).
+const int STORAGE_CAPACITY = 200;
+const char* const FREE_TEXT = "street";
+
+uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string hexed(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "x";
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+    return out;
+}
+
+// The storage file as the stand-in writes it, the address book holding `count` entries whose
+// names are in no particular order (so that sorting by name has work to do).
+void seed(const std::string& path, int count) {
+    static const char* const streets[] = {"Market", "station", "Garden", "mill", "Church",
+                                          "harbour", "Bridge", "school", "Castle", "orchard"};
+    std::ofstream out(path);
+    out << "qz-deststorage 1\n";
+    uint32_t random = 12345;
+    for (int storage = 0; storage < STORAGE_COUNT; ++storage) {
+        const int entries = storage == FAVOURITE_STORAGE ? count : 0;
+        out << "N " << storage << ' ' << entries + 1 << '\n';
+        for (int id = 1; id <= entries; ++id) {
+            random = random * 1103515245u + 12345u;
+            const std::string name = std::string(streets[(random >> 16) % 10]) + " Street " +
+                                     std::to_string((random >> 8) % 997 + 1);
+            out << "E " << storage << ' ' << id << ' ' << hexed(name) << ' ' << id << " 0 " << id
+                << " 0 0 1700000000 1700000000 x 1\n";
+            out << "L x " << 48.0 + id * 1e-4 << " 11.5 0 x " << hexed(name) << " 0\n";
+        }
+    }
+    out << "END\n";
+}
+
+// The BL's console echo goes to a file while the object lives.
+class Echo {
+public:
+    explicit Echo(const std::string& path) {
+        std::fflush(stdout);
+        m_Saved = ::dup(1);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 1);
+        ::close(fd);
+    }
+    ~Echo() {
+        std::fflush(stdout);
+        ::dup2(m_Saved, 1);
+        ::close(m_Saved);
+    }
+
+private:
+    int m_Saved = -1;
+};
+
+// One client on its own thread; every text frame is parsed and handed to whoever waits for one
+// that it accepts, with the time it arrived.
+class HmiClient {
+public:
+    using Accept = std::function<bool(const Json::Value&)>;
+
+    HmiClient() {
+        m_Client.clear_access_channels(websocketpp::log::alevel::all);
+        m_Client.clear_error_channels(websocketpp::log::elevel::all);
+        m_Client.init_asio();
+        m_Client.set_tcp_post_init_handler([this](Handle h) {
+            boost::system::error_code ignored;
+            m_Client.get_con_from_hdl(h)->get_raw_socket().set_option(
+                boost::asio::ip::tcp::no_delay(true), ignored);
+        });
+        m_Client.set_open_handler([this](Handle) { opened(true); });
+        m_Client.set_fail_handler([this](Handle) { opened(false); });
+        m_Client.set_message_handler([this](Handle, Client::message_ptr message) {
+            const Clock::time_point arrived = Clock::now();
+            Json::Value value;
+            Json::CharReaderBuilder builder;
+            std::string errors;
+            const std::string& text = message->get_payload();
+            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+            if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return;
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Received.push_back({arrived, text.size(), std::move(value)});
+            m_Changed.notify_all();
+        });
+    }
+    ~HmiClient() {
+        m_Client.stop();
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+
+    bool connect(uint16_t port) {
+        websocketpp::lib::error_code ec;
+        auto connection = m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
+        if (ec) return false;
+        m_Handle = connection->get_handle();
+        m_Client.connect(connection);
+        if (!m_Thread.joinable()) m_Thread = std::thread([this] { m_Client.run(); });
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [this] { return m_OpenResult != 0; });
+        const bool ok = m_OpenResult > 0;
+        m_OpenResult = 0;
+        return ok;
+    }
+
+    // Sends from the client's thread; the time just before the frame is written.
+    Clock::time_point send(const std::string& text) {
+        std::promise<Clock::time_point> sent;
+        m_Client.get_io_service().post([&] {
+            const Clock::time_point now = Clock::now();
+            websocketpp::lib::error_code ec;
+            m_Client.send(m_Handle, text, websocketpp::frame::opcode::text, ec);
+            sent.set_value(now);
+        });
+        return sent.get_future().get();
+    }
+
+    struct Message {
+        Clock::time_point arrived;
+        std::size_t bytes = 0;
+        Json::Value value;
+    };
+
+    // The first message kept or arriving that accept() likes; false after the timeout.
+    bool take(const Accept& accept, Message& out, std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            for (auto it = m_Received.begin(); it != m_Received.end(); ++it) {
+                if (accept(it->value)) {
+                    out = std::move(*it);
+                    m_Received.erase(it);
+                    return true;
+                }
+            }
+            if (m_Changed.wait_until(lock, end) == std::cv_status::timeout) return false;
+        }
+    }
+    void forget() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Received.clear();
+    }
+
+private:
+    void opened(bool ok) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_OpenResult = ok ? 1 : -1;
+        m_Changed.notify_all();
+    }
+
+    Client m_Client;
+    std::thread m_Thread;
+    Handle m_Handle;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_OpenResult = 0;
+    std::vector<Message> m_Received;
+};
+
+std::string registerFrame(const std::string& signal, bool forceSend) {
+    return "{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"" + std::string(MEMORY) +
+           "." + signal + "\",\"forceSend\":" + (forceSend ? "true" : "false") + "}";
+}
+
+std::string listRequest(int count, int token) {
+    return "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + std::string(MEMORY) +
+           ".RequestEntryList\",\"token\":" + std::to_string(token) +
+           ",\"args\":{\"category\":\"ADDRESS_BOOK\",\"subGroup\":\"NONE\",\"subGroupValid\":false,"
+           "\"startIndex\":0,\"numElements\":" +
+           std::to_string(count) +
+           ",\"sortingAlgorithm\":\"ALPHABETICAL_BY_NAME_ASC\",\"freeTextSearchString\":\"" +
+           FREE_TEXT + "\"}}";
+}
+
+bool isSignal(const Json::Value& m, const std::string& name) {
+    return m["type"].asString() == "signal" && m["signal"].asString() == std::string(MEMORY) + "." + name &&
+           !m["invalid"].asBool();
+}
+
+const Json::Value& entriesOf(const Json::Value& m) {
+    return m["args"]["destinationMemoryEntryList"]["entryList"];
+}
+
+bool sortedByName(const Json::Value& entries) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    for (Json::ArrayIndex i = 1; i < entries.size(); ++i) {
+        if (lower(entries[i - 1]["destination"]["name"].asString()) >
+            lower(entries[i]["destination"]["name"].asString()))
+            return false;
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()));
+    return values[at];
+}
+
+std::vector<std::string> arguments(uint16_t port, const std::string& state) {
+    return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
+            std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
+            "--interface.json_port=" + std::to_string(port), "--DLT.Output=D0F",
+            "--main.PersistencyPath=" + state, "--main.fake_init=true"};
+}
+
+struct Figures {
+    double p50 = 0, p99 = 0, oneP50 = 0, oneP99 = 0;
+    std::size_t bytes = 0;
+};
+
+// One host start with the address book seeded with `count` entries; the requests alternate
+// between the full list and one entry.
+bool measure(qz::sdk::PelliumBL* bl, int count, int requests, Figures& figures) {
+    char folder[] = "/tmp/qz-dmbench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return false;
+    const std::string state = folder;
+    const std::string storageFile = state + "/deststorage.db";
+    seed(storageFile, count);
+    ::setenv("QZ_PERSISTENCY_DIR", state.c_str(), 1);
+    ::setenv("QZ_DESTSTORAGE_FILE", storageFile.c_str(), 1);
+
+    bool ok = true;
+    const uint16_t port = freePort();
+    {
+        Echo echo(state + "/console.log");
+        control::reset();
+        bl->setArguments(arguments(port, state));
+        ok = bl->start() == 0;
+        HmiClient client;
+        // The server listens once the deployment has started its JSON task.
+        bool connected = false;
+        for (auto end = Clock::now() + std::chrono::seconds(30); ok && !connected && Clock::now() < end;) {
+            connected = client.connect(port);
+            if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ok = ok && connected;
+        HmiClient::Message m;
+        // The controller serves lists once its scan of the storages is over, which publishes the
+        // fill counts.
+        if (ok) {
+            client.send(registerFrame("DestinationMemoryStatus", true));
+            ok = client.take(
+                [&](const Json::Value& v) {
+                    return isSignal(v, "DestinationMemoryStatus") &&
+                           v["args"]["destinationMemoryStatus"]["numberOfAddressbookEntries"].asInt() == count;
+                },
+                m, std::chrono::seconds(60));
+            if (!ok) std::fprintf(stderr, "the address book of %d entries was not scanned\n", count);
+        }
+        if (ok) client.send(registerFrame("EntryList", false));
+
+        std::vector<double> full, one;
+        int token = 0;
+        const int warmup = 10;
+        for (int i = 0; ok && i < 2 * (requests + warmup); ++i) {
+            const int asked = i % 2 == 0 ? count : 1;
+            const Clock::time_point sent = client.send(listRequest(asked, ++token));
+            ok = client.take(
+                [&](const Json::Value& v) {
+                    return isSignal(v, "EntryList") &&
+                           v["args"]["storageId"].asString() == "STORAGEID_FAVOURITE" &&
+                           entriesOf(v).size() == static_cast<Json::ArrayIndex>(asked);
+                },
+                m, std::chrono::seconds(20));
+            if (!ok) {
+                std::fprintf(stderr, "no EntryList of %d entries came\n", asked);
+                break;
+            }
+            if (asked == count && !sortedByName(entriesOf(m.value))) {
+                std::fprintf(stderr, "the list of %d entries is not sorted by name\n", count);
+                ok = false;
+            }
+            HmiClient::Message reply;
+            ok = ok && client.take(
+                           [&](const Json::Value& v) {
+                               return v["type"].asString() == "result" && v["token"].asInt() == token;
+                           },
+                           reply, std::chrono::seconds(20));
+            const double us = std::chrono::duration<double, std::micro>(m.arrived - sent).count();
+            if (i < 2 * warmup) continue;
+            (asked == count ? full : one).push_back(us);
+            if (asked == count) figures.bytes = m.bytes;
+        }
+        client.forget();
+        ok = bl->stop() == 0 && ok;
+        figures.p50 = percentile(full, 0.5);
+        figures.p99 = percentile(full, 0.99);
+        figures.oneP50 = percentile(one, 0.5);
+        figures.oneP99 = percentile(one, 0.99);
+    }
+    std::remove(storageFile.c_str());
+    std::remove((state + "/console.log").c_str());
+    std::system(("rm -rf '" + state + "'").c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int requests = argc > 1 ? std::max(20, std::atoi(argv[1])) : 200;
+    void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", QZ_BL_LIBRARY, dlerror());
+        return 1;
+    }
+    auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
+        dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
+    qz::sdk::PelliumBL* bl = factory ? factory() : nullptr;
+    if (bl == nullptr) return 1;
+
+    std::printf("RequestEntryList to EntryList over JSON, sorted by name, free text \"%s\", %d "
+                "requests per list\n",
+                FREE_TEXT, requests);
+    for (int count : {STORAGE_CAPACITY, 1000}) {
+        Figures f;
+        if (!measure(bl, count, requests, f)) {
+            std::fprintf(stderr, "the run with %d entries failed\n", count);
+            return 1;
+        }
+        std::printf("%d entries: %zu bytes per EntryList frame\n", count, f.bytes);
+        const std::string name = std::to_string(count) + " entries" +
+                                 (count > STORAGE_CAPACITY ? " (seeded beyond capacity)" : "");
+        qzbench::printFigure((name + ", p50").c_str(), f.p50, "us", "one entry, p50", f.oneP50);
+        qzbench::printFigure((name + ", p99").c_str(), f.p99, "us", "one entry, p99", f.oneP99);
+    }
+    bl->release();
+    return 0;
+}
