@@ -33,6 +33,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -204,11 +205,6 @@ public:
             if (m_Changed.wait_until(lock, end) == std::cv_status::timeout) return false;
         }
     }
-    void forget() {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Received.clear();
-    }
-
 private:
     void opened(bool ok) {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -354,16 +350,14 @@ bool measure(qz::sdk::PelliumBL* bl, int count, int requests, Figures& figures) 
             (asked == count ? full : one).push_back(us);
             if (asked == count) figures.bytes = m.bytes;
         }
-        client.forget();
         ok = bl->stop() == 0 && ok;
         figures.p50 = percentile(full, 0.5);
         figures.p99 = percentile(full, 0.99);
         figures.oneP50 = percentile(one, 0.5);
         figures.oneP99 = percentile(one, 0.99);
     }
-    std::remove(storageFile.c_str());
-    std::remove((state + "/console.log").c_str());
-    std::system(("rm -rf '" + state + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(state, ignored);
     return ok;
 }
 
