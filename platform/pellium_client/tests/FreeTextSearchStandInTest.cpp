@@ -41,9 +41,12 @@ public:
         std::string line = "onRequestResultList " + std::to_string(status) + " " +
                            std::to_string(size);
         for (const auto& item : items) line += " [" + item.Name + "]";
+        // The items first: the line wakes the test, which reads them at once.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_items = items;
+        }
         add(line);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_items = items;
     }
     void onGetDetailsEx(Ticket ticket, const fts::FtsDetails& details) override {
         std::string line = "onGetDetailsEx " + std::to_string(reinterpret_cast<std::uintptr_t>(ticket));
