@@ -51,13 +51,15 @@ public:
     void stop(int emergency) override;
 
     // The periodic step (the read timer's expiry): moves the demo drive on by the given time
-    // and pushes the new position values.
+    // and pushes the new position values. In demo mode nobody reports a velocity, so the demo
+    // drive's speed of each step goes to the speed socket's clients instead.
     void step(double seconds);
 
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
     // clients unchanged and used as the speed outside demo mode; any thread, never blocks.
     void setVelocity(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
+    std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
 
