@@ -31,6 +31,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_mapController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_positionController(binder, &m_lifecycleController),
+      m_timeProvider(&m_lifecycleController, &m_positionController, binder),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_evCsPPoiController(binder, &m_lifecycleController),
@@ -238,6 +239,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     };
 
     step(info.getProxy(m_timeServiceMgr, std::string()), "timeServiceMgr result = %d");
+    m_timeProvider.setTimeServiceManager(m_timeServiceMgr);
     step(info.getProxy(m_timerMgr, std::string()), "m_timerMgr result = %d");
     step(info.getProxy(m_extHall, std::string()), "extHallProxy result = %d");
     m_lifecycleController.setExtHallProxy(m_extHall);
@@ -276,6 +278,7 @@ const char* BLMainManager::getClientName() { return typeid(BLMainManager).name()
 
 void BLMainManager::startClient() {
     m_logContext.debug("BLMainManager::start");
+    m_timeProvider.start();
     if (m_timerMgr.isBound()) {
         m_lifecycleController.setTimerMgr(m_timerMgr);
         m_positionController.setTimerMgr(m_timerMgr);
@@ -294,6 +297,7 @@ void BLMainManager::stopClient(int emergency) {
     reportOperationState(lcm::OPERATION_STATE_STOPPING);
     m_logContext.warn("BLMainManager::stop");
     m_interfaceFactory.setTtsEngine(nullptr);
+    m_timeProvider.stop();
     reportOperationState(lcm::OPERATION_STATE_DOWN);
 }
 

@@ -113,6 +113,8 @@ void BLPositionController::step(double seconds) {
     if (!m_drive.isActive()) {
         m_sample.speedKmh = static_cast<double>(m_reportedSpeed.load());
         m_sample.moving = m_sample.speedKmh > 0;
+    } else {
+        m_speedSocket.setVelocity(static_cast<std::int32_t>(std::lround(m_sample.speedKmh)));
     }
     publish();
 }

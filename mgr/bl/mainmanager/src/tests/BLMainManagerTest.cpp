@@ -12,6 +12,7 @@
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
 #include "log/Context.h"
+#include "qztest/Agents.h"
 #include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
 #include "window/WindowManager.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -177,6 +179,36 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
     deploy->stop();
     EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, "clients; state: 7"));
     EXPECT_TRUE(log.contains(qz::base::log::LEVEL_DEBUG, "drain ready after"));
+}
+
+// Once started, the controllers' clock reads the deployed time service's time source.
+TEST_F(MainManagerDeployed, TheTimeProviderReadsTheTimeServicesClockOnceStarted) {
+    auto deploy = qz::app::deploy::Deploy::create();
+    ASSERT_TRUE(deploy->start("deploy.json", R"({
+        "Agents": [ { "Name": "bl" } ],
+        "Instances": [ { "Name": "TimerManagerInstance" },
+                       { "Name": "TimerServiceManagerInstance" },
+                       { "Name": "TestHostServices" },
+                       { "Name": "TestFrameworkAdas" },
+                       { "Name": "BLPersistencyManager" },
+                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    BLMainManager* manager = deployedMainManager(*deploy);
+    ASSERT_NE(nullptr, manager);
+    const std::time_t before = std::time(nullptr);
+    std::time_t read = 0;
+    ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] {
+        read = manager->getTimeProvider().getUtcTime();
+        manager->startClient();
+    }));
+    EXPECT_EQ(0, read);
+    EXPECT_TRUE(qztest::waitOnAgent(manager->getAgent(), [&] {
+        read = manager->getTimeProvider().getUtcTime();
+        return read != 0;
+    }));
+    EXPECT_LE(before, read);
+    EXPECT_LE(read, std::time(nullptr));
+    ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->stopClient(0); }));
+    deploy->stop();
 }
 
 // Without the framework side's Adas the proxy stays unbound, and the wiring still succeeds with

@@ -15,6 +15,7 @@
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "pos/DemoDrive.h"
+#include "pos/IBLPositionProvider.h"
 #include "pos/SpeedSocketServer.h"
 #include "timer/TimerMgr.h"
 
@@ -29,7 +30,8 @@ namespace pos {
 class BLPositionController
     : public qz::iface::mgr::com::quellor::navigation::PositionControllerBase,
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
-      public ILifecycleClient {
+      public ILifecycleClient,
+      public IBLPositionProvider {
 public:
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
     typedef Subscription<TimerMgr::TimerAttribute> ReadTimerSubscription;
@@ -51,15 +53,20 @@ public:
     void stop(int emergency) override;
 
     // The periodic step (the read timer's expiry): moves the demo drive on by the given time
-    // and pushes the new position values.
+    // and pushes the new position values. In demo mode nobody reports a velocity, so the demo
+    // drive's speed of each step goes to the speed socket's clients instead.
     void step(double seconds);
 
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
     // clients unchanged and used as the speed outside demo mode; any thread, never blocks.
     void setVelocity(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
+    std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
+
+    // Position provider. No source reports a time zone yet: it stays UTC and is never announced.
+    const TimeZoneInfo& getTimeZoneInfo() const override { return m_timeZoneInfo; }
 
     // Position.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -108,6 +115,7 @@ private:
     bool m_sendCarInfo = false;
     bool m_whereAmIEnabled = false;
     std::string m_carBody;
+    TimeZoneInfo m_timeZoneInfo;
     // Written by setVelocity from any thread, read on the agent.
     std::atomic<std::int32_t> m_reportedSpeed{0};
     SpeedSocketServer m_speedSocket;

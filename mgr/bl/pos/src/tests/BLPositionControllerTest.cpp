@@ -7,11 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +148,72 @@ TEST_F(PositionControllerTest, CarInformationFollowsTheDisplayOptionAndTheVeloci
     controller.setVelocity(-3);
     controller.step(1.0);
     EXPECT_EQ(0, car.values().back().carInfo.speed);
+}
+
+int connectTo(std::uint16_t port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(0, ::connect(s, reinterpret_cast<sockaddr*>(&where), sizeof where));
+    return s;
+}
+
+// Reads until the text has the given length or 20 s have passed.
+std::string readText(int s, std::size_t length) {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (text.size() < length && std::chrono::steady_clock::now() < end) {
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(s, buffer, std::min(sizeof buffer, length - text.size()));
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// The speed socket carries the middleware's velocities unchanged and, in demo mode, the demo
+// drive's speed of every step; outside demo mode a step sends nothing of its own.
+TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
+    using bl::mgr::pos::SpeedSocketServer;
+    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, 0};
+    ASSERT_NE(0, controller.speedSocketPort());
+    const int client = connectTo(controller.speedSocketPort());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (controller.speedSocketClientCount() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(1u, controller.speedSocketClientCount());
+
+    const auto expectNext = [&](std::int32_t speed) {
+        const std::string text = SpeedSocketServer::message(speed);
+        EXPECT_EQ(text, readText(client, text.size())) << speed;
+    };
+    controller.setVelocity(-3);
+    expectNext(-3);
+    controller.step(1.0);
+    controller.step(1.0);
+    controller.setVelocity(7);
+    expectNext(7);
+
+    Position& position = controller;
+    Position::SetDemoModeRecord on;
+    on.m_Argument.demoModeState = infos::DemoModeState::ON;
+    position.SetDemoMode(Position::Call<Position::SetDemoModeRecord>(&on));
+    controller.step(1.0);
+    expectNext(50);
+    Position::SetDemoSpeedRecord faster;
+    faster.m_Argument.demoSpeed = 80;
+    position.SetDemoSpeed(Position::Call<Position::SetDemoSpeedRecord>(&faster));
+    controller.step(1.0);
+    expectNext(80);
+    Position::SuspendDemoRecord suspend;
+    position.SuspendDemo(Position::Call<Position::SuspendDemoRecord>(&suspend));
+    controller.step(1.0);
+    expectNext(0);
+    ::close(client);
 }
 
 // Operations the controller does not carry out are answered not processed by the base.

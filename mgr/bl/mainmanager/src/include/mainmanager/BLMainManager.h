@@ -36,6 +36,7 @@
 #include "poi/BLPoiController.h"
 #include "mainmanager/SpeechControllerProxy.h"
 #include "pos/BLPositionController.h"
+#include "pos/BLTimeProvider.h"
 #include "route/BLRouteController.h"
 #include "speech/BLSpeechController.h"
 #include "tts/BLTtsController.h"
@@ -141,6 +142,7 @@ public:
     // Bound when the framework side serves Adas; unbound otherwise, which the wiring accepts.
     const qz::comm::DynamicProxy<FrameworkAdas>& getFrameworkAdas() const { return m_frameworkAdas; }
     tts::BLTtsController& getTtsController() { return m_ttsController; }
+    ITimeProvider& getTimeProvider() { return m_timeProvider; }
 
     // The table of controller slots, in creation order.
     const std::vector<std::unique_ptr<ControllerSlot>>& slots() const { return m_slots; }
@@ -164,6 +166,8 @@ private:
     dm::BLDestinationMemoryController m_destinationMemoryController;
     map::BLMapController m_mapController;
     pos::BLPositionController m_positionController;
+    // After both providers it observes, so that it goes before them.
+    time::BLTimeProvider m_timeProvider;
     route::BLRouteController m_routeController;
     poi::BLPoiController m_poiController;
     evcsppoi::BLEvCsPPoiController m_evCsPPoiController;

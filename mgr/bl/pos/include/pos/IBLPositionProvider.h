@@ -1,0 +1,45 @@
+#pragma once
+
+// Read access to the position state for other controllers. Observers register for property ids
+// and read the new value through the getter when it is announced.
+
+#include "common/BLObservable.h"
+
+#include <cstdint>
+
+namespace bl {
+namespace mgr {
+namespace pos {
+
+enum TPositionPropertyIds : int32_t {
+    POSITION_PROPERTY_CURRENT_POSITION = 0,
+    POSITION_PROPERTY_CURRENT_HEADING = 1,
+    POSITION_PROPERTY_GNSS_MODE = 2,
+    POSITION_PROPERTY_GNSS_DATE_TIME = 3,
+    POSITION_PROPERTY_SUBCOUNTRY = 4,
+    POSITION_PROPERTY_TIME_ZONE = 5,
+    POSITION_PROPERTY_POSITION_MODE = 6,
+    POSITION_PROPERTY_ROAD_ATTRIBUTES = 7,
+    POSITION_PROPERTY_UPDATE_REGION = 8,
+};
+
+typedef common::BLObserver<TPositionPropertyIds> IBLPositionObserver;
+
+// The time zone of the current position; offsets in minutes east of UTC.
+struct TimeZoneInfo {
+    int32_t offset = 0;
+    bool daylightSavingActive = false;
+    int32_t daylightSavingOffset = 0;
+    bool valid = false;
+};
+
+class IBLPositionProvider : public common::BLObservable<TPositionPropertyIds> {
+public:
+    ~IBLPositionProvider() override = default;
+
+    virtual const TimeZoneInfo& getTimeZoneInfo() const = 0;
+};
+
+}  // namespace pos
+}  // namespace mgr
+}  // namespace bl
