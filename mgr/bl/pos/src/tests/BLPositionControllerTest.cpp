@@ -93,7 +93,7 @@ TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
     }
     // Only the two valid calls pushed a new value.
     ASSERT_EQ(3u, status.values().size());
-    const infos::PositionStatusInfo& p = status.values().back().positionStatusInfo;
+    const infos::PositionStatusInfo p = status.values().back().positionStatusInfo;
     EXPECT_EQ(-33.5, p.latitude);
     EXPECT_EQ(151.25, p.longitude);
     EXPECT_EQ(45.0, p.heading);
