@@ -281,6 +281,23 @@ TEST(MainManager, IsDrainedOnlyAtSystemStateSeven) {
     }
 }
 
+// The entry's proxy as a Proxy; null when the entry is no proxy of Interface or not of that class.
+template <class Interface, class Proxy>
+Proxy* proxyOf(const qz::app::manager::ConjunctionList::value_type& entry) {
+    auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<Interface>*>(entry.second.get());
+    return conjunction == nullptr
+               ? nullptr
+               : dynamic_cast<Proxy*>(conjunction->getProxy().getLocalProxy().getTarget());
+}
+
+// The entry publishes Interface through a proxy of the class Proxy.
+template <class Interface, class Proxy>
+void expectServedBy(const qz::app::manager::ConjunctionList& resources, std::size_t index) {
+    ASSERT_LT(index, resources.size());
+    EXPECT_EQ(qz::app::manager::resourceName<Interface>(), resources[index].first) << index;
+    EXPECT_NE(nullptr, (proxyOf<Interface, Proxy>(resources[index]))) << index;
+}
+
 // Each proxy is published under its interface's name with an empty instance name, bound to
 // the proxy itself.
 TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
@@ -297,76 +314,23 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     auto* target = conjunction->getProxy().getLocalProxy().getTarget();
     EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::LifecycleControllerProxy*>(target));
 
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::DestinationMemory>(), resources[1].first);
-    auto* memory = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::DestinationMemory>*>(
-        resources[1].second.get());
-    ASSERT_NE(nullptr, memory);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::DestinationMemoryControllerProxy*>(
-                           memory->getProxy().getLocalProxy().getTarget()));
-
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::Position>(), resources[2].first);
-    auto* position = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Position>*>(
-        resources[2].second.get());
-    ASSERT_NE(nullptr, position);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::PositionControllerProxy*>(
-                           position->getProxy().getLocalProxy().getTarget()));
-
+    expectServedBy<navigation::DestinationMemory, bl::mgr::main::DestinationMemoryControllerProxy>(
+        resources, 1);
+    expectServedBy<navigation::Position, bl::mgr::main::PositionControllerProxy>(resources, 2);
     // One proxy serves both routing interfaces.
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::Routing>(), resources[3].first);
-    auto* routing = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Routing>*>(
-        resources[3].second.get());
-    ASSERT_NE(nullptr, routing);
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::RouteInfosExtension>(), resources[4].first);
-    auto* routeInfos =
-        dynamic_cast<qz::app::manager::ProxyConjunction<navigation::RouteInfosExtension>*>(
-            resources[4].second.get());
-    ASSERT_NE(nullptr, routeInfos);
-    auto* routeProxy = dynamic_cast<bl::mgr::main::RouteControllerProxy*>(
-        routing->getProxy().getLocalProxy().getTarget());
-    ASSERT_NE(nullptr, routeProxy);
-    EXPECT_EQ(routeProxy, dynamic_cast<bl::mgr::main::RouteControllerProxy*>(
-                              routeInfos->getProxy().getLocalProxy().getTarget()));
-
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::POI>(), resources[5].first);
-    auto* poi = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::POI>*>(
-        resources[5].second.get());
-    ASSERT_NE(nullptr, poi);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::PoiControllerProxy*>(
-                           poi->getProxy().getLocalProxy().getTarget()));
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::EvCsPPoi>(), resources[6].first);
-    auto* stations = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::EvCsPPoi>*>(
-        resources[6].second.get());
-    ASSERT_NE(nullptr, stations);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::EvCsPPoiControllerProxy*>(
-                           stations->getProxy().getLocalProxy().getTarget()));
+    expectServedBy<navigation::Routing, bl::mgr::main::RouteControllerProxy>(resources, 3);
+    expectServedBy<navigation::RouteInfosExtension, bl::mgr::main::RouteControllerProxy>(resources, 4);
+    EXPECT_EQ((proxyOf<navigation::Routing, bl::mgr::main::RouteControllerProxy>(resources[3])),
+              (proxyOf<navigation::RouteInfosExtension, bl::mgr::main::RouteControllerProxy>(
+                  resources[4])));
+    expectServedBy<navigation::POI, bl::mgr::main::PoiControllerProxy>(resources, 5);
+    expectServedBy<navigation::EvCsPPoi, bl::mgr::main::EvCsPPoiControllerProxy>(resources, 6);
     // Speech passes in every state; its proxy hears the system state all the same.
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::Speech>(), resources[7].first);
-    auto* speech = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Speech>*>(
-        resources[7].second.get());
-    ASSERT_NE(nullptr, speech);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::SpeechControllerProxy*>(
-                           speech->getProxy().getLocalProxy().getTarget()));
-    const auto map = std::find_if(resources.begin(), resources.end(), [](const auto& entry) {
-        return entry.first == qz::app::manager::resourceName<navigation::Map>();
-    });
-    ASSERT_NE(resources.end(), map);
-    auto* mapProxy = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Map>*>(
-        map->second.get());
-    ASSERT_NE(nullptr, mapProxy);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::MapControllerProxy*>(
-                           mapProxy->getProxy().getLocalProxy().getTarget()));
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::Guidance>(), resources[9].first);
-    auto* guidance = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Guidance>*>(
-        resources[9].second.get());
-    ASSERT_NE(nullptr, guidance);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::GuidanceControllerProxy*>(
-                           guidance->getProxy().getLocalProxy().getTarget()));
-    EXPECT_EQ(qz::app::manager::resourceName<navigation::FreeTextSearch>(), resources[10].first);
-    auto* search = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::FreeTextSearch>*>(
-        resources[10].second.get());
-    ASSERT_NE(nullptr, search);
-    EXPECT_NE(nullptr, dynamic_cast<bl::mgr::main::FreeTextSearchControllerProxy*>(
-                           search->getProxy().getLocalProxy().getTarget()));
+    expectServedBy<navigation::Speech, bl::mgr::main::SpeechControllerProxy>(resources, 7);
+    expectServedBy<navigation::Map, bl::mgr::main::MapControllerProxy>(resources, 8);
+    expectServedBy<navigation::Guidance, bl::mgr::main::GuidanceControllerProxy>(resources, 9);
+    expectServedBy<navigation::FreeTextSearch, bl::mgr::main::FreeTextSearchControllerProxy>(
+        resources, 10);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
