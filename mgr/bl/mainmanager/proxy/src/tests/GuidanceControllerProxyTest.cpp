@@ -1,102 +1,19 @@
-// The Guidance proxy (generated with the guard "ready"), for every operation and attribute: on
-// the whole in-process road (a client object of the provider, the proxy as the published
-// interface, a recording fake in place of the controller), calls reach the controller only
-// while the system is Ready; subscriptions always do.
+// The Guidance proxy (generated with the guard "ready"), for every operation and attribute.
 
 #include "mainmanager/GuidanceControllerProxy.h"
 
-#include "fcallcpp/testing/AdaptorWorld.h"
+#include "GuardedProxyTests.h"
 #include "idl/fcallcpp/navigation/GuidanceProvider.h"
 #include "idl/testing/navigation/Guidance.h"
-#include "log/Context.h"
-#include "qztest/LogCapture.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
 
 namespace {
 
 namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::GuidanceProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::GuidanceFakeServer, fake::GuidanceRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
-using Wiring = fake::GuidanceWiring;
-using bl::mgr::main::GuidanceControllerProxy;
 
-struct ProxiedWorld {
-    explicit ProxiedWorld(std::int32_t systemState)
-        : proxy(qz::core::ResourcesBinder::getDefault(), &controller), world(World::PLAIN, &proxy) {
-        proxy.onSystemStateChanged(systemState);
-        world.settleAll();
-        world.client->addListener(&world.listener);
-        world.settleAll();
-        world.listener.clear();
-    }
-    ~ProxiedWorld() {
-        controller.answerAll(0);
-        world.settleAll();
-    }
-
-    fake::GuidanceFakeServer controller;
-    GuidanceControllerProxy proxy;
-    World world;
-};
-
-class GuardedOperation : public testing::TestWithParam<int> {};
-
-TEST_P(GuardedOperation, IsRejectedUntilReadyAndThenReachesTheController) {
-    const Wiring::OperationCase c = Wiring::operations().at(GetParam());
-    for (std::int32_t state : {0, 6, 7}) {
-        SCOPED_TRACE(state);
-        qztest::LogCapture log;
-        ProxiedWorld w(state);
-        c.issue(*w.world.client, token(c.index));
-        ASSERT_TRUE(w.world.listener.waitForEvents(1));
-        w.world.settleAll();
-        EXPECT_TRUE(w.controller.events().empty()) << "the controller saw a rejected call";
-        EXPECT_EQ(c.errorCallback, w.world.listener.events().at(0).name);
-        EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG,
-                            "GuidanceControllerProxy CallRejected current system stat: " +
-                                std::to_string(state)));
-    }
-    ProxiedWorld ready(3);
-    c.issue(*ready.world.client, token(c.index));
-    ASSERT_TRUE(ready.controller.waitForEvents(1));
-    EXPECT_EQ(EventKind::CALL, ready.controller.events()[0].kind);
-    EXPECT_EQ(c.index, ready.controller.events()[0].index);
-    ASSERT_TRUE(c.answer(ready.controller, 1));
-    ASSERT_TRUE(ready.world.listener.waitForEvents(1));
-    EXPECT_EQ(c.resultCallback, ready.world.listener.events()[0].name);
-}
-
-INSTANTIATE_TEST_SUITE_P(Guidance, GuardedOperation,
-                         testing::Range(0, static_cast<int>(Wiring::operations().size())),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return Wiring::operations().at(info.param).name;
-                         });
-
-class PassedAttribute : public testing::TestWithParam<int> {};
-
-TEST_P(PassedAttribute, SignsInAndOutInEveryStateAndTheProxyNamesItself) {
-    const Wiring::AttributeCase c = Wiring::attributes().at(GetParam());
-    ProxiedWorld w(0);
-    EXPECT_STREQ("GuidanceControllerProxy", w.proxy.getClientName());
-    c.subscribe(*w.world.client);
-    ASSERT_TRUE(w.controller.waitForEvents(1));
-    EXPECT_EQ(EventKind::SIGN_IN, w.controller.events()[0].kind);
-    c.unsubscribe(*w.world.client);
-    ASSERT_TRUE(w.controller.waitForEvents(2));
-    EXPECT_EQ(EventKind::SIGN_OUT, w.controller.events()[1].kind);
-}
-
-INSTANTIATE_TEST_SUITE_P(Guidance, PassedAttribute,
-                         testing::Range(0, static_cast<int>(Wiring::attributes().size())),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return Wiring::attributes().at(info.param).name;
-                         });
+QZ_GUARDED_PROXY_TESTS(Guidance,
+                       qz::iface::adaptor::fcallcpp::com::quellor::navigation::GuidanceProvider,
+                       fake::GuidanceFakeServer, fake::GuidanceRecordingListener,
+                       fake::GuidanceWiring, bl::mgr::main::GuidanceControllerProxy,
+                       "GuidanceControllerProxy")
 
 }  // namespace
