@@ -19,7 +19,8 @@ using GetVersion = mgr::Probe::GetVersionOperation;
 using Speed = mgr::Probe::SpeedAttribute;
 using ClearTurnList = mgr::Probe::ClearTurnListAttribute;
 
-// Holds an agent's thread in one job until released.
+// Holds an agent's thread in one job until released. It goes only once the job has let go of
+// it: the job still reads its members after the release.
 class Blocker {
 public:
     explicit Blocker(const Agent& agent) {
@@ -28,12 +29,19 @@ public:
             m_Running = true;
             m_Changed.notify_all();
             m_Changed.wait(lock, [this] { return m_Released; });
+            m_Left = true;
+            m_Changed.notify_all();
         });
-        EXPECT_TRUE(agent.post(job));
+        m_Posted = agent.post(job);
+        EXPECT_TRUE(m_Posted);
         std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait(lock, [this] { return m_Running; });
+        m_Changed.wait(lock, [this] { return m_Running || !m_Posted; });
     }
-    ~Blocker() { release(); }
+    ~Blocker() {
+        release();
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [this] { return m_Left || !m_Posted; });
+    }
     void release() {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Released = true;
@@ -43,8 +51,10 @@ public:
 private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
+    bool m_Posted = false;
     bool m_Running = false;
     bool m_Released = false;
+    bool m_Left = false;
 };
 
 // A call answered after all earlier ones: once its answer is in, every earlier answer is too.
