@@ -275,13 +275,16 @@ def split_source(path, lines, limit=SPLIT_LINES, functions=None, cost=None):
         total = whole[1]
         if len(lines) <= limit * 3 // 2 and total <= functions * 3 // 2:
             return {path: lines}
-    files = _cut(lines, limit, functions, cost)[0]
+    guard = "QZ_SPLIT_" + re.sub(r"[^A-Za-z0-9]", "_", path[:-len(".cpp")])
+    files = _cut(lines, limit, functions, cost, guard)[0]
     stem = path[:-len(".cpp")]
     return {(path if n == 0 else "%s_%d.cpp" % (stem, n + 1)): f for n, f in enumerate(files)}
 
 
-def _cut(lines, limit, functions, cost):
-    """The files, and the total cost of the definitions."""
+def _cut(lines, limit, functions, cost, guard=None):
+    """The files, and the total cost of the definitions. With a guard, every anonymous block
+    stands between #ifndef/#define of a macro of its own, so that a build that compiles several
+    of the files as one translation unit (a unity build) defines each block once."""
     head = []
     index = 0
     while index < len(lines) and (lines[index] == "" or lines[index].startswith(("#", "//"))):
@@ -303,6 +306,10 @@ def _cut(lines, limit, functions, cost):
         if depth == 0 and anonymous is None and _OPEN_NAMESPACE.match(line):
             if line == "namespace {":
                 anonymous = [line]
+                if guard:
+                    macro = "%s_%d" % (guard, len(shared) + 1)
+                    anonymous = ["#ifndef " + macro, "#define " + macro, line]
+                    current += anonymous[:2]
             else:
                 stack.append(line)
             current.append(line)
@@ -311,6 +318,9 @@ def _cut(lines, limit, functions, cost):
             anonymous.append(line)
             current.append(line)
             if depth == 0 and _CLOSE_NAMESPACE.match(line):
+                if guard:
+                    anonymous.append("#endif")
+                    current.append("#endif")
                 shared.append((list(stack), anonymous))
                 anonymous = None
             else:

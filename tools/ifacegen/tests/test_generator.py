@@ -383,5 +383,34 @@ class Splitting(unittest.TestCase):
             self.assertEqual(1, whole.count("void LargeProvider::ClientImpl::%s(" % op.name))
 
 
+    def test_the_split_files_of_a_kind_read_as_one_unit_define_each_file_local_block_once(self):
+        # A unity build compiles the files of one kind one after the other in one unit.
+        def preprocess(text):
+            defined, skipping, out = set(), [], []
+            for line in text.splitlines():
+                if line.startswith("#ifndef QZ_SPLIT_"):
+                    skipping.append(line.split()[1] in defined)
+                elif line.startswith("#define QZ_SPLIT_"):
+                    if not any(skipping):
+                        defined.add(line.split()[1])
+                elif line == "#endif" and skipping:
+                    skipping.pop()
+                elif not any(skipping):
+                    out.append(line)
+            return out
+        for kind in ("fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
+            files = outputs(self.large, kind)
+            sources = sorted((p for p in files if p.endswith(".cpp")), key=lambda p: (len(p), p))
+            unit = preprocess("\n".join(files[p] for p in sources))
+            blocks = []
+            for n, line in enumerate(unit):
+                if line == "namespace {":
+                    end = unit.index("}  // namespace", n)
+                    blocks.append("\n".join(unit[n:end]))
+            with self.subTest(kind):
+                self.assertGreater(len(sources), 3)
+                self.assertEqual(len(blocks), len(set(blocks)), kind)
+
+
 if __name__ == "__main__":
     unittest.main()
