@@ -4,6 +4,7 @@
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
 #include "dbu/UpdateMedia.h"
+#include "dbu/DBU.h"
 
 #include <boost/filesystem.hpp>
 
@@ -102,8 +103,10 @@ void BLDataBaseUpdateController::readSettings() {
     const qz::base::config::Section& ivi = qz::base::config::Configuration::getSection("IVI");
     m_settings.updateEnabled = ivi.getValue("dbupdate_enabled").asBool(0, false);
     const qz::base::config::Value arguments = ivi.getValue("dbupdates_arguments");
-    for (std::size_t i = 0; i < arguments.size(); ++i)
-        m_settings.arguments.push_back(arguments.asString(i, ""));
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string argument = arguments.asString(i, "");
+        if (!argument.empty()) m_settings.arguments.push_back(argument);
+    }
     m_settings.dbuTargetDir = ivi.getValue("dbupdate_dbpath").asString(0, "");
     m_settings.fullUpdateSubDir = ivi.getValue("dbupdate_FURelativePath").asString(0, "");
     m_settings.partialUpdateSubDir = ivi.getValue("dbupdate_PURelativePath").asString(0, "");
@@ -139,8 +142,84 @@ void BLDataBaseUpdateController::init() {
     m_initialised = true;
     m_log.debug("[ZTDBU] init");
     post(Machine::EvtStart);
-    if (!m_settings.updateEnabled) m_log.error("DBU is disabled!");
+    if (m_settings.updateEnabled) {
+        m_log.debug("[ZTDBU] init m_DBUStarterAgent");
+        startDBU();
+    } else {
+        m_log.error("DBU is disabled!");
+    }
     m_log.debug("[ZTDBU] init : %d", m_settings.updateEnabled ? 1 : 0);
+}
+
+namespace {
+
+// Runs on the starter agent: the library created, configured and started, or null. Nothing of
+// the controller is touched here; the result goes back as one job.
+std::shared_ptr<qz::sdk::DBULibrary> startLibrary(const std::vector<std::string>& arguments) {
+    common::BLLogContext log("bl::mgr::dbu::BLDataBaseUpdateController");
+    const char* const prefix = "[ZTDBU] StartDBU: ";
+    log.debug("[ZTDBU] StartDBU");
+    if (arguments.empty()) log.debug("[ZTDBU] ini arguments missing");
+    for (const std::string& argument : arguments)
+        log.debug("[ZTDBU] using ini arguments: %s", argument.c_str());
+    std::shared_ptr<qz::sdk::DBULibrary> library(qz_sdk_createDBU(), [](qz::sdk::DBULibrary* l) {
+        if (l != nullptr) {
+            l->stop();
+            l->release();
+        }
+    });
+    if (!library) {
+        log.debug("%sqz_sdk_createDBU() failed", prefix);
+        return nullptr;
+    }
+    int result = 15;
+    if (!arguments.empty()) {
+        std::vector<const char*> argv{"DBU"};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        result = library->configure(static_cast<int>(argv.size()), argv.data());
+    }
+    if (result != 0) {
+        log.debug("%s; configure, received code %d", prefix, result);
+        return nullptr;
+    }
+    result = library->start();
+    if (result != 0) {
+        log.debug("%s; qz_dbu_start failed, received code %d", prefix, result);
+        return nullptr;
+    }
+    if (library->getDBUpdate() == nullptr) {
+        log.debug("%s; failed to get dbuClient ", prefix);
+        return nullptr;
+    }
+    log.debug("[ZTDBU] StartDBU end");
+    return library;
+}
+
+}  // namespace
+
+void BLDataBaseUpdateController::startDBU() {
+    if (m_dbuLibrary) {
+        m_log.debug("[ZTDBU] StartDBU: Pointer has been created already!");
+        return;
+    }
+    const bool queued = qz::core::postAndReply(
+        m_starterAgent, [arguments = m_settings.arguments] { return startLibrary(arguments); },
+        getAgent(), m_lifetime.weak().guard([this](std::shared_ptr<qz::sdk::DBULibrary> library) {
+            onStartDBU(library);
+        }));
+    if (!queued) onStartDBU(nullptr);
+}
+
+void BLDataBaseUpdateController::onStartDBU(const std::shared_ptr<qz::sdk::DBULibrary>& library) {
+    m_log.debug("onStartDBU");
+    if (!library) {
+        m_log.error("Could not start BLDataBaseUpdateController, only demo mode available!");
+        m_settings.updateEnabled = false;
+        m_data.settings.updateEnabled = false;
+        return;
+    }
+    m_dbuLibrary = library;
+    m_dbUpdate = library->getDBUpdate();
 }
 
 void BLDataBaseUpdateController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {

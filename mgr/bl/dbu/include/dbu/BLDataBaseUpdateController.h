@@ -22,6 +22,13 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "timer/TimerMgr.h"
 
+namespace qz::sdk {
+class DBULibrary;
+}  // namespace qz::sdk
+namespace qz::sdk::com::quellor::pellium::dbupdate {
+class DBUpdate;
+}  // namespace qz::sdk::com::quellor::pellium::dbupdate
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +73,10 @@ public:
 
     // Checks the installed database (the lifecycle hears its status) once.
     void init();
+    // Where the update library is started (with updates enabled); before init.
+    void setDBUStarterAgent(const qz::core::Agent& agent) { m_starterAgent = agent; }
+    // The update service once the library runs; null with updates disabled or before.
+    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* updateService() const { return m_dbUpdate; }
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     void connectExtHall(const qz::comm::DynamicProxy<ExtHall>& extHall);
 
@@ -138,6 +149,8 @@ private:
     void publishPreparedUSBUpdateDeviceResult(infos::NavDataUpdateUSBDeviceStatus result) override;
 
     void readSettings();
+    void startDBU();
+    void onStartDBU(const std::shared_ptr<qz::sdk::DBULibrary>& library);
     void report(std::int32_t state);
     bool selectDevice(std::uint32_t deviceId);
     bool processRequestAvailableUpdates(infos::NavDataUpdateRequestType requestType,
@@ -161,6 +174,9 @@ private:
     UpdateSourceDevice m_currentDevice;
     std::uint32_t m_nextDeviceId = 1;
     bool m_initialised = false;
+    qz::core::Agent m_starterAgent;
+    std::shared_ptr<qz::sdk::DBULibrary> m_dbuLibrary;
+    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* m_dbUpdate = nullptr;
     DBUStateMachine::Data m_data;
     DBUStateMachine m_machine;
     std::shared_ptr<IDBUpdateConsumer> m_consumer;
