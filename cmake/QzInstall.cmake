@@ -28,7 +28,7 @@ set_target_properties(qz_bl_sh PROPERTIES
 install(TARGETS qz_bl_sh
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development)
 
-foreach(standin qz_pellium_client_sh qz_pos_sh qz_pellium_window_sh qz_platform_control)
+foreach(standin qz_pellium_client_sh qz_pos_sh qz_pellium_window_sh qz_dbu_sh qz_platform_control)
   if(TARGET ${standin})
     set_target_properties(${standin} PROPERTIES INSTALL_RPATH "$ORIGIN")
     install(TARGETS ${standin} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

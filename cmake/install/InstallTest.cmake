@@ -32,6 +32,7 @@ foreach(link libqz_bl_sh.so libqz_bl_sh.so.1)
 endforeach()
 foreach(file ${libdir}/libqz_pellium_client_sh.so ${libdir}/libqz_pos_sh.so
              ${libdir}/libqz_pellium_window_sh.so ${libdir}/libqz_platform_control_sh.so
+             ${libdir}/libqz_dbu_sh.so
              ${prefix}/bin/qz_host ${prefix}/include/qz_bl/PelliumBL.h
              ${prefix}/etc/qz_bl/qz_vorel.ini ${prefix}/etc/qz_bl/qz_deploy.json
              ${libdir}/cmake/qz_bl/qz_blConfig.cmake ${libdir}/cmake/qz_bl/qz_blConfigVersion.cmake

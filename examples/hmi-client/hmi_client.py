@@ -32,6 +32,12 @@
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
                                             they come, until --count parts were heard
+    hmi_client.py --port 22529 update --media DIR
+                                            a map-data update from the medium mounted at DIR
+                                            (its folder NaviUpdate): the medium's device entry,
+                                            an offer cancelled and made again, the list of the
+                                            available updates, one selected and installed with
+                                            its progress to the end
     hmi_client.py --port 22529 map [--show]
                                             the main map view: shown following the vehicle,
                                             zoomed out two steps, turned heading up in 3D, set
@@ -76,6 +82,7 @@ EVCS = "com.quellor.navigation.EvCsPPoi"
 SPEECH = "com.quellor.navigation.Speech"
 MAP = "com.quellor.navigation.Map"
 GUIDANCE = "com.quellor.navigation.Guidance"
+UPDATE = "com.quellor.navigation.NavDataUpdate"
 SEARCH = "com.quellor.navigation.FreeTextSearch"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -711,6 +718,113 @@ async def search(client, text, page_size, pages):
     print("left the search input", flush=True)
 
 
+def update_status(message):
+    return message.get("args", {}).get("navDataUpdateStatus", {})
+
+
+async def update_offer(client, media):
+    """Points the update at the medium and waits for the offer; its entries."""
+    client.drop(UPDATE + ".AvailableUpdateInfo")
+    await request_when_started(client, UPDATE + ".RequestAvailableUpdatesB", {
+        "deviceId": 0, "path": media, "requestType": "INITIAL_REQUEST"})
+    message = await client.signal(UPDATE + ".AvailableUpdateInfo", lambda m: m.get("args", {})
+                                  .get("navDataUpdateOverviewInfo", {})
+                                  .get("totalNumberOfUpdates", 0) > 0)
+    overview = message["args"]["navDataUpdateOverviewInfo"]
+    print("available: %d updates, %s -> %s (%s)" % (
+        overview["totalNumberOfUpdates"], overview["currentVersion"], overview["newVersion"],
+        overview["updateableAreaName"]), flush=True)
+    return overview
+
+
+async def request_when_started(client, method, args=None, attempts=40):
+    """The request, asked again while the navigation (re)starts and refuses calls."""
+    for attempt in range(attempts):
+        try:
+            return await client.request(COMPONENT, method, args)
+        except Failure:
+            if attempt == attempts - 1:
+                raise
+            await asyncio.sleep(0.5)
+            await wait_started(client)
+
+
+async def wait_started(client):
+    """Until the newest StateOfOperation is STARTED (registered once per connection)."""
+    state = LIFECYCLE + ".StateOfOperation"
+    if not getattr(client, "state_registered", False):
+        await client.register(COMPONENT, state, True)
+        client.state_registered = True
+        client.last_state = None
+    for message in client.pending:
+        if message.get("type") == "signal" and message.get("signal") == state:
+            client.last_state = None if message.get("invalid") else \
+                message.get("args", {}).get("stateOfOperation")
+    client.drop(state)
+    if client.last_state != "STARTED":
+        await client.signal(state, lambda m: m.get("args", {}).get("stateOfOperation") == "STARTED"
+                            and not m.get("invalid"))
+        client.last_state = "STARTED"
+
+
+async def update(client, media):
+    await wait_started(client)
+    for signal in ("UpdateStatus", "AvailableUpdateInfo", "AvailableUpdatesList",
+                   "NavDataDeviceInfos", "UpdateSelectionStatus"):
+        await client.register(COMPONENT, UPDATE + "." + signal, False)
+    await update_offer(client, media)
+    devices = await client.signal(UPDATE + ".NavDataDeviceInfos", lambda m: any(
+        d["deviceType"] == "USB" for d in m.get("args", {}).get("navDataDeviceInfos", {})
+        .get("deviceStatusInfoList", [])))
+    usb = [d for d in devices["args"]["navDataDeviceInfos"]["deviceStatusInfoList"]
+           if d["deviceType"] == "USB"][-1]
+    print("medium: device %d %s" % (usb["deviceId"], usb["devicsStatus"]), flush=True)
+
+    # The first offer is cancelled; the update can then be asked for again.
+    await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesA", {
+        "deviceId": usb["deviceId"], "requestType": "CANCEL_SELECTION_REQUEST"})
+    print("offer cancelled", flush=True)
+    await update_offer(client, media)
+
+    await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesList",
+                         {"startIndex": 0, "nbrOfElements": -1})
+    message = await client.signal(UPDATE + ".AvailableUpdatesList")
+    entries = message["args"]["navDataUpdateInfos"]["updateInfoList"]
+    for entry in entries:
+        print("  %d %s %s %s (%d bytes)" % (entry["updateInfoId"], entry["productName"],
+                                           entry["regionName"], entry["versionName"],
+                                           entry["downloadSize"]), flush=True)
+    if not entries:
+        raise Failure("the list of available updates is empty")
+    chosen = entries[0]["updateInfoId"]
+    await client.request(COMPONENT, UPDATE + ".SetUpdateSelection",
+                         {"updateInfoId": chosen, "select": True})
+    message = await client.signal(UPDATE + ".UpdateSelectionStatus")
+    selection = message["args"]["navDataUpdateSelection"]
+    print("selected: %d of %d" % (selection["selectedNumberOfUpdates"],
+                                  selection["totalNumberOfUpdates"]), flush=True)
+
+    # The engine stops for the installation; the signals keep coming.
+    client.drop(UPDATE + ".UpdateStatus")
+    await client.request(COMPONENT, UPDATE + ".RequestUpdateBySelection")
+    seen = []
+    while True:
+        status = update_status(await client.signal(UPDATE + ".UpdateStatus"))
+        phase = status.get("dataUpdateStatus")
+        if not seen or seen[-1] != phase:
+            print("update: %s %d%%" % (phase, status.get("progress", 0)), flush=True)
+        seen.append(phase)
+        if phase == "DOWNLOAD_UPDATE_SUCCESSFULLY_FINISHED":
+            break
+        if phase not in ("DOWNLOAD_STARTED", "DOWNLOAD_IN_PROGRESS", "DOWNLOAD_FINISHED",
+                         "INSTALLATION_STARTED", "INSTALLATION_IN_PROGRESS",
+                         "INSTALLATION_FINISHED"):
+            raise Failure("the update ended with %s" % phase)
+    if "DOWNLOAD_IN_PROGRESS" not in seen or "INSTALLATION_IN_PROGRESS" not in seen:
+        raise Failure("no progress was reported")
+    print("update finished", flush=True)
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -747,6 +861,8 @@ async def run(options):
             await guidance_settings(client, options.eta)
         elif options.command == "search":
             await search(client, options.text, options.page_size, options.pages)
+        elif options.command == "update":
+            await update(client, options.media)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -803,6 +919,9 @@ def main():
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)
     finder.add_argument("--pages", type=int, default=2, help="pages to show at most")
+    updating = sub.add_parser("update")
+    updating.add_argument("--media", required=True,
+                          help="the mount path of a medium with the folder NaviUpdate")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

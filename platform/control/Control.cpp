@@ -38,6 +38,8 @@ const OperationInfo kOperations[] = {
     {Operation::POSITIONING_SET_PERSISTENCE, "Positioning", "setPersistence"},
     {Operation::WINDOW_INITIALIZE, "WindowManager", "initialize"},
     {Operation::WINDOW_PLACE, "WindowManager", "placeWindow"},
+    {Operation::DBU_CONFIGURE, "DBULibrary", "configure"},
+    {Operation::DBU_START, "DBULibrary", "start"},
 };
 
 const OperationInfo& info(Operation operation) {

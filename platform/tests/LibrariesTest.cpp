@@ -4,6 +4,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "positioning/Positioning.h"
+#include "dbu/DBU.h"
 #include "window/WindowManager.h"
 
 #include <dlfcn.h>
@@ -27,6 +28,7 @@ const Library kLibraries[] = {
     {QZ_PELLIUM_CLIENT_LIBRARY, "qz_sdk_createPelliumClient", "QZ_PELLIUM_CLIENT_SH_1.0"},
     {QZ_POS_LIBRARY, "qz_sdk_createPositioning", "QZ_POS_SH_1.0"},
     {QZ_PELLIUM_WINDOW_LIBRARY, "qz_sdk_createWindowManager", "QZ_PELLIUM_WINDOW_SH_1.0"},
+    {QZ_DBU_LIBRARY, "qz_sdk_createDBU", "QZ_DBU_SH_1.0"},
 };
 
 // Defined functions in the dynamic symbol table, with their version ("name@@VERSION").
@@ -84,6 +86,15 @@ TEST(PlatformLibraries, DlopenFindsEachFactoryByVersionAndItWorks) {
             ASSERT_NE(positioning, nullptr);
             EXPECT_EQ(positioning->activate(), 0);
             positioning->release();
+        } else if (name == "qz_sdk_createDBU") {
+            auto create = reinterpret_cast<qz::sdk::DBULibrary* (*)()>(factory);
+            qz::sdk::DBULibrary* library = create();
+            ASSERT_NE(library, nullptr);
+            const char* const argv[] = {"DBU"};
+            EXPECT_EQ(library->configure(1, argv), 0);
+            EXPECT_EQ(library->start(), 0);
+            EXPECT_NE(library->getDBUpdate(), nullptr);
+            library->release();
         } else {
             auto create = reinterpret_cast<qz::sdk::WindowManager* (*)(qz::sdk::Pellium*)>(factory);
             qz::sdk::WindowManager* windowManager = create(nullptr);
@@ -93,10 +104,11 @@ TEST(PlatformLibraries, DlopenFindsEachFactoryByVersionAndItWorks) {
         }
         EXPECT_EQ(dlclose(handle), 0);
     }
-    // The three libraries share one journal.
+    // The libraries share one journal.
     EXPECT_EQ(qz::platform::control::callCount("PelliumClient", "qz_pellium_load"), 1U);
     EXPECT_EQ(qz::platform::control::callCount("Positioning", "activate"), 1U);
     EXPECT_EQ(qz::platform::control::callCount("WindowManager", "initialize"), 1U);
+    EXPECT_EQ(qz::platform::control::callCount("DBULibrary", "start"), 1U);
 }
 
 }  // namespace

@@ -18,12 +18,6 @@ const char* const BLMainManager::PELLIUM_STARTER_TAG = "PelliumStarterTag";
 const char* const BLMainManager::DBU_STARTER_TAG = "DBUStarterTag";
 const char* const BLMainManager::DBU_MONITOR_TAG = "DBUMonitorTag";
 
-namespace {
-// The database status of a normal start (2 asks for recovery, 3 for an update, 4 follows an
-// update).
-const std::int32_t DATABASE_STATUS_CHECKED = 1;
-}  // namespace
-
 BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     : MainManagerFramework(binder),
       m_logContext(typeid(BLMainManager)),
@@ -41,6 +35,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
                            &m_routeController),
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
+      m_dataBaseUpdateController(binder, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
@@ -93,6 +88,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // FreeTextSearch: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::FreeTextSearch, FreeTextSearchControllerProxy>(
         "FreeTextSearch", binder, &m_freeTextSearchController, true));
+    // NavDataUpdate: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::NavDataUpdate, DataBaseUpdateControllerProxy>(
+        "NavDataUpdate", binder, &m_dataBaseUpdateController, true));
     return slots;
 }
 
@@ -179,9 +177,9 @@ void BLMainManager::registerLifecycleClients() {
         m_mapController.setProviderPtr(m_persistence, getAgent());
         m_guidanceController.setProviderPtr(m_persistence, getAgent());
     }
-    // The map-update controller reports the map database's status, which lets the lifecycle
-    // load the engine. Until it is built in, the database counts as checked and usable.
-    m_lifecycleController.setDataBaseStatus(DATABASE_STATUS_CHECKED);
+    // The map-update controller checks the installed database and reports its status, which
+    // lets the lifecycle load the engine (or recover it).
+    m_dataBaseUpdateController.init();
 }
 
 void BLMainManager::finish() {
@@ -244,10 +242,12 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     step(info.getProxy(m_extHall, std::string()), "extHallProxy result = %d");
     m_lifecycleController.setExtHallProxy(m_extHall);
     m_ttsController.setExtHallProxy(m_extHall);
+    m_dataBaseUpdateController.connectExtHall(m_extHall);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
     step(info.getAgent(DBU_STARTER_TAG, m_dbuStarterAgent), "DBUStarterAgent result = %d");
+    m_dataBaseUpdateController.setDBUStarterAgent(m_dbuStarterAgent);
 
     std::shared_ptr<PersistenceProvider> persistence;
     step(info.getPointer(persistence, std::string()), "PersistencyProvider result = %d");
@@ -284,6 +284,7 @@ void BLMainManager::startClient() {
         m_positionController.setTimerMgr(m_timerMgr);
         m_poiController.setTimerMgr(m_timerMgr);
         m_mapController.setTimerMgr(m_timerMgr);
+        m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

@@ -58,6 +58,8 @@ enum class Operation {
     POSITIONING_SET_PERSISTENCE,  // Positioning setPersistence, default 1 (true)
     WINDOW_INITIALIZE,            // WindowManager initialize, default 0
     WINDOW_PLACE,                 // WindowManager placeWindow, default 0
+    DBU_CONFIGURE,                // DBULibrary configure, default 0 (15 without "DBU" first)
+    DBU_START,                    // DBULibrary start, default 0 (15 unless configured)
 };
 
 // When an engine service reports itself available. FOLLOW_ENGINE: from a successful

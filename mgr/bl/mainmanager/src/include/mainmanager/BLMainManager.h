@@ -15,6 +15,7 @@
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
 #include "destinationmemory/BLDestinationMemoryController.h"
+#include "dbu/BLDataBaseUpdateController.h"
 #include "evcsppoi/BLEvCsPPoiController.h"
 #include "guidance/BLGuidanceController.h"
 #include "fts/BLFreeTextSearchController.h"
@@ -26,6 +27,7 @@
 #include "map/BLMapController.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
+#include "mainmanager/DataBaseUpdateControllerProxy.h"
 #include "mainmanager/EvCsPPoiControllerProxy.h"
 #include "mainmanager/GuidanceControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
@@ -176,6 +178,8 @@ private:
     // Guides the route controller's routes: after it.
     guidance::BLGuidanceController m_guidanceController;
     fts::BLFreeTextSearchController m_freeTextSearchController;
+    // Reports the map database's status to the lifecycle.
+    dbu::BLDataBaseUpdateController m_dataBaseUpdateController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

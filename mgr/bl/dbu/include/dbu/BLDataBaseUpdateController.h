@@ -1,0 +1,189 @@
+#pragma once
+
+// The map-update controller: serves NavDataUpdate for the main manager (behind its proxy). It
+// keeps the registry of update sources (USB media and, with updates enabled, two pseudo
+// devices), feeds the update state machine, creates the executor each request needs and
+// reports the map database's status to the lifecycle (Idle: usable; Recovery: a full update is
+// needed). A medium is named by its mount path; only its update folder "NaviUpdate" is read,
+// and the package metadata in it is size-checked and never logged. Everything runs on the main
+// manager's agent.
+
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "common/BLLogContext.h"
+#include "core/Post.h"
+#include "core/ResourcesBinder.h"
+#include "dbu/DBUStateMachine.h"
+#include "dbu/DBUpdateExecutors.h"
+#include "dbu/IBLDataBaseUpdateController.h"
+#include "idl/controller/navigation/NavDataUpdateControllerBase.h"
+#include "idl/mgr/navigation/ExtHall.h"
+#include "lifecycle/ILifecycleClient.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "timer/TimerMgr.h"
+
+namespace qz::sdk {
+class DBULibrary;
+}  // namespace qz::sdk
+namespace qz::sdk::com::quellor::pellium::dbupdate {
+class DBUpdate;
+}  // namespace qz::sdk::com::quellor::pellium::dbupdate
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace dbu {
+
+class BLDataBaseUpdateController
+    : public ::qz::iface::mgr::com::quellor::navigation::NavDataUpdateControllerBase,
+      public ILifecycleClient,
+      public qz::comm::Callback<BLDataBaseUpdateController, qz::core::ResourcesBinder>,
+      public IBLDataBaseUpdateController,
+      private IDBUpdatePublisher {
+public:
+    using ExtHall = ::qz::iface::mgr::com::quellor::navigation::ExtHall;
+    using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
+    using NavDataUpdate = ::qz::iface::mgr::com::quellor::navigation::NavDataUpdate;
+
+    static constexpr const char* CLIENT_NAME = "bl.mgr.route.BLDataBaseUpdateController";
+    // The folder of a medium that holds the update, and its metadata file.
+    static constexpr const char* UPDATE_FOLDER = "NaviUpdate";
+    static constexpr const char* METADATA_FILE = "METADATA.JSON";
+
+    struct Settings {
+        bool updateEnabled = false;
+        std::vector<std::string> arguments;
+        std::string dbuTargetDir;
+        std::string fullUpdateSubDir;
+        std::string partialUpdateSubDir;
+        std::string lockFile;
+        bool autoReboot = false;
+    };
+
+    // The lifecycle provider is borrowed (may be null in tests). Reads the settings.
+    BLDataBaseUpdateController(const qz::core::ResourcesBinder& binder,
+                               ILifecycleProvider* lifecycleProvider);
+    ~BLDataBaseUpdateController();
+    BLDataBaseUpdateController(const BLDataBaseUpdateController&) = delete;
+    BLDataBaseUpdateController& operator=(const BLDataBaseUpdateController&) = delete;
+
+    // Checks the installed database (the lifecycle hears its status) once.
+    void init();
+    // Where the update library is started (with updates enabled); before init.
+    void setDBUStarterAgent(const qz::core::Agent& agent) { m_starterAgent = agent; }
+    // The update service once the library runs; null with updates disabled or before.
+    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* updateService() const { return m_dbUpdate; }
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    void connectExtHall(const qz::comm::DynamicProxy<ExtHall>& extHall);
+
+    // NavDataUpdate.
+    void GetVersion(Call<GetVersionRecord> call) override;
+    void RequestStopAvailableUpdates(Call<RequestStopAvailableUpdatesRecord> call) override;
+    void RequestAvailableUpdatesA(Call<RequestAvailableUpdatesARecord> call) override;
+    // A non-empty path names a medium's mount path, which is registered first.
+    void RequestAvailableUpdatesB(Call<RequestAvailableUpdatesBRecord> call) override;
+    void RequestAvailableUpdatesList(Call<RequestAvailableUpdatesListRecord> call) override;
+    void RequestUpdateBySelection(Call<RequestUpdateBySelectionRecord> call) override;
+    void RequestStopUpdate(Call<RequestStopUpdateRecord> call) override;
+    void SetUpdateSelection(Call<SetUpdateSelectionRecord> call) override;
+    void SetSelectionOfAllUpdates(Call<SetSelectionOfAllUpdatesRecord> call) override;
+    void RequestPrepareUSBDevice(Call<RequestPrepareUSBDeviceRecord> call) override;
+    void CheckNavDataCompatibility(Call<CheckNavDataCompatibilityRecord> call) override;
+    void ZTDBUpdateGetInfo(Call<ZTDBUpdateGetInfoRecord> call) override;
+    void ZTDBUpdateStart(Call<ZTDBUpdateStartRecord> call) override;
+    void ZTDBUpdateRetry(Call<ZTDBUpdateRetryRecord> call) override;
+    void ZTDBUpdateCancle(Call<ZTDBUpdateCancleRecord> call) override;
+
+    // Lifecycle client.
+    const char* getClientName() override { return CLIENT_NAME; }
+    void start() override;
+    void stop(int emergency) override;
+    void onSystemStateChanged(const int32_t& systemState) override;
+
+    // IBLDataBaseUpdateController.
+    void remountNavData(const std::string& path, int remountType) override;
+    bool isDatabaseClean() override;
+    void setDatabaseStatus(bool clean) override;
+    void exportMetaInfo() override;
+    void restartAfterGrace() override;
+
+    // A medium inserted (true) or removed at the mount path; the device list is published.
+    void devMediaInfoChanged(bool inserted, const std::string& mountPath);
+
+    // Answers of ExtHall and the grace timer.
+    template <class Request, class Result>
+    void onResult(Request& request, const Result& result) {
+        onRemountResult(static_cast<int>(request.m_Argument.type), result.result);
+    }
+    template <class Request>
+    void onError(Request& request) {
+        m_log.error("Error on request for remounttype %d", static_cast<int>(request.m_Argument.type));
+    }
+    template <class Request>
+    void onNotProcessed(Request& request) {
+        m_log.error("NotProcessed on request for remounttype %d",
+                    static_cast<int>(request.m_Argument.type));
+    }
+    using GraceSubscription = Subscription<TimerMgr::TimerAttribute>;
+    void onStatus(GraceSubscription& subscription, const ::qz::iface::mgr::system::timer::TimerStatus&);
+    void onCancel(GraceSubscription& subscription);
+
+    const Settings& settings() const { return m_settings; }
+    DBUStateMachine::State machineState() const { return m_machine.state(); }
+
+protected:
+    void logNotServed(const char* line) override { m_log.debug("%s", line); }
+
+private:
+    class Consumer;
+
+    // IDBUpdatePublisher.
+    void publishUpdateStatus(const infos::NavDataUpdateStatus& status) override;
+    void publishAvailableUpdateInfo(const infos::NavDataUpdateOverviewInfo& overview) override;
+    void publishAvailableUpdatesList(const infos::NavDataUpdateInfos& page) override;
+    void publishUpdateSelectionStatus(const infos::NavDataUpdateSelection& selection) override;
+    void publishPreparedUSBUpdateDeviceResult(infos::NavDataUpdateUSBDeviceStatus result) override;
+
+    void readSettings();
+    void startDBU();
+    void onStartDBU(const std::shared_ptr<qz::sdk::DBULibrary>& library);
+    void report(std::int32_t state);
+    bool selectDevice(std::uint32_t deviceId);
+    bool processRequestAvailableUpdates(infos::NavDataUpdateRequestType requestType,
+                                        std::uint32_t deviceId);
+    bool createExecutor(std::uint32_t updateType);
+    void checkDataSource(UpdateSourceDevice& device);
+    void updateDevices();
+    void onRemountResult(int extHallType, bool result);
+    void post(DBUStateMachine::EventKind kind);
+    template <class Record>
+    void postArgument(Call<Record>& call, const char* name, const DBUStateMachine::Event& event);
+
+    ILifecycleProvider* const m_lifecycleProvider;
+    const qz::core::ResourcesBinder m_binder;
+    common::BLLogContext m_log;
+    Settings m_settings;
+    qz::comm::DynamicProxy<ExtHall> m_extHall;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    GraceSubscription* m_graceTimer = nullptr;
+    std::vector<UpdateSourceDevice> m_deviceRegistry;
+    UpdateSourceDevice m_currentDevice;
+    std::uint32_t m_nextDeviceId = 1;
+    bool m_initialised = false;
+    qz::core::Agent m_starterAgent;
+    std::shared_ptr<qz::sdk::DBULibrary> m_dbuLibrary;
+    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* m_dbUpdate = nullptr;
+    DBUStateMachine::Data m_data;
+    DBUStateMachine m_machine;
+    std::shared_ptr<IDBUpdateConsumer> m_consumer;
+    ExecutorEnvironment m_environment;
+    qz::core::LifetimeToken m_lifetime;
+};
+
+}  // namespace dbu
+}  // namespace mgr
+}  // namespace bl

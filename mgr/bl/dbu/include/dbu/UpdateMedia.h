@@ -1,0 +1,36 @@
+#pragma once
+
+// An update medium as a folder: its mount path and the update folder "NaviUpdate" with the
+// package metadata "METADATA.JSON", a JSON object whose "packages" lists the package files of
+// the folder by name. Nothing outside the update folder is read: a package name that leads out
+// of it (an absolute name, "..", a link elsewhere) makes the metadata invalid.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace dbu {
+
+// Largest metadata file read.
+constexpr std::size_t MAX_METADATA_BYTES = 1024 * 1024;
+// Most packages one medium lists.
+constexpr std::size_t MAX_PACKAGES = 1024;
+
+struct PackageMetadata {
+    std::size_t size = 0;
+    std::string version;
+    // Canonical paths of the package files, inside the update folder.
+    std::vector<std::string> packages;
+};
+
+// The canonical mount path of an existing directory, or empty with the reason.
+std::string checkedMountPath(const std::string& path, std::string& error);
+// Reads and checks <mountPath>/NaviUpdate/METADATA.JSON; false with the reason (never the
+// file's content).
+bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata, std::string& error);
+
+}  // namespace dbu
+}  // namespace mgr
+}  // namespace bl

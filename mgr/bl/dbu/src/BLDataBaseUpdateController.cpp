@@ -1,0 +1,667 @@
+#include "dbu/BLDataBaseUpdateController.h"
+
+#include "comm/Interface.h"
+#include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
+#include "dbu/UpdateMedia.h"
+#include "dbu/DBU.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bl {
+namespace mgr {
+namespace dbu {
+
+namespace fs = boost::filesystem;
+using Machine = DBUStateMachine;
+
+namespace {
+
+// The restart after an update waits this long, so that the HMI can show the result.
+const std::int64_t RESTART_GRACE_MICROSECONDS = 5000000;
+
+template <class Record>
+void succeed(qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCall(call, typename Record::result_type());
+}
+
+template <class Record>
+void answer(qz::comm::InterfaceBase::Call<Record>& call, bool ok) {
+    if (ok)
+        succeed(call);
+    else
+        qz::comm::failCall(call);
+}
+
+std::string joinPath(const std::string& base, const std::string& leaf) {
+    if (leaf.empty()) return base;
+    return (fs::path(base) / leaf).string();
+}
+
+}  // namespace
+
+// The machine's view of the executor: each report becomes the last progress and an event.
+class BLDataBaseUpdateController::Consumer : public IDBUpdateConsumer {
+public:
+    explicit Consumer(BLDataBaseUpdateController& owner) : m_owner(owner) {}
+    void onUpdateProgress(UpdateProgress progress) override {
+        m_owner.m_data.lastProgress = progress;
+        m_owner.post(Machine::EvtProgress);
+    }
+
+private:
+    BLDataBaseUpdateController& m_owner;
+};
+
+BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::ResourcesBinder& binder,
+                                                       ILifecycleProvider* lifecycleProvider)
+    : Callback(binder.getModel(), binder.getAgent()),
+      m_lifecycleProvider(lifecycleProvider),
+      m_binder(binder),
+      m_log("bl::mgr::dbu::BLDataBaseUpdateController") {
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
+    report(lcm::OPERATION_STATE_INITIAL);
+    readSettings();
+    if (m_settings.updateEnabled) {
+        UpdateSourceDevice phone;
+        phone.deviceId = m_nextDeviceId++;
+        phone.deviceType = infos::NavDataDeviceType::SMARTPHONE;
+        m_deviceRegistry.push_back(phone);
+        UpdateSourceDevice tcp;
+        tcp.deviceId = m_nextDeviceId++;
+        tcp.deviceType = infos::NavDataDeviceType::TCP;
+        m_deviceRegistry.push_back(tcp);
+    }
+    m_data.controller = this;
+    m_data.lifecycle = m_lifecycleProvider;
+    m_data.publisher = this;
+    m_data.settings.updateEnabled = m_settings.updateEnabled;
+    m_data.settings.dbuTargetDir = m_settings.dbuTargetDir;
+    m_data.settings.autoReboot = m_settings.autoReboot;
+    m_machine.setData(&m_data);
+    m_machine.start();
+    m_consumer = std::make_shared<Consumer>(*this);
+    m_environment.consumer = m_consumer;
+    m_environment.binder = &m_binder;
+    infos::NavDataCompatibilityInfo unknown;
+    unknown.compatibilityState = infos::CompatibilityState::UNKNOWN;
+    setAttributeNavDataCompatibilityInfo({unknown});
+}
+
+BLDataBaseUpdateController::~BLDataBaseUpdateController() {
+    if (m_graceTimer != nullptr) m_graceTimer->signOut();
+    if (m_data.executor) m_data.executor->stop();
+    m_data.executor.reset();
+    m_extHall.clearAvailabilityCallback();
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
+}
+
+void BLDataBaseUpdateController::readSettings() {
+    const qz::base::config::Section& ivi = qz::base::config::Configuration::getSection("IVI");
+    m_settings.updateEnabled = ivi.getValue("dbupdate_enabled").asBool(0, false);
+    const qz::base::config::Value arguments = ivi.getValue("dbupdates_arguments");
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string argument = arguments.asString(i, "");
+        if (!argument.empty()) m_settings.arguments.push_back(argument);
+    }
+    m_settings.dbuTargetDir = ivi.getValue("dbupdate_dbpath").asString(0, "");
+    m_settings.fullUpdateSubDir = ivi.getValue("dbupdate_FURelativePath").asString(0, "");
+    m_settings.partialUpdateSubDir = ivi.getValue("dbupdate_PURelativePath").asString(0, "");
+    m_settings.lockFile = qz::base::config::Configuration::getSection("main")
+                              .getValue("PersistencyPath")
+                              .asString(0, "") +
+                          "/dbupdate.lock";
+    m_settings.autoReboot = ivi.getValue("dbupdate_autoReboot").asBool(0, false);
+    m_log.debug("[ZTDBU] m_dbuSettings.updateEnabled :%d;", m_settings.updateEnabled ? 1 : 0);
+    m_log.debug("[ZTDBU] m_dbuSettings.dbuTargetDir :%s;", m_settings.dbuTargetDir.c_str());
+    m_log.debug("[ZTDBU] m_dbuSettings.fullUpdateSubDir :%s;", m_settings.fullUpdateSubDir.c_str());
+    m_log.debug("[ZTDBU] m_dbuSettings.partialUpdateSubDir :%s;",
+                m_settings.partialUpdateSubDir.c_str());
+    m_log.debug("[ZTDBU] m_dbuSettings.lockFile :%s;", m_settings.lockFile.c_str());
+    m_log.debug("[ZTDBU] m_dbuSettings.autoReboot :%d;", m_settings.autoReboot ? 1 : 0);
+}
+
+void BLDataBaseUpdateController::report(std::int32_t state) {
+    if (m_lifecycleProvider != nullptr)
+        m_lifecycleProvider->setClientOperationState(getClientName(), state);
+}
+
+void BLDataBaseUpdateController::start() { report(lcm::OPERATION_STATE_UP); }
+
+void BLDataBaseUpdateController::stop(int emergency) {
+    (void)emergency;
+    report(lcm::OPERATION_STATE_STOPPING);
+    report(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLDataBaseUpdateController::init() {
+    if (m_initialised) return;
+    m_initialised = true;
+    m_log.debug("[ZTDBU] init");
+    post(Machine::EvtStart);
+    if (m_settings.updateEnabled) {
+        m_log.debug("[ZTDBU] init m_DBUStarterAgent");
+        startDBU();
+    } else {
+        m_log.error("DBU is disabled!");
+    }
+    m_log.debug("[ZTDBU] init : %d", m_settings.updateEnabled ? 1 : 0);
+}
+
+namespace {
+
+// Runs on the starter agent: the library created, configured and started, or null. Nothing of
+// the controller is touched here; the result goes back as one job.
+std::shared_ptr<qz::sdk::DBULibrary> startLibrary(const std::vector<std::string>& arguments) {
+    common::BLLogContext log("bl::mgr::dbu::BLDataBaseUpdateController");
+    const char* const prefix = "[ZTDBU] StartDBU: ";
+    log.debug("[ZTDBU] StartDBU");
+    if (arguments.empty()) log.debug("[ZTDBU] ini arguments missing");
+    for (const std::string& argument : arguments)
+        log.debug("[ZTDBU] using ini arguments: %s", argument.c_str());
+    std::shared_ptr<qz::sdk::DBULibrary> library(qz_sdk_createDBU(), [](qz::sdk::DBULibrary* l) {
+        if (l != nullptr) {
+            l->stop();
+            l->release();
+        }
+    });
+    if (!library) {
+        log.debug("%sqz_sdk_createDBU() failed", prefix);
+        return nullptr;
+    }
+    int result = 15;
+    if (!arguments.empty()) {
+        std::vector<const char*> argv{"DBU"};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        result = library->configure(static_cast<int>(argv.size()), argv.data());
+    }
+    if (result != 0) {
+        log.debug("%s; configure, received code %d", prefix, result);
+        return nullptr;
+    }
+    result = library->start();
+    if (result != 0) {
+        log.debug("%s; qz_dbu_start failed, received code %d", prefix, result);
+        return nullptr;
+    }
+    if (library->getDBUpdate() == nullptr) {
+        log.debug("%s; failed to get dbuClient ", prefix);
+        return nullptr;
+    }
+    log.debug("[ZTDBU] StartDBU end");
+    return library;
+}
+
+}  // namespace
+
+void BLDataBaseUpdateController::startDBU() {
+    if (m_dbuLibrary) {
+        m_log.debug("[ZTDBU] StartDBU: Pointer has been created already!");
+        return;
+    }
+    const bool queued = qz::core::postAndReply(
+        m_starterAgent, [arguments = m_settings.arguments] { return startLibrary(arguments); },
+        getAgent(), m_lifetime.weak().guard([this](std::shared_ptr<qz::sdk::DBULibrary> library) {
+            onStartDBU(library);
+        }));
+    if (!queued) onStartDBU(nullptr);
+}
+
+void BLDataBaseUpdateController::onStartDBU(const std::shared_ptr<qz::sdk::DBULibrary>& library) {
+    m_log.debug("onStartDBU");
+    if (!library) {
+        m_log.error("Could not start BLDataBaseUpdateController, only demo mode available!");
+        m_settings.updateEnabled = false;
+        m_data.settings.updateEnabled = false;
+        return;
+    }
+    m_dbuLibrary = library;
+    m_dbUpdate = library->getDBUpdate();
+}
+
+void BLDataBaseUpdateController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_timerMgr = timerMgr;
+    if (m_data.executor) {
+        if (auto* executor = dynamic_cast<DBUpdateExecutorBase*>(m_data.executor.get()))
+            executor->setTimerMgr(m_timerMgr);
+    }
+}
+
+void BLDataBaseUpdateController::connectExtHall(const qz::comm::DynamicProxy<ExtHall>& extHall) {
+    m_extHall.clearAvailabilityCallback();
+    m_extHall = extHall;
+    const bool registered = m_extHall.setAvailabilityCallback(
+        m_lifetime.weak().guard([this](bool available) {
+            m_log.debug(available ? "ExtHall proxy connected" : "ExtHall proxy disconnected");
+        }),
+        getAgent());
+    if (!registered) m_log.warn("Failed to connect to ExtHall proxy");
+}
+
+void BLDataBaseUpdateController::post(Machine::EventKind kind) { m_machine.process(kind); }
+
+// ---- publications
+
+void BLDataBaseUpdateController::publishUpdateStatus(const infos::NavDataUpdateStatus& status) {
+    setAttributeUpdateStatus({status});
+}
+
+void BLDataBaseUpdateController::publishAvailableUpdateInfo(
+    const infos::NavDataUpdateOverviewInfo& overview) {
+    setAttributeAvailableUpdateInfo({overview});
+}
+
+void BLDataBaseUpdateController::publishAvailableUpdatesList(const infos::NavDataUpdateInfos& page) {
+    setAttributeAvailableUpdatesList({page});
+}
+
+void BLDataBaseUpdateController::publishUpdateSelectionStatus(
+    const infos::NavDataUpdateSelection& selection) {
+    setAttributeUpdateSelectionStatus({selection});
+}
+
+void BLDataBaseUpdateController::publishPreparedUSBUpdateDeviceResult(
+    infos::NavDataUpdateUSBDeviceStatus result) {
+    setAttributePreparedUSBUpdateDeviceResult({result});
+}
+
+// ---- operations
+
+void BLDataBaseUpdateController::GetVersion(Call<GetVersionRecord> call) {
+    m_log.debug("GetVersion not implemented");
+    succeed(call);
+}
+
+void BLDataBaseUpdateController::RequestStopAvailableUpdates(
+    Call<RequestStopAvailableUpdatesRecord> call) {
+    m_log.debug("RequestStopAvailableUpdates");
+    succeed(call);
+}
+
+void BLDataBaseUpdateController::RequestAvailableUpdatesA(Call<RequestAvailableUpdatesARecord> call) {
+    const auto& argument = call->m_Argument;
+    m_log.debug("RequestAvailableUpdatesA for deviceId:%u", argument.deviceId);
+    answer(call, selectDevice(argument.deviceId) &&
+                     processRequestAvailableUpdates(argument.requestType, argument.deviceId));
+}
+
+void BLDataBaseUpdateController::RequestAvailableUpdatesB(Call<RequestAvailableUpdatesBRecord> call) {
+    const auto& argument = call->m_Argument;
+    m_log.debug("RequestAvailableUpdatesB for deviceId:%u", argument.deviceId);
+    std::uint32_t deviceId = argument.deviceId;
+    if (!argument.path.empty()) {
+        // The medium the HMI names: registered like one the head unit announces.
+        std::string error;
+        const std::string mountPath = checkedMountPath(argument.path, error);
+        if (mountPath.empty()) {
+            m_log.error("RequestAvailableUpdatesB: medium refused: %s", error.c_str());
+            qz::comm::failCall(call);
+            return;
+        }
+        devMediaInfoChanged(true, mountPath);
+        const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                                     [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
+        if (it == m_deviceRegistry.end()) {
+            qz::comm::failCall(call);
+            return;
+        }
+        deviceId = it->deviceId;
+    }
+    answer(call, selectDevice(deviceId) && processRequestAvailableUpdates(argument.requestType, deviceId));
+}
+
+template <class Record>
+void BLDataBaseUpdateController::postArgument(Call<Record>& call, const char* name,
+                                              const Machine::Event& event) {
+    m_log.debug("%s", name);
+    m_machine.process(event);
+    succeed(call);
+}
+
+void BLDataBaseUpdateController::RequestAvailableUpdatesList(
+    Call<RequestAvailableUpdatesListRecord> call) {
+    Machine::Event event;
+    event.kind = Machine::RequestAvailableUpdatesListArg;
+    event.startIndex = call->m_Argument.startIndex;
+    event.nbrOfElements = call->m_Argument.nbrOfElements;
+    postArgument(call, "RequestAvailableUpdatesList", event);
+}
+
+void BLDataBaseUpdateController::RequestUpdateBySelection(Call<RequestUpdateBySelectionRecord> call) {
+    Machine::Event event;
+    event.kind = Machine::RequestUpdateBySelectionArg;
+    postArgument(call, "RequestUpdateBySelection", event);
+}
+
+void BLDataBaseUpdateController::RequestStopUpdate(Call<RequestStopUpdateRecord> call) {
+    m_log.debug("RequestStopUpdate");
+    succeed(call);
+}
+
+void BLDataBaseUpdateController::SetUpdateSelection(Call<SetUpdateSelectionRecord> call) {
+    Machine::Event event;
+    event.kind = Machine::SetUpdateSelectionArg;
+    event.updateInfoId = call->m_Argument.updateInfoId;
+    event.select = call->m_Argument.select;
+    postArgument(call, "SetUpdateSelection", event);
+}
+
+void BLDataBaseUpdateController::SetSelectionOfAllUpdates(Call<SetSelectionOfAllUpdatesRecord> call) {
+    Machine::Event event;
+    event.kind = Machine::SetSelectionOfAllUpdatesArg;
+    event.select = call->m_Argument.selected;
+    postArgument(call, "SetSelectionOfAllUpdates", event);
+}
+
+void BLDataBaseUpdateController::RequestPrepareUSBDevice(Call<RequestPrepareUSBDeviceRecord> call) {
+    m_log.debug("RequestPrepareUSBDevice");
+    m_data.lastProgress.status = IDBUpdateConsumer::EXPORT_METAINFO_REQUESTED;
+    const bool found = selectDevice(call->m_Argument.deviceId);
+    if (found) remountNavData(m_currentDevice.path, REMOUNT_READ_WRITE);
+    answer(call, found);
+}
+
+void BLDataBaseUpdateController::CheckNavDataCompatibility(
+    Call<CheckNavDataCompatibilityRecord> call) {
+    m_log.debug("CheckNavDataCompatibility");
+    // Nothing checks the data yet: the HMI must not be told it is compatible.
+    infos::NavDataCompatibilityInfo unknown;
+    unknown.compatibilityState = infos::CompatibilityState::UNKNOWN;
+    setAttributeNavDataCompatibilityInfo({unknown});
+    succeed(call);
+}
+
+void BLDataBaseUpdateController::ZTDBUpdateGetInfo(Call<ZTDBUpdateGetInfoRecord> call) {
+    m_log.debug("[ZTDBU] ZTDBUpdateGetInfo");
+    std::printf("[ZTDBU] ZTDBUpdateGetInfo\n");
+    succeed(call);
+}
+
+// Without the engine's update service (not started: updates disabled) nothing can be sent;
+// the caller hears an error instead of a success that did nothing.
+void BLDataBaseUpdateController::ZTDBUpdateStart(Call<ZTDBUpdateStartRecord> call) {
+    m_log.debug("[ZTDBU] ZTDBUpdateStart");
+    std::printf("[ZTDBU] ZTDBUpdateStart\n");
+    qz::comm::failCall(call);
+}
+
+void BLDataBaseUpdateController::ZTDBUpdateRetry(Call<ZTDBUpdateRetryRecord> call) {
+    m_log.debug("[ZTDBU] ZTDBUpdateRetry m_dbUpdateRAWPtr is NULL");
+    std::printf("[ZTDBU] ZTDBUpdateRetry m_dbUpdateRAWPtr is NULL\n");
+    qz::comm::failCall(call);
+}
+
+void BLDataBaseUpdateController::ZTDBUpdateCancle(Call<ZTDBUpdateCancleRecord> call) {
+    m_log.debug("[ZTDBU] ZTDBUpdateCancle m_dbUpdateRAWPtr is NULL");
+    std::printf("[ZTDBU] ZTDBUpdateCancle m_dbUpdateRAWPtr is NULL\n");
+    qz::comm::failCall(call);
+}
+
+// ---- requests
+
+bool BLDataBaseUpdateController::selectDevice(std::uint32_t deviceId) {
+    const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                                 [deviceId](const UpdateSourceDevice& d) { return d.deviceId == deviceId; });
+    m_currentDevice = it != m_deviceRegistry.end() ? *it : UpdateSourceDevice();
+    m_data.updateSource = m_currentDevice;
+    return m_currentDevice.deviceId == deviceId;
+}
+
+bool BLDataBaseUpdateController::processRequestAvailableUpdates(
+    infos::NavDataUpdateRequestType requestType, std::uint32_t deviceId) {
+    if (deviceId != m_currentDevice.deviceId) {
+        m_log.error("processRequestAvailableUpdates, could not process request");
+        return false;
+    }
+    m_log.debug("processRequestAvailableUpdates, requestType: %d", static_cast<int>(requestType));
+    switch (requestType) {
+    case infos::NavDataUpdateRequestType::INITIAL_REQUEST: {
+        std::uint32_t updateType = UPDATE_TYPE_NONE;
+        std::string path;
+        if (!m_settings.updateEnabled) {
+            m_log.debug("Got DEMO Device Request");
+            m_currentDevice.path = m_currentDevice.path.empty() ? "FAKE" : m_currentDevice.path;
+            updateType = UPDATE_TYPE_DEMO;
+        } else if (m_currentDevice.deviceType != infos::NavDataDeviceType::USB) {
+            m_log.debug("Got other Device Request id: %u - starting incremental", deviceId);
+            updateType = UPDATE_TYPE_INCREMENTAL_OTHER;
+        } else {
+            m_log.debug("Got USB Device Request");
+            updateType = m_currentDevice.deviceStatus == infos::NavDataDeviceStatus::INC_UPDATE
+                             ? UPDATE_TYPE_INCREMENTAL_USB
+                             : UPDATE_TYPE_FULL;
+            path = joinPath(m_currentDevice.path, m_currentDevice.folder);
+        }
+        m_data.updateSource = m_currentDevice;
+        m_data.updateType = updateType;
+        if (!createExecutor(updateType)) {
+            m_log.error("creation of executor failed!");
+            return false;
+        }
+        Machine::Event event;
+        event.kind = Machine::EvtReqAvUpdate;
+        event.path = path;
+        event.requestType = requestType;
+        event.updateType = updateType;
+        m_machine.process(event);
+        return true;
+    }
+    case infos::NavDataUpdateRequestType::MODIFY_SELECTION_REQUEST:
+        post(Machine::EvtReqModify);
+        return true;
+    case infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST:
+        post(Machine::EvtReqCancel);
+        return true;
+    case infos::NavDataUpdateRequestType::LIST_SCROLL_REQUEST:
+        m_log.error("Got unsupported LIST_SCROLL_REQUEST request");
+        return false;
+    }
+    return true;
+}
+
+bool BLDataBaseUpdateController::createExecutor(std::uint32_t updateType) {
+    m_log.debug("Starting new executor");
+    if (m_data.executor) {
+        m_log.warn("Executor exists");
+        post(Machine::EvtReqCancel);
+        m_data.executor->stop();
+    }
+    std::shared_ptr<DBUpdateExecutorBase> executor;
+    try {
+        switch (updateType) {
+        case UPDATE_TYPE_BASE: executor = std::make_shared<DBUpdateExecutorBase>(m_environment); break;
+        case UPDATE_TYPE_DEMO: executor = std::make_shared<DBUpdateExecutorDemo>(m_environment); break;
+        default:
+            // The engine-driven kinds need the update library, which is not started.
+            m_log.error("no executor of kind %u without the update library", updateType);
+            break;
+        }
+    } catch (const std::exception& error) {
+        m_log.error("executor not created: %s", error.what());
+    }
+    if (executor) executor->setTimerMgr(m_timerMgr);
+    m_data.executor = executor;
+    return executor != nullptr;
+}
+
+void BLDataBaseUpdateController::exportMetaInfo() {
+    if (!createExecutor(UPDATE_TYPE_BASE)) {
+        m_log.error("exportMetaInfo: Could not create Executor");
+        return;
+    }
+    m_log.debug("exportMetaInfo: Exporting metainfo");
+    m_data.executor->exportMetaInfo({"123", "456", "789"}, m_currentDevice.path);
+}
+
+// ---- media
+
+void BLDataBaseUpdateController::devMediaInfoChanged(bool inserted, const std::string& mountPath) {
+    if (mountPath.empty()) m_log.warn("devMediaInfoChanged: empty path");
+    if (inserted) {
+        UpdateSourceDevice device;
+        device.deviceId = m_nextDeviceId++;
+        device.deviceType = infos::NavDataDeviceType::USB;
+        device.path = mountPath;
+        m_log.debug("devMediaInfoChanged: New device: %u mounted at %s", device.deviceId,
+                    mountPath.c_str());
+        checkDataSource(device);
+        const bool known = std::any_of(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                                       [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
+        if (!known && !mountPath.empty()) m_deviceRegistry.push_back(device);
+    } else {
+        const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                                     [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
+        if (it != m_deviceRegistry.end()) {
+            if (it->deviceId == m_currentDevice.deviceId) {
+                selectDevice(0);
+                post(Machine::EvtEnvChanged);
+            }
+            m_deviceRegistry.erase(it);
+            m_log.debug("devMediaInfoChanged: removed %s", mountPath.c_str());
+        } else {
+            m_log.debug("devMediaInfoChanged: invalid mediaStatus, or unknown path %d", 0);
+        }
+    }
+    updateDevices();
+}
+
+void BLDataBaseUpdateController::checkDataSource(UpdateSourceDevice& device) {
+    // The package metadata decides whether the medium carries an update at all.
+    PackageMetadata metadata;
+    std::string error;
+    if (!readPackageMetadata(device.path, metadata, error)) {
+        m_log.debug("checkDataSource: No update available (%s)", error.c_str());
+        return;
+    }
+    m_log.debug("checkDataSource: metadata of %zu bytes, %zu packages", metadata.size,
+                metadata.packages.size());
+    if (!m_settings.updateEnabled) {
+        device.deviceStatus = infos::NavDataDeviceStatus::FULL_UPDATE;
+        device.folder = m_settings.fullUpdateSubDir;
+        return;
+    }
+    boost::system::error_code ignored;
+    if (!m_settings.fullUpdateSubDir.empty() &&
+        fs::is_directory(joinPath(device.path, m_settings.fullUpdateSubDir), ignored)) {
+        device.deviceStatus = infos::NavDataDeviceStatus::FULL_UPDATE;
+        device.folder = m_settings.fullUpdateSubDir;
+    } else if (!m_settings.partialUpdateSubDir.empty() &&
+               fs::is_directory(joinPath(device.path, m_settings.partialUpdateSubDir), ignored)) {
+        device.deviceStatus = infos::NavDataDeviceStatus::INC_UPDATE;
+        device.folder = m_settings.partialUpdateSubDir;
+    } else {
+        m_log.debug("checkDataSource: No update available");
+    }
+}
+
+void BLDataBaseUpdateController::updateDevices() {
+    m_log.debug("updateDevices");
+    std::vector<UpdateSourceDevice> devices = m_deviceRegistry;
+    std::sort(devices.begin(), devices.end(),
+              [](const UpdateSourceDevice& a, const UpdateSourceDevice& b) { return a.deviceId < b.deviceId; });
+    infos::NavDataDeviceInfos list;
+    for (const UpdateSourceDevice& device : devices) {
+        infos::NavDataDeviceStatusInfo info;
+        info.deviceId = device.deviceId;
+        info.deviceType = device.deviceType;
+        info.devicsStatus = device.deviceStatus;
+        list.deviceStatusInfoList.push_back(info);
+    }
+    setAttributeNavDataDeviceInfos({list});
+}
+
+// ---- remount, database status, restart
+
+void BLDataBaseUpdateController::remountNavData(const std::string& path, int remountType) {
+    if (!m_extHall.isAvailable()) {
+        m_log.error("remountNavData: ExtHall is not available, could not remount");
+        return;
+    }
+    m_log.debug("remountNavData: Remount type %d, target path is %s", remountType, path.c_str());
+    ExtHall::NaviMethRemountPathArg argument;
+    argument.path = path;
+    if (remountType == REMOUNT_READ_ONLY) {
+        if (m_data.remountType == REMOUNT_READ_ONLY) return;
+        argument.type = ::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::RemountType::READ_ONLY;
+        m_data.remountType = REMOUNT_READ_ONLY;
+        if (makeRequest<ExtHall::NaviMethRemountPathOperation>(m_extHall, argument) == nullptr) {
+            m_log.error("failed to reqest NaviMethRemountPathRequest Read");
+            m_data.remountType = 0;
+        }
+    } else if (remountType == REMOUNT_READ_WRITE) {
+        if (m_data.remountType == REMOUNT_READ_WRITE) return;
+        argument.type = ::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::RemountType::READ_WRITE;
+        m_data.remountType = REMOUNT_READ_WRITE;
+        if (makeRequest<ExtHall::NaviMethRemountPathOperation>(m_extHall, argument) == nullptr) {
+            m_log.error("failed to request NaviMethRemountPathRequest ReadWrite");
+            m_data.remountType = 0;
+        }
+    }
+}
+
+void BLDataBaseUpdateController::onRemountResult(int extHallType, bool result) {
+    m_log.debug("Result on request for remounttype %d, result is %d", extHallType, result ? 1 : 0);
+    if (result)
+        m_log.debug("NaviMethRemountPathRequest prepare remount %s",
+                    m_data.remountType == REMOUNT_READ_WRITE ? "rw" : "ro");
+    else
+        m_log.error("NaviMethRemountPathRequest prepare unknown or unexpected result type : %d for "
+                    "request type : %d", 0, extHallType);
+}
+
+bool BLDataBaseUpdateController::isDatabaseClean() {
+    boost::system::error_code error;
+    const bool clean = !fs::exists(m_settings.lockFile, error);
+    m_log.debug("isDatabaseClean: %s", clean ? "[CLEAN]" : "[TAINTED]");
+    return clean;
+}
+
+void BLDataBaseUpdateController::setDatabaseStatus(bool clean) {
+    m_log.debug("setDatabaseStatus: %s", clean ? "[CLEAN]" : "[TAINTED]");
+    boost::system::error_code error;
+    if (clean) {
+        // Only the lock file itself: never a directory that happens to have its name.
+        if (fs::is_regular_file(m_settings.lockFile, error)) fs::remove(m_settings.lockFile, error);
+        if (error) m_log.error("setDatabaseStatus: lock file not removed: %s", error.message().c_str());
+    } else {
+        std::FILE* file = std::fopen(m_settings.lockFile.c_str(), "w");
+        if (file == nullptr)
+            m_log.error("setDatabaseStatus: lock file %s not created", m_settings.lockFile.c_str());
+        else
+            std::fclose(file);
+    }
+}
+
+void BLDataBaseUpdateController::restartAfterGrace() {
+    if (!m_timerMgr.isAvailable()) {
+        if (m_lifecycleProvider != nullptr) m_lifecycleProvider->restartSystem();
+        return;
+    }
+    if (m_graceTimer != nullptr) m_graceTimer->signOut();
+    const ::qz::iface::mgr::system::timer::TimerArgument argument{RESTART_GRACE_MICROSECONDS, 0};
+    m_graceTimer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+}
+
+void BLDataBaseUpdateController::onStatus(GraceSubscription& subscription,
+                                          const ::qz::iface::mgr::system::timer::TimerStatus&) {
+    if (&subscription != m_graceTimer) return;
+    m_graceTimer->signOut();
+    m_graceTimer = nullptr;
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->restartSystem();
+}
+
+void BLDataBaseUpdateController::onCancel(GraceSubscription& subscription) {
+    if (&subscription == m_graceTimer) m_graceTimer = nullptr;
+}
+
+void BLDataBaseUpdateController::onSystemStateChanged(const int32_t& systemState) {
+    m_log.debug("BLDataBaseUpdateController onSystemStateChanged %d", systemState);
+    post(Machine::EvtEnvChanged);
+}
+
+}  // namespace dbu
+}  // namespace mgr
+}  // namespace bl

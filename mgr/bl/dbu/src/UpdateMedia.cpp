@@ -1,0 +1,115 @@
+#include "dbu/UpdateMedia.h"
+
+#include <boost/filesystem.hpp>
+#include <json/json.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace bl {
+namespace mgr {
+namespace dbu {
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+const char* const UPDATE_FOLDER = "NaviUpdate";
+const char* const METADATA_FILE = "METADATA.JSON";
+
+bool inside(const fs::path& folder, const fs::path& candidate) {
+    auto f = folder.begin();
+    auto c = candidate.begin();
+    for (; f != folder.end(); ++f, ++c) {
+        if (c == candidate.end() || *f != *c) return false;
+    }
+    return c != candidate.end();
+}
+
+}  // namespace
+
+std::string checkedMountPath(const std::string& path, std::string& error) {
+    boost::system::error_code code;
+    if (path.empty() || !fs::path(path).is_absolute()) {
+        error = "not an absolute path";
+        return std::string();
+    }
+    const fs::path canonical = fs::canonical(path, code);
+    if (code || !fs::is_directory(canonical, code)) {
+        error = "not a directory";
+        return std::string();
+    }
+    return canonical.string();
+}
+
+bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata, std::string& error) {
+    boost::system::error_code code;
+    const fs::path folder = fs::canonical(fs::path(mountPath) / UPDATE_FOLDER, code);
+    if (code || !fs::is_directory(folder, code)) {
+        error = "no update folder";
+        return false;
+    }
+    const fs::path file = folder / METADATA_FILE;
+    if (!fs::is_regular_file(file, code)) {
+        error = "no metadata file";
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(file, code);
+    if (code || size > MAX_METADATA_BYTES) {
+        error = "metadata file too large or unreadable";
+        return false;
+    }
+    std::ifstream in(file.string(), std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(&text[0], static_cast<std::streamsize>(text.size()))) {
+        error = "metadata file unreadable";
+        return false;
+    }
+    metadata.size = text.size();
+
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["stackLimit"] = 64;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string parseErrors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors) ||
+        !root.isObject()) {
+        error = "metadata is not a JSON object";
+        return false;
+    }
+    const Json::Value& packages = root["packages"];
+    if (!packages.isArray() || packages.empty() || packages.size() > MAX_PACKAGES) {
+        error = "metadata lists no packages, or too many";
+        return false;
+    }
+    if (root["version"].isString()) metadata.version = root["version"].asString();
+    metadata.packages.clear();
+    for (const Json::Value& entry : packages) {
+        if (!entry.isString() || entry.asString().empty()) {
+            error = "a package name is not a text";
+            return false;
+        }
+        const fs::path name(entry.asString());
+        if (name.is_absolute()) {
+            error = "a package lies outside the update folder";
+            return false;
+        }
+        const fs::path package = fs::canonical(folder / name, code);
+        if (code || !inside(folder, package)) {
+            error = code ? "a package is missing" : "a package lies outside the update folder";
+            return false;
+        }
+        if (!fs::is_regular_file(package, code)) {
+            error = "a package is not a file";
+            return false;
+        }
+        metadata.packages.push_back(package.string());
+    }
+    return true;
+}
+
+}  // namespace dbu
+}  // namespace mgr
+}  // namespace bl

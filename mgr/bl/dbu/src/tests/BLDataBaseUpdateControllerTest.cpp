@@ -1,0 +1,265 @@
+// The map-update controller through NavDataUpdate: a medium the HMI names is checked and
+// registered, the demo update is offered for it, requests for unknown devices and unsupported
+// kinds are refused, the database check at start reports to the lifecycle (a lock file left by
+// an interrupted update asks for recovery), and compatibility is never claimed unchecked.
+
+#include "dbu/BLDataBaseUpdateController.h"
+
+#include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "core/ResourcesBinder.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+using bl::mgr::dbu::BLDataBaseUpdateController;
+using bl::mgr::dbu::DBUStateMachine;
+using NavDataUpdate = navigation::NavDataUpdate;
+namespace infos = navigation::NavDataUpdateInfos;
+
+struct FakeLifecycle : bl::mgr::ILifecycleProvider {
+    void registerLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+    void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
+    void setClientOperationState(const std::string&, const int32_t&) override {}
+    int32_t getSystemState() const override { return bl::mgr::lcm::OPERATION_STATE_UP; }
+    void triggerStop() override {}
+    void restartSystem() override {}
+    void setDataBaseStatus(int32_t status) override { databaseStatus.push_back(status); }
+    void setUserProfile(int32_t) override {}
+    std::string formatDistance(const double&) const override { return std::string(); }
+    int32_t getUserProfile() const override { return 0; }
+    std::vector<int32_t> databaseStatus;
+};
+
+template <class Record>
+int status(NavDataUpdate& controller, void (NavDataUpdate::*slot)(NavDataUpdate::Call<Record>),
+           const typename Record::argument_type& argument) {
+    static int answered;
+    Record record;
+    record.m_Argument = argument;
+    record.m_Routine = [](Record& r) { answered = r.m_Status; };
+    answered = -1;
+    (controller.*slot)(NavDataUpdate::Call<Record>(&record));
+    return answered;
+}
+
+// The last value pushed to a registration of the attribute.
+template <class Record>
+struct Watch {
+    explicit Watch(NavDataUpdate& controller,
+                   void (NavDataUpdate::*signIn)(NavDataUpdate::Registration<Record>)) {
+        record.m_Routine = [](Record& r, const typename Record::status_type* value) {
+            if (value != nullptr) last() = *value;
+            ++count();
+        };
+        count() = 0;
+        (controller.*signIn)(NavDataUpdate::Registration<Record>(&record));
+    }
+    static typename Record::status_type& last() {
+        static typename Record::status_type value;
+        return value;
+    }
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+    Record record;
+};
+
+class DataBaseUpdateControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(::testing::TempDir()) / fs::unique_path("dbu-%%%%%%%%");
+        fs::create_directories(root / "state");
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " +
+                                                    (root / "state").string() + "\n");
+    }
+    void TearDown() override {
+        qz::base::config::Configuration::clear();
+        fs::remove_all(root);
+    }
+    fs::path medium(const std::string& name, bool withMetadata) {
+        const fs::path m = root / name;
+        fs::create_directories(m / "NaviUpdate");
+        if (withMetadata) {
+            std::ofstream(( m / "NaviUpdate/p.pkg").string()) << "P";
+            std::ofstream((m / "NaviUpdate/METADATA.JSON").string()) << R"({"packages": ["p.pkg"]})";
+        }
+        return m;
+    }
+    int requestB(BLDataBaseUpdateController& c, const std::string& path, std::uint32_t id = 0,
+                 infos::NavDataUpdateRequestType type = infos::NavDataUpdateRequestType::INITIAL_REQUEST) {
+        NavDataUpdate::RequestAvailableUpdatesBArg argument;
+        argument.deviceId = id;
+        argument.path = path;
+        argument.requestType = type;
+        return status<NavDataUpdate::RequestAvailableUpdatesBRecord>(
+            c, &NavDataUpdate::RequestAvailableUpdatesB, argument);
+    }
+    int requestA(BLDataBaseUpdateController& c, std::uint32_t id, infos::NavDataUpdateRequestType type) {
+        NavDataUpdate::RequestAvailableUpdatesAArg argument;
+        argument.deviceId = id;
+        argument.requestType = type;
+        return status<NavDataUpdate::RequestAvailableUpdatesARecord>(
+            c, &NavDataUpdate::RequestAvailableUpdatesA, argument);
+    }
+
+    fs::path root;
+    FakeLifecycle lifecycle;
+};
+
+const int ANSWERED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_RESULT;
+const int REFUSED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_ERROR;
+
+TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOfferedForIt) {
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    controller.init();
+    ASSERT_EQ(lifecycle.databaseStatus, (std::vector<int32_t>{bl::mgr::lcm::DATABASE_STATUS_FIRST}));
+    Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
+        controller, &NavDataUpdate::signInNavDataDeviceInfos);
+    Watch<NavDataUpdate::AvailableUpdateInfoRecord> offer(
+        controller, &NavDataUpdate::signInAvailableUpdateInfo);
+
+    EXPECT_EQ(requestB(controller, medium("usb", true).string()), ANSWERED);
+    auto& list = devices.last().navDataDeviceInfos.deviceStatusInfoList;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].deviceType, infos::NavDataDeviceType::USB);
+    EXPECT_EQ(list[0].devicsStatus, infos::NavDataDeviceStatus::FULL_UPDATE);
+    EXPECT_EQ(offer.last().navDataUpdateOverviewInfo.totalNumberOfUpdates, 8u) << "the error demo";
+    EXPECT_EQ(controller.machineState(), DBUStateMachine::WaitStart);
+
+    // The same medium again keeps one entry; one without metadata carries no update.
+    EXPECT_EQ(requestB(controller, medium("usb", true).string()), ANSWERED);
+    EXPECT_EQ(requestB(controller, medium("empty", false).string()), ANSWERED);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].devicsStatus, infos::NavDataDeviceStatus::AVAILABLE);
+
+    const std::uint32_t usb = list[0].deviceId;
+    EXPECT_EQ(requestA(controller, usb, infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST),
+              ANSWERED);
+    EXPECT_EQ(requestA(controller, usb, infos::NavDataUpdateRequestType::LIST_SCROLL_REQUEST), REFUSED);
+    EXPECT_EQ(requestA(controller, 77, infos::NavDataUpdateRequestType::INITIAL_REQUEST), REFUSED);
+}
+
+TEST_F(DataBaseUpdateControllerTest, PathsThatNameNoMediumAreRefused) {
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    controller.init();
+    Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
+        controller, &NavDataUpdate::signInNavDataDeviceInfos);
+    std::ofstream((root / "file").string()) << "x";
+    for (const std::string& path : {std::string("relative/usb"), (root / "missing").string(),
+                                    (root / "file").string()}) {
+        EXPECT_EQ(requestB(controller, path), REFUSED) << path;
+    }
+    EXPECT_TRUE(devices.last().navDataDeviceInfos.deviceStatusInfoList.empty());
+    EXPECT_EQ(controller.machineState(), DBUStateMachine::Idle);
+}
+
+TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
+    {
+        BLDataBaseUpdateController first(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+        EXPECT_TRUE(first.isDatabaseClean());
+        first.setDatabaseStatus(false);
+        EXPECT_FALSE(first.isDatabaseClean());
+    }
+    EXPECT_TRUE(fs::exists(root / "state/dbupdate.lock")) << "it outlives the process";
+    BLDataBaseUpdateController second(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    Watch<NavDataUpdate::UpdateStatusRecord> published(second, &NavDataUpdate::signInUpdateStatus);
+    second.init();
+    EXPECT_EQ(lifecycle.databaseStatus.back(), bl::mgr::lcm::DATABASE_RECOVERY_NEEDED);
+    EXPECT_EQ(published.last().navDataUpdateStatus.dataUpdateStatus,
+              infos::DataUpdateStatus::FULL_UPDATE_REQUIRED);
+    second.setDatabaseStatus(true);
+    EXPECT_TRUE(second.isDatabaseClean());
+    // A folder in the lock file's place is never removed.
+    fs::create_directories(root / "state/dbupdate.lock/keep");
+    second.setDatabaseStatus(true);
+    EXPECT_TRUE(fs::exists(root / "state/dbupdate.lock/keep"));
+}
+
+TEST_F(DataBaseUpdateControllerTest, CompatibilityStaysUnknownAndTheCarMakerPathFailsWithoutItsLibrary) {
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    Watch<NavDataUpdate::NavDataCompatibilityInfoRecord> compatibility(
+        controller, &NavDataUpdate::signInNavDataCompatibilityInfo);
+    NavDataUpdate::CheckNavDataCompatibilityArg check;
+    check.navigationVersionString = "1.0";
+    EXPECT_EQ(status<NavDataUpdate::CheckNavDataCompatibilityRecord>(
+                  controller, &NavDataUpdate::CheckNavDataCompatibility, check),
+              ANSWERED);
+    EXPECT_EQ(compatibility.last().navDataCompatibilityInfo.compatibilityState,
+              infos::CompatibilityState::UNKNOWN);
+    EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateStartRecord>(controller, &NavDataUpdate::ZTDBUpdateStart, {}),
+              REFUSED);
+    EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateCancleRecord>(controller, &NavDataUpdate::ZTDBUpdateCancle, {}),
+              REFUSED);
+}
+
+// The update library is started on its own agent with "DBU" and the configured arguments; a
+// library that cannot start leaves only the demo.
+TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOnlyTheDemoRemains) {
+    const struct {
+        const char* what;
+        const char* arguments;  // "IVI" "dbupdates_arguments"
+        int startResult;        // scripted; -1 for none
+        bool started;
+    } cases[] = {
+        {"configured", "--data=/maps", -1, true},
+        {"no arguments", "", -1, false},
+        {"a start that fails", "--data=/maps", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qz::platform::control::reset();
+        if (c.startResult >= 0)
+            qz::platform::control::setResult(qz::platform::control::Operation::DBU_START, c.startResult);
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(
+            std::string("[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = ") + c.arguments +
+            "\n[main]\nPersistencyPath = " + (root / "state").string() + "\n");
+        qz::core::memory::DefaultModel model;
+        qz::core::Agents agents;
+        qz::core::Agent main = agents.getAgent("BLMainManager", 60000, 1);
+        qz::core::Agent starter = agents.getAgent("DBUStarterTag", 60000, 1);
+        ASSERT_TRUE(agents.startAgents());
+        ASSERT_TRUE(agents.releaseAgents());
+        std::unique_ptr<BLDataBaseUpdateController> controller;
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main),
+                                                            &lifecycle));
+            controller->setDBUStarterAgent(starter);
+            controller->init();
+        }));
+        const bool decided = qztest::waitOnAgent(main, [&] {
+            return controller->updateService() != nullptr || !controller->settings().updateEnabled;
+        });
+        ASSERT_TRUE(decided);
+        EXPECT_EQ(controller->updateService() != nullptr, c.started);
+        EXPECT_EQ(controller->settings().updateEnabled, c.started);
+        if (c.started) {
+            const std::vector<qz::platform::control::Call> calls =
+                qz::platform::control::calls("DBULibrary");
+            ASSERT_GE(calls.size(), 2u);
+            EXPECT_EQ(calls[1].operation, "configure");
+            EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"DBU", "--data=/maps"}));
+        } else {
+            EXPECT_EQ(qz::platform::control::callCount("DBULibrary", "getDBUpdate"), 0u);
+        }
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] { controller.reset(); }));
+        agents.stop();
+    }
+}
+
+}  // namespace
