@@ -761,10 +761,13 @@ async def address_level(client, category, value, field):
     print("  typed %r: match %r, next valid characters %r, %d matching" % (
         value[0], speller.get("currentSpellerMatch", ""), speller.get("nextSpellerCharacters", ""),
         speller.get("numberOfMatchingElements", 0)), flush=True)
+    # The speller's list; a whole level's list asked for twice may still come in before it.
+    count = speller.get("numberOfMatchingElements", 0)
     matches = location_value(await client.signal(
         LOCATION_INPUT + ".AddressElements",
-        lambda m: any(e["elementName"] == value
-                      for e in location_value(m, "locationInfos").get("locationInfos", []))),
+        lambda m: location_value(m, "locationInfos").get("countOfAllLocations") == count
+        and any(e["elementName"] == value
+                for e in location_value(m, "locationInfos").get("locationInfos", []))),
         "locationInfos")
     chosen = next(e for e in matches["locationInfos"] if e["elementName"] == value)
     client.drop(LOCATION_INPUT + ".FormBasedAddressInputInfo")
