@@ -173,16 +173,18 @@ TEST_F(LocationInputStandInTest, AContextWalksTheAddressLevels) {
     m_input->selectEntry(1, 1, 3, nullptr);
     ASSERT_EQ(m_recorder.next(2), (Lines{"onSelectEntry", "content 1 next 168 | 166=United States"}));
 
+    // One request at a time from here: each waits for its answer and notifications.
     m_input->setSelectionCriterion(1, 1, 168, nullptr);
+    ASSERT_EQ(m_recorder.next(2), (Lines{"onSetSelectionCriterion", "criterion 1 168"}));
     m_input->search(1, 1, "spr", 5, nullptr);
-    ASSERT_EQ(m_recorder.next(6)[4], "list 1 0 1 [167=Illinois 168=Springfield 160=# 161=#]");
+    ASSERT_EQ(m_recorder.next(4)[2], "list 1 0 1 [167=Illinois 168=Springfield 160=# 161=#]");
     m_input->selectEntry(1, 1, 0, nullptr);
+    ASSERT_EQ(m_recorder.next(2)[1],
+              "content 1 next 170 | 166=United States 167=Illinois 168=Springfield 160=# 161=#");
     m_input->setSelectionCriterion(1, 1, 170, nullptr);
+    ASSERT_EQ(m_recorder.next(2).size(), 2U);
     m_input->search(1, 1, "M", 5, nullptr);
-    const Lines street = m_recorder.next(8);
-    ASSERT_EQ(street.size(), 8U);
-    EXPECT_EQ(street[3], "content 1 next 170 | 166=United States 167=Illinois 168=Springfield 160=# 161=#");
-    EXPECT_EQ(street[6], "list 1 0 1 [169=62701 170=Main Street 160=# 161=#]");
+    ASSERT_EQ(m_recorder.next(4)[2], "list 1 0 1 [169=62701 170=Main Street 160=# 161=#]");
     m_input->selectEntry(1, 1, 0, nullptr);
     ASSERT_EQ(m_recorder.next(2)[1],
               "content 1 guidable next 171 | 166=United States 167=Illinois 168=Springfield "
@@ -190,9 +192,9 @@ TEST_F(LocationInputStandInTest, AContextWalksTheAddressLevels) {
 
     // House numbers, typed as the BL sends them: full-width digits.
     m_input->setSelectionCriterion(1, 1, 171, nullptr);
+    ASSERT_EQ(m_recorder.next(2).size(), 2U);
     m_input->spell(1, 1, "\xEF\xBC\x91", 5, nullptr);  // full-width 1
-    const Lines numbers = m_recorder.next(4);
-    EXPECT_EQ(numbers[3], "spell '1' '02' full");
+    EXPECT_EQ(m_recorder.next(2)[1], "spell '1' '02' full");
     m_input->search(1, 1, "\xEF\xBC\x91\xEF\xBC\x92", 5, nullptr);  // full-width 12
     EXPECT_EQ(m_recorder.next(4)[2], "list 1 0 1 [171=12 160=# 161=#]");
     m_input->selectEntry(1, 1, 0, nullptr);
