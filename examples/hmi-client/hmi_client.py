@@ -57,6 +57,13 @@
                                             a free-text search session: the results page by
                                             page (index, name, distance, description), then the
                                             details of the first result, then leaves the input
+    hmi_client.py --port 22529 address --country "United States" --city Springfield
+                  --street "Main Street" --house 12
+                                            form-based address input: each level's elements
+                                            with their starting letters, the speller's match
+                                            and next valid characters for the first letter,
+                                            the element selected; then the entered address
+                                            becomes the current location
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -84,6 +91,7 @@ MAP = "com.quellor.navigation.Map"
 GUIDANCE = "com.quellor.navigation.Guidance"
 UPDATE = "com.quellor.navigation.NavDataUpdate"
 SEARCH = "com.quellor.navigation.FreeTextSearch"
+LOCATION_INPUT = "com.quellor.navigation.LocationInput"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -823,6 +831,96 @@ async def update(client, media):
     if "DOWNLOAD_IN_PROGRESS" not in seen or "INSTALLATION_IN_PROGRESS" not in seen:
         raise Failure("no progress was reported")
     print("update finished", flush=True)
+def location_value(message, key):
+    return message.get("args", {}).get(key, {})
+
+
+async def address_elements(client, attempts=3):
+    """The element list of the chosen level, with its starting letters. A window asked for
+    before the engine has confirmed the level may answer with the previous level's empty list:
+    then ask again."""
+    for _ in range(attempts):
+        client.drop(LOCATION_INPUT + ".AddressElements")
+        await client.request(COMPONENT, LOCATION_INPUT + ".RequestAddressElements",
+                             {"startIndex": 0, "numElements": 10})
+        elements = location_value(await client.signal(LOCATION_INPUT + ".AddressElements"),
+                                  "locationInfos")
+        if elements.get("locationInfos"):
+            return elements
+    raise Failure("no address elements")
+
+
+async def address_level(client, category, value, field):
+    """One level of the form-based input: the level's elements, the speller's answer to the
+    value's first character, the element of that name selected."""
+    await client.request(COMPONENT, LOCATION_INPUT + ".SelectAddressCategoryForInput",
+                         {"category": category, "numFirstMatches": 10})
+    elements = await address_elements(client)
+    names = [e["elementName"] for e in elements["locationInfos"]]
+    letters = "".join(entry["startingLetter"] for entry in elements.get("startingLetterIndexMap", []))
+    print("%s: %s (%d of %d, starting letters %s)" % (
+        category, ", ".join(names), len(names), elements.get("countOfAllLocations", 0),
+        letters or "-"), flush=True)
+    # The speller's answer follows an empty one shown while it spells.
+    for name in (".AddressSpellerInfo", ".AddressElements"):
+        client.drop(LOCATION_INPUT + name)
+    await client.request(COMPONENT, LOCATION_INPUT + ".SetAddressSpellerString",
+                         {"spellerString": value[0], "numFirstMatches": 10})
+    speller = location_value(await client.signal(
+        LOCATION_INPUT + ".AddressSpellerInfo",
+        lambda m: location_value(m, "elementSpellerInfo").get("numberOfMatchingElements", 0) > 0),
+        "elementSpellerInfo")
+    print("  typed %r: match %r, next valid characters %r, %d matching" % (
+        value[0], speller.get("currentSpellerMatch", ""), speller.get("nextSpellerCharacters", ""),
+        speller.get("numberOfMatchingElements", 0)), flush=True)
+    # The speller's list; a whole level's list asked for twice may still come in before it.
+    count = speller.get("numberOfMatchingElements", 0)
+    matches = location_value(await client.signal(
+        LOCATION_INPUT + ".AddressElements",
+        lambda m: location_value(m, "locationInfos").get("countOfAllLocations") == count
+        and any(e["elementName"] == value
+                for e in location_value(m, "locationInfos").get("locationInfos", []))),
+        "locationInfos")
+    chosen = next(e for e in matches["locationInfos"] if e["elementName"] == value)
+    client.drop(LOCATION_INPUT + ".FormBasedAddressInputInfo")
+    await client.request(COMPONENT, LOCATION_INPUT + ".SelectAddressElement",
+                         {"locationInfo": chosen})
+    info = location_value(await client.signal(
+        LOCATION_INPUT + ".FormBasedAddressInputInfo",
+        lambda m: location_value(m, "addressInputInfo").get(field) == value), "addressInputInfo")
+    print("  selected %s" % value, flush=True)
+    return info
+
+
+async def address(client, country, city, street, house):
+    for signal in ("FormBasedAddressInputInfo", "AddressSpellerInfo", "AddressElements",
+                   "CurrentLocationString", "LocationDetails"):
+        await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
+    await client.request(COMPONENT, LOCATION_INPUT + ".StartFormBasedAddressInput", {
+        "context": {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0},
+        "resetContents": True})
+    await client.signal(LOCATION_INPUT + ".FormBasedAddressInputInfo",
+                        lambda m: location_value(m, "addressInputInfo").get("isCountrySelectable"))
+    info = None
+    for category, value, field in (("COUNTRY", country, "currentCountry"),
+                                   ("CITY", city, "currentCity"),
+                                   ("STREET", street, "currentStreet"),
+                                   ("HOUSE_NUMBER", house, "currentHouseNumber")):
+        if value:
+            info = await address_level(client, category, value, field)
+    if info is not None:
+        print("valid destination: %s" % str(bool(info.get("isValidDestination"))).lower(),
+              flush=True)
+    client.drop(LOCATION_INPUT + ".CurrentLocationString")
+    client.drop(LOCATION_INPUT + ".LocationDetails")
+    await client.request(COMPONENT, LOCATION_INPUT + ".SetLocationWithCurrentAddressInput")
+    current = await client.signal(LOCATION_INPUT + ".CurrentLocationString")
+    details = location_value(await client.signal(LOCATION_INPUT + ".LocationDetails"),
+                             "locationDetailInfos")
+    coordinate = details.get("coordinate", {})
+    print("current location: %s (%.4f, %.4f)" % (
+        current.get("args", {}).get("currentLocationString", ""),
+        coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0)), flush=True)
 
 
 async def run(options):
@@ -863,6 +961,8 @@ async def run(options):
             await search(client, options.text, options.page_size, options.pages)
         elif options.command == "update":
             await update(client, options.media)
+        elif options.command == "address":
+            await address(client, options.country, options.city, options.street, options.house)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -922,6 +1022,11 @@ def main():
     updating = sub.add_parser("update")
     updating.add_argument("--media", required=True,
                           help="the mount path of a medium with the folder NaviUpdate")
+    entry = sub.add_parser("address", help="form-based address input, element by element")
+    entry.add_argument("--country", default="United States")
+    entry.add_argument("--city", default="Springfield")
+    entry.add_argument("--street", default="Main Street")
+    entry.add_argument("--house", default="12")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

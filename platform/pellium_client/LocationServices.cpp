@@ -1,4 +1,4 @@
-// The location and address input services.
+// The location services; the address input has its stand-in in LocationInputStandIn.cpp.
 
 #include "ServiceStandIn.h"
 
@@ -9,6 +9,5 @@ namespace pellium = sdk::com::quellor::pellium;
 template MadeService<pellium::location::Location> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::location::DynamicParkingDescription> makePlainService(
     EngineCore&, const char*);
-template MadeService<pellium::addr::LocationInput> makePlainService(EngineCore&, const char*);
 
 }  // namespace qz::platform

@@ -35,7 +35,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_mpdConsumer(own(makeMpdConsumerStandIn(m_core))),
       m_mapViewerSession(own(makeMapViewerSessionStandIn(m_core))),
       m_mapViewerControl(own(makeMapViewerControlStandIn(m_core))),
-      m_locationInput(plain<pellium::addr::LocationInput>("addr::LocationInput")),
+      m_locationInput(own(makeLocationInputStandIn(m_core))),
       m_location(plain<pellium::location::Location>("location::Location")),
       m_routing(own(makeRoutingStandIn(m_core))),
       m_guidance(own(makeGuidanceStandIn(m_core))),

@@ -48,6 +48,9 @@ MadeService<sdk::com::quellor::pellium::roadbook::Roadbook> makeRoadbookStandIn(
 // FreeTextSearchStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::fts::FreeTextSearch> makeFreeTextSearchStandIn(
     EngineCore& core);
+// LocationInputStandIn.cpp.
+MadeService<sdk::com::quellor::pellium::addr::LocationInput> makeLocationInputStandIn(
+    EngineCore& core);
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);

@@ -33,6 +33,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
                            &m_routeController),
+      m_locationInputController(binder, &m_interfaceFactory, &m_lifecycleController,
+                                &m_destinationMemoryController, &m_lifecycleController),
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
       m_dataBaseUpdateController(binder, &m_lifecycleController),
@@ -48,6 +50,12 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
+    });
+    // The location being entered is the one the destination memory stores; none while it is
+    // empty.
+    m_destinationMemoryController.setCurrentLocationSource([this](common::BLLocation& location) {
+        location = m_locationInputController.getLocation();
+        return location.hasCoordinate();
     });
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -85,6 +93,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Guidance: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::Guidance, GuidanceControllerProxy>(
         "Guidance", binder, &m_guidanceController, true));
+    // LocationInput: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::LocationInput, LocationInputControllerProxy>(
+        "LocationInput", binder, &m_locationInputController, true));
     // FreeTextSearch: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::FreeTextSearch, FreeTextSearchControllerProxy>(
         "FreeTextSearch", binder, &m_freeTextSearchController, true));
@@ -112,7 +123,14 @@ fts::SearchSources BLMainManager::searchSources() {
                    ? route.getWaypoints()[index].location.getGeoCoordinate()
                    : qz::nav::geo::GeoPos();
     };
-    // The location input controller, which takes the hand-over, is still to come.
+    // The chosen result becomes the current location, which is also the search centre's source.
+    sources.getLocation = [this](common::BLLocation& location) {
+        location = m_locationInputController.getLocation();
+        return location.hasCoordinate();
+    };
+    sources.setLocation = [this](const common::BLLocation& location) {
+        m_locationInputController.setLocation(location);
+    };
     return sources;
 }
 

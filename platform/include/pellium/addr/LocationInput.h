@@ -1,13 +1,165 @@
 #pragma once
 
-// The engine's address input: step-by-step entry of countries, places and streets. Listener
-// protocol of pellium/BasicService.h; requests join as the BL comes to use them.
+// The engine's address input: step-by-step entry of countries, places and streets. A caller
+// creates an input context (an 8-bit handle, 0 is none) under its session, sets the address
+// entered so far, chooses the selection criterion (the address level) to enter, spells and
+// searches names of that level and selects an entry of the result list, which extends the
+// address. Every request returns at once and is answered on the listeners (on<Op>,
+// on<Op>Error or on<Op>NotProcessed with the caller's ticket); the context's changes arrive as
+// notifications once subscribed (listener protocol of pellium/common/Session.h).
 
-#include "pellium/BasicService.h"
+#include "pellium/Types.h"
+
+#include <boost/variant.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qz::sdk::com::quellor::pellium::addr {
 
-class LocationInput : public BasicService<LocationInput> {
+typedef uint8_t SessionHandle;
+typedef uint8_t LocationInputHandle;
+
+// Selection criteria: the parts of an address, the levels of the input and the search states.
+enum SelectionCriterion : uint16_t {
+    SELCRIT_LATITUDE = 160,
+    SELCRIT_LONGITUDE = 161,
+    SELCRIT_COUNTRY = 166,
+    SELCRIT_STATE = 167,
+    SELCRIT_CITY = 168,
+    SELCRIT_ZIPCODE = 169,
+    SELCRIT_STREET = 170,
+    SELCRIT_HOUSENUMBER = 171,
+    SELCRIT_CROSSING = 172,
+    SELCRIT_DISTRICT = 173,
+    SELCRIT_LOCATION_ID = 177,
+    SEARCH_NOT_STARTED = 192,
+    SEARCH_SEARCHING = 193,
+    SEARCH_FINISHED = 194,
+};
+
+// A text, a double in degrees (latitude, longitude) or bytes (the location id).
+typedef boost::variant<std::string, double, Bytes> AddressValue;
+
+struct AddressElement {
+    uint16_t selectionCriterion = 0;
+    AddressValue value;
+};
+typedef std::vector<AddressElement> AddressList;
+typedef std::vector<uint16_t> SelectionCriteria;
+// One address list per entry of a result-list window.
+typedef std::vector<AddressList> ResultListWindow;
+
+// The first entry of the current result list that starts with the character; -1 when none
+// does.
+struct CharacterOffset {
+    std::string character;
+    int16_t offset = -1;
+};
+typedef std::vector<CharacterOffset> CharacterOffsets;
+
+class LocationInput {
+public:
+    class IListener {
+    public:
+        // The ticket of CreateLocationInput is the caller's, unchanged.
+        virtual void onCreateLocationInput(Ticket ticket, LocationInputHandle handle) {}
+        virtual void onCreateLocationInputError(Ticket ticket, int32_t errCode) {}
+        virtual void onCreateLocationInputNotProcessed(Ticket ticket) {}
+        virtual void onSetAddress(Ticket ticket) {}
+        virtual void onSetAddressError(Ticket ticket, int32_t errCode) {}
+        virtual void onSetAddressNotProcessed(Ticket ticket) {}
+        virtual void onSetSelectionCriterion(Ticket ticket) {}
+        virtual void onSetSelectionCriterionError(Ticket ticket, int32_t errCode) {}
+        virtual void onSetSelectionCriterionNotProcessed(Ticket ticket) {}
+        virtual void onSpell(Ticket ticket) {}
+        virtual void onSpellError(Ticket ticket, int32_t errCode) {}
+        virtual void onSpellNotProcessed(Ticket ticket) {}
+        virtual void onSearch(Ticket ticket) {}
+        virtual void onSearchError(Ticket ticket, int32_t errCode) {}
+        virtual void onSearchNotProcessed(Ticket ticket) {}
+        virtual void onGetListOffsets(Ticket ticket) {}
+        virtual void onGetListOffsetsError(Ticket ticket, int32_t errCode) {}
+        virtual void onGetListOffsetsNotProcessed(Ticket ticket) {}
+        virtual void onRequestListUpdate(Ticket ticket) {}
+        virtual void onRequestListUpdateError(Ticket ticket, int32_t errCode) {}
+        virtual void onRequestListUpdateNotProcessed(Ticket ticket) {}
+        virtual void onSelectEntry(Ticket ticket) {}
+        virtual void onSelectEntryError(Ticket ticket, int32_t errCode) {}
+        virtual void onSelectEntryNotProcessed(Ticket ticket) {}
+
+        // Notifications of the subscribed contexts, named by their handle.
+        virtual void onCurrentSelectionCriterion(LocationInputHandle handle, uint16_t criterion) {}
+        virtual void onCurrentSelectionCriterionError() {}
+        virtual void onSearchStatus(LocationInputHandle handle, uint16_t status) {}
+        virtual void onSearchStatusError() {}
+        virtual void onSpellResult(LocationInputHandle handle, const std::string& uniqueString,
+                                   const std::string& validCharacters, bool fullMatch) {}
+        virtual void onSpellResultError() {}
+        virtual void onSearchResultList(LocationInputHandle handle, uint16_t totalSize,
+                                        uint16_t windowOffset, uint16_t windowSize,
+                                        const ResultListWindow& window) {}
+        virtual void onSearchResultListError() {}
+        virtual void onCharacterOffsetsInResultList(SessionHandle session,
+                                                    LocationInputHandle handle,
+                                                    const CharacterOffsets& offsets) {}
+        virtual void onCharacterOffsetsInResultListError() {}
+        virtual void onContentUpdated(LocationInputHandle handle, bool guidable,
+                                      const SelectionCriteria& available,
+                                      const AddressList& address) {}
+        virtual void onContentUpdatedError() {}
+
+        virtual void onAvailable(LocationInput* service) {}
+        virtual void onUnavailable(LocationInput* service) {}
+        virtual void onEventsPending(LocationInput* service) = 0;
+
+    protected:
+        ~IListener() = default;
+    };
+
+    virtual bool addListener(IListener* listener) = 0;
+    virtual bool removeListener(IListener* listener) = 0;
+    virtual bool dispatchEvents(IListener* listener) = 0;
+
+    virtual RequestId createLocationInput(SessionHandle session, Ticket ticket) = 0;
+    // Followed by a content update of the context.
+    virtual RequestId setAddress(SessionHandle session, LocationInputHandle handle,
+                                 const AddressList& address, Ticket ticket) = 0;
+    // Followed by the current-selection-criterion notification.
+    virtual RequestId setSelectionCriterion(SessionHandle session, LocationInputHandle handle,
+                                            uint16_t criterion, Ticket ticket) = 0;
+    // Extends the context's speller text: one character, 8 deletes the last one, 13 clears it,
+    // several characters replace it. Followed by the spell result.
+    virtual RequestId spell(SessionHandle session, LocationInputHandle handle,
+                            const std::string& input, uint16_t maxWindowSize, Ticket ticket) = 0;
+    // The entries of the current level whose names start with the text; followed by the
+    // search status and the first window of the result list.
+    virtual RequestId search(SessionHandle session, LocationInputHandle handle,
+                             const std::string& input, uint16_t maxWindowSize, Ticket ticket) = 0;
+    // One offset per character of the set, in its order.
+    virtual RequestId getListOffsets(SessionHandle session, LocationInputHandle handle,
+                                     const std::string& characterSet, bool getNextPossibleIndex,
+                                     Ticket ticket) = 0;
+    virtual RequestId requestListUpdate(SessionHandle session, LocationInputHandle handle,
+                                        uint16_t offset, uint16_t windowSize, Ticket ticket) = 0;
+    // Adds the entry of the result list to the address; followed by a content update.
+    virtual RequestId selectEntry(SessionHandle session, LocationInputHandle handle,
+                                  uint16_t index, Ticket ticket) = 0;
+
+    virtual void subscribeContentUpdated() = 0;
+    virtual void unsubscribeContentUpdated() = 0;
+    virtual void subscribeCurrentSelectionCriterion() = 0;
+    virtual void unsubscribeCurrentSelectionCriterion() = 0;
+    virtual void subscribeSearchResultList() = 0;
+    virtual void unsubscribeSearchResultList() = 0;
+    virtual void subscribeSearchStatus() = 0;
+    virtual void unsubscribeSearchStatus() = 0;
+    virtual void subscribeSpellResult() = 0;
+    virtual void unsubscribeSpellResult() = 0;
+    virtual void subscribeCharacterOffsetsInResultList() = 0;
+    virtual void unsubscribeCharacterOffsetsInResultList() = 0;
+
 protected:
     ~LocationInput() = default;
 };

@@ -305,7 +305,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(12u, resources.size());
+    ASSERT_EQ(13u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -329,10 +329,12 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     expectServedBy<navigation::Speech, bl::mgr::main::SpeechControllerProxy>(resources, 7);
     expectServedBy<navigation::Map, bl::mgr::main::MapControllerProxy>(resources, 8);
     expectServedBy<navigation::Guidance, bl::mgr::main::GuidanceControllerProxy>(resources, 9);
-    expectServedBy<navigation::FreeTextSearch, bl::mgr::main::FreeTextSearchControllerProxy>(
+    expectServedBy<navigation::LocationInput, bl::mgr::main::LocationInputControllerProxy>(
         resources, 10);
-    expectServedBy<navigation::NavDataUpdate, bl::mgr::main::DataBaseUpdateControllerProxy>(
+    expectServedBy<navigation::FreeTextSearch, bl::mgr::main::FreeTextSearchControllerProxy>(
         resources, 11);
+    expectServedBy<navigation::NavDataUpdate, bl::mgr::main::DataBaseUpdateControllerProxy>(
+        resources, 12);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -346,6 +348,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SpeechControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "MapControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GuidanceControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "LocationInputControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
 }
 

@@ -19,6 +19,7 @@
 #include "evcsppoi/BLEvCsPPoiController.h"
 #include "guidance/BLGuidanceController.h"
 #include "fts/BLFreeTextSearchController.h"
+#include "locationinput/BLLocationInputController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -46,6 +47,7 @@
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
 #include "idl/proxy/navigation/FreeTextSearchControllerProxy.h"
+#include "idl/proxy/navigation/LocationInputControllerProxy.h"
 #include "idl/mgr/framework/Adas.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "idl/mgr/navigation/ExtHall.h"
@@ -177,6 +179,8 @@ private:
     speech::BLSpeechController m_speechController;
     // Guides the route controller's routes: after it.
     guidance::BLGuidanceController m_guidanceController;
+    // Keeps the current location the free-text search hands over: before it.
+    locationinput::BLLocationInputController m_locationInputController;
     fts::BLFreeTextSearchController m_freeTextSearchController;
     // Reports the map database's status to the lifecycle.
     dbu::BLDataBaseUpdateController m_dataBaseUpdateController;

@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""A form-based address input through the host with the stand-in engine: the example client
+walks the start-up road, enters country, city, street and house number over JSON with the
+speller's next valid characters and each level's element list, and makes the address the
+current location.
+
+    host_address.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import session  # noqa: E402
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        output = session(host, config, client, state,
+                         [["address", "--country", "United States", "--city", "Springfield",
+                           "--street", "Main Street", "--house", "12"]])[-1]
+    for line in (
+            "COUNTRY: Australia, Germany, United Kingdom, United States, 日本 (5 of 5, "
+            "starting letters AGU)",
+            "  typed 'U': match 'United ', next valid characters 'KS', 2 matching",
+            "CITY: Boston, Dallas, New York, Springfield (4 of 4, starting letters BDNS)",
+            "  typed 'S': match 'Springfield', next valid characters '', 1 matching",
+            "STREET: Elm Street, Main Street (2 of 2, starting letters EM)",
+            "HOUSE_NUMBER: 1, 100, 12, 250 (4 of 4, starting letters -)",
+            "  typed '1': match '1', next valid characters '02', 3 matching",
+            "  selected 12",
+            "valid destination: true",
+            "current location: Illinois, Springfield, Main Street, 12 (39.8017, -89.6436)"):
+        if line not in output:
+            raise SystemExit("the client's output lacks %r" % line)
+    print("an address was entered element by element and became the current location")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,234 @@
+#pragma once
+
+// The location input controller: serves LocationInput for the main manager (behind its
+// generated proxy). It drives one address-input context of the engine (BL instance 1) for the
+// form-based address input: the HMI picks a category, types into the speller, pages the
+// element list and selects elements level by level; the engine's content updates, spell
+// results and result lists come back on the controller's listener and are published as
+// FormBasedAddressInputInfo, AddressSpellerInfo and AddressElements. It also keeps the BL's
+// current location (IBLLocationInputController). A lifecycle client: linked to the engine once
+// the lifecycle starts it.
+//
+// Everything runs on the main manager's agent; nothing is locked. Typed speller texts are
+// personal: they reach the log only at VERBOSE, off under the default mask.
+
+#include "common/BLLocation.h"
+#include "common/BLLogContext.h"
+#include "common/JapaneseStringConverter.h"
+#include "core/ResourcesBinder.h"
+#include "destinationmemory/IBLDestinationMemory.h"
+#include "idl/controller/navigation/LocationInputControllerBase.h"
+#include "lifecycle/IBLConfigurationProvider.h"
+#include "lifecycle/ILifecycleClient.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "locationinput/IBLLocationInputController.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
+#include "pellium/addr/LocationInput.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace locationinput {
+
+namespace engine = ::qz::sdk::com::quellor::pellium::addr;
+
+class BLLocationInputController
+    : public ::qz::iface::mgr::com::quellor::navigation::LocationInputControllerBase,
+      public ILifecycleClient,
+      public IListenerAdaptor::IListenerAdaptor<engine::LocationInput>,
+      public IBLLocationInputController,
+      public IProxyConnector::IConnectorConsumer {
+public:
+    using AddressCategory = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::AddressCategory;
+    using LocationInfosRecord = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::LocationInfos;
+    using AddressInputInfo = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::AddressInputInfo;
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+
+    // BL instances of the engine's input contexts; the instance travels as the ticket.
+    static constexpr int INSTANCE_FORM_BASED = 1;
+
+    // The pointers are borrowed; any may be null in tests (the destination memory then knows
+    // no entry, the locale is "eng").
+    BLLocationInputController(const qz::core::ResourcesBinder& binder,
+                              main::IInterfaceFactory* interfaceFactory,
+                              ILifecycleProvider* lifecycleProvider,
+                              dm::IBLDestinationMemory* destinationMemory,
+                              IBLConfigurationProvider* configurationProvider);
+    ~BLLocationInputController();
+    BLLocationInputController(const BLLocationInputController&) = delete;
+    BLLocationInputController& operator=(const BLLocationInputController&) = delete;
+
+    // The current sub-country code of the vehicle position ("JP-13"); empty without one.
+    void setSubcountrySource(std::function<std::string()> source) { m_subcountry = std::move(source); }
+
+    // LocationInput.
+    void GetVersion(Call<GetVersionRecord> call) override;
+    void SetLocationWithCoordinates(Call<SetLocationWithCoordinatesRecord> call) override;
+    void SetLocationWithExternalLocation(Call<SetLocationWithExternalLocationRecord> call) override;
+    void SetLocationWithDestinationMemoryId(
+        Call<SetLocationWithDestinationMemoryIdRecord> call) override;
+    void SetLocationWithWaypointIndex(Call<SetLocationWithWaypointIndexRecord> call) override;
+    void SetLocationWithPickingResult(Call<SetLocationWithPickingResultRecord> call) override;
+    void SetLocationWithPoiData(Call<SetLocationWithPoiDataRecord> call) override;
+    void RequestAddressDetailsForCoordinate(
+        Call<RequestAddressDetailsForCoordinateRecord> call) override;
+    void SetAllowPositionBasedDistanceAndDirectionUpdates(
+        Call<SetAllowPositionBasedDistanceAndDirectionUpdatesRecord> call) override;
+    void RequestAddressFormatForAvailableCountries(
+        Call<RequestAddressFormatForAvailableCountriesRecord> call) override;
+    void RequestAddressesNearPosition(Call<RequestAddressesNearPositionRecord> call) override;
+    void UpdateParkingSettings(Call<UpdateParkingSettingsRecord> call) override;
+    void DenyMotorwayUsageInCurrentLocation(
+        Call<DenyMotorwayUsageInCurrentLocationRecord> call) override;
+    void StartFormBasedAddressInput(Call<StartFormBasedAddressInputRecord> call) override;
+    void SelectAddressCategoryForInput(Call<SelectAddressCategoryForInputRecord> call) override;
+    void SetAddressSpellerString(Call<SetAddressSpellerStringRecord> call) override;
+    void RequestAddressElements(Call<RequestAddressElementsRecord> call) override;
+    void SelectAddressElement(Call<SelectAddressElementRecord> call) override;
+    void RequestLastSelectedAddressElements(
+        Call<RequestLastSelectedAddressElementsRecord> call) override;
+    void SelectFromLastSelectedAddressElements(
+        Call<SelectFromLastSelectedAddressElementsRecord> call) override;
+    void UndoLastAddressInputStep(Call<UndoLastAddressInputStepRecord> call) override;
+    void ClearAddressCategory(Call<ClearAddressCategoryRecord> call) override;
+    void SetLocationWithCurrentAddressInput(
+        Call<SetLocationWithCurrentAddressInputRecord> call) override;
+    void LeaveFormBasedAddressInput(Call<LeaveFormBasedAddressInputRecord> call) override;
+    void SetFormBasedAddressInputScope(Call<SetFormBasedAddressInputScopeRecord> call) override;
+
+    // IBLLocationInputController.
+    common::BLLocation getLocation() override { return m_location; }
+    void setLocation(const common::BLLocation& location) override;
+
+    // Lifecycle.
+    const char* getClientName() override;
+    void start() override;
+    void stop(int emergency) override;
+    void onSessionHandleChanged(std::uint8_t sessionHandle) override;
+
+    // IConnectorConsumer.
+    void onConnectionChanged(bool allConnected) override;
+
+    // Engine listener.
+    void onCreateLocationInput(Ticket ticket, engine::LocationInputHandle handle) override;
+    void onCreateLocationInputError(Ticket ticket, std::int32_t errCode) override;
+    void onCreateLocationInputNotProcessed(Ticket ticket) override;
+    void onSetAddress(Ticket ticket) override;
+    void onSetAddressError(Ticket ticket, std::int32_t errCode) override;
+    void onSetAddressNotProcessed(Ticket ticket) override;
+    void onSetSelectionCriterionError(Ticket ticket, std::int32_t errCode) override;
+    void onSetSelectionCriterionNotProcessed(Ticket ticket) override;
+    void onSpellError(Ticket ticket, std::int32_t errCode) override;
+    void onSpellNotProcessed(Ticket ticket) override;
+    void onSearchError(Ticket ticket, std::int32_t errCode) override;
+    void onSearchNotProcessed(Ticket ticket) override;
+    void onRequestListUpdateError(Ticket ticket, std::int32_t errCode) override;
+    void onRequestListUpdateNotProcessed(Ticket ticket) override;
+    void onSelectEntryError(Ticket ticket, std::int32_t errCode) override;
+    void onSelectEntryNotProcessed(Ticket ticket) override;
+    void onCurrentSelectionCriterion(engine::LocationInputHandle handle,
+                                     std::uint16_t criterion) override;
+    void onSearchStatus(engine::LocationInputHandle handle, std::uint16_t status) override;
+    void onSpellResult(engine::LocationInputHandle handle, const std::string& uniqueString,
+                       const std::string& validCharacters, bool fullMatch) override;
+    void onSearchResultList(engine::LocationInputHandle handle, std::uint16_t totalSize,
+                            std::uint16_t windowOffset, std::uint16_t windowSize,
+                            const engine::ResultListWindow& window) override;
+    void onCharacterOffsetsInResultList(engine::SessionHandle session,
+                                        engine::LocationInputHandle handle,
+                                        const engine::CharacterOffsets& offsets) override;
+    void onContentUpdated(engine::LocationInputHandle handle, bool guidable,
+                          const engine::SelectionCriteria& available,
+                          const engine::AddressList& address) override;
+
+    // Codes and categories.
+    static std::string criterionName(std::uint16_t code);
+    static std::uint16_t criterionOfCategory(AddressCategory category);
+    // False for a code without a category.
+    static bool categoryOfCriterion(std::uint16_t code, AddressCategory& category);
+
+    // What the tests look at.
+    std::int32_t getOperationState() const { return m_state; }
+    std::uint16_t currentSelectionCriterion() const { return m_currentSelectionCriterion; }
+    std::size_t inputHistorySize() const { return m_AddressListHistory.size(); }
+    std::uint8_t formBasedHandle() const;
+
+protected:
+    void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
+
+private:
+    template <class Record>
+    void notImplemented(Call<Record>& call, const char* operation);
+    void reportState(std::int32_t state);
+    void subscribeNotifications();
+    void unsubscribeNotifications();
+
+    // Form-based input.
+    void requestSpell(const std::string& text);
+    bool selectNextSelectionCriterion();
+    bool updateCurrentSelectionCriterion(const engine::SelectionCriteria& codes);
+    void generateFormBasedAddressInputInfo(AddressInputInfo& info, bool ambiguity);
+    void publishFormBasedAddressInputInfo(const AddressInputInfo& info);
+    void resetInputContext();
+    void cleanInputHistory();
+    void sendSelectionCriterion();
+    // Element lists.
+    void requestAddressElementWindow();
+    void publishAddressElements();
+    void publishElementList(const LocationInfosRecord& list);
+    void publishSpellerInfo(const std::string& match, const std::string& next, std::uint32_t count);
+    std::string locale() const;
+
+    main::IInterfaceFactory* const m_interfaceFactory;
+    dm::IBLDestinationMemory* const m_destinationMemory;
+    IBLConfigurationProvider* const m_configurationProvider;
+    ILifecycleProvider* const m_lifecycleProvider;
+    engine::LocationInput* m_locationInputService = nullptr;
+    common::BLLogContext m_logContext;
+    common::JapaneseStringConverter m_converter;
+    std::function<std::string()> m_subcountry;
+
+    std::uint8_t m_sessionHandle = 0;
+    std::map<int, std::uint8_t> m_locationInputHandles;
+    common::BLLocation m_location;
+    common::BLLocation m_currentAddress;
+    std::vector<common::BLLocation> m_resultListLocations;
+    LocationInfosRecord m_AddressElementsLocationInfos;
+    AddressCategory m_addressCategoryLimit = AddressCategory::COUNTRY;
+    std::uint32_t m_startIndexRequestAddressElements = 0;
+    std::uint32_t m_numElementsRequestAddressElements = 0;
+    bool m_addressCategoryLimitSet = false;
+    bool m_guidable = false;
+    engine::SelectionCriteria m_availableSelectionCriteria;
+    engine::AddressList m_currentAddressList;
+    std::uint16_t m_resultListTotalSize = 0;
+    std::uint16_t m_resultListWindowOffset = 0;
+    std::uint16_t m_resultListWindowSize = 0;
+    std::uint16_t m_searchStatus = 0;
+    std::string m_spellUniqueString;
+    std::string m_spellValidCharacters;
+    bool m_spellFullMatch = false;
+    std::uint16_t m_currentSelectionCriterion = 0;
+    std::string m_spellerString;
+    std::uint16_t m_maxWindowSize = 0;
+    bool m_spellerStringValid = false;
+    bool m_resultListSpellRelated = false;
+    std::string m_searchString;
+    bool m_searchStringValid = false;
+    std::vector<engine::AddressList> m_AddressListHistory;
+    std::string m_selectedElementName;
+    bool m_haveSearchResult = false;
+    std::int32_t m_state = 0;
+    IProxyConnector::Connector m_connector;
+};
+
+}  // namespace locationinput
+}  // namespace mgr
+}  // namespace bl

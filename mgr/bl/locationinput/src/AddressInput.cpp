@@ -1,0 +1,901 @@
+// The form-based address input of the location input controller: categories, the speller and
+// the engine's content updates, then the address element lists, selection and undo.
+
+#include "locationinput/BLLocationInputController.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace bl {
+namespace mgr {
+namespace locationinput {
+
+namespace {
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+using Category = BLLocationInputController::AddressCategory;
+
+const std::map<std::uint16_t, const char*>& criterionNames() {
+    static const std::map<std::uint16_t, const char*> names = {
+        {160, "LATITUDE"},    {161, "LONGITUDE"},   {166, "COUNTRY"},
+        {167, "STATE"},       {168, "CITY"},        {169, "ZIPCODE"},
+        {170, "STREET"},      {171, "HOUSENUMBER"}, {172, "CROSSING"},
+        {173, "DISTRICT"},    {174, "PHONENUMBER"}, {175, "POINAME"},
+        {176, "TOWNCENTER"},  {177, "LOCATION_INPUT InternalData_LocationId"},
+        {178, "TOWN"},        {179, "LOT_NUMBER"},  {180, "ROOM_NUMBER"},
+        {182, "PLACE_REFINEMENT"}, {192, "NOT_STARTED"}, {193, "SEARCHING"},
+        {194, "FINISHED"},    {1000, "CITY_SUB_DISTRICT"}, {1001, "CITY_BLOCK"},
+        {1002, "UPDATEREGIONID"}, {1003, "NAMEDOBJECTID"}, {1004, "STREET_REFINEMENT"},
+        {1005, "ISO_COUNTRY_CODE"}, {1006, "ISO_LANGUAGE_CODE"}, {1007, "ISO_SCRIPT_CODE"},
+        {1008, "NAMEDOBJECT XREF_ID"}, {1009, "ISO_SUB_COUNTRY_CODE"}, {1010, "AZA"},
+        {1011, "GAIKU"},      {1012, "TIBAN"},      {1013, "EDBAN"},
+        {1014, "ABBREVIATION"}};
+    return names;
+}
+
+const char* categoryName(Category category) {
+    switch (category) {
+        case Category::COUNTRY: return "COUNTRY";
+        case Category::STATE: return "STATE";
+        case Category::CITY: return "CITY";
+        case Category::STREET: return "STREET";
+        case Category::HOUSE_NUMBER: return "HOUSE_NUMBER";
+        case Category::CROSS_STREET: return "CROSS_STREET";
+        case Category::AMBIGUITY_RESOLUTION: return "AMBIGUITY_RESOLUTION";
+        case Category::PREFECTURE: return "PREFECTURE";
+        case Category::CITY_TOWN_OR_WARD: return "CITY_TOWN_OR_WARD";
+        case Category::WARD: return "WARD";
+        case Category::TOWN: return "TOWN";
+        default: return "";
+    }
+}
+
+const std::string* textOf(const engine::AddressElement& element) {
+    return boost::get<std::string>(&element.value);
+}
+
+double degreesOf(const engine::AddressElement& element) {
+    const double* value = boost::get<double>(&element.value);
+    return value != nullptr ? *value : 0.0;
+}
+
+bool contains(const engine::SelectionCriteria& codes, std::uint16_t code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+const char* const kLatinLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char* const kJapaneseLetters =
+    "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ0123456789";
+}  // namespace
+
+std::string BLLocationInputController::criterionName(std::uint16_t code) {
+    const auto it = criterionNames().find(code);
+    return it != criterionNames().end() ? it->second : std::to_string(code);
+}
+
+std::uint16_t BLLocationInputController::criterionOfCategory(AddressCategory category) {
+    static const std::uint16_t codes[] = {166, 167, 168, 170,  171,  1010, 1011,
+                                          1012, 1013, 172, 0,   0,    0,    173};
+    const auto position = static_cast<std::int32_t>(category);
+    return position >= 0 && position <= 13 ? codes[position] : 0;
+}
+
+bool BLLocationInputController::categoryOfCriterion(std::uint16_t code, AddressCategory& category) {
+    switch (code) {
+        case 166: category = Category::COUNTRY; return true;
+        case 167: category = Category::STATE; return true;
+        case 168: category = Category::CITY; return true;
+        case 170: category = Category::STREET; return true;
+        case 171: category = Category::HOUSE_NUMBER; return true;
+        case 172: category = Category::CROSS_STREET; return true;
+        case 173: category = Category::WARD; return true;
+        case 1010: category = Category::HOUSE_NUMBER_AZA; return true;
+        case 1011: category = Category::HOUSE_NUMBER_GAIKU; return true;
+        case 1012: category = Category::HOUSE_NUMBER_TIBAN; return true;
+        case 1013: category = Category::HOUSE_NUMBER_EDBAN; return true;
+        default: return false;
+    }
+}
+
+// -- Form-based input and speller ----------------------------------------------------------
+
+void BLLocationInputController::StartFormBasedAddressInput(
+    Call<StartFormBasedAddressInputRecord> call) {
+    const auto& arg = call->m_Argument;
+    m_logContext.debug(
+        "<- MW StartFormBasedAddressInput (context.hmiContext:%d, context.appId:%d, "
+        "context.inputInstanceNumber:%u, resetContents:%d)",
+        static_cast<int>(arg.context.hmiContext), static_cast<int>(arg.context.appId),
+        static_cast<unsigned>(arg.context.inputInstanceNumber), arg.resetContents ? 1 : 0);
+    if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
+        m_logContext.error(" no valid SessionHandle");
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::uint8_t handle = formBasedHandle();
+    if (handle != 0) {
+        resetInputContext();
+        m_logContext.debug(" set current address in PL");
+        m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, handle);
+        m_locationInputService->setAddress(m_sessionHandle, handle, m_currentAddressList, nullptr);
+        cleanInputHistory();
+    } else {
+        m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL",
+                           INSTANCE_FORM_BASED);
+        m_logContext.debug("-> [PL:CreateLocationInput] (SH=%u)", m_sessionHandle);
+        m_locationInputService->createLocationInput(
+            m_sessionHandle,
+            reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(INSTANCE_FORM_BASED)));
+    }
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::SetFormBasedAddressInputScope(
+    Call<SetFormBasedAddressInputScopeRecord> call) {
+    const AddressCategory scope = call->m_Argument.scope;
+    m_logContext.debug("<- MW SetFormBasedAddressInputScope (scope:'%s')", categoryName(scope));
+    m_logContext.debug(" setting AddressCategory limit to %s for FormBasedAddressInput",
+                       categoryName(scope));
+    m_addressCategoryLimit = scope;
+    m_addressCategoryLimitSet = true;
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::sendSelectionCriterion() {
+    const std::string name = criterionName(m_currentSelectionCriterion);
+    m_logContext.debug(" setting current selection criterion in PL");
+    m_logContext.debug(" set current SelCrit %s in PL", name.c_str());
+    m_logContext.debug("-> [PL:SetSelectionCriterion] (SH=%u, LIH=%u, SelectionCriterion=%s)",
+                       m_sessionHandle, formBasedHandle(), name.c_str());
+    if (m_locationInputService != nullptr) {
+        m_locationInputService->setSelectionCriterion(m_sessionHandle, formBasedHandle(),
+                                                      m_currentSelectionCriterion, nullptr);
+    }
+}
+
+void BLLocationInputController::SelectAddressCategoryForInput(
+    Call<SelectAddressCategoryForInputRecord> call) {
+    const AddressCategory category = call->m_Argument.category;
+    const std::uint32_t numFirstMatches = call->m_Argument.numFirstMatches;
+    m_logContext.debug("<- MW SelectAddressCategoryForInput (category:'%s' numFirstMatches:%u')",
+                       categoryName(category), numFirstMatches);
+    if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
+        m_logContext.error(" no valid SessionHandle");
+        qz::comm::failCall(call);
+        return;
+    }
+    if (formBasedHandle() == 0) {
+        m_logContext.error(" no valid LocationInputHandle for BL instance %d", INSTANCE_FORM_BASED);
+    }
+    switch (category) {
+        case Category::COUNTRY:
+        case Category::STATE:
+        case Category::CITY:
+        case Category::STREET:
+        case Category::HOUSE_NUMBER:
+        case Category::CROSS_STREET:
+        case Category::WARD: {
+            m_logContext.debug(" address category %s has been set", categoryName(category));
+            m_maxWindowSize = static_cast<std::uint16_t>(std::min<std::uint32_t>(numFirstMatches, 0xFFFF));
+            m_logContext.debug(" selecting mapped selection criterion %s",
+                               criterionName(criterionOfCategory(category)).c_str());
+            bool found = false;
+            for (std::uint16_t code : m_availableSelectionCriteria) {
+                AddressCategory mapped;
+                if (categoryOfCriterion(code, mapped) && mapped == category) {
+                    m_currentSelectionCriterion = code;
+                    m_logContext.debug(" current selection criterion %s", criterionName(code).c_str());
+                    sendSelectionCriterion();
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                AddressElementsRecord::status_type empty;
+                setAttributeAddressElements(empty);
+            }
+            break;
+        }
+        case Category::AMBIGUITY_RESOLUTION:
+            m_logContext.debug(" address category AMBIGUITY_RESOLUTION has been set");
+            m_numElementsRequestAddressElements = numFirstMatches;
+            m_logContext.debug(" getting address elements");
+            requestAddressElementWindow();
+            break;
+        default:
+            m_logContext.warn(" unsupported category");
+            break;
+    }
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::SetAddressSpellerString(
+    Call<SetAddressSpellerStringRecord> call) {
+    const std::string& text = call->m_Argument.spellerString;
+    const std::uint32_t numFirstMatches = call->m_Argument.numFirstMatches;
+    // The typed text is personal: its length at DEBUG, the text only at VERBOSE.
+    m_logContext.debug("<- MW SetAddressSpellerString: spellerString (length %zu) numFirstMatches: %u",
+                       text.size(), numFirstMatches);
+    m_logContext.verbose("<- MW SetAddressSpellerString: spellerString '%s'", text.c_str());
+    if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
+        m_logContext.error(" no valid SessionHandle");
+        qz::comm::failCall(call);
+        return;
+    }
+    if (formBasedHandle() == 0) {
+        m_logContext.error(" no valid LocationInputHandle for BL instance %d", INSTANCE_FORM_BASED);
+        qz::comm::succeedCallNoResult(call);
+        return;
+    }
+    std::string input;
+    if (m_resultListSpellRelated) {
+        if (text.empty()) {
+            m_logContext.debug(" empty speller string has been set, but the previous result list is spell-related");
+            input = "\r";
+        } else if (text.size() > m_spellerString.size()) {
+            m_logContext.debug(" adding a character to speller string");
+            input = text.substr(text.size() - 1);
+        } else if (text.size() < m_spellerString.size()) {
+            m_logContext.debug(" deleting last character");
+            input = "\b";
+        } else {
+            m_logContext.warn(" speller string of same length has been set again");
+            input = text.substr(text.size() - 1);
+        }
+    } else if (text.size() == 1) {
+        m_logContext.debug(" adding first character");
+        input = text;
+    } else {
+        m_logContext.warn(" unexpected length (%zu) of spellerString: expected one character",
+                          text.size());
+        m_logContext.debug(" adding all characters");
+        input = text;
+    }
+    m_spellerString = text;
+    m_spellerStringValid = true;
+    m_maxWindowSize = static_cast<std::uint16_t>(std::min<std::uint32_t>(numFirstMatches, 0xFFFF));
+    m_logContext.debug(" sending 'empty' AddressSpellerInfo (no NVC), while the search is ongoing");
+    publishSpellerInfo("", "", 0);
+    m_logContext.debug(" the speller string has been set, starting sequence for spell result and search result list");
+    requestSpell(input);
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::requestSpell(const std::string& text) {
+    std::string converted;
+    m_converter.toFullWidthDigits(text, converted);
+    if (converted.empty() && !text.empty()) {
+        m_logContext.error(" unexpected characters in speller string, could not convert to fullwidth");
+        converted = text;
+    }
+    m_logContext.debug("-> [PL:Spell] (SH=%u, LIH=%u, InputString length %zu, MaxWindowSize=%u)",
+                       m_sessionHandle, formBasedHandle(), converted.size(), m_maxWindowSize);
+    if (m_locationInputService != nullptr) {
+        m_locationInputService->spell(m_sessionHandle, formBasedHandle(), converted,
+                                      m_maxWindowSize, nullptr);
+    }
+}
+
+void BLLocationInputController::onSpellResult(engine::LocationInputHandle handle,
+                                              const std::string& uniqueString,
+                                              const std::string& validCharacters,
+                                              bool fullMatch) {
+    m_logContext.debug("<- PL onSpellResult (LIH=%u, ValidCharacters=%zu bytes, Fullmatch=%d)",
+                       handle, validCharacters.size(), fullMatch ? 1 : 0);
+    m_logContext.verbose("<- PL onSpellResult UniqueString='%s', ValidCharacters='%s'",
+                         uniqueString.c_str(), validCharacters.c_str());
+    m_spellUniqueString = uniqueString;
+    m_spellValidCharacters = validCharacters;
+    m_spellFullMatch = fullMatch;
+    if (!m_spellerStringValid) {
+        m_logContext.debug(" speller string is invalid");
+        return;
+    }
+    m_logContext.debug(" request search result list for unique string of spell result");
+    m_logContext.debug("-> [PL:Search] (SH=%u, LIH=%u, MaxWindowSize=%u)", m_sessionHandle,
+                       formBasedHandle(), m_maxWindowSize);
+    if (m_locationInputService != nullptr) {
+        m_locationInputService->search(m_sessionHandle, formBasedHandle(), uniqueString,
+                                       m_maxWindowSize, nullptr);
+    }
+}
+
+void BLLocationInputController::onContentUpdated(engine::LocationInputHandle handle, bool guidable,
+                                                 const engine::SelectionCriteria& available,
+                                                 const engine::AddressList& address) {
+    m_logContext.debug(
+        "<- PL onContentUpdated (LIH=%u, Guidable=%d, AvailableSelectionCriteria.size=%zu, "
+        "AddressList.size=%zu)",
+        handle, guidable ? 1 : 0, available.size(), address.size());
+    if (handle == 0 || handle != formBasedHandle()) {
+        m_logContext.debug(" content update of another input context");
+        return;
+    }
+    for (std::size_t i = 0; i < available.size(); ++i) {
+        m_logContext.debug("   AvailableSelectionCriteria[%zu]=%s", i,
+                           criterionName(available[i]).c_str());
+    }
+    m_guidable = guidable;
+    m_availableSelectionCriteria = available;
+    m_currentAddressList = address;
+    if (!address.empty()) {
+        m_logContext.debug(" adding current input context to input history");
+        m_AddressListHistory.push_back(address);
+        m_logContext.debug("  m_AddressListHistory.size=%zu", m_AddressListHistory.size());
+    }
+    if (m_resultListSpellRelated) {
+        m_logContext.debug(" spell-related marking of result list will be invalidated");
+        m_resultListSpellRelated = false;
+    }
+    if (m_spellerStringValid) {
+        m_logContext.debug(" speller string will be invalidated");
+        m_spellerStringValid = false;
+    }
+    if (m_searchStringValid) {
+        m_logContext.debug(" search string will be invalidated");
+        m_searchStringValid = false;
+    }
+    m_currentAddress = common::BLLocation();
+    for (const engine::AddressElement& element : address) {
+        const std::string* text = textOf(element);
+        const std::string value = text != nullptr ? *text : std::string();
+        switch (element.selectionCriterion) {
+            case 160: m_currentAddress.setLatitude(degreesOf(element)); break;
+            case 161: m_currentAddress.setLongitude(degreesOf(element)); break;
+            case 166: m_currentAddress.setCountry(value); break;
+            case 167: m_currentAddress.setState(value); break;
+            case 168: m_currentAddress.setCity(value); break;
+            case 169: m_currentAddress.setZipcode(value); break;
+            case 170: m_currentAddress.setStreet(value); break;
+            case 171: m_currentAddress.setHouseNumber(value); break;
+            case 172: m_currentAddress.setCrossStreet(value); break;
+            case 173: m_currentAddress.setDistrict(value); break;
+            case 177: {
+                const auto* bytes = boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value);
+                if (bytes != nullptr) m_currentAddress.setLocationData(bytes->data(), bytes->size());
+                break;
+            }
+            case 1010: m_currentAddress.setAza(value); break;
+            case 1011: m_currentAddress.setGaiku(value); break;
+            case 1012: m_currentAddress.setTiban(value); break;
+            case 1013: m_currentAddress.setEdban(value); break;
+            default:
+                m_logContext.warn("  Address_:%s will be discarded",
+                                  criterionName(element.selectionCriterion).c_str());
+                break;
+        }
+    }
+    AddressInputInfo info;
+    generateFormBasedAddressInputInfo(info, false);
+    publishFormBasedAddressInputInfo(info);
+    if (m_numElementsRequestAddressElements != 0) {
+        m_logContext.debug(" updating current input context (due to open HMI/MW request for address elements)");
+        selectNextSelectionCriterion();
+    }
+}
+
+void BLLocationInputController::generateFormBasedAddressInputInfo(AddressInputInfo& info,
+                                                                  bool ambiguity) {
+    m_logContext.debug(" generating FormBasedAddressInputInfo for HMI");
+    info.currentCountry = m_currentAddress.getCountryString();
+    const bool countryForm = !info.currentCountry.empty();
+    if (countryForm) {
+        info.currentState = m_currentAddress.getStateString();
+        info.currentCity = m_currentAddress.getCityString();
+        info.currentHouseNumber = m_currentAddress.getHouseNumberString();
+    } else {
+        info.currentPrefecture = m_currentAddress.getStateString();
+        if (info.currentPrefecture.empty()) {
+            m_logContext.debug("<-> BL getCurrentSubcountry()");
+            const std::string code = m_subcountry ? m_subcountry() : std::string();
+            if (code.compare(0, 3, "JP-") == 0) {
+                info.currentPrefectureSubCC =
+                    static_cast<std::uint64_t>(std::atoi(code.c_str() + 3));
+                m_logContext.debug("  m_currentPrefectureSubCC: %llu",
+                                   static_cast<unsigned long long>(info.currentPrefectureSubCC));
+            }
+        }
+        info.currentCityTownOrWard = m_currentAddress.getCityString();
+        info.currentWard = m_currentAddress.getDistrictString();
+        info.currentHouseNumberAza = m_currentAddress.getAzaString();
+        info.currentHouseNumberGaiku = m_currentAddress.getGaikuString();
+        info.currentHouseNumberTiban = m_currentAddress.getTibanString();
+        info.currentHouseNumberEdban = m_currentAddress.getEdbanString();
+    }
+    info.currentStreet = m_currentAddress.getStreetString();
+    info.currentCrossStreet = m_currentAddress.getCrossStreetString();
+    info.currentCoordinate.latitude = m_currentAddress.getLatitude();
+    info.currentCoordinate.longitude = m_currentAddress.getLongitude();
+    info.currentCoordinateValid =
+        info.currentCoordinate.latitude != 0 && info.currentCoordinate.longitude != 0;
+
+    if (m_availableSelectionCriteria.empty() && !countryForm) {
+        if (info.currentCoordinateValid) {
+            m_logContext.debug(" the destination will be marked as valid");
+            info.isValidDestination = true;
+        } else {
+            m_logContext.error(" no AvailableSelectionCriteria, and no Coordinate (address invalid)");
+        }
+        return;
+    }
+    if (ambiguity) {
+        m_logContext.debug(" ambiguity resolution will be marked as active");
+        info.isAmbiguityResultionRequired = true;
+        return;
+    }
+    for (std::uint16_t code : m_availableSelectionCriteria) {
+        switch (code) {
+            case 166:
+                info.isCountrySelectable = true;
+                info.isPrefectureSelectable = true;
+                break;
+            case 167:
+                if (countryForm) info.isStateSelectable = true;
+                else info.isPrefectureSelectable = true;
+                break;
+            case 168:
+                if (countryForm) info.isCitySelectable = true;
+                info.isCityTownOrWardSelectable = true;
+                break;
+            case 170:
+                info.isStreetSelectable = true;
+                info.isWardSelectable = true;
+                break;
+            case 171: info.isHouseNumberSelectable = true; break;
+            case 172:
+                info.isCrossStreetSelectable = true;
+                info.isHouseNumberSelectable = true;
+                break;
+            case 173: info.isWardSelectable = true; break;
+            case 1010: info.isHouseNumberAzaSelectable = true; break;
+            case 1011: info.isHouseNumberGaikuSelectable = true; break;
+            case 1012: info.isHouseNumberTibanSelectable = true; break;
+            case 1013: info.isHouseNumberEdbanSelectable = true; break;
+            default:
+                m_logContext.warn(" selection criterion %s is not selectable in HMI (to be implemented, if available in MW interface)",
+                                  criterionName(code).c_str());
+                break;
+        }
+    }
+    if (m_addressCategoryLimitSet && info.currentCoordinateValid) {
+        const std::uint16_t limit = criterionOfCategory(m_addressCategoryLimit);
+        m_logContext.debug("    address category limit is '%s' to consider for reporting a valid address",
+                           categoryName(m_addressCategoryLimit));
+        const bool anyPart = !info.currentHouseNumberAza.empty() || !info.currentHouseNumberGaiku.empty() ||
+                             !info.currentHouseNumberTiban.empty() || !info.currentHouseNumberEdban.empty();
+        bool reached = false;
+        switch (limit) {
+            case 166: reached = !info.currentCountry.empty(); break;
+            case 167: reached = !m_currentAddress.getStateString().empty(); break;
+            case 168: reached = !m_currentAddress.getCityString().empty(); break;
+            case 170:
+                reached = !info.currentStreet.empty() || !m_currentAddress.getDistrictString().empty();
+                break;
+            case 172: reached = !info.currentCrossStreet.empty(); break;
+            case 171: reached = !m_currentAddress.getHouseNumberString().empty() || anyPart; break;
+            case 1010: case 1011: case 1012: case 1013: reached = anyPart; break;
+            default: m_logContext.warn("    unsupported address category"); break;
+        }
+        if (reached) info.isValidDestination = true;
+        m_logContext.debug(info.isValidDestination ? " the address will be marked as valid"
+                                                   : "    the address will not be marked as valid");
+    }
+    if (countryForm && info.currentCoordinateValid) {
+        m_logContext.debug(" the destination will be marked as valid");
+        info.isValidDestination = true;
+    }
+}
+
+void BLLocationInputController::publishFormBasedAddressInputInfo(const AddressInputInfo& info) {
+    m_logContext.debug(
+        " selectable: country=%d state=%d city=%d street=%d houseNumber=%d crossStreet=%d",
+        info.isCountrySelectable, info.isStateSelectable, info.isCitySelectable,
+        info.isStreetSelectable, info.isHouseNumberSelectable, info.isCrossStreetSelectable);
+    m_logContext.debug(" coordinateValid=%d isValidDestination=%d ambiguity=%d",
+                       info.currentCoordinateValid, info.isValidDestination,
+                       info.isAmbiguityResultionRequired);
+    m_logContext.debug("-> MW FormBasedAddressInputInfo");
+    FormBasedAddressInputInfoRecord::status_type value;
+    value.addressInputInfo = info;
+    setAttributeFormBasedAddressInputInfo(value);
+}
+
+bool BLLocationInputController::selectNextSelectionCriterion() {
+    if (contains(m_availableSelectionCriteria, m_currentSelectionCriterion)) {
+        m_logContext.debug(" current input context has already been selected");
+        return false;
+    }
+    m_logContext.debug(" current selection criterion needs to be updated");
+    if (m_availableSelectionCriteria.empty()) {
+        m_logContext.error(" no further options for the next level of the input hierarchy are available, cannot automatically select");
+        m_logContext.debug("    the request is stored and will be processed later, in case the creation of an address is ongoing");
+        m_logContext.debug(" currentSelectionCriterion=%s remains unchanged, no AvailableSelectionCriteria",
+                           criterionName(m_currentSelectionCriterion).c_str());
+        return true;
+    }
+    m_logContext.debug(" further options (selection criteria) for the next level of the input hierarchy are available");
+    if (updateCurrentSelectionCriterion(m_availableSelectionCriteria)) {
+        m_logContext.debug(" current selection criterion has been updated");
+    }
+    sendSelectionCriterion();
+    return true;
+}
+
+bool BLLocationInputController::updateCurrentSelectionCriterion(
+    const engine::SelectionCriteria& codes) {
+    m_logContext.debug(" BEFORE update: currentSelectionCriterion=%s",
+                       criterionName(m_currentSelectionCriterion).c_str());
+    if (codes.empty()) {
+        m_logContext.warn(" no availableSelectionCriteria provided, keeping old currentSelectionCriterion");
+        return false;
+    }
+    if (codes.size() > 1) {
+        m_logContext.warn(" more than one availableSelectionCriteria provided, automatically selecting the first one");
+    }
+    bool changed = false;
+    if (codes.front() == m_currentSelectionCriterion) {
+        m_logContext.warn(" current selection criterion remains unchanged");
+    } else {
+        m_currentSelectionCriterion = codes.front();
+        changed = true;
+    }
+    m_logContext.debug(" AFTER update: currentSelectionCriterion=%s",
+                       criterionName(m_currentSelectionCriterion).c_str());
+    return changed;
+}
+
+void BLLocationInputController::onCurrentSelectionCriterion(engine::LocationInputHandle handle,
+                                                            std::uint16_t criterion) {
+    m_logContext.debug("<- PL onCurrentSelectionCriterion (LIH=%u, SelectionCriterion=%s)", handle,
+                       criterionName(criterion).c_str());
+    if (criterion == 0) {
+        m_logContext.warn(" invalid selection criterion");
+        return;
+    }
+    if (criterion != m_currentSelectionCriterion) {
+        m_logContext.warn(" ignore obtained SelCrit (differs from currentSelectionCriterion=%s)",
+                          criterionName(m_currentSelectionCriterion).c_str());
+        return;
+    }
+    m_logContext.debug(" current SelCrit has been evaluated successfully in PL");
+    m_logContext.debug(" invalidating previous result list internally");
+    m_resultListTotalSize = m_resultListWindowOffset = m_resultListWindowSize = 0;
+    if (m_spellerStringValid) {
+        m_logContext.debug(" the speller string is valid, starting sequence for spell result and search result list");
+        requestSpell(m_spellerString);
+    } else if (m_numElementsRequestAddressElements != 0) {
+        m_logContext.debug(" requesting address elements (due to open HMI/MW request for address elements)");
+        requestAddressElementWindow();
+    } else {
+        m_logContext.debug(" no open RequestAddressElements call from MW");
+    }
+}
+
+void BLLocationInputController::onSearchStatus(engine::LocationInputHandle handle,
+                                               std::uint16_t status) {
+    m_logContext.debug("<- PL onSearchStatus (LIH=%u, StatusValue=%s)", handle,
+                       criterionName(status).c_str());
+    if (status == 0) m_logContext.warn(" unknown search status value");
+    m_searchStatus = status;
+}
+
+void BLLocationInputController::resetInputContext() {
+    m_logContext.debug(" LocationInputHandle is already available");
+    m_logContext.debug(" deleting input context");
+    m_currentSelectionCriterion = 0;
+    m_spellerString.clear();
+    m_spellerStringValid = false;
+    m_resultListSpellRelated = false;
+    m_searchString.clear();
+    m_searchStringValid = false;
+    m_currentAddress = common::BLLocation();
+    m_resultListLocations.clear();
+    m_AddressElementsLocationInfos.locationInfos.clear();
+    m_AddressElementsLocationInfos.countOfAllLocations = 0;
+    m_availableSelectionCriteria.clear();
+    m_resultListTotalSize = m_resultListWindowOffset = m_resultListWindowSize = 0;
+    m_guidable = false;
+    m_spellUniqueString.clear();
+    m_spellValidCharacters.clear();
+    m_spellFullMatch = false;
+    m_AddressListHistory.clear();
+    m_numElementsRequestAddressElements = 0;
+    m_addressCategoryLimitSet = false;
+}
+
+void BLLocationInputController::cleanInputHistory() {
+    if (m_AddressListHistory.empty()) {
+        m_logContext.error(" cannot clean input history for new address, the input history is empty");
+        return;
+    }
+    m_logContext.debug(" cleaning input history for new address");
+    m_AddressListHistory.pop_back();
+}
+
+// -- Address element lists ------------------------------------------------------------------
+
+void BLLocationInputController::RequestAddressElements(Call<RequestAddressElementsRecord> call) {
+    const std::uint32_t startIndex = call->m_Argument.startIndex;
+    const std::uint32_t numElements = call->m_Argument.numElements;
+    m_logContext.debug("<- MW RequestAddressElements (startIndex:%u numElements:%u)", startIndex,
+                       numElements);
+    if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
+        m_logContext.error(" no valid SessionHandle");
+        qz::comm::failCall(call);
+        return;
+    }
+    if (formBasedHandle() == 0) {
+        m_logContext.error(" no valid LocationInputHandle for BL instance %d", INSTANCE_FORM_BASED);
+        qz::comm::succeedCallNoResult(call);
+        return;
+    }
+    m_searchStatus = 0;
+    m_haveSearchResult = false;
+    m_AddressElementsLocationInfos.isSearchTimeOut = false;
+    m_startIndexRequestAddressElements = startIndex;
+    m_numElementsRequestAddressElements = numElements;
+    m_logContext.debug(" address element window has been requested");
+    if (m_spellerStringValid) {
+        m_logContext.error(" spell operation not finished yet, the request is stored and will be processed later in: <-onSearchResultList");
+    } else if (!selectNextSelectionCriterion()) {
+        requestAddressElementWindow();
+    }
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::requestAddressElementWindow() {
+    if (m_locationInputService == nullptr) return;
+    const std::uint16_t windowSize =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(m_numElementsRequestAddressElements, 0xFFFF));
+    if (m_resultListTotalSize != 0) {
+        m_logContext.debug(" move result list window");
+        m_logContext.debug("-> [PL:RequestListUpdate] (SH=%u, LIH=%u, Offset=%u, MaxWindowSize=%u)",
+                           m_sessionHandle, formBasedHandle(), m_startIndexRequestAddressElements,
+                           windowSize);
+        m_locationInputService->requestListUpdate(
+            m_sessionHandle, formBasedHandle(),
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(m_startIndexRequestAddressElements, 0xFFFF)),
+            windowSize, nullptr);
+        return;
+    }
+    std::string text;
+    if (m_resultListSpellRelated) {
+        m_logContext.debug(" using speller string for the search");
+        text = m_spellerString;
+    } else if (m_searchStringValid) {
+        m_logContext.debug(" using search string for the search");
+        text = m_searchString;
+    } else {
+        m_logContext.debug(" using empty string for the search");
+    }
+    m_logContext.debug(" request search result list for current SelCrit %s",
+                       criterionName(m_currentSelectionCriterion).c_str());
+    m_logContext.debug("-> [PL:Search] (SH=%u, LIH=%u, MaxWindowSize=%u)", m_sessionHandle,
+                       formBasedHandle(), windowSize);
+    m_locationInputService->search(m_sessionHandle, formBasedHandle(), text, windowSize, nullptr);
+}
+
+void BLLocationInputController::publishSpellerInfo(const std::string& match,
+                                                   const std::string& next, std::uint32_t count) {
+    AddressSpellerInfoRecord::status_type value;
+    m_converter.toHalfWidthDigits(match, value.elementSpellerInfo.currentSpellerMatch);
+    m_converter.toHalfWidthDigits(next, value.elementSpellerInfo.nextSpellerCharacters);
+    value.elementSpellerInfo.numberOfMatchingElements = count;
+    m_logContext.debug(" AddressSpellerInfo numberOfMatchingElements=%u", count);
+    m_logContext.debug("-> MW AddressSpellerInfo");
+    setAttributeAddressSpellerInfo(value);
+}
+
+void BLLocationInputController::publishElementList(const LocationInfosRecord& list) {
+    m_logContext.debug(
+        " AddressElements countOfAllLocations=%u, areResultsOutstanding=%d, startingLetterIndexMapValid=%d",
+        list.countOfAllLocations, list.areResultsOutstanding ? 1 : 0,
+        list.startingLetterIndexMapValid ? 1 : 0);
+    m_logContext.debug("-> MW AddressElements (%zu)", list.locationInfos.size());
+    AddressElementsRecord::status_type value;
+    value.locationInfos = list;
+    setAttributeAddressElements(value);
+}
+
+void BLLocationInputController::publishAddressElements() {
+    m_logContext.debug(
+        " AddressElement: size of locationInfos: %zu, countOfAllLocations: %u, "
+        "areResultsOutstanding: %s, isSearchTimeOut: %d",
+        m_AddressElementsLocationInfos.locationInfos.size(),
+        m_AddressElementsLocationInfos.countOfAllLocations,
+        m_AddressElementsLocationInfos.areResultsOutstanding ? "true" : "false",
+        m_AddressElementsLocationInfos.isSearchTimeOut ? 1 : 0);
+    publishElementList(m_AddressElementsLocationInfos);
+}
+
+void BLLocationInputController::onSearchResultList(engine::LocationInputHandle handle,
+                                                   std::uint16_t totalSize,
+                                                   std::uint16_t windowOffset,
+                                                   std::uint16_t windowSize,
+                                                   const engine::ResultListWindow& window) {
+    m_logContext.debug(
+        "<- PL onSearchResultList (LIH=%u, TotalSize=%u, WindowOffset=%u, WindowSize=%u, "
+        "ResultListWindow.size=%zu)",
+        handle, totalSize, windowOffset, windowSize, window.size());
+    m_resultListTotalSize = totalSize;
+    m_resultListWindowOffset = windowOffset;
+    m_resultListWindowSize = windowSize;
+    if (m_spellerStringValid) {
+        m_logContext.debug(" address speller string is valid, sending additional broadcasts to MW");
+        publishSpellerInfo(m_spellUniqueString, m_spellValidCharacters, totalSize);
+        if (m_maxWindowSize != 0) {
+            m_startIndexRequestAddressElements = 0;
+            if (totalSize >= 2) {
+                m_logContext.debug(" more than one result available for speller string, ambiguity resolution required, sending AddressInputInfo");
+                AddressInputInfo info;
+                generateFormBasedAddressInputInfo(info, true);
+                publishFormBasedAddressInputInfo(info);
+            } else if (totalSize == 1) {
+                m_logContext.debug(" exactly one result available for speller string, no ambiguity resolution needed");
+            } else {
+                m_logContext.debug(" no results available for speller string, no ambiguity resolution needed");
+            }
+        } else {
+            m_logContext.debug(" results for the speller string have not been requested");
+        }
+    }
+    m_resultListLocations.clear();
+    m_AddressElementsLocationInfos.locationInfos.clear();
+    if (window.size() > windowSize) {
+        m_logContext.warn(" more entries in ResultListWindow_ received than requested");
+    }
+    if (!window.empty()) m_haveSearchResult = true;
+    const std::string language = locale();
+    for (std::size_t k = 0; k < window.size(); ++k) {
+        common::BLLocation location;
+        for (const engine::AddressElement& element : window[k]) {
+            const std::uint16_t code = element.selectionCriterion;
+            const std::string* text = textOf(element);
+            if (code == 160) {
+                location.setLatitude(degreesOf(element));
+            } else if (code == 161) {
+                location.setLongitude(degreesOf(element));
+            } else if ((code >= 166 && code <= 171) || code == 173 || (code >= 1010 && code <= 1013)) {
+                if (text != nullptr) location.setDescription(*text);
+            } else if (code == 172) {
+                const std::string value = text != nullptr ? *text : std::string();
+                std::string joiner;
+                if (language == "eng") joiner = " and ";
+                else if (language == "rus") joiner = " и ";
+                else if (language == "vie") joiner = " và ";
+                location.setDescription(joiner.empty() ? value
+                                                       : value + joiner + m_selectedElementName);
+            } else if (code == 177) {
+                const auto* bytes = boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value);
+                if (bytes != nullptr) location.setLocationData(bytes->data(), bytes->size());
+            } else {
+                m_logContext.debug("SelCrit %s is not processed", criterionName(code).c_str());
+            }
+        }
+        m_resultListLocations.push_back(location);
+        navigation::LocationInfos::LocationInfo info;
+        info.index = static_cast<std::uint32_t>(windowOffset + k);
+        info.elementName = location.getDescription();
+        info.coordinate.latitude = location.getLatitude();
+        info.coordinate.longitude = location.getLongitude();
+        m_AddressElementsLocationInfos.locationInfos.push_back(info);
+    }
+    m_AddressElementsLocationInfos.currentSortOrder = navigation::LocationInfos::SortOrder(0);
+    m_AddressElementsLocationInfos.areResultsOutstanding = false;
+    m_AddressElementsLocationInfos.countOfAllLocations = totalSize;
+
+    if (!m_spellerStringValid) {
+        m_logContext.debug(" results will be delayed, the list offsets need to be determined first");
+        m_logContext.debug("<-> BL getLocale()");
+        const char* set = language == "jpn" ? kJapaneseLetters : kLatinLetters;
+        m_AddressElementsLocationInfos.startingLetterIndexMapValid = false;
+        m_logContext.debug("-> [PL:GetListOffsets] (SH=%u, LIH=%u, CharacterSet='%s', GetNextPossibleIndex=0)",
+                           m_sessionHandle, formBasedHandle(), set);
+        if (m_locationInputService != nullptr) {
+            m_locationInputService->getListOffsets(m_sessionHandle, formBasedHandle(), set, false,
+                                                   nullptr);
+        }
+    } else if (m_maxWindowSize != 0) {
+        publishElementList(m_AddressElementsLocationInfos);
+        m_numElementsRequestAddressElements = 0;
+    } else {
+        m_logContext.debug(" results for the speller string will not be sent");
+    }
+
+    if (m_spellerStringValid) {
+        m_logContext.debug(" speller string will be invalidated");
+        m_spellerStringValid = false;
+        if (m_maxWindowSize != 0) {
+            m_logContext.debug(" result list will be marked as spell-related");
+            m_resultListSpellRelated = true;
+        } else {
+            m_logContext.debug(" a 'speller string matching' result list has not been requested, it will not be 'marked' as spell-related");
+            m_resultListSpellRelated = false;
+        }
+        if (m_numElementsRequestAddressElements != 0) {
+            m_logContext.debug(" requesting address elements (due to open HMI/MW request for address elements)");
+            requestAddressElementWindow();
+        } else {
+            m_logContext.debug(" no open RequestAddressElements call from MW");
+        }
+    }
+}
+
+void BLLocationInputController::onCharacterOffsetsInResultList(
+    engine::SessionHandle session, engine::LocationInputHandle handle,
+    const engine::CharacterOffsets& offsets) {
+    m_logContext.debug("<- PL onCharacterOffsetsInResultList (SH=%u, LIH=%u, CharacterOffsets.size=%zu)",
+                       session, handle, offsets.size());
+    auto& index = m_AddressElementsLocationInfos.startingLetterIndexMap;
+    index.clear();
+    for (const engine::CharacterOffset& offset : offsets) {
+        m_logContext.debug("'%s'=%d", offset.character.c_str(), offset.offset);
+        if (offset.offset < 0) continue;
+        navigation::LocationInfos::StartingLetterIndex entry;
+        entry.startingLetter = offset.character;
+        entry.index = static_cast<std::uint32_t>(offset.offset);
+        index.push_back(entry);
+    }
+    m_AddressElementsLocationInfos.startingLetterIndexMapValid = true;
+    publishElementList(m_AddressElementsLocationInfos);
+    m_numElementsRequestAddressElements = 0;
+}
+
+void BLLocationInputController::SelectAddressElement(Call<SelectAddressElementRecord> call) {
+    const auto& element = call->m_Argument.locationInfo;
+    m_logContext.debug("<- MW SelectAddressElement (index:%u)", element.index);
+    m_searchStatus = 0;
+    m_haveSearchResult = false;
+    m_AddressElementsLocationInfos.isSearchTimeOut = false;
+    if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
+        m_logContext.error(" no valid SessionHandle");
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::uint8_t handle = formBasedHandle();
+    if (handle != 0) {
+        m_selectedElementName = element.elementName;
+        m_logContext.debug(" an element of the result list has been selected, starting sequence to provide FormBasedAddressInputInfo to HMI");
+        m_logContext.debug("-> [PL:SelectEntry] (SH=%u, LIH=%u, Index=%u)", m_sessionHandle, handle,
+                           element.index & 0xFFFFu);
+        m_locationInputService->selectEntry(m_sessionHandle, handle,
+                                            static_cast<std::uint16_t>(element.index & 0xFFFFu),
+                                            nullptr);
+    } else {
+        m_logContext.error(" no valid LocationInputHandle for BL instance %d", INSTANCE_FORM_BASED);
+    }
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::UndoLastAddressInputStep(
+    Call<UndoLastAddressInputStepRecord> call) {
+    m_logContext.debug("<- MW UndoLastAddressInputStep");
+    if (m_resultListSpellRelated) {
+        m_logContext.debug(" leaving search result list of a spell request, input history remains unchanged");
+    } else if (m_AddressListHistory.size() < 2) {
+        m_logContext.error(" input history is empty");
+        m_logContext.debug("  m_AddressListHistory.size=%zu", m_AddressListHistory.size());
+    } else {
+        m_logContext.debug(" leaving search result list of a search request / selection, input history will be changed");
+        m_AddressListHistory.pop_back();
+    }
+    m_currentSelectionCriterion = 0;
+    if (m_AddressListHistory.empty()) {
+        m_logContext.error(" error: the input history is empty, setting empty address");
+        m_currentAddressList.clear();
+    } else {
+        m_currentAddressList = m_AddressListHistory.back();
+    }
+    m_logContext.debug("  m_AddressListHistory.size=%zu", m_AddressListHistory.size());
+    m_logContext.debug(" set address in PL");
+    m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, ...)", m_sessionHandle, formBasedHandle());
+    if (m_locationInputService != nullptr) {
+        m_locationInputService->setAddress(m_sessionHandle, formBasedHandle(), m_currentAddressList,
+                                           nullptr);
+    }
+    cleanInputHistory();
+    qz::comm::succeedCallNoResult(call);
+}
+
+}  // namespace locationinput
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,342 @@
+// Construction, lifecycle and engine link of the location input controller, the operations it
+// answers without serving them, and the current location.
+
+#include "locationinput/BLLocationInputController.h"
+
+#include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
+
+#include <typeinfo>
+
+namespace bl {
+namespace mgr {
+namespace locationinput {
+
+namespace {
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+
+// The instance number travels as the request's ticket, both ways.
+int instanceOf(::qz::sdk::com::quellor::pellium::Ticket ticket) {
+    return static_cast<int>(reinterpret_cast<std::uintptr_t>(ticket));
+}
+}  // namespace
+
+BLLocationInputController::BLLocationInputController(const qz::core::ResourcesBinder& binder,
+                                                     main::IInterfaceFactory* interfaceFactory,
+                                                     ILifecycleProvider* lifecycleProvider,
+                                                     dm::IBLDestinationMemory* destinationMemory,
+                                                     IBLConfigurationProvider* configurationProvider)
+    : IListenerAdaptor(binder),
+      m_interfaceFactory(interfaceFactory),
+      m_destinationMemory(destinationMemory),
+      m_configurationProvider(configurationProvider),
+      m_lifecycleProvider(lifecycleProvider),
+      m_logContext(typeid(BLLocationInputController)),
+      m_connector(this, binder.getAgent()) {
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
+    reportState(lcm::OPERATION_STATE_INITIAL);
+}
+
+BLLocationInputController::~BLLocationInputController() {
+    m_connector.disconnect();
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
+}
+
+const char* BLLocationInputController::getClientName() {
+    return typeid(*this).name();
+}
+
+void BLLocationInputController::reportState(std::int32_t state) {
+    m_state = state;
+    if (m_lifecycleProvider != nullptr) {
+        m_lifecycleProvider->setClientOperationState(getClientName(), state);
+    }
+}
+
+std::uint8_t BLLocationInputController::formBasedHandle() const {
+    const auto it = m_locationInputHandles.find(INSTANCE_FORM_BASED);
+    return it == m_locationInputHandles.end() ? 0 : it->second;
+}
+
+std::string BLLocationInputController::locale() const {
+    if (m_configurationProvider == nullptr) return "eng";
+    return m_configurationProvider->getLocale().first;
+}
+
+// -- Lifecycle and engine link --------------------------------------------------------------
+
+void BLLocationInputController::start() {
+    m_logContext.debug("<- LC start");
+    const std::uint32_t availability = qz::base::config::Configuration::getSection("IVI").getUInt(
+        "online_service_availability", 0);
+    m_logContext.debug("<- BL OnlineSearchAvailability [%u]", availability);
+    m_logContext.debug("-> MW LocationOnlineSearchAvailability [%u]", availability);
+    LocationOnlineSearchAvailabilityRecord::status_type value;
+    value.onlineServiceAvailability =
+        static_cast<navigation::InfoTypes::OnlineServiceAvailability>(availability);
+    setAttributeLocationOnlineSearchAvailability(value);
+
+    m_locationInputService =
+        m_interfaceFactory != nullptr ? m_interfaceFactory->getLocationInput() : nullptr;
+    if (m_locationInputService == nullptr) {
+        // Without the engine's address input the controller stays below UP.
+        m_logContext.error("start: addr::LocationInput not available");
+        return;
+    }
+    m_connector.addListener(m_locationInputService, this);
+    m_connector.connect();
+}
+
+void BLLocationInputController::onConnectionChanged(bool allConnected) {
+    m_logContext.debug("onConnectionChanged: %s", allConnected ? "true" : "false");
+    if (!allConnected) {
+        if (m_state == lcm::OPERATION_STATE_STOPPING || m_state == lcm::OPERATION_STATE_DOWN) return;
+        stop(0);
+        return;
+    }
+    if (m_locationInputService == nullptr) return;
+    subscribeNotifications();
+    reportState(lcm::OPERATION_STATE_UP);
+}
+
+void BLLocationInputController::stop(int emergency) {
+    (void)emergency;
+    m_logContext.debug("<- LC stop");
+    reportState(lcm::OPERATION_STATE_STOPPING);
+    if (m_locationInputService != nullptr) {
+        unsubscribeNotifications();
+        m_connector.disconnect();
+    }
+    reportState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLLocationInputController::onSessionHandleChanged(std::uint8_t sessionHandle) {
+    m_logContext.debug("<- LC onSessionHandleChanged - sessionHandle:%u", sessionHandle);
+    m_sessionHandle = sessionHandle;
+}
+
+void BLLocationInputController::subscribeNotifications() {
+    engine::LocationInput& service = *m_locationInputService;
+    service.subscribeContentUpdated();
+    service.subscribeCurrentSelectionCriterion();
+    service.subscribeSearchResultList();
+    service.subscribeSearchStatus();
+    service.subscribeSpellResult();
+    service.subscribeCharacterOffsetsInResultList();
+}
+
+void BLLocationInputController::unsubscribeNotifications() {
+    engine::LocationInput& service = *m_locationInputService;
+    service.unsubscribeContentUpdated();
+    service.unsubscribeCurrentSelectionCriterion();
+    service.unsubscribeSearchResultList();
+    service.unsubscribeSearchStatus();
+    service.unsubscribeSpellResult();
+    service.unsubscribeCharacterOffsetsInResultList();
+}
+
+// -- Engine answers that are only logged ----------------------------------------------------
+
+void BLLocationInputController::onCreateLocationInput(Ticket ticket,
+                                                      engine::LocationInputHandle handle) {
+    const int instance = instanceOf(ticket);
+    m_logContext.debug("<- PL onCreateLocationInput (LIH=%u)", handle);
+    m_logContext.debug(" BL instance: %d", instance);
+    if (instance != INSTANCE_FORM_BASED) {
+        m_logContext.warn(" cannot associate with a request");
+        return;
+    }
+    m_locationInputHandles[instance] = handle;
+    if (handle == 0) {
+        m_logContext.error(" no locationInputInstanceHandle");
+        return;
+    }
+    m_logContext.debug(" initially set empty address in PL");
+    m_logContext.debug("-> [PL:SetAddress] (SH=%u, empty AddressList)", m_sessionHandle);
+    m_locationInputService->setAddress(m_sessionHandle, handle, engine::AddressList(), nullptr);
+}
+
+void BLLocationInputController::onCreateLocationInputError(Ticket ticket, std::int32_t errCode) {
+    m_logContext.error("<- PL error onCreateLocationInputError (errCode=%d)", errCode);
+    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+}
+
+void BLLocationInputController::onCreateLocationInputNotProcessed(Ticket ticket) {
+    m_logContext.error("<- PL error onCreateLocationInputNotProcessed");
+    m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+}
+
+void BLLocationInputController::onSetAddress(Ticket) {
+    m_logContext.debug("<- PL onSetAddress");
+    m_logContext.debug(" the address has been set successfully in PL");
+    m_logContext.debug(" invalidating previous result list internally");
+    m_resultListTotalSize = m_resultListWindowOffset = m_resultListWindowSize = 0;
+}
+
+void BLLocationInputController::onSetAddressError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL error onSetAddressError");
+}
+void BLLocationInputController::onSetAddressNotProcessed(Ticket) {
+    m_logContext.error("<- PL error onSetAddressNotProcessed");
+}
+void BLLocationInputController::onSetSelectionCriterionError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL error onSetSelectionCriterionError");
+}
+void BLLocationInputController::onSetSelectionCriterionNotProcessed(Ticket) {
+    m_logContext.error("<- PL error onSetSelectionCriterionNotProcessed");
+}
+void BLLocationInputController::onSpellError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL onSpellError");
+}
+void BLLocationInputController::onSpellNotProcessed(Ticket) {
+    m_logContext.error("<- PL onSpellNotProcessed");
+}
+void BLLocationInputController::onSearchError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL onSearchError");
+}
+void BLLocationInputController::onSearchNotProcessed(Ticket) {
+    m_logContext.error("<- PL onSearchNotProcessed");
+}
+void BLLocationInputController::onRequestListUpdateError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL onRequestListUpdateError");
+}
+void BLLocationInputController::onRequestListUpdateNotProcessed(Ticket) {
+    m_logContext.error("<- PL onRequestListUpdateNotProcessed");
+}
+void BLLocationInputController::onSelectEntryError(Ticket, std::int32_t) {
+    m_logContext.error("<- PL onSelectEntryError");
+}
+void BLLocationInputController::onSelectEntryNotProcessed(Ticket) {
+    m_logContext.error("<- PL onSelectEntryNotProcessed");
+}
+
+// -- Operations answered without being served -----------------------------------------------
+
+template <class Record>
+void BLLocationInputController::notImplemented(Call<Record>& call, const char* operation) {
+    m_logContext.debug("<- MW ERROR: %s not implemented", operation);
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::GetVersion(Call<GetVersionRecord> call) {
+    GetVersionRecord::result_type result;
+    result.apiVersion.MajorNum = 0;
+    result.apiVersion.MinorNum = 0;
+    result.apiVersion.MicroNum = 0;
+    result.apiVersion.VersionString.clear();
+    m_logContext.debug("<- MW ERROR: GetVersion not implemented");
+    qz::comm::succeedCall(call, result);
+}
+
+#define QZ_NOT_SERVED(Op) \
+    void BLLocationInputController::Op(Call<Op##Record> call) { notImplemented(call, #Op); }
+QZ_NOT_SERVED(SetLocationWithWaypointIndex)
+QZ_NOT_SERVED(SetLocationWithPoiData)
+QZ_NOT_SERVED(RequestAddressDetailsForCoordinate)
+QZ_NOT_SERVED(SetAllowPositionBasedDistanceAndDirectionUpdates)
+QZ_NOT_SERVED(RequestAddressFormatForAvailableCountries)
+QZ_NOT_SERVED(RequestAddressesNearPosition)
+QZ_NOT_SERVED(UpdateParkingSettings)
+QZ_NOT_SERVED(DenyMotorwayUsageInCurrentLocation)
+QZ_NOT_SERVED(RequestLastSelectedAddressElements)
+QZ_NOT_SERVED(SelectFromLastSelectedAddressElements)
+QZ_NOT_SERVED(ClearAddressCategory)
+QZ_NOT_SERVED(LeaveFormBasedAddressInput)
+#undef QZ_NOT_SERVED
+
+// -- The current location -------------------------------------------------------------------
+
+void BLLocationInputController::setLocation(const common::BLLocation& location) {
+    m_logContext.debug("<- BL setLocation");
+    m_location = location;
+    const std::string text = m_location.getAddressString();
+    m_logContext.debug(" GeoCoordinate=%.6f,%.6f", m_location.getLatitude(), m_location.getLongitude());
+    m_logContext.verbose(" CurrentLocationString='%s'", text.c_str());
+    m_logContext.debug("-> MW CurrentLocationString");
+    CurrentLocationStringRecord::status_type current;
+    current.currentLocationString = text;
+    setAttributeCurrentLocationString(current);
+    LocationDetailsRecord::status_type details;
+    m_location.toLocationDetails(details.locationDetailInfos);
+    m_logContext.debug(" LocationDetails:");
+    m_logContext.debug("    locationDetails list size=%zu",
+                       details.locationDetailInfos.locationDetails.size());
+    m_logContext.debug("-> MW LocationDetails");
+    setAttributeLocationDetails(details);
+}
+
+void BLLocationInputController::SetLocationWithCoordinates(
+    Call<SetLocationWithCoordinatesRecord> call) {
+    const double latitude = call->m_Argument.latitude;
+    const double longitude = call->m_Argument.longitude;
+    m_logContext.debug("<- MW SetLocationWithCoordinates (latitude,longitude:%.4f,%.4f)", latitude,
+                       longitude);
+    common::BLLocation location{qz::nav::geo::GeoPos(longitude, latitude)};
+    m_logContext.debug("-> LI setLocation");
+    setLocation(location);
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::SetLocationWithExternalLocation(
+    Call<SetLocationWithExternalLocationRecord> call) {
+    const auto& external = call->m_Argument.externalLocation;
+    m_logContext.debug("<- MW SetLocationWithExternalLocation (locationDetailsValid : %d)",
+                       external.locationDetailsValid ? 1 : 0);
+    common::BLLocation location;
+    location.setPoiName(external.name);
+    location.setLatitude(external.coordinate.latitude);
+    location.setLongitude(external.coordinate.longitude);
+    if (external.locationDetailsValid) {
+        const auto& details = external.locationDetails;
+        location.setPoiAddress(details.address.empty() ? external.name : details.address);
+        if (!details.phoneNumber.empty()) location.setPoiPhoneNumber(details.phoneNumber);
+    } else {
+        location.setPoiAddress(external.name);
+    }
+    m_logContext.debug("-> LI setLocation");
+    setLocation(location);
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::SetLocationWithDestinationMemoryId(
+    Call<SetLocationWithDestinationMemoryIdRecord> call) {
+    const std::uint64_t id = call->m_Argument.destinationMemoryId;
+    m_logContext.debug("<- MW SetLocationWithDestinationMemoryId (destinationMemoryId:%llu)",
+                       static_cast<unsigned long long>(id));
+    m_logContext.debug("<-> BL getStoredDestination()");
+    common::BLLocation location;
+    if (m_destinationMemory == nullptr || !m_destinationMemory->getStoredDestination(id, location)) {
+        m_logContext.error(" could not get location from DM");
+        qz::comm::failCall(call);
+        return;
+    }
+    m_logContext.debug("-> LI setLocation");
+    setLocation(location);
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::SetLocationWithPickingResult(
+    Call<SetLocationWithPickingResultRecord> call) {
+    const auto& picking = call->m_Argument.pickingResult;
+    m_logContext.debug("<- MW SetLocationWithPickingResult (latitude,longitude:%.4f,%.4f)",
+                       picking.geoCoordinate.latitude, picking.geoCoordinate.longitude);
+    common::BLLocation location{common::BLLocation::pickedElementOf(picking)};
+    m_logContext.debug("-> LI setLocation");
+    setLocation(location);
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::SetLocationWithCurrentAddressInput(
+    Call<SetLocationWithCurrentAddressInputRecord> call) {
+    m_logContext.debug("<- MW SetLocationWithCurrentAddressInput");
+    m_logContext.debug(" latitude,longitude:%.4f,%.4f", m_currentAddress.getLatitude(),
+                       m_currentAddress.getLongitude());
+    const common::BLLocation location = m_currentAddress;
+    m_logContext.debug("-> LI setLocation");
+    setLocation(location);
+    qz::comm::succeedCallNoResult(call);
+}
+
+}  // namespace locationinput
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,535 @@
+// The location input controller against the stand-in engine, on the main manager's agent as
+// the main manager runs it: an address entered element by element with the speller's next
+// valid characters, element lists with their starting letters, undo, the hand-over of the
+// entered address as the current location, the speller's editing keys, calls without an
+// engine session, and the operations answered without being served.
+
+#include "locationinput/BLLocationInputController.h"
+
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
+#include "qztest/AttributeProbe.h"
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+namespace LocationInfos = navigation::LocationInfos;
+using bl::mgr::locationinput::BLLocationInputController;
+using bl::mgr::main::CInterfaceFactory;
+using LocationInput = navigation::LocationInput;
+using Category = LocationInfos::AddressCategory;
+
+const int RESULT = LocationInput::GetVersionRecord::STATUS_RESULT;
+const int ERROR = LocationInput::GetVersionRecord::STATUS_ERROR;
+
+template <class Record>
+using Probe = qztest::AttributeProbe<Record>;
+
+std::vector<int>& answers() {
+    static std::vector<int> list;
+    return list;
+}
+template <class Record>
+void recordAnswer(Record& record) {
+    answers().push_back(record.m_Status);
+}
+
+// A destination memory that knows one entry.
+class OneEntryMemory : public bl::mgr::dm::IBLDestinationMemory {
+public:
+    static constexpr std::uint64_t kKnownId = 0x0100000000000007ULL;
+    bool getStoredDestination(std::uint64_t id, bl::mgr::common::BLLocation& location) override {
+        if (id != kKnownId) return false;
+        location = bl::mgr::common::BLLocation("Home", 51.5238, -0.1585);
+        return true;
+    }
+    void storeLastDestination(const bl::mgr::common::BLLocation&) override {}
+    void storeHomeDestination(const bl::mgr::common::BLLocation&) override {}
+    void storeFavouriteDestination(const bl::mgr::common::BLLocation&) override {}
+    void storeLastRoute(const std::vector<bl::mgr::common::BLLocation>&) override {}
+    void storeLastRoute(const bl::mgr::common::BLRoute&) override {}
+    void setNumberOfWaypointsReached(std::uint32_t) override {}
+    bool getLastDepartureLocation(qz::nav::geo::GeoPos&) const override { return false; }
+    bool getAddressbookEntryByIndex(std::uint32_t, DestinationEntry&) override { return false; }
+};
+
+class LocationInputControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        m_client = qz_sdk_createPelliumClient();
+        control::setAvailability<pellium::addr::LocationInput>(control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+        onMain([this] {
+            m_controller.reset(new BLLocationInputController(
+                qz::core::ResourcesBinder(&m_model, m_main), &m_factory, nullptr, &m_memory,
+                nullptr));
+            m_controller->signInFormBasedAddressInputInfo(m_info.registration());
+            m_controller->signInAddressSpellerInfo(m_speller.registration());
+            m_controller->signInAddressElements(m_elements.registration());
+            m_controller->signInCurrentLocationString(m_current.registration());
+            m_controller->signInLocationDetails(m_details.registration());
+        });
+    }
+
+    void TearDown() override {
+        if (m_controller) onMain([this] { m_controller->stop(0); });
+        m_agents.stop();
+        m_controller.reset();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+    }
+
+    void startController(std::uint8_t session = 1) {
+        onMain([this, session] {
+            m_controller->onSessionHandleChanged(session);
+            m_controller->start();
+        });
+        ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 3; }));
+    }
+
+    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
+    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
+
+    template <class Record>
+    int call(void (LocationInput::*slot)(LocationInput::Call<Record>),
+             std::function<void(Record&)> fill = {}, Record* out = nullptr) {
+        int status = -1;
+        onMain([&] {
+            Record record;
+            record.m_Routine = &recordAnswer<Record>;
+            if (fill) fill(record);
+            answers().clear();
+            (static_cast<LocationInput&>(*m_controller).*slot)(LocationInput::Call<Record>(&record));
+            status = answers().empty() ? -1 : answers().back();
+            if (out != nullptr) *out = record;
+        });
+        return status;
+    }
+
+    int startInput() {
+        return call<LocationInput::StartFormBasedAddressInputRecord>(
+            &LocationInput::StartFormBasedAddressInput);
+    }
+    int category(Category value, std::uint32_t matches = 10) {
+        return call<LocationInput::SelectAddressCategoryForInputRecord>(
+            &LocationInput::SelectAddressCategoryForInput,
+            [=](LocationInput::SelectAddressCategoryForInputRecord& r) {
+                r.m_Argument.category = value;
+                r.m_Argument.numFirstMatches = matches;
+            });
+    }
+    int spell(const std::string& text, std::uint32_t matches = 10) {
+        return call<LocationInput::SetAddressSpellerStringRecord>(
+            &LocationInput::SetAddressSpellerString,
+            [=](LocationInput::SetAddressSpellerStringRecord& r) {
+                r.m_Argument.spellerString = text;
+                r.m_Argument.numFirstMatches = matches;
+            });
+    }
+    int requestElements(std::uint32_t start, std::uint32_t count) {
+        return call<LocationInput::RequestAddressElementsRecord>(
+            &LocationInput::RequestAddressElements,
+            [=](LocationInput::RequestAddressElementsRecord& r) {
+                r.m_Argument.startIndex = start;
+                r.m_Argument.numElements = count;
+            });
+    }
+    int select(const LocationInfos::LocationInfo& element) {
+        return call<LocationInput::SelectAddressElementRecord>(
+            &LocationInput::SelectAddressElement,
+            [&](LocationInput::SelectAddressElementRecord& r) { r.m_Argument.locationInfo = element; });
+    }
+    int undo() {
+        return call<LocationInput::UndoLastAddressInputStepRecord>(
+            &LocationInput::UndoLastAddressInputStep);
+    }
+
+    // The form info once the predicate holds on the latest value.
+    LocationInfos::AddressInputInfo waitForInfo(
+        std::function<bool(const LocationInfos::AddressInputInfo&)> holds) {
+        LocationInfos::AddressInputInfo info;
+        EXPECT_TRUE(waitOnMain([&] {
+            const auto values = m_info.values();
+            if (values.empty() || !holds(values.back().addressInputInfo)) return false;
+            info = values.back().addressInputInfo;
+            return true;
+        }));
+        return info;
+    }
+    // The first element list published after `after` values that holds the predicate.
+    LocationInfos::LocationInfos waitForList(std::size_t after,
+                                             std::function<bool(const LocationInfos::LocationInfos&)> holds) {
+        LocationInfos::LocationInfos list;
+        EXPECT_TRUE(waitOnMain([&] {
+            const auto values = m_elements.values();
+            for (std::size_t i = after; i < values.size(); ++i) {
+                if (holds(values[i].locationInfos)) {
+                    list = values[i].locationInfos;
+                    return true;
+                }
+            }
+            return false;
+        }));
+        return list;
+    }
+    std::size_t listCount() {
+        std::size_t count = 0;
+        onMain([&] { count = m_elements.values().size(); });
+        return count;
+    }
+    static LocationInfos::LocationInfo byName(const LocationInfos::LocationInfos& list,
+                                              const std::string& name) {
+        for (const auto& element : list.locationInfos) {
+            if (element.elementName == name) return element;
+        }
+        ADD_FAILURE() << "no element " << name;
+        return {};
+    }
+    // What the engine's Spell requests carried, as its journal shows them.
+    static std::vector<std::string> spellsSent() {
+        std::vector<std::string> sent;
+        for (const auto& c : control::calls("addr::LocationInput")) {
+            if (c.operation == "Spell") sent.push_back(c.arguments.at(2));
+        }
+        return sent;
+    }
+    static std::vector<std::string> namesOf(const LocationInfos::LocationInfos& list) {
+        std::vector<std::string> names;
+        for (const auto& element : list.locationInfos) names.push_back(element.elementName);
+        return names;
+    }
+    // Opens the input and waits for the engine context's first content update.
+    void openInput() {
+        m_info.clear();
+        ASSERT_EQ(startInput(), RESULT);
+        waitForInfo([](const LocationInfos::AddressInputInfo& i) { return i.isCountrySelectable; });
+    }
+    // Chooses the category and waits for the engine to confirm its criterion.
+    void chooseCategory(Category level) {
+        const std::size_t before = confirmations();
+        ASSERT_EQ(category(level), RESULT);
+        ASSERT_TRUE(waitOnMain([&] { return confirmations() > before; }));
+    }
+    std::size_t confirmations() const {
+        return m_capture.count(qz::base::log::LEVEL_DEBUG,
+                               " current SelCrit has been evaluated successfully in PL");
+    }
+    // Lists the level in full and selects the named element.
+    void choose(Category level, const std::string& name,
+                std::function<bool(const LocationInfos::AddressInputInfo&)> next) {
+        chooseCategory(level);
+        const std::size_t seen = listCount();
+        ASSERT_EQ(requestElements(0, 20), RESULT);
+        const auto list = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+            return l.startingLetterIndexMapValid && !l.locationInfos.empty();
+        });
+        ASSERT_EQ(select(byName(list, name)), RESULT);
+        waitForInfo(next);
+    }
+
+    qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    CInterfaceFactory m_factory;
+    OneEntryMemory m_memory;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    Probe<LocationInput::FormBasedAddressInputInfoRecord> m_info;
+    Probe<LocationInput::AddressSpellerInfoRecord> m_speller;
+    Probe<LocationInput::AddressElementsRecord> m_elements;
+    Probe<LocationInput::CurrentLocationStringRecord> m_current;
+    Probe<LocationInput::LocationDetailsRecord> m_details;
+    std::unique_ptr<BLLocationInputController> m_controller;
+};
+
+TEST_F(LocationInputControllerTest, AnAddressIsEnteredElementByElementAndBecomesTheCurrentLocation) {
+    startController();
+    openInput();
+
+    // The country list, sorted, with the index of its starting letters.
+    chooseCategory(Category::COUNTRY);
+    std::size_t seen = listCount();
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    const auto countries = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return l.startingLetterIndexMapValid && !l.locationInfos.empty();
+    });
+    EXPECT_EQ(countries.countOfAllLocations, 5U);
+    const std::vector<std::string> expected = {"Australia", "Germany", "United Kingdom",
+                                               "United States", "日本"};
+    EXPECT_EQ(namesOf(countries), expected);
+    std::vector<std::pair<std::string, std::uint32_t>> letters;
+    for (const auto& entry : countries.startingLetterIndexMap) {
+        letters.emplace_back(entry.startingLetter, entry.index);
+    }
+    const std::vector<std::pair<std::string, std::uint32_t>> expectedLetters = {
+        {"A", 0}, {"G", 1}, {"U", 2}};
+    EXPECT_EQ(letters, expectedLetters);
+
+    // The speller completes "U" as far as it is unambiguous and offers the next characters;
+    // two matches ask for ambiguity resolution.
+    m_speller.clear();
+    ASSERT_EQ(spell("U"), RESULT);
+    ASSERT_TRUE(waitOnMain([this] {
+        const auto values = m_speller.values();
+        return !values.empty() && values.back().elementSpellerInfo.numberOfMatchingElements == 2;
+    }));
+    onMain([this] {
+        const auto& speller = m_speller.values().back().elementSpellerInfo;
+        EXPECT_EQ(speller.currentSpellerMatch, "United ");
+        EXPECT_EQ(speller.nextSpellerCharacters, "KS");
+        // While the spell ran, an empty speller info was shown first.
+        EXPECT_EQ(m_speller.values().front().elementSpellerInfo.numberOfMatchingElements, 0U);
+    });
+    const auto ambiguous = waitForInfo(
+        [](const LocationInfos::AddressInputInfo& i) { return i.isAmbiguityResultionRequired; });
+    EXPECT_FALSE(ambiguous.isValidDestination);
+
+    // Selecting from the speller's list, then the lower levels.
+    seen = listCount();
+    ASSERT_EQ(spell("United S"), RESULT);
+    const auto states = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return l.locationInfos.size() == 1;
+    });
+    ASSERT_EQ(select(states.locationInfos[0]), RESULT);
+    waitForInfo([](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCountry == "United States" && i.isCitySelectable;
+    });
+    choose(Category::CITY, "Springfield", [](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCity == "Springfield" && i.isStreetSelectable;
+    });
+    choose(Category::STREET, "Main Street", [](const LocationInfos::AddressInputInfo& i) {
+        return i.currentStreet == "Main Street" && i.isHouseNumberSelectable;
+    });
+    choose(Category::HOUSE_NUMBER, "12", [](const LocationInfos::AddressInputInfo& i) {
+        return i.currentHouseNumber == "12";
+    });
+    const auto done = waitForInfo([](const LocationInfos::AddressInputInfo&) { return true; });
+    EXPECT_EQ(done.currentState, "Illinois");
+    EXPECT_TRUE(done.isValidDestination);
+    EXPECT_TRUE(done.currentCoordinateValid);
+    EXPECT_NEAR(done.currentCoordinate.latitude, 39.8017, 1e-6);
+    EXPECT_FALSE(done.isHouseNumberSelectable);
+
+    // The entered address becomes the current location, published and readable by the BL.
+    m_current.clear();
+    EXPECT_EQ(call<LocationInput::SetLocationWithCurrentAddressInputRecord>(
+                  &LocationInput::SetLocationWithCurrentAddressInput),
+              RESULT);
+    onMain([this] {
+        ASSERT_EQ(m_current.values().size(), 1U);
+        const std::string text = m_current.values().back().currentLocationString;
+        EXPECT_NE(text.find("Main Street"), std::string::npos) << text;
+        EXPECT_NE(text.find("Springfield"), std::string::npos) << text;
+        const auto location = m_controller->getLocation();
+        EXPECT_EQ(location.getHouseNumberString(), "12");
+        EXPECT_NEAR(location.getLongitude(), -89.6436, 1e-6);
+        EXPECT_TRUE(m_details.values().back().locationDetailInfos.coordinateValid);
+    });
+}
+
+TEST_F(LocationInputControllerTest, UndoGoesBackOneSelection) {
+    startController();
+    openInput();
+    choose(Category::COUNTRY, "Germany", [](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCountry == "Germany";
+    });
+    choose(Category::CITY, "München", [](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCity == "München";
+    });
+    ASSERT_EQ(undo(), RESULT);
+    const auto back = waitForInfo([](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCity.empty() && i.isCitySelectable;
+    });
+    EXPECT_EQ(back.currentCountry, "Germany");
+    onMain([this] { EXPECT_EQ(m_controller->currentSelectionCriterion(), 0); });
+    // The city list is that of the country again.
+    ASSERT_EQ(category(Category::CITY), RESULT);
+    const std::size_t seen = listCount();
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    const auto cities = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return l.startingLetterIndexMapValid && !l.locationInfos.empty();
+    });
+    EXPECT_EQ(namesOf(cities), (std::vector<std::string>{"Berlin", "München"}));
+}
+
+TEST_F(LocationInputControllerTest, TheSpellerSendsOnlyTheEditOfASpellRelatedList) {
+    startController();
+    openInput();
+    chooseCategory(Category::COUNTRY);
+    // Each step waits for its result list, which makes the next one spell-related.
+    struct Step {
+        const char* text;
+        const char* sent;
+    };
+    const Step steps[] = {{"M", "length 1"}, {"Mu", "length 1"}, {"Mun", "length 1"},
+                          {"Mun", "length 1"}, {"Mu", "backspace"}, {"", "clear"}};
+    for (const Step& step : steps) {
+        const std::size_t lists = listCount();
+        ASSERT_EQ(spell(step.text), RESULT);
+        ASSERT_TRUE(waitOnMain([&] { return m_elements.values().size() > lists; }));
+        EXPECT_EQ(spellsSent().back(), step.sent) << "typed '" << step.text << "'";
+    }
+    EXPECT_EQ(spellsSent().size(), 6U);
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN,
+                                   "speller string of same length has been set again"));
+
+    // A first text of several characters outside a spell-related list goes whole.
+    openInput();
+    chooseCategory(Category::COUNTRY);
+    ASSERT_EQ(spell("Main"), RESULT);
+    ASSERT_TRUE(control::waitForCall("addr::LocationInput", "Spell", 7, std::chrono::seconds(20)));
+    EXPECT_EQ(spellsSent().back(), "length 4");
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "unexpected length (4)"));
+    // The typed texts themselves stay out of the log at the default mask.
+    for (const auto& line : m_capture.lines()) {
+        EXPECT_EQ(line.m_Text.find("'Mun'"), std::string::npos) << line.m_Text;
+        EXPECT_EQ(line.m_Text.find("Main"), std::string::npos) << line.m_Text;
+    }
+}
+
+TEST_F(LocationInputControllerTest, CallsThatNeedTheEngineSessionFailWithoutIt) {
+    startController(0);
+    LocationInfos::LocationInfo element;
+    const std::vector<std::pair<const char*, std::function<int()>>> cases = {
+        {"StartFormBasedAddressInput", [this] { return startInput(); }},
+        {"SelectAddressCategoryForInput", [this] { return category(Category::CITY); }},
+        {"SetAddressSpellerString", [this] { return spell("B"); }},
+        {"RequestAddressElements", [this] { return requestElements(0, 5); }},
+        {"SelectAddressElement", [&] { return select(element); }},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.second(), ERROR) << c.first;
+    // Undo and the scope never fail.
+    EXPECT_EQ(undo(), RESULT);
+    EXPECT_EQ(call<LocationInput::SetFormBasedAddressInputScopeRecord>(
+                  &LocationInput::SetFormBasedAddressInputScope),
+              RESULT);
+    EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 0U);
+}
+
+TEST_F(LocationInputControllerTest, TheCurrentLocationComesFromCoordinatesOutsideSourcesAndStoredEntries) {
+    startController();
+    m_current.clear();
+    m_details.clear();
+    EXPECT_EQ(call<LocationInput::SetLocationWithCoordinatesRecord>(
+                  &LocationInput::SetLocationWithCoordinates,
+                  [](LocationInput::SetLocationWithCoordinatesRecord& r) {
+                      r.m_Argument.latitude = 48.137154;
+                      r.m_Argument.longitude = 11.576124;
+                  }),
+              RESULT);
+    onMain([this] {
+        EXPECT_NEAR(m_controller->getLocation().getLatitude(), 48.137154, 1e-6);
+        EXPECT_EQ(m_current.values().size(), 1U);
+        EXPECT_EQ(m_details.values().size(), 1U);
+    });
+
+    // An outside location without an address is named by its name; its phone number is kept.
+    EXPECT_EQ(call<LocationInput::SetLocationWithExternalLocationRecord>(
+                  &LocationInput::SetLocationWithExternalLocation,
+                  [](LocationInput::SetLocationWithExternalLocationRecord& r) {
+                      r.m_Argument.externalLocation.name = "Baker Street Museum";
+                      r.m_Argument.externalLocation.coordinate.latitude = 51.5237;
+                      r.m_Argument.externalLocation.coordinate.longitude = -0.1586;
+                      r.m_Argument.externalLocation.locationDetailsValid = true;
+                      r.m_Argument.externalLocation.locationDetails.phoneNumber = "+44 20 7224 3688";
+                  }),
+              RESULT);
+    onMain([this] {
+        const auto location = m_controller->getLocation();
+        EXPECT_EQ(location.getPoiAddressString(), "Baker Street Museum");
+        EXPECT_EQ(location.getPoiPhoneNumberString(), "+44 20 7224 3688");
+        EXPECT_NEAR(location.getLatitude(), 51.5237, 1e-9);
+    });
+
+    // A stored entry; an unknown id fails and leaves the location and the attributes alone.
+    EXPECT_EQ(call<LocationInput::SetLocationWithDestinationMemoryIdRecord>(
+                  &LocationInput::SetLocationWithDestinationMemoryId,
+                  [](LocationInput::SetLocationWithDestinationMemoryIdRecord& r) {
+                      r.m_Argument.destinationMemoryId = OneEntryMemory::kKnownId;
+                  }),
+              RESULT);
+    std::size_t published = 0;
+    onMain([&] {
+        EXPECT_NEAR(m_controller->getLocation().getLatitude(), 51.5238, 1e-9);
+        published = m_current.values().size();
+    });
+    EXPECT_EQ(call<LocationInput::SetLocationWithDestinationMemoryIdRecord>(
+                  &LocationInput::SetLocationWithDestinationMemoryId,
+                  [](LocationInput::SetLocationWithDestinationMemoryIdRecord& r) {
+                      r.m_Argument.destinationMemoryId = OneEntryMemory::kKnownId + 1;
+                  }),
+              ERROR);
+    onMain([&] {
+        EXPECT_NEAR(m_controller->getLocation().getLatitude(), 51.5238, 1e-9);
+        EXPECT_EQ(m_current.values().size(), published);
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "could not get location from DM"));
+
+    // The same location set twice is published twice.
+    onMain([&] {
+        const auto location = m_controller->getLocation();
+        m_controller->setLocation(location);
+        m_controller->setLocation(location);
+        EXPECT_EQ(m_current.values().size(), published + 2);
+    });
+}
+
+TEST_F(LocationInputControllerTest, UnservedOperationsCompleteWithResult) {
+    LocationInput::GetVersionRecord version;
+    EXPECT_EQ(call<LocationInput::GetVersionRecord>(&LocationInput::GetVersion, {}, &version), RESULT);
+    EXPECT_EQ(version.m_Result.apiVersion.MajorNum, 0);
+    EXPECT_EQ(version.m_Result.apiVersion.VersionString, "");
+    const std::vector<std::pair<const char*, std::function<int()>>> cases = {
+        {"SetLocationWithWaypointIndex",
+         [this] { return call<LocationInput::SetLocationWithWaypointIndexRecord>(&LocationInput::SetLocationWithWaypointIndex); }},
+        {"SetLocationWithPoiData",
+         [this] { return call<LocationInput::SetLocationWithPoiDataRecord>(&LocationInput::SetLocationWithPoiData); }},
+        {"RequestAddressesNearPosition",
+         [this] { return call<LocationInput::RequestAddressesNearPositionRecord>(&LocationInput::RequestAddressesNearPosition); }},
+        {"LeaveFormBasedAddressInput",
+         [this] { return call<LocationInput::LeaveFormBasedAddressInputRecord>(&LocationInput::LeaveFormBasedAddressInput); }},
+        {"ClearAddressCategory",
+         [this] { return call<LocationInput::ClearAddressCategoryRecord>(&LocationInput::ClearAddressCategory); }},
+    };
+    m_current.clear();
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.second(), RESULT) << c.first;
+        EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG,
+                                       std::string("<- MW ERROR: ") + c.first + " not implemented"))
+            << c.first;
+    }
+    onMain([this] { EXPECT_TRUE(m_current.values().empty()); });
+}
+
+TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
+    startController();
+    EXPECT_EQ(control::callCount("addr::LocationInput", "subscribeContentUpdated"), 1U);
+    onMain([this] { m_controller->stop(0); });
+    EXPECT_EQ(control::callCount("addr::LocationInput", "unsubscribeContentUpdated"), 1U);
+    onMain([this] { EXPECT_EQ(m_controller->getOperationState(), 7); });
+}
+
+}  // namespace
