@@ -211,11 +211,12 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
-    operations.resize(std::min<std::size_t>(operations.size(), 7));
+    operations.resize(std::min<std::size_t>(operations.size(), 8));
+    // The third listener is the road book's maneuver requester.
     EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
                                                     "SubscribeGuidanceStatusChanged",
                                                     "SubscribeGuidanceManeuverInfo",
-                                                    "SubscribeWaypointReached",
+                                                    "SubscribeWaypointReached", "addListener",
                                                     "SetRouteCalculationMode", "StartGuidance"}));
     ASSERT_TRUE(waitOnMain([this] {
         auto finals = m_final.values();
