@@ -131,9 +131,11 @@ void BLGuidanceController::stopRoadBookHandlers() {
 
 bool BLGuidanceController::waypointLocation(std::uint64_t number, std::string& name,
                                             double& latitude, double& longitude) const {
+    // The calculated route's list starts with the first place after the vehicle's position,
+    // which the engine counts as location 0.
     const auto& waypoints = m_locationList.getWaypoints();
-    if (waypoints.size() < 2 || number >= waypoints.size()) return false;
-    const common::BLLocation& location = waypoints[static_cast<std::size_t>(number)].location;
+    if (number == 0 || number > waypoints.size()) return false;
+    const common::BLLocation& location = waypoints[static_cast<std::size_t>(number - 1)].location;
     name = location.getDescription();
     latitude = location.getLatitude();
     longitude = location.getLongitude();

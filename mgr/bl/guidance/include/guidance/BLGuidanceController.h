@@ -213,7 +213,7 @@ private:
     void startRoadBookHandlers();
     void stopRoadBookHandlers();
     void subscribeGuidedRoadBook();
-    // The name and position of the guided route's location `number` (0 the start).
+    // The name and position of the guided route's location `number` (0 the vehicle's start).
     bool waypointLocation(std::uint64_t number, std::string& name, double& latitude,
                           double& longitude) const;
 

@@ -200,6 +200,7 @@ protected:
     Probe<Guidance::GuidanceSettingsChangedRecord> m_settings;
     Probe<Guidance::GuidanceRouteRecorveryRecord> m_recovery;
     Probe<Routing::RouteCalculationStatusRecord> m_routeStatus;
+    Probe<Guidance::GuidanceManeuverListRecord> m_lists;
     Client m_observer;
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -294,8 +295,10 @@ TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuve
     }
     ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", 2,
                                      std::chrono::milliseconds(20000)));
-    EXPECT_EQ(control::calls("guidance::Guidance").back().arguments,
-              (std::vector<std::string>{"0", "1", "36865", "null"}));
+    std::vector<std::string> restart;
+    for (const auto& c : control::calls("guidance::Guidance"))
+        if (c.operation == "StartGuidance") restart = c.arguments;
+    EXPECT_EQ(restart, (std::vector<std::string>{"0", "1", "36865", "null"}));
     // Guidance was running when the settings were last stored.
     const int recovery = call<Guidance, Guidance::RequestGuidanceRouteRecorveryStatusRecord>(
         *m_guidance, &Guidance::RequestGuidanceRouteRecorveryStatus);
@@ -319,6 +322,72 @@ TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuve
         if (c.operation == "StopGuidance") stopArguments = c.arguments;
     ASSERT_GE(stopArguments.size(), 2u);
     EXPECT_EQ(stopArguments[1], "0");
+}
+
+TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicle) {
+    Probe<Guidance::GuidanceManeuverListRecord>& lists = m_lists;
+    onMain([&] { m_guidance->signInGuidanceManeuverList(lists.registration()); });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    // The subscription asks for the guidance road book's element types of the guided route.
+    ASSERT_TRUE(control::waitForCall("roadbook::Roadbook", "Subscribe", 1, std::chrono::milliseconds(20000)));
+    std::vector<std::string> subscribe;
+    for (const auto& c : control::calls("roadbook::Roadbook"))
+        if (c.operation == "Subscribe") subscribe = c.arguments;
+    subscribe.pop_back();  // the ticket
+    EXPECT_EQ(subscribe, (std::vector<std::string>{"1", "1", "1", "2", "1000", "1001", "1003", "1004",
+                                                   "1100", "2000", "1006", "-1", "-1"}));
+    const int asked = call<Guidance, Guidance::RequestGuidanceManeuverListRecord>(
+        *m_guidance, &Guidance::RequestGuidanceManeuverList,
+        [](Guidance::RequestGuidanceManeuverListRecord& r) {
+            r.m_Argument.distance = 0;
+            r.m_Argument.count = 10;
+        });
+    EXPECT_EQ(RESULT, asked);
+    using Ope = GuidanceInfos::ManeuverOpeType;
+    auto entries = [&](Ope ope) {
+        std::vector<GuidanceInfos::ManeuverInfo> out;
+        for (const auto& v : lists.values())
+            for (const auto& info : v.maneuverInfoList)
+                if (info.ManeuverOpeType == ope) out.push_back(info);
+        return out;
+    };
+    ASSERT_TRUE(waitOnMain([&] { return !entries(Ope::MANEUVEROPE_DELETE).empty(); }));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        // Every element ahead once: the maneuvers with their symbols and roads, the waypoint
+        // and the destination, nearest to the end first; each with its time from the vehicle.
+        const auto added = entries(Ope::MANEUVEROPE_ADD);
+        ASSERT_FALSE(added.empty());
+        const auto firstList = lists.values()[1];
+        EXPECT_EQ(firstList.maxCount, 6u);
+        std::vector<std::string> names;
+        std::vector<GuidanceInfos::ManeuverElementType> types;
+        for (const auto& info : firstList.maneuverInfoList) {
+            names.push_back(info.Name);
+            types.push_back(info.ElementType);
+            EXPECT_GT(info.ManeuverTraveTime.DistanceToEndTime, 0u) << info.Name;
+            EXPECT_EQ(info.ManeuverTraveTime.ETATime, kNow + info.ManeuverTraveTime.DistanceToEndTime);
+            // Measured from one vehicle position.
+            EXPECT_EQ(info.ManeuverTraveTime.Distance + info.ManeuverTraveTime.DistanceToEnd,
+                      firstList.maneuverInfoList[0].ManeuverTraveTime.Distance +
+                          firstList.maneuverInfoList[0].ManeuverTraveTime.DistanceToEnd);
+        }
+        using T = GuidanceInfos::ManeuverElementType;
+        EXPECT_EQ(names, (std::vector<std::string>{"stop", "Ring Road", "Street 4", "stop", "Ring Road",
+                                                   "Street 1"}));
+        EXPECT_EQ(types, (std::vector<T>{T::WAYPOINT, T::MANEUVER, T::MANEUVER, T::WAYPOINT,
+                                         T::MANEUVER, T::MANEUVER}));
+        const auto& turn = std::get<GuidanceInfos::GuidanceManeuver>(firstList.maneuverInfoList.back().ManeuverData);
+        EXPECT_EQ(turn.ManeuverSymbol, GuidanceInfos::ManeuverSymbol::TURN_RIGHT);
+        EXPECT_EQ(turn.LaneInfos.LaneInfos.size(), 3u);
+        // Passed elements go in driving order, the first maneuver first.
+        const auto deleted = entries(Ope::MANEUVEROPE_DELETE);
+        EXPECT_EQ(deleted.front().Name, "Street 1");
+        // Guidance over: the list is empty.
+        EXPECT_TRUE(lists.values().back().maneuverInfoList.empty());
+    });
 }
 
 TEST_F(GuidanceControllerTest, TheLostEngineEndsGuidanceAndTheControllerAtOnce) {
