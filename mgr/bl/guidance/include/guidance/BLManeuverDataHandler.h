@@ -201,6 +201,8 @@ public:
     void onProgressNotificationError() override;
 
     std::uint32_t subscriptionHandle() const { return m_subscriptionHandle; }
+    // The requester, which receives the guidance service's answers.
+    BLManeuverData& maneuverData() { return m_maneuverData; }
     const std::vector<std::int32_t>& elementTypes() const { return m_elementTypes; }
     // Subscription kinds: the route path role and the element types asked for.
     static std::pair<std::int32_t, std::vector<std::int32_t>> subscriptionOf(int kind);
