@@ -652,6 +652,86 @@ async def guide(client, via, destination, stop):
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
+def maneuver_entry_text(info):
+    """One maneuver-list entry: what it is, and how far and long from the vehicle."""
+    data = info.get("ManeuverData", {})
+    symbol = data.get("GuidanceManeuver", {}).get("ManeuverSymbol") if isinstance(data, dict) else None
+    time = info.get("ManeuverTraveTime", {})
+    return "%s %s%s in %d m (%d s)" % (
+        info.get("ElementType"), info.get("Name") or "-", " " + symbol if symbol else "",
+        time.get("DistanceToEnd", 0) // 100, time.get("DistanceToEndTime", 0))
+
+
+async def drive(client, via, destination, page_size):
+    """Guidance with the maneuver list: the whole list ahead, its pages, and the entries going
+    as the car passes them."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    for signal in ("GuidanceActive", "GuidanceManeuverList"):
+        await client.register(COMPONENT, GUIDANCE + "." + signal, False)
+    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
+    stops.append(tour_stop("destination", destination[0], destination[1]))
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    if calculation_status(final) != "COMPLETED":
+        raise Failure("the route was not calculated: %s" % calculation_status(final))
+    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+    print("guidance active: true", flush=True)
+
+    def added(message):
+        entries = message.get("args", {}).get("maneuverInfoList", [])
+        return entries and all(e.get("ManeuverOpeType") == "MANEUVEROPE_ADD" for e in entries)
+
+    async def window(start, count):
+        await client.request(COMPONENT, GUIDANCE + ".RequestGuidanceManeuverList",
+                             {"distance": start, "count": count})
+        return (await client.signal(GUIDANCE + ".GuidanceManeuverList", added))["args"]
+
+    # The whole list ahead, nearest to the destination first, then page by page from an
+    # entry's own road-book distance.
+    whole = await window(0, 100)
+    entries = whole["maneuverInfoList"]
+    print("maneuver list: %d of %d" % (len(entries), whole["maxCount"]), flush=True)
+    for info in entries:
+        print("  " + maneuver_entry_text(info), flush=True)
+    for first in range(0, len(entries), page_size):
+        start = entries[first]["ManeuverTraveTime"]["Distance"]
+        page = await window(start, page_size)
+        print("page from %d: %s" % (first, ", ".join(
+            e.get("Name") or "-" for e in page["maneuverInfoList"])), flush=True)
+
+    # Watch the list as the car drives: every passed entry is deleted from it.
+    shown = {}
+    for info in (await window(0, 100))["maneuverInfoList"]:
+        shown[(info["Distance"], info.get("Name"))] = info
+    last = None
+    while True:
+        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in (
+            GUIDANCE + ".GuidanceManeuverList", GUIDANCE + ".GuidanceActive"))
+        args = message.get("args", {})
+        if message["signal"].endswith("GuidanceActive"):
+            if args.get("isGuidanceActive") is False:
+                print("guidance active: false", flush=True)
+                break
+            continue
+        last = args
+        for info in args.get("maneuverInfoList", []):
+            key = (info["Distance"], info.get("Name"))
+            if info.get("ManeuverOpeType") == "MANEUVEROPE_DELETE" and key in shown:
+                del shown[key]
+                print("passed: %s (%d left)" % (info.get("Name") or info.get("ElementType"),
+                                                len(shown)), flush=True)
+            elif info.get("ManeuverOpeType") == "MANEUVEROPE_ADD":
+                shown[key] = info
+    if last is None or last.get("maneuverInfoList"):
+        last = (await client.signal(GUIDANCE + ".GuidanceManeuverList",
+                                    lambda m: not m.get("args", {}).get("maneuverInfoList")))["args"]
+    print("maneuver list: empty", flush=True)
+
+
 async def guidance_settings(client, eta):
     await client.register(COMPONENT, GUIDANCE + ".GuidanceSettingsChanged", True)
     current = await client.signal(GUIDANCE + ".GuidanceSettingsChanged")
@@ -955,6 +1035,8 @@ async def run(options):
             await map_view(client, options.show)
         elif options.command == "guide":
             await guide(client, options.via, options.to, options.stop)
+        elif options.command == "drive":
+            await drive(client, options.via, options.to, options.page_size)
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta)
         elif options.command == "search":
@@ -1013,6 +1095,12 @@ def main():
     guiding.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))
     guiding.add_argument("--stop", action="store_true")
+    driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
+    driving.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
+                         metavar=("LATITUDE", "LONGITUDE"))
+    driving.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
+                         metavar=("LATITUDE", "LONGITUDE"))
+    driving.add_argument("--page-size", type=int, default=2)
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
     finder = sub.add_parser("search")

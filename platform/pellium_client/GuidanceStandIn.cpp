@@ -317,6 +317,113 @@ RoadbookStandIn::RequestId RoadbookStandIn::getRemainingTravelTime(
         [](Listener& l, Ticket t) { l.onGetRemainingTravelTimeNotProcessed(t); });
 }
 
+std::vector<RoadbookStandIn::ProgressInformation> RoadbookStandIn::roadBookOf(
+    const RoutePlan& plan, const std::vector<int32_t>& elementTypes) {
+    std::vector<ProgressInformation> progress;
+    for (int32_t type : elementTypes) {
+        ProgressInformation entry;
+        entry.m_ElementType = type;
+        entry.m_CalculationRange = 0;
+        uint32_t start = plan.lengthCm();
+        uint64_t leg = 0;
+        if (type == roadbook::ELEMENT_START_OF_ROUTE) {
+            roadbook::UpdateInformation item;
+            item.detail = uint64_t{0};
+            item.StartOfEvent = item.EndOfEvent = start;
+            entry.m_UpdateInformation.push_back(item);
+        }
+        for (std::size_t i = 0; i < plan.segments.size(); ++i) {
+            const RoutePlan::Segment& segment = plan.segments[i];
+            const uint32_t end = start - std::min(start, segment.lengthCm);
+            roadbook::UpdateInformation item;
+            item.elementId = static_cast<uint32_t>(i + 1);
+            if (type == roadbook::ELEMENT_ROAD_NAME) {
+                const std::string name = "Street " + std::to_string(i + 1);
+                item.locationId.assign(name.begin(), name.end());
+                item.detail = uint64_t{0};
+                item.StartOfEvent = start;
+                item.EndOfEvent = end;
+                entry.m_UpdateInformation.push_back(item);
+            } else if (type == roadbook::ELEMENT_MANEUVER) {
+                item.detail = uint64_t{i};
+                item.StartOfEvent = item.EndOfEvent = end;
+                entry.m_UpdateInformation.push_back(item);
+            } else if (type == roadbook::ELEMENT_WAYPOINT && segment.endsLeg) {
+                item.detail = uint64_t{++leg};
+                item.StartOfEvent = item.EndOfEvent = end;
+                entry.m_UpdateInformation.push_back(item);
+            }
+            start = end;
+        }
+        progress.push_back(entry);
+    }
+    return progress;
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::subscribe(RouteHandle route, int32_t routePathRole,
+                                                      const std::vector<int32_t>& elementTypes,
+                                                      const std::pair<int32_t, int32_t>& range,
+                                                      Ticket ticket) {
+    std::vector<std::string> arguments{std::to_string(route), std::to_string(routePathRole)};
+    for (int32_t type : elementTypes) arguments.push_back(std::to_string(type));
+    arguments.push_back(std::to_string(range.first));
+    arguments.push_back(std::to_string(range.second));
+    return request(
+        "Subscribe", std::move(arguments), ticket,
+        [this, route, routePathRole, elementTypes] {
+            const auto plan = core().routePlans().find(route);
+            if (plan == core().routePlans().end()) {
+                return Reply([](Listener& l, Ticket t) { l.onSubscribeError(t); });
+            }
+            const uint32_t handle = ++m_lastSubscription;
+            m_subscriptions[handle] = route;
+            RouteUid uid;
+            uid.m_Uid = plan->second.uid;
+            const std::vector<ProgressInformation> progress = roadBookOf(plan->second, elementTypes);
+            return Reply([handle, route, uid, routePathRole, progress](Listener& l, Ticket t) {
+                l.onSubscribe(t, handle, route, uid, routePathRole, progress);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onSubscribeNotProcessed(t); });
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::unsubscribe(uint32_t subscriptionHandle, Ticket ticket) {
+    return request(
+        "Unsubscribe", {std::to_string(subscriptionHandle)}, ticket,
+        [this, subscriptionHandle] {
+            if (m_subscriptions.erase(subscriptionHandle) == 0) {
+                return Reply([](Listener& l, Ticket t) { l.onUnsubscribeError(t); });
+            }
+            return Reply([subscriptionHandle](Listener& l, Ticket t) {
+                l.onUnsubscribe(t, subscriptionHandle);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onUnsubscribeNotProcessed(t); });
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::flag(const char* operation, bool& which, bool on) {
+    return request(
+        operation, {}, nullptr,
+        [&which, on] {
+            which = on;
+            return Reply();
+        },
+        Reply());
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::registerProgress() {
+    return flag("RegisterProgress", m_progressRegistered, true);
+}
+RoadbookStandIn::RequestId RoadbookStandIn::unregisterProgress() {
+    return flag("UnregisterProgress", m_progressRegistered, false);
+}
+RoadbookStandIn::RequestId RoadbookStandIn::registerSubscriptionUpdate() {
+    return flag("RegisterSubscriptionUpdate", m_updateRegistered, true);
+}
+RoadbookStandIn::RequestId RoadbookStandIn::unregisterSubscriptionUpdate() {
+    return flag("UnregisterSubscriptionUpdate", m_updateRegistered, false);
+}
+
 RoadbookStandIn::RequestId RoadbookStandIn::subscribeVehiclePositionInformation() {
     return request(
         "SubscribeVehiclePositionInformation", {}, nullptr,

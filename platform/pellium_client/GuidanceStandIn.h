@@ -94,10 +94,34 @@ public:
                                      Ticket ticket) override;
     RequestId subscribeVehiclePositionInformation() override;
     RequestId unsubscribeVehiclePositionInformation() override;
+    // The whole road book of the route comes with the confirmation (range 0 for every type
+    // asked for); the route's road book does not change afterwards.
+    RequestId subscribe(RouteHandle route, int32_t routePathRole,
+                        const std::vector<int32_t>& elementTypes,
+                        const std::pair<int32_t, int32_t>& range, Ticket ticket) override;
+    RequestId unsubscribe(uint32_t subscriptionHandle, Ticket ticket) override;
+    RequestId registerProgress() override;
+    RequestId unregisterProgress() override;
+    RequestId registerSubscriptionUpdate() override;
+    RequestId unregisterSubscriptionUpdate() override;
+
+    using ProgressInformation = sdk::com::quellor::pellium::roadbook::ProgressInformation;
+    // The road book of a route for the given element types, in the order asked: the start of
+    // the route, a road name per segment, a maneuver at every segment end (numbered as
+    // GetManeuversList numbers them) and a waypoint at every leg end (numbered from the start
+    // location, 0).
+    static std::vector<ProgressInformation> roadBookOf(const RoutePlan& plan,
+                                                      const std::vector<int32_t>& elementTypes);
 
 private:
+    RequestId flag(const char* operation, bool& which, bool on);
+
     // Engine thread only.
     bool m_positionSubscribed = false;
+    bool m_progressRegistered = false;
+    bool m_updateRegistered = false;
+    uint32_t m_lastSubscription = 0;
+    std::map<uint32_t, RouteHandle> m_subscriptions;
 };
 
 }  // namespace qz::platform

@@ -50,7 +50,14 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       m_routeController(routeController),
       m_logContext(typeid(BLGuidanceController)),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
-      m_connector(this, binder.getAgent()) {
+      m_connector(this, binder.getAgent()),
+      m_maneuverDataHandler(binder, interfaceFactory,
+                            [this](std::uint64_t number, std::string& name, double& latitude,
+                                   double& longitude) {
+                                return waypointLocation(number, name, latitude, longitude);
+                            }),
+      m_maneuverTraveTime(binder, interfaceFactory),
+      m_maneuverListHandler(m_maneuverTraveTime) {
     m_settings = &m_guidanceSettings;
     setOperationState(lcm::OPERATION_STATE_INITIAL);
 }
@@ -85,6 +92,7 @@ void BLGuidanceController::onConnectionChanged(bool allConnected) {
     if (allConnected) {
         if (m_guidanceControl == nullptr || m_roadBook == nullptr) return;
         subscribeEngine();
+        startRoadBookHandlers();
         publishSettings();
         if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
         setOperationState(lcm::OPERATION_STATE_UP);
@@ -99,6 +107,51 @@ void BLGuidanceController::onConnectionChanged(bool allConnected) {
     // A lost engine sends no status any more: the stop cannot wait for one.
     m_engineLost = true;
     onStop(1);
+}
+
+void BLGuidanceController::startRoadBookHandlers() {
+    if (m_roadBookHandlersStarted) return;
+    m_roadBookHandlersStarted = true;
+    m_maneuverDataHandler.start(m_roadBook, m_guidanceControl);
+    m_maneuverTraveTime.start(m_roadBook);
+    m_maneuverDataHandler.registerObserver(&m_maneuverListHandler);
+    m_maneuverTraveTime.registerObserver(&m_maneuverListHandler);
+    m_maneuverListHandler.registerObserver(this);
+}
+
+void BLGuidanceController::stopRoadBookHandlers() {
+    if (!m_roadBookHandlersStarted) return;
+    m_roadBookHandlersStarted = false;
+    m_maneuverDataHandler.stop();
+    m_maneuverTraveTime.stop();
+    m_maneuverDataHandler.deregisterObserver(&m_maneuverListHandler);
+    m_maneuverTraveTime.deregisterObserver(&m_maneuverListHandler);
+    m_maneuverListHandler.deregisterObserver(this);
+}
+
+bool BLGuidanceController::waypointLocation(std::uint64_t number, std::string& name,
+                                            double& latitude, double& longitude) const {
+    // The calculated route's list starts with the first place after the vehicle's position,
+    // which the engine counts as location 0.
+    const auto& waypoints = m_locationList.getWaypoints();
+    if (number == 0 || number > waypoints.size()) return false;
+    const common::BLLocation& location = waypoints[static_cast<std::size_t>(number - 1)].location;
+    name = location.getDescription();
+    latitude = location.getLatitude();
+    longitude = location.getLongitude();
+    return true;
+}
+
+void BLGuidanceController::subscribeGuidedRoadBook() {
+    if (!m_guidedRoute || m_guidedRoute->getRouteHandle() == 0) return;
+    m_maneuverDataHandler.unSubscribeRoadBook();
+    m_maneuverDataHandler.subscribeRoadBook(m_guidedRoute->getRouteHandle(), 0);
+    m_roadBookSubscribed = true;
+    // Until the first position the whole route lies ahead.
+    const std::uint32_t length = m_guidedRoute->distanceCm > 0
+                                     ? static_cast<std::uint32_t>(m_guidedRoute->distanceCm) + 1
+                                     : UINT32_MAX;
+    m_maneuverListHandler.setVehiclePosition(m_guidedRoute->getRouteHandle(), length);
 }
 
 void BLGuidanceController::onStop(int emergency) {
@@ -120,6 +173,7 @@ void BLGuidanceController::finishStop() {
     setOperationState(lcm::OPERATION_STATE_STOPPING);
     if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
     if (!m_engineLost) unsubscribeEngine();
+    stopRoadBookHandlers();
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
@@ -131,6 +185,7 @@ void BLGuidanceController::finishStop() {
     setAttributeLaneInfos({LaneInfos()});
     setAttributeArrivalInfos({ArrivalInfos()});
     setAttributeArrivalInfosGuidedRoute({ArrivalInfos()});
+    setAttributeGuidanceManeuverList({0, {}});
     setOperationState(lcm::OPERATION_STATE_DOWN);
 }
 
@@ -300,6 +355,11 @@ void BLGuidanceController::cleanUpGuidance() {
     m_currentCarPosition = 0;
     m_routeIdentification = {};
     resetArrivalState();
+    if (m_roadBookSubscribed) {
+        m_roadBookSubscribed = false;
+        m_maneuverDataHandler.unSubscribeRoadBook();
+        setAttributeGuidanceManeuverList({0, {}});
+    }
     notifyGuidanceStateChanged(false);
 }
 
@@ -332,6 +392,7 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
     m_logContext.debug("onGuidanceStatusChanged: %d", status);
     if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
         if (m_guidedRoute && !m_settingsReset) persistGuidanceActive(true);
+        if (m_guidedRoute && !m_engineLost) subscribeGuidedRoadBook();
     } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
         persistGuidanceActive(false);
         // Guidance is over on the engine, whatever ended it: the panels go blank.
@@ -397,9 +458,10 @@ void BLGuidanceController::onGuidanceManeuverInfo(bool valid, std::uint8_t route
                     ? static_cast<std::uint16_t>(calculatedNumber - maneuverHandle)
                     : MANEUVER_BATCH;
             m_maneuverRequested = true;
+            m_maneuverTicket = maneuverTicket(maneuverHandle);
             m_guidanceControl->getManeuversList(std::min(left, MANEUVER_BATCH),
                                                 static_cast<std::uint16_t>(maneuverHandle),
-                                                maneuverTicket(maneuverHandle));
+                                                m_maneuverTicket);
         }
         return;
     }
@@ -410,7 +472,8 @@ void BLGuidanceController::onGetManeuversList(Ticket ticket, std::uint16_t numbe
                                               const std::vector<Maneuver>& maneuvers) {
     m_logContext.debug("onGetManeuversList, NumberOfManeuvers=%u", numberOfManeuvers);
     const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(ticket);
-    if (value == 0 || !m_maneuverRequested) return;
+    // The road-book handlers ask too and get their own answers: only this ticket is ours.
+    if (value == 0 || !m_maneuverRequested || ticket != m_maneuverTicket) return;
     m_maneuverRequested = false;
     const std::int16_t first = static_cast<std::int16_t>(value - 1);
     for (std::size_t i = 0; i < maneuvers.size(); ++i) {
@@ -421,7 +484,9 @@ void BLGuidanceController::onGetManeuversList(Ticket ticket, std::uint16_t numbe
 
 void BLGuidanceController::onGetManeuversListError(Ticket ticket) {
     m_logContext.warn("onGetManeuversListError");
-    if (reinterpret_cast<std::uintptr_t>(ticket) != 0) m_maneuverRequested = false;
+    if (reinterpret_cast<std::uintptr_t>(ticket) != 0 && ticket == m_maneuverTicket) {
+        m_maneuverRequested = false;
+    }
 }
 
 void BLGuidanceController::publishNextManeuver() {
@@ -454,6 +519,9 @@ void BLGuidanceController::onVehiclePositionInformation(
         m_hasCarPosition = true;
         m_currentCarPosition = position.carPositionCm;
         m_routeIdentification = position.uid;
+        if (m_roadBookSubscribed) {
+            m_maneuverListHandler.setVehiclePosition(position.m_RouteHandle, position.carPositionCm);
+        }
         // One request at a time; the next position asks again.
         if (m_travelTimeRequested || m_roadBook == nullptr) continue;
         m_travelTimeRequested = true;
@@ -464,8 +532,10 @@ void BLGuidanceController::onVehiclePositionInformation(
 }
 
 void BLGuidanceController::onGetRemainingTravelTime(
-    Ticket, std::uint8_t route, pellium::roadbook::RouteUid,
+    Ticket ticket, std::uint8_t route, pellium::roadbook::RouteUid,
     const std::vector<pellium::roadbook::TravelTime>& times) {
+    // The list handlers' travel times come with their tickets; the controller asks without.
+    if (ticket != nullptr) return;
     m_travelTimeRequested = false;
     if (times.empty() || !m_guidedRoute || route != m_guidedRoute->getRouteHandle()) {
         m_logContext.warn("onGetRemainingTravelTime! no TravelTimeList or route handle mismatch!");
@@ -482,7 +552,8 @@ void BLGuidanceController::onGetRemainingTravelTime(
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->remainingTravelTime();
 }
 
-void BLGuidanceController::onGetRemainingTravelTimeError(Ticket) {
+void BLGuidanceController::onGetRemainingTravelTimeError(Ticket ticket) {
+    if (ticket != nullptr) return;
     m_logContext.warn("onGetRemainingTravelTimeError");
     m_travelTimeRequested = false;
 }

@@ -289,6 +289,41 @@ void BLGuidanceController::GetEtaToDestination(Call<GetEtaToDestinationRecord> c
     answer(call);
 }
 
+// -- Maneuver lists -------------------------------------------------------------------------
+
+void BLGuidanceController::RequestGuidanceManeuverList(Call<RequestGuidanceManeuverListRecord> call) {
+    m_logContext.debug(" RequestGuidanceManeuverList not implemented");
+    m_maneuverListHandler.setListRange(call->m_Argument.distance, call->m_Argument.count);
+    answer(call);
+}
+
+void BLGuidanceController::RequestGuidanceManeuverNoRouteList(
+    Call<RequestGuidanceManeuverNoRouteListRecord> call) {
+    m_logContext.debug(" RequestGuidanceManeuverNoRouteList not implemented");
+    m_maneuverListHandler.setListRange(call->m_Argument.distance, call->m_Argument.count);
+    answer(call);
+}
+
+void BLGuidanceController::onManeuverList(std::int32_t kind, std::uint32_t count,
+                                          const std::vector<ManeuverInfo>& list) {
+    std::vector<ManeuverInfo> published = list;
+    const std::int64_t now = m_clock();
+    for (ManeuverInfo& info : published) {
+        info.Distance = static_cast<std::uint32_t>(
+            common::BLUnitFormatter::roundDistance(static_cast<std::int32_t>(info.Distance)));
+        info.ManeuverTraveTime.isETA = m_guidanceSettings.guidanceSettings.isETA;
+        info.ManeuverTraveTime.ETATime =
+            static_cast<std::uint32_t>(now + info.ManeuverTraveTime.DistanceToEndTime);
+    }
+    if (kind == 0) {
+        setAttributeGuidanceManeuverList({count, published});
+    } else if (kind == 2) {
+        setAttributeHighwayNoRouteList({published});
+    }
+}
+
+void BLGuidanceController::onClearTurnList() { setAttributeClearTurnList({}); }
+
 // -- Settings -------------------------------------------------------------------------------
 
 void BLGuidanceController::UpdateGuidanceSettings(Call<UpdateGuidanceSettingsRecord> call) {

@@ -8,6 +8,8 @@
 #include "pellium/Types.h"
 
 #include <cstdint>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace qz::sdk::com::quellor::pellium::roadbook {
@@ -34,6 +36,49 @@ struct TravelTime {
     uint32_t travelTimeS = 0;
 };
 
+// Element types of a road book.
+enum ElementType : int32_t {
+    ELEMENT_WAYPOINT = 1,
+    ELEMENT_MANEUVER = 2,
+    ELEMENT_DECISION_POINT = 3,
+    ELEMENT_START_OF_ROUTE = 10,
+    ELEMENT_SERVICE_AREA = 1000,
+    ELEMENT_PARKING_AREA = 1001,
+    ELEMENT_MOTORWAY_ENTRY = 1003,
+    ELEMENT_MOTORWAY_EXIT = 1004,
+    ELEMENT_MOTORWAY_JUNCTION = 1005,
+    ELEMENT_MOTORWAY_SECTION = 1006,
+    ELEMENT_TOLL_BOOTH = 1100,
+    ELEMENT_ROAD_NAME = 1510,
+    ELEMENT_ROAD_NUMBER = 1511,
+    ELEMENT_FERRY = 2000,
+};
+
+// Where a facility lies: kind 1 on the route.
+struct PositionInfo {
+    int32_t m_IsOnRoute = 0;
+};
+
+// One item of the road book, from StartOfEvent down to EndOfEvent (distances to the end).
+// The detail is a number for waypoints (the waypoint number), maneuvers (the maneuver index)
+// and sections, a position for facilities.
+struct UpdateInformation {
+    uint32_t kind = 0;
+    uint32_t elementId = 0;
+    std::vector<uint8_t> locationId;
+    std::variant<uint64_t, PositionInfo> detail;
+    uint32_t StartOfEvent = 0;
+    uint32_t EndOfEvent = 0;
+};
+
+// What the road book knows of one element type: the items so far, and up to where (distance
+// to the end) it has looked; 0 means the whole route is done for the type.
+struct ProgressInformation {
+    int32_t m_ElementType = 0;
+    uint32_t m_CalculationRange = 0;
+    std::vector<UpdateInformation> m_UpdateInformation;
+};
+
 // Time modes of GetRemainingTravelTime: distances from the vehicle, or to the end of the route.
 enum TimeMode : int32_t {
     TIME_MODE_FROM_VEHICLE = 1,
@@ -53,6 +98,24 @@ public:
         // Notification after its subscription.
         virtual void onVehiclePositionInformation(const std::vector<VehiclePosition>& positions) {}
 
+        // The road book of a route, with what is known of it already.
+        virtual void onSubscribe(Ticket ticket, uint32_t subscriptionHandle, RouteHandle route,
+                                 RouteUid uid, int32_t routePathRole,
+                                 const std::vector<ProgressInformation>& progress) {}
+        virtual void onSubscribeError(Ticket ticket) {}
+        virtual void onSubscribeNotProcessed(Ticket ticket) {}
+        virtual void onUnsubscribe(Ticket ticket, uint32_t subscriptionHandle) {}
+        virtual void onUnsubscribeError(Ticket ticket) {}
+        virtual void onUnsubscribeNotProcessed(Ticket ticket) {}
+        // Notifications after RegisterProgress / RegisterSubscriptionUpdate: more of the road
+        // book, and a route recalculated under the same handle (a new uid).
+        virtual void onProgressNotification(RouteHandle route, RouteUid uid,
+                                            const std::vector<ProgressInformation>& progress) {}
+        virtual void onProgressNotificationError() {}
+        virtual void onSubscriptionUpdate(const std::vector<uint32_t>& subscriptionHandles,
+                                          RouteHandle route, RouteUid uid) {}
+        virtual void onSubscriptionUpdateError() {}
+
         virtual void onAvailable(Roadbook* service) {}
         virtual void onUnavailable(Roadbook* service) {}
         virtual void onEventsPending(Roadbook* service) = 0;
@@ -71,6 +134,15 @@ public:
                                              Ticket ticket) = 0;
     virtual RequestId subscribeVehiclePositionInformation() = 0;
     virtual RequestId unsubscribeVehiclePositionInformation() = 0;
+    // The road book of a route for the given element types; range is (-1, -1) for all of it.
+    virtual RequestId subscribe(RouteHandle route, int32_t routePathRole,
+                                const std::vector<int32_t>& elementTypes,
+                                const std::pair<int32_t, int32_t>& range, Ticket ticket) = 0;
+    virtual RequestId unsubscribe(uint32_t subscriptionHandle, Ticket ticket) = 0;
+    virtual RequestId registerProgress() = 0;
+    virtual RequestId unregisterProgress() = 0;
+    virtual RequestId registerSubscriptionUpdate() = 0;
+    virtual RequestId unregisterSubscriptionUpdate() = 0;
 
 protected:
     ~Roadbook() = default;

@@ -19,6 +19,8 @@
 #include "common/BLRoute.h"
 #include "core/ResourcesBinder.h"
 #include "destinationmemory/IBLDestinationMemory.h"
+#include "guidance/BLManeuverDataHandler.h"
+#include "guidance/BLManeuverListHandler.h"
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -60,7 +62,8 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public detail::SettingsClient,
                              public detail::GuidanceListener,
                              public detail::RoadbookListener,
-                             public IProxyConnector::IConnectorConsumer {
+                             public IProxyConnector::IConnectorConsumer,
+                             public IBLManeuverListHandlerObserver {
 public:
     using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
     using EngineGuidance = ::qz::sdk::com::quellor::pellium::guidance::Guidance;
@@ -111,6 +114,14 @@ public:
     void SetEstimatedArrivalTimeDisplay(Call<SetEstimatedArrivalTimeDisplayRecord> call) override;
     void SetDistanceToFuelEmpty(Call<SetDistanceToFuelEmptyRecord> call) override;
     void GetEtaToDestination(Call<GetEtaToDestinationRecord> call) override;
+    // Maneuver lists: a window of the road book ahead, published as GuidanceManeuverList.
+    void RequestGuidanceManeuverList(Call<RequestGuidanceManeuverListRecord> call) override;
+    void RequestGuidanceManeuverNoRouteList(Call<RequestGuidanceManeuverNoRouteListRecord> call) override;
+
+    // IBLManeuverListHandlerObserver.
+    void onManeuverList(std::int32_t kind, std::uint32_t count,
+                        const std::vector<ManeuverInfo>& list) override;
+    void onClearTurnList() override;
 
     // IBLGuidanceController.
     void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
@@ -199,6 +210,12 @@ private:
     void notifyArrivalInfos();
     void publishSettings();
     void applyVoiceGuidanceMode();
+    void startRoadBookHandlers();
+    void stopRoadBookHandlers();
+    void subscribeGuidedRoadBook();
+    // The name and position of the guided route's location `number` (0 the vehicle's start).
+    bool waypointLocation(std::uint64_t number, std::string& name, double& latitude,
+                          double& longitude) const;
 
     main::IInterfaceFactory* const m_interfaceFactory;
     route::IBLRouteController* const m_routeController;
@@ -226,6 +243,7 @@ private:
     std::int32_t m_maneuverDistanceCm = 0;
     std::map<std::int16_t, Maneuver> m_maneuvers;
     bool m_maneuverRequested = false;
+    Ticket m_maneuverTicket = nullptr;
     // Where the vehicle is on the guided route; none before the first position.
     bool m_hasCarPosition = false;
     std::uint32_t m_currentCarPosition = 0;
@@ -238,6 +256,12 @@ private:
     dm::IBLDestinationMemory* m_destinationMemory = nullptr;
     // The calculated route's waypoints when guidance was started: stored as the last route.
     common::BLRoute m_locationList;
+    // The road book of the guided route and the maneuver list over it.
+    BLManeuverDataHandler m_maneuverDataHandler;
+    BLManeuverTraveTime m_maneuverTraveTime;
+    BLManeuverListHandler m_maneuverListHandler;
+    bool m_roadBookHandlersStarted = false;
+    bool m_roadBookSubscribed = false;
 };
 
 }  // namespace guidance

@@ -200,6 +200,7 @@ protected:
     Probe<Guidance::GuidanceSettingsChangedRecord> m_settings;
     Probe<Guidance::GuidanceRouteRecorveryRecord> m_recovery;
     Probe<Routing::RouteCalculationStatusRecord> m_routeStatus;
+    Probe<Guidance::GuidanceManeuverListRecord> m_lists;
     Client m_observer;
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -211,11 +212,12 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
-    operations.resize(std::min<std::size_t>(operations.size(), 7));
+    operations.resize(std::min<std::size_t>(operations.size(), 8));
+    // The third listener is the road book's maneuver requester.
     EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
                                                     "SubscribeGuidanceStatusChanged",
                                                     "SubscribeGuidanceManeuverInfo",
-                                                    "SubscribeWaypointReached",
+                                                    "SubscribeWaypointReached", "addListener",
                                                     "SetRouteCalculationMode", "StartGuidance"}));
     ASSERT_TRUE(waitOnMain([this] {
         auto finals = m_final.values();
@@ -293,8 +295,10 @@ TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuve
     }
     ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", 2,
                                      std::chrono::milliseconds(20000)));
-    EXPECT_EQ(control::calls("guidance::Guidance").back().arguments,
-              (std::vector<std::string>{"0", "1", "36865", "null"}));
+    std::vector<std::string> restart;
+    for (const auto& c : control::calls("guidance::Guidance"))
+        if (c.operation == "StartGuidance") restart = c.arguments;
+    EXPECT_EQ(restart, (std::vector<std::string>{"0", "1", "36865", "null"}));
     // Guidance was running when the settings were last stored.
     const int recovery = call<Guidance, Guidance::RequestGuidanceRouteRecorveryStatusRecord>(
         *m_guidance, &Guidance::RequestGuidanceRouteRecorveryStatus);
@@ -318,6 +322,83 @@ TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuve
         if (c.operation == "StopGuidance") stopArguments = c.arguments;
     ASSERT_GE(stopArguments.size(), 2u);
     EXPECT_EQ(stopArguments[1], "0");
+}
+
+TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicle) {
+    Probe<Guidance::GuidanceManeuverListRecord>& lists = m_lists;
+    onMain([&] { m_guidance->signInGuidanceManeuverList(lists.registration()); });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    // The subscription asks for the guidance road book's element types of the guided route.
+    ASSERT_TRUE(control::waitForCall("roadbook::Roadbook", "Subscribe", 1, std::chrono::milliseconds(20000)));
+    std::vector<std::string> subscribe;
+    for (const auto& c : control::calls("roadbook::Roadbook"))
+        if (c.operation == "Subscribe") subscribe = c.arguments;
+    subscribe.pop_back();  // the ticket
+    EXPECT_EQ(subscribe, (std::vector<std::string>{"1", "1", "1", "2", "1000", "1001", "1003", "1004",
+                                                   "1100", "2000", "1006", "-1", "-1"}));
+    const int asked = call<Guidance, Guidance::RequestGuidanceManeuverListRecord>(
+        *m_guidance, &Guidance::RequestGuidanceManeuverList,
+        [](Guidance::RequestGuidanceManeuverListRecord& r) {
+            r.m_Argument.distance = 0;
+            r.m_Argument.count = 10;
+        });
+    EXPECT_EQ(RESULT, asked);
+    using Ope = GuidanceInfos::ManeuverOpeType;
+    auto entries = [&](Ope ope) {
+        std::vector<GuidanceInfos::ManeuverInfo> out;
+        for (const auto& v : lists.values())
+            for (const auto& info : v.maneuverInfoList)
+                if (info.ManeuverOpeType == ope) out.push_back(info);
+        return out;
+    };
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        // The elements ahead, nearest to the end first, each with its time from the vehicle:
+        // the destination, the maneuvers after the waypoint, the waypoint, the maneuvers
+        // before it (those the car passed before the list came are not in it).
+        std::vector<GuidanceInfos::ManeuverInfo> firstList;
+        std::uint32_t maxCount = 0;
+        for (const auto& v : lists.values()) {
+            if (!v.maneuverInfoList.empty() &&
+                v.maneuverInfoList[0].ManeuverOpeType == Ope::MANEUVEROPE_ADD) {
+                firstList = v.maneuverInfoList;
+                maxCount = v.maxCount;
+                break;
+            }
+        }
+        ASSERT_FALSE(firstList.empty());
+        EXPECT_EQ(maxCount, 6u);
+        const std::vector<std::string> ahead = {"stop", "Ring Road", "Street 4", "stop", "Ring Road",
+                                                "Street 1"};
+        using T = GuidanceInfos::ManeuverElementType;
+        const std::vector<T> kinds = {T::WAYPOINT, T::MANEUVER, T::MANEUVER, T::WAYPOINT,
+                                      T::MANEUVER, T::MANEUVER};
+        ASSERT_LE(firstList.size(), ahead.size());
+        for (std::size_t i = 0; i < firstList.size(); ++i) {
+            const auto& info = firstList[i];
+            EXPECT_EQ(info.Name, ahead[i]);
+            EXPECT_EQ(info.ElementType, kinds[i]) << info.Name;
+            EXPECT_GT(info.ManeuverTraveTime.DistanceToEndTime, 0u) << info.Name;
+            EXPECT_EQ(info.ManeuverTraveTime.ETATime, kNow + info.ManeuverTraveTime.DistanceToEndTime);
+            // Measured from one vehicle position.
+            EXPECT_EQ(info.ManeuverTraveTime.Distance + info.ManeuverTraveTime.DistanceToEnd,
+                      firstList[0].ManeuverTraveTime.Distance + firstList[0].ManeuverTraveTime.DistanceToEnd);
+        }
+        if (firstList.size() == ahead.size()) {
+            const auto& turn =
+                std::get<GuidanceInfos::GuidanceManeuver>(firstList.back().ManeuverData);
+            EXPECT_EQ(turn.ManeuverSymbol, GuidanceInfos::ManeuverSymbol::TURN_RIGHT);
+            EXPECT_EQ(turn.LaneInfos.LaneInfos.size(), 3u);
+        }
+        // Passed elements go in driving order: the nearest to the car first.
+        const auto deleted = entries(Ope::MANEUVEROPE_DELETE);
+        ASSERT_FALSE(deleted.empty());
+        EXPECT_EQ(deleted.front().Name, firstList.back().Name);
+        // Guidance over: the list is empty.
+        EXPECT_TRUE(lists.values().back().maneuverInfoList.empty());
+    });
 }
 
 TEST_F(GuidanceControllerTest, TheLostEngineEndsGuidanceAndTheControllerAtOnce) {

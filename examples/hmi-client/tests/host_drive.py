@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""The maneuver list through the host with the stand-in engine: the example client calculates a
+route through a waypoint over JSON, starts guidance and asks for the maneuver list: the whole
+list ahead with the travel time to each entry, then page by page; as the stand-in drives, the
+passed entries are deleted one by one in driving order, and once guidance is over the list is
+empty.
+
+    host_drive.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import re
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import session  # noqa: E402
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        # Some twenty kilometres in about twenty seconds: time to page before the first turn.
+        drive = session(host, config, client, state, [["drive", "--page-size", "2"]],
+                        ["--pellium.demo_speed=60"])[-1]
+    lines = drive.splitlines()
+    if "guidance active: true" not in lines or "maneuver list: 6 of 6" not in lines:
+        raise SystemExit("no maneuver list of six entries: %r" % drive)
+    # Nearest to the destination first: the destination, the maneuvers after the waypoint, the
+    # waypoint, the maneuvers before it; every one with its distance and time from the car.
+    entries = lines[lines.index("maneuver list: 6 of 6") + 1:][:6]
+    expected = [r"WAYPOINT destination in \d+ m", r"MANEUVER Ring Road TURN_LEFT in",
+                r"MANEUVER Street 4 TURN_LEFT in", r"WAYPOINT waypoint in",
+                r"MANEUVER Ring Road TURN_LEFT in", r"MANEUVER Street 1 TURN_RIGHT in"]
+    for entry, pattern in zip(entries, expected):
+        if not re.search(pattern, entry):
+            raise SystemExit("maneuver list entry %r is not %r" % (entry, pattern))
+    metres = [int(re.search(r" in (\d+) m \((\d+) s\)", e).group(1)) for e in entries]
+    seconds = [int(re.search(r" in (\d+) m \((\d+) s\)", e).group(2)) for e in entries]
+    if metres != sorted(metres, reverse=True) or seconds != sorted(seconds, reverse=True) or \
+            min(seconds) <= 0:
+        raise SystemExit("distances and times do not shrink towards the car: %r" % entries)
+    # Pages of two from an entry's own distance.
+    pages = [line for line in lines if line.startswith("page from ")]
+    if pages[:1] != ["page from 0: destination, Ring Road"] or len(pages) != 3:
+        raise SystemExit("the pages are wrong: %r" % pages)
+    # The passed entries go in driving order until the list is empty.
+    passed = [line.split(": ", 1)[1] for line in lines if line.startswith("passed: ")]
+    names = [p.split(" (")[0] for p in passed]
+    order = ["Street 1", "Ring Road", "waypoint", "Street 4", "Ring Road", "destination"]
+    # The car may pass the first turn before the list is watched: a slice of the driving order.
+    if len(names) < 4 or names != order[order.index(names[0]) if names[0] != "Ring Road" else 1:][
+            :len(names)]:
+        raise SystemExit("the entries were not passed in driving order: %r" % passed)
+    for line in ("guidance active: false", "maneuver list: empty"):
+        if line not in lines:
+            raise SystemExit("the drive lacks %r" % line)
+    print("the maneuver list was paged and followed the car to the destination")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,442 @@
+// The road-book subscription of the maneuver lists and the requester that completes its items.
+
+#include "guidance/BLManeuverDataHandler.h"
+
+#include "guidance/BLManeuverConvert.h"
+#include "mainmanager/IInterfaceFactory.h"
+
+#include <algorithm>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+namespace {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+namespace roadbook = pellium::roadbook;
+
+const std::int32_t MT_DESTINATION = 16;
+const std::int32_t MT_WAYPOINT = 17;
+const std::int32_t MT_TOLL_BOOTH = 46;
+
+std::uint64_t numberOf(const roadbook::UpdateInformation& item) {
+    const std::uint64_t* number = std::get_if<std::uint64_t>(&item.detail);
+    return number != nullptr ? *number : 0;
+}
+}  // namespace
+
+// -- Progress tracker -----------------------------------------------------------------------
+
+BLManeuverMotowaySection::BLManeuverMotowaySection()
+    : m_logContext("bl::mgr::guidance::BLManeuverMotowaySection") {}
+
+void BLManeuverMotowaySection::reset(const std::vector<std::int32_t>& types) {
+    m_received.clear();
+    for (std::int32_t type : types) m_received[type] = false;
+}
+
+void BLManeuverMotowaySection::markReceived(const roadbook::ProgressInformation& record) {
+    const auto it = m_received.find(record.m_ElementType);
+    if (it == m_received.end()) return;
+    it->second = true;
+    if (record.m_CalculationRange == 0) m_received.erase(it);
+}
+
+bool BLManeuverMotowaySection::allReceived() const {
+    return std::all_of(m_received.begin(), m_received.end(),
+                       [](const std::pair<const std::int32_t, bool>& e) { return e.second; });
+}
+
+void BLManeuverMotowaySection::setAll(bool received) {
+    for (auto& entry : m_received) entry.second = received;
+}
+
+// -- Requester ------------------------------------------------------------------------------
+
+BLManeuverData::BLManeuverData(const qz::core::ResourcesBinder& binder,
+                               main::IInterfaceFactory* factory, WaypointLookup waypoints)
+    : IListenerAdaptor(binder),
+      m_logContext("bl::mgr::guidance::BLManeuverData"),
+      m_interfaceFactory(factory),
+      m_waypoints(std::move(waypoints)) {}
+
+BLManeuverData::~BLManeuverData() {
+    stop();
+    for (const auto& entry : m_pending) delete static_cast<BLManeuverDataKey*>(entry.first);
+}
+
+void BLManeuverData::start() {
+    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr);
+}
+
+void BLManeuverData::start(pellium::guidance::Guidance* guidance) {
+    m_logContext.debug("BLManeuverData::start: connect Listeners");
+    m_guidance = guidance;
+    if (m_guidance != nullptr) m_guidance->addListener(this);
+}
+
+void BLManeuverData::stop() {
+    if (m_guidance == nullptr) return;
+    m_logContext.debug("BLManeuverData stop: disconnect Listeners");
+    m_guidance->removeListener(this);
+    m_guidance = nullptr;
+}
+
+void BLManeuverData::registerObserver(IBLRoadbookObserver* observer) {
+    if (observer != nullptr) m_observers.insert(observer);
+}
+
+void BLManeuverData::deregisterObserver(IBLRoadbookObserver* observer) { m_observers.erase(observer); }
+
+void BLManeuverData::notifyElements(const RoadBookElements& elements) {
+    if (elements.empty()) return;
+    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookElements(elements);
+}
+
+std::unique_ptr<BLManeuverDataKey> BLManeuverData::takeKey(Ticket ticket) {
+    const auto it = ticket != nullptr ? m_pending.find(ticket) : m_pending.end();
+    if (it == m_pending.end()) return nullptr;
+    const bool current = it->second == m_generation;
+    m_pending.erase(it);
+    std::unique_ptr<BLManeuverDataKey> key(static_cast<BLManeuverDataKey*>(ticket));
+    if (!current) {
+        m_logContext.debug("BLManeuverData: answer for an earlier road book dropped");
+        return nullptr;
+    }
+    return key;
+}
+
+void BLManeuverData::requestElementDetails(std::uint8_t route, std::uint32_t uid,
+                                           std::uint32_t watermark, const BLManeuverDataKey& key,
+                                           const std::vector<Item>& items) {
+    (void)uid;
+    (void)watermark;
+    if (items.empty()) return;
+    switch (key.elementType) {
+        case RB_WAYPOINT: {
+            RoadBookElements batch;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                std::uint32_t distance = 0;
+                if (!key.distance(i, distance)) continue;
+                RoadBookElement element;
+                element.elementType = RB_WAYPOINT;
+                const std::uint64_t number = numberOf(items[i]);
+                element.data = number;
+                if (m_waypoints) {
+                    m_waypoints(number, element.name, element.latitude, element.longitude);
+                }
+                batch.emplace(distance, element);
+            }
+            notifyElements(batch);
+            return;
+        }
+        case RB_MANEUVER: {
+            if (m_guidance == nullptr) return;
+            std::unique_ptr<BLManeuverDataKey> copy(new BLManeuverDataKey(key));
+            for (const Item& item : items) {
+                copy->maneuverIndices.push_back(static_cast<std::uint16_t>(numberOf(item)));
+            }
+            copy->routeHandle = route;
+            const std::uint16_t first = static_cast<std::uint16_t>(numberOf(items.front()));
+            const std::uint16_t count = static_cast<std::uint16_t>(items.size());
+            Ticket ticket = copy.release();
+            m_pending.emplace(ticket, m_generation);
+            m_guidance->getManeuversList(count, first, ticket);
+            return;
+        }
+        case RB_MOTORWAY_SECTION:
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                std::pair<std::uint32_t, std::uint32_t> range;
+                if (numberOf(items[i]) != 0 && key.valuePair(i, range)) {
+                    BLRoadBookData::getInstance().addMotorwaySection(range);
+                }
+            }
+            return;
+        default:
+            // Facilities, toll booths and decision points need services the engine client does
+            // not offer yet; ferries need nothing.
+            return;
+    }
+}
+
+void BLManeuverData::onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
+                                        const std::vector<Maneuver>& maneuvers) {
+    (void)numberOfManeuvers;
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    if (!key) return;
+    // The engine answers from the first index asked for on; each maneuver goes to the item of
+    // its own index, so a maneuver left out never shifts the others.
+    RoadBookElements batch;
+    const std::uint16_t first = key->maneuverIndices.empty() ? 0 : key->maneuverIndices.front();
+    for (std::size_t n = 0; n < maneuvers.size(); ++n) {
+        const Maneuver& maneuver = maneuvers[n];
+        const auto position = std::find(key->maneuverIndices.begin(), key->maneuverIndices.end(),
+                                         static_cast<std::uint16_t>(first + n));
+        if (position == key->maneuverIndices.end()) continue;
+        const std::size_t i = static_cast<std::size_t>(position - key->maneuverIndices.begin());
+        if (maneuver.details.empty()) continue;
+        const pellium::guidance::ManeuverDetail& detail = maneuver.details.front();
+        if (detail.type == MT_DESTINATION || detail.type == MT_WAYPOINT ||
+            detail.type == MT_TOLL_BOOTH) {
+            continue;
+        }
+        std::uint32_t distance = 0;
+        if (!key->distance(i, distance)) continue;
+        RoadBookElement element;
+        element.elementType = RB_MANEUVER;
+        GuidanceManeuver data;
+        data.maneuverType = detail.type;
+        data.maneuverSymbol =
+            static_cast<std::uint32_t>(toManeuverListSymbol(detail.type, detail.direction, 0));
+        // The maneuver record carries its lanes itself.
+        convertLanes(m_logContext, true, maneuver.lanes, data.lanes, false);
+        element.data = data;
+        element.name = maneuver.roadNameAfter;
+        m_logContext.debug("LManeuverData::onGetManeuversList m_Name = %s", element.name.c_str());
+        batch.emplace(distance, element);
+    }
+    notifyElements(batch);
+}
+
+void BLManeuverData::onGetManeuversListError(Ticket ticket) {
+    if (!takeKey(ticket)) return;
+    m_logContext.debug("BLManeuverData::onGetManeuversListError");
+}
+
+void BLManeuverData::onGetManeuversListNotProcessed(Ticket ticket) { takeKey(ticket); }
+
+// -- Road-book subscription -----------------------------------------------------------------
+
+BLManeuverDataHandler::BLManeuverDataHandler(const qz::core::ResourcesBinder& binder,
+                                             main::IInterfaceFactory* factory,
+                                             BLManeuverData::WaypointLookup waypoints,
+                                             RegisterNotifications registerNotifications)
+    : IListenerAdaptor(binder),
+      m_logContext("bl::mgr::guidance::BLManeuverDataHandler"),
+      m_interfaceFactory(factory),
+      m_registerNotifications(std::move(registerNotifications)),
+      m_maneuverData(binder, factory, std::move(waypoints)) {}
+
+BLManeuverDataHandler::~BLManeuverDataHandler() {
+    stop();
+    for (Ticket ticket : m_subscribeTickets) delete static_cast<char*>(ticket);
+}
+
+std::pair<std::int32_t, std::vector<std::int32_t>> BLManeuverDataHandler::subscriptionOf(int kind) {
+    switch (kind) {
+        case 0: return {1, {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}};
+        case 1: return {3, {3}};
+        case 2: return {4, {1000, 1001, 1003, 1004, 1100, 1006}};
+        default: return {1, {}};
+    }
+}
+
+void BLManeuverDataHandler::start() {
+    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr);
+}
+
+void BLManeuverDataHandler::start(roadbook::Roadbook* roadBook, pellium::guidance::Guidance* guidance) {
+    m_logContext.debug("start: connect Listeners");
+    m_roadBook = roadBook;
+    if (m_roadBook != nullptr) m_roadBook->addListener(this);
+    m_maneuverData.start(guidance);
+    m_maneuverData.registerObserver(this);
+}
+
+void BLManeuverDataHandler::stop() {
+    if (m_roadBook != nullptr) {
+        m_logContext.debug("stop: disconnect Listeners");
+        m_roadBook->removeListener(this);
+        m_roadBook = nullptr;
+    }
+    m_maneuverData.stop();
+    m_maneuverData.deregisterObserver(this);
+}
+
+void BLManeuverDataHandler::registerObserver(IBLRoadbookObserver* observer) {
+    if (observer != nullptr) m_observers.insert(observer);
+}
+
+void BLManeuverDataHandler::deregisterObserver(IBLRoadbookObserver* observer) {
+    m_observers.erase(observer);
+}
+
+void BLManeuverDataHandler::subscribeRoadBook(std::uint8_t routeHandle, int subscriptionKind) {
+    const std::pair<std::int32_t, std::vector<std::int32_t>> subscription =
+        subscriptionOf(subscriptionKind);
+    m_logContext.debug("BLManeuverDataHandler::subscribeRoadBook. routeHandle: %u route path role: %d",
+                       static_cast<unsigned>(routeHandle), subscription.first);
+    BLRoadBookData& store = BLRoadBookData::getInstance();
+    store.clearData();
+    m_maneuverData.dropPending();
+    m_pending.clear();
+    m_elementTypes = subscription.second;
+    m_tracker.reset(m_elementTypes);
+    if (m_roadBook != nullptr) {
+        Ticket ticket = new char(0);
+        m_subscribeTickets.insert(ticket);
+        m_roadBook->subscribe(routeHandle, subscription.first, m_elementTypes, {-1, -1}, ticket);
+    }
+    store.setSubscriptionKind(subscriptionKind);
+    m_RouteHandle = routeHandle;
+    if (m_roadBook != nullptr && m_registerNotifications && m_registerNotifications()) {
+        m_logContext.debug("subscribeRoadBook registerVehicle and registerProgress");
+        m_roadBook->registerProgress();
+        m_roadBook->registerSubscriptionUpdate();
+    }
+}
+
+void BLManeuverDataHandler::unSubscribeRoadBook() {
+    m_logContext.debug("BLManeuverDataHandler::unSubscribeRoadBook");
+    if (m_roadBook != nullptr && m_subscriptionHandle != 0) {
+        m_logContext.debug("BLManeuverDataHandler::unSubscribeRoadBook m_subscriptionHandle %u",
+                           m_subscriptionHandle);
+        m_roadBook->unregisterProgress();
+        m_roadBook->unregisterSubscriptionUpdate();
+        m_roadBook->unsubscribe(m_subscriptionHandle, nullptr);
+        m_subscriptionHandle = 0;
+    }
+    // A confirmation still on its way belongs to a subscription that is over.
+    m_RouteHandle = 0;
+    m_maneuverData.dropPending();
+    m_pending.clear();
+    BLRoadBookData::getInstance().clearData();
+}
+
+void BLManeuverDataHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle,
+                                        std::uint8_t route, RoadBookRouteUid uid,
+                                        std::int32_t routePathRole,
+                                        const std::vector<ProgressInformation>& progress) {
+    if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0) return;
+    delete static_cast<char*>(ticket);
+    m_logContext.debug("onSubscribe with routePathRole: %d routeHandle:%u subscriptionHandle:%u routeUid:%u",
+                       routePathRole, static_cast<unsigned>(route), subscriptionHandle, uid.m_Uid);
+    if (route != m_RouteHandle || route == 0) {
+        m_logContext.error("BLManeuverDataHandler::onSubscribe The route handle is invalid: routeHandle: %u",
+                           static_cast<unsigned>(route));
+        // Not wanted any more: the engine keeps no subscription nobody ends.
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
+        return;
+    }
+    if (m_subscriptionHandle != 0 && m_subscriptionHandle != subscriptionHandle &&
+        m_roadBook != nullptr) {
+        m_roadBook->unsubscribe(m_subscriptionHandle, nullptr);
+    }
+    m_subscriptionHandle = subscriptionHandle;
+    m_routeUid = uid;
+    onRoadBookSubscribed();
+    onRouteUidChanged(uid);
+    processProgress(progress);
+}
+
+void BLManeuverDataHandler::onSubscribeError(Ticket ticket) {
+    if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0) return;
+    delete static_cast<char*>(ticket);
+}
+
+void BLManeuverDataHandler::onUnsubscribe(Ticket ticket, std::uint32_t subscriptionHandle) {
+    (void)ticket;
+    (void)subscriptionHandle;
+    m_logContext.debug("BLManeuverDataHandler::onUnsubscribe!");
+}
+
+void BLManeuverDataHandler::onUnsubscribeError(Ticket ticket) {
+    (void)ticket;
+    m_logContext.debug("BLManeuverDataHandler::onUnsubscribeError!");
+}
+
+void BLManeuverDataHandler::onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
+                                                 std::uint8_t route, RoadBookRouteUid uid) {
+    if (route != m_RouteHandle || m_subscriptionHandle == 0 ||
+        std::find(subscriptionHandles.begin(), subscriptionHandles.end(), m_subscriptionHandle) ==
+            subscriptionHandles.end()) {
+        return;
+    }
+    m_logContext.debug("BLManeuverDataHandler::onSubscriptionUpdate ");
+    m_routeUid = uid;
+    onRouteUidChanged(uid);
+    onRoadBookCleared();
+    BLRoadBookData::getInstance().clearData();
+    // What was gathered or asked belongs to the old calculation: the store never mixes two
+    // road books.
+    m_maneuverData.dropPending();
+    m_pending.clear();
+    m_tracker.setAll(false);
+}
+
+void BLManeuverDataHandler::onSubscriptionUpdateError() {
+    m_logContext.warn("onSubscriptionUpdateError");
+}
+
+void BLManeuverDataHandler::onProgressNotification(std::uint8_t route, RoadBookRouteUid uid,
+                                                   const std::vector<ProgressInformation>& progress) {
+    if (route != m_RouteHandle || m_subscriptionHandle == 0 || uid.m_Uid != m_routeUid.m_Uid ||
+        uid.m_Watermark != m_routeUid.m_Watermark) {
+        return;
+    }
+    processProgress(progress);
+}
+
+void BLManeuverDataHandler::onProgressNotificationError() {
+    m_logContext.warn("onProgressNotificationError");
+}
+
+void BLManeuverDataHandler::processProgress(const std::vector<ProgressInformation>& progress) {
+    for (const ProgressInformation& record : progress) {
+        if (std::find(m_elementTypes.begin(), m_elementTypes.end(), record.m_ElementType) ==
+            m_elementTypes.end()) {
+            continue;
+        }
+        m_logContext.debug("BLManeuverDataHandler::progressNotification : m_ElementType %d m_CalculationRange %u citer->m_UpdateInformation size %zu",
+                           record.m_ElementType, record.m_CalculationRange,
+                           record.m_UpdateInformation.size());
+        m_tracker.markReceived(record);
+        m_pending.push_back(record);
+    }
+    if (!m_tracker.allReceived()) return;
+    const std::vector<ProgressInformation> batch = std::move(m_pending);
+    m_pending.clear();
+    m_tracker.setAll(false);
+    for (const ProgressInformation& record : batch) requestElements(record);
+}
+
+void BLManeuverDataHandler::requestElements(const ProgressInformation& record) {
+    if (record.m_UpdateInformation.empty()) return;
+    BLManeuverDataKey key;
+    key.elementType = record.m_ElementType;
+    for (const roadbook::UpdateInformation& item : record.m_UpdateInformation) {
+        key.distances.push_back(item.StartOfEvent);
+        key.valuePairs.emplace_back(item.StartOfEvent, item.EndOfEvent);
+    }
+    m_maneuverData.requestElementDetails(m_RouteHandle, m_routeUid.m_Uid, m_routeUid.m_Watermark,
+                                         key, record.m_UpdateInformation);
+}
+
+void BLManeuverDataHandler::onRoadBookElements(const RoadBookElements& elements) {
+    if (elements.empty()) return;
+    std::vector<std::uint32_t> distances;
+    for (const auto& entry : elements) distances.push_back(entry.first);
+    BLRoadBookData::getInstance().addRoadBookData(elements);
+    onRoadBookElementsAdded(distances);
+}
+
+void BLManeuverDataHandler::onRoadBookElementsAdded(const std::vector<std::uint32_t>& distances) {
+    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookElementsAdded(distances);
+}
+
+void BLManeuverDataHandler::onRouteUidChanged(const RoadBookRouteUid& uid) {
+    for (IBLRoadbookObserver* observer : m_observers) observer->onRouteUidChanged(uid);
+}
+
+void BLManeuverDataHandler::onRoadBookSubscribed() {
+    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookSubscribed();
+}
+
+void BLManeuverDataHandler::onRoadBookCleared() {
+    for (IBLRoadbookObserver* observer : m_observers) observer->onRoadBookCleared();
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,193 @@
+// The process-wide road-book store and its conversion into maneuver-list entries.
+
+#include "guidance/BLRoadBookData.h"
+
+#include <algorithm>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+namespace {
+namespace GuidanceInfos = ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos;
+const char* const kPrefix = "BLManeuverDataHandler::notifyRoadBookData ";
+}  // namespace
+
+BLRoadBookData& BLRoadBookData::getInstance() {
+    // Never destroyed: users may still reach it while the process winds down.
+    static BLRoadBookData* instance = new BLRoadBookData();
+    return *instance;
+}
+
+BLRoadBookData::BLRoadBookData() : m_logContext("bl::mgr::guidance::BLRoadBookData") {}
+
+void BLRoadBookData::clearData() {
+    m_logContext.debug("BLRoadBookData::clearData");
+    m_elements.clear();
+    m_motorwaySections.clear();
+}
+
+void BLRoadBookData::addRoadBookData(const RoadBookElements& batch) {
+    for (const auto& entry : batch) {
+        const auto stored = m_elements.find(entry.first);
+        if (stored == m_elements.end()) {
+            m_logContext.debug("BLRoadBookData::addRoadBookData m_ElementType%d Distance %u",
+                               entry.second.elementType, entry.first);
+            m_elements.emplace(entry.first, entry.second);
+        } else if (stored->second.elementType == RB_MANEUVER) {
+            stored->second = entry.second;
+        }
+        notifyRoadBookData(entry.second.data);
+    }
+}
+
+void BLRoadBookData::notifyRoadBookData(const RoadBookElementData& data) const {
+    if (const GuidanceManeuver* maneuver = std::get_if<GuidanceManeuver>(&data)) {
+        m_logContext.debug("%sManeuverSymbol %u", kPrefix, maneuver->maneuverSymbol);
+        for (const GuidanceInfos::LaneInfo& lane : maneuver->lanes) {
+            m_logContext.debug("%sLane info m_combinedFollowingLaneDirection: %d", kPrefix,
+                               lane.combinedFollowingLaneDirection);
+            m_logContext.debug("%sLane info m_guidedFollowingLaneDirection: %d", kPrefix,
+                               lane.guidedFollowingLaneDirection);
+            m_logContext.debug("%sLane info m_isHOVLane: %d", kPrefix, lane.isHOVLane ? 1 : 0);
+            m_logContext.debug("%sLane info m_laneOccupancy: %d", kPrefix, lane.laneOccupancy);
+            for (GuidanceInfos::LaneKind kind : lane.laneKinds) {
+                const int value = static_cast<int>(kind);
+                if (value == 10) m_logContext.verbose("%sLane info LaneKind: TOLL_CASH ", kPrefix);
+                if (value == 11) m_logContext.verbose("%sLane info LaneKind: TOLL_ETC ", kPrefix);
+            }
+        }
+    } else if (const PoiItemData* poi = std::get_if<PoiItemData>(&data)) {
+        m_logContext.debug("%sPoiItemEx  poiname: %s IconPath: %s BrandIconPath: %s CategoryIconPath: %s",
+                           kPrefix, poi->name.c_str(), poi->iconPath.c_str(),
+                           poi->brandIconPath.c_str(), poi->categoryIconPath.c_str());
+        for (const PoiItemData::Attribute& attribute : poi->attributes) {
+            if (attribute.m_Type != 500) continue;
+            const std::string* text = std::get_if<std::string>(&attribute.m_Value);
+            m_logContext.debug("%sPoiItemEx  m_AttrId: %u m_Name: %s m_Type: %u m_Value: %s",
+                               kPrefix, attribute.m_AttrId, attribute.m_Name.c_str(),
+                               static_cast<unsigned>(attribute.m_Type), text ? text->c_str() : "");
+        }
+    } else if (const TollBoothDecision* toll = std::get_if<TollBoothDecision>(&data)) {
+        m_logContext.debug("%sToll  m_amount: %f m_currency: %s size: %zu", kPrefix,
+                           static_cast<double>(toll->amount), toll->currency.c_str(),
+                           toll->lanes.size());
+    }
+}
+
+bool BLRoadBookData::selectElements(std::uint32_t vehiclePosition, std::uint32_t startDistance,
+                                    std::uint32_t count, std::vector<std::uint32_t>& shown,
+                                    RoadBookElements& out) const {
+    auto it = startDistance == 0 ? m_elements.begin() : m_elements.find(startDistance);
+    std::uint32_t i = 0;
+    for (; it != m_elements.end() && i < count; ++it) {
+        if (it->first >= vehiclePosition) continue;
+        if (std::find(shown.begin(), shown.end(), it->first) == shown.end()) {
+            out.emplace(it->first, it->second);
+            shown.push_back(it->first);
+        }
+        ++i;
+    }
+    return true;
+}
+
+void BLRoadBookData::collectElements(const std::vector<std::uint32_t>& distances,
+                                     RoadBookElements& out) const {
+    for (std::uint32_t distance : distances) {
+        const auto it = m_elements.find(distance);
+        if (it != m_elements.end()) out.emplace(distance, it->second);
+    }
+}
+
+bool BLRoadBookData::getFirstElementName(FirstElementName& out) const {
+    if (m_elements.empty()) return false;
+    out.name = m_elements.begin()->second.name;
+    out.value = 100;
+    return true;
+}
+
+bool BLRoadBookData::isInMotorwaySection(std::uint32_t distance) const {
+    for (const auto& range : m_motorwaySections) {
+        if (range.second <= distance && distance <= range.first) return true;
+    }
+    return false;
+}
+
+BLRoadBookDataConvert& BLRoadBookDataConvert::getInstance() {
+    static BLRoadBookDataConvert* instance = new BLRoadBookDataConvert();
+    return *instance;
+}
+
+BLRoadBookDataConvert::BLRoadBookDataConvert()
+    : m_logContext("bl::mgr::guidance::BLRoadBookDataConvert") {}
+
+void BLRoadBookDataConvert::convertElements(ManeuverOpeType operation,
+                                            const RoadBookElements& elements,
+                                            std::vector<ManeuverInfo>& out) const {
+    const BLRoadBookData& store = BLRoadBookData::getInstance();
+    for (const auto& entry : elements) {
+        const RoadBookElement& element = entry.second;
+        ManeuverInfo info;
+        info.Distance = entry.first;
+        info.ElementType = static_cast<GuidanceInfos::ManeuverElementType>(element.elementType);
+        info.Name = element.name;
+        info.geoCoordinate.latitude = element.latitude;
+        info.geoCoordinate.longitude = element.longitude;
+        info.ManeuverOpeType = operation;
+        info.ManeuverData = std::uint64_t{0};
+        info.HighWay = store.isInMotorwaySection(entry.first);
+        switch (element.elementType) {
+            case RB_MANEUVER:
+                if (const GuidanceManeuver* m = std::get_if<GuidanceManeuver>(&element.data)) {
+                    GuidanceInfos::GuidanceManeuver out;
+                    out.ManeuverSymbol = static_cast<GuidanceInfos::ManeuverSymbol>(m->maneuverSymbol);
+                    out.LaneInfos.LaneInfos = m->lanes;
+                    info.ManeuverData = out;
+                    if (m->maneuverType == 38) {
+                        info.ElementType = GuidanceInfos::ManeuverElementType::FERRY;
+                    }
+                }
+                break;
+            case RB_POI_SERVICE_AREA:
+            case RB_POI_PARKING_AREA:
+            case RB_MOTORWAY_ENTRY:
+            case RB_MOTORWAY_EXIT:
+                if (const PoiItemData* p = std::get_if<PoiItemData>(&element.data)) {
+                    GuidanceInfos::ManeuverPoi poi;
+                    poi.Name = p->name;
+                    for (const PoiItemData::Attribute& a : p->attributes) {
+                        if (a.m_Type != 500) continue;
+                        GuidanceInfos::PoiAttribute attribute;
+                        attribute.Name = a.m_Name;
+                        attribute.AttrId = a.m_AttrId;
+                        attribute.Type = a.m_Type;
+                        const std::string* text = std::get_if<std::string>(&a.m_Value);
+                        attribute.Value = text ? *text : std::string();
+                        poi.Attributes.push_back(attribute);
+                    }
+                    poi.IconPath = p->iconPath;
+                    poi.BrandIconPath = p->brandIconPath;
+                    poi.CategoryIconPath = p->categoryIconPath;
+                    poi.onRoute = p->onRoute;
+                    info.ManeuverData = poi;
+                }
+                break;
+            case RB_TOLL_BOOTH:
+                if (const TollBoothDecision* t = std::get_if<TollBoothDecision>(&element.data)) {
+                    GuidanceInfos::TollBooth toll;
+                    toll.MonetaryValue.amount = t->amount;
+                    toll.MonetaryValue.currency = t->currency;
+                    toll.LaneInfos.LaneInfos = t->lanes;
+                    info.ManeuverData = toll;
+                }
+                break;
+            default:
+                break;
+        }
+        out.push_back(info);
+    }
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,335 @@
+// The road-book subscription of the maneuver lists and the list window, against recording
+// fakes of the engine's road book and guidance: batches wait for every element type, a
+// recalculated route never mixes into the store, answers of others are left alone, and the
+// window picks, deletes and refills as the vehicle moves.
+
+#include "guidance/BLManeuverDataHandler.h"
+#include "guidance/BLManeuverListHandler.h"
+
+#include "core/ResourcesBinder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace bl::mgr::guidance;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace roadbook = pellium::roadbook;
+namespace GuidanceInfos = qz::iface::mgr::com::quellor::navigation::GuidanceInfos;
+using Ticket = pellium::Ticket;
+
+class FakeRoadbook : public roadbook::Roadbook {
+public:
+    using RouteHandle = roadbook::RouteHandle;
+    using RouteUid = roadbook::RouteUid;
+    struct Subscription {
+        RouteHandle route;
+        int32_t role;
+        std::vector<int32_t> types;
+        Ticket ticket;
+    };
+    struct TravelTimes {
+        RouteHandle route;
+        RouteUid uid;
+        int32_t mode;
+        std::vector<uint32_t> distances;
+        Ticket ticket;
+    };
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    bool dispatchEvents(IListener*) override { return false; }
+    pellium::RequestId getRemainingTravelTime(RouteHandle route, const RouteUid& uid, int32_t mode,
+                                              const std::vector<uint32_t>& distances,
+                                              Ticket ticket) override {
+        travelTimes.push_back({route, uid, mode, distances, ticket});
+        return 1;
+    }
+    pellium::RequestId subscribeVehiclePositionInformation() override { return 1; }
+    pellium::RequestId unsubscribeVehiclePositionInformation() override { return 1; }
+    pellium::RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,
+                                 const std::pair<int32_t, int32_t>&, Ticket ticket) override {
+        subscriptions.push_back({route, role, types, ticket});
+        return 1;
+    }
+    pellium::RequestId unsubscribe(uint32_t handle, Ticket) override {
+        unsubscribed.push_back(handle);
+        return 1;
+    }
+    pellium::RequestId registerProgress() override { return 1; }
+    pellium::RequestId unregisterProgress() override { return 1; }
+    pellium::RequestId registerSubscriptionUpdate() override { return 1; }
+    pellium::RequestId unregisterSubscriptionUpdate() override { return 1; }
+
+    std::vector<Subscription> subscriptions;
+    std::vector<TravelTimes> travelTimes;
+    std::vector<uint32_t> unsubscribed;
+};
+
+class FakeGuidance : public pellium::guidance::Guidance {
+public:
+    using SessionHandle = pellium::guidance::SessionHandle;
+    using RouteHandle = pellium::guidance::RouteHandle;
+    using RouteCalculationMode = pellium::guidance::RouteCalculationMode;
+    struct ListRequest {
+        uint16_t count, first;
+        Ticket ticket;
+    };
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    bool dispatchEvents(IListener*) override { return false; }
+    pellium::RequestId setRouteCalculationMode(SessionHandle, const RouteCalculationMode&, Ticket) override { return 1; }
+    pellium::RequestId startGuidance(SessionHandle, RouteHandle, const std::vector<int32_t>&, Ticket) override { return 1; }
+    pellium::RequestId stopGuidance(SessionHandle, int32_t, Ticket) override { return 1; }
+    pellium::RequestId getManeuversList(uint16_t count, uint16_t first, Ticket ticket) override {
+        lists.push_back({count, first, ticket});
+        return 1;
+    }
+    pellium::RequestId subscribeGuidanceStatusChanged() override { return 1; }
+    pellium::RequestId unsubscribeGuidanceStatusChanged() override { return 1; }
+    pellium::RequestId subscribeGuidanceManeuverInfo() override { return 1; }
+    pellium::RequestId unsubscribeGuidanceManeuverInfo() override { return 1; }
+    pellium::RequestId subscribeWaypointReached() override { return 1; }
+    pellium::RequestId unsubscribeWaypointReached() override { return 1; }
+
+    std::vector<ListRequest> lists;
+};
+
+class Observer : public IBLRoadbookObserver, public IBLManeuverListHandlerObserver {
+public:
+    void onRoadBookElementsAdded(const std::vector<std::uint32_t>& distances) override {
+        added.push_back(distances);
+    }
+    void onRoadBookCleared() override { ++cleared; }
+    void onManeuverList(std::int32_t kind, std::uint32_t count,
+                        const std::vector<ManeuverInfo>& list) override {
+        (void)kind;
+        (void)count;
+        lists.push_back(list);
+    }
+    void onGeneralNoRoute(const GeneralNoRouteData& data) override { noRoute.push_back(data.name); }
+    std::vector<std::vector<std::uint32_t>> added;
+    std::vector<std::vector<ManeuverInfo>> lists;
+    std::vector<std::string> noRoute;
+    int cleared = 0;
+};
+
+roadbook::ProgressInformation progress(int32_t type, uint32_t range,
+                                       std::vector<std::pair<uint64_t, uint32_t>> items) {
+    roadbook::ProgressInformation p;
+    p.m_ElementType = type;
+    p.m_CalculationRange = range;
+    for (const auto& item : items) {
+        roadbook::UpdateInformation u;
+        u.detail = item.first;
+        u.StartOfEvent = u.EndOfEvent = item.second;
+        p.m_UpdateInformation.push_back(u);
+    }
+    return p;
+}
+
+pellium::guidance::Maneuver maneuver(int32_t type, int32_t direction, const std::string& road) {
+    pellium::guidance::Maneuver m;
+    m.roadNameAfter = road;
+    m.details.push_back({type, direction, 0});
+    return m;
+}
+
+class ManeuverListTest : public ::testing::Test {
+protected:
+    ManeuverListTest()
+        : m_handler(qz::core::ResourcesBinder(), nullptr,
+                    [](std::uint64_t number, std::string& name, double&, double&) {
+                        name = "stop " + std::to_string(number);
+                        return true;
+                    }),
+          m_travelTime(qz::core::ResourcesBinder(), nullptr),
+          m_list(m_travelTime) {
+        BLRoadBookData::getInstance().clearData();
+        m_handler.start(&m_roadbook, &m_guidance);
+        m_travelTime.start(&m_roadbook);
+        m_handler.registerObserver(&m_observer);
+        m_handler.registerObserver(&m_list);
+        m_travelTime.registerObserver(&m_list);
+        m_list.registerObserver(&m_observer);
+    }
+    ~ManeuverListTest() override {
+        m_handler.stop();
+        m_travelTime.stop();
+        BLRoadBookData::getInstance().clearData();
+        BLRoadBookData::getInstance().setSubscriptionKind(0);
+    }
+    // Subscribes route 5 (kind 0) and confirms it with the given identity and road book.
+    void confirm(std::uint32_t uid, const std::vector<roadbook::ProgressInformation>& book) {
+        m_handler.subscribeRoadBook(5, 0);
+        roadbook::RouteUid id;
+        id.m_Uid = uid;
+        m_handler.onSubscribe(m_roadbook.subscriptions.back().ticket, 40, 5, id, 1, book);
+    }
+    static std::vector<std::uint32_t> stored() {
+        std::vector<std::uint32_t> out;
+        for (const auto& e : BLRoadBookData::getInstance().elements()) out.push_back(e.first);
+        return out;
+    }
+
+    FakeRoadbook m_roadbook;
+    FakeGuidance m_guidance;
+    Observer m_observer;
+    BLManeuverDataHandler m_handler;
+    BLManeuverTraveTime m_travelTime;
+    BLManeuverListHandler m_list;
+};
+
+TEST_F(ManeuverListTest, EachKindSubscribesItsRoleAndTypes) {
+    struct Case {
+        int kind;
+        int32_t role;
+        std::vector<int32_t> types;
+    };
+    const Case cases[] = {
+        {0, 1, {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}},
+        {1, 3, {3}},
+        {2, 4, {1000, 1001, 1003, 1004, 1100, 1006}},
+        {5, 1, {}},
+    };
+    for (const Case& c : cases) {
+        m_handler.subscribeRoadBook(7, c.kind);
+        ASSERT_FALSE(m_roadbook.subscriptions.empty());
+        EXPECT_EQ(m_roadbook.subscriptions.back().route, 7);
+        EXPECT_EQ(m_roadbook.subscriptions.back().role, c.role) << c.kind;
+        EXPECT_EQ(m_roadbook.subscriptions.back().types, c.types) << c.kind;
+        EXPECT_EQ(BLRoadBookData::getInstance().getSubscriptionKind(), c.kind);
+    }
+}
+
+TEST_F(ManeuverListTest, ABatchWaitsForEveryTypeAndManeuversGetTheirSymbols) {
+    // Only the maneuvers reported: nothing is asked yet.
+    confirm(1, {progress(2, 5000, {{0, 9000}, {1, 6000}, {2, 4000}})});
+    EXPECT_TRUE(m_guidance.lists.empty());
+    // The rest of the types, done for the whole route: the batch goes.
+    std::vector<roadbook::ProgressInformation> rest;
+    for (int32_t type : {1, 1000, 1001, 1003, 1004, 1100, 2000, 1006})
+        rest.push_back(progress(type, 0, type == 1 ? std::vector<std::pair<uint64_t, uint32_t>>{{1, 4000}}
+                                                   : std::vector<std::pair<uint64_t, uint32_t>>{}));
+    roadbook::RouteUid id;
+    id.m_Uid = 1;
+    m_handler.onProgressNotification(5, id, rest);
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    EXPECT_EQ(m_guidance.lists[0].count, 3u);
+    EXPECT_EQ(m_guidance.lists[0].first, 0u);
+    // The waypoint came at once, named from the route; its maneuver is left out.
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{4000}));
+    EXPECT_EQ(BLRoadBookData::getInstance().elements().at(4000).name, "stop 1");
+    m_handler.maneuverData().onGetManeuversList(m_guidance.lists[0].ticket, 3,
+                                 {maneuver(2, 129, "Elm Street"), maneuver(54, 131, "Ring"),
+                                  maneuver(17, 0, "")});
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{4000, 6000, 9000}));
+    const auto& elements = BLRoadBookData::getInstance().elements();
+    EXPECT_EQ(elements.at(4000).elementType, RB_WAYPOINT);
+    EXPECT_EQ(std::get<GuidanceManeuver>(elements.at(9000).data).maneuverSymbol, 34u);  // half left
+    EXPECT_EQ(std::get<GuidanceManeuver>(elements.at(6000).data).maneuverSymbol, 33u);
+    EXPECT_EQ(elements.at(9000).name, "Elm Street");
+    // An answer that is not this handler's (another listener's ticket) changes nothing.
+    int foreign = 0;
+    m_handler.maneuverData().onGetManeuversList(&foreign, 1, {maneuver(2, 131, "Other")});
+    m_handler.maneuverData().onGetManeuversList(nullptr, 1, {maneuver(2, 131, "Other")});
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{4000, 6000, 9000}));
+}
+
+TEST_F(ManeuverListTest, ARecalculatedRouteNeverMixesWithTheOldRoadBook) {
+    std::vector<roadbook::ProgressInformation> book;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006})
+        book.push_back(progress(type, 0, type == 2 ? std::vector<std::pair<uint64_t, uint32_t>>{{0, 9000}, {1, 6000}}
+                                                   : std::vector<std::pair<uint64_t, uint32_t>>{}));
+    confirm(1, book);
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    const Ticket old = m_guidance.lists[0].ticket;
+    // A confirmation that is not this handler's is ignored.
+    roadbook::RouteUid other;
+    other.m_Uid = 9;
+    m_handler.onSubscribe(nullptr, 41, 5, other, 1, book);
+    EXPECT_EQ(m_handler.subscriptionHandle(), 40u);
+    // Recalculated while the maneuvers are on their way.
+    roadbook::RouteUid next;
+    next.m_Uid = 2;
+    m_handler.onSubscriptionUpdate({40}, 5, next);
+    EXPECT_EQ(m_observer.cleared, 1);
+    m_handler.maneuverData().onGetManeuversList(old, 2, {maneuver(2, 131, "Old"), maneuver(2, 128, "Old")});
+    EXPECT_TRUE(stored().empty());
+    // The old identity's progress is not taken; the new one's is.
+    m_handler.onProgressNotification(5, other, book);
+    EXPECT_EQ(m_guidance.lists.size(), 1u);
+    book[1] = progress(2, 0, {{0, 8000}});
+    m_handler.onProgressNotification(5, next, book);
+    ASSERT_EQ(m_guidance.lists.size(), 2u);
+    m_handler.maneuverData().onGetManeuversList(m_guidance.lists[1].ticket, 1, {maneuver(2, 131, "New")});
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{8000}));
+    EXPECT_EQ(BLRoadBookData::getInstance().elements().at(8000).name, "New");
+    // Another handle's update and an unsubscription.
+    m_handler.onSubscriptionUpdate({41}, 5, other);
+    EXPECT_EQ(m_observer.cleared, 1);
+    m_handler.unSubscribeRoadBook();
+    EXPECT_EQ(m_roadbook.unsubscribed, (std::vector<uint32_t>{40}));
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(ManeuverListTest, TheWindowPicksAheadDeletesThePassedAndRefills) {
+    BLRoadBookData& store = BLRoadBookData::getInstance();
+    auto put = [&](std::uint32_t distance) {
+        RoadBookElement e;
+        e.elementType = RB_MANEUVER;
+        e.name = std::to_string(distance);
+        store.addRoadBookData({{distance, e}});
+    };
+    for (std::uint32_t d : {100u, 200u, 900u}) put(d);
+    m_list.onRouteUidChanged({3, 4});
+    m_list.setVehiclePosition(5, 500);
+    m_list.setListRange(0, 3);
+    // The element at 900 lies behind the car: times for 100 and 200, measured from the car.
+    ASSERT_EQ(m_roadbook.travelTimes.size(), 1u);
+    const auto& asked = m_roadbook.travelTimes[0];
+    EXPECT_EQ(asked.distances, (std::vector<uint32_t>{400, 300}));
+    EXPECT_EQ(asked.mode, roadbook::TIME_MODE_FROM_VEHICLE);
+    EXPECT_EQ(asked.uid.m_Uid, 3u);
+    m_travelTime.onGetRemainingTravelTime(asked.ticket, 5, asked.uid, {{300, 30}, {400, 40}, {77, 7}});
+    ASSERT_EQ(m_observer.lists.size(), 1u);
+    ASSERT_EQ(m_observer.lists[0].size(), 2u);
+    EXPECT_EQ(m_observer.lists[0][0].Distance, 200u);  // in answer order
+    EXPECT_EQ(m_observer.lists[0][0].ManeuverTraveTime.DistanceToEndTime, 30u);
+    EXPECT_EQ(m_observer.lists[0][1].ManeuverTraveTime.DistanceToEnd, 400u);
+    // An answer of another route or someone else's ticket publishes nothing.
+    m_list.setListRange(0, 3);
+    m_travelTime.onGetRemainingTravelTime(m_roadbook.travelTimes.back().ticket, 6, asked.uid, {{300, 30}});
+    int foreign = 0;
+    m_travelTime.onGetRemainingTravelTime(&foreign, 5, asked.uid, {{300, 30}});
+    EXPECT_EQ(m_observer.lists.size(), 1u);
+
+    // A new element fills the window: only it is asked for, the shown ones still count.
+    put(300);
+    m_list.onRoadBookElementsAdded({300});
+    EXPECT_EQ(m_roadbook.travelTimes.back().distances, (std::vector<uint32_t>{200}));
+    EXPECT_EQ(m_list.shown(), (std::vector<std::uint32_t>{100, 200, 300}));
+    // Passing 300 deletes it; 400 changes nothing.
+    m_list.setVehiclePosition(5, 250);
+    ASSERT_EQ(m_observer.lists.size(), 2u);
+    ASSERT_EQ(m_observer.lists[1].size(), 1u);
+    EXPECT_EQ(m_observer.lists[1][0].Distance, 300u);
+    EXPECT_EQ(m_observer.lists[1][0].ManeuverOpeType, GuidanceInfos::ManeuverOpeType::MANEUVEROPE_DELETE);
+    EXPECT_EQ(m_list.shown(), (std::vector<std::uint32_t>{100, 200}));
+    const std::size_t requests = m_roadbook.travelTimes.size();
+    m_list.setVehiclePosition(5, 240);
+    EXPECT_EQ(m_observer.lists.size(), 2u);
+    EXPECT_EQ(m_roadbook.travelTimes.size(), requests);
+    // A start distance that matches no element yields nothing.
+    m_list.setListRange(150, 3);
+    EXPECT_EQ(m_roadbook.travelTimes.size(), requests);
+    // A decision-point road book only names its first element.
+    store.setSubscriptionKind(1);
+    m_list.setListRange(0, 3);
+    EXPECT_EQ(m_observer.noRoute, (std::vector<std::string>{"100"}));
+}
+
+}  // namespace
