@@ -51,6 +51,9 @@ MadeService<sdk::com::quellor::pellium::fts::FreeTextSearch> makeFreeTextSearchS
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);
+// TrafficServices.cpp.
+MadeService<sdk::com::quellor::pellium::traffic::TrafficMessages> makeTrafficMessagesStandIn(
+    EngineCore& core);
 // PoiSearchStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::poi::POISearch> makePoiSearchStandIn(EngineCore& core);
 // MapServices.cpp.
