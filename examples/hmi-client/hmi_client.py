@@ -51,6 +51,10 @@
                                             a free-text search session: the results page by
                                             page (index, name, distance, description), then the
                                             details of the first result, then leaves the input
+    hmi_client.py --port 22529 traffic [--ids 1 2 3] [--master on|off]
+                                            the VICS settings, the details of the traffic
+                                            messages the engine reports under those ids, and the
+                                            traffic master switch (--master changes it first)
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -77,6 +81,8 @@ SPEECH = "com.quellor.navigation.Speech"
 MAP = "com.quellor.navigation.Map"
 GUIDANCE = "com.quellor.navigation.Guidance"
 SEARCH = "com.quellor.navigation.FreeTextSearch"
+TRAFFIC = "com.quellor.navigation.Traffic"
+TRAFFIC_INFO = "com.quellor.navigation.TrafficInfoExtension"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -711,6 +717,43 @@ async def search(client, text, page_size, pages):
     print("left the search input", flush=True)
 
 
+def details_of(message):
+    return message.get("args", {}).get("trafficMessageDetailsInfo", {})
+
+
+async def traffic(client, ids, master):
+    """The details of traffic messages by id, as the engine reports them, and the traffic
+    master switch (changed first when asked)."""
+    await client.register(COMPONENT, TRAFFIC + ".TrafficMessageDetailsInfo", False)
+    await client.register(COMPONENT, TRAFFIC_INFO + ".VicsSettings", True)
+    settings = (await client.signal(TRAFFIC_INFO + ".VicsSettings")).get("args", {})
+    area = settings.get("vicsSettings", {}).get("vicsFmInfoArea", {})
+    print("VICS target roads: %s, FM area %s" % (
+        settings.get("vicsSettings", {}).get("vicsDisplayTargetRoad"), area.get("Index")),
+        flush=True)
+    for message_id in ids:
+        await client.request(COMPONENT, TRAFFIC + ".RequestTrafficMessageDetails",
+                             {"trafficmessageID": message_id})
+        details = details_of(await client.signal(
+            TRAFFIC + ".TrafficMessageDetailsInfo",
+            lambda m, wanted=message_id: details_of(m).get("id") == wanted))
+        texts = details.get("textSections", [])
+        if not texts:
+            print("message %d: not known" % message_id, flush=True)
+            continue
+        print("message %d: %s, %s m%s" % (message_id, " / ".join(texts), details.get("distance"),
+                                          ", along the route" if details.get("isAlongRoute")
+                                          else ""), flush=True)
+    if master is not None:
+        _, reply = await client.request(COMPONENT, TRAFFIC_INFO + ".UpdateMasterSwitchTrafficSettings",
+                                        {"Traffic": master == "on"})
+        if not reply.get("args", {}).get("isChanged"):
+            raise Failure("the master switch was not taken: %s" % json.dumps(reply))
+    _, reply = await client.request(COMPONENT, TRAFFIC_INFO + ".GetTrafficMasterSettingStatus")
+    print("traffic master switch: %s" % ("on" if reply.get("args", {}).get("IsOn") else "off"),
+          flush=True)
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -747,6 +790,8 @@ async def run(options):
             await guidance_settings(client, options.eta)
         elif options.command == "search":
             await search(client, options.text, options.page_size, options.pages)
+        elif options.command == "traffic":
+            await traffic(client, options.ids, options.master)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -803,6 +848,11 @@ def main():
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)
     finder.add_argument("--pages", type=int, default=2, help="pages to show at most")
+    messages = sub.add_parser("traffic")
+    messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
+                          help="traffic message ids whose details to show")
+    messages.add_argument("--master", choices=("on", "off"),
+                          help="switch the traffic master switch first")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

@@ -139,6 +139,12 @@ public:
     // For other controllers.
     void getVicsSettings(VicsSettings& settings) const;
     void setTrafficAnnouncementSettings(bool trafficAnnouncementsOn);
+    // source: a VicsSource number.
+    void setVicsSourceConnectionStatus(std::int32_t source, bool connected);
+
+    // One engineering command line (the Engineering interface's debug command for this
+    // controller). Runs only with the engineering switch of the configuration on.
+    void executeDebugCommand(const std::string& line);
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -191,6 +197,8 @@ private:
     void parseTrafficEmergencyMsgList(const std::vector<EngineMessage>& messages);
     void playVicsWideEmergencyAnnouncement(const std::string& kind);
     void releaseDetailsRequest(Ticket requestData);
+    // The whole file, when it lies below the configured engineering folder and is small.
+    bool readFileBelowDebugDirectory(const std::string& path, std::string& content);
 
     main::IInterfaceFactory* const m_interfaceFactory;
     tts::IBLTtsController* const m_tts;

@@ -22,6 +22,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,7 +74,15 @@ public:
         return 1;
     }
     std::uint32_t playSound(const bl::mgr::tts::SystemSound&, bool) override { return 0; }
-    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
+    std::uint32_t speakSentence(const std::string& text, bool) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sentences.push_back(text);
+        return 2;
+    }
+    std::vector<std::string> sentences() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sentences;
+    }
     void cancelAnnouncement(std::uint32_t, bool) override {}
     void speakAnnouncementByLua(const bl::mgr::tts::AnnouncementScriptRequest&) override {}
     void setTTSLanguage(int) override {}
@@ -87,6 +97,7 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_functions;
+    std::vector<std::string> m_sentences;
 };
 
 pellium::traffic::Message emergency(std::uint32_t id, std::vector<std::string> texts) {
@@ -485,6 +496,110 @@ TEST_F(VicsControllerTest, TheAreaListComesFromTheFrequencyTable) {
     });
     onMain([&] { m_controller->frequencyDatabase().close(); });
     std::remove(path.c_str());
+}
+
+TEST_F(VicsControllerTest, EngineeringCommandsRunOnlyWithTheEngineeringSwitchOn) {
+    using qz::base::log::LEVEL_WARN;
+    Probe<TrafficInfoExtension::EmergencyMessageHistoryListRecord> history;
+    Probe<TrafficInfoExtension::DetourRouteDataRecord> detour;
+    Probe<TrafficInfoExtension::VicsSourceConnectionRecord> source;
+    onMain([&] {
+        m_controller->signInEmergencyMessageHistoryList(history.registration());
+        m_controller->signInDetourRouteData(detour.registration());
+        m_controller->signInVicsSourceConnection(source.registration());
+        history.clear();
+        detour.clear();
+        source.clear();
+    });
+    auto run = [&](const std::string& line) { onMain([&] { m_controller->executeDebugCommand(line); }); };
+    auto pushes = [&] {
+        std::size_t count = 0;
+        onMain([&] {
+            count = m_latest.values().size() + history.values().size() + detour.values().size() +
+                    source.values().size();
+        });
+        return count;
+    };
+
+    // Switched off (the default): nothing is invented.
+    for (const char* line : {"wideEmergency 2", "routeChangedStatus 2 1 30 1 9", "setIRConnectionStatus 1"}) {
+        run(line);
+        EXPECT_EQ(0u, pushes()) << line;
+    }
+    EXPECT_TRUE(m_log.contains(LEVEL_WARN, "ExecuteDebugCommand wideEmergency refused"));
+
+    qz::base::config::Configuration::loadString("[engineering]\nenabled = true\n");
+    run("routeChangedStatus 2 1 30 1");
+    EXPECT_EQ(0u, pushes());
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG,
+                               "process call ExecuteDebugCommand routeChangeStatus, please check input parameter numbers!"));
+    run("wideEmergency 2");
+    run("routeChangedStatus 2 1 30 1 9");
+    run("setIRConnectionStatus 1");
+    run("noSuchCommand 1");
+    onMain([&] {
+        ASSERT_EQ(1u, m_latest.values().size());
+        const auto list = m_latest.values().back().wideEmergencyMessageList;
+        ASSERT_EQ(3u, list.messageList.size());
+        EXPECT_EQ("tsunami", list.messageList[2].kind);
+        EXPECT_EQ("caption of message 2!!", list.messageList[1].caption);
+        EXPECT_EQ(3u, list.totalCount);
+        ASSERT_EQ(1u, history.values().size());
+        EXPECT_EQ(3u, history.values().back().wideEmergencyMessageList.totalCount);
+        ASSERT_EQ(1u, detour.values().size());
+        const auto data = detour.values().back().detourRouteData;
+        EXPECT_EQ(Types::DetourStatus::NEW_OPTIMIZED_ROUTE_ACTIVATED, data.detourStatus);
+        EXPECT_EQ(1u, data.detourSourceFlags);
+        EXPECT_EQ(30, data.timeAdvantageAsSeconds);
+        EXPECT_EQ(Types::DetourReason::TRAFFIC_JAM, data.detourReason);
+        EXPECT_EQ(Types::DetourTrigger::DL_AUTOMATIC, data.trigger);
+        ASSERT_EQ(1u, source.values().size());
+        EXPECT_EQ(Types::VicsSource::BEACON, source.values().back().vicsSource);
+        EXPECT_TRUE(source.values().back().isConnected);
+    });
+    // Invented messages are not announced.
+    EXPECT_TRUE(m_tts.functions().empty());
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
+                               "process call ExecuteDebugCommand. No command matched. input: noSuchCommand"));
+}
+
+TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(::testing::TempDir()) / ("vics_speak_" + std::to_string(::getpid()));
+    const fs::path folder = top / "debug";
+    fs::create_directories(folder);
+    auto write = [](const fs::path& path, const std::string& text) { std::ofstream(path) << text; };
+    write(folder / "hello.txt", "Hello from the engineering folder");
+    write(folder / "empty.txt", "");
+    write(top / "secret.txt", "outside");
+    write(folder / "big.txt", std::string(70000, 'x'));
+    fs::create_symlink(top / "secret.txt", folder / "link.txt");
+    qz::base::config::Configuration::loadString("[engineering]\nenabled = true\nfile_dir = " +
+                                                folder.string() + "\n");
+    struct Case {
+        std::string path;
+        bool spoken;
+    };
+    const Case cases[] = {
+        {(folder / "hello.txt").string(), true},
+        {(folder / ".." / "secret.txt").string(), false},
+        {(folder / "link.txt").string(), false},
+        {(folder / "empty.txt").string(), false},
+        {(folder / "big.txt").string(), false},
+        {(folder / "absent.txt").string(), false},
+        {folder.string(), false},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = m_tts.sentences().size();
+        onMain([&] { m_controller->executeDebugCommand("speakSentence " + c.path + " 1"); });
+        EXPECT_EQ(before + (c.spoken ? 1 : 0), m_tts.sentences().size()) << c.path;
+    }
+    EXPECT_EQ((std::vector<std::string>{"Hello from the engineering folder"}), m_tts.sentences());
+    // Switched off, not even a file inside is read.
+    qz::base::config::Configuration::loadString("[engineering]\nenabled = false\n");
+    onMain([&] { m_controller->executeDebugCommand("speakSentence " + (folder / "hello.txt").string() + " 1"); });
+    EXPECT_EQ(1u, m_tts.sentences().size());
+    fs::remove_all(top);
 }
 
 }  // namespace
