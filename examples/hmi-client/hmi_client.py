@@ -64,6 +64,10 @@
                                             and next valid characters for the first letter,
                                             the element selected; then the entered address
                                             becomes the current location
+    hmi_client.py --port 22529 traffic [--ids 1 2 3] [--master on|off]
+                                            the VICS settings, the details of the traffic
+                                            messages the engine reports under those ids, and the
+                                            traffic master switch (--master changes it first)
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -92,6 +96,8 @@ GUIDANCE = "com.quellor.navigation.Guidance"
 UPDATE = "com.quellor.navigation.NavDataUpdate"
 SEARCH = "com.quellor.navigation.FreeTextSearch"
 LOCATION_INPUT = "com.quellor.navigation.LocationInput"
+TRAFFIC = "com.quellor.navigation.Traffic"
+TRAFFIC_INFO = "com.quellor.navigation.TrafficInfoExtension"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -1001,6 +1007,41 @@ async def address(client, country, city, street, house):
     print("current location: %s (%.4f, %.4f)" % (
         current.get("args", {}).get("currentLocationString", ""),
         coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0)), flush=True)
+def details_of(message):
+    return message.get("args", {}).get("trafficMessageDetailsInfo", {})
+
+
+async def traffic(client, ids, master):
+    """The details of traffic messages by id, as the engine reports them, and the traffic
+    master switch (changed first when asked)."""
+    await client.register(COMPONENT, TRAFFIC + ".TrafficMessageDetailsInfo", False)
+    await client.register(COMPONENT, TRAFFIC_INFO + ".VicsSettings", True)
+    settings = (await client.signal(TRAFFIC_INFO + ".VicsSettings")).get("args", {})
+    area = settings.get("vicsSettings", {}).get("vicsFmInfoArea", {})
+    print("VICS target roads: %s, FM area %s" % (
+        settings.get("vicsSettings", {}).get("vicsDisplayTargetRoad"), area.get("Index")),
+        flush=True)
+    for message_id in ids:
+        await client.request(COMPONENT, TRAFFIC + ".RequestTrafficMessageDetails",
+                             {"trafficmessageID": message_id})
+        details = details_of(await client.signal(
+            TRAFFIC + ".TrafficMessageDetailsInfo",
+            lambda m, wanted=message_id: details_of(m).get("id") == wanted))
+        texts = details.get("textSections", [])
+        if not texts:
+            print("message %d: not known" % message_id, flush=True)
+            continue
+        print("message %d: %s, %s m%s" % (message_id, " / ".join(texts), details.get("distance"),
+                                          ", along the route" if details.get("isAlongRoute")
+                                          else ""), flush=True)
+    if master is not None:
+        _, reply = await client.request(COMPONENT, TRAFFIC_INFO + ".UpdateMasterSwitchTrafficSettings",
+                                        {"Traffic": master == "on"})
+        if not reply.get("args", {}).get("isChanged"):
+            raise Failure("the master switch was not taken: %s" % json.dumps(reply))
+    _, reply = await client.request(COMPONENT, TRAFFIC_INFO + ".GetTrafficMasterSettingStatus")
+    print("traffic master switch: %s" % ("on" if reply.get("args", {}).get("IsOn") else "off"),
+          flush=True)
 
 
 async def run(options):
@@ -1045,6 +1086,8 @@ async def run(options):
             await update(client, options.media)
         elif options.command == "address":
             await address(client, options.country, options.city, options.street, options.house)
+        elif options.command == "traffic":
+            await traffic(client, options.ids, options.master)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -1115,6 +1158,11 @@ def main():
     entry.add_argument("--city", default="Springfield")
     entry.add_argument("--street", default="Main Street")
     entry.add_argument("--house", default="12")
+    messages = sub.add_parser("traffic")
+    messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
+                          help="traffic message ids whose details to show")
+    messages.add_argument("--master", choices=("on", "off"),
+                          help="switch the traffic master switch first")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

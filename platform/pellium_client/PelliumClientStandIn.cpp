@@ -48,7 +48,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_streetView(plain<pellium::streetview::StreetView>("streetview::StreetView")),
       m_dynamicParkingDescription(plain<pellium::location::DynamicParkingDescription>(
           "location::DynamicParkingDescription")),
-      m_trafficMessages(plain<pellium::traffic::TrafficMessages>("traffic::TrafficMessages")),
+      m_trafficMessages(own(makeTrafficMessagesStandIn(m_core))),
       m_vicsControl(plain<pellium::vics::VicsControl>("vics::VicsControl")),
       m_vicsL1L2(plain<pellium::vics::VicsL1L2>("vics::VicsL1L2")),
       m_dsssService(plain<pellium::vics::DSSSService>("vics::DSSSService")),

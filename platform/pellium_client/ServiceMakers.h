@@ -54,6 +54,9 @@ MadeService<sdk::com::quellor::pellium::addr::LocationInput> makeLocationInputSt
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);
+// TrafficServices.cpp.
+MadeService<sdk::com::quellor::pellium::traffic::TrafficMessages> makeTrafficMessagesStandIn(
+    EngineCore& core);
 // PoiSearchStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::poi::POISearch> makePoiSearchStandIn(EngineCore& core);
 // MapServices.cpp.

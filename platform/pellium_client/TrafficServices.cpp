@@ -1,12 +1,15 @@
 // The traffic message services.
 
-#include "ServiceStandIn.h"
+#include "TrafficMessagesStandIn.h"
 
 namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
 template MadeService<pellium::traffic::TIControl> makePlainService(EngineCore&, const char*);
-template MadeService<pellium::traffic::TrafficMessages> makePlainService(EngineCore&, const char*);
+
+MadeService<pellium::traffic::TrafficMessages> makeTrafficMessagesStandIn(EngineCore& core) {
+    return makeStandIn<pellium::traffic::TrafficMessages, TrafficMessagesStandIn>(core);
+}
 
 }  // namespace qz::platform

@@ -38,6 +38,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
       m_dataBaseUpdateController(binder, &m_lifecycleController),
+      m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_slots(controllerSlots(binder)) {
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
@@ -102,6 +103,11 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // NavDataUpdate: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::NavDataUpdate, DataBaseUpdateControllerProxy>(
         "NavDataUpdate", binder, &m_dataBaseUpdateController, true));
+    // Traffic and TrafficInfoExtension of the VICS controller: one proxy, calls while the
+    // system is Ready.
+    slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
+                                         VicsControllerProxy>(
+        "Traffic", binder, &m_vicsController, &m_vicsController, true));
     return slots;
 }
 
@@ -194,6 +200,7 @@ void BLMainManager::registerLifecycleClients() {
         m_routeController.setProviderPtr(m_persistence, getAgent());
         m_mapController.setProviderPtr(m_persistence, getAgent());
         m_guidanceController.setProviderPtr(m_persistence, getAgent());
+        m_vicsController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
@@ -216,6 +223,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_routeController.setProviderPtr(nullptr);
         m_mapController.setProviderPtr(nullptr);
         m_guidanceController.setProviderPtr(nullptr);
+        m_vicsController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

@@ -305,7 +305,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(13u, resources.size());
+    ASSERT_EQ(15u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -335,6 +335,12 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
         resources, 11);
     expectServedBy<navigation::NavDataUpdate, bl::mgr::main::DataBaseUpdateControllerProxy>(
         resources, 12);
+    // One proxy serves both traffic interfaces of the VICS controller.
+    expectServedBy<navigation::Traffic, bl::mgr::main::VicsControllerProxy>(resources, 13);
+    expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(resources, 14);
+    EXPECT_EQ((proxyOf<navigation::Traffic, bl::mgr::main::VicsControllerProxy>(resources[13])),
+              (proxyOf<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(
+                  resources[14])));
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -350,6 +356,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GuidanceControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "LocationInputControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

@@ -36,6 +36,7 @@
 #include "mainmanager/MapControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
+#include "mainmanager/VicsControllerProxy.h"
 #include "poi/BLPoiController.h"
 #include "mainmanager/SpeechControllerProxy.h"
 #include "pos/BLPositionController.h"
@@ -43,6 +44,7 @@
 #include "route/BLRouteController.h"
 #include "speech/BLSpeechController.h"
 #include "tts/BLTtsController.h"
+#include "vics/BLVicsController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
@@ -146,6 +148,7 @@ public:
     // Bound when the framework side serves Adas; unbound otherwise, which the wiring accepts.
     const qz::comm::DynamicProxy<FrameworkAdas>& getFrameworkAdas() const { return m_frameworkAdas; }
     tts::BLTtsController& getTtsController() { return m_ttsController; }
+    vics::BLVicsController& getVicsController() { return m_vicsController; }
     ITimeProvider& getTimeProvider() { return m_timeProvider; }
 
     // The table of controller slots, in creation order.
@@ -184,6 +187,8 @@ private:
     fts::BLFreeTextSearchController m_freeTextSearchController;
     // Reports the map database's status to the lifecycle.
     dbu::BLDataBaseUpdateController m_dataBaseUpdateController;
+    // Announces emergency messages through the TTS controller: after it.
+    vics::BLVicsController m_vicsController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
