@@ -39,6 +39,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
                            &m_routeController),
+      m_safetyController(binder, &m_interfaceFactory, &m_ttsController, &m_lifecycleController),
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
       m_slots(controllerSlots(binder)) {
@@ -93,6 +94,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // FreeTextSearch: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::FreeTextSearch, FreeTextSearchControllerProxy>(
         "FreeTextSearch", binder, &m_freeTextSearchController, true));
+    // SafetyExtension: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::SafetyExtension, SafetyControllerProxy>(
+        "SafetyExtension", binder, &m_safetyController, true));
     return slots;
 }
 
@@ -178,6 +182,7 @@ void BLMainManager::registerLifecycleClients() {
         m_routeController.setProviderPtr(m_persistence, getAgent());
         m_mapController.setProviderPtr(m_persistence, getAgent());
         m_guidanceController.setProviderPtr(m_persistence, getAgent());
+        m_safetyController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller reports the map database's status, which lets the lifecycle
     // load the engine. Until it is built in, the database counts as checked and usable.
@@ -200,6 +205,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_routeController.setProviderPtr(nullptr);
         m_mapController.setProviderPtr(nullptr);
         m_guidanceController.setProviderPtr(nullptr);
+        m_safetyController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;
@@ -284,6 +290,7 @@ void BLMainManager::startClient() {
         m_positionController.setTimerMgr(m_timerMgr);
         m_poiController.setTimerMgr(m_timerMgr);
         m_mapController.setTimerMgr(m_timerMgr);
+        m_safetyController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

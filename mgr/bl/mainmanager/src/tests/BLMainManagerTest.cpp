@@ -305,7 +305,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(11u, resources.size());
+    ASSERT_EQ(12u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -331,6 +331,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     expectServedBy<navigation::Guidance, bl::mgr::main::GuidanceControllerProxy>(resources, 9);
     expectServedBy<navigation::FreeTextSearch, bl::mgr::main::FreeTextSearchControllerProxy>(
         resources, 10);
+    expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 11);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -345,6 +346,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "MapControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "GuidanceControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SafetyControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// A TTS controller that keeps the script requests it is asked to speak.
+// A TTS controller that keeps the script requests it is asked to speak, either way.
 
 #include "tts/IBLTtsController.h"
 
@@ -22,7 +22,7 @@ public:
         return static_cast<std::uint32_t>(m_requests.size() + 1);
     }
     void cancelAnnouncement(std::uint32_t, bool) override {}
-    void speakAnnouncementByLua(const Request&) override {}
+    void speakAnnouncementByLua(const Request& request) override { speakScriptAnnouncement(request, false); }
     void setTTSLanguage(int) override {}
     void setTTSTone(int) override {}
     void setMute(bool) override {}

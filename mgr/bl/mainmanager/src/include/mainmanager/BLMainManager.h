@@ -17,6 +17,7 @@
 #include "destinationmemory/BLDestinationMemoryController.h"
 #include "evcsppoi/BLEvCsPPoiController.h"
 #include "guidance/BLGuidanceController.h"
+#include "safety/BLSafetyController.h"
 #include "fts/BLFreeTextSearchController.h"
 #include "core/Agent.h"
 #include "lifecycle/BLLifecycleController.h"
@@ -28,6 +29,7 @@
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/EvCsPPoiControllerProxy.h"
 #include "mainmanager/GuidanceControllerProxy.h"
+#include "mainmanager/SafetyControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/MapControllerProxy.h"
@@ -175,6 +177,7 @@ private:
     speech::BLSpeechController m_speechController;
     // Guides the route controller's routes: after it.
     guidance::BLGuidanceController m_guidanceController;
+    safety::BLSafetyController m_safetyController;
     fts::BLFreeTextSearchController m_freeTextSearchController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
