@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,52 @@ template <class Record>
 using Probe = qztest::AttributeProbe<Record>;
 
 const std::uint32_t WRONG_WAY = pellium::pos::POS_STATUS_FLAG_WRONG_WAY;
+using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+
+// A timer manager whose timers fire when the test says; it keeps each timer's argument.
+class ManualTimers : public TimerMgr {
+public:
+    void signIn(Registration<TimerRecord> registration) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.push_back(registration);
+        m_periods.push_back(registration.get()->m_Argument.m_Period);
+    }
+    void signOut(TimerRecord* record) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+            if (it->get() == record) {
+                Registration<TimerRecord> r = *it;
+                m_held.erase(it);
+                r.close();
+                return;
+            }
+        }
+    }
+    // Every running timer expires once; on the agent that owns them.
+    void fire() {
+        std::vector<Registration<TimerRecord>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            held = m_held;
+        }
+        for (const auto& r : held)
+            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
+    }
+    std::size_t running() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.size();
+    }
+    // The period of every timer signed in, in order.
+    std::vector<std::int64_t> periods() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_periods;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Registration<TimerRecord>> m_held;
+    std::vector<std::int64_t> m_periods;
+};
 
 class SafetyControllerTest : public ::testing::Test {
 protected:
@@ -64,11 +111,17 @@ protected:
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
             m_safety.reset(new BLSafetyController(binder, &m_factory, &m_tts, nullptr));
+            m_safety->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
+                m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
             m_safety->signInSafetySettings(m_settings.registration());
             m_safety->signInSafeDrivingEventFlags(m_events.registration());
             m_safety->onStart();
         });
         ASSERT_TRUE(waitOnMain([this] { return m_safety->getOperationState() == 3; }));
+        // The stand-in reports the vehicle once subscribed; the statuses of a test follow it.
+        if (configuration.find("warning=true") != std::string::npos) {
+            ASSERT_TRUE(waitOnMain([this] { return m_safety->posStatusCount() == 1; }));
+        }
     }
 
     void TearDown() override {
@@ -133,6 +186,7 @@ protected:
     CInterfaceFactory m_factory;
     qz::sdk::PelliumClient* m_client = nullptr;
     safetytest::FakeTts m_tts;
+    ManualTimers m_timers;
     Probe<SafetyExtension::SafetySettingsRecord> m_settings;
     Probe<SafetyExtension::SafeDrivingEventFlagsRecord> m_events;
     std::unique_ptr<BLSafetyController> m_safety;
@@ -265,6 +319,59 @@ TEST_F(SafetyControllerTest, ALostEngineStopsTheController) {
     control::setAvailability<pellium::pos::Positioning>(control::Availability::UNAVAILABLE);
     EXPECT_TRUE(waitOnMain([this] { return m_safety->getOperationState() == 7; }));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "Pellium was disconnected during state: 3 stopping controller now!"));
+}
+
+// The wrong-way warning's repetition period: a timer of that many seconds (in 64 bits), none
+// without a period or with one that does not repeat.
+struct Repetition {
+    const char* configured;
+    std::vector<std::int64_t> periods;
+};
+
+class SafetyControllerRepetitionTest : public SafetyControllerTest,
+                                       public ::testing::WithParamInterface<Repetition> {
+protected:
+    void SetUp() override {
+        start(std::string("[IVI_REG_ENABLE]\nwarning=true\n[IVI]\n") + GetParam().configured);
+    }
+};
+
+TEST_P(SafetyControllerRepetitionTest, RepeatsTheWarningAtTheConfiguredPeriod) {
+    status(WRONG_WAY, 50);
+    ASSERT_EQ(State::ACTIVE, state());
+    // The sign-in reaches the timer manager as a job.
+    const std::size_t timers = GetParam().periods.size();
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == timers; }));
+    EXPECT_EQ(GetParam().periods, m_timers.periods());
+    for (std::size_t spoken : {2u, 3u}) {
+        onMain([this] { m_timers.fire(); });
+        const std::size_t expected = timers == 0 ? 1u : spoken;
+        EXPECT_TRUE(waitOnMain([&] { return m_tts.functions().size() == expected; }));
+    }
+    EXPECT_EQ(timers == 0 ? 1u : 3u, m_tts.functions().size());
+    // Standing ends the repetition; the event stays.
+    status(WRONG_WAY, 0);
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    EXPECT_EQ(1u, lastEvents());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, SafetyControllerRepetitionTest,
+    ::testing::Values(Repetition{"", {}}, Repetition{"safety_warning_repetition_period=0\n", {}},
+                      Repetition{"safety_warning_repetition_period=-5\n", {}},
+                      Repetition{"safety_warning_repetition_period=3\n", {3000000}},
+                      Repetition{"safety_warning_repetition_period=3000\n", {3000000000LL}}));
+
+// A stopped controller speaks no more: its reminder checks end with it.
+TEST_F(SafetyControllerTest, StoppingEndsTheReminderChecks) {
+    BLSafetyController::Settings settings = current();
+    settings.speedLimitReminderSettings.isSwitchOn = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    onMain([this] { m_safety->onStop(0); });
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    EXPECT_EQ(7, m_safety->getOperationState());
 }
 
 // Without the engine warning features the position statuses are not subscribed.
