@@ -53,6 +53,13 @@
     hmi_client.py --port 22529 guidance-settings [--eta on|off]
                                             the guidance settings' isETA; --eta changes it and
                                             applies the change (Lifecycle ApplySettings)
+    hmi_client.py --port 22529 safety [--to 48.2 11.65] [--wrong-way]
+                                            the safety settings with the speed-limit reminder,
+                                            switched on and applied; then guidance to the
+                                            destination, during which the BL speaks its
+                                            speed-limit warnings; --wrong-way waits for the
+                                            wrong-way event, cancels the warning and sees the
+                                            event cleared; then stops guidance
     hmi_client.py --port 22529 search "Main Street" [--page-size 3] [--pages 2]
                                             a free-text search session: the results page by
                                             page (index, name, distance, description), then the
@@ -98,6 +105,7 @@ SEARCH = "com.quellor.navigation.FreeTextSearch"
 LOCATION_INPUT = "com.quellor.navigation.LocationInput"
 TRAFFIC = "com.quellor.navigation.Traffic"
 TRAFFIC_INFO = "com.quellor.navigation.TrafficInfoExtension"
+SAFETY = "com.quellor.navigation.SafetyExtension"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -754,6 +762,59 @@ async def guidance_settings(client, eta):
                         lambda m: m.get("args", {}).get("guidanceSettings", {}).get("isETA")
                         is wanted)
     print("isETA: %s" % str(wanted).lower(), flush=True)
+def reminder_text(settings):
+    reminder = settings.get("speedLimitReminderSettings", {})
+    return "speed limit reminder: %s, highway %s, expressway %s, other roads %s" % (
+        "on" if reminder.get("isSwitchOn") else "off", reminder.get("highwaySpeed"),
+        reminder.get("expresswaySpeed"), reminder.get("normalwaySpeed"))
+
+
+async def safety(client, destination, wrong_way):
+    await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
+    await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    current = await client.signal(SAFETY + ".SafetySettings")
+    settings = current.get("args", {}).get("safetySettings", {})
+    print(reminder_text(settings), flush=True)
+    # Switched on and applied: the settings come back with the reminder on.
+    settings.setdefault("speedLimitReminderSettings", {})["isSwitchOn"] = True
+    await client.request(COMPONENT, SAFETY + ".UpdateSettings", {"settings": settings})
+    await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+    applied = await client.signal(
+        SAFETY + ".SafetySettings",
+        lambda m: m.get("args", {}).get("safetySettings", {})
+        .get("speedLimitReminderSettings", {}).get("isSwitchOn") is True)
+    print(reminder_text(applied["args"]["safetySettings"]), flush=True)
+
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
+                         {"tour": [tour_stop("destination", destination[0], destination[1])]})
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    if calculation_status(final) != "COMPLETED":
+        raise Failure("the route was not calculated: %s" % calculation_status(final))
+    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+    print("guidance active: true", flush=True)
+
+    if wrong_way:
+        events = await client.signal(
+            SAFETY + ".SafeDrivingEventFlags",
+            lambda m: m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
+        print("safe driving events: %d (wrong way)" % events["args"]["safeDrivingEventFlags"],
+              flush=True)
+        await client.request(COMPONENT, SAFETY + ".ClearSafeDrivingEventFlag",
+                             {"flag": "WRONGWAY_DRIVING"})
+        await client.signal(SAFETY + ".SafeDrivingEventFlags",
+                            lambda m: not m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
+        print("wrong-way warning cancelled", flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
 def result_page(message):
     return message.get("args", {}).get("locationInfos", {})
 
@@ -1080,6 +1141,8 @@ async def run(options):
             await drive(client, options.via, options.to, options.page_size)
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta)
+        elif options.command == "safety":
+            await safety(client, options.to, options.wrong_way)
         elif options.command == "search":
             await search(client, options.text, options.page_size, options.pages)
         elif options.command == "update":
@@ -1146,6 +1209,10 @@ def main():
     driving.add_argument("--page-size", type=int, default=2)
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
+    guard = sub.add_parser("safety")
+    guard.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
+                       metavar=("LATITUDE", "LONGITUDE"))
+    guard.add_argument("--wrong-way", action="store_true")
     finder = sub.add_parser("search")
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)

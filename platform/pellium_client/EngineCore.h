@@ -43,6 +43,8 @@ struct DrivePosition {
     uint8_t route = 0;
     uint32_t uid = 0;
     uint32_t distanceToEndCm = 0;
+    // The vehicle's speed on the route's road (0 standing).
+    float speedKmh = 0.0F;
 };
 
 class EngineCore {
@@ -67,9 +69,12 @@ public:
     // Engine thread only: the road book follows the drive of the guidance.
     std::function<void(const DrivePosition&)>& driveObserver() { return m_driveObserver; }
     const DrivePosition& drivePosition() const { return m_drivePosition; }
+    // Engine thread only: the vehicle position follows it too.
+    std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
     void setDrivePosition(const DrivePosition& position) {
         m_drivePosition = position;
         if (m_driveObserver) m_driveObserver(position);
+        if (m_positionObserver) m_positionObserver(position);
     }
 
     // How many times faster than real time the simulated vehicle drives ("--pellium.demo_speed"
@@ -80,6 +85,7 @@ public:
 private:
     std::map<uint8_t, RoutePlan> m_routePlans;
     std::function<void(const DrivePosition&)> m_driveObserver;
+    std::function<void(const DrivePosition&)> m_positionObserver;
     DrivePosition m_drivePosition;
     std::atomic<double> m_demoSpeed{10.0};
     std::atomic<sdk::com::quellor::pellium::RequestId> m_lastRequest{0};

@@ -190,6 +190,12 @@ GuidanceStandIn::RequestId GuidanceStandIn::unsubscribeWaypointReached() {
 void GuidanceStandIn::endDrive() {
     m_driving = false;
     ++m_drive;
+    // The vehicle stands where the drive ended; the road book has its position already.
+    if (core().positionObserver()) {
+        DrivePosition position = core().drivePosition();
+        position.speedKmh = 0.0F;
+        core().positionObserver()(position);
+    }
 }
 
 void GuidanceStandIn::publishStatus(int32_t status) {
@@ -236,7 +242,13 @@ void GuidanceStandIn::step(uint32_t drive) {
             l.onGuidanceManeuverInfo(true, route, handle, toManeuver, 0, 0, count);
         });
     }
-    core().setDrivePosition({m_route, m_plan.uid, toEnd});
+    // The speed of the segment driven, as if at real time.
+    float speedKmh = 0.0F;
+    if (!arrived && m_plan.segments[current].seconds > 0) {
+        speedKmh = static_cast<float>(m_plan.segments[current].lengthCm * 0.036 /
+                                      m_plan.segments[current].seconds);
+    }
+    core().setDrivePosition({m_route, m_plan.uid, toEnd, speedKmh});
     // Every leg end passed since the last step: the waypoints, the last one the destination.
     for (; m_legsPassed < legsPassed; ++m_legsPassed) {
         const bool destination = arrived && m_legsPassed + 1 == legsPassed;

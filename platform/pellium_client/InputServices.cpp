@@ -15,7 +15,6 @@ MadeService<pellium::mpd::MpdConsumer> makeMpdConsumerStandIn(EngineCore& core) 
     return makeStandIn<pellium::mpd::MpdConsumer, MpdConsumerStandIn>(core);
 }
 
-template MadeService<pellium::pos::Positioning> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::pos::PositionDemoControl> makePlainService(EngineCore&,
                                                                           const char*);
 

@@ -53,7 +53,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_vicsL1L2(plain<pellium::vics::VicsL1L2>("vics::VicsL1L2")),
       m_dsssService(plain<pellium::vics::DSSSService>("vics::DSSSService")),
       m_poiSearch(own(makePoiSearchStandIn(m_core))),
-      m_positioning(plain<pellium::pos::Positioning>("pos::Positioning")),
+      m_positioning(own(makePositioningStandIn(m_core))),
       m_positionDemoControl(plain<pellium::pos::PositionDemoControl>("pos::PositionDemoControl")),
       m_freeTextSearch(own(makeFreeTextSearchStandIn(m_core))),
       m_blocking(plain<pellium::blocking::Blocking>("blocking::Blocking")),

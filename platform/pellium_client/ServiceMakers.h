@@ -59,6 +59,8 @@ MadeService<sdk::com::quellor::pellium::traffic::TrafficMessages> makeTrafficMes
     EngineCore& core);
 // PoiSearchStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::poi::POISearch> makePoiSearchStandIn(EngineCore& core);
+// PositioningStandIn.cpp.
+MadeService<sdk::com::quellor::pellium::pos::Positioning> makePositioningStandIn(EngineCore& core);
 // MapServices.cpp.
 MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSessionStandIn(
     EngineCore& core);

@@ -2,6 +2,7 @@
 
 #include "jsonws/BuiltinError.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "log/Context.h"
 
 #include <vector>
 
@@ -9,6 +10,16 @@ namespace qz {
 namespace iface {
 namespace adaptor {
 namespace jsonws {
+
+namespace {
+
+// Which connection asked for what: the controllers behind the providers see only the call.
+const base::log::Context& requestLog() {
+    static const base::log::Context log("qz::iface::adaptor::jsonws::Provider");
+    return log;
+}
+
+}  // namespace
 
 MessageHandler::~MessageHandler() = default;
 
@@ -62,6 +73,10 @@ bool Provider::handleRequest(const std::string& name, const Json::Value& args,
         sendMethodError(MessageAddress(m_Component, m_Interface, name), InvalidMethod,
                         "method not available", token, connection);
         return false;
+    }
+    if (requestLog().isDebugEnabled()) {
+        requestLog().debug("%s.%s from connection %u", m_Interface.c_str(), name.c_str(),
+                           static_cast<unsigned>(connection));
     }
     // Held while it runs: the handler may replace itself.
     core::AutoPtr<MethodMessageHandler> handler = it->second;

@@ -35,6 +35,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
                            &m_routeController),
       m_locationInputController(binder, &m_interfaceFactory, &m_lifecycleController,
                                 &m_destinationMemoryController, &m_lifecycleController),
+      m_safetyController(binder, &m_interfaceFactory, &m_ttsController, &m_lifecycleController),
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
       m_dataBaseUpdateController(binder, &m_lifecycleController),
@@ -108,6 +109,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
                                          VicsControllerProxy>(
         "Traffic", binder, &m_vicsController, &m_vicsController, true));
+    // SafetyExtension: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::SafetyExtension, SafetyControllerProxy>(
+        "SafetyExtension", binder, &m_safetyController, true));
     return slots;
 }
 
@@ -201,6 +205,7 @@ void BLMainManager::registerLifecycleClients() {
         m_mapController.setProviderPtr(m_persistence, getAgent());
         m_guidanceController.setProviderPtr(m_persistence, getAgent());
         m_vicsController.setProviderPtr(m_persistence, getAgent());
+        m_safetyController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
@@ -224,6 +229,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_mapController.setProviderPtr(nullptr);
         m_guidanceController.setProviderPtr(nullptr);
         m_vicsController.setProviderPtr(nullptr);
+        m_safetyController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;
@@ -311,6 +317,7 @@ void BLMainManager::startClient() {
         m_poiController.setTimerMgr(m_timerMgr);
         m_mapController.setTimerMgr(m_timerMgr);
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
+        m_safetyController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

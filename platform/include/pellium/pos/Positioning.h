@@ -1,13 +1,59 @@
 #pragma once
 
-// The engine's vehicle position. Listener protocol of pellium/BasicService.h; requests join as the
-// BL comes to use them.
+// The engine's vehicle position: the position status the engine reports while it is
+// subscribed. Listener protocol as in pellium/common/Session.h.
 
-#include "pellium/BasicService.h"
+#include "pellium/Types.h"
+
+#include <cstdint>
 
 namespace qz::sdk::com::quellor::pellium::pos {
 
-class Positioning : public BasicService<Positioning> {
+// Bits of PosStatus::m_Flags.
+enum PosStatusFlag : uint32_t {
+    POS_STATUS_FLAG_WRONG_WAY_RVX = 0x2,
+    POS_STATUS_FLAG_WRONG_WAY = 0x4,
+};
+
+// Road classes of PosStatus::m_RoadClass.
+enum PosRoadClass : int32_t {
+    POS_ROAD_CLASS_UNKNOWN = 0,
+    POS_ROAD_CLASS_HIGHWAY = 1,
+    POS_ROAD_CLASS_EXPRESSWAY = 2,
+    POS_ROAD_CLASS_OTHER = 3,
+};
+
+struct PosStatus {
+    uint32_t m_Flags = 0;
+    // km/h.
+    float m_Speed = 0.0F;
+    int32_t m_RoadClass = POS_ROAD_CLASS_UNKNOWN;
+    // 0 for the road class's main carriageway, else a ramp, service road or the like.
+    int32_t m_RoadAttribute = 0;
+};
+
+class Positioning {
+public:
+    class IListener {
+    public:
+        virtual void onPosStatus(const PosStatus& status) {}
+        virtual void onPosStatusError() {}
+
+        virtual void onAvailable(Positioning* service) {}
+        virtual void onUnavailable(Positioning* service) {}
+        virtual void onEventsPending(Positioning* service) = 0;
+
+    protected:
+        ~IListener() = default;
+    };
+
+    virtual bool addListener(IListener* listener) = 0;
+    virtual bool removeListener(IListener* listener) = 0;
+    virtual bool dispatchEvents(IListener* listener) = 0;
+
+    virtual RequestId subscribePosStatus() = 0;
+    virtual RequestId unsubscribePosStatus() = 0;
+
 protected:
     ~Positioning() = default;
 };

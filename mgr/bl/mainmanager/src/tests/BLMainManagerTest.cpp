@@ -305,7 +305,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(15u, resources.size());
+    ASSERT_EQ(16u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -341,6 +341,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_EQ((proxyOf<navigation::Traffic, bl::mgr::main::VicsControllerProxy>(resources[13])),
               (proxyOf<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(
                   resources[14])));
+    expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 15);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -357,6 +358,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "LocationInputControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SafetyControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

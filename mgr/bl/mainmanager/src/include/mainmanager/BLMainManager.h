@@ -18,6 +18,7 @@
 #include "dbu/BLDataBaseUpdateController.h"
 #include "evcsppoi/BLEvCsPPoiController.h"
 #include "guidance/BLGuidanceController.h"
+#include "safety/BLSafetyController.h"
 #include "fts/BLFreeTextSearchController.h"
 #include "locationinput/BLLocationInputController.h"
 #include "core/Agent.h"
@@ -31,6 +32,7 @@
 #include "mainmanager/DataBaseUpdateControllerProxy.h"
 #include "mainmanager/EvCsPPoiControllerProxy.h"
 #include "mainmanager/GuidanceControllerProxy.h"
+#include "mainmanager/SafetyControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/MapControllerProxy.h"
@@ -184,6 +186,7 @@ private:
     guidance::BLGuidanceController m_guidanceController;
     // Keeps the current location the free-text search hands over: before it.
     locationinput::BLLocationInputController m_locationInputController;
+    safety::BLSafetyController m_safetyController;
     fts::BLFreeTextSearchController m_freeTextSearchController;
     // Reports the map database's status to the lifecycle.
     dbu::BLDataBaseUpdateController m_dataBaseUpdateController;

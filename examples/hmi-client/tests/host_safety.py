@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Safety warnings through the host with the stand-in engine: the example client switches the
+speed-limit reminder on over JSON and applies it, then guides to a destination; the stand-in's
+vehicle drives faster than the reminder speed of its road, so the BL speaks the speed-limit
+warning with the current and the limited speed (its text, built by the "warnings" script, is
+in the host's log). The stand-in then reports the vehicle driving the wrong way (through its
+request file, QZ_POS_REQUESTS): the client sees the wrong-way event over JSON and cancels the
+warning, which clears the event; the BL spoke the wrong-way warning, and the host's log names
+the connection that cancelled it.
+
+    host_safety.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import signal
+import time
+import subprocess
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import free_port, wait_for_port  # noqa: E402
+from host_speech import client_command, wait_for_line  # noqa: E402
+
+# The announcement scripts the TTS controller's tests use, the "warnings" script among them.
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                       "mgr", "bl", "tts", "testdata")
+
+
+# What the TTS controller is asked to speak, as the "warnings" script words it.
+SPEEDING = "speakSentence: You are driving 68 miles per hour, the limit is 60."
+WRONG_WAY = "speakSentence: You are driving the wrong way."
+
+
+def wait_for_log(log, text, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        log.seek(0)
+        if text in log.read():
+            return
+        time.sleep(0.2)
+    raise SystemExit("the host never logged %r" % text)
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        requests = os.path.join(state, "pos-requests.txt")
+        open(requests, "w").close()
+        port = free_port()
+        environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_POS_REQUESTS=requests)
+        with tempfile.TemporaryFile(mode="w+") as log:
+            process = subprocess.Popen(
+                [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                 "--IVI_REG_ENABLE.warning=true",
+                 "--guidance.laser_lua_path=" + os.path.abspath(SCRIPTS)],
+                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            watcher = None
+            try:
+                if not wait_for_port(port, process, 30):
+                    raise SystemExit("the host did not serve port %d" % port)
+                subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
+                watcher = subprocess.Popen(
+                    client_command(client, port, ["safety", "--wrong-way"]),
+                    stdout=subprocess.PIPE, text=True)
+                lines = wait_for_line(watcher, "guidance active: true", 60)
+                # More than five seconds over the limit on the stand-in's road.
+                wait_for_log(log, SPEEDING, 30)
+                with open(requests, "a") as f:
+                    f.write("wrong_way on\n")
+                lines += wait_for_line(watcher, "ok", 60)
+                if watcher.wait(timeout=30) != 0:
+                    raise SystemExit("the safety command failed")
+                expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
+                            "speed limit reminder: on, highway 120, expressway 80, other roads 60",
+                            "guidance active: true", "safe driving events: 1 (wrong way)",
+                            "wrong-way warning cancelled", "guidance active: false", "ok"]
+                if lines != expected:
+                    raise SystemExit("the client printed %r" % lines)
+                log.seek(0)
+                text = log.read()
+                if WRONG_WAY not in text:
+                    raise SystemExit("the BL did not speak the wrong-way warning")
+                if "SafetyExtension.ClearSafeDrivingEventFlag from connection" not in text:
+                    raise SystemExit("the host did not log who cancelled the warning")
+            except BaseException:
+                if watcher is not None and watcher.poll() is None:
+                    watcher.kill()
+                process.kill()
+                process.wait()
+                log.seek(0)
+                sys.stderr.write(log.read()[-8000:])
+                raise
+            process.send_signal(signal.SIGTERM)
+            try:
+                status = process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                raise SystemExit("the host did not stop on SIGTERM")
+            if status != 0:
+                log.seek(0)
+                sys.stderr.write(log.read()[-8000:])
+                raise SystemExit("the host exited with %d" % status)
+    print("the BL spoke the speed-limit and the wrong-way warnings; the HMI cancelled the latter")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,186 @@
+#pragma once
+
+// The safety controller: serves SafetyExtension for the main manager (behind its proxy). It
+// keeps and persists the safety settings and publishes them, the set of active safe-driving
+// events and the traffic camera warned about; it runs the wrong-way detection on the engine's
+// position statuses with its repeated warning sound, and the speed-limit reminder on the
+// speed and road class of those statuses. Switching a warning off is the HMI's to ask; every
+// such request is logged.
+//
+// Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks, the
+// engine's events (pulled there by the listener adaptors) and the timers' values.
+
+#include "blpersistency/ILifecycleClientPersistence.h"
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "idl/controller/navigation/SafetyExtensionControllerBase.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
+#include "pellium/pos/Positioning.h"
+#include "pellium/roadbook/Roadbook.h"
+#include "pellium/vics/DSSSService.h"
+#include "pellium/warning/Warning.h"
+#include "proto/LocalSafetySettings.h"
+#include "safety/IBLSafetyController.h"
+#include "safety/SpeedWarningHandler.h"
+#include "safety/WrongWayDetection.h"
+#include "timer/TimerMgr.h"
+#include "tts/IBLTtsController.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace bl {
+namespace mgr {
+namespace safety {
+
+class BLSafetyController;
+
+namespace detail {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+typedef ILifecycleClientPersistence<
+    BLSafetyController,
+    ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
+    pellium::common::Persistence, proto::settings::safety::SafetyControllerSettings>
+    SettingsClient;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::pos::Positioning> PositioningListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::warning::Warning> WarningListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::vics::DSSSService> DsssListener;
+}  // namespace detail
+
+class BLSafetyController
+    : public ::qz::iface::mgr::com::quellor::navigation::SafetyExtensionControllerBase,
+      public qz::comm::Callback<BLSafetyController, qz::core::ResourcesBinder>,
+      public IBLSafetyController,
+      public detail::SettingsClient,
+      public detail::PositioningListener,
+      public detail::WarningListener,
+      public detail::RoadbookListener,
+      public detail::DsssListener,
+      public tts::IBLTtsController::IListener,
+      public IProxyConnector::IConnectorConsumer {
+public:
+    using SafetyExtension = ::qz::iface::mgr::com::quellor::navigation::SafetyExtension;
+    using Settings = ::qz::iface::mgr::com::quellor::navigation::SafetyExtensionTypes::SafetyExtensionSettings;
+    using PosStatus = ::qz::sdk::com::quellor::pellium::pos::PosStatus;
+    using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
+    typedef qz::comm::Callback<BLSafetyController, qz::core::ResourcesBinder>::Subscription<
+        TimerMgr::TimerAttribute>
+        RepetitionTimer;
+
+    static constexpr const char* CLIENT_NAME = "bl.mgr.safety.BLSafetyController";
+
+    // The borrowed collaborators outlive the controller (the main manager owns them); the TTS
+    // controller may be null (nothing is spoken). The clock is the speed-limit reminder's.
+    BLSafetyController(const qz::core::ResourcesBinder& binder,
+                       main::IInterfaceFactory* interfaceFactory, tts::IBLTtsController* tts,
+                       ILifecycleProvider* lifecycleProvider,
+                       std::function<std::uint64_t()> clock = nullptr);
+    ~BLSafetyController() override;
+    BLSafetyController(const BLSafetyController&) = delete;
+    BLSafetyController& operator=(const BLSafetyController&) = delete;
+
+    // SafetyExtension.
+    void ClearSafeDrivingEventFlag(Call<ClearSafeDrivingEventFlagRecord> call) override;
+    void ClearSafeDrivingEventFlags(Call<ClearSafeDrivingEventFlagsRecord> call) override;
+    void UpdateSettings(Call<UpdateSettingsRecord> call) override;
+    void SetDangerWarningOnOrOff(Call<SetDangerWarningOnOrOffRecord> call) override;
+    void SetSafetyAlertsOnOrOff(Call<SetSafetyAlertsOnOrOffRecord> call) override;
+
+    // Called by the main manager at its start.
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+
+    // IBLSafetyController.
+    void startWrongWayWarning() override;
+    void stopWrongWayWarning() override;
+    void setWrongWayDrivingFlag() override;
+    void clearWrongWayDrivingFlag() override;
+    void resetWrongWayActive() override { m_wrongWayActive = false; }
+    LocalSafetySettings::SafetySettings getSafetySettings() override {
+        return m_localSettings.safetySettings;
+    }
+
+    // Lifecycle.
+    const char* getClientName() override { return CLIENT_NAME; }
+    void onStart() override;
+    void onStop(int emergency) override;
+    void onSessionHandleChanged(std::uint8_t sessionHandle) override;
+    void applySettings(std::int32_t force) override;
+    void resetOperation(std::int32_t resetType) override;
+    void executePersistSettings() override;
+
+    // IConnectorConsumer.
+    void onConnectionChanged(bool allConnected) override;
+
+    // Engine positioning.
+    void onPosStatus(const PosStatus& status) override;
+    void onPosStatusError() override;
+
+    // TTS.
+    void onAnnouncementStatus(std::uint32_t handle,
+                              const tts::NaviAnnouncementStatus& status) override;
+
+    // The repetition timer.
+    void onStatus(RepetitionTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
+    void onCancel(RepetitionTimer& timer);
+
+    // The settings record in both forms.
+    static Settings toInterface(const LocalSafetySettings::SafetySettings& settings);
+    static LocalSafetySettings::SafetySettings fromInterface(const Settings& settings);
+
+    // What the tests look at.
+    std::int32_t getOperationState() const { return m_operationState; }
+    WrongWayDetectionStateHolder::State wrongWayState() const { return m_wrongWay->state(); }
+    const SpeedWarningHandler& speedWarningHandler() const { return m_speedWarning; }
+    bool repetitionRunning() const { return m_repetitionTimer != nullptr; }
+    std::size_t posStatusCount() const { return m_posStatusCount; }
+
+protected:
+    void logNotServed(const char* line) override { m_log.debug("%s", line); }
+
+private:
+    void clearEvents(std::uint32_t flags);
+    void announceWrongWay();
+    void publishSettings();
+    void publishEvents();
+    static bool featureEnabled();
+    bool wrongWayEnabled() const {
+        return m_localSettings.safetySettings.wrongDirectionOnFreewayWarningEnabled;
+    }
+
+    main::IInterfaceFactory* const m_interfaceFactory;
+    tts::IBLTtsController* const m_tts;
+    common::BLLogContext m_log;
+    LocalSafetySettings m_localSettings;
+    std::uint32_t m_safeDrivingEventFlags = 0;
+    std::uint8_t m_sessionHandle = 0;
+    detail::pellium::pos::Positioning* m_positioning = nullptr;
+    detail::pellium::warning::Warning* m_warning = nullptr;
+    detail::pellium::vics::DSSSService* m_dsss = nullptr;
+    detail::pellium::roadbook::Roadbook* m_roadbook = nullptr;
+    bool m_posStatusSubscribed = false;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    RepetitionTimer* m_repetitionTimer = nullptr;
+    // Wrong-way detection memory.
+    bool m_useRvxAlgorithm = false;
+    bool m_firstPosStatus = true;
+    bool m_wrongWayActive = false;
+    float m_lastSpeed = 0.0F;
+    bool m_wrongWayCancelled = false;
+    bool m_wrongWayArmed = false;
+    bool m_settingsChanged = false;
+    std::size_t m_posStatusCount = 0;
+    SpeedWarningHandler m_speedWarning;
+    std::unique_ptr<WrongWayDetectionStateHolder> m_wrongWay;
+    IProxyConnector::Connector m_connector;
+};
+
+}  // namespace safety
+}  // namespace mgr
+}  // namespace bl

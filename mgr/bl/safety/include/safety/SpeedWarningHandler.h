@@ -1,0 +1,92 @@
+#pragma once
+
+// The speed-limit reminder: while it is switched on, the vehicle speed is checked twice a second
+// against the reminder speed of the road class driven (highway, expressway, other roads); a
+// speed over it for more than five seconds is spoken as a warning with the current and the
+// limited speed, again every twenty seconds while the excess lasts. Runs on the safety
+// controller's agent; no lock.
+
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "timer/TimerMgr.h"
+#include "tts/IBLTtsController.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace bl {
+namespace mgr {
+namespace safety {
+
+class SpeedWarningHandler
+    : public qz::comm::Callback<SpeedWarningHandler, qz::core::ResourcesBinder>,
+      public tts::IBLTtsController::IListener {
+public:
+    using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
+    typedef Subscription<TimerMgr::TimerAttribute> CheckTimer;
+
+    // Road types: the reminder speed each selects.
+    enum RoadType : std::int32_t { ROAD_NONE = 0, ROAD_OTHER = 1, ROAD_EXPRESSWAY = 2, ROAD_HIGHWAY = 3 };
+
+    static const std::uint32_t CHECK_INTERVAL_US = 500000;
+    static const std::uint64_t FIRST_WARNING_MS = 5000;
+    static const std::uint64_t REPETITION_MS = 20000;
+
+    // The clock gives milliseconds of a monotonic clock; the steady clock without.
+    SpeedWarningHandler(const qz::core::ResourcesBinder& binder, tts::IBLTtsController* tts,
+                        std::function<std::uint64_t()> clock = nullptr);
+    ~SpeedWarningHandler() override;
+    SpeedWarningHandler(const SpeedWarningHandler&) = delete;
+    SpeedWarningHandler& operator=(const SpeedWarningHandler&) = delete;
+
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    void start();
+    void stop();
+    void setSpeedLimits(std::uint32_t highway, std::uint32_t expressway, std::uint32_t other);
+    void startOverSpeedWarning();
+    void stopOverSpeedWarning();
+    // The engine's road class (1 highway, 2 expressway) and whether the road is a side road of
+    // it (not 0).
+    void setRoadAttributes(std::int32_t roadClass, std::int32_t attribute);
+    // The vehicle speed of the engine's last position status.
+    void setSpeed(float speed) { m_speed = speed; }
+    // One check; the timer runs it twice a second.
+    void check();
+
+    bool isRunning() const { return m_running; }
+    std::uint32_t currentLimit() const { return m_currentLimit; }
+
+    // Timer values and cancellation.
+    void onStatus(CheckTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus& status);
+    void onCancel(CheckTimer& timer);
+    // TTS.
+    void onAnnouncementStatus(std::uint32_t handle,
+                              const tts::NaviAnnouncementStatus& status) override;
+
+private:
+    void announce(std::uint32_t speed);
+    void endTimer();
+
+    tts::IBLTtsController* const m_tts;
+    std::function<std::uint64_t()> m_clock;
+    common::BLLogContext m_log;
+    std::int32_t m_roadType = ROAD_NONE;
+    bool m_limitChanged = true;
+    int m_phase = 0;
+    std::uint64_t m_overLimitSince = 0;
+    std::uint64_t m_lastWarning = 0;
+    std::uint32_t m_highwaySpeed = 0;
+    std::uint32_t m_expresswaySpeed = 0;
+    std::uint32_t m_otherSpeed = 0;
+    std::uint32_t m_currentLimit = 0;
+    float m_speed = 0.0F;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    CheckTimer* m_timer = nullptr;
+    bool m_running = false;
+};
+
+}  // namespace safety
+}  // namespace mgr
+}  // namespace bl

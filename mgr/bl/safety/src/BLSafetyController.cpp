@@ -1,0 +1,254 @@
+// Construction, lifecycle, the engine connection and the wrong-way detection of the safety
+// controller.
+
+#include "safety/BLSafetyController.h"
+
+#include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
+
+#include <cmath>
+
+namespace bl {
+namespace mgr {
+namespace safety {
+
+namespace {
+
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+
+const std::uint32_t WRONGWAY_DRIVING =
+    static_cast<std::uint32_t>(navigation::SafetyExtensionTypes::SafeDrivingEventFlag::WRONGWAY_DRIVING);
+
+const qz::base::config::Section& ivi() { return qz::base::config::Configuration::getSection("IVI"); }
+
+}  // namespace
+
+BLSafetyController::BLSafetyController(const qz::core::ResourcesBinder& binder,
+                                       main::IInterfaceFactory* interfaceFactory,
+                                       tts::IBLTtsController* tts,
+                                       ILifecycleProvider* lifecycleProvider,
+                                       std::function<std::uint64_t()> clock)
+    : Callback(binder.getModel(), binder.getAgent()),
+      detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
+      detail::PositioningListener(binder),
+      detail::WarningListener(binder),
+      detail::RoadbookListener(binder),
+      detail::DsssListener(binder),
+      m_interfaceFactory(interfaceFactory),
+      m_tts(tts),
+      m_log("bl::mgr::safety::BLSafetyController", 3343),
+      m_speedWarning(binder, tts, std::move(clock)),
+      m_wrongWay(new WrongWayDetectionStateHolder(this)),
+      m_connector(this, binder.getAgent()) {
+    m_wrongWay->start();
+    m_settings = &m_localSettings;
+    m_useRvxAlgorithm = ivi().getValue("wwdd_use_rvx_algorithm").asBool(0, false);
+    setOperationState(lcm::OPERATION_STATE_INITIAL);
+}
+
+BLSafetyController::~BLSafetyController() {
+    m_connector.disconnect();
+    stopWrongWayWarning();
+}
+
+// The engine warning features ("IVI_REG_ENABLE" "warning"): among them the position statuses
+// that the wrong-way detection reads.
+bool BLSafetyController::featureEnabled() {
+    return qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
+        .getValue("warning")
+        .asBool(0, false);
+}
+
+void BLSafetyController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_log.debug("setTimerMgr");
+    m_speedWarning.setTimerMgr(timerMgr);
+    m_timerMgr = timerMgr;
+}
+
+// -- Lifecycle ------------------------------------------------------------------------------
+
+void BLSafetyController::onStart() {
+    if (m_interfaceFactory != nullptr) {
+        m_positioning = m_interfaceFactory->getPositioning();
+        m_warning = m_interfaceFactory->getWarning();
+        m_dsss = m_interfaceFactory->getDSSSService();
+        m_roadbook = m_interfaceFactory->getRoadbook();
+    }
+    if (m_positioning != nullptr && m_warning != nullptr && m_dsss != nullptr &&
+        m_roadbook != nullptr) {
+        m_connector.addListener(m_positioning, static_cast<detail::PositioningListener*>(this));
+        m_connector.addListener(m_warning, static_cast<detail::WarningListener*>(this));
+        m_connector.addListener(m_dsss, static_cast<detail::DsssListener*>(this));
+        m_connector.addListener(m_roadbook, static_cast<detail::RoadbookListener*>(this));
+    } else {
+        // Without them the controller stays below UP.
+        m_log.error("could not register to positioning/warning/DSSS/roadbook, not available");
+    }
+    if (m_tts != nullptr) m_tts->addListener(this);
+    publishSettings();
+    const auto& reminder = m_localSettings.safetySettings.speedLimitReminderSettings;
+    m_speedWarning.start();
+    m_speedWarning.setSpeedLimits(static_cast<std::uint32_t>(reminder.highwaySpeed),
+                                  static_cast<std::uint32_t>(reminder.expresswaySpeed),
+                                  static_cast<std::uint32_t>(reminder.normalwaySpeed));
+    if (reminder.isSwitchOn) m_speedWarning.startOverSpeedWarning();
+    m_log.debug("onStart: connect Listeners");
+    m_connector.connect();
+}
+
+void BLSafetyController::onConnectionChanged(bool allConnected) {
+    m_log.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
+    if (allConnected) {
+        if (m_positioning == nullptr || m_warning == nullptr || m_dsss == nullptr ||
+            m_roadbook == nullptr) {
+            return;
+        }
+        if (featureEnabled() && !m_posStatusSubscribed) {
+            m_positioning->subscribePosStatus();
+            m_posStatusSubscribed = true;
+        }
+        publishSettings();
+        m_wrongWayArmed = wrongWayEnabled();
+        setOperationState(lcm::OPERATION_STATE_UP);
+        return;
+    }
+    if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
+        m_operationState == lcm::OPERATION_STATE_DOWN) {
+        return;
+    }
+    m_log.error("Pellium was disconnected during state: %d stopping controller now!",
+                static_cast<int>(m_operationState));
+    // The engine is gone: nothing is unsubscribed there.
+    m_posStatusSubscribed = false;
+    onStop(1);
+}
+
+void BLSafetyController::onStop(int emergency) {
+    (void)emergency;
+    m_log.debug("onStop");
+    setOperationState(lcm::OPERATION_STATE_STOPPING);
+    m_speedWarning.stop();
+    if (m_tts != nullptr) m_tts->removeListener(this);
+    if (m_posStatusSubscribed && m_positioning != nullptr) m_positioning->unsubscribePosStatus();
+    m_posStatusSubscribed = false;
+    m_connector.disconnect();
+    m_positioning = nullptr;
+    m_warning = nullptr;
+    // A stopped controller speaks no more warnings.
+    stopWrongWayWarning();
+    setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLSafetyController::onSessionHandleChanged(std::uint8_t sessionHandle) {
+    m_sessionHandle = sessionHandle;
+}
+
+void BLSafetyController::onAnnouncementStatus(std::uint32_t, const tts::NaviAnnouncementStatus&) {
+    m_log.debug("onAnnouncementStatus");
+}
+
+// -- Wrong-way detection --------------------------------------------------------------------
+
+void BLSafetyController::onPosStatusError() { m_log.error("onPosStatusError"); }
+
+void BLSafetyController::onPosStatus(const PosStatus& status) {
+    m_speedWarning.setSpeed(status.m_Speed);
+    m_speedWarning.setRoadAttributes(status.m_RoadClass, status.m_RoadAttribute);
+
+    using Event = WrongWayDetectionStateHolder::Event;
+    const bool wrongWay =
+        (status.m_Flags & (m_useRvxAlgorithm ? pellium::pos::POS_STATUS_FLAG_WRONG_WAY_RVX
+                                             : pellium::pos::POS_STATUS_FLAG_WRONG_WAY)) != 0;
+    const bool standing = std::fabs(status.m_Speed) < 0.0001F;
+    const bool wasStanding = std::fabs(m_lastSpeed) < 0.0001F;
+    const Event forSpeed = standing ? WrongWayDetectionStateHolder::EvtStop
+                                    : WrongWayDetectionStateHolder::EvtActicve;
+    const bool enabled = wrongWayEnabled();
+    // Resumes a warning that ran when the system went down, if the drive still goes the wrong
+    // way.
+    if (m_firstPosStatus) {
+        if (m_localSettings.preWrongWayDetectionState && wrongWay && enabled) m_wrongWay->process(forSpeed);
+        m_firstPosStatus = false;
+    }
+    m_localSettings.preWrongWayDetectionState = wrongWay;
+    if (m_wrongWayActive != wrongWay) m_log.debug("WrongWayDetection Flag: %d", static_cast<int>(status.m_Flags));
+    if (enabled) {
+        if (!m_wrongWayActive && wrongWay) m_wrongWay->process(forSpeed);
+        if (m_wrongWayActive && wrongWay && !m_wrongWayCancelled && !standing && wasStanding)
+            m_wrongWay->process(WrongWayDetectionStateHolder::EvtActicve);
+        if (m_wrongWayActive && wrongWay && !m_wrongWayArmed && !standing) {
+            m_wrongWay->process(WrongWayDetectionStateHolder::EvtActicve);
+            m_wrongWayArmed = true;
+        }
+        if (wrongWay && !wasStanding && standing) m_wrongWay->process(WrongWayDetectionStateHolder::EvtStop);
+    }
+    if (m_wrongWayActive && !wrongWay) m_wrongWay->process(WrongWayDetectionStateHolder::EvtCancel);
+    // The finding is over: the next one warns again, whether this one ended or the user
+    // cancelled it.
+    if (!wrongWay) {
+        m_wrongWayCancelled = false;
+        if (m_wrongWay->state() == WrongWayDetectionStateHolder::CANCEL)
+            m_wrongWay->process(WrongWayDetectionStateHolder::EvtResetIdle);
+    }
+    m_lastSpeed = status.m_Speed;
+    if (enabled) m_wrongWayActive = wrongWay;
+    ++m_posStatusCount;
+}
+
+void BLSafetyController::setWrongWayDrivingFlag() {
+    m_safeDrivingEventFlags |= WRONGWAY_DRIVING;
+    publishEvents();
+}
+
+void BLSafetyController::clearWrongWayDrivingFlag() {
+    m_safeDrivingEventFlags &= ~WRONGWAY_DRIVING;
+    publishEvents();
+}
+
+void BLSafetyController::announceWrongWay() {
+    if (m_tts == nullptr) return;
+    tts::AnnouncementScriptRequest request;
+    request.scriptName = "warnings";
+    request.arguments["Function"] = std::string("wrong_way");
+    m_tts->speakScriptAnnouncement(request, true);
+}
+
+void BLSafetyController::startWrongWayWarning() {
+    announceWrongWay();
+    const qz::base::config::Value period = ivi().getValue("safety_warning_repetition_period");
+    // No period, or none that repeats: the warning is spoken once.
+    if (period.isEmpty() || period.asInt(0, 0) <= 0) return;
+    if (m_repetitionTimer != nullptr) return;
+    if (!m_timerMgr.isAvailable()) {
+        m_log.debug("No TimerMgr available to BLSafetyController");
+        return;
+    }
+    const std::int64_t periodUs = static_cast<std::int64_t>(period.asInt(0, 0)) * 1000000;
+    // The first value comes after one period: the warning was just spoken.
+    const ::qz::iface::mgr::system::timer::TimerArgument argument{periodUs, periodUs};
+    m_repetitionTimer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+}
+
+void BLSafetyController::stopWrongWayWarning() {
+    if (m_repetitionTimer == nullptr) return;
+    m_repetitionTimer->signOut();
+    m_repetitionTimer = nullptr;
+}
+
+void BLSafetyController::onStatus(RepetitionTimer& timer,
+                                  const ::qz::iface::mgr::system::timer::TimerStatus&) {
+    if (&timer != m_repetitionTimer) return;
+    m_log.debug("TimerSubscription onStatus to play Sound");
+    announceWrongWay();
+}
+
+void BLSafetyController::onCancel(RepetitionTimer& timer) {
+    if (&timer != m_repetitionTimer) return;
+    m_log.debug("TimerSubscription onCancel");
+    m_repetitionTimer = nullptr;
+}
+
+}  // namespace safety
+}  // namespace mgr
+}  // namespace bl

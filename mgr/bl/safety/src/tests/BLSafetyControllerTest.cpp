@@ -1,0 +1,387 @@
+// The safety controller against the stand-in engine, on the main manager's agent as the main
+// manager runs it: settings take effect when applied, the wrong-way detection follows the
+// engine's position statuses through its four states, the HMI clears events and cancels the
+// warning, and a finished wrong-way drive leaves the warning ready for the next one.
+
+#include "safety/BLSafetyController.h"
+
+#include "FakeTts.h"
+#include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
+#include "qztest/AttributeProbe.h"
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace control = qz::platform::control;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::safety::BLSafetyController;
+using State = bl::mgr::safety::WrongWayDetectionStateHolder::State;
+using SafetyExtension = navigation::SafetyExtension;
+
+template <class Record>
+using Probe = qztest::AttributeProbe<Record>;
+
+const std::uint32_t WRONG_WAY = pellium::pos::POS_STATUS_FLAG_WRONG_WAY;
+using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+
+// A timer manager whose timers fire when the test says; it keeps each timer's argument.
+class ManualTimers : public TimerMgr {
+public:
+    void signIn(Registration<TimerRecord> registration) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.push_back(registration);
+        m_periods.push_back(registration.get()->m_Argument.m_Period);
+    }
+    void signOut(TimerRecord* record) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+            if (it->get() == record) {
+                Registration<TimerRecord> r = *it;
+                m_held.erase(it);
+                r.close();
+                return;
+            }
+        }
+    }
+    // Every running timer expires once; on the agent that owns them.
+    void fire() {
+        std::vector<Registration<TimerRecord>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            held = m_held;
+        }
+        for (const auto& r : held)
+            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
+    }
+    std::size_t running() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.size();
+    }
+    // The period of every timer signed in, in order.
+    std::vector<std::int64_t> periods() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_periods;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Registration<TimerRecord>> m_held;
+    std::vector<std::int64_t> m_periods;
+};
+
+class SafetyControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start("[IVI_REG_ENABLE]\nwarning=true\n"); }
+
+    void start(const std::string& configuration) {
+        control::reset();
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(configuration);
+        m_client = qz_sdk_createPelliumClient();
+        const char* arguments[] = {"qz_pellium_client"};
+        m_client->start(1, arguments);
+        for (auto availability : {control::Availability::AVAILABLE}) {
+            control::setAvailability<pellium::pos::Positioning>(availability);
+            control::setAvailability<pellium::warning::Warning>(availability);
+            control::setAvailability<pellium::vics::DSSSService>(availability);
+            control::setAvailability<pellium::roadbook::Roadbook>(availability);
+        }
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        ASSERT_TRUE(m_agents.startAgents());
+        ASSERT_TRUE(m_agents.releaseAgents());
+        onMain([this] {
+            const qz::core::ResourcesBinder binder(&m_model, m_main);
+            m_safety.reset(new BLSafetyController(binder, &m_factory, &m_tts, nullptr));
+            m_safety->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
+                m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
+            m_safety->signInSafetySettings(m_settings.registration());
+            m_safety->signInSafeDrivingEventFlags(m_events.registration());
+            m_safety->onStart();
+        });
+        ASSERT_TRUE(waitOnMain([this] { return m_safety->getOperationState() == 3; }));
+        // The stand-in reports the vehicle once subscribed; the statuses of a test follow it.
+        if (configuration.find("warning=true") != std::string::npos) {
+            ASSERT_TRUE(waitOnMain([this] { return m_safety->posStatusCount() == 1; }));
+        }
+    }
+
+    void TearDown() override {
+        if (m_safety) onMain([this] { m_safety->onStop(0); });
+        m_agents.stop();
+        m_safety.reset();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+    }
+
+    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
+    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
+
+    // One position status from the engine, handled once the controller saw it.
+    void status(std::uint32_t flags, float speed) {
+        pellium::pos::PosStatus s;
+        s.m_Flags = flags;
+        s.m_Speed = speed;
+        s.m_RoadClass = pellium::pos::POS_ROAD_CLASS_OTHER;
+        std::size_t before = 0;
+        onMain([&] { before = m_safety->posStatusCount(); });
+        ASSERT_TRUE(control::notify<pellium::pos::Positioning>(
+            [s](pellium::pos::Positioning::IListener& l) { l.onPosStatus(s); }));
+        ASSERT_TRUE(waitOnMain([&] { return m_safety->posStatusCount() > before; }));
+    }
+
+    State state() {
+        State s = State::IDLE;
+        onMain([&] { s = m_safety->wrongWayState(); });
+        return s;
+    }
+    std::uint32_t lastEvents() const {
+        auto values = m_events.values();
+        return values.empty() ? 0xFFFFFFFFu : values.back().safeDrivingEventFlags;
+    }
+
+    template <class Record>
+    int call(void (SafetyExtension::*slot)(qz::comm::InterfaceBase::Call<Record>),
+             std::function<void(Record&)> fill) {
+        auto record = std::make_shared<Record>();
+        record->m_Routine = [](Record&) {};
+        fill(*record);
+        onMain([&] { (m_safety.get()->*slot)(qz::comm::InterfaceBase::Call<Record>(record.get())); });
+        return record->m_Status;
+    }
+    void updateSettings(const BLSafetyController::Settings& settings) {
+        EXPECT_EQ(1, call<SafetyExtension::UpdateSettingsRecord>(
+                         &SafetyExtension::UpdateSettings,
+                         [&](SafetyExtension::UpdateSettingsRecord& r) { r.m_Argument.settings = settings; }));
+    }
+    BLSafetyController::Settings current() {
+        BLSafetyController::Settings s;
+        onMain([&] { s = BLSafetyController::toInterface(m_safety->getSafetySettings()); });
+        return s;
+    }
+
+    qztest::LogCapture m_capture;
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agents m_agents;
+    qz::core::Agent m_main;
+    CInterfaceFactory m_factory;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    safetytest::FakeTts m_tts;
+    ManualTimers m_timers;
+    Probe<SafetyExtension::SafetySettingsRecord> m_settings;
+    Probe<SafetyExtension::SafeDrivingEventFlagsRecord> m_events;
+    std::unique_ptr<BLSafetyController> m_safety;
+};
+
+TEST_F(SafetyControllerTest, PublishesTheDefaultsAndAppliesAnUpdateOnlyWhenApplied) {
+    auto values = m_settings.values();
+    ASSERT_FALSE(values.empty());
+    const auto& defaults = values.back().safetySettings;
+    EXPECT_TRUE(defaults.curveInformationEnabled);
+    EXPECT_TRUE(defaults.wrongDirectionOnFreewayWarningEnabled);
+    EXPECT_FALSE(defaults.speedLimitReminderSettings.isSwitchOn);
+    EXPECT_EQ(120u, defaults.speedLimitReminderSettings.highwaySpeed);
+    EXPECT_EQ(80u, defaults.speedLimitReminderSettings.expresswaySpeed);
+    EXPECT_EQ(60u, defaults.speedLimitReminderSettings.normalwaySpeed);
+
+    BLSafetyController::Settings settings = defaults;
+    settings.speedLimitReminderSettings.isSwitchOn = true;
+    settings.speedLimitReminderSettings.normalwaySpeed = 30;
+    settings.railroadCrossingInformationEnabled =
+        navigation::SafetyExtensionTypes::RailroadCrossingInformationMode::NONE;
+    const std::size_t pushed = m_settings.values().size();
+    updateSettings(settings);
+    EXPECT_EQ(pushed, m_settings.values().size());
+    onMain([this] { m_safety->applySettings(0); });
+    values = m_settings.values();
+    ASSERT_EQ(pushed + 1, values.size());
+    EXPECT_EQ(30u, values.back().safetySettings.speedLimitReminderSettings.normalwaySpeed);
+    EXPECT_EQ(navigation::SafetyExtensionTypes::RailroadCrossingInformationMode::NONE,
+              values.back().safetySettings.railroadCrossingInformationEnabled);
+    bool running = false;
+    onMain([&] { running = m_safety->speedWarningHandler().isRunning(); });
+    EXPECT_TRUE(running);
+    // Nothing changed: nothing more is applied.
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    EXPECT_EQ(pushed + 1, m_settings.values().size());
+}
+
+// The states one drive goes through, status by status: (flags, speed) -> state, event set,
+// warnings spoken so far.
+TEST_F(SafetyControllerTest, WrongWayDetectionFollowsTheDrive) {
+    struct Step {
+        std::uint32_t flags;
+        float speed;
+        State state;
+        std::uint32_t events;
+        std::size_t spoken;
+    };
+    const Step steps[] = {
+        {0, 50, State::IDLE, 0, 0},
+        {0x2, 50, State::IDLE, 0, 0},              // the other algorithm's bit
+        {WRONG_WAY, 0, State::STOP, 1, 0},         // standing: flagged, silent
+        {WRONG_WAY, 0.00005F, State::STOP, 1, 0},  // still standing
+        {WRONG_WAY, 0.0002F, State::ACTIVE, 1, 1}, // moving off: spoken
+        {WRONG_WAY, 50, State::ACTIVE, 1, 1},
+        {WRONG_WAY, 0, State::STOP, 1, 1},
+        {WRONG_WAY, 40, State::ACTIVE, 1, 2},
+        {0, 40, State::IDLE, 0, 2},                // over: cleared, ready for the next one
+        {WRONG_WAY, 40, State::ACTIVE, 1, 3},
+    };
+    for (const Step& step : steps) {
+        status(step.flags, step.speed);
+        EXPECT_EQ(step.state, state()) << step.flags << " at " << step.speed;
+        EXPECT_EQ(step.events, lastEvents() & 1u) << step.flags << " at " << step.speed;
+        EXPECT_EQ(step.spoken, m_tts.functions().size()) << step.flags << " at " << step.speed;
+    }
+    for (const std::string& function : m_tts.functions()) EXPECT_EQ("wrong_way", function);
+}
+
+TEST_F(SafetyControllerTest, TheHmiCancelsTheWarningForTheRestOfThatDrive) {
+    status(WRONG_WAY, 50);
+    ASSERT_EQ(State::ACTIVE, state());
+    EXPECT_EQ(1, call<SafetyExtension::ClearSafeDrivingEventFlagsRecord>(
+                     &SafetyExtension::ClearSafeDrivingEventFlags,
+                     [](SafetyExtension::ClearSafeDrivingEventFlagsRecord& r) { r.m_Argument.flags = 0x7F; }));
+    EXPECT_EQ(State::CANCEL, state());
+    EXPECT_EQ(0u, lastEvents());
+    // Stopping and moving off again in the same drive stays silent.
+    status(WRONG_WAY, 0);
+    status(WRONG_WAY, 30);
+    EXPECT_EQ(State::CANCEL, state());
+    EXPECT_EQ(1u, m_tts.functions().size());
+    status(0, 30);
+    EXPECT_EQ(State::IDLE, state());
+    status(WRONG_WAY, 30);
+    EXPECT_EQ(State::ACTIVE, state());
+    EXPECT_EQ(2u, m_tts.functions().size());
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the wrong-way warning is cancelled by the HMI"));
+}
+
+TEST_F(SafetyControllerTest, SwitchingTheWarningOffResetsItAndIsLogged) {
+    status(WRONG_WAY, 50);
+    ASSERT_EQ(State::ACTIVE, state());
+    BLSafetyController::Settings settings = current();
+    settings.wrongDirectionOnFreewayWarningEnabled = false;
+    updateSettings(settings);
+    EXPECT_EQ(State::IDLE, state());
+    EXPECT_EQ(0u, lastEvents());
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the wrong-way warning is switched off by the HMI"));
+    // Off: findings change nothing, and cancelling is refused but answered.
+    status(WRONG_WAY, 50);
+    EXPECT_EQ(State::IDLE, state());
+    EXPECT_EQ(1, call<SafetyExtension::ClearSafeDrivingEventFlagRecord>(
+                     &SafetyExtension::ClearSafeDrivingEventFlag,
+                     [](SafetyExtension::ClearSafeDrivingEventFlagRecord& r) {
+                         r.m_Argument.flag = navigation::SafetyExtensionTypes::SafeDrivingEventFlag::WRONGWAY_DRIVING;
+                     }));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "Cancel WWD, but WWD is not enabled"));
+    // On again during the same drive: the moving vehicle is warned again.
+    settings.wrongDirectionOnFreewayWarningEnabled = true;
+    updateSettings(settings);
+    status(WRONG_WAY, 50);
+    EXPECT_EQ(State::ACTIVE, state());
+    EXPECT_EQ(2u, m_tts.functions().size());
+}
+
+TEST_F(SafetyControllerTest, TheOtherSwitchesAreAnsweredAndLogged) {
+    EXPECT_EQ(1, call<SafetyExtension::SetSafetyAlertsOnOrOffRecord>(
+                     &SafetyExtension::SetSafetyAlertsOnOrOff,
+                     [](SafetyExtension::SetSafetyAlertsOnOrOffRecord& r) { r.m_Argument.isSafetyAlertsOn = false; }));
+    EXPECT_EQ(1, call<SafetyExtension::SetDangerWarningOnOrOffRecord>(
+                     &SafetyExtension::SetDangerWarningOnOrOff,
+                     [](SafetyExtension::SetDangerWarningOnOrOffRecord& r) { r.m_Argument.isDangerWarningOn = false; }));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the HMI switches the safety alerts off"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "the HMI switches the danger warnings off"));
+}
+
+TEST_F(SafetyControllerTest, ALostEngineStopsTheController) {
+    control::setAvailability<pellium::pos::Positioning>(control::Availability::UNAVAILABLE);
+    EXPECT_TRUE(waitOnMain([this] { return m_safety->getOperationState() == 7; }));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, "Pellium was disconnected during state: 3 stopping controller now!"));
+}
+
+// The wrong-way warning's repetition period: a timer of that many seconds (in 64 bits), none
+// without a period or with one that does not repeat.
+struct Repetition {
+    const char* configured;
+    std::vector<std::int64_t> periods;
+};
+
+class SafetyControllerRepetitionTest : public SafetyControllerTest,
+                                       public ::testing::WithParamInterface<Repetition> {
+protected:
+    void SetUp() override {
+        start(std::string("[IVI_REG_ENABLE]\nwarning=true\n[IVI]\n") + GetParam().configured);
+    }
+};
+
+TEST_P(SafetyControllerRepetitionTest, RepeatsTheWarningAtTheConfiguredPeriod) {
+    status(WRONG_WAY, 50);
+    ASSERT_EQ(State::ACTIVE, state());
+    // The sign-in reaches the timer manager as a job.
+    const std::size_t timers = GetParam().periods.size();
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == timers; }));
+    EXPECT_EQ(GetParam().periods, m_timers.periods());
+    for (std::size_t spoken : {2u, 3u}) {
+        onMain([this] { m_timers.fire(); });
+        const std::size_t expected = timers == 0 ? 1u : spoken;
+        EXPECT_TRUE(waitOnMain([&] { return m_tts.functions().size() == expected; }));
+    }
+    EXPECT_EQ(timers == 0 ? 1u : 3u, m_tts.functions().size());
+    // Standing ends the repetition; the event stays.
+    status(WRONG_WAY, 0);
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    EXPECT_EQ(1u, lastEvents());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, SafetyControllerRepetitionTest,
+    ::testing::Values(Repetition{"", {}}, Repetition{"safety_warning_repetition_period=0\n", {}},
+                      Repetition{"safety_warning_repetition_period=-5\n", {}},
+                      Repetition{"safety_warning_repetition_period=3\n", {3000000}},
+                      Repetition{"safety_warning_repetition_period=3000\n", {3000000000LL}}));
+
+// A stopped controller speaks no more: its reminder checks end with it.
+TEST_F(SafetyControllerTest, StoppingEndsTheReminderChecks) {
+    BLSafetyController::Settings settings = current();
+    settings.speedLimitReminderSettings.isSwitchOn = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    onMain([this] { m_safety->onStop(0); });
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    EXPECT_EQ(7, m_safety->getOperationState());
+}
+
+// Without the engine warning features the position statuses are not subscribed.
+class SafetyControllerWithoutWarningsTest : public SafetyControllerTest {
+protected:
+    void SetUp() override { start("[IVI]\n"); }
+};
+
+TEST_F(SafetyControllerWithoutWarningsTest, LeavesThePositionStatusesAlone) {
+    EXPECT_EQ(0u, control::callCount("pos::Positioning", "SubscribePosStatus"));
+}
+
+}  // namespace
