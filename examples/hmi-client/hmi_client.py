@@ -700,13 +700,23 @@ async def drive(client, via, destination, page_size):
         return entries and all(e.get("ManeuverOpeType") == "MANEUVEROPE_ADD" for e in entries)
 
     async def window(start, count):
+        # A list pushed before the request (the road book growing) is not its answer.
+        client.drop(GUIDANCE + ".GuidanceManeuverList")
         await client.request(COMPONENT, GUIDANCE + ".RequestGuidanceManeuverList",
                              {"distance": start, "count": count})
         return (await client.signal(GUIDANCE + ".GuidanceManeuverList", added))["args"]
 
     # The whole list ahead, nearest to the destination first, then page by page from an
     # entry's own road-book distance.
-    whole = await window(0, 100)
+    # The route's waypoints are listed at once, its maneuvers once the engine has sent the road
+    # book's maneuvers: ask until the whole list is there.
+    for attempt in range(40):
+        whole = await window(0, 100)
+        listed = whole["maneuverInfoList"]
+        if len(listed) == whole["maxCount"] and any(
+                e.get("ElementType") == "MANEUVER" for e in listed):
+            break
+        await asyncio.sleep(0.25)
     entries = whole["maneuverInfoList"]
     print("maneuver list: %d of %d" % (len(entries), whole["maxCount"]), flush=True)
     for info in entries:
