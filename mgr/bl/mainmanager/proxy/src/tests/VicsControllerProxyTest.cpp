@@ -1,4 +1,7 @@
-
+// The VICS controller's proxy, one object serving Traffic and TrafficInfoExtension: on the
+// in-process road of each (a client object, the proxy as the published interface, a recording
+// fake in place of each controller), calls reach their own interface's controller only while
+// the system is Ready; subscriptions always do.
 
 #include "mainmanager/VicsControllerProxy.h"
 
