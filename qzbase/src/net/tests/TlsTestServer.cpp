@@ -56,9 +56,10 @@ std::string TlsTestServer::authorityFile() {
     return certificateDirectory() + "/test-ca.pem";
 }
 
-TlsTestServer::TlsTestServer(const std::string& certificate) {
+TlsTestServer::TlsTestServer(const std::string& certificate, const std::string& serverScript,
+                             const std::string& extraArgument) {
     const std::string base = certificateDirectory() + "/" + certificate;
-    const std::string script = TESTS_DIR + "/https_test_server.py";
+    const std::string script = serverScript.empty() ? TESTS_DIR + "/https_test_server.py" : serverScript;
     const std::string cert = base + ".pem";
     const std::string key = base + ".key";
 
@@ -73,7 +74,7 @@ TlsTestServer::TlsTestServer(const std::string& certificate) {
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     const char* argv[] = {"python3", script.c_str(), "--cert", cert.c_str(), "--key", key.c_str(),
-                          nullptr};
+                          extraArgument.empty() ? nullptr : extraArgument.c_str(), nullptr};
     const int spawned = ::posix_spawnp(&m_Pid, "python3", &actions, nullptr,
                                        const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -12,8 +12,10 @@ namespace qztest {
 
 class TlsTestServer {
 public:
-    // certificate: "good", "wrong-host" or "untrusted".
-    explicit TlsTestServer(const std::string& certificate);
+    // certificate: "good", "wrong-host" or "untrusted". script: another server script that takes
+    // the same options and prints its port the same way (empty: https_test_server.py).
+    explicit TlsTestServer(const std::string& certificate, const std::string& script = "",
+                           const std::string& extraArgument = "");
     ~TlsTestServer();
     TlsTestServer(const TlsTestServer&) = delete;
     TlsTestServer& operator=(const TlsTestServer&) = delete;
