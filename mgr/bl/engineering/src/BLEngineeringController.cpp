@@ -4,6 +4,10 @@
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
 
+#include <json/json.h>
+
+#include <memory>
+#include <sstream>
 #include <utility>
 
 namespace bl {
@@ -40,6 +44,34 @@ const Preset PRESETS[] = {{"dashboard", 0.0, 30.0, 0.0, " (0,30,0)"},
                           {"console left", 90.0, 0.0, 25.0, " (90,0,25)"},
                           {"console right", 90.0, 0.0, 25.0, " (90,0,25)"}};
 const std::uint32_t FIRST_PRESET_ENTRY = 4;
+const std::int32_t REQUEST_TYPE_INFORMATION = 1;
+
+bool parse(const std::vector<std::uint8_t>& bytes, Json::Value& root) {
+    const char* begin = reinterpret_cast<const char*>(bytes.data());
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(begin, begin + bytes.size(), &root, &errors);
+}
+
+std::string textOf(const Json::Value& value) {
+    if (value.isString() || value.isNumeric() || value.isBool()) return value.asString();
+    if (value.isNull()) return std::string();
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    return Json::writeString(writer, value);
+}
+
+// Three members of a sensor answer as integers joined by ",", "N/A" for each one missing.
+std::string joined(const Json::Value& result, const char* const (&keys)[3]) {
+    std::string text;
+    for (const char* key : keys) {
+        if (!text.empty()) text += ",";
+        const bool present = result.isObject() && result.isMember(key) && result[key].isNumeric();
+        text += present ? std::to_string(result[key].asInt()) : "N/A";
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -222,6 +254,92 @@ void BLEngineeringController::selectOnSensors(std::uint32_t index) {
         m_log.warn("no position provider for the sensor installation");
 }
 
+void BLEngineeringController::readInformationFile() {
+    if (m_sources.read)
+        m_sources.read(INFORMATION_FILE, REQUEST_TYPE_INFORMATION);
+    else
+        m_log.warn("database information: no engine file channel");
+}
+
+// ---- engine answers
+
+void BLEngineeringController::onRead(std::int32_t requestType,
+                                     const std::vector<std::uint8_t>& bytes) {
+    m_log.debug("onRead(%d)", requestType);
+    if (requestType != REQUEST_TYPE_INFORMATION) {
+        m_log.error("request type not handled");
+        return;
+    }
+    Json::Value root;
+    if (!parse(bytes, root) || !root.isObject()) {
+        const std::string text(bytes.begin(), bytes.end());
+        m_log.error("onRead(%d): unable to parse json string: <%s>", REQUEST_TYPE_INFORMATION,
+                    text.c_str());
+        return;
+    }
+    static const char* const KEYS[] = {"uri", "versionName", "versionId", "ndsDbSupplierName",
+                                       "creationDateTime", "copyright"};
+    m_dbInfoText.clear();
+    const Json::Value& databases = root["dbinfo"];
+    if (databases.isArray()) {
+        for (const Json::Value& database : databases) {
+            for (const char* key : KEYS) {
+                const bool present = database.isObject() && database.isMember(key);
+                m_dbInfoText += (present ? textOf(database[key]) : std::string("not available")) + "\n";
+            }
+            if (database.isObject() && database.isMember("versionName")) {
+                const std::string version = textOf(database["versionName"]);
+                setAttributeNavigationDataVersionInfo(
+                    {EngineeringInfos::NavDataVersionInfo{version}});
+                m_log.debug("database version string: %s", version.c_str());
+            }
+        }
+    }
+    m_dbInfoText += "Fingerprint: " + textOf(root["fingerprint"]) + "\n";
+    if (m_page == PAGE_DATABASE)
+        publishMenu();
+    else
+        m_log.debug("database version information received, but currently not displayed");
+}
+
+void BLEngineeringController::onDelegate(const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    m_log.verbose("onDelegate() result: %s", text.c_str());
+    Json::Value root;
+    if (!parse(bytes, root) || !root.isObject()) {
+        m_log.warn("onDelegate(): cannot parse result string!");
+        return;
+    }
+    const Json::Value& command = root["Command"];
+    const std::string name = command.isObject() && command["Name"].isString()
+                                 ? command["Name"].asString()
+                                 : std::string();
+    if (name == "GetSensorsInstPos" || name == "ResetCalibration")
+        m_log.debug("onDelegate(%s) returned with result length: %zu", name.c_str(), bytes.size());
+    else
+        m_log.warn("onDelegate() returned for unreferenced command: %s", name.c_str());
+    static const char* const GYRO[3] = {"GyroYaw", "GyroPitch", "GyroRoll"};
+    static const char* const ACC[3] = {"Acc3dYaw", "Acc3dPitch", "Acc3dRoll"};
+    static const char* const POSITION[3] = {"Acc3dPosX", "Acc3dPosY", "Acc3dPosZ"};
+    const Json::Value& result = root["Result"];
+    m_gyroAngles = joined(result, GYRO);
+    m_accAngles = joined(result, ACC);
+    m_accPosition = joined(result, POSITION);
+    m_log.verbose("GyroAngles: %s", m_gyroAngles.c_str());
+    m_log.verbose("Acc3DAngles: %s", m_accAngles.c_str());
+    m_log.verbose("Acc3DPos: %s", m_accPosition.c_str());
+}
+
+void BLEngineeringController::onDatabaseInfo(const std::vector<DatabaseRecord>& records) {
+    DatabaseRecord chosen;
+    if (!records.empty()) chosen = records.front();
+    for (const DatabaseRecord& record : records)
+        if (record.isActive) chosen = record;
+    const std::string& text = chosen.versionText;
+    m_dbVersion = text.size() < 3 ? text : text.substr(0, text.size() - 3);
+    m_log.debug("DBVersion = %s", m_dbVersion.c_str());
+}
+
 // ---- operations
 
 void BLEngineeringController::GetVersion(Call<GetVersionRecord> call) {
@@ -262,6 +380,7 @@ void BLEngineeringController::ResetEngineeringMenu(Call<ResetEngineeringMenuReco
 void BLEngineeringController::EnterEngineeringMenu(Call<EnterEngineeringMenuRecord> call) {
     m_log.debug("EnterEngineeringMenu");
     showPage(PAGE_MAIN);
+    readInformationFile();
     sendCommand(SENSOR_COMMAND_FILE, SENSOR_QUERY_COMMAND, "acquiration of sensor installation position");
     if (m_sources.statisticalTraffic) m_statisticalTraffic = m_sources.statisticalTraffic();
     publishMenu();
@@ -293,6 +412,7 @@ void BLEngineeringController::ReleaseTrafficDebugInformation(
 void BLEngineeringController::RequestNavigationDataVersionInfo(
     Call<RequestNavigationDataVersionInfoRecord> call) {
     m_log.debug("RequestNavigationDataVersionInfo");
+    readInformationFile();
     succeed(call);
 }
 

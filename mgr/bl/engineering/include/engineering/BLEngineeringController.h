@@ -40,6 +40,14 @@ struct EngineeringSources {
     // content written to an engine file.
     std::function<void(const std::string& file, const std::vector<std::uint8_t>& bytes)> delegate;
     std::function<void(const std::string& file, const std::vector<std::uint8_t>& bytes)> write;
+    // Asks for an engine file (request type 1); the answer comes to onRead.
+    std::function<void(const std::string& file, std::int32_t requestType)> read;
+};
+
+// One installed database as the engine's configuration service reports it.
+struct DatabaseRecord {
+    bool isActive = false;
+    std::string versionText;
 };
 
 class BLEngineeringController
@@ -51,6 +59,7 @@ public:
     static constexpr const char* CLIENT_NAME = "bl.mgr.engineering.BLEngineeringController";
     // Shown on the software page.
     static constexpr const char* BUILD_TAG = "qz_bl 1.0";
+    static constexpr const char* INFORMATION_FILE = "\\qz_pellium\\mgr\\nds\\information.json";
     static constexpr const char* SENSOR_COMMAND_FILE = "\\qz_pellium\\mgr\\posphysical\\command.json";
     static constexpr const char* LOG_ENABLE_FILE = "\\qz_pellium\\logging\\setContextEnableValues.txt";
     static constexpr const char* SENSOR_QUERY_COMMAND = "{ \"Command\": { \"Name\": \"GetSensorsInstPos\" } }";
@@ -87,6 +96,12 @@ public:
     void start() override;
     void stop(int emergency) override;
 
+    // The engine's answers: a file read (the database information file), a sensor command's
+    // result, and the installed databases. Unparseable answers are logged and change nothing.
+    void onRead(std::int32_t requestType, const std::vector<std::uint8_t>& bytes);
+    void onDelegate(const std::vector<std::uint8_t>& bytes);
+    void onDatabaseInfo(const std::vector<DatabaseRecord>& records);
+
     // The menu of the current page, as the next publication would send it.
     EngineeringInfos::EngineeringInfos currentMenu() const;
 
@@ -103,6 +118,7 @@ private:
     bool allowed(std::uint32_t index, const std::string& entry);
     void sendCommand(const char* file, const char* command, const char* what);
     bool demoModeActive() const;
+    void readInformationFile();
 
     ILifecycleProvider* const m_lifecycleProvider;
     const EngineeringSources m_sources;

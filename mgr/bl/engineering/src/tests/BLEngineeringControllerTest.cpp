@@ -70,9 +70,16 @@ struct Recorder {
         s.write = [this](const std::string& file, const std::vector<std::uint8_t>& bytes) {
             actions.push_back("write " + file + " " + std::string(bytes.begin(), bytes.end()));
         };
+        s.read = [this](const std::string& file, std::int32_t requestType) {
+            actions.push_back("read " + file + " " + std::to_string(requestType));
+        };
         return s;
     }
 };
+
+std::vector<std::uint8_t> bytes(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 template <class Record>
 int call(Engineering& controller, void (Engineering::*slot)(Engineering::Call<Record>),
@@ -146,6 +153,7 @@ TEST_F(EngineeringControllerTest, EnteringShowsTheMainPageAndQueriesTheSensors) 
                                         "Deactivate NAV DLT logging"}),
               menu.menuItems);
     EXPECT_EQ((std::vector<std::string>{
+                  "read \\qz_pellium\\mgr\\nds\\information.json 1",
                   "delegate \\qz_pellium\\mgr\\posphysical\\command.json "
                   "{ \"Command\": { \"Name\": \"GetSensorsInstPos\" } }"}),
               recorder.actions);
@@ -267,6 +275,82 @@ TEST_F(EngineeringControllerTest, AnswersEveryOperationAndReportsItsLifecycle) {
     controller.stop(0);
     EXPECT_EQ((std::vector<int32_t>{0, 3, 6, 7}), lifecycle.states);
     EXPECT_EQ(1, lifecycle.registered);
+}
+
+TEST_F(EngineeringControllerTest, TheInformationFileFillsTheDatabasePage) {
+    select(1);
+    const std::size_t published = MenuWatch::menus().size();
+    // Answers of another request type and unparseable ones change nothing.
+    controller.onRead(2, bytes("{\"dbinfo\": []}"));
+    controller.onRead(1, bytes("{\"dbinfo\": [ {\"uri\""));
+    EXPECT_EQ(published, MenuWatch::menus().size());
+
+    controller.onRead(1, bytes(R"({"dbinfo": [
+        {"uri": "file:///maps/eu", "versionName": "2026.12", "versionId": 17,
+         "ndsDbSupplierName": "Mapco", "creationDateTime": "2026-11-30"},
+        {"uri": "file:///maps/jp"}], "fingerprint": "ab12"})"));
+    EXPECT_EQ("NAVIGATION DATABASE", MenuWatch::last().title);
+    EXPECT_EQ("file:///maps/eu\n2026.12\n17\nMapco\n2026-11-30\nnot available\n"
+              "file:///maps/jp\nnot available\nnot available\nnot available\nnot available\n"
+              "not available\nFingerprint: ab12\n",
+              MenuWatch::last().value);
+
+    // Off the database page the text is kept for later and nothing is published.
+    call(controller, &Engineering::ResetEngineeringMenu);
+    const std::size_t onMain = MenuWatch::menus().size();
+    controller.onRead(1, bytes(R"({"dbinfo": []})"));
+    EXPECT_EQ(onMain, MenuWatch::menus().size());
+    select(1);
+    EXPECT_EQ("Fingerprint: \n", MenuWatch::last().value);
+}
+
+TEST_F(EngineeringControllerTest, SensorAnswersShowOnTheSensorPage) {
+    struct Case {
+        std::string answer;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {R"({"Command": {"Name": "GetSensorsInstPos"}, "Result": {"GyroYaw": 5}})",
+         {"Gyro angles:  5,N/A,N/A", "Acc3D angles: N/A,N/A,N/A", "Acc3D pos (x,y,z): N/A,N/A,N/A"}},
+        {R"({"Command": {"Name": "Other"}, "Result": {"GyroYaw": 1, "GyroPitch": -2, "GyroRoll": 3,
+            "Acc3dYaw": 90, "Acc3dPitch": 0, "Acc3dRoll": 25, "Acc3dPosX": 10, "Acc3dPosY": 20,
+            "Acc3dPosZ": 30}})",
+         {"Gyro angles:  1,-2,3", "Acc3D angles: 90,0,25", "Acc3D pos (x,y,z): 10,20,30"}},
+        // Unparseable: the last values stay.
+        {R"({"Result": )", {"Gyro angles:  1,-2,3", "Acc3D angles: 90,0,25", "Acc3D pos (x,y,z): 10,20,30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        controller.onDelegate(bytes(c.answer));
+        const std::vector<std::string> items = [&] {
+            select(7);
+            std::vector<std::string> all = MenuWatch::last().menuItems;
+            call(controller, &Engineering::DeselectEngineeringMenuEntry);
+            return all;
+        }();
+        EXPECT_EQ(c.lines, std::vector<std::string>(items.begin() + 1, items.begin() + 4));
+    }
+}
+
+TEST_F(EngineeringControllerTest, TheDatabaseVersionComesFromTheActiveRecord) {
+    using bl::mgr::engineering::DatabaseRecord;
+    struct Case {
+        std::vector<DatabaseRecord> records;
+        std::string version;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{false, "123456789"}, {false, "abcdefghi"}}, "123456"},
+        {{{true, "AAAAAA"}, {false, "XXXXXX"}, {true, "BBBBBB"}}, "BBB"},
+        {{{true, "ab"}}, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        controller.onDatabaseInfo(c.records);
+        Engineering::GetDBInfoRes result;
+        call(controller, &Engineering::GetDBInfo, {}, &result);
+        EXPECT_EQ(c.version, result.DBInfoResult);
+    }
 }
 
 }  // namespace
