@@ -707,10 +707,11 @@ async def drive(client, via, destination, page_size):
         return entries and all(e.get("ManeuverOpeType") == "MANEUVEROPE_ADD" for e in entries)
 
     async def window(start, count):
-        # A list pushed before the request (the road book growing) is not its answer.
-        client.drop(GUIDANCE + ".GuidanceManeuverList")
+        # The BL drops the lists of earlier windows once the request is answered: a list pushed
+        # before the answer (an earlier window, the road book growing) is not this window's.
         await client.request(COMPONENT, GUIDANCE + ".RequestGuidanceManeuverList",
                              {"distance": start, "count": count})
+        client.drop(GUIDANCE + ".GuidanceManeuverList")
         return (await client.signal(GUIDANCE + ".GuidanceManeuverList", added))["args"]
 
     # The whole list ahead, nearest to the destination first, then page by page from an

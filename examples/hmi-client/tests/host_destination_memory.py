@@ -68,7 +68,7 @@ def wait_for_port(port, host_process, seconds):
     return False
 
 
-def session(host, config, client, state, commands, host_arguments=()):
+def session(host, config, client, state, commands, host_arguments=(), timeout=60):
     """One run of the host (with the extra arguments): the start-up road, then each client
     command; their output."""
     port = free_port()
@@ -83,7 +83,7 @@ def session(host, config, client, state, commands, host_arguments=()):
                 raise SystemExit("the host did not serve port %d" % port)
             for command in [["startup"]] + commands:
                 run = subprocess.run([sys.executable, client, "--port", str(port)] + command,
-                                     timeout=60, capture_output=True, text=True)
+                                     timeout=timeout, capture_output=True, text=True)
                 sys.stdout.write(run.stdout)
                 if run.returncode != 0:
                     sys.stderr.write(run.stderr)

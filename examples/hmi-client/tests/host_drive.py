@@ -50,7 +50,8 @@ def main():
         raise SystemExit("distances and times do not shrink towards the car: %r" % entries)
     # Pages of two from an entry's own distance.
     pages = [line for line in lines if line.startswith("page from ")]
-    if pages[:1] != ["page from 0: destination, Ring Road"] or len(pages) != 3:
+    if pages != ["page from 0: destination, Ring Road", "page from 2: Street 4, waypoint",
+                 "page from 4: Ring Road, Street 1"]:
         raise SystemExit("the pages are wrong: %r" % pages)
     # The passed entries go in driving order until the list is empty.
     passed = [line.split(": ", 1)[1] for line in lines if line.startswith("passed: ")]

@@ -639,11 +639,16 @@ class _Builder:
         interface = Interface(name, operations, attributes, cancelled, json_name, component, nested,
                               suffixes["result"], suffixes["value"])
         # The controller proxy's guard (generator kind proxy): "pass" or "ready"; None: no proxy.
+        # "class" names the proxy class where it is not <Interface>ControllerProxy.
         proxy = raw.get("proxy")
-        if proxy is not None and (not isinstance(proxy, dict) or set(proxy) != {"guard"} or
-                                  proxy["guard"] not in ("pass", "ready")):
-            self.fail(where, "'proxy' must be {\"guard\": \"pass\"} or {\"guard\": \"ready\"}")
+        if proxy is not None and (not isinstance(proxy, dict) or "guard" not in proxy or
+                                  not set(proxy) <= {"guard", "class"} or
+                                  proxy["guard"] not in ("pass", "ready") or
+                                  not IDENTIFIER.match(str(proxy.get("class", "X")))):
+            self.fail(where, "'proxy' must be {\"guard\": \"pass\"} or {\"guard\": \"ready\"}, "
+                      "with a \"class\" name if it is not <Interface>ControllerProxy")
         interface.proxy_guard = proxy["guard"] if proxy else None
+        interface.proxy_class = (proxy.get("class", name + "ControllerProxy") if proxy else None)
         self._check_generated_names(interface)
         return interface
 

@@ -56,7 +56,7 @@ def proxy_header(module):
     hands every slot to the controller in every system state, "ready" hands calls on only while
     the system is Ready (others are answered with an error) and sign-ins and sign-outs always."""
     i = module.interface
-    name = i.name + "ControllerProxy"
+    name = i.proxy_class
     interface = "::" + cpp.namespace(module, MGR) + "::" + i.name
     forwarding = "::" + cpp.namespace(module, MGR) + "::" + i.name + "Forwarding"
     call = "pass" if i.proxy_guard == "pass" else "guard"

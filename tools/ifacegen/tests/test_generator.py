@@ -266,6 +266,30 @@ class Proxy(unittest.TestCase):
             ("signOutClearTurnList", "ClearTurnList", "forwardSignOut", "ClearTurnListAttribute"),
         ], forwarded)
 
+    def test_the_proxy_class_is_named_after_the_interface_unless_the_description_names_it(self):
+        cases = [({"guard": "ready"}, "ProbeControllerProxy", "guard<Tag>"),
+                 ({"guard": "pass", "class": "UpdateProxy"}, "UpdateProxy", "pass<Tag>")]
+        for proxy, name, call in cases:
+            with self.subTest(name):
+                root = DescriptionRoot({"demo/Probe": interface_module(dict(INTERFACE, proxy=proxy))})
+                try:
+                    files = outputs(root.load("demo/Probe"), "proxy")
+                finally:
+                    root.close()
+                header = files["idl/proxy/demo/ProbeControllerProxy.h"]
+                self.assertIn("class %s : public qz::comm::Callback<%s," % (name, name), header)
+                self.assertIn('getClientName() override { return "%s"; }' % name, header)
+                self.assertIn(call + "(*m_controller, call)", header)
+        for proxy in ({"guard": "ready", "class": "not a name"}, {"class": "X"},
+                      {"guard": "ready", "name": "X"}):
+            with self.subTest(proxy):
+                root = DescriptionRoot({"demo/Probe": interface_module(dict(INTERFACE, proxy=proxy))})
+                try:
+                    with self.assertRaisesRegex(DescriptionError, "'proxy' must be"):
+                        outputs(root.load("demo/Probe"), "proxy")
+                finally:
+                    root.close()
+
     def test_a_module_without_interface_has_no_proxy(self):
         root = DescriptionRoot({"demo/Types": types_module({"enum": "A::E", "values": [["X", 0]]})})
         try:

@@ -81,6 +81,9 @@ public:
 
     void requestTravelTimes(std::uint8_t route, std::uint32_t uid, std::uint32_t watermark,
                             std::vector<ManeuverInfo> list, std::uint32_t position);
+    // The lists still waiting for their times belong to an earlier window: their answers are
+    // dropped, so that the next list handed on is the new window's.
+    void dropPending();
 
     void onGetRemainingTravelTime(
         Ticket ticket, std::uint8_t route, RoadBookRouteUid uid,
@@ -89,6 +92,7 @@ public:
     void onGetRemainingTravelTimeNotProcessed(Ticket ticket) override;
 
 private:
+    struct Pending;
     bool take(Ticket ticket);
 
     std::set<IBLManeuverListHandlerObserver*> m_observers;
@@ -99,6 +103,7 @@ private:
     RoadBookRouteUid m_routeUid;
     // The lists on their way, owned here until their answer.
     std::set<Ticket> m_pending;
+    std::uint64_t m_window = 0;
 };
 
 class BLManeuverListHandler : public IBLRoadbookObserver,

@@ -19,6 +19,11 @@ typedef std::vector<ManeuverInfo> ManeuverInfoList;
 
 // -- Travel times ---------------------------------------------------------------------------
 
+struct BLManeuverTraveTime::Pending {
+    ManeuverInfoList list;
+    std::uint64_t window;
+};
+
 BLManeuverTraveTime::BLManeuverTraveTime(const qz::core::ResourcesBinder& binder,
                                          main::IInterfaceFactory* factory)
     : IListenerAdaptor(binder),
@@ -27,7 +32,7 @@ BLManeuverTraveTime::BLManeuverTraveTime(const qz::core::ResourcesBinder& binder
 
 BLManeuverTraveTime::~BLManeuverTraveTime() {
     stop();
-    for (Ticket ticket : m_pending) delete static_cast<ManeuverInfoList*>(ticket);
+    for (Ticket ticket : m_pending) delete static_cast<Pending*>(ticket);
 }
 
 void BLManeuverTraveTime::start() {
@@ -71,11 +76,13 @@ void BLManeuverTraveTime::requestTravelTimes(std::uint8_t route, std::uint32_t u
     m_routeUid.m_Uid = uid;
     m_routeUid.m_Watermark = watermark;
     if (m_roadBook == nullptr) return;
-    Ticket ticket = new ManeuverInfoList(std::move(list));
+    Ticket ticket = new Pending{std::move(list), m_window};
     m_pending.insert(ticket);
     m_roadBook->getRemainingTravelTime(route, m_routeUid, pellium::roadbook::TIME_MODE_FROM_VEHICLE,
                                        distances, ticket);
 }
+
+void BLManeuverTraveTime::dropPending() { ++m_window; }
 
 bool BLManeuverTraveTime::take(Ticket ticket) {
     return ticket != nullptr && m_pending.erase(ticket) != 0;
@@ -85,7 +92,9 @@ void BLManeuverTraveTime::onGetRemainingTravelTime(
     Ticket ticket, std::uint8_t route, RoadBookRouteUid uid,
     const std::vector<pellium::roadbook::TravelTime>& times) {
     if (!take(ticket)) return;
-    std::unique_ptr<ManeuverInfoList> list(static_cast<ManeuverInfoList*>(ticket));
+    std::unique_ptr<Pending> pending(static_cast<Pending*>(ticket));
+    if (pending->window != m_window) return;
+    const ManeuverInfoList* list = &pending->list;
     if (route != m_routeHandle || uid.m_Uid != m_routeUid.m_Uid ||
         uid.m_Watermark != m_routeUid.m_Watermark) {
         return;
@@ -112,11 +121,11 @@ void BLManeuverTraveTime::onGetRemainingTravelTime(
 void BLManeuverTraveTime::onGetRemainingTravelTimeError(Ticket ticket) {
     if (!take(ticket)) return;
     m_logContext.warn("onGetRemainingTravelTimeError");
-    delete static_cast<ManeuverInfoList*>(ticket);
+    delete static_cast<Pending*>(ticket);
 }
 
 void BLManeuverTraveTime::onGetRemainingTravelTimeNotProcessed(Ticket ticket) {
-    if (take(ticket)) delete static_cast<ManeuverInfoList*>(ticket);
+    if (take(ticket)) delete static_cast<Pending*>(ticket);
 }
 
 // -- Maneuver list --------------------------------------------------------------------------
@@ -136,6 +145,7 @@ void BLManeuverListHandler::setListRange(std::uint32_t startDistance, std::uint3
     m_startDistance = startDistance;
     m_count = count;
     m_shown.clear();
+    m_travelTime.dropPending();
     refreshList();
 }
 

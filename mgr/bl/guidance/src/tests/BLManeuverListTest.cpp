@@ -332,4 +332,45 @@ TEST_F(ManeuverListTest, TheWindowPicksAheadDeletesThePassedAndRefills) {
     EXPECT_EQ(m_observer.noRoute, (std::vector<std::string>{"100"}));
 }
 
+TEST_F(ManeuverListTest, OnlyTheLatestWindowsTimesAreHandedOn) {
+    BLRoadBookData& store = BLRoadBookData::getInstance();
+    for (std::uint32_t d : {100u, 200u, 300u}) {
+        RoadBookElement e;
+        e.elementType = RB_MANEUVER;
+        store.addRoadBookData({{d, e}});
+    }
+    m_list.onRouteUidChanged({3, 4});
+    m_list.setVehiclePosition(5, 500);
+    m_list.setListRange(0, 3);
+    const auto whole = m_roadbook.travelTimes.back();
+    // The road book grows within the same window: both answers belong to it.
+    RoadBookElement added;
+    added.elementType = RB_MANEUVER;
+    store.addRoadBookData({{50, added}});
+    m_list.setListRange(0, 4);
+    m_list.setListRange(200, 1);
+    const auto page = m_roadbook.travelTimes.back();
+    ASSERT_EQ(page.distances, (std::vector<uint32_t>{300}));
+    // The earlier windows' times come late, after the page was asked for: not its answer.
+    m_travelTime.onGetRemainingTravelTime(whole.ticket, 5, whole.uid, {{400, 40}, {300, 30}, {200, 20}});
+    EXPECT_TRUE(m_observer.lists.empty());
+    m_travelTime.onGetRemainingTravelTime(page.ticket, 5, page.uid, {{300, 30}});
+    ASSERT_EQ(m_observer.lists.size(), 1u);
+    ASSERT_EQ(m_observer.lists[0].size(), 1u);
+    EXPECT_EQ(m_observer.lists[0][0].Distance, 200u);
+    // Growth of the current window is still handed on, with the window's first answer.
+    m_list.setListRange(200, 3);
+    const auto first = m_roadbook.travelTimes.back();
+    RoadBookElement later;
+    later.elementType = RB_MANEUVER;
+    store.addRoadBookData({{400, later}});
+    m_list.onRoadBookElementsAdded({400});
+    const auto grown = m_roadbook.travelTimes.back();
+    ASSERT_EQ(grown.distances, (std::vector<uint32_t>{100}));
+    m_travelTime.onGetRemainingTravelTime(first.ticket, 5, first.uid, {{300, 30}, {200, 20}});
+    m_travelTime.onGetRemainingTravelTime(grown.ticket, 5, grown.uid, {{100, 10}});
+    ASSERT_EQ(m_observer.lists.size(), 3u);
+    EXPECT_EQ(m_observer.lists[2].at(0).Distance, 400u);
+}
+
 }  // namespace

@@ -361,6 +361,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SafetyControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DataBaseUpdateControllerProxy"));
 }
 
 TEST(MainManager, NamesItselfByItsTypeInformation) {

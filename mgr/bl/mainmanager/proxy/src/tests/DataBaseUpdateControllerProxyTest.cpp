@@ -1,5 +1,5 @@
-// The NavDataUpdate proxy (guard "ready"), for every operation and attribute: an HMI follows an
-// update's signals while calls wait for Ready.
+// The NavDataUpdate proxy (guard "pass"), for every operation and attribute: an update is
+// driven and followed in every system state, also while the engine is stopped for it.
 
 #include "mainmanager/DataBaseUpdateControllerProxy.h"
 
@@ -11,10 +11,10 @@ namespace {
 
 namespace fake = qz::iface::testing::com::quellor::navigation;
 
-QZ_GUARDED_PROXY_TESTS(NavDataUpdate,
+QZ_PASSING_PROXY_TESTS(NavDataUpdate,
                        qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavDataUpdateProvider,
                        fake::NavDataUpdateFakeServer, fake::NavDataUpdateRecordingListener,
                        fake::NavDataUpdateWiring, bl::mgr::main::DataBaseUpdateControllerProxy,
-                       "bl::mgr::ControllerProxy")
+                       "DataBaseUpdateControllerProxy")
 
 }  // namespace
