@@ -32,6 +32,12 @@
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
                                             they come, until --count parts were heard
+    hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
+                                            the engineering menu: its main page, one entry
+                                            selected and the page as it reads then (entries that
+                                            change state need [engineering] enabled); with
+                                            --vics-command also one debug command line for the
+                                            VICS service
     hmi_client.py --port 22529 update --media DIR
                                             a map-data update from the medium mounted at DIR
                                             (its folder NaviUpdate): the medium's device entry,
@@ -101,6 +107,7 @@ SPEECH = "com.quellor.navigation.Speech"
 MAP = "com.quellor.navigation.Map"
 GUIDANCE = "com.quellor.navigation.Guidance"
 UPDATE = "com.quellor.navigation.NavDataUpdate"
+ENGINEERING = "com.quellor.navigation.Engineering"
 SEARCH = "com.quellor.navigation.FreeTextSearch"
 LOCATION_INPUT = "com.quellor.navigation.LocationInput"
 TRAFFIC = "com.quellor.navigation.Traffic"
@@ -903,6 +910,39 @@ async def update_offer(client, media):
     return overview
 
 
+def menu_of(message):
+    return message.get("args", {}).get("engineeringInfos", {})
+
+
+def print_menu(menu):
+    print("menu: %s (level %d)" % (menu.get("title", ""), menu.get("selectedMenuLevel", 0)),
+          flush=True)
+    for index, item in enumerate(menu.get("menuItems", [])):
+        print("  %d %s" % (index, item), flush=True)
+    if menu.get("value"):
+        print("  " + menu["value"].replace("\n", "\n  "), flush=True)
+
+
+async def engineering(client, entry, vics_command):
+    await wait_started(client)
+    signal = ENGINEERING + ".EngineeringInformation"
+    await client.register(COMPONENT, signal, False)
+    await request_when_started(client, ENGINEERING + ".EnterEngineeringMenu")
+    before = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title")))
+    print_menu(before)
+    await client.request(COMPONENT, ENGINEERING + ".SelectEngineeringMenuEntry", {"index": entry})
+    after = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title")))
+    print("selected entry %d" % entry, flush=True)
+    print_menu(after)
+    if after == before:
+        print("the menu did not change", flush=True)
+    if vics_command:
+        _, reply = await client.request(COMPONENT, ENGINEERING + ".ExecuteDebugCommand", {
+            "debugInterface": "DEBUGINTERFACE_VICS", "id": 0, "debugCommand": vics_command})
+        print("debug command answered: %s" % json.dumps(reply.get("args")), flush=True)
+    await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
+
+
 async def request_when_started(client, method, args=None, attempts=40):
     """The request, asked again while the navigation (re)starts and refuses calls."""
     for attempt in range(attempts):
@@ -1158,6 +1198,8 @@ async def run(options):
             await search(client, options.text, options.page_size, options.pages)
         elif options.command == "update":
             await update(client, options.media)
+        elif options.command == "engineering":
+            await engineering(client, options.entry, options.vics_command)
         elif options.command == "address":
             await address(client, options.country, options.city, options.street, options.house)
         elif options.command == "traffic":
@@ -1231,6 +1273,9 @@ def main():
     updating = sub.add_parser("update")
     updating.add_argument("--media", required=True,
                           help="the mount path of a medium with the folder NaviUpdate")
+    service = sub.add_parser("engineering", help="the engineering menu, one entry changed")
+    service.add_argument("--entry", type=int, default=6, help="main-page entry to select")
+    service.add_argument("--vics-command", help="a VICS debug command line to run")
     entry = sub.add_parser("address", help="form-based address input, element by element")
     entry.add_argument("--country", default="United States")
     entry.add_argument("--city", default="Springfield")

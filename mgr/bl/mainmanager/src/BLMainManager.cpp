@@ -40,6 +40,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
                                  searchSources()),
       m_dataBaseUpdateController(binder, &m_lifecycleController),
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
+      m_engineeringController(&m_lifecycleController, engineering::EngineeringSources()),
       m_slots(controllerSlots(binder)) {
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
@@ -112,6 +113,12 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // SafetyExtension: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::SafetyExtension, SafetyControllerProxy>(
         "SafetyExtension", binder, &m_safetyController, true));
+    // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller.
+    auto* engineering = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(
+        "Engineering", binder, &m_engineeringController, true);
+    engineering->proxy().routeVicsDebugCommands(
+        [this](const std::string& line) { m_vicsController.executeDebugCommand(line); });
+    slots.emplace_back(engineering);
     return slots;
 }
 

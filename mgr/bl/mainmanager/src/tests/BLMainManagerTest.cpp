@@ -305,7 +305,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(16u, resources.size());
+    ASSERT_EQ(17u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -342,12 +342,14 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
               (proxyOf<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(
                   resources[14])));
     expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 15);
+    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 16);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
     for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DestinationMemoryControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PositionControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "EngineeringControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "RouteControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PoiControllerProxy"));
     // The charging-station proxy keeps the base's name.

@@ -16,6 +16,7 @@
 #include "common/BLLogContext.h"
 #include "destinationmemory/BLDestinationMemoryController.h"
 #include "dbu/BLDataBaseUpdateController.h"
+#include "engineering/BLEngineeringController.h"
 #include "evcsppoi/BLEvCsPPoiController.h"
 #include "guidance/BLGuidanceController.h"
 #include "safety/BLSafetyController.h"
@@ -30,6 +31,7 @@
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/DataBaseUpdateControllerProxy.h"
+#include "mainmanager/EngineeringControllerProxy.h"
 #include "mainmanager/EvCsPPoiControllerProxy.h"
 #include "mainmanager/GuidanceControllerProxy.h"
 #include "mainmanager/SafetyControllerProxy.h"
@@ -192,6 +194,8 @@ private:
     dbu::BLDataBaseUpdateController m_dataBaseUpdateController;
     // Announces emergency messages through the TTS controller: after it.
     vics::BLVicsController m_vicsController;
+    // The engineering menu; its VICS debug commands go to the VICS controller.
+    engineering::BLEngineeringController m_engineeringController;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;

@@ -1,0 +1,141 @@
+#pragma once
+
+// The engineering controller: serves the Engineering menu for the main manager (behind its
+// proxy), a small text menu for service staff shown page by page. Entries that change the
+// system's state (demo mode, calibration, user profile, statistical traffic, geofence test,
+// sensor presets, logging) run only while the configuration's engineering switch
+// ([engineering] enabled) is on, and each is logged with where it came from. The other
+// controllers and the engine are reached through the hooks of EngineeringSources, so that the
+// menu works with whatever of them is wired. Everything runs on the main manager's agent.
+
+#include "common/BLLogContext.h"
+#include "idl/controller/navigation/EngineeringControllerBase.h"
+#include "lifecycle/ILifecycleClient.h"
+#include "lifecycle/ILifecycleProvider.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace engineering {
+
+namespace EngineeringInfos = ::qz::iface::mgr::com::quellor::navigation::EngineeringInfos;
+
+// What the menu reads from and changes in the rest of the system; an empty hook leaves its
+// entry without effect (logged).
+struct EngineeringSources {
+    std::function<bool()> demoModeActive;
+    std::function<void(bool active)> setDemoMode;
+    std::function<bool()> statisticalTraffic;
+    std::function<void(bool on)> setStatisticalTraffic;
+    std::function<void(bool circular)> testGeoFence;
+    std::function<void(double yaw, double pitch, double roll)> setSensorMountingAngles;
+    // The installation the HMI configured, as text.
+    std::function<std::string()> hmiInstallation;
+    std::function<std::string()> engineVersion;
+    // The engine's file and command channel: a command handed to an engine component, and a
+    // content written to an engine file.
+    std::function<void(const std::string& file, const std::vector<std::uint8_t>& bytes)> delegate;
+    std::function<void(const std::string& file, const std::vector<std::uint8_t>& bytes)> write;
+    // Asks for an engine file (request type 1); the answer comes to onRead.
+    std::function<void(const std::string& file, std::int32_t requestType)> read;
+};
+
+// One installed database as the engine's configuration service reports it.
+struct DatabaseRecord {
+    bool isActive = false;
+    std::string versionText;
+};
+
+class BLEngineeringController
+    : public ::qz::iface::mgr::com::quellor::navigation::EngineeringControllerBase,
+      public ILifecycleClient {
+public:
+    using Engineering = ::qz::iface::mgr::com::quellor::navigation::Engineering;
+
+    static constexpr const char* CLIENT_NAME = "bl.mgr.engineering.BLEngineeringController";
+    // Shown on the software page.
+    static constexpr const char* BUILD_TAG = "qz_bl 1.0";
+    static constexpr const char* INFORMATION_FILE = "\\qz_pellium\\mgr\\nds\\information.json";
+    static constexpr const char* SENSOR_COMMAND_FILE = "\\qz_pellium\\mgr\\posphysical\\command.json";
+    static constexpr const char* LOG_ENABLE_FILE = "\\qz_pellium\\logging\\setContextEnableValues.txt";
+    static constexpr const char* SENSOR_QUERY_COMMAND = "{ \"Command\": { \"Name\": \"GetSensorsInstPos\" } }";
+    static constexpr const char* CALIBRATION_RESET_COMMAND =
+        "{ \"Command\": { \"Name\": \"ResetCalibration\" } }";
+    static constexpr const char* LOGGING_ON = ".* = 0x40f\n.*debug = 0x000\n.*trace = 0x000";
+    static constexpr const char* LOGGING_OFF = ".* = 0x000";
+
+    enum Page : std::int32_t { PAGE_MAIN = 0, PAGE_SOFTWARE = 1, PAGE_DATABASE = 2, PAGE_SENSORS = 3 };
+
+    // The lifecycle provider is borrowed (may be null in tests).
+    BLEngineeringController(ILifecycleProvider* lifecycleProvider, EngineeringSources sources);
+    ~BLEngineeringController();
+    BLEngineeringController(const BLEngineeringController&) = delete;
+    BLEngineeringController& operator=(const BLEngineeringController&) = delete;
+
+    // Engineering.
+    void GetVersion(Call<GetVersionRecord> call) override;
+    void SelectEngineeringMenuEntry(Call<SelectEngineeringMenuEntryRecord> call) override;
+    void DeselectEngineeringMenuEntry(Call<DeselectEngineeringMenuEntryRecord> call) override;
+    void ResetEngineeringMenu(Call<ResetEngineeringMenuRecord> call) override;
+    void EnterEngineeringMenu(Call<EnterEngineeringMenuRecord> call) override;
+    void ExitEngineeringMenu(Call<ExitEngineeringMenuRecord> call) override;
+    void UpdateUserInputByValue(Call<UpdateUserInputByValueRecord> call) override;
+    void RequestTrafficDebugInformation(Call<RequestTrafficDebugInformationRecord> call) override;
+    void ReleaseTrafficDebugInformation(Call<ReleaseTrafficDebugInformationRecord> call) override;
+    void RequestNavigationDataVersionInfo(Call<RequestNavigationDataVersionInfoRecord> call) override;
+    void ExecuteDebugCommand(Call<ExecuteDebugCommandRecord> call) override;
+    void GetSoftwareInfo(Call<GetSoftwareInfoRecord> call) override;
+    void GetDBInfo(Call<GetDBInfoRecord> call) override;
+
+    // Lifecycle.
+    const char* getClientName() override { return CLIENT_NAME; }
+    void start() override;
+    void stop(int emergency) override;
+
+    // The engine's answers: a file read (the database information file), a sensor command's
+    // result, and the installed databases. Unparseable answers are logged and change nothing.
+    void onRead(std::int32_t requestType, const std::vector<std::uint8_t>& bytes);
+    void onDelegate(const std::vector<std::uint8_t>& bytes);
+    void onDatabaseInfo(const std::vector<DatabaseRecord>& records);
+
+    // The menu of the current page, as the next publication would send it.
+    EngineeringInfos::EngineeringInfos currentMenu() const;
+
+protected:
+    void logNotServed(const char* line) override;
+
+private:
+    void report(std::int32_t state);
+    void showPage(std::int32_t page);
+    void publishMenu();
+    void selectOnMain(std::uint32_t index);
+    void selectOnSensors(std::uint32_t index);
+    // True when the entry that changes state may run; logs the refusal otherwise.
+    bool allowed(std::uint32_t index, const std::string& entry);
+    void sendCommand(const char* file, const char* command, const char* what);
+    bool demoModeActive() const;
+    void readInformationFile();
+
+    ILifecycleProvider* const m_lifecycleProvider;
+    const EngineeringSources m_sources;
+    common::BLLogContext m_log;
+    std::int32_t m_page = PAGE_MAIN;
+    std::uint16_t m_menuLevel = 0;
+    std::string m_dbInfoText;
+    std::string m_gyroAngles;
+    std::string m_accAngles;
+    std::string m_accPosition;
+    std::int32_t m_userProfile = 11;
+    bool m_statisticalTraffic = false;
+    bool m_geoFenceCircular = true;
+    bool m_dltLogging = true;
+    std::string m_dbVersion;
+};
+
+}  // namespace engineering
+}  // namespace mgr
+}  // namespace bl

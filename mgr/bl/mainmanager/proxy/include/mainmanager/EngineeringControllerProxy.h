@@ -1,0 +1,74 @@
+#pragma once
+
+// Engineering as the main manager publishes it: calls reach the engineering controller only
+// while the system is Ready (the others are answered with an error), subscriptions always. The
+// debug commands are the one exception to plain forwarding: those meant for the VICS service
+// go to the VICS controller's command line instead (under the same guard); the others are
+// answered by the engineering controller. A lifecycle client, so that it hears the system
+// state.
+
+#include "comm/Callback.h"
+#include "core/ResourcesBinder.h"
+#include "idl/proxy/navigation/EngineeringForwarding.h"
+#include "mainmanager/ControllerProxy.h"
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace bl {
+namespace mgr {
+namespace main {
+
+class EngineeringControllerProxy
+    : public qz::comm::Callback<EngineeringControllerProxy, qz::core::ResourcesBinder>,
+      public ControllerProxy,
+      public ::qz::iface::mgr::com::quellor::navigation::EngineeringForwarding<
+          EngineeringControllerProxy> {
+public:
+    using Engineering = ::qz::iface::mgr::com::quellor::navigation::Engineering;
+    using DebugCommandLine = std::function<void(const std::string& line)>;
+
+    // The controller is not owned; it outlives the proxy.
+    EngineeringControllerProxy(const qz::core::ResourcesBinder& binder, Engineering* controller)
+        : Callback(binder.getModel(), binder.getAgent()), m_controller(controller) {}
+
+    const char* getClientName() override { return "EngineeringControllerProxy"; }
+
+    // Where the VICS service's debug commands go; without it they are answered like the others.
+    void routeVicsDebugCommands(DebugCommandLine vics) { m_vics = std::move(vics); }
+
+    template <class Tag>
+    void forwardCall(qz::comm::InterfaceBase::Call<typename Tag::Record> call) {
+        if constexpr (std::is_same_v<typename Tag::Record, Engineering::ExecuteDebugCommandRecord>) {
+            if (m_vics && !call.isEmpty() &&
+                call->m_Argument.debugInterface ==
+                    ::qz::iface::mgr::com::quellor::navigation::EngineeringInfos::DebugInterface::
+                        DEBUGINTERFACE_VICS &&
+                getSystemState() == SYSTEM_STATE_READY) {
+                m_vics(call->m_Argument.debugCommand);
+                qz::comm::succeedCall(call, Engineering::ExecuteDebugCommandRecord::result_type());
+                return;
+            }
+        }
+        // Outside Ready this rejects without reaching the controller.
+        guard<Tag>(*m_controller, call);
+    }
+    template <class Tag>
+    void forwardSignIn(qz::comm::InterfaceBase::Registration<typename Tag::Record> registration) {
+        passSignIn<Tag>(*m_controller, registration);
+    }
+    template <class Tag>
+    void forwardSignOut(typename Tag::Record* record) {
+        passSignOut<Tag>(*m_controller, record);
+    }
+
+private:
+    Engineering* const m_controller;
+    DebugCommandLine m_vics;
+};
+
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl
