@@ -638,17 +638,22 @@ class _Builder:
                 self.fail(where, "nested '%s' is no collection of this module's types" % (collection,))
         interface = Interface(name, operations, attributes, cancelled, json_name, component, nested,
                               suffixes["result"], suffixes["value"])
-        # The controller proxy's guard (generator kind proxy): "pass" or "ready"; None: no proxy.
-        # "class" names the proxy class where it is not <Interface>ControllerProxy.
+        # The controller proxy (generator kind proxy): its guard, "pass" or "ready", and "class"
+        # where the class is not <Interface>ControllerProxy; {"forwarding": "only"} where the
+        # proxy class is hand-written and only the forwarding slots are generated; none: no proxy.
         proxy = raw.get("proxy")
-        if proxy is not None and (not isinstance(proxy, dict) or "guard" not in proxy or
-                                  not set(proxy) <= {"guard", "class"} or
-                                  proxy["guard"] not in ("pass", "ready") or
-                                  not IDENTIFIER.match(str(proxy.get("class", "X")))):
+        forwarding_only = proxy == {"forwarding": "only"}
+        if proxy is not None and not forwarding_only and (
+                not isinstance(proxy, dict) or "guard" not in proxy or
+                not set(proxy) <= {"guard", "class"} or proxy["guard"] not in ("pass", "ready") or
+                not IDENTIFIER.match(str(proxy.get("class", "X")))):
             self.fail(where, "'proxy' must be {\"guard\": \"pass\"} or {\"guard\": \"ready\"}, "
-                      "with a \"class\" name if it is not <Interface>ControllerProxy")
-        interface.proxy_guard = proxy["guard"] if proxy else None
-        interface.proxy_class = (proxy.get("class", name + "ControllerProxy") if proxy else None)
+                      "with a \"class\" name if it is not <Interface>ControllerProxy, or "
+                      "{\"forwarding\": \"only\"}")
+        interface.has_proxy = proxy is not None
+        interface.proxy_guard = proxy["guard"] if proxy and not forwarding_only else None
+        interface.proxy_class = (proxy.get("class", name + "ControllerProxy")
+                                 if interface.proxy_guard else None)
         self._check_generated_names(interface)
         return interface
 

@@ -26,7 +26,7 @@ class Entry:
         self.json_adaptor = json_adaptor
         self.role = role  # "facade" or "provider"
         self.deploy = deploy  # adaptor kinds whose managers the default deploy script starts
-        self.proxy = proxy  # the description's proxy guard: None, "pass" or "ready"
+        self.proxy = proxy  # the description's proxy: None, "pass", "ready" or "forwarding"
         self.controller = controller  # None or the controller slot's name
 
     @property
@@ -130,7 +130,8 @@ def load(path, root, modules):
             _fail(path, where, "'deploy' must list adaptor kinds of %s" % ", ".join(ADAPTORS))
         if "jsonws" in deploy and not json_adaptor:
             _fail(path, where, "deploys a JSON provider without 'json': true")
-        proxy = module.interface.proxy_guard
+        proxy = module.interface.proxy_guard or (
+            "forwarding" if getattr(module.interface, "has_proxy", False) else None)
         controller = raw.get("controller")
         if controller is not None and (not isinstance(controller, str) or
                                        not MODULE_NAME.match(controller)):

@@ -266,7 +266,7 @@ class Proxy(unittest.TestCase):
             ("signOutClearTurnList", "ClearTurnList", "forwardSignOut", "ClearTurnListAttribute"),
         ], forwarded)
 
-    def test_the_proxy_class_is_named_after_the_interface_unless_the_description_names_it(self):
+    def test_the_proxy_class_is_named_after_the_interface_unless_the_description_names_it_or_is_own(self):
         cases = [({"guard": "ready"}, "ProbeControllerProxy", "guard<Tag>"),
                  ({"guard": "pass", "class": "UpdateProxy"}, "UpdateProxy", "pass<Tag>")]
         for proxy, name, call in cases:
@@ -280,8 +280,16 @@ class Proxy(unittest.TestCase):
                 self.assertIn("class %s : public qz::comm::Callback<%s," % (name, name), header)
                 self.assertIn('getClientName() override { return "%s"; }' % name, header)
                 self.assertIn(call + "(*m_controller, call)", header)
+        root = DescriptionRoot({"demo/Probe": interface_module(
+            dict(INTERFACE, proxy={"forwarding": "only"}))})
+        try:
+            self.assertEqual(["idl/proxy/demo/ProbeForwarding.h"],
+                             sorted(outputs(root.load("demo/Probe"), "proxy")))
+        finally:
+            root.close()
         for proxy in ({"guard": "ready", "class": "not a name"}, {"class": "X"},
-                      {"guard": "ready", "name": "X"}):
+                      {"guard": "ready", "name": "X"}, {"forwarding": "all"},
+                      {"forwarding": "only", "guard": "ready"}):
             with self.subTest(proxy):
                 root = DescriptionRoot({"demo/Probe": interface_module(dict(INTERFACE, proxy=proxy))})
                 try:
