@@ -290,7 +290,7 @@ TEST_F(ManeuverListTest, TheWindowPicksAheadDeletesThePassedAndRefills) {
     m_list.setListRange(0, 3);
     // The element at 900 lies behind the car: times for 100 and 200, measured from the car.
     ASSERT_EQ(m_roadbook.travelTimes.size(), 1u);
-    const auto& asked = m_roadbook.travelTimes[0];
+    const auto asked = m_roadbook.travelTimes[0];  // a copy: later requests grow the list
     EXPECT_EQ(asked.distances, (std::vector<uint32_t>{400, 300}));
     EXPECT_EQ(asked.mode, roadbook::TIME_MODE_FROM_VEHICLE);
     EXPECT_EQ(asked.uid.m_Uid, 3u);
