@@ -1,0 +1,83 @@
+#pragma once
+// The route list's elements, collected from the road book's items: which items are taken, the
+// position key an item is stored under (several items at one position make one element) and
+// the positions where road names must be split. A list is built from a snapshot, so a road
+// book that changes meanwhile never mixes into it. Main manager's agent only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+struct RouteListItem {
+    std::uint32_t elementId = 0;
+    std::vector<std::uint8_t> locationId;
+    std::optional<std::uint32_t> waypointIndex;  // waypoints
+    std::optional<bool> isOnRoute;               // motorway entries, exits and junctions
+    std::uint32_t startOfEvent = 0;              // cm to the end of the route, the larger value
+    std::uint32_t endOfEvent = 0;
+};
+
+struct RouteListElement {
+    std::int32_t key = 0;
+    std::vector<std::pair<std::int32_t, RouteListItem>> items;  // (element type, item)
+    bool holds(std::int32_t type) const;
+};
+
+// Descending keys: route order from the car towards the destination.
+typedef std::map<std::int32_t, RouteListElement, std::greater<std::int32_t>> RouteListElementMap;
+
+class BLRouteListElements {
+public:
+    struct Snapshot {
+        std::shared_ptr<const RouteListElementMap> elements;
+        std::shared_ptr<const RouteListElementMap> sections;
+        std::shared_ptr<const RouteListElementMap> quarters;
+    };
+    struct Taken {
+        bool stored = false;  // false: ignored or skipped
+        bool isNew = false;   // a new element of the list proper
+        std::int32_t key = 0;
+    };
+
+    BLRouteListElements();
+
+    Taken take(std::int32_t type, const RouteListItem& item);
+    std::int32_t positionKey(const RouteListItem& item, std::int32_t type) const;
+    // The waypoint index of the last waypoint item announced with calculation range 0.
+    void setDestinationWaypointIndex(std::uint32_t index) { m_destinationWaypointIndex = index; }
+
+    Snapshot snapshot() const { return {m_elements, m_sections, m_quarters}; }
+    const std::set<std::pair<std::int32_t, std::int32_t>>& markerPositions() const {
+        return m_markers;
+    }
+    bool changed() const { return m_changed; }
+    void clearChanged() { m_changed = false; }
+    // The three stores and the markers are emptied; snapshots already taken keep their data.
+    void reset();
+
+    static bool isSectionType(std::int32_t type);
+
+private:
+    // The store to write: a copy when a snapshot still shares it.
+    RouteListElementMap& writable(std::shared_ptr<const RouteListElementMap>& store);
+
+    std::shared_ptr<const RouteListElementMap> m_elements;
+    std::shared_ptr<const RouteListElementMap> m_sections;
+    std::shared_ptr<const RouteListElementMap> m_quarters;
+    std::set<std::pair<std::int32_t, std::int32_t>> m_markers;
+    std::optional<std::uint32_t> m_destinationWaypointIndex;
+    bool m_changed = false;
+};
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,129 @@
+// Road-book items into route-list elements.
+
+#include "guidance/BLRouteListElements.h"
+
+#include <algorithm>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+namespace {
+constexpr std::int32_t WAYPOINT = 1;
+constexpr std::int32_t MOTORWAY_ENTRY = 1003;
+constexpr std::int32_t MOTORWAY_EXIT = 1004;
+constexpr std::int32_t MOTORWAY_JUNCTION = 1005;
+constexpr std::int32_t TOLL_BOOTH = 1100;
+constexpr std::int32_t QUARTER = 1509;
+constexpr std::int32_t ROAD_NAME = 1510;
+constexpr std::int32_t FERRY = 2000;
+// Shorter road names are the engine's zero-length leftovers.
+constexpr std::uint32_t MIN_ROAD_LENGTH_CM = 500;
+}  // namespace
+
+bool RouteListElement::holds(std::int32_t type) const {
+    return std::any_of(items.begin(), items.end(),
+                       [type](const auto& entry) { return entry.first == type; });
+}
+
+BLRouteListElements::BLRouteListElements()
+    : m_elements(std::make_shared<RouteListElementMap>()),
+      m_sections(std::make_shared<RouteListElementMap>()),
+      m_quarters(std::make_shared<RouteListElementMap>()) {}
+
+bool BLRouteListElements::isSectionType(std::int32_t type) {
+    return type == 1511 || type == 3000 || type == 3001 || type == 1006 || type == 1103;
+}
+
+RouteListElementMap& BLRouteListElements::writable(
+    std::shared_ptr<const RouteListElementMap>& store) {
+    if (store.use_count() > 1) {
+        store = std::make_shared<RouteListElementMap>(*store);
+    }
+    // Only this object holds the store now, and it made it non-const.
+    return const_cast<RouteListElementMap&>(*store);
+}
+
+void BLRouteListElements::reset() {
+    m_elements = std::make_shared<RouteListElementMap>();
+    m_sections = std::make_shared<RouteListElementMap>();
+    m_quarters = std::make_shared<RouteListElementMap>();
+    m_markers.clear();
+    m_changed = true;
+}
+
+std::int32_t BLRouteListElements::positionKey(const RouteListItem& item, std::int32_t type) const {
+    const std::uint32_t end = item.endOfEvent;
+    const std::uint32_t waypoint = item.waypointIndex.value_or(0);
+    if (end != 0) {
+        if (type == WAYPOINT) {
+            // Waypoints sit just before anything else at their position.
+            return waypoint + 1 < end ? static_cast<std::int32_t>(end - (waypoint + 1))
+                                      : static_cast<std::int32_t>(end);
+        }
+        if (type == ROAD_NAME || type == FERRY) {
+            return static_cast<std::int32_t>(end + 5);
+        }
+        return static_cast<std::int32_t>(end);
+    }
+    if (type == WAYPOINT) {
+        return m_destinationWaypointIndex && waypoint == *m_destinationWaypointIndex
+                   ? 0
+                   : 3 - static_cast<std::int32_t>(waypoint);
+    }
+    return type == ROAD_NAME || type == FERRY ? 5 : 4;
+}
+
+BLRouteListElements::Taken BLRouteListElements::take(std::int32_t type, const RouteListItem& item) {
+    Taken taken;
+    const std::uint32_t start = item.startOfEvent;
+    const std::uint32_t end = item.endOfEvent;
+    if (type == ROAD_NAME && (start > end ? start - end : end - start) < MIN_ROAD_LENGTH_CM) {
+        return taken;
+    }
+    if ((type == MOTORWAY_ENTRY || type == MOTORWAY_EXIT) && item.isOnRoute != true) {
+        return taken;
+    }
+    const auto s = static_cast<std::int32_t>(start);
+    const auto e = static_cast<std::int32_t>(end);
+    switch (type) {
+        case MOTORWAY_EXIT:
+        case TOLL_BOOTH:
+        case MOTORWAY_JUNCTION:
+            m_markers.insert({type, e});
+            break;
+        case WAYPOINT:
+            if (end != 0) {
+                m_markers.insert({type, e});
+            }
+            break;
+        case FERRY:
+            m_markers.insert({type, s});
+            m_markers.insert({type, e});
+            break;
+        default:
+            break;
+    }
+    taken.key = positionKey(item, type);
+    const bool proper = type != QUARTER && !isSectionType(type);
+    std::shared_ptr<const RouteListElementMap>& store =
+        type == QUARTER ? m_quarters : (proper ? m_elements : m_sections);
+    const auto found = store->find(taken.key);
+    if (found != store->end() && proper && found->second.holds(type)) {
+        return taken;
+    }
+    RouteListElementMap& map = writable(store);
+    RouteListElement& element = map[taken.key];
+    if (element.items.empty()) {
+        element.key = taken.key;
+        taken.isNew = proper;
+    }
+    element.items.emplace_back(type, item);
+    taken.stored = true;
+    m_changed = true;
+    return taken;
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl
