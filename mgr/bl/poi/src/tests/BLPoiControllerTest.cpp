@@ -15,6 +15,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "log/Context.h"
+#include "qztest/Answers.h"
 #include "qztest/LogCapture.h"
 #include "qztest/Agents.h"
 
@@ -79,14 +80,8 @@ private:
     }
 };
 
-std::vector<int>& answers() {
-    static std::vector<int> list;
-    return list;
-}
-template <class Record>
-void recordAnswer(Record& record) {
-    answers().push_back(record.m_Status);
-}
+using qztest::answers;
+using qztest::recordAnswer;
 
 class PoiControllerTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/Answers.h"
 #include "qztest/LogCapture.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/Agents.h"
@@ -48,14 +49,8 @@ const int ERROR = Routing::GetVersionRecord::STATUS_ERROR;
 template <class Record>
 using Probe = qztest::AttributeProbe<Record>;
 
-std::vector<int>& answers() {
-    static std::vector<int> list;
-    return list;
-}
-template <class Record>
-void recordAnswer(Record& record) {
-    answers().push_back(record.m_Status);
-}
+using qztest::answers;
+using qztest::recordAnswer;
 
 struct Stop {
     double latitude;

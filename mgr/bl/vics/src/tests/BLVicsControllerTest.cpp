@@ -11,6 +11,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/Answers.h"
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
@@ -47,14 +48,8 @@ using Road = navigation::TrafficInfoExtensionSettings::VicsDisplayTargetRoad;
 template <class Record>
 using Probe = qztest::AttributeProbe<Record>;
 
-std::vector<int>& answers() {
-    static std::vector<int> list;
-    return list;
-}
-template <class Record>
-void recordAnswer(Record& record) {
-    answers().push_back(record.m_Status);
-}
+using qztest::answers;
+using qztest::recordAnswer;
 
 // Records the script announcements it is asked for.
 class FakeTts : public bl::mgr::tts::IBLTtsController {
