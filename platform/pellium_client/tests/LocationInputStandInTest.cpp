@@ -7,11 +7,10 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 
+#include "qztest/Journal.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,26 +93,16 @@ public:
         }
     }
 
+    // The events since the last call, once at least `count` of them are in (or after the bound).
     Lines next(std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20),
-                           [&] { return m_events.size() >= m_seen + count; });
-        Lines out(m_events.begin() + static_cast<long>(m_seen), m_events.end());
-        m_seen = m_events.size();
-        return out;
+        m_journal.waitSize(count);
+        return m_journal.take();
     }
 
 private:
-    void add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
+    void add(const std::string& event) { m_journal.add(event); }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Lines m_events;
-    std::size_t m_seen = 0;
+    qztest::Journal m_journal;
 };
 
 class LocationInputStandInTest : public ::testing::Test {
