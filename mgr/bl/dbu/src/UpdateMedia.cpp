@@ -1,5 +1,7 @@
 #include "dbu/UpdateMedia.h"
 
+#include "common/BLPaths.h"
+
 #include <boost/filesystem.hpp>
 #include <json/json.h>
 
@@ -17,15 +19,6 @@ namespace {
 
 const char* const UPDATE_FOLDER = "NaviUpdate";
 const char* const METADATA_FILE = "METADATA.JSON";
-
-bool inside(const fs::path& folder, const fs::path& candidate) {
-    auto f = folder.begin();
-    auto c = candidate.begin();
-    for (; f != folder.end(); ++f, ++c) {
-        if (c == candidate.end() || *f != *c) return false;
-    }
-    return c != candidate.end();
-}
 
 }  // namespace
 
@@ -97,7 +90,7 @@ bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata
             return false;
         }
         const fs::path package = fs::canonical(folder / name, code);
-        if (code || !inside(folder, package)) {
+        if (code || !common::isBelowFolder(folder, package)) {
             error = code ? "a package is missing" : "a package lies outside the update folder";
             return false;
         }

@@ -4,6 +4,7 @@
 
 #include "vics/BLVicsController.h"
 
+#include "common/BLPaths.h"
 #include "config/Configuration.h"
 #include "tts/IBLTtsController.h"
 
@@ -62,8 +63,7 @@ bool BLVicsController::readFileBelowDebugDirectory(const std::string& path, std:
         return false;
     }
     // Below the folder after every link and ".." is resolved.
-    const auto mismatch = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
-    if (mismatch.first != base.end() || !fs::is_regular_file(file, error)) {
+    if (!common::isBelowFolder(base, file) || !fs::is_regular_file(file, error)) {
         m_logContext.error("readFileIntoVector file open error, File Name:%s (not below the "
                            "engineering folder)",
                            path.c_str());
