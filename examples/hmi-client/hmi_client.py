@@ -88,7 +88,8 @@
                                             it gets, answers it, answers each shown popup with
                                             its response and the user's answer (button 1), then
                                             reports the home-tile button pressed; serves until
-                                            the BL closes the connection
+                                            the BL closes the connection (the host must run
+                                            with --interface.json_framework_side=true)
     hmi_client.py --port 22529 popup [--title T] [--button B] [--session 7]
                                             waits until the BL serves the framework side's
                                             popups, builds a popup (title and button) in a popup

@@ -63,7 +63,8 @@ def main():
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
         with tempfile.TemporaryFile(mode="w+") as log:
             process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port],
+                [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                 "--interface.json_framework_side=true"],
                 stdout=log, stderr=subprocess.STDOUT, env=environment)
             side = None
             try:

@@ -8,6 +8,11 @@
 // answer to "GetAvailableInterfaces" (or later through "UpdateInterface") serves it, and the
 // published proxy is available exactly while that peer's connection is.
 //
+// Peers are asked only with "interface" / "json_framework_side" true (default false): while
+// the facade is registered, the task asks every connection that opens which interfaces it
+// serves, a request that HMI clients need not expect. Without it the published proxy stays
+// unavailable, as when no peer offers the interface.
+//
 // The facade runs on the task's agent (it calls the task, which takes no locks), so the
 // published proxy names its agent through a resolver: the task and its agent are known only
 // once the deployment connects this manager, after every manager has published.
@@ -22,6 +27,7 @@
 #include "application/IManagerFactory.h"
 #include "comm/DynamicProxy.h"
 #include "comm/LocalProxy.h"
+#include "config/Configuration.h"
 #include "core/AutoPtr.h"
 #include "core/Memory.h"
 #include "core/UniquePtr.h"
@@ -75,7 +81,8 @@ public:
     // already reported as an unmet desire.
     bool connectResources(app::deploy::DeployInfo& info) override {
         std::shared_ptr<JsonWsCommunicationTask> task;
-        if (!m_Facade || !info.getPointer(task, std::string()) || !task) return true;
+        if (!m_Facade || !isEnabled() || !info.getPointer(task, std::string()) || !task)
+            return true;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_TaskAgent = task->getAgent();
@@ -89,6 +96,11 @@ public:
     F* getFacade() const { return m_Facade.get(); }
     const std::string& getComponent() const { return m_Component; }
     const std::string& getInterfaceName() const { return m_InterfaceName; }
+
+    static bool isEnabled() {
+        return base::config::Configuration::getSection("interface").getBool(SETTING, false);
+    }
+    static constexpr const char* SETTING = "json_framework_side";
 
 private:
     // Empty until the deployment connected the manager; the proxy asks again on its next use.
