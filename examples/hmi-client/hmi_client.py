@@ -81,14 +81,15 @@
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
                                             traffic master switch (--master changes it first)
-    hmi_client.py --port 22529 framework-side [--button HOME]
+    hmi_client.py --port 22529 framework-side [--button HOME] [--popups N]
                                             acts as the framework side: offers WrapperPopupControl
                                             and HomeTile under component "Framework" when the BL
                                             asks (GetAvailableInterfaces), prints every request
                                             it gets, answers it, answers each shown popup with
                                             its response and the user's answer (button 1), then
                                             reports the home-tile button pressed; serves until
-                                            the BL closes the connection (the host must run
+                                            the BL closes the connection or N popups were
+                                            shown (the host must run
                                             with --interface.json_framework_side=true)
     hmi_client.py --port 22529 popup [--title T] [--button B] [--session 7]
                                             waits until the BL serves the framework side's
@@ -1174,8 +1175,9 @@ async def traffic(client, ids, master):
           flush=True)
 
 
-async def framework_side(client, button):
-    """Serves the popups and the home tile as the framework side would, to the BL."""
+async def framework_side(client, button, popups):
+    """Serves the popups and the home tile as the framework side would, to the BL; leaves after
+    the given number of shown popups (0: when the BL closes the connection)."""
     registered = set()
     context = []
     handle = 0
@@ -1241,15 +1243,18 @@ async def framework_side(client, button):
                                                     "ePopupResult": "POPUP_RESULT_BUTTON1",
                                                     "isChecked": False})
             await push(HOME_TILE, "SelectButton", {"buttonType": button})
+            if handle == popups:
+                return
 
 
 async def popup(client, title, button, session):
     """Shows a popup of the framework side through the BL and follows its answers."""
     loop = asyncio.get_running_loop()
     deadline = loop.time() + client.timeout
-    while (COMPONENT, POPUP) not in await served_interfaces(client):
+    wanted = {(COMPONENT, POPUP), (COMPONENT, HOME_TILE)}
+    while not wanted <= await served_interfaces(client):
         if loop.time() > deadline:
-            raise Failure("the BL does not serve %s: no framework side" % POPUP)
+            raise Failure("the BL does not serve %s and %s: no framework side" % (POPUP, HOME_TILE))
         await asyncio.sleep(0.2)
     for signal in (POPUP + ".ResponseShowPopup", POPUP + ".NotifyPopupResult",
                    HOME_TILE + ".SelectButton"):
@@ -1324,7 +1329,7 @@ async def run(options):
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
         elif options.command == "framework-side":
-            await framework_side(client, options.button)
+            await framework_side(client, options.button, options.popups)
         elif options.command == "popup":
             await popup(client, options.title, options.button, options.session)
         elif options.command == "watch":
@@ -1411,6 +1416,8 @@ def main():
                           help="switch the traffic master switch first")
     side = sub.add_parser("framework-side", help="serve popups and the home tile to the BL")
     side.add_argument("--button", default="HOME", help="the home-tile button reported pressed")
+    side.add_argument("--popups", type=int, default=0,
+                      help="leave after this many popups were shown (0: serve until closed)")
     shown = sub.add_parser("popup", help="a popup of the framework side, shown through the BL")
     shown.add_argument("--title", default="Route calculated")
     shown.add_argument("--button", default="OK")

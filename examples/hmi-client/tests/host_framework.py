@@ -6,7 +6,8 @@ clients. The example client's "popup" command builds a popup in a popup context 
 through the BL; every request reaches the framework side with its arguments (it prints what it
 got), its answers come back to the client (the composed context as the result of
 GetPopupContext), and the framework side's response, the user's answer and the home-tile
-button it reports reach the client as the BL's signals.
+button it reports reach the client as the BL's signals. Once the framework side has left,
+a request for a popup is refused at once instead of waiting for an answer that cannot come.
 
     host_framework.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -70,7 +71,7 @@ def main():
             try:
                 if not wait_for_port(port, process, 30):
                     raise SystemExit("the host did not serve port %d" % port)
-                side = subprocess.Popen(client_command(client, port, ["framework-side"]),
+                side = subprocess.Popen(client_command(client, port, ["framework-side", "--popups", "1"]),
                                         stdout=subprocess.PIPE, text=True)
                 shown = subprocess.run(client_command(client, port, ["popup"]), timeout=90,
                                        stdout=subprocess.PIPE, text=True)
@@ -79,10 +80,8 @@ def main():
                     raise SystemExit("the popup command failed")
                 if shown.stdout.splitlines() != SHOWN:
                     raise SystemExit("the client printed %r" % shown.stdout.splitlines())
-                # Stopping the host closes the framework side's connection, which ends it.
-                process.send_signal(signal.SIGTERM)
-                status = process.wait(timeout=30)
-                output, _ = side.communicate(timeout=30)
+                # The framework side leaves after the popup it answered.
+                output, _ = side.communicate(timeout=60)
                 sys.stdout.write(output)
                 lines = output.splitlines()
                 if side.returncode != 0 or lines[-1:] != ["ok"]:
@@ -93,6 +92,16 @@ def main():
                 registered = {line for line in lines if line.startswith("register ")}
                 if registered != REGISTERED:
                     raise SystemExit("the BL registered %r" % sorted(registered))
+                # Now nobody serves the popups: the BL refuses the request with an error reply.
+                left = subprocess.run(
+                    client_command(client, port, ["call", POPUP + ".StartPopupJSONContext"]),
+                    timeout=60, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                if left.returncode == 0 or POPUP + ".StartPopupJSONContext answered" not in left.stderr:
+                    raise SystemExit("without the framework side the client got %r %r"
+                                     % (left.stdout, left.stderr))
+                sys.stdout.write(left.stderr)
+                process.send_signal(signal.SIGTERM)
+                status = process.wait(timeout=30)
                 if status != 0:
                     raise SystemExit("the host exited with %d" % status)
             except BaseException:
