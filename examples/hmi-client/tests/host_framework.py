@@ -7,7 +7,8 @@ through the BL; every request reaches the framework side with its arguments (it 
 got), its answers come back to the client (the composed context as the result of
 GetPopupContext), and the framework side's response, the user's answer and the home-tile
 button it reports reach the client as the BL's signals. Once the framework side has left,
-a request for a popup is refused at once instead of waiting for an answer that cannot come.
+a request for a popup is refused at once instead of waiting for an answer that cannot come;
+a framework side that comes back serves the next popup alike.
 
     host_framework.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -57,6 +58,37 @@ SHOWN = ["popup context: " + CONTEXT, "popup shown: handle 1, POPUP_RESPONSE_OK"
          "home tile button: HOME", "ok"]
 
 
+def serve_one_popup(client, port):
+    """A framework side that answers one popup, and the client that shows it; the processes."""
+    side = subprocess.Popen(client_command(client, port, ["framework-side", "--popups", "1"]),
+                            stdout=subprocess.PIPE, text=True)
+    try:
+        shown = subprocess.run(client_command(client, port, ["popup"]), timeout=90,
+                               stdout=subprocess.PIPE, text=True)
+        sys.stdout.write(shown.stdout)
+        if shown.returncode != 0:
+            raise SystemExit("the popup command failed")
+        if shown.stdout.splitlines() != SHOWN:
+            raise SystemExit("the client printed %r" % shown.stdout.splitlines())
+        # The framework side leaves after the popup it answered.
+        output, _ = side.communicate(timeout=60)
+    except BaseException:
+        if side.poll() is None:
+            side.kill()
+            side.wait()
+        raise
+    sys.stdout.write(output)
+    lines = output.splitlines()
+    if side.returncode != 0 or lines[-1:] != ["ok"]:
+        raise SystemExit("the framework side did not end cleanly")
+    requests = [line for line in lines if line.startswith("request ")]
+    if requests != REQUESTS:
+        raise SystemExit("the framework side was asked %r" % requests)
+    registered = {line for line in lines if line.startswith("register ")}
+    if registered != REGISTERED:
+        raise SystemExit("the BL registered %r" % sorted(registered))
+
+
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
@@ -67,31 +99,10 @@ def main():
                 [host, "--config+=" + config, "--interface.json_port=%d" % port,
                  "--interface.json_framework_side=true"],
                 stdout=log, stderr=subprocess.STDOUT, env=environment)
-            side = None
             try:
                 if not wait_for_port(port, process, 30):
                     raise SystemExit("the host did not serve port %d" % port)
-                side = subprocess.Popen(client_command(client, port, ["framework-side", "--popups", "1"]),
-                                        stdout=subprocess.PIPE, text=True)
-                shown = subprocess.run(client_command(client, port, ["popup"]), timeout=90,
-                                       stdout=subprocess.PIPE, text=True)
-                sys.stdout.write(shown.stdout)
-                if shown.returncode != 0:
-                    raise SystemExit("the popup command failed")
-                if shown.stdout.splitlines() != SHOWN:
-                    raise SystemExit("the client printed %r" % shown.stdout.splitlines())
-                # The framework side leaves after the popup it answered.
-                output, _ = side.communicate(timeout=60)
-                sys.stdout.write(output)
-                lines = output.splitlines()
-                if side.returncode != 0 or lines[-1:] != ["ok"]:
-                    raise SystemExit("the framework side did not end cleanly")
-                requests = [line for line in lines if line.startswith("request ")]
-                if requests != REQUESTS:
-                    raise SystemExit("the framework side was asked %r" % requests)
-                registered = {line for line in lines if line.startswith("register ")}
-                if registered != REGISTERED:
-                    raise SystemExit("the BL registered %r" % sorted(registered))
+                serve_one_popup(client, port)
                 # Now nobody serves the popups: the BL refuses the request with an error reply.
                 left = subprocess.run(
                     client_command(client, port, ["call", POPUP + ".StartPopupJSONContext"]),
@@ -100,20 +111,20 @@ def main():
                     raise SystemExit("without the framework side the client got %r %r"
                                      % (left.stdout, left.stderr))
                 sys.stdout.write(left.stderr)
+                # A framework side that comes back is asked and subscribed anew, and serves alike.
+                serve_one_popup(client, port)
                 process.send_signal(signal.SIGTERM)
                 status = process.wait(timeout=30)
                 if status != 0:
                     raise SystemExit("the host exited with %d" % status)
             except BaseException:
-                for child in (side, process):
-                    if child is not None and child.poll() is None:
-                        child.kill()
-                        child.wait()
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
                 log.seek(0)
                 sys.stderr.write(log.read()[-8000:])
                 raise
-    print("the framework side served a popup and the home tile to the HMI through the BL")
-
+    print("the framework side served a popup and the home tile to the HMI through the BL, twice")
 
 if __name__ == "__main__":
     main()
