@@ -169,9 +169,22 @@ class HmiClient:
                 return self.pending.pop(i)
         while True:
             message = await self.receive()
+            if message.get("type") == "request":
+                await self.answer(message)
+                continue
             if accept(message):
                 return message
             self.pending.append(message)
+
+    async def answer(self, message):
+        """A request of the BL (it asks which interfaces a peer serves): this client serves none."""
+        reply = {"component": message.get("component"), "method": message.get("method"),
+                 "token": message.get("token")}
+        if message.get("method") == AVAILABILITY + ".GetAvailableInterfaces":
+            reply.update(type="result", args={"list": []})
+        else:
+            reply.update(type="error", builtinError="InvalidMethod")
+        await self.send(reply)
 
     async def request(self, component, method, args=None):
         self.next_token += 1
