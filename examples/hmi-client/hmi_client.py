@@ -81,6 +81,22 @@
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
                                             traffic master switch (--master changes it first)
+    hmi_client.py --port 22529 framework-side [--button HOME] [--popups N]
+                                            acts as the framework side: offers WrapperPopupControl
+                                            and HomeTile under component "Framework" when the BL
+                                            asks (GetAvailableInterfaces), prints every request
+                                            it gets, answers it, answers each shown popup with
+                                            its response and the user's answer (button 1), then
+                                            reports the home-tile button pressed; serves until
+                                            the BL closes the connection or N popups were
+                                            shown (the host must run
+                                            with --interface.json_framework_side=true)
+    hmi_client.py --port 22529 popup [--title T] [--button B] [--session 7]
+                                            waits until the BL serves the framework side's
+                                            popups, builds a popup (title and button) in a popup
+                                            context, shows it through the BL, and prints the
+                                            framework side's response, the user's answer and the
+                                            home-tile button that follows
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -114,6 +130,9 @@ TRAFFIC = "com.quellor.navigation.Traffic"
 TRAFFIC_INFO = "com.quellor.navigation.TrafficInfoExtension"
 SAFETY = "com.quellor.navigation.SafetyExtension"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
+POPUP = "com.quellor.framework.WrapperPopupControl"
+HOME_TILE = "com.quellor.framework.HomeTile"
+FRAMEWORK = "Framework"  # the component the framework side serves its interfaces under
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -150,9 +169,22 @@ class HmiClient:
                 return self.pending.pop(i)
         while True:
             message = await self.receive()
+            if message.get("type") == "request":
+                await self.answer(message)
+                continue
             if accept(message):
                 return message
             self.pending.append(message)
+
+    async def answer(self, message):
+        """A request of the BL (it asks which interfaces a peer serves): this client serves none."""
+        reply = {"component": message.get("component"), "method": message.get("method"),
+                 "token": message.get("token")}
+        if message.get("method") == AVAILABILITY + ".GetAvailableInterfaces":
+            reply.update(type="result", args={"list": []})
+        else:
+            reply.update(type="error", builtinError="InvalidMethod")
+        await self.send(reply)
 
     async def request(self, component, method, args=None):
         self.next_token += 1
@@ -1156,6 +1188,111 @@ async def traffic(client, ids, master):
           flush=True)
 
 
+async def framework_side(client, button, popups):
+    """Serves the popups and the home tile as the framework side would, to the BL; leaves after
+    the given number of shown popups (0: when the BL closes the connection)."""
+    registered = set()
+    context = []
+    handle = 0
+
+    async def reply(message, args=None):
+        answer = {"type": "result", "component": message.get("component"),
+                  "method": message.get("method"), "token": message.get("token")}
+        if args is not None:
+            answer["args"] = args
+        await client.send(answer)
+
+    async def push(interface, name, args):
+        if (interface + "." + name) in registered:
+            await client.send({"type": "signal", "component": FRAMEWORK,
+                               "signal": interface + "." + name, "args": args})
+
+    while True:
+        # Idle as long as the BL keeps the connection: no answer timeout on this side.
+        try:
+            text = await client.socket.recv()
+        except websockets.ConnectionClosed:
+            return
+        if client.verbose:
+            print("<<", text.strip(), flush=True)
+        message = json.loads(text)
+        kind = message.get("type")
+        if kind in ("register", "unregister") and message.get("component") == FRAMEWORK:
+            signal = message.get("signal", "")
+            (registered.add if kind == "register" else registered.discard)(signal)
+            print("%s %s" % (kind, signal), flush=True)
+            continue
+        if kind != "request":
+            continue
+        method = message.get("method", "")
+        if method == AVAILABILITY + ".GetAvailableInterfaces":
+            await reply(message, {"list": [{"component": FRAMEWORK,
+                                            "interfaces": [POPUP, HOME_TILE]}]})
+            continue
+        interface, _, operation = method.rpartition(".")
+        args = message.get("args")
+        if interface != POPUP or message.get("component") != FRAMEWORK:
+            await client.send({"type": "error", "component": message.get("component"),
+                               "method": method, "token": message.get("token"),
+                               "builtinError": "InvalidMethod"})
+            continue
+        print("request %s %s" % (operation, json.dumps(args, sort_keys=True)), flush=True)
+        if operation == "StartPopupJSONContext":
+            context = []
+        elif operation == "AddJSONPopupTitle":
+            context.append({"title": args["title"]})
+        elif operation == "AddJSONPopupButton":
+            context.append({"button": args["buttonText"]})
+        elif operation == "GetPopupContext":
+            await reply(message, {"popupContext": json.dumps(context, sort_keys=True)})
+            continue
+        await reply(message)
+        if operation == "RequestShowPopup":
+            handle += 1
+            session = args["clientSessionID"]
+            await push(POPUP, "ResponseShowPopup", {"clientSessionID": session, "handle": handle,
+                                                    "ePopupResponse": "POPUP_RESPONSE_OK"})
+            await push(POPUP, "NotifyPopupResult", {"clientSessionID": session, "handle": handle,
+                                                    "ePopupResult": "POPUP_RESULT_BUTTON1",
+                                                    "isChecked": False})
+            await push(HOME_TILE, "SelectButton", {"buttonType": button})
+            if handle == popups:
+                return
+
+
+async def popup(client, title, button, session):
+    """Shows a popup of the framework side through the BL and follows its answers."""
+    loop = asyncio.get_running_loop()
+    deadline = loop.time() + client.timeout
+    wanted = {(COMPONENT, POPUP), (COMPONENT, HOME_TILE)}
+    while not wanted <= await served_interfaces(client):
+        if loop.time() > deadline:
+            raise Failure("the BL does not serve %s and %s: no framework side" % (POPUP, HOME_TILE))
+        await asyncio.sleep(0.2)
+    for signal in (POPUP + ".ResponseShowPopup", POPUP + ".NotifyPopupResult",
+                   HOME_TILE + ".SelectButton"):
+        await client.register(COMPONENT, signal, False)
+    await client.request(COMPONENT, POPUP + ".StartPopupJSONContext")
+    await client.request(COMPONENT, POPUP + ".AddJSONPopupTitle", {"title": title})
+    await client.request(COMPONENT, POPUP + ".AddJSONPopupButton", {"buttonText": button})
+    await client.request(COMPONENT, POPUP + ".FinishPopupJSONContext")
+    _, reply = await client.request(COMPONENT, POPUP + ".GetPopupContext")
+    text = reply["args"]["popupContext"]
+    print("popup context: %s" % text, flush=True)
+    await client.request(COMPONENT, POPUP + ".RequestShowPopup", {
+        "clientSessionID": session, "ePopupType": "POPUP_TYPE_POPUP",
+        "ePopupSideType": "POPUP_SIDE_TYPE_ONEBUTTON", "ePopupSize": "POPUP_SIZE_SMALL",
+        "popupContext": text, "priority": 1})
+    ours = lambda m: (m.get("args") or {}).get("clientSessionID") == session
+    shown = (await client.signal(POPUP + ".ResponseShowPopup", ours))["args"]
+    print("popup shown: handle %d, %s" % (shown["handle"], shown["ePopupResponse"]), flush=True)
+    result = (await client.signal(POPUP + ".NotifyPopupResult", ours))["args"]
+    print("popup answered: handle %d, %s, checked %s" % (
+        result["handle"], result["ePopupResult"], str(result["isChecked"]).lower()), flush=True)
+    pressed = (await client.signal(HOME_TILE + ".SelectButton"))["args"]
+    print("home tile button: %s" % pressed["buttonType"], flush=True)
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -1204,6 +1341,10 @@ async def run(options):
             await address(client, options.country, options.city, options.street, options.house)
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
+        elif options.command == "framework-side":
+            await framework_side(client, options.button, options.popups)
+        elif options.command == "popup":
+            await popup(client, options.title, options.button, options.session)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -1286,6 +1427,14 @@ def main():
                           help="traffic message ids whose details to show")
     messages.add_argument("--master", choices=("on", "off"),
                           help="switch the traffic master switch first")
+    side = sub.add_parser("framework-side", help="serve popups and the home tile to the BL")
+    side.add_argument("--button", default="HOME", help="the home-tile button reported pressed")
+    side.add_argument("--popups", type=int, default=0,
+                      help="leave after this many popups were shown (0: serve until closed)")
+    shown = sub.add_parser("popup", help="a popup of the framework side, shown through the BL")
+    shown.add_argument("--title", default="Route calculated")
+    shown.add_argument("--button", default="OK")
+    shown.add_argument("--session", type=int, default=7, help="the clientSessionID")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

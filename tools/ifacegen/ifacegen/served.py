@@ -9,7 +9,7 @@ import re
 from .model import DescriptionError
 
 MODULE_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
-ADAPTORS = ("fcallcpp", "jsonws")
+ADAPTORS = ("fcallcpp", "jsonws", "jsonfacade")
 HEADER_PATH = "idl/served/ServedInterfaces.h"
 
 
@@ -65,7 +65,14 @@ class Entry:
             names.append("FCallCppProvider" + self.name)
         if "jsonws" in self.deploy:
             names.append("JsonWsProvider" + self.name)
+        if "jsonfacade" in self.deploy:
+            names.append("JsonWsFacade" + self.name)
         return names
+
+    @property
+    def json_facade(self):
+        """A peer may serve the interface: its JSON facade manager is registered and deployed."""
+        return self.json and "jsonfacade" in self.deploy
 
 
 class Manifest:
@@ -79,10 +86,12 @@ class Manifest:
 
     def instances(self):
         """Deploy rows: every facade first, then every provider's in-process manager, then the
-        JSON providers, each group in manifest order (the order the managers come up in)."""
+        JSON providers, then the JSON facades of interfaces a peer serves, each group in
+        manifest order (the order the managers come up in)."""
         rows = [n for e in self.facades for n in e.instances()]
         rows += ["FCallCppProvider" + e.name for e in self.providers if "fcallcpp" in e.deploy]
         rows += ["JsonWsProvider" + e.name for e in self.providers if "jsonws" in e.deploy]
+        rows += ["JsonWsFacade" + e.name for e in self.providers if e.json_facade]
         return rows
 
 
@@ -130,6 +139,8 @@ def load(path, root, modules):
             _fail(path, where, "'deploy' must list adaptor kinds of %s" % ", ".join(ADAPTORS))
         if "jsonws" in deploy and not json_adaptor:
             _fail(path, where, "deploys a JSON provider without 'json': true")
+        if "jsonfacade" in deploy and (role != "provider" or not json_adaptor):
+            _fail(path, where, "deploys a JSON facade without 'json': true")
         proxy = module.interface.proxy_guard or (
             "forwarding" if getattr(module.interface, "has_proxy", False) else None)
         controller = raw.get("controller")
@@ -183,6 +194,7 @@ def header(manifest):
              "//   QZ_BL_FCALLCPP_FACADES(X)   X(<If>)",
              "//   QZ_BL_FCALLCPP_PROVIDERS(X) X(<If>, <group>)",
              "//   QZ_BL_JSONWS_PROVIDERS(X)   X(<If>, <group>, \"<JSON name>\")",
+             "//   QZ_BL_JSONWS_FACADES(X)     X(<If>, <group>, \"<JSON name>\") (served by a peer)",
              "// and the headers of their adaptors (QZ_BL_SERVED_FCALLCPP, QZ_BL_SERVED_JSONWS).", ""]
 
     def table(name, rows):
@@ -196,6 +208,9 @@ def header(manifest):
     lines += table("QZ_BL_JSONWS_PROVIDERS",
                    ['X(%s, %s, "%s")' % (e.name, e.group, e.module.interface.json_name)
                     for e in manifest.providers if e.json])
+    lines += table("QZ_BL_JSONWS_FACADES",
+                   ['X(%s, %s, "%s")' % (e.name, e.group, e.module.interface.json_name)
+                    for e in manifest.providers if e.json_facade])
     lines += ["#endif", "",
               "#if defined(QZ_BL_SERVED_FCALLCPP) && !defined(QZ_BL_SERVED_FCALLCPP_INCLUDED)",
               "#define QZ_BL_SERVED_FCALLCPP_INCLUDED"]
@@ -210,7 +225,7 @@ def header(manifest):
     return "\n".join(lines)
 
 
-DEPLOY_ROW = re.compile(r'^(\s*)\{\s*"Name"\s*:\s*"((?:FCallCppFacade|FCallCppProvider|JsonWsProvider)'
+DEPLOY_ROW = re.compile(r'^(\s*)\{\s*"Name"\s*:\s*"((?:FCallCppFacade|FCallCppProvider|JsonWsProvider|JsonWsFacade)'
                         r'[A-Za-z0-9_]*)"\s*\}(,?)\s*$')
 
 

@@ -64,6 +64,9 @@ class Manifest(unittest.TestCase):
              "adaptor kinds"),
             ("facade with json", {"facades": [{"interface": "navigation/Host", "json": True}]},
              "unknown key"),
+            ("JSON facade without json",
+             {"served": [{"interface": "navigation/Beta", "deploy": ["jsonfacade"]}]},
+             "JSON facade without"),
             ("facade flag not a bool",
              {"served": [{"interface": "navigation/Beta", "facade": "yes"}]}, "'facade' must be"),
         ]
@@ -96,6 +99,23 @@ class Manifest(unittest.TestCase):
         self.assertEqual(["records", "facade", "fcallcpp", "testing"], manifest.providers[0].kinds())
         self.assertEqual(["FCallCppProviderBeta"], manifest.instances())
         self.assertNotIn("BetaFacade.h", served.header(manifest))
+
+    def test_an_interface_a_peer_serves_gets_its_json_facade_manager_last(self):
+        data = {"served": [
+            {"interface": "navigation/Beta", "json": True,
+             "deploy": ["fcallcpp", "jsonws", "jsonfacade"]},
+            {"interface": "navigation/Alpha", "deploy": ["fcallcpp"]}]}
+        manifest = self.load(data)
+        self.assertEqual(["FCallCppProviderBeta", "FCallCppProviderAlpha", "JsonWsProviderBeta",
+                          "JsonWsFacadeBeta"], manifest.instances())
+        header = served.header(manifest)
+        self.assertIn('#define QZ_BL_JSONWS_FACADES(X) \\\n    X(Beta, navigation, "com.quellor.navigation.BetaX")',
+                      header)
+        text = '{"Instances": [\n  { "Name": "JsonWsFacadeOld" },\n  { "Name": "A" }\n]}\n'
+        self.assertEqual(manifest.instances() + ["A"],
+                         [r["Name"] for r in json.loads(served.updated_deploy(text, manifest))["Instances"]])
+        # Without the kind the table is empty and no row is written.
+        self.assertIn("#define QZ_BL_JSONWS_FACADES(X)\n", served.header(self.load(self.GOOD)))
 
     def test_deploy_rows_are_rewritten_in_place(self):
         manifest = self.load(self.GOOD)

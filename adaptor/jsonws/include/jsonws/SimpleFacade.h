@@ -12,8 +12,8 @@
 // on the communication task's agent, which must also be the agent its proxies post to. Records
 // are converted through JsonCodec (jsonws/SimpleProvider.h).
 //
-// Nothing in the system builds a facade yet; it is the client half for a deployment in which a
-// peer serves an interface.
+// The JSON facade managers (main/include/qz_bl/JsonWsFacade.h) build the facades of the
+// interfaces a peer may serve, for a deployment in which a JSON peer is the framework side.
 
 #include "comm/AttributeState.h"
 #include "comm/Interface.h"

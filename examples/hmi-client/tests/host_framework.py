@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""The framework side served by a JSON peer, through the host: the example client's
+"framework-side" command connects as the framework side and offers WrapperPopupControl and
+HomeTile when the BL asks which interfaces it serves; the BL then serves both to its own JSON
+clients. The example client's "popup" command builds a popup in a popup context and shows it
+through the BL; every request reaches the framework side with its arguments (it prints what it
+got), its answers come back to the client (the composed context as the result of
+GetPopupContext), and the framework side's response, the user's answer and the home-tile
+button it reports reach the client as the BL's signals. Once the framework side has left,
+a request for a popup is refused at once instead of waiting for an answer that cannot come;
+a framework side that comes back serves the next popup alike.
+
+    host_framework.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import free_port, wait_for_port  # noqa: E402
+from host_speech import client_command  # noqa: E402
+
+POPUP = "com.quellor.framework.WrapperPopupControl"
+HOME_TILE = "com.quellor.framework.HomeTile"
+CONTEXT = json.dumps([{"title": "Route calculated"}, {"button": "OK"}], sort_keys=True)
+SHOW = {"clientSessionID": 7, "ePopupType": "POPUP_TYPE_POPUP",
+        "ePopupSideType": "POPUP_SIDE_TYPE_ONEBUTTON", "ePopupSize": "POPUP_SIZE_SMALL",
+        "popupContext": CONTEXT, "priority": 1}
+
+# What the framework side must have been asked, in order, with the arguments as it read them.
+REQUESTS = [
+    "request StartPopupJSONContext null",
+    'request AddJSONPopupTitle {"title": "Route calculated"}',
+    'request AddJSONPopupButton {"buttonText": "OK"}',
+    "request FinishPopupJSONContext null",
+    "request GetPopupContext null",
+    "request RequestShowPopup " + json.dumps(SHOW, sort_keys=True),
+]
+# The BL subscribes every signal of both interfaces once the framework side offers them.
+REGISTERED = {"register %s.%s" % (POPUP, name) for name in (
+    "ResponseShowPopup", "ResponseHidePopup", "NotifyPopupResult", "ResponseUpdatePopup",
+    "NotifyStatusChanged")} | {"register %s.%s" % (HOME_TILE, name) for name in (
+        "SelectListItem", "SelectButton")}
+SHOWN = ["popup context: " + CONTEXT, "popup shown: handle 1, POPUP_RESPONSE_OK",
+         "popup answered: handle 1, POPUP_RESULT_BUTTON1, checked false",
+         "home tile button: HOME", "ok"]
+
+
+def serve_one_popup(client, port):
+    """A framework side that answers one popup, and the client that shows it; the processes."""
+    side = subprocess.Popen(client_command(client, port, ["framework-side", "--popups", "1"]),
+                            stdout=subprocess.PIPE, text=True)
+    try:
+        shown = subprocess.run(client_command(client, port, ["popup"]), timeout=90,
+                               stdout=subprocess.PIPE, text=True)
+        sys.stdout.write(shown.stdout)
+        if shown.returncode != 0:
+            raise SystemExit("the popup command failed")
+        if shown.stdout.splitlines() != SHOWN:
+            raise SystemExit("the client printed %r" % shown.stdout.splitlines())
+        # The framework side leaves after the popup it answered.
+        output, _ = side.communicate(timeout=60)
+    except BaseException:
+        if side.poll() is None:
+            side.kill()
+            side.wait()
+        raise
+    sys.stdout.write(output)
+    lines = output.splitlines()
+    if side.returncode != 0 or lines[-1:] != ["ok"]:
+        raise SystemExit("the framework side did not end cleanly")
+    requests = [line for line in lines if line.startswith("request ")]
+    if requests != REQUESTS:
+        raise SystemExit("the framework side was asked %r" % requests)
+    registered = {line for line in lines if line.startswith("register ")}
+    if registered != REGISTERED:
+        raise SystemExit("the BL registered %r" % sorted(registered))
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        port = free_port()
+        environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
+        with tempfile.TemporaryFile(mode="w+") as log:
+            process = subprocess.Popen(
+                [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                 "--interface.json_framework_side=true"],
+                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            try:
+                if not wait_for_port(port, process, 30):
+                    raise SystemExit("the host did not serve port %d" % port)
+                serve_one_popup(client, port)
+                # Now nobody serves the popups: the BL refuses the request with an error reply.
+                left = subprocess.run(
+                    client_command(client, port, ["call", POPUP + ".StartPopupJSONContext"]),
+                    timeout=60, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                if left.returncode == 0 or POPUP + ".StartPopupJSONContext answered" not in left.stderr:
+                    raise SystemExit("without the framework side the client got %r %r"
+                                     % (left.stdout, left.stderr))
+                sys.stdout.write(left.stderr)
+                # A framework side that comes back is asked and subscribed anew, and serves alike.
+                serve_one_popup(client, port)
+                process.send_signal(signal.SIGTERM)
+                status = process.wait(timeout=30)
+                if status != 0:
+                    raise SystemExit("the host exited with %d" % status)
+            except BaseException:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                log.seek(0)
+                sys.stderr.write(log.read()[-8000:])
+                raise
+    print("the framework side served a popup and the home tile to the HMI through the BL, twice")
+
+if __name__ == "__main__":
+    main()
