@@ -114,6 +114,8 @@ TEST_F(TrafficMessagesStandInTest, MessagesCarryOnlyTheFieldsAskedForAndUnknownI
 }
 
 TEST_F(TrafficMessagesStandInTest, ADecodedTrafficFileAddsItsMessagesToTheLists) {
+    control::setAvailability<qz::sdk::com::quellor::pellium::traffic::TIControl>(
+        control::Availability::AVAILABLE);
     qztest::TempDir dir;
     // Good lines, a known id replaced, and lines the stand-in does not read (binary TPEG, a
     // missing field, a bad number, id 0).

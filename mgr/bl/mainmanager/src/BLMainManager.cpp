@@ -118,6 +118,7 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     const std::string trafficSource = qz::base::config::Configuration::getSection("main")
                                           .getValue("traffic_source")
                                           .asString(0, "vics");
+    m_tpegController.setActive(trafficSource == "tpeg");
     if (trafficSource == "tpeg") {
         slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
                                              TpegControllerProxy>(

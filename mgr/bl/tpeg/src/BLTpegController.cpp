@@ -82,6 +82,11 @@ void BLTpegController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timer
 void BLTpegController::onStart() {
     setOperationState(lcm::OPERATION_STATE_STARTING);
     m_logContext.debug("TPEG_DEBUG onStart");
+    if (!m_active) {
+        // Another traffic controller serves the HMI and follows the engine's lists.
+        setOperationState(lcm::OPERATION_STATE_UP);
+        return;
+    }
     if (m_interfaceFactory != nullptr) {
         m_tiControl = m_interfaceFactory->getTIControl();
         m_trafficMessages = m_interfaceFactory->getTrafficMessages();
@@ -225,7 +230,7 @@ void BLTpegController::joinFinishedThread() {
 }
 
 void BLTpegController::startTpegThread() {
-    if (!m_localSettings.masterSwitchTraffic) return;
+    if (!m_active || !m_localSettings.masterSwitchTraffic) return;
     if (m_tpegThread) {
         if (m_cycleInFlight) {
             m_logContext.debug("TPEG_DEBUG thread is running");

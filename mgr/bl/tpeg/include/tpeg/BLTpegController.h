@@ -115,6 +115,9 @@ public:
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     void setPositionSource(PositionSource source) { m_positionSource = std::move(source); }
     void setCycleRunner(CycleRunner runner) { m_cycleRunner = std::move(runner); }
+    // Whether online traffic is the system's traffic source (set before the start). An inactive
+    // controller neither creates the engine's message list nor downloads.
+    void setActive(bool active) { m_active = active; }
 
     // TrafficInfoExtension.
     void UpdateMasterSwitchTrafficSettings(Call<UpdateMasterSwitchTrafficSettingsRecord> call) override;
@@ -213,6 +216,7 @@ private:
     std::map<std::uint32_t, std::string> m_trafficIconTable;
     std::string m_trafficIconBasePath;
 
+    bool m_active = true;
     PositionSource m_positionSource;
     CycleRunner m_cycleRunner;
     std::unique_ptr<std::thread> m_tpegThread;

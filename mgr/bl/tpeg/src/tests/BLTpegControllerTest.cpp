@@ -176,6 +176,7 @@ protected:
         onMain([&] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
             m_tpeg.reset(new BLTpegController(binder, &m_factory, nullptr));
+            m_tpeg->setActive(m_active);
             m_tpeg->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
                 m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
             m_tpeg->setPositionSource([](double& latitude, double& longitude) {
@@ -250,6 +251,7 @@ protected:
     qztest::TempDir m_data;
     Probe<Traffic::TrafficMessageListInfosRecord> m_list;
     Probe<Traffic::TrafficServiceReceptionStatusInfoRecord> m_reception;
+    bool m_active = true;
     std::unique_ptr<BLTpegController> m_tpeg;
 };
 
@@ -304,11 +306,13 @@ TEST_F(TpegControllerTest, CyclesCountThroughTheFullDataPhaseWithTheirTimers) {
     std::size_t n = 0;
     for (const Step& step : steps) {
         ++n;
-        ASSERT_TRUE(waitOnMain([&] { return m_tpeg->cyclesFinished() == n; })) << n;
+        // The timer's sign-in reaches the timer manager as a job of its own.
+        ASSERT_TRUE(waitOnMain([&] {
+            return m_tpeg->cyclesFinished() == n && m_timers.periods().size() == n && m_timers.running() == 1;
+        })) << n;
         ASSERT_EQ(n, openedFiles().size());
         EXPECT_EQ(bl::mgr::tpeg::tpegDecodedFileName(path, step.file), openedFiles().back());
         EXPECT_EQ(step.periodUs, m_timers.periods().back()) << n;
-        EXPECT_EQ(1u, m_timers.running());
         m_timers.fire();
     }
     // The inputs carried the position and the cycle numbers that named the filters.
@@ -383,7 +387,7 @@ TEST_F(TpegControllerTest, OneCycleRunsAtATime) {
         EXPECT_TRUE(m_tpeg->cycleRunning());
     });
     m_cycles.hold(false);
-    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 1; }));
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->cyclesFinished() == 1 && m_timers.running() == 1; }));
     EXPECT_EQ(1u, m_cycles.inputs().size());
     // The finished thread makes room for the next cycle.
     m_timers.fire();
@@ -446,6 +450,24 @@ TEST_F(TpegControllerTest, TheEnginesOnRouteListIsPublished) {
     onMain([this] { m_tpeg->onStop(0); });
     EXPECT_EQ(1u, engineCalls("releaseList"));
     EXPECT_EQ(1u, engineCalls("unregisterListUpdate"));
+}
+
+// Not the traffic source: the engine's list is left to the other traffic controller and nothing
+// is downloaded, whatever the switch says.
+TEST_F(TpegControllerTest, AnInactiveControllerLeavesTheEngineAndTheServiceAlone) {
+    m_active = false;
+    m_cycles.setDataPath(m_data.path() + "/");
+    start("tpeg_message_data_path = " + m_data.path() + "/\ntpeg_update_frequency = 300\n", true);
+    ASSERT_TRUE(waitOnMain([this] { return m_tpeg->getOperationState() == 3; }));
+    std::int32_t online = BLTpegController::NETWORK_ONLINE;
+    onMain([&] {
+        m_tpeg->setNetworkStatus(online);
+        EXPECT_EQ(-1, m_tpeg->requestTpegData());
+        EXPECT_EQ(0u, m_tpeg->cyclesStarted());
+    });
+    EXPECT_EQ(0u, engineCalls("createList"));
+    EXPECT_EQ(0u, engineCalls("registerListUpdate"));
+    EXPECT_TRUE(m_cycles.inputs().empty());
 }
 
 TEST(TpegMessageList, FieldsBecomeRecordFieldsAndMissingOnesStayDefault) {
