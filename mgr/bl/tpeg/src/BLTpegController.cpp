@@ -62,7 +62,8 @@ BLTpegController::~BLTpegController() {
     if (m_tpegThread) {
         // A cycle still running works on copies only and its outcome is dropped with the
         // lifetime token: shutdown does not wait for a slow service.
-        if (m_threadDone && m_threadDone->load()) {
+        // Once its outcome is taken the thread is at most returning.
+        if (!m_cycleInFlight || (m_threadDone && m_threadDone->load())) {
             m_tpegThread->join();
         } else {
             m_logContext.debug("TPEG_DEBUG thread left to finish on its own");
