@@ -97,6 +97,13 @@
                                             context, shows it through the BL, and prints the
                                             framework side's response, the user's answer and the
                                             home-tile button that follows
+    hmi_client.py --port 22529 tpeg [--master on|off] [--wait-id 41] [--wait-lost]
+                                            online traffic (the host's [main] traffic_source
+                                            "tpeg"): the traffic master switch (--master
+                                            changes it first, which starts a download), then
+                                            the on-route message list, once it holds message
+                                            --wait-id; --wait-lost waits for the service's
+                                            lost-connection status
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -1291,6 +1298,39 @@ async def popup(client, title, button, session):
         result["handle"], result["ePopupResult"], str(result["isChecked"]).lower()), flush=True)
     pressed = (await client.signal(HOME_TILE + ".SelectButton"))["args"]
     print("home tile button: %s" % pressed["buttonType"], flush=True)
+def message_list_of(message):
+    return message.get("args", {}).get("trafficMessageListInfos", {})
+
+
+async def tpeg(client, master, wait_id, wait_lost):
+    """Online traffic: the master switch (changed first when asked), the on-route message list
+    and the service's reception status."""
+    await client.register(COMPONENT, TRAFFIC + ".TrafficMessageListInfos", True)
+    await client.register(COMPONENT, TRAFFIC + ".TrafficServiceReceptionStatusInfo", True)
+    if master is not None:
+        _, reply = await client.request(COMPONENT, TRAFFIC_INFO + ".UpdateMasterSwitchTrafficSettings",
+                                        {"Traffic": master == "on"})
+        if reply.get("args", {}).get("isChanged") != (master == "on"):
+            raise Failure("the master switch was not taken: %s" % json.dumps(reply))
+    _, reply = await client.request(COMPONENT, TRAFFIC_INFO + ".GetTrafficMasterSettingStatus")
+    print("traffic master switch: %s" % ("on" if reply.get("args", {}).get("IsOn") else "off"),
+          flush=True)
+    if wait_lost:
+        status = (await client.signal(
+            TRAFFIC + ".TrafficServiceReceptionStatusInfo",
+            lambda m: m.get("args", {}).get("trafficServiceReceptionStatusInfoValid"))).get("args", {})
+        info = status.get("trafficServiceReceptionStatusInfo", {})
+        print("reception: %s %s" % (info.get("serviceName"), info.get("trafficReceptionState")),
+              flush=True)
+
+    def holds(message):
+        infos = message_list_of(message).get("trafficMessageInfos", [])
+        return wait_id is None or any(m.get("id") == wait_id for m in infos)
+    listed = message_list_of(await client.signal(TRAFFIC + ".TrafficMessageListInfos", holds))
+    print("on-route messages: %d" % listed.get("countOfAllTrafficMessages", 0), flush=True)
+    for message in listed.get("trafficMessageInfos", []):
+        print("message %d: %s, %d m" % (message.get("id", 0), message.get("text", ""),
+                                         message.get("distanceToTmInMeters", 0)), flush=True)
 
 
 async def run(options):
@@ -1345,6 +1385,8 @@ async def run(options):
             await framework_side(client, options.button, options.popups)
         elif options.command == "popup":
             await popup(client, options.title, options.button, options.session)
+        elif options.command == "tpeg":
+            await tpeg(client, options.master, options.wait_id, options.wait_lost)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -1435,6 +1477,12 @@ def main():
     shown.add_argument("--title", default="Route calculated")
     shown.add_argument("--button", default="OK")
     shown.add_argument("--session", type=int, default=7, help="the clientSessionID")
+    online = sub.add_parser("tpeg", help="online traffic: master switch, message list, reception")
+    online.add_argument("--master", choices=("on", "off"),
+                        help="switch the traffic master switch first (on starts a download)")
+    online.add_argument("--wait-id", type=int, help="wait for the list to hold this message id")
+    online.add_argument("--wait-lost", action="store_true",
+                        help="wait for the service's lost-connection status first")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

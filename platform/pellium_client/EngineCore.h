@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace qz::platform {
@@ -77,6 +78,10 @@ public:
         if (m_positionObserver) m_positionObserver(position);
     }
 
+    // Engine thread only: the traffic messages take in each TPEG file the traffic control
+    // decodes.
+    std::function<void(const std::string&)>& trafficFileObserver() { return m_trafficFileObserver; }
+
     // How many times faster than real time the simulated vehicle drives ("--pellium.demo_speed"
     // among the client's start arguments).
     double demoSpeed() const { return m_demoSpeed.load(); }
@@ -87,6 +92,7 @@ private:
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
     DrivePosition m_drivePosition;
+    std::function<void(const std::string&)> m_trafficFileObserver;
     std::atomic<double> m_demoSpeed{10.0};
     std::atomic<sdk::com::quellor::pellium::RequestId> m_lastRequest{0};
     std::atomic<bool> m_started{false};

@@ -44,7 +44,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_guidanceViewer(
           plain<pellium::guidanceviewer::GuidanceViewer>("guidanceviewer::GuidanceViewer")),
       m_toll(plain<pellium::toll::Toll>("toll::Toll")),
-      m_tiControl(plain<pellium::traffic::TIControl>("traffic::TIControl")),
+      m_tiControl(own(makeTIControlStandIn(m_core))),
       m_streetView(plain<pellium::streetview::StreetView>("streetview::StreetView")),
       m_dynamicParkingDescription(plain<pellium::location::DynamicParkingDescription>(
           "location::DynamicParkingDescription")),

@@ -55,6 +55,7 @@ MadeService<sdk::com::quellor::pellium::addr::LocationInput> makeLocationInputSt
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);
 // TrafficServices.cpp.
+MadeService<sdk::com::quellor::pellium::traffic::TIControl> makeTIControlStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::traffic::TrafficMessages> makeTrafficMessagesStandIn(
     EngineCore& core);
 // PoiSearchStandIn.cpp.

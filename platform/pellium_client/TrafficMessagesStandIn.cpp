@@ -1,6 +1,8 @@
 #include "TrafficMessagesStandIn.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace qz::platform {
 namespace {
@@ -20,7 +22,58 @@ traffic::Message message(uint32_t id, std::vector<std::string> texts, std::vecto
 }  // namespace
 
 TrafficMessagesStandIn::TrafficMessagesStandIn(EngineCore& core)
-    : ServiceStandIn(core, "traffic::TrafficMessages"), m_messages(defaultMessages()) {}
+    : ServiceStandIn(core, "traffic::TrafficMessages"), m_messages(defaultMessages()) {
+    core.thread().post([this] {
+        this->core().trafficFileObserver() = [this](const std::string& file) { takeTrafficFile(file); };
+    });
+}
+
+std::vector<TrafficMessagesStandIn::Message> TrafficMessagesStandIn::messagesOfFile(
+    const std::string& file) {
+    std::vector<Message> found;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    // A decoded file is small; a huge or binary one is read no further than this.
+    std::size_t lines = 0;
+    while (lines++ < 1000 && std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream parts(line);
+        std::string field;
+        while (std::getline(parts, field, ';')) fields.push_back(field);
+        if (fields.size() != 5) continue;
+        try {
+            std::size_t used = 0;
+            const unsigned long id = std::stoul(fields[0], &used);
+            if (used != fields[0].size() || id == 0 || id > 0xFFFFFFFFul) continue;
+            const unsigned long distance = std::stoul(fields[2]);
+            const double latitude = std::stod(fields[3]);
+            const double longitude = std::stod(fields[4]);
+            found.push_back(message(static_cast<uint32_t>(id), {fields[1]}, {},
+                                    static_cast<uint32_t>(distance), true, latitude, longitude));
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    return found;
+}
+
+void TrafficMessagesStandIn::takeTrafficFile(const std::string& file) {
+    for (Message& decoded : messagesOfFile(file)) {
+        auto known = std::find_if(m_messages.begin(), m_messages.end(),
+                                  [&](const Message& m) { return m.id == decoded.id; });
+        if (known != m_messages.end()) {
+            *known = std::move(decoded);
+        } else {
+            m_messages.push_back(std::move(decoded));
+        }
+    }
+    if (!m_listUpdates) return;
+    for (const auto& list : m_lists) {
+        const ListHandle handle = list.first;
+        const uint32_t count = static_cast<uint32_t>(idsOf(list.second).size());
+        broadcastEvent([handle, count](Listener& l) { l.onListUpdate(handle, count); });
+    }
+}
 
 std::vector<TrafficMessagesStandIn::Message> TrafficMessagesStandIn::defaultMessages() {
     return {

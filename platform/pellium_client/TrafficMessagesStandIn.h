@@ -34,7 +34,14 @@ public:
     RequestId getMessages(const std::vector<uint32_t>& ids, const std::vector<int32_t>& fieldTypes,
                           Ticket requestData) override;
 
+    // The messages of a decoded TPEG file: the stand-in reads one message per line of text,
+    // "<id>;<text>;<distance in m>;<latitude>;<longitude>", on the route (a known id is
+    // replaced). Other lines, binary TPEG among them, carry nothing it knows.
+    static std::vector<Message> messagesOfFile(const std::string& file);
+
 private:
+    // Engine thread: the file's messages join, and every list reports its update.
+    void takeTrafficFile(const std::string& file);
     std::vector<uint32_t> idsOf(const std::string& filter) const;
 
     // Engine thread only.

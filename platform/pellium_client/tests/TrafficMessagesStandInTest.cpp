@@ -1,12 +1,14 @@
 // The stand-in engine's traffic messages: a list one client creates is announced to every
 // listener with its content, its ids and messages are read with only the fields asked for, and
-// unknown lists and ids are refused or left out.
+// unknown lists and ids are refused or left out; a traffic file the traffic control decodes adds
+// its messages, and every list reports its update.
 
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 
 #include "qztest/Journal.h"
+#include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,33 @@ TEST_F(TrafficMessagesStandInTest, MessagesCarryOnlyTheFieldsAskedForAndUnknownI
     EXPECT_EQ(m_first.next(1), Lines{"onGetMessages data 3:52,53, 1:52,53,"});
     m_service->getMessages({2}, {}, nullptr);
     EXPECT_EQ(m_first.next(1), Lines{"onGetMessages null 2:"});
+}
+
+TEST_F(TrafficMessagesStandInTest, ADecodedTrafficFileAddsItsMessagesToTheLists) {
+    control::setAvailability<qz::sdk::com::quellor::pellium::traffic::TIControl>(
+        control::Availability::AVAILABLE);
+    qztest::TempDir dir;
+    // Good lines, a known id replaced, and lines the stand-in does not read (binary TPEG, a
+    // missing field, a bad number, id 0).
+    dir.write("decoded.tpeg",
+              "41;Stationary traffic;2500;48.2;11.6\n"
+              "1;Congestion cleared;900;35.6;139.7\n"
+              "\x01\x02\x03 binary\n"
+              "42;no position;100\n"
+              "43;bad distance;far;48.0;11.0\n"
+              "0;zero;1;1;1\n");
+    m_service->registerListUpdate(nullptr);
+    m_service->createList("ONROUTE", "SORTBYROUTE", "FILTERROUTE", nullptr);
+    EXPECT_EQ(m_first.next(2), (Lines{"onCreateList 1", "onListUpdate 1 1"}));
+    m_client->getTIControl()->OpenTrafficBinaryFile(dir.file("decoded.tpeg"), 0, 0, {}, nullptr);
+    EXPECT_EQ(m_first.next(1), Lines{"onListUpdate 1 2"});
+    traffic::MessageIdsTicket ticket;
+    m_service->getMessageIds(1, &ticket);
+    EXPECT_EQ(m_first.next(1), Lines{"onGetMessageIds null 1 41"});
+    const auto journal = control::calls("traffic::TIControl");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ("OpenTrafficBinaryFile", journal.back().operation);
+    EXPECT_EQ(dir.file("decoded.tpeg"), journal.back().arguments.at(0));
 }
 
 }  // namespace

@@ -40,10 +40,17 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
                                  searchSources()),
       m_dataBaseUpdateController(binder, &m_lifecycleController),
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
+      m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_engineeringController(&m_lifecycleController, engineering::EngineeringSources()),
       m_slots(controllerSlots(binder)) {
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
+        latitude = m_positionController.currentSample().latitude;
+        longitude = m_positionController.currentSample().longitude;
+        return true;
+    });
+    // The online traffic service is asked for the traffic around the vehicle.
+    m_tpegController.setPositionSource([this](double& latitude, double& longitude) {
         latitude = m_positionController.currentSample().latitude;
         longitude = m_positionController.currentSample().longitude;
         return true;
@@ -105,11 +112,22 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // NavDataUpdate: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::NavDataUpdate, DataBaseUpdateControllerProxy>(
         "NavDataUpdate", binder, &m_dataBaseUpdateController, true));
-    // Traffic and TrafficInfoExtension of the VICS controller: one proxy, calls while the
-    // system is Ready.
-    slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
-                                         VicsControllerProxy>(
-        "Traffic", binder, &m_vicsController, &m_vicsController, true));
+    // Traffic and TrafficInfoExtension: one proxy, calls while the system is Ready. Exactly one
+    // traffic controller publishes them, the configuration's traffic source (VICS unless
+    // "tpeg"), so that every HMI adaptor reaches the same one.
+    const std::string trafficSource = qz::base::config::Configuration::getSection("main")
+                                          .getValue("traffic_source")
+                                          .asString(0, "vics");
+    m_tpegController.setActive(trafficSource == "tpeg");
+    if (trafficSource == "tpeg") {
+        slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
+                                             TpegControllerProxy>(
+            "Traffic", binder, &m_tpegController, &m_tpegController, true));
+    } else {
+        slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
+                                             VicsControllerProxy>(
+            "Traffic", binder, &m_vicsController, &m_vicsController, true));
+    }
     // SafetyExtension: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::SafetyExtension, SafetyControllerProxy>(
         "SafetyExtension", binder, &m_safetyController, true));
@@ -212,6 +230,7 @@ void BLMainManager::registerLifecycleClients() {
         m_mapController.setProviderPtr(m_persistence, getAgent());
         m_guidanceController.setProviderPtr(m_persistence, getAgent());
         m_vicsController.setProviderPtr(m_persistence, getAgent());
+        m_tpegController.setProviderPtr(m_persistence, getAgent());
         m_safetyController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller checks the installed database and reports its status, which
@@ -236,6 +255,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_mapController.setProviderPtr(nullptr);
         m_guidanceController.setProviderPtr(nullptr);
         m_vicsController.setProviderPtr(nullptr);
+        m_tpegController.setProviderPtr(nullptr);
         m_safetyController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
@@ -325,6 +345,7 @@ void BLMainManager::startClient() {
         m_mapController.setTimerMgr(m_timerMgr);
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
         m_safetyController.setTimerMgr(m_timerMgr);
+        m_tpegController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

@@ -24,7 +24,7 @@ enum FieldType : int32_t {
     FIELD_ICON_SET_IDS = 51,      // list of 32-bit icon-set ids
     FIELD_TEXTS = 52,             // list of texts; emergency messages: kind, caption, details
     FIELD_DISTANCE = 53,          // 32-bit distance to the event in metres
-    FIELD_POSITION = 54,          // geographic position of the event
+    FIELD_POSITION = 22,          // geographic position of the event
 };
 
 struct GeoPosition {

@@ -364,6 +364,24 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DataBaseUpdateControllerProxy"));
 }
 
+// With the online traffic source the same two entries are the online traffic controller's
+// proxy, and the VICS proxy is not published at all (one publisher per interface).
+TEST(MainManager, PublishesTheTrafficInterfacesOfTheConfiguredSource) {
+    namespace navigation = qz::iface::mgr::com::quellor::navigation;
+    qz::base::config::Configuration::loadString("[main]\ntraffic_source = tpeg\n");
+    BLMainManager manager(qz::core::ResourcesBinder::getDefault());
+    qz::base::config::Configuration::clear();
+    qz::app::manager::ConjunctionList resources;
+    manager.provideResources(resources);
+    ASSERT_EQ(17u, resources.size());
+    expectServedBy<navigation::Traffic, bl::mgr::main::TpegControllerProxy>(resources, 13);
+    expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::TpegControllerProxy>(resources, 14);
+    std::vector<std::string> names;
+    for (auto* client : manager.lifecycleClients()) names.push_back(client->getClientName());
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "TpegControllerProxy"));
+    EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
+}
+
 TEST(MainManager, NamesItselfByItsTypeInformation) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     EXPECT_STREQ("N2bl3mgr4main13BLMainManagerE", manager.getClientName());

@@ -40,6 +40,7 @@
 #include "mainmanager/MapControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
+#include "mainmanager/TpegControllerProxy.h"
 #include "mainmanager/VicsControllerProxy.h"
 #include "poi/BLPoiController.h"
 #include "mainmanager/SpeechControllerProxy.h"
@@ -48,6 +49,7 @@
 #include "route/BLRouteController.h"
 #include "speech/BLSpeechController.h"
 #include "tts/BLTtsController.h"
+#include "tpeg/BLTpegController.h"
 #include "vics/BLVicsController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
@@ -153,6 +155,7 @@ public:
     const qz::comm::DynamicProxy<FrameworkAdas>& getFrameworkAdas() const { return m_frameworkAdas; }
     tts::BLTtsController& getTtsController() { return m_ttsController; }
     vics::BLVicsController& getVicsController() { return m_vicsController; }
+    tpeg::BLTpegController& getTpegController() { return m_tpegController; }
     ITimeProvider& getTimeProvider() { return m_timeProvider; }
 
     // The table of controller slots, in creation order.
@@ -194,6 +197,8 @@ private:
     dbu::BLDataBaseUpdateController m_dataBaseUpdateController;
     // Announces emergency messages through the TTS controller: after it.
     vics::BLVicsController m_vicsController;
+    // Online traffic; serves Traffic and TrafficInfoExtension when [main] traffic_source is "tpeg".
+    tpeg::BLTpegController m_tpegController;
     // The engineering menu; its VICS debug commands go to the VICS controller.
     engineering::BLEngineeringController m_engineeringController;
     qz::core::Agent m_pelliumStarterAgent;
