@@ -48,6 +48,18 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         longitude = m_positionController.currentSample().longitude;
         return true;
     });
+    // Along the route: from the vehicle through the calculated route's waypoints.
+    m_poiController.setRouteSource([this](std::vector<poi::BLPoiController::PoiCoordinate>& points) {
+        common::BLRoute route;
+        if (m_routeController.getCalculatedRoute(route) == 0) return false;
+        const auto& sample = m_positionController.currentSample();
+        points.push_back({sample.latitude, sample.longitude});
+        for (const auto& waypoint : route.getWaypoints()) {
+            const qz::nav::geo::GeoPos where = waypoint.location.getGeoCoordinate();
+            points.push_back({where.getLatitude(), where.getLongitude()});
+        }
+        return true;
+    });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
@@ -213,6 +225,7 @@ void BLMainManager::registerLifecycleClients() {
         m_guidanceController.setProviderPtr(m_persistence, getAgent());
         m_vicsController.setProviderPtr(m_persistence, getAgent());
         m_safetyController.setProviderPtr(m_persistence, getAgent());
+        m_poiController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
@@ -237,6 +250,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_guidanceController.setProviderPtr(nullptr);
         m_vicsController.setProviderPtr(nullptr);
         m_safetyController.setProviderPtr(nullptr);
+        m_poiController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

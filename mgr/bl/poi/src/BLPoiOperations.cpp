@@ -5,6 +5,7 @@
 
 #include "comm/Interface.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace bl {
@@ -87,14 +88,22 @@ void BLPoiController::notSupported(Call<Record>& call, const char* operation) {
     qz::comm::failCall(call);
 }
 
-// Searched are the POIs around the vehicle in the offline data, unfiltered; anything else is
-// not supported.
+// Searched are the POIs of the offline data around the vehicle or along the calculated route;
+// any other scope, and the online source, are not supported.
+bool BLPoiController::acceptScope(const Loc::LocationSearchScope& scope, const char* operation) {
+    if (scope.type != Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION &&
+        scope.type != Loc::LocationSearchScopeType::ALONG_ROUTE) {
+        m_log.warn("%s: search scope %d not supported", operation, static_cast<int>(scope.type));
+        return false;
+    }
+    return true;
+}
+
+// A start begins a new input: keyword and category filter are the start's own.
 template <class Record>
 bool BLPoiController::acceptStart(Call<Record>& call, const char* operation) {
     const auto& argument = call->m_Argument;
-    if (argument.searchScope.type != Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION) {
-        m_log.warn("%s: search scope %d not supported", operation,
-                   static_cast<int>(argument.searchScope.type));
+    if (!acceptScope(argument.searchScope, operation)) {
         qz::comm::failCall(call);
         return false;
     }
@@ -106,8 +115,19 @@ bool BLPoiController::acceptStart(Call<Record>& call, const char* operation) {
     m_input.searchScope = argument.searchScope;
     m_input.searchSource = argument.searchSource;
     m_input.context = argument.context;
+    m_keyword.clear();
+    m_categoryFilter = POI::PoiCategoryFilter::NO_FILTER;
     return true;
 }
+
+namespace {
+
+bool validKeyword(const std::string& keyword, std::size_t maxBytes) {
+    return !keyword.empty() && keyword.size() <= maxBytes &&
+           keyword.find('\0') == std::string::npos;
+}
+
+}  // namespace
 
 void BLPoiController::GetVersion(Call<GetVersionRecord> call) { notSupported(call, "GetVersion"); }
 
@@ -132,11 +152,8 @@ void BLPoiController::StartPoiInputWithPredefinedCategory(
         qz::comm::failCall(call);
         return;
     }
-    if (call->m_Argument.poiCategoryFilter != POI::PoiCategoryFilter::NO_FILTER) {
-        notSupported(call, "StartPoiInputWithPredefinedCategory with a filter");
-        return;
-    }
     if (!acceptStart(call, "StartPoiInputWithPredefinedCategory")) return;
+    m_categoryFilter = call->m_Argument.poiCategoryFilter;
     if (!search({categoryId}, nullptr)) {
         qz::comm::failCall(call);
         return;
@@ -152,11 +169,8 @@ void BLPoiController::StartPoiInputWithCategories(Call<StartPoiInputWithCategori
         qz::comm::failCall(call);
         return;
     }
-    if (call->m_Argument.poiCategoryFilter != POI::PoiCategoryFilter::NO_FILTER) {
-        notSupported(call, "StartPoiInputWithCategories with a filter");
-        return;
-    }
     if (!acceptStart(call, "StartPoiInputWithCategories")) return;
+    m_categoryFilter = call->m_Argument.poiCategoryFilter;
     if (!search(categories, nullptr)) {
         qz::comm::failCall(call);
         return;
@@ -302,25 +316,9 @@ void BLPoiController::signInExitPoiCategoryInfos(
     attributeExitPoiCategoryInfos().signIn(registration, false);
 }
 
-void BLPoiController::startlPoiInputWithKeyWord(Call<startlPoiInputWithKeyWordRecord> call) {
-    notSupported(call, "startlPoiInputWithKeyWord");
-}
-void BLPoiController::StartPoiInputWithCategoryShortcut(
-    Call<StartPoiInputWithCategoryShortcutRecord> call) {
-    notSupported(call, "StartPoiInputWithCategoryShortcut");
-}
 void BLPoiController::StartPoiInputWithInFtsChosenCategory(
     Call<StartPoiInputWithInFtsChosenCategoryRecord> call) {
     notSupported(call, "StartPoiInputWithInFtsChosenCategory");
-}
-void BLPoiController::SetPoiSearchScope(Call<SetPoiSearchScopeRecord> call) {
-    notSupported(call, "SetPoiSearchScope");
-}
-void BLPoiController::SetPoiSearchSource(Call<SetPoiSearchSourceRecord> call) {
-    notSupported(call, "SetPoiSearchSource");
-}
-void BLPoiController::SetPoiSearchKeyWord(Call<SetPoiSearchKeyWordRecord> call) {
-    notSupported(call, "SetPoiSearchKeyWord");
 }
 void BLPoiController::SelectAllPoiCategory(Call<SelectAllPoiCategoryRecord> call) {
     notSupported(call, "SelectAllPoiCategory");
@@ -343,18 +341,164 @@ void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
 void BLPoiController::GetParentPoiCategoryId(Call<GetParentPoiCategoryIdRecord> call) {
     notSupported(call, "GetParentPoiCategoryId");
 }
+
+// The keyword is looked for in the names of the POIs of every category.
+void BLPoiController::startlPoiInputWithKeyWord(Call<startlPoiInputWithKeyWordRecord> call) {
+    const std::string& keyword = call->m_Argument.keyWord;
+    m_log.debug("receive startlPoiInputWithKeyWord call (keyword of %zu bytes)", keyword.size());
+    if (!validKeyword(keyword, MAX_KEYWORD_BYTES)) {
+        m_log.error("startlPoiInputWithKeyWord: keyword empty, longer than %zu bytes or with NUL",
+                    MAX_KEYWORD_BYTES);
+        qz::comm::failCall(call);
+        return;
+    }
+    if (!acceptStart(call, "startlPoiInputWithKeyWord")) return;
+    m_keyword = keyword;
+    if (!search({}, nullptr)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+// Narrows (or, with an empty keyword, widens again) the current POI list.
+void BLPoiController::SetPoiSearchKeyWord(Call<SetPoiSearchKeyWordRecord> call) {
+    const std::string& keyword = call->m_Argument.keyWord;
+    m_log.debug("receive SetPoiSearchKeyWord call (keyword of %zu bytes)", keyword.size());
+    if (!keyword.empty() && !validKeyword(keyword, MAX_KEYWORD_BYTES)) {
+        m_log.error("SetPoiSearchKeyWord: keyword longer than %zu bytes or with NUL",
+                    MAX_KEYWORD_BYTES);
+        qz::comm::failCall(call);
+        return;
+    }
+    if (m_list != ListKind::POIS) {
+        m_log.error("SetPoiSearchKeyWord: no POI list to search in");
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::string previous = m_keyword;
+    m_keyword = keyword;
+    if (!searchAgain()) {
+        m_keyword = previous;
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+// The shortcuts are the categories PoiShortcutCategoryInfos shows, numbered from 0.
+void BLPoiController::StartPoiInputWithCategoryShortcut(
+    Call<StartPoiInputWithCategoryShortcutRecord> call) {
+    const std::uint32_t number = call->m_Argument.shortcutNum;
+    m_log.debug("receive StartPoiInputWithCategoryShortcut call (%u)", number);
+    const auto& shortcuts =
+        attributePoiShortcutCategoryInfos().getValue().locationCategoryInfos.locationCategoryInfos;
+    if (number >= shortcuts.size()) {
+        m_log.error("StartPoiInputWithCategoryShortcut: no shortcut %u of %zu", number,
+                    shortcuts.size());
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::uint16_t categoryId = static_cast<std::uint16_t>(shortcuts[number].poiCategoryId);
+    if (!acceptStart(call, "StartPoiInputWithCategoryShortcut")) return;
+    m_categoryFilter = call->m_Argument.poiCategoryFilter;
+    if (!search({categoryId}, nullptr)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+// A new scope applies to the current POI list at once.
+void BLPoiController::SetPoiSearchScope(Call<SetPoiSearchScopeRecord> call) {
+    const auto& scope = call->m_Argument.searchScope;
+    m_log.debug("receive SetPoiSearchScope call (%d)", static_cast<int>(scope.type));
+    if (!acceptScope(scope, "SetPoiSearchScope")) {
+        qz::comm::failCall(call);
+        return;
+    }
+    const auto previous = m_input.searchScope;
+    m_input.searchScope = scope;
+    if (m_list == ListKind::POIS && !searchAgain()) {
+        m_input.searchScope = previous;
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLPoiController::SetPoiSearchSource(Call<SetPoiSearchSourceRecord> call) {
+    const auto source = call->m_Argument.searchSource;
+    m_log.debug("receive SetPoiSearchSource call (%d)", static_cast<int>(source));
+    if (source == Loc::LocationSearchSource::ONLINE) {
+        notSupported(call, "SetPoiSearchSource online");
+        return;
+    }
+    // Both other sources search the offline data.
+    m_input.searchSource = source;
+    answer(call);
+}
+
 void BLPoiController::ResetEvCsPoiFilter(Call<ResetEvCsPoiFilterRecord> call) {
-    notSupported(call, "ResetEvCsPoiFilter");
+    using Type = navigation::EvCsPoiFilterTypes::EvCsPoiFilterType;
+    const Type type = call->m_Argument.evCsPoiFilterType;
+    m_log.debug("receive ResetEvCsPoiFilter call (%d)", static_cast<int>(type));
+    if (type != Type::EV_CS_POI_FILTER_DEFAULT && type != Type::EV_CS_POI_FILTER_EMPTY) {
+        // Needs the vehicle's charging profile, which the controller does not know.
+        notSupported(call, "ResetEvCsPoiFilter to the car's best filter");
+        return;
+    }
+    m_localSettings.setEvCsFilter(LocalPoiSettings::EvCsFilter());
+    requestWrite();
+    if (m_list == ListKind::POIS) searchAgain();
+    answer(call);
 }
+
 void BLPoiController::SetEvCsPoiFilterContent(Call<SetEvCsPoiFilterContentRecord> call) {
-    notSupported(call, "SetEvCsPoiFilterContent");
+    const EvCsPoiFilter& filter = call->m_Argument.evCsPoiFilter;
+    m_log.debug("receive SetEvCsPoiFilterContent call (%zu memberships)",
+                filter.membershipIndexList.size());
+    LocalPoiSettings::EvCsFilter held;
+    for (std::uint32_t index : filter.membershipIndexList) {
+        if (index >= m_networks.size()) {
+            m_log.error("SetEvCsPoiFilterContent: no membership %u of %zu", index,
+                        m_networks.size());
+            qz::comm::failCall(call);
+            return;
+        }
+        if (std::find(held.membershipNames.begin(), held.membershipNames.end(),
+                      m_networks[index]) == held.membershipNames.end())
+            held.membershipNames.push_back(m_networks[index]);
+    }
+    held.quickCharge = filter.quickCharge;
+    held.twentyFourHrsOpen = filter.twentyFourHrsOpen;
+    held.freeOfCharge = filter.freeOfCharge;
+    held.nowOpen = filter.nowOpen;
+    m_localSettings.setEvCsFilter(held);
+    // Written at once: a power loss must not lose the user's filter.
+    requestWrite();
+    if (m_list == ListKind::POIS) searchAgain();
+    answer(call);
 }
+
 void BLPoiController::GetEvCsPoiFilterContent(Call<GetEvCsPoiFilterContentRecord> call) {
-    notSupported(call, "GetEvCsPoiFilterContent");
+    m_log.debug("receive GetEvCsPoiFilterContent call");
+    GetEvCsPoiFilterContentRecord::result_type result;
+    result.evCsPoiFilter = interfaceFilter();
+    qz::comm::succeedCall(call, result);
 }
+
+// The memberships come with the engine's answer through EvCsPoiMembershipInfos.
 void BLPoiController::RequestEvCsPoiMembershipInfos(
     Call<RequestEvCsPoiMembershipInfosRecord> call) {
-    notSupported(call, "RequestEvCsPoiMembershipInfos");
+    m_log.debug("receive RequestEvCsPoiMembershipInfos call");
+    if (m_search == nullptr || !m_connected) {
+        m_log.error("RequestEvCsPoiMembershipInfos: POISearch is not connected");
+        qz::comm::failCall(call);
+        return;
+    }
+    requestNetworks();
+    answer(call);
 }
 
 }  // namespace poi

@@ -106,4 +106,29 @@ TEST(PoiSettings, NoContextsMeansNothingToStoreAndResetForgetsAll)
     EXPECT_EQ(stored(h), "");
 }
 
+TEST(PoiSettings, EvChargingFilterIsStoredByNetworkNameAndSurvivesARestart)
+{
+    LocalPoiSettings h;
+    h.setEvCsFilter({true, false, true, false, {"Volt", "Amp"}});
+    // Root field 2: flags 1 and 3 set, then both names as field 5.
+    EXPECT_EQ(hex(stored(h)), "12 0F 08 01 18 01 2A 04 56 6F 6C 74 2A 03 41 6D 70");
+
+    LocalPoiSettings after;
+    restart(h, after);
+    EXPECT_TRUE(after.evCsFilter().quickCharge);
+    EXPECT_FALSE(after.evCsFilter().twentyFourHrsOpen);
+    EXPECT_TRUE(after.evCsFilter().freeOfCharge);
+    EXPECT_EQ(after.evCsFilter().membershipNames, (std::vector<std::string>{"Volt", "Amp"}));
+
+    // A filter that filters nothing is not written; reset clears it.
+    after.resetToDefaults();
+    EXPECT_TRUE(after.evCsFilter().empty());
+    EXPECT_EQ(stored(after), "");
+    // Shortcuts stored before the filter existed read back with an empty filter.
+    LocalPoiSettings old;
+    load("0A 06 0A 04 08 01 10 01", old);
+    EXPECT_EQ(old.contexts().size(), 1u);
+    EXPECT_TRUE(old.evCsFilter().empty());
+}
+
 }  // namespace
