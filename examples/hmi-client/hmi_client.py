@@ -25,6 +25,7 @@
                                             starts a long one and cancels it
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION] [--keyword TEXT]
                   [--along-route] [--ev-filter [quickCharge ...]] [--member [NETWORK ...]]
+                  [--set-location]
                                             the POIs of a predefined category (or whose names
                                             hold the keyword) around the vehicle, nearest first,
                                             or along the calculated route, the details of the
@@ -32,7 +33,8 @@
                                             --ev-filter/--member, kept over restarts); for
                                             charging stations around the vehicle also stores
                                             the nearest as the user's own station and lists
-                                            those
+                                            those; --set-location makes the first POI the
+                                            current location
     hmi_client.py --port 22529 speak [--count 3]
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
@@ -442,10 +444,10 @@ EV_FILTER_KEYS = ("quickCharge", "twentyFourHrsOpen", "freeOfCharge", "nowOpen")
 
 
 async def poi(client, category, keyword=None, along_route=False, ev_filter=None,
-              memberships=None):
+              memberships=None, set_location=False):
     """A POI search (of a predefined category, or by keyword), around the vehicle or along the
     calculated route; with ev_filter or memberships the EV filter is set first; the filter in
-    force is printed."""
+    force is printed. With set_location the first POI found becomes the current location."""
     for signal in ("PoiEntries", "PoiEntryDetails", "EvCsPoiMembershipInfos"):
         await client.register(COMPONENT, POI + "." + signal, False)
     await ev_filter_step(client, ev_filter, memberships)
@@ -490,8 +492,27 @@ async def poi(client, category, keyword=None, along_route=False, ev_filter=None,
     print("details:", flush=True)
     for line in message["args"]["locationDetailInfos"]["locationDetails"]:
         print("  %s: %s" % (line["type"], line["content"]), flush=True)
+    if set_location:
+        await poi_as_location(client, nearest)
     if category == "EV_CHARGING_STATION" and keyword is None and not along_route:
         await ev_station(client, nearest)
+
+
+async def poi_as_location(client, entry):
+    """Chooses the POI and hands it to the location input as the current location."""
+    for signal in ("CurrentLocationString", "LocationDetails"):
+        await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
+    await client.request(COMPONENT, POI + ".SelectPoiEntry", {"locationInfo": entry})
+    client.drop(LOCATION_INPUT + ".CurrentLocationString")
+    client.drop(LOCATION_INPUT + ".LocationDetails")
+    await client.request(COMPONENT, POI + ".SetLocationWithCurrentPoiInput")
+    current = await client.signal(LOCATION_INPUT + ".CurrentLocationString")
+    details = location_value(await client.signal(LOCATION_INPUT + ".LocationDetails"),
+                             "locationDetailInfos")
+    coordinate = details.get("coordinate", {})
+    print("current location: %s (%.4f, %.4f)" % (
+        current.get("args", {}).get("currentLocationString", ""),
+        coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0)), flush=True)
 
 
 async def ev_filter_step(client, ev_filter, memberships):
@@ -1234,7 +1255,7 @@ async def run(options):
             await route(client, options.to, options.unreachable, options.cancel)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
-                      options.ev_filter, options.member)
+                      options.ev_filter, options.member, options.set_location)
         elif options.command == "speak":
             await speak(client, options.count)
         elif options.command == "map":
@@ -1303,6 +1324,8 @@ def main():
                         help="set the EV charging-station filter to these criteria first")
     points.add_argument("--member", nargs="*",
                         help="charging networks the EV filter keeps (with --ev-filter or alone)")
+    points.add_argument("--set-location", action="store_true",
+                        help="make the first POI found the current location")
     speech = sub.add_parser("speak")
     speech.add_argument("--count", type=int, default=3)
     view = sub.add_parser("map")

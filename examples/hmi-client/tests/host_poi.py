@@ -2,7 +2,8 @@
 """POIs through the host with the stand-in engine: the example client walks the start-up road,
 searches the charging stations around the vehicle over JSON and gets them nearest first with the
 details of the nearest, stores it as the user's own charging station and sees it listed; a search
-of petrol stations finds the two nearby; a keyword search finds the POIs by name; with a route
+of petrol stations finds the two nearby and hands the nearest to the location input as the
+current location; a keyword search finds the POIs by name; with a route
 calculated, a search along it finds the charging stations ahead on the way to Munich; an EV filter
 set over JSON narrows the charging stations and is still in force after a restart of the host.
 
@@ -35,7 +36,8 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         stations, petrol, named, _, along, filtered = session(host, config, client, state, [
-            ["poi"], ["poi", "--category", "PETROL_STATION"], ["poi", "--keyword", "hub"],
+            ["poi"], ["poi", "--category", "PETROL_STATION", "--set-location"],
+            ["poi", "--keyword", "hub"],
             ["route", "--to", "48.1372", "11.6000"], ["poi", "--along-route"],
             ["poi", "--ev-filter", "quickCharge", "--member", "Voltline"]])[-6:]
         restarted = session(host, config, client, state, [["poi"]])[-1]
@@ -57,7 +59,8 @@ def main():
                  "own charging stations: 1 (SUCCESS)"):
         if line not in stations:
             raise SystemExit("the charging-station output lacks %r" % line)
-    for line in ("PETROL_STATION: 2 found", "0 Fuel Point Ulm Mitte", "1 Danube Fuel"):
+    for line in ("PETROL_STATION: 2 found", "0 Fuel Point Ulm Mitte", "1 Danube Fuel",
+                 "current location: Fuel Point Ulm Mitte (48.4001, 9.9870)"):
         if line not in petrol:
             raise SystemExit("the petrol-station output lacks %r" % line)
     print("POIs were found around the vehicle, by keyword and along the route, a charging "

@@ -60,6 +60,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         }
         return true;
     });
+    // A chosen POI becomes the current location, as a chosen address does.
+    m_poiController.setLocationSink([this](const common::BLLocation& location) {
+        m_locationInputController.setLocation(location);
+    });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {

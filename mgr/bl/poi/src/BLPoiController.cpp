@@ -284,6 +284,7 @@ bool BLPoiController::search(const std::vector<std::uint16_t>& categories,
     m_hasAround = around != nullptr;
     if (around != nullptr) m_aroundEntry = *around;
     m_results.clear();
+    m_chosen = NONE_CHOSEN;
     m_centreLatitude = latitude;
     m_centreLongitude = longitude;
     m_searching = true;
@@ -383,6 +384,8 @@ void BLPoiController::finishSearch(const std::vector<PoiSearchResult>* results) 
 }
 
 void BLPoiController::sortResults() {
+    // The entries move: a choice made by index no longer holds.
+    m_chosen = NONE_CHOSEN;
     // Along the route the engine's order (ahead of the car, nearest first) stands for the
     // distance order.
     if (m_sortOrder == SortOrder::BY_AIR_DISTANCE &&

@@ -274,6 +274,7 @@ void BLPoiController::SelectPoiEntry(Call<SelectPoiEntryRecord> call) {
         return;
     }
     if (m_list == ListKind::POIS && entry.index < m_results.size()) {
+        m_chosen = entry.index;
         publishInputInfo(true);
         answer(call);
         return;
@@ -326,10 +327,6 @@ void BLPoiController::SelectAllPoiCategory(Call<SelectAllPoiCategoryRecord> call
 void BLPoiController::UndoLastPoiEntrySelection(Call<UndoLastPoiEntrySelectionRecord> call) {
     notSupported(call, "UndoLastPoiEntrySelection");
 }
-void BLPoiController::SetLocationWithCurrentPoiInput(
-    Call<SetLocationWithCurrentPoiInputRecord> call) {
-    notSupported(call, "SetLocationWithCurrentPoiInput");
-}
 void BLPoiController::ResetPoiShortcutsToFactoryDefaults(
     Call<ResetPoiShortcutsToFactoryDefaultsRecord> call) {
     notSupported(call, "ResetPoiShortcutsToFactoryDefaults");
@@ -340,6 +337,25 @@ void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
 }
 void BLPoiController::GetParentPoiCategoryId(Call<GetParentPoiCategoryIdRecord> call) {
     notSupported(call, "GetParentPoiCategoryId");
+}
+
+// The chosen POI becomes the current location, as a chosen address does.
+void BLPoiController::SetLocationWithCurrentPoiInput(
+    Call<SetLocationWithCurrentPoiInputRecord> call) {
+    m_log.debug("receive SetLocationWithCurrentPoiInput call");
+    if (m_list != ListKind::POIS || m_chosen >= m_results.size()) {
+        m_log.error("SetLocationWithCurrentPoiInput: no POI chosen");
+        qz::comm::failCall(call);
+        return;
+    }
+    if (!m_locationSink) {
+        m_log.error("SetLocationWithCurrentPoiInput: no location input to take the POI");
+        qz::comm::failCall(call);
+        return;
+    }
+    m_log.debug("-> LI setLocation (index=%zu)", m_chosen);
+    m_locationSink(common::BLLocation(m_results[m_chosen]));
+    answer(call);
 }
 
 // The keyword is looked for in the names of the POIs of every category.

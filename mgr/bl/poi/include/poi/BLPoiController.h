@@ -19,6 +19,7 @@
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "common/BLLocation.h"
 #include "common/BLLogContext.h"
 #include "comm/DynamicProxy.h"
 #include "core/ResourcesBinder.h"
@@ -76,6 +77,8 @@ public:
     // The calculated route's points (start, waypoints, destination) in degrees; false while
     // there is no calculated route.
     using RouteSource = std::function<bool(std::vector<PoiCoordinate>& points)>;
+    // Takes the POI chosen in the input as the current location (the location input's).
+    using LocationSink = std::function<void(const common::BLLocation& location)>;
     // Minutes since local midnight, for the "open now" filter.
     using ClockSource = std::function<std::uint32_t()>;
 
@@ -107,6 +110,7 @@ public:
     void setPositionSource(PositionSource source) { m_position = std::move(source); }
     void setRouteSource(RouteSource source) { m_route = std::move(source); }
     void setClockSource(ClockSource source) { m_clock = std::move(source); }
+    void setLocationSink(LocationSink sink) { m_locationSink = std::move(sink); }
 
     // POI.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -216,6 +220,10 @@ private:
     PositionSource m_position;
     RouteSource m_route;
     ClockSource m_clock;
+    LocationSink m_locationSink;
+    // The POI chosen with SelectPoiEntry, an index into m_results; none after a new list.
+    static constexpr std::size_t NONE_CHOSEN = static_cast<std::size_t>(-1);
+    std::size_t m_chosen = NONE_CHOSEN;
     bool m_connected = false;
     LocalPoiSettings m_localSettings;
     // The engine's charging networks; a membership's index is its place here.

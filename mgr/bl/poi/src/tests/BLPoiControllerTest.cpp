@@ -393,7 +393,11 @@ TEST_F(PoiControllerTest, WhatItCannotDoIsAnsweredWithAnError) {
              return call<POI::StoreCurrentPoiCategoryAsShortcutRecord>(
                  &POI::StoreCurrentPoiCategoryAsShortcut);
          }},
-        {W, "SetLocationWithCurrentPoiInput not supported",
+        {W, "UndoLastPoiEntrySelection not supported",
+         [this] {
+             return call<POI::UndoLastPoiEntrySelectionRecord>(&POI::UndoLastPoiEntrySelection);
+         }},
+        {E, "SetLocationWithCurrentPoiInput: no POI chosen",
          [this] {
              return call<POI::SetLocationWithCurrentPoiInputRecord>(
                  &POI::SetLocationWithCurrentPoiInput);
@@ -658,6 +662,41 @@ TEST_F(PoiControllerTest, TheEvFilterSelectsChargingStationsByTheirData) {
     EXPECT_EQ((std::vector<std::string>{ulm, donautal}), namesAfter([&] {
                   return call<POI::ResetEvCsPoiFilterRecord>(&POI::ResetEvCsPoiFilter);
               }));
+}
+
+TEST_F(PoiControllerTest, TheChosenPoiBecomesTheCurrentLocation) {
+    std::vector<bl::mgr::common::BLLocation> taken;
+    const auto setLocation = [this] {
+        return call<POI::SetLocationWithCurrentPoiInputRecord>(&POI::SetLocationWithCurrentPoiInput);
+    };
+    ASSERT_FALSE(namesAfter([&] { return shortcut(5); }).empty());
+    // Nothing chosen yet, or no location input to take it: refused.
+    EXPECT_EQ(ERROR, setLocation());
+    ASSERT_EQ(RESULT, call<POI::SelectPoiEntryRecord>(&POI::SelectPoiEntry, entry(1)));
+    EXPECT_EQ(ERROR, setLocation());
+
+    onMain([&] {
+        m_controller->setLocationSink(
+            [&](const bl::mgr::common::BLLocation& location) { taken.push_back(location); });
+    });
+    ASSERT_EQ(RESULT, setLocation());
+    onMain([&] {
+        ASSERT_EQ(1u, taken.size());
+        EXPECT_EQ("Danube Fuel", taken[0].getPoiNameString());
+        EXPECT_NEAR(48.3920, taken[0].getLatitude(), 1e-6);
+        EXPECT_NEAR(10.0105, taken[0].getLongitude(), 1e-6);
+    });
+
+    // Re-sorting moves the entries, and a new search replaces them: the choice is gone.
+    ASSERT_EQ(RESULT, call<POI::SetPoiSortOrderRecord>(
+                          &POI::SetPoiSortOrder, [](POI::SetPoiSortOrderRecord& r) {
+                              r.m_Argument.sortOrder = Loc::SortOrder::ALPHABETICALLY;
+                          }));
+    EXPECT_EQ(ERROR, setLocation());
+    ASSERT_EQ(RESULT, call<POI::SelectPoiEntryRecord>(&POI::SelectPoiEntry, entry(1)));
+    ASSERT_FALSE(namesAfter([&] { return shortcut(1); }).empty());
+    EXPECT_EQ(ERROR, setLocation());
+    onMain([&] { EXPECT_EQ(1u, taken.size()); });
 }
 
 TEST_F(PoiControllerTest, SignInGetsTheCurrentValueAndSignOutClosesExceptForExitCategories) {
