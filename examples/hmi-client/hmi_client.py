@@ -25,7 +25,7 @@
                                             starts a long one and cancels it
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION] [--keyword TEXT]
                   [--along-route] [--ev-filter [quickCharge ...]] [--member [NETWORK ...]]
-                  [--set-location]
+                  [--set-location] [--store-shortcut N]
                                             the POIs of a predefined category (or whose names
                                             hold the keyword) around the vehicle, nearest first,
                                             or along the calculated route, the details of the
@@ -34,7 +34,8 @@
                                             charging stations around the vehicle also stores
                                             the nearest as the user's own station and lists
                                             those; --set-location makes the first POI the
-                                            current location
+                                            current location; the POI shortcuts, after
+                                            --store-shortcut N stored the category as shortcut N
     hmi_client.py --port 22529 speak [--count 3]
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
@@ -444,10 +445,11 @@ EV_FILTER_KEYS = ("quickCharge", "twentyFourHrsOpen", "freeOfCharge", "nowOpen")
 
 
 async def poi(client, category, keyword=None, along_route=False, ev_filter=None,
-              memberships=None, set_location=False):
+              memberships=None, set_location=False, store_shortcut=None):
     """A POI search (of a predefined category, or by keyword), around the vehicle or along the
     calculated route; with ev_filter or memberships the EV filter is set first; the filter in
-    force is printed. With set_location the first POI found becomes the current location."""
+    force is printed. With set_location the first POI found becomes the current location; with
+    store_shortcut the category searched becomes that shortcut. The shortcuts are printed."""
     for signal in ("PoiEntries", "PoiEntryDetails", "EvCsPoiMembershipInfos"):
         await client.register(COMPONENT, POI + "." + signal, False)
     await ev_filter_step(client, ev_filter, memberships)
@@ -494,8 +496,23 @@ async def poi(client, category, keyword=None, along_route=False, ev_filter=None,
         print("  %s: %s" % (line["type"], line["content"]), flush=True)
     if set_location:
         await poi_as_location(client, nearest)
+    await poi_shortcuts(client, store_shortcut)
     if category == "EV_CHARGING_STATION" and keyword is None and not along_route:
         await ev_station(client, nearest)
+
+
+async def poi_shortcuts(client, store):
+    """Stores the current category as shortcut number store (when given); the shortcuts."""
+    name = POI + ".PoiShortcutCategoryInfos"
+    await client.register(COMPONENT, name, True)
+    message = await client.signal(name)
+    if store is not None:
+        client.drop(name)
+        await client.request(COMPONENT, POI + ".StoreCurrentPoiCategoryAsShortcut",
+                             {"shortCutNum": store})
+        message = await client.signal(name)
+    shortcuts = message["args"]["locationCategoryInfos"]["locationCategoryInfos"]
+    print("shortcuts: %s" % ", ".join(c["categoryName"] for c in shortcuts), flush=True)
 
 
 async def poi_as_location(client, entry):
@@ -1255,7 +1272,8 @@ async def run(options):
             await route(client, options.to, options.unreachable, options.cancel)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
-                      options.ev_filter, options.member, options.set_location)
+                      options.ev_filter, options.member, options.set_location,
+                      options.store_shortcut)
         elif options.command == "speak":
             await speak(client, options.count)
         elif options.command == "map":
@@ -1326,6 +1344,8 @@ def main():
                         help="charging networks the EV filter keeps (with --ev-filter or alone)")
     points.add_argument("--set-location", action="store_true",
                         help="make the first POI found the current location")
+    points.add_argument("--store-shortcut", type=int, metavar="N",
+                        help="store the category searched as shortcut N (kept over restarts)")
     speech = sub.add_parser("speak")
     speech.add_argument("--count", type=int, default=3)
     view = sub.add_parser("map")

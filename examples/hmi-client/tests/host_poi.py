@@ -5,7 +5,8 @@ details of the nearest, stores it as the user's own charging station and sees it
 of petrol stations finds the two nearby and hands the nearest to the location input as the
 current location; a keyword search finds the POIs by name; with a route
 calculated, a search along it finds the charging stations ahead on the way to Munich; an EV filter
-set over JSON narrows the charging stations and is still in force after a restart of the host.
+set over JSON narrows the charging stations and, with a POI shortcut stored, is still in force
+after a restart of the host.
 
     host_poi.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -36,7 +37,8 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         stations, petrol, named, _, along, filtered = session(host, config, client, state, [
-            ["poi"], ["poi", "--category", "PETROL_STATION", "--set-location"],
+            ["poi"], ["poi", "--category", "PETROL_STATION", "--set-location",
+                                  "--store-shortcut", "0"],
             ["poi", "--keyword", "hub"],
             ["route", "--to", "48.1372", "11.6000"], ["poi", "--along-route"],
             ["poi", "--ev-filter", "quickCharge", "--member", "Voltline"]])[-6:]
@@ -50,6 +52,8 @@ def main():
     for shown in (filtered, restarted):
         expect(shown, ("EV filter: quickCharge, member of Voltline",
                        "EV_CHARGING_STATION: 1 found", "0 Charge Hub Ulm Hauptbahnhof"))
+    expect(stations, ("shortcuts: ATM, EV charging station, Hospital",))
+    expect(restarted, ("shortcuts: Petrol station, EV charging station, Hospital",))
     if "EV filter: none" not in stations:
         raise SystemExit("a new host started with an EV filter")
     for line in ("EV_CHARGING_STATION: 3 found", "0 Charge Hub Ulm Hauptbahnhof",
@@ -60,7 +64,8 @@ def main():
         if line not in stations:
             raise SystemExit("the charging-station output lacks %r" % line)
     for line in ("PETROL_STATION: 2 found", "0 Fuel Point Ulm Mitte", "1 Danube Fuel",
-                 "current location: Fuel Point Ulm Mitte (48.4001, 9.9870)"):
+                 "current location: Fuel Point Ulm Mitte (48.4001, 9.9870)",
+                 "shortcuts: Petrol station, EV charging station, Hospital"):
         if line not in petrol:
             raise SystemExit("the petrol-station output lacks %r" % line)
     print("POIs were found around the vehicle, by keyword and along the route, a charging "

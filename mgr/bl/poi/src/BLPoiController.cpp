@@ -230,19 +230,34 @@ void BLPoiController::onGetPoiCategories(Ticket ticket, const std::vector<PoiCat
     (void)ticket;
     m_log.debug("<- PL onGetPoiCategories (%zu categories)", categories.size());
     m_categories = categories;
+    publishShortcuts();
+    if (m_list == ListKind::CATEGORIES) showCategories();
+}
+
+std::vector<LocalPoiSettings::CategoryShortcut> BLPoiController::shortcuts() const {
+    const auto* stored = m_localSettings.find(static_cast<std::int32_t>(m_input.context.hmiContext),
+                                              static_cast<std::int32_t>(m_input.context.appId));
+    if (stored != nullptr) return stored->categories;
+    std::vector<LocalPoiSettings::CategoryShortcut> factory;
+    for (const PoiCategory& category : m_categories)
+        factory.push_back({category.name, 0, category.categoryId});
+    return factory;
+}
+
+void BLPoiController::publishShortcuts() {
     POI::PoiShortcutCategoryInfosStatus status;
-    status.context = attributePoiShortcutCategoryInfos().getValue().context;
-    for (const PoiCategory& category : categories) {
+    status.context = m_input.context;
+    for (const LocalPoiSettings::CategoryShortcut& shortcut : shortcuts()) {
         Loc::LocationCategoryInfo info;
-        info.categoryName = category.name;
-        info.poiCategoryId = category.categoryId;
+        info.categoryName = shortcut.categoryName;
+        info.sourceId = static_cast<std::uint8_t>(shortcut.sourceId);
+        info.poiCategoryId = shortcut.poiCategoryId;
         POI::PredefinedPoiCategory predefined = POI::PredefinedPoiCategory::UNDEFINED;
-        predefinedOf(category.categoryId, predefined);
+        predefinedOf(static_cast<std::uint16_t>(shortcut.poiCategoryId), predefined);
         info.predefinedPoiCategory = predefined;
         status.locationCategoryInfos.locationCategoryInfos.push_back(info);
     }
     setAttributePoiShortcutCategoryInfos(status);
-    if (m_list == ListKind::CATEGORIES) showCategories();
 }
 
 void BLPoiController::onGetPoiCategoriesError(Ticket) {

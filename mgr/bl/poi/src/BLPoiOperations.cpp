@@ -114,7 +114,10 @@ bool BLPoiController::acceptStart(Call<Record>& call, const char* operation) {
     }
     m_input.searchScope = argument.searchScope;
     m_input.searchSource = argument.searchSource;
+    const bool otherContext = argument.context.hmiContext != m_input.context.hmiContext ||
+                              argument.context.appId != m_input.context.appId;
     m_input.context = argument.context;
+    if (otherContext) publishShortcuts();
     m_keyword.clear();
     m_categoryFilter = POI::PoiCategoryFilter::NO_FILTER;
     return true;
@@ -327,14 +330,6 @@ void BLPoiController::SelectAllPoiCategory(Call<SelectAllPoiCategoryRecord> call
 void BLPoiController::UndoLastPoiEntrySelection(Call<UndoLastPoiEntrySelectionRecord> call) {
     notSupported(call, "UndoLastPoiEntrySelection");
 }
-void BLPoiController::ResetPoiShortcutsToFactoryDefaults(
-    Call<ResetPoiShortcutsToFactoryDefaultsRecord> call) {
-    notSupported(call, "ResetPoiShortcutsToFactoryDefaults");
-}
-void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
-    Call<StoreCurrentPoiCategoryAsShortcutRecord> call) {
-    notSupported(call, "StoreCurrentPoiCategoryAsShortcut");
-}
 void BLPoiController::GetParentPoiCategoryId(Call<GetParentPoiCategoryIdRecord> call) {
     notSupported(call, "GetParentPoiCategoryId");
 }
@@ -402,26 +397,70 @@ void BLPoiController::SetPoiSearchKeyWord(Call<SetPoiSearchKeyWordRecord> call) 
     answer(call);
 }
 
-// The shortcuts are the categories PoiShortcutCategoryInfos shows, numbered from 0.
+// The shortcuts are those PoiShortcutCategoryInfos shows for the start's context, numbered
+// from 0.
 void BLPoiController::StartPoiInputWithCategoryShortcut(
     Call<StartPoiInputWithCategoryShortcutRecord> call) {
     const std::uint32_t number = call->m_Argument.shortcutNum;
     m_log.debug("receive StartPoiInputWithCategoryShortcut call (%u)", number);
-    const auto& shortcuts =
-        attributePoiShortcutCategoryInfos().getValue().locationCategoryInfos.locationCategoryInfos;
-    if (number >= shortcuts.size()) {
-        m_log.error("StartPoiInputWithCategoryShortcut: no shortcut %u of %zu", number,
-                    shortcuts.size());
-        qz::comm::failCall(call);
-        return;
-    }
-    const std::uint16_t categoryId = static_cast<std::uint16_t>(shortcuts[number].poiCategoryId);
     if (!acceptStart(call, "StartPoiInputWithCategoryShortcut")) return;
-    m_categoryFilter = call->m_Argument.poiCategoryFilter;
-    if (!search({categoryId}, nullptr)) {
+    const auto list = shortcuts();
+    if (number >= list.size()) {
+        m_log.error("StartPoiInputWithCategoryShortcut: no shortcut %u of %zu", number,
+                    list.size());
         qz::comm::failCall(call);
         return;
     }
+    m_categoryFilter = call->m_Argument.poiCategoryFilter;
+    if (!search({static_cast<std::uint16_t>(list[number].poiCategoryId)}, nullptr)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+// The category of the current POI list replaces shortcut N of the context, or is added after
+// the last one; the list is written at once.
+void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
+    Call<StoreCurrentPoiCategoryAsShortcutRecord> call) {
+    const std::uint32_t number = call->m_Argument.shortCutNum;
+    m_log.debug("receive StoreCurrentPoiCategoryAsShortcut call (%u)", number);
+    if (m_list != ListKind::POIS || m_searchCategories.size() != 1) {
+        m_log.error("StoreCurrentPoiCategoryAsShortcut: no list of one category");
+        qz::comm::failCall(call);
+        return;
+    }
+    auto list = shortcuts();
+    if (number > list.size() || number >= MAX_SHORTCUTS) {
+        m_log.error("StoreCurrentPoiCategoryAsShortcut: shortcut %u beyond the %zu there are",
+                    number, list.size());
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::uint16_t categoryId = m_searchCategories[0];
+    LocalPoiSettings::CategoryShortcut shortcut{std::string(), 0, categoryId};
+    for (const PoiCategory& category : m_categories)
+        if (category.categoryId == categoryId) shortcut.categoryName = category.name;
+    if (number == list.size()) {
+        list.push_back(shortcut);
+    } else {
+        list[number] = shortcut;
+    }
+    m_localSettings.setShortcuts(static_cast<std::int32_t>(m_input.context.hmiContext),
+                                 static_cast<std::int32_t>(m_input.context.appId),
+                                 m_input.context.inputInstanceNumber, list);
+    requestWrite();
+    publishShortcuts();
+    answer(call);
+}
+
+void BLPoiController::ResetPoiShortcutsToFactoryDefaults(
+    Call<ResetPoiShortcutsToFactoryDefaultsRecord> call) {
+    m_log.debug("receive ResetPoiShortcutsToFactoryDefaults call");
+    if (m_localSettings.forget(static_cast<std::int32_t>(m_input.context.hmiContext),
+                               static_cast<std::int32_t>(m_input.context.appId)))
+        requestWrite();
+    publishShortcuts();
     answer(call);
 }
 

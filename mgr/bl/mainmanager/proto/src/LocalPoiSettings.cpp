@@ -95,6 +95,17 @@ LocalPoiSettings::ContextShortcuts* LocalPoiSettings::findEntry(int32_t hmiConte
     return const_cast<ContextShortcuts*>(std::as_const(*this).find(hmiContext, appId));
 }
 
+bool LocalPoiSettings::forget(int32_t hmiContext, int32_t appId)
+{
+    for (auto entry = m_contexts.begin(); entry != m_contexts.end(); ++entry) {
+        if (entry->hmiContext == hmiContext && entry->appId == appId) {
+            m_contexts.erase(entry);
+            return true;
+        }
+    }
+    return false;
+}
+
 void LocalPoiSettings::setShortcuts(int32_t hmiContext, int32_t appId, uint32_t inputInstanceNumber,
                                     std::vector<CategoryShortcut> categories)
 {

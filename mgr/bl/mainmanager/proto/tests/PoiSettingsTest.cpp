@@ -101,6 +101,12 @@ TEST(PoiSettings, NoContextsMeansNothingToStoreAndResetForgetsAll)
     LocalPoiSettings h;
     EXPECT_EQ(stored(h), "");
     h.setShortcuts(li::HMI_CONTEXT_GUI, li::APP_ID_NAVIGATION, 0, {{"A", 1, 1}});
+    h.setShortcuts(li::HMI_CONTEXT_SDS, li::APP_ID_NAVIGATION, 0, {{"B", 1, 2}});
+    // Forgetting one context keeps the other.
+    EXPECT_TRUE(h.forget(li::HMI_CONTEXT_GUI, li::APP_ID_NAVIGATION));
+    EXPECT_FALSE(h.forget(li::HMI_CONTEXT_GUI, li::APP_ID_NAVIGATION));
+    ASSERT_EQ(h.contexts().size(), 1u);
+    EXPECT_EQ(h.contexts()[0].categories.at(0).categoryName, "B");
     h.resetToDefaults();
     EXPECT_TRUE(h.contexts().empty());
     EXPECT_EQ(stored(h), "");

@@ -93,6 +93,8 @@ public:
     // Half width of the corridor of an along-route search, default and reachable area.
     static constexpr std::uint32_t ROUTE_CORRIDOR_METRES = 2000;
     static constexpr std::uint32_t REACHABLE_CORRIDOR_METRES = 5000;
+    // Most shortcuts a context keeps.
+    static constexpr std::size_t MAX_SHORTCUTS = 20;
     // Longest keyword taken, bytes.
     static constexpr std::size_t MAX_KEYWORD_BYTES = 256;
     // Charging speed from which a station counts as quick charging, kW.
@@ -200,6 +202,10 @@ private:
     // Searches the current POI list's categories again; false when there is none.
     bool searchAgain();
     void requestNetworks();
+    // The shortcuts of the input's context: the user's stored ones, else the engine's
+    // categories; published through PoiShortcutCategoryInfos.
+    std::vector<LocalPoiSettings::CategoryShortcut> shortcuts() const;
+    void publishShortcuts();
     void publishMemberships();
     EvCsPoiFilter interfaceFilter() const;
     void finishSearch(const std::vector<PoiSearchResult>* results);

@@ -202,6 +202,23 @@ protected:
             });
     }
 
+    int storeShortcut(std::uint32_t number) {
+        return call<POI::StoreCurrentPoiCategoryAsShortcutRecord>(
+            &POI::StoreCurrentPoiCategoryAsShortcut,
+            [=](POI::StoreCurrentPoiCategoryAsShortcutRecord& r) { r.m_Argument.shortCutNum = number; });
+    }
+
+    // The shortcut names PoiShortcutCategoryInfos shows last.
+    std::vector<std::string> shortcutNames() {
+        std::vector<std::string> list;
+        onMain([&] {
+            const auto values = m_categories.values();
+            for (const auto& c : values.back().locationCategoryInfos.locationCategoryInfos)
+                list.push_back(c.categoryName);
+        });
+        return list;
+    }
+
     int setFilter(std::function<void(navigation::EvCsPoiFilterTypes::EvCsPoiFilter&)> fill) {
         return call<POI::SetEvCsPoiFilterContentRecord>(
             &POI::SetEvCsPoiFilterContent,
@@ -388,11 +405,10 @@ TEST_F(PoiControllerTest, WhatItCannotDoIsAnsweredWithAnError) {
     } cases[] = {
         {W, "GetVersion not supported",
          [this] { return call<POI::GetVersionRecord>(&POI::GetVersion); }},
-        {W, "StoreCurrentPoiCategoryAsShortcut not supported",
-         [this] {
-             return call<POI::StoreCurrentPoiCategoryAsShortcutRecord>(
-                 &POI::StoreCurrentPoiCategoryAsShortcut);
-         }},
+        {W, "GetParentPoiCategoryId not supported",
+         [this] { return call<POI::GetParentPoiCategoryIdRecord>(&POI::GetParentPoiCategoryId); }},
+        {E, "StoreCurrentPoiCategoryAsShortcut: no list of one category",
+         [this] { return storeShortcut(0); }},
         {W, "UndoLastPoiEntrySelection not supported",
          [this] {
              return call<POI::UndoLastPoiEntrySelectionRecord>(&POI::UndoLastPoiEntrySelection);
@@ -662,6 +678,54 @@ TEST_F(PoiControllerTest, TheEvFilterSelectsChargingStationsByTheirData) {
     EXPECT_EQ((std::vector<std::string>{ulm, donautal}), namesAfter([&] {
                   return call<POI::ResetEvCsPoiFilterRecord>(&POI::ResetEvCsPoiFilter);
               }));
+}
+
+TEST_F(PoiControllerTest, ShortcutsAreStoredPerContextAndResetToTheEngineCategories) {
+    const std::vector<std::string> factory{"ATM", "EV charging station", "Hospital", "Hotel",
+                                           "Parking", "Petrol station", "Restaurant",
+                                           "Vehicle repair"};
+    EXPECT_EQ(factory, shortcutNames());
+    // The hotels' category replaces shortcut 0, the restaurants' is added after the last one.
+    ASSERT_FALSE(namesAfter([&] { return startPredefined(POI::PredefinedPoiCategory::HOTEL_MOTEL); })
+                     .empty());
+    ASSERT_EQ(RESULT, storeShortcut(0));
+    ASSERT_FALSE(namesAfter([&] { return shortcut(6); }).empty());
+    ASSERT_EQ(RESULT, storeShortcut(8));
+    std::vector<std::string> stored = factory;
+    stored[0] = "Hotel";
+    stored.push_back("Restaurant");
+    EXPECT_EQ(stored, shortcutNames());
+    onMain([this] {
+        const auto values = m_categories.values();
+        EXPECT_EQ(POI::PredefinedPoiCategory::HOTEL_MOTEL,
+                  values.back().locationCategoryInfos.locationCategoryInfos.at(0)
+                      .predefinedPoiCategory);
+    });
+    EXPECT_EQ((std::vector<std::string>{"Hotel am Muenster"}), namesAfter([&] { return shortcut(0); }));
+    // No gaps: one past the end at most.
+    EXPECT_EQ(ERROR, storeShortcut(10));
+
+    // Another context has the engine's categories; back in the first, its own again.
+    const auto startIn = [this](Loc::HmiContext context) {
+        return [this, context] {
+            return call<POI::StartPoiInputWithCategoryShortcutRecord>(
+                &POI::StartPoiInputWithCategoryShortcut,
+                [context](POI::StartPoiInputWithCategoryShortcutRecord& r) {
+                    r.m_Argument.shortcutNum = 0;
+                    r.m_Argument.context.hmiContext = context;
+                });
+        };
+    };
+    EXPECT_EQ((std::vector<std::string>{"Sparkasse Neue Strasse"}),
+              namesAfter(startIn(Loc::HmiContext::SDS)));
+    EXPECT_EQ(factory, shortcutNames());
+    EXPECT_EQ((std::vector<std::string>{"Hotel am Muenster"}),
+              namesAfter(startIn(Loc::HmiContext::GUI)));
+    EXPECT_EQ(stored, shortcutNames());
+
+    ASSERT_EQ(RESULT, call<POI::ResetPoiShortcutsToFactoryDefaultsRecord>(
+                          &POI::ResetPoiShortcutsToFactoryDefaults));
+    EXPECT_EQ(factory, shortcutNames());
 }
 
 TEST_F(PoiControllerTest, TheChosenPoiBecomesTheCurrentLocation) {

@@ -60,6 +60,9 @@ public:
     // The context's entry, or null when the holder does not know the context.
     const ContextShortcuts* find(int32_t hmiContext, int32_t appId) const;
 
+    // Forgets the context's list; false when the holder did not know the context.
+    bool forget(int32_t hmiContext, int32_t appId);
+
     // Replaces the list (and instance number) of the context, or adds the context at the end.
     void setShortcuts(int32_t hmiContext, int32_t appId, uint32_t inputInstanceNumber,
                       std::vector<CategoryShortcut> categories);
