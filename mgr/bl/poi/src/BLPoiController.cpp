@@ -336,35 +336,43 @@ bool BLPoiController::searchAgain() {
 }
 
 void BLPoiController::onSearchPois(Ticket ticket, const std::vector<PoiSearchResult>& results) {
-    onSearchPoisAround(ticket, results);
+    m_log.debug("<- PL onSearchPois (%zu results)", results.size());
+    takeAnswer(ticket, &results);
 }
 
-void BLPoiController::onSearchPoisError(Ticket ticket) { onSearchPoisAroundError(ticket); }
+void BLPoiController::onSearchPoisError(Ticket ticket) {
+    m_log.error("<- PL onSearchPoisError");
+    takeAnswer(ticket, nullptr);
+}
 
 void BLPoiController::onSearchPoisNotProcessed(Ticket ticket) {
-    onSearchPoisAroundNotProcessed(ticket);
+    m_log.error("<- PL onSearchPoisNotProcessed");
+    takeAnswer(ticket, nullptr);
 }
 
 void BLPoiController::onSearchPoisAround(Ticket ticket,
                                          const std::vector<PoiSearchResult>& results) {
     m_log.debug("<- PL onSearchPoisAround (%zu results)", results.size());
-    if (reinterpret_cast<std::uintptr_t>(ticket) != m_searchNumber || !m_searching) {
-        m_log.debug("  superseded, dropped");
-        return;
-    }
-    finishSearch(&results);
+    takeAnswer(ticket, &results);
 }
 
 void BLPoiController::onSearchPoisAroundError(Ticket ticket) {
     m_log.error("<- PL onSearchPoisAroundError");
-    if (reinterpret_cast<std::uintptr_t>(ticket) == m_searchNumber && m_searching)
-        finishSearch(nullptr);
+    takeAnswer(ticket, nullptr);
 }
 
 void BLPoiController::onSearchPoisAroundNotProcessed(Ticket ticket) {
     m_log.error("<- PL onSearchPoisAroundNotProcessed");
-    if (reinterpret_cast<std::uintptr_t>(ticket) == m_searchNumber && m_searching)
-        finishSearch(nullptr);
+    takeAnswer(ticket, nullptr);
+}
+
+// Only the newest search's answer counts.
+void BLPoiController::takeAnswer(Ticket ticket, const std::vector<PoiSearchResult>* results) {
+    if (reinterpret_cast<std::uintptr_t>(ticket) != m_searchNumber || !m_searching) {
+        m_log.debug("  superseded, dropped");
+        return;
+    }
+    finishSearch(results);
 }
 
 // Null results: the search failed; the list is published empty with the error.

@@ -431,7 +431,7 @@ void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
         return;
     }
     auto list = shortcuts();
-    if (number > list.size() || number >= MAX_SHORTCUTS) {
+    if (number > list.size() || (number == list.size() && list.size() >= MAX_SHORTCUTS)) {
         m_log.error("StoreCurrentPoiCategoryAsShortcut: shortcut %u beyond the %zu there are",
                     number, list.size());
         qz::comm::failCall(call);

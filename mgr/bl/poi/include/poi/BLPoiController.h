@@ -208,6 +208,7 @@ private:
     void publishShortcuts();
     void publishMemberships();
     EvCsPoiFilter interfaceFilter() const;
+    void takeAnswer(Ticket ticket, const std::vector<PoiSearchResult>* results);
     void finishSearch(const std::vector<PoiSearchResult>* results);
     void showCategories();
     // Publishes the window of the current list.
