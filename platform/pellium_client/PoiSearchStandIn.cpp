@@ -18,6 +18,8 @@ constexpr uint32_t kBrand = 8;
 constexpr uint32_t kEnergyProvider = 25;
 constexpr uint32_t kChargingSpeed = 27;
 constexpr uint32_t kConnector = 28;
+constexpr uint32_t kOpeningHours = 32;
+constexpr uint32_t kFee = 33;
 
 poi::PoiDetail text(const char* name, uint32_t id, std::string value) {
     poi::PoiDetail detail;
@@ -43,12 +45,15 @@ PoiSearchResult make(uint64_t id, uint16_t category, const char* name, double la
 
 PoiSearchResult station(uint64_t id, const char* name, double latitude, double longitude,
                         const char* address, const char* phone, const char* provider,
-                        const char* connector, const char* speed) {
+                        const char* connector, const char* speed, const char* hours,
+                        const char* fee) {
     PoiSearchResult result =
         make(id, PoiSearchStandIn::kEvChargingStation, name, latitude, longitude, address, phone);
     result.details.push_back(text("energy provider", kEnergyProvider, provider));
     result.details.push_back(text("connector", kConnector, connector));
     result.details.push_back(text("charging speed", kChargingSpeed, speed));
+    result.details.push_back(text("opening hours", kOpeningHours, hours));
+    result.details.push_back(text("fee", kFee, fee));
     return result;
 }
 
@@ -73,13 +78,13 @@ std::vector<PoiSearchResult> builtInPois() {
         make(108, S::kVehicleRepair, "Werkstatt Blaubeurer Tor", 48.4030, 9.9700,
              "Blaubeurer Strasse 20, 89077 Ulm", "+49 731 100108"),
         station(109, "Charge Hub Ulm Hauptbahnhof", 48.3995, 9.9830,
-                "Bahnhofplatz 1, 89073 Ulm", "+49 731 100109", "Voltline", "CCS", "150 kW"),
+                "Bahnhofplatz 1, 89073 Ulm", "+49 731 100109", "Voltline", "CCS", "150 kW", "00:00-24:00", "paid"),
         station(110, "Charge Hub Neu-Ulm", 48.3940, 10.0120,
                 "Augsburger Strasse 15, 89231 Neu-Ulm", "+49 731 100110", "Voltline", "Type 2",
-                "22 kW"),
+                "22 kW", "07:00-22:00", "free"),
         station(111, "Donautal Rapid Charge", 48.3700, 9.9400,
                 "Donautalstrasse 40, 89079 Ulm", "+49 731 100111", "Amperion", "CHAdeMO",
-                "50 kW"),
+                "50 kW", "00:00-24:00", "paid"),
         // Around the stand-in engine's start position (Munich).
         make(201, S::kPetrolStation, "Isar Fuel", 48.1350, 11.5800,
              "Zweibrueckenstrasse 4, 80331 Muenchen", "+49 89 200201"),
@@ -91,10 +96,10 @@ std::vector<PoiSearchResult> builtInPois() {
              "Oberanger 18, 80331 Muenchen", "+49 89 200204"),
         station(205, "Charge Hub Muenchen Zentrum", 48.1390, 11.5650,
                 "Sonnenstrasse 10, 80331 Muenchen", "+49 89 200205", "Voltline", "CCS",
-                "150 kW"),
+                "150 kW", "00:00-24:00", "paid"),
         station(206, "Isartor Charging", 48.1345, 11.5830,
                 "Isartorplatz 1, 80331 Muenchen", "+49 89 200206", "Amperion", "Type 2",
-                "11 kW"),
+                "11 kW", "06:00-23:00", "free"),
     };
     return pois;
 }
@@ -102,6 +107,67 @@ std::vector<PoiSearchResult> builtInPois() {
 bool validCentre(double latitude, double longitude) {
     return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
            std::fabs(longitude) <= 180.0;
+}
+
+bool validPoint(const poi::PoiCoordinate& point) {
+    return validCentre(point.latitude, point.longitude);
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool matchesKeyword(const PoiSearchResult& p, const std::string& keyword) {
+    if (keyword.empty()) return true;
+    if (lowerAscii(p.name).find(keyword) != std::string::npos) return true;
+    for (const auto& category : PoiSearchStandIn::categories())
+        if (category.categoryId == p.categoryId &&
+            lowerAscii(category.name).find(keyword) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Metres east and north of a reference point; good enough over a route's few hundred km.
+struct Flat {
+    double x;
+    double y;
+};
+Flat flat(double latitude, double longitude, double referenceLatitude) {
+    const double metresPerDegree = 6371000.0 * M_PI / 180.0;
+    return {longitude * metresPerDegree * std::cos(referenceLatitude * M_PI / 180.0),
+            latitude * metresPerDegree};
+}
+
+// The point's distance from the line through the route points and its place along the line
+// (metres from the first point) at the nearest spot.
+void placeOnRoute(const std::vector<poi::PoiCoordinate>& route, double latitude, double longitude,
+                  double& offRoute, double& along) {
+    const double reference = route.front().latitude;
+    const Flat p = flat(latitude, longitude, reference);
+    offRoute = HUGE_VAL;
+    along = 0.0;
+    double start = 0.0;
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        const Flat a = flat(route[i].latitude, route[i].longitude, reference);
+        const Flat b = i + 1 < route.size()
+                           ? flat(route[i + 1].latitude, route[i + 1].longitude, reference)
+                           : a;
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        double t = length > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / (length * length) : 0.0;
+        t = std::max(0.0, std::min(1.0, t));
+        const double ex = a.x + t * dx - p.x;
+        const double ey = a.y + t * dy - p.y;
+        const double distance = std::sqrt(ex * ex + ey * ey);
+        if (distance < offRoute) {
+            offRoute = distance;
+            along = start + t * length;
+        }
+        start += length;
+    }
 }
 
 }  // namespace
@@ -159,6 +225,84 @@ std::vector<PoiSearchResult> PoiSearchStandIn::search(const std::vector<uint16_t
         results.push_back(*f.second);
     }
     return results;
+}
+
+std::vector<PoiSearchResult> PoiSearchStandIn::search(const poi::PoiSearchQuery& query) {
+    const std::string keyword = lowerAscii(query.keyword);
+    double vehicleOff = 0.0;
+    double vehicleAlong = 0.0;
+    if (!query.routePoints.empty())
+        placeOnRoute(query.routePoints, query.latitude, query.longitude, vehicleOff, vehicleAlong);
+    std::vector<std::pair<double, const PoiSearchResult*>> found;
+    for (const PoiSearchResult& p : pois()) {
+        const bool wanted = query.categoryIds.empty() ||
+                            std::find(query.categoryIds.begin(), query.categoryIds.end(),
+                                      p.categoryId) != query.categoryIds.end();
+        if (!wanted || !matchesKeyword(p, keyword)) continue;
+        if (query.routePoints.empty()) {
+            const double distance =
+                distanceMetres(query.latitude, query.longitude, p.latitude, p.longitude);
+            if (distance <= query.radiusMetres) found.emplace_back(distance, &p);
+            continue;
+        }
+        double off = 0.0;
+        double along = 0.0;
+        placeOnRoute(query.routePoints, p.latitude, p.longitude, off, along);
+        if (off <= query.radiusMetres && along >= vehicleAlong) found.emplace_back(along, &p);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PoiSearchResult> results;
+    for (const auto& f : found) {
+        if (results.size() >= query.maxResults) break;
+        results.push_back(*f.second);
+    }
+    return results;
+}
+
+std::vector<std::string> PoiSearchStandIn::chargingNetworks() {
+    std::vector<std::string> names;
+    for (const PoiSearchResult& p : pois()) {
+        if (p.categoryId != kEvChargingStation) continue;
+        for (const auto& detail : p.details) {
+            const std::string* name = boost::get<std::string>(&detail.value);
+            if (detail.attributeId != kEnergyProvider || name == nullptr) continue;
+            if (std::find(names.begin(), names.end(), *name) == names.end())
+                names.push_back(*name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+PoiSearchStandIn::RequestId PoiSearchStandIn::searchPois(const poi::PoiSearchQuery& query,
+                                                         Ticket ticket) {
+    std::string ids;
+    for (uint16_t id : query.categoryIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    return request(
+        "SearchPois",
+        {ids, std::to_string(query.keyword.size()), std::to_string(query.radiusMetres),
+         std::to_string(query.routePoints.size()), std::to_string(query.maxResults)},
+        ticket,
+        [query] {
+            const bool valid = validCentre(query.latitude, query.longitude) &&
+                               std::all_of(query.routePoints.begin(), query.routePoints.end(),
+                                           validPoint);
+            if (!valid) return Reply([](Listener& l, Ticket t) { l.onSearchPoisError(t); });
+            auto results = search(query);
+            return Reply([results](Listener& l, Ticket t) { l.onSearchPois(t, results); });
+        },
+        [](Listener& l, Ticket t) { l.onSearchPoisNotProcessed(t); });
+}
+
+PoiSearchStandIn::RequestId PoiSearchStandIn::getChargingNetworks(Ticket ticket) {
+    return request(
+        "GetChargingNetworks", {}, ticket,
+        [] {
+            return Reply(
+                [](Listener& l, Ticket t) { l.onGetChargingNetworks(t, chargingNetworks()); });
+        },
+        [](Listener& l, Ticket t) { l.onGetChargingNetworksNotProcessed(t); });
 }
 
 PoiSearchStandIn::RequestId PoiSearchStandIn::getPoiCategories(Ticket ticket) {

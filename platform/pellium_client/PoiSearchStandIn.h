@@ -8,6 +8,7 @@
 #include "ServiceStandIn.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qz::platform {
@@ -34,6 +35,11 @@ public:
     RequestId searchPoisAround(const std::vector<uint16_t>& categoryIds, double latitude,
                                double longitude, uint32_t radiusMetres, uint32_t maxResults,
                                Ticket ticket) override;
+    // Journal arguments: category ids, the keyword's length, radius, route point count and
+    // count; the keyword itself and the positions stay out.
+    RequestId searchPois(const sdk::com::quellor::pellium::poi::PoiSearchQuery& query,
+                         Ticket ticket) override;
+    RequestId getChargingNetworks(Ticket ticket) override;
 
     static const std::vector<PoiCategory>& categories();
     static const std::vector<PoiSearchResult>& pois();
@@ -41,6 +47,9 @@ public:
     static std::vector<PoiSearchResult> search(const std::vector<uint16_t>& categoryIds,
                                                double latitude, double longitude,
                                                uint32_t radiusMetres, uint32_t maxResults);
+    static std::vector<PoiSearchResult> search(
+        const sdk::com::quellor::pellium::poi::PoiSearchQuery& query);
+    static std::vector<std::string> chargingNetworks();
     static double distanceMetres(double latitudeA, double longitudeA, double latitudeB,
                                  double longitudeB);
 };

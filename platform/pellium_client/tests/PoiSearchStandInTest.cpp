@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +16,12 @@
 #include <vector>
 
 namespace {
+
+// A journal entry's arguments without the ticket that follows them.
+std::vector<std::string> firstFive(const std::vector<std::string>& arguments) {
+    return std::vector<std::string>(arguments.begin(),
+                                    arguments.begin() + std::min<std::size_t>(5, arguments.size()));
+}
 
 namespace control = qz::platform::control;
 namespace pellium = qz::sdk::com::quellor::pellium;
@@ -40,6 +47,16 @@ public:
         add(line);
     }
     void onSearchPoisAroundError(Ticket) override { add("search error"); }
+    void onSearchPois(Ticket t, const std::vector<PoiSearchResult>& results) override {
+        onSearchPoisAround(t, results);
+    }
+    void onSearchPoisError(Ticket) override { add("query error"); }
+    void onSearchPoisNotProcessed(Ticket) override { add("query not processed"); }
+    void onGetChargingNetworks(Ticket, const std::vector<std::string>& names) override {
+        std::string line = "networks";
+        for (const auto& n : names) line += " " + n;
+        add(line);
+    }
     void onSearchPoisAroundNotProcessed(Ticket) override { add("search not processed"); }
     void onAvailable(POISearch*) override { add("available"); }
     void onEventsPending(POISearch* service) override {
@@ -127,7 +144,7 @@ TEST_F(PoiSearchStandInTest, CategoriesAndSearchesAroundACentre) {
     EXPECT_DOUBLE_EQ(48.3995, station.latitude);
     std::vector<uint32_t> ids;
     for (const auto& d : station.details) ids.push_back(d.attributeId);
-    EXPECT_EQ((std::vector<uint32_t>{3, 4, 25, 28, 27}), ids);
+    EXPECT_EQ((std::vector<uint32_t>{3, 4, 25, 28, 27, 32, 33}), ids);
     EXPECT_EQ("CCS", boost::get<std::string>(station.details[3].value));
 
     auto journal = control::calls("poi::POISearch");
@@ -135,6 +152,66 @@ TEST_F(PoiSearchStandInTest, CategoriesAndSearchesAroundACentre) {
     EXPECT_EQ("SearchPoisAround", journal.back().operation);
     EXPECT_EQ("7309", journal.back().arguments.at(0));
     EXPECT_EQ("100", journal.back().arguments.at(1));
+}
+
+TEST_F(PoiSearchStandInTest, QueriesByKeywordAndAlongARoute) {
+    using Query = pellium::poi::PoiSearchQuery;
+    const auto around = [](std::vector<uint16_t> categories, const char* keyword) {
+        Query q;
+        q.categoryIds = std::move(categories);
+        q.keyword = keyword;
+        q.latitude = 48.3995;
+        q.longitude = 9.9830;
+        q.radiusMetres = 10000;
+        q.maxResults = 10;
+        return q;
+    };
+    // From Ulm to Munich with the car at Neu-Ulm's charging station.
+    const auto along = [](std::vector<uint16_t> categories, const char* keyword,
+                          uint32_t corridor) {
+        Query q;
+        q.categoryIds = std::move(categories);
+        q.keyword = keyword;
+        q.latitude = 48.3940;
+        q.longitude = 10.0120;
+        q.radiusMetres = corridor;
+        q.routePoints = {{48.3995, 9.9830}, {48.1372, 11.6000}};
+        q.maxResults = 10;
+        return q;
+    };
+    const struct {
+        Query query;
+        const char* expected;
+    } cases[] = {
+        // Names and category names, ASCII case ignored.
+        {around({}, "HUB"), "found 109 110"},
+        {around({}, "fuel"), "found 101 102"},
+        {around({7311}, "danube"), "found 102"},
+        {around({}, "hospital"), "found 107"},
+        {around({}, "nowhere"), "found"},
+        // Ahead in the corridor, in route order; behind the car or off the route left out.
+        {along({7309}, "", 2000), "found 110 205 206"},
+        {along({7311}, "", 2000), "found 201"},
+        {along({}, "isar", 2000), "found 201 206"},
+        {along({7309}, "", 100), "found 110"},
+    };
+    for (const auto& c : cases) {
+        m_search->searchPois(c.query, nullptr);
+        EXPECT_EQ(c.expected, m_recorder.next());
+    }
+    // The journal keeps the keyword's length, never the keyword.
+    auto journal = control::calls("poi::POISearch");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ("SearchPois", journal.back().operation);
+    EXPECT_EQ((std::vector<std::string>{"7309", "0", "100", "2", "10"}), firstFive(journal.back().arguments));
+
+    Query bad = along({7309}, "", 2000);
+    bad.routePoints.push_back({95.0, 0.0});
+    m_search->searchPois(bad, nullptr);
+    EXPECT_EQ("query error", m_recorder.next());
+
+    m_search->getChargingNetworks(nullptr);
+    EXPECT_EQ("networks Amperion Voltline", m_recorder.next());
 }
 
 TEST_F(PoiSearchStandInTest, InvalidCentresFailAndRepliesCanBeScripted) {

@@ -55,6 +55,22 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         longitude = m_positionController.currentSample().longitude;
         return true;
     });
+    // Along the route: from the vehicle through the calculated route's waypoints.
+    m_poiController.setRouteSource([this](std::vector<poi::BLPoiController::PoiCoordinate>& points) {
+        common::BLRoute route;
+        if (m_routeController.getCalculatedRoute(route) == 0) return false;
+        const auto& sample = m_positionController.currentSample();
+        points.push_back({sample.latitude, sample.longitude});
+        for (const auto& waypoint : route.getWaypoints()) {
+            const qz::nav::geo::GeoPos where = waypoint.location.getGeoCoordinate();
+            points.push_back({where.getLatitude(), where.getLongitude()});
+        }
+        return true;
+    });
+    // A chosen POI becomes the current location, as a chosen address does.
+    m_poiController.setLocationSink([this](const common::BLLocation& location) {
+        m_locationInputController.setLocation(location);
+    });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
@@ -232,6 +248,7 @@ void BLMainManager::registerLifecycleClients() {
         m_vicsController.setProviderPtr(m_persistence, getAgent());
         m_tpegController.setProviderPtr(m_persistence, getAgent());
         m_safetyController.setProviderPtr(m_persistence, getAgent());
+        m_poiController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
@@ -257,6 +274,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_vicsController.setProviderPtr(nullptr);
         m_tpegController.setProviderPtr(nullptr);
         m_safetyController.setProviderPtr(nullptr);
+        m_poiController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

@@ -5,6 +5,7 @@
 
 #include "comm/Interface.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace bl {
@@ -87,14 +88,22 @@ void BLPoiController::notSupported(Call<Record>& call, const char* operation) {
     qz::comm::failCall(call);
 }
 
-// Searched are the POIs around the vehicle in the offline data, unfiltered; anything else is
-// not supported.
+// Searched are the POIs of the offline data around the vehicle or along the calculated route;
+// any other scope, and the online source, are not supported.
+bool BLPoiController::acceptScope(const Loc::LocationSearchScope& scope, const char* operation) {
+    if (scope.type != Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION &&
+        scope.type != Loc::LocationSearchScopeType::ALONG_ROUTE) {
+        m_log.warn("%s: search scope %d not supported", operation, static_cast<int>(scope.type));
+        return false;
+    }
+    return true;
+}
+
+// A start begins a new input: keyword and category filter are the start's own.
 template <class Record>
 bool BLPoiController::acceptStart(Call<Record>& call, const char* operation) {
     const auto& argument = call->m_Argument;
-    if (argument.searchScope.type != Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION) {
-        m_log.warn("%s: search scope %d not supported", operation,
-                   static_cast<int>(argument.searchScope.type));
+    if (!acceptScope(argument.searchScope, operation)) {
         qz::comm::failCall(call);
         return false;
     }
@@ -105,9 +114,23 @@ bool BLPoiController::acceptStart(Call<Record>& call, const char* operation) {
     }
     m_input.searchScope = argument.searchScope;
     m_input.searchSource = argument.searchSource;
+    const bool otherContext = argument.context.hmiContext != m_input.context.hmiContext ||
+                              argument.context.appId != m_input.context.appId;
     m_input.context = argument.context;
+    if (otherContext) publishShortcuts();
+    m_keyword.clear();
+    m_categoryFilter = POI::PoiCategoryFilter::NO_FILTER;
     return true;
 }
+
+namespace {
+
+bool validKeyword(const std::string& keyword, std::size_t maxBytes) {
+    return !keyword.empty() && keyword.size() <= maxBytes &&
+           keyword.find('\0') == std::string::npos;
+}
+
+}  // namespace
 
 void BLPoiController::GetVersion(Call<GetVersionRecord> call) { notSupported(call, "GetVersion"); }
 
@@ -132,11 +155,8 @@ void BLPoiController::StartPoiInputWithPredefinedCategory(
         qz::comm::failCall(call);
         return;
     }
-    if (call->m_Argument.poiCategoryFilter != POI::PoiCategoryFilter::NO_FILTER) {
-        notSupported(call, "StartPoiInputWithPredefinedCategory with a filter");
-        return;
-    }
     if (!acceptStart(call, "StartPoiInputWithPredefinedCategory")) return;
+    m_categoryFilter = call->m_Argument.poiCategoryFilter;
     if (!search({categoryId}, nullptr)) {
         qz::comm::failCall(call);
         return;
@@ -152,11 +172,8 @@ void BLPoiController::StartPoiInputWithCategories(Call<StartPoiInputWithCategori
         qz::comm::failCall(call);
         return;
     }
-    if (call->m_Argument.poiCategoryFilter != POI::PoiCategoryFilter::NO_FILTER) {
-        notSupported(call, "StartPoiInputWithCategories with a filter");
-        return;
-    }
     if (!acceptStart(call, "StartPoiInputWithCategories")) return;
+    m_categoryFilter = call->m_Argument.poiCategoryFilter;
     if (!search(categories, nullptr)) {
         qz::comm::failCall(call);
         return;
@@ -260,6 +277,7 @@ void BLPoiController::SelectPoiEntry(Call<SelectPoiEntryRecord> call) {
         return;
     }
     if (m_list == ListKind::POIS && entry.index < m_results.size()) {
+        m_chosen = entry.index;
         publishInputInfo(true);
         answer(call);
         return;
@@ -302,25 +320,9 @@ void BLPoiController::signInExitPoiCategoryInfos(
     attributeExitPoiCategoryInfos().signIn(registration, false);
 }
 
-void BLPoiController::startlPoiInputWithKeyWord(Call<startlPoiInputWithKeyWordRecord> call) {
-    notSupported(call, "startlPoiInputWithKeyWord");
-}
-void BLPoiController::StartPoiInputWithCategoryShortcut(
-    Call<StartPoiInputWithCategoryShortcutRecord> call) {
-    notSupported(call, "StartPoiInputWithCategoryShortcut");
-}
 void BLPoiController::StartPoiInputWithInFtsChosenCategory(
     Call<StartPoiInputWithInFtsChosenCategoryRecord> call) {
     notSupported(call, "StartPoiInputWithInFtsChosenCategory");
-}
-void BLPoiController::SetPoiSearchScope(Call<SetPoiSearchScopeRecord> call) {
-    notSupported(call, "SetPoiSearchScope");
-}
-void BLPoiController::SetPoiSearchSource(Call<SetPoiSearchSourceRecord> call) {
-    notSupported(call, "SetPoiSearchSource");
-}
-void BLPoiController::SetPoiSearchKeyWord(Call<SetPoiSearchKeyWordRecord> call) {
-    notSupported(call, "SetPoiSearchKeyWord");
 }
 void BLPoiController::SelectAllPoiCategory(Call<SelectAllPoiCategoryRecord> call) {
     notSupported(call, "SelectAllPoiCategory");
@@ -328,33 +330,230 @@ void BLPoiController::SelectAllPoiCategory(Call<SelectAllPoiCategoryRecord> call
 void BLPoiController::UndoLastPoiEntrySelection(Call<UndoLastPoiEntrySelectionRecord> call) {
     notSupported(call, "UndoLastPoiEntrySelection");
 }
-void BLPoiController::SetLocationWithCurrentPoiInput(
-    Call<SetLocationWithCurrentPoiInputRecord> call) {
-    notSupported(call, "SetLocationWithCurrentPoiInput");
-}
-void BLPoiController::ResetPoiShortcutsToFactoryDefaults(
-    Call<ResetPoiShortcutsToFactoryDefaultsRecord> call) {
-    notSupported(call, "ResetPoiShortcutsToFactoryDefaults");
-}
-void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
-    Call<StoreCurrentPoiCategoryAsShortcutRecord> call) {
-    notSupported(call, "StoreCurrentPoiCategoryAsShortcut");
-}
 void BLPoiController::GetParentPoiCategoryId(Call<GetParentPoiCategoryIdRecord> call) {
     notSupported(call, "GetParentPoiCategoryId");
 }
+
+// The chosen POI becomes the current location, as a chosen address does.
+void BLPoiController::SetLocationWithCurrentPoiInput(
+    Call<SetLocationWithCurrentPoiInputRecord> call) {
+    m_log.debug("receive SetLocationWithCurrentPoiInput call");
+    if (m_list != ListKind::POIS || m_chosen >= m_results.size()) {
+        m_log.error("SetLocationWithCurrentPoiInput: no POI chosen");
+        qz::comm::failCall(call);
+        return;
+    }
+    if (!m_locationSink) {
+        m_log.error("SetLocationWithCurrentPoiInput: no location input to take the POI");
+        qz::comm::failCall(call);
+        return;
+    }
+    m_log.debug("-> LI setLocation (index=%zu)", m_chosen);
+    m_locationSink(common::BLLocation(m_results[m_chosen]));
+    answer(call);
+}
+
+// The keyword is looked for in the names of the POIs of every category.
+void BLPoiController::startlPoiInputWithKeyWord(Call<startlPoiInputWithKeyWordRecord> call) {
+    const std::string& keyword = call->m_Argument.keyWord;
+    m_log.debug("receive startlPoiInputWithKeyWord call (keyword of %zu bytes)", keyword.size());
+    if (!validKeyword(keyword, MAX_KEYWORD_BYTES)) {
+        m_log.error("startlPoiInputWithKeyWord: keyword empty, longer than %zu bytes or with NUL",
+                    MAX_KEYWORD_BYTES);
+        qz::comm::failCall(call);
+        return;
+    }
+    if (!acceptStart(call, "startlPoiInputWithKeyWord")) return;
+    m_keyword = keyword;
+    if (!search({}, nullptr)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+// Narrows (or, with an empty keyword, widens again) the current POI list.
+void BLPoiController::SetPoiSearchKeyWord(Call<SetPoiSearchKeyWordRecord> call) {
+    const std::string& keyword = call->m_Argument.keyWord;
+    m_log.debug("receive SetPoiSearchKeyWord call (keyword of %zu bytes)", keyword.size());
+    if (!keyword.empty() && !validKeyword(keyword, MAX_KEYWORD_BYTES)) {
+        m_log.error("SetPoiSearchKeyWord: keyword longer than %zu bytes or with NUL",
+                    MAX_KEYWORD_BYTES);
+        qz::comm::failCall(call);
+        return;
+    }
+    if (m_list != ListKind::POIS) {
+        m_log.error("SetPoiSearchKeyWord: no POI list to search in");
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::string previous = m_keyword;
+    m_keyword = keyword;
+    if (!searchAgain()) {
+        m_keyword = previous;
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+// The shortcuts are those PoiShortcutCategoryInfos shows for the start's context, numbered
+// from 0.
+void BLPoiController::StartPoiInputWithCategoryShortcut(
+    Call<StartPoiInputWithCategoryShortcutRecord> call) {
+    const std::uint32_t number = call->m_Argument.shortcutNum;
+    m_log.debug("receive StartPoiInputWithCategoryShortcut call (%u)", number);
+    if (!acceptStart(call, "StartPoiInputWithCategoryShortcut")) return;
+    const auto list = shortcuts();
+    if (number >= list.size()) {
+        m_log.error("StartPoiInputWithCategoryShortcut: no shortcut %u of %zu", number,
+                    list.size());
+        qz::comm::failCall(call);
+        return;
+    }
+    m_categoryFilter = call->m_Argument.poiCategoryFilter;
+    if (!search({static_cast<std::uint16_t>(list[number].poiCategoryId)}, nullptr)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+// The category of the current POI list replaces shortcut N of the context, or is added after
+// the last one; the list is written at once.
+void BLPoiController::StoreCurrentPoiCategoryAsShortcut(
+    Call<StoreCurrentPoiCategoryAsShortcutRecord> call) {
+    const std::uint32_t number = call->m_Argument.shortCutNum;
+    m_log.debug("receive StoreCurrentPoiCategoryAsShortcut call (%u)", number);
+    if (m_list != ListKind::POIS || m_searchCategories.size() != 1) {
+        m_log.error("StoreCurrentPoiCategoryAsShortcut: no list of one category");
+        qz::comm::failCall(call);
+        return;
+    }
+    auto list = shortcuts();
+    if (number > list.size() || (number == list.size() && list.size() >= MAX_SHORTCUTS)) {
+        m_log.error("StoreCurrentPoiCategoryAsShortcut: shortcut %u beyond the %zu there are",
+                    number, list.size());
+        qz::comm::failCall(call);
+        return;
+    }
+    const std::uint16_t categoryId = m_searchCategories[0];
+    LocalPoiSettings::CategoryShortcut shortcut{std::string(), 0, categoryId};
+    for (const PoiCategory& category : m_categories)
+        if (category.categoryId == categoryId) shortcut.categoryName = category.name;
+    if (number == list.size()) {
+        list.push_back(shortcut);
+    } else {
+        list[number] = shortcut;
+    }
+    m_localSettings.setShortcuts(static_cast<std::int32_t>(m_input.context.hmiContext),
+                                 static_cast<std::int32_t>(m_input.context.appId),
+                                 m_input.context.inputInstanceNumber, list);
+    requestWrite();
+    publishShortcuts();
+    answer(call);
+}
+
+void BLPoiController::ResetPoiShortcutsToFactoryDefaults(
+    Call<ResetPoiShortcutsToFactoryDefaultsRecord> call) {
+    m_log.debug("receive ResetPoiShortcutsToFactoryDefaults call");
+    if (m_localSettings.forget(static_cast<std::int32_t>(m_input.context.hmiContext),
+                               static_cast<std::int32_t>(m_input.context.appId)))
+        requestWrite();
+    publishShortcuts();
+    answer(call);
+}
+
+// A new scope applies to the current POI list at once.
+void BLPoiController::SetPoiSearchScope(Call<SetPoiSearchScopeRecord> call) {
+    const auto& scope = call->m_Argument.searchScope;
+    m_log.debug("receive SetPoiSearchScope call (%d)", static_cast<int>(scope.type));
+    if (!acceptScope(scope, "SetPoiSearchScope")) {
+        qz::comm::failCall(call);
+        return;
+    }
+    const auto previous = m_input.searchScope;
+    m_input.searchScope = scope;
+    if (m_list == ListKind::POIS && !searchAgain()) {
+        m_input.searchScope = previous;
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLPoiController::SetPoiSearchSource(Call<SetPoiSearchSourceRecord> call) {
+    const auto source = call->m_Argument.searchSource;
+    m_log.debug("receive SetPoiSearchSource call (%d)", static_cast<int>(source));
+    if (source == Loc::LocationSearchSource::ONLINE) {
+        notSupported(call, "SetPoiSearchSource online");
+        return;
+    }
+    // Both other sources search the offline data.
+    m_input.searchSource = source;
+    answer(call);
+}
+
 void BLPoiController::ResetEvCsPoiFilter(Call<ResetEvCsPoiFilterRecord> call) {
-    notSupported(call, "ResetEvCsPoiFilter");
+    using Type = navigation::EvCsPoiFilterTypes::EvCsPoiFilterType;
+    const Type type = call->m_Argument.evCsPoiFilterType;
+    m_log.debug("receive ResetEvCsPoiFilter call (%d)", static_cast<int>(type));
+    if (type != Type::EV_CS_POI_FILTER_DEFAULT && type != Type::EV_CS_POI_FILTER_EMPTY) {
+        // Needs the vehicle's charging profile, which the controller does not know.
+        notSupported(call, "ResetEvCsPoiFilter to the car's best filter");
+        return;
+    }
+    m_localSettings.setEvCsFilter(LocalPoiSettings::EvCsFilter());
+    requestWrite();
+    if (m_list == ListKind::POIS) searchAgain();
+    answer(call);
 }
+
 void BLPoiController::SetEvCsPoiFilterContent(Call<SetEvCsPoiFilterContentRecord> call) {
-    notSupported(call, "SetEvCsPoiFilterContent");
+    const EvCsPoiFilter& filter = call->m_Argument.evCsPoiFilter;
+    m_log.debug("receive SetEvCsPoiFilterContent call (%zu memberships)",
+                filter.membershipIndexList.size());
+    LocalPoiSettings::EvCsFilter held;
+    for (std::uint32_t index : filter.membershipIndexList) {
+        if (index >= m_networks.size()) {
+            m_log.error("SetEvCsPoiFilterContent: no membership %u of %zu", index,
+                        m_networks.size());
+            qz::comm::failCall(call);
+            return;
+        }
+        if (std::find(held.membershipNames.begin(), held.membershipNames.end(),
+                      m_networks[index]) == held.membershipNames.end())
+            held.membershipNames.push_back(m_networks[index]);
+    }
+    held.quickCharge = filter.quickCharge;
+    held.twentyFourHrsOpen = filter.twentyFourHrsOpen;
+    held.freeOfCharge = filter.freeOfCharge;
+    held.nowOpen = filter.nowOpen;
+    m_localSettings.setEvCsFilter(held);
+    // Written at once: a power loss must not lose the user's filter.
+    requestWrite();
+    if (m_list == ListKind::POIS) searchAgain();
+    answer(call);
 }
+
 void BLPoiController::GetEvCsPoiFilterContent(Call<GetEvCsPoiFilterContentRecord> call) {
-    notSupported(call, "GetEvCsPoiFilterContent");
+    m_log.debug("receive GetEvCsPoiFilterContent call");
+    GetEvCsPoiFilterContentRecord::result_type result;
+    result.evCsPoiFilter = interfaceFilter();
+    qz::comm::succeedCall(call, result);
 }
+
+// The memberships come with the engine's answer through EvCsPoiMembershipInfos.
 void BLPoiController::RequestEvCsPoiMembershipInfos(
     Call<RequestEvCsPoiMembershipInfosRecord> call) {
-    notSupported(call, "RequestEvCsPoiMembershipInfos");
+    m_log.debug("receive RequestEvCsPoiMembershipInfos call");
+    if (m_search == nullptr || !m_connected) {
+        m_log.error("RequestEvCsPoiMembershipInfos: POISearch is not connected");
+        qz::comm::failCall(call);
+        return;
+    }
+    requestNetworks();
+    answer(call);
 }
 
 }  // namespace poi

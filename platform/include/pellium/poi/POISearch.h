@@ -20,6 +20,21 @@ struct PoiCategory {
     std::string name;
 };
 
+// A search by name or along a route. The keyword (empty: any POI) is looked for in the POI's
+// name and its category's name, ignoring ASCII case. Without route points the POIs within
+// radiusMetres of the centre are found, nearest first; with them the POIs within radiusMetres
+// of the line through the points that lie ahead of the centre's place on it, in their order
+// along the line.
+struct PoiSearchQuery {
+    std::vector<uint16_t> categoryIds;
+    std::string keyword;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    uint32_t radiusMetres = 0;
+    std::vector<PoiCoordinate> routePoints;
+    uint32_t maxResults = 0;
+};
+
 class POISearch {
 public:
     class IListener {
@@ -31,6 +46,13 @@ public:
         virtual void onSearchPoisAround(Ticket ticket, const std::vector<PoiSearchResult>& results) {}
         virtual void onSearchPoisAroundError(Ticket ticket) {}
         virtual void onSearchPoisAroundNotProcessed(Ticket ticket) {}
+        virtual void onSearchPois(Ticket ticket, const std::vector<PoiSearchResult>& results) {}
+        virtual void onSearchPoisError(Ticket ticket) {}
+        virtual void onSearchPoisNotProcessed(Ticket ticket) {}
+        // The charging networks of the map data's EV charging stations, in a fixed order.
+        virtual void onGetChargingNetworks(Ticket ticket, const std::vector<std::string>& names) {}
+        virtual void onGetChargingNetworksError(Ticket ticket) {}
+        virtual void onGetChargingNetworksNotProcessed(Ticket ticket) {}
 
         virtual void onAvailable(POISearch* service) {}
         virtual void onUnavailable(POISearch* service) {}
@@ -52,6 +74,9 @@ public:
     virtual RequestId searchPoisAround(const std::vector<uint16_t>& categoryIds, double latitude,
                                        double longitude, uint32_t radiusMetres,
                                        uint32_t maxResults, Ticket ticket) = 0;
+    // A centre outside the earth's ranges, or a route point outside them, is an error.
+    virtual RequestId searchPois(const PoiSearchQuery& query, Ticket ticket) = 0;
+    virtual RequestId getChargingNetworks(Ticket ticket) = 0;
 
 protected:
     ~POISearch() = default;

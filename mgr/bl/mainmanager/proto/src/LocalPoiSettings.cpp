@@ -9,6 +9,16 @@ namespace li = proto::settings::locationinfos;
 
 bool LocalPoiSettings::toProto(Message& message)
 {
+    if (!m_evCsFilter.empty()) {
+        pb::EvCsPoiFilter& filter = *message.mutable_evcspoifilter();
+        filter.set_quickcharge(m_evCsFilter.quickCharge);
+        filter.set_twentyfourhrsopen(m_evCsFilter.twentyFourHrsOpen);
+        filter.set_freeofcharge(m_evCsFilter.freeOfCharge);
+        filter.set_nowopen(m_evCsFilter.nowOpen);
+        for (const std::string& name : m_evCsFilter.membershipNames) {
+            filter.add_membershipnames(name);
+        }
+    }
     if (m_contexts.empty()) {
         return true;
     }
@@ -36,6 +46,12 @@ bool LocalPoiSettings::toProto(Message& message)
 bool LocalPoiSettings::fromProto(const Message& message)
 {
     m_contexts.clear();
+    const pb::EvCsPoiFilter& filter = message.evcspoifilter();
+    m_evCsFilter.quickCharge = filter.quickcharge();
+    m_evCsFilter.twentyFourHrsOpen = filter.twentyfourhrsopen();
+    m_evCsFilter.freeOfCharge = filter.freeofcharge();
+    m_evCsFilter.nowOpen = filter.nowopen();
+    m_evCsFilter.membershipNames.assign(filter.membershipnames().begin(), filter.membershipnames().end());
     for (const pb::ContextCategoryShortcuts& stored : message.categoryshortcuts().contextcategoryshortcuts()) {
         const li::LocationContext& context = stored.context();
         if (findEntry(context.hmicontext(), context.appid()) != nullptr) {
@@ -56,6 +72,7 @@ bool LocalPoiSettings::fromProto(const Message& message)
 void LocalPoiSettings::resetToDefaults()
 {
     m_contexts.clear();
+    m_evCsFilter = EvCsFilter();
 }
 
 const char* LocalPoiSettings::getSettingsName() const
@@ -76,6 +93,17 @@ const LocalPoiSettings::ContextShortcuts* LocalPoiSettings::find(int32_t hmiCont
 LocalPoiSettings::ContextShortcuts* LocalPoiSettings::findEntry(int32_t hmiContext, int32_t appId)
 {
     return const_cast<ContextShortcuts*>(std::as_const(*this).find(hmiContext, appId));
+}
+
+bool LocalPoiSettings::forget(int32_t hmiContext, int32_t appId)
+{
+    for (auto entry = m_contexts.begin(); entry != m_contexts.end(); ++entry) {
+        if (entry->hmiContext == hmiContext && entry->appId == appId) {
+            m_contexts.erase(entry);
+            return true;
+        }
+    }
+    return false;
 }
 
 void LocalPoiSettings::setShortcuts(int32_t hmiContext, int32_t appId, uint32_t inputInstanceNumber,

@@ -101,9 +101,40 @@ TEST(PoiSettings, NoContextsMeansNothingToStoreAndResetForgetsAll)
     LocalPoiSettings h;
     EXPECT_EQ(stored(h), "");
     h.setShortcuts(li::HMI_CONTEXT_GUI, li::APP_ID_NAVIGATION, 0, {{"A", 1, 1}});
+    h.setShortcuts(li::HMI_CONTEXT_SDS, li::APP_ID_NAVIGATION, 0, {{"B", 1, 2}});
+    // Forgetting one context keeps the other.
+    EXPECT_TRUE(h.forget(li::HMI_CONTEXT_GUI, li::APP_ID_NAVIGATION));
+    EXPECT_FALSE(h.forget(li::HMI_CONTEXT_GUI, li::APP_ID_NAVIGATION));
+    ASSERT_EQ(h.contexts().size(), 1u);
+    EXPECT_EQ(h.contexts()[0].categories.at(0).categoryName, "B");
     h.resetToDefaults();
     EXPECT_TRUE(h.contexts().empty());
     EXPECT_EQ(stored(h), "");
+}
+
+TEST(PoiSettings, EvChargingFilterIsStoredByNetworkNameAndSurvivesARestart)
+{
+    LocalPoiSettings h;
+    h.setEvCsFilter({true, false, true, false, {"Volt", "Amp"}});
+    // Root field 2: flags 1 and 3 set, then both names as field 5.
+    EXPECT_EQ(hex(stored(h)), "12 0F 08 01 18 01 2A 04 56 6F 6C 74 2A 03 41 6D 70");
+
+    LocalPoiSettings after;
+    restart(h, after);
+    EXPECT_TRUE(after.evCsFilter().quickCharge);
+    EXPECT_FALSE(after.evCsFilter().twentyFourHrsOpen);
+    EXPECT_TRUE(after.evCsFilter().freeOfCharge);
+    EXPECT_EQ(after.evCsFilter().membershipNames, (std::vector<std::string>{"Volt", "Amp"}));
+
+    // A filter that filters nothing is not written; reset clears it.
+    after.resetToDefaults();
+    EXPECT_TRUE(after.evCsFilter().empty());
+    EXPECT_EQ(stored(after), "");
+    // Shortcuts stored before the filter existed read back with an empty filter.
+    LocalPoiSettings old;
+    load("0A 06 0A 04 08 01 10 01", old);
+    EXPECT_EQ(old.contexts().size(), 1u);
+    EXPECT_TRUE(old.evCsFilter().empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The POI controller against the stand-in engine's POI search, on the main manager's agent as
 // the main manager runs it: a category searched around the vehicle position comes back nearest
 // first with its details; a hierarchical input lists the engine's categories and searches the
-// chosen one; what it does not serve is answered with an error; subscriptions get the current
+// chosen one; keywords, shortcuts, the route's corridor and the EV filter narrow searches; what
+// it does not serve is answered with an error; subscriptions get the current
 // value at once and are closed on sign-out.
 
 #include "poi/BLPoiController.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -31,6 +33,12 @@
 #include <vector>
 
 namespace {
+
+// A journal entry's arguments without the ticket that follows them.
+std::vector<std::string> firstFive(const std::vector<std::string>& arguments) {
+    return std::vector<std::string>(arguments.begin(),
+                                    arguments.begin() + std::min<std::size_t>(5, arguments.size()));
+}
 
 namespace control = qz::platform::control;
 namespace pellium = qz::sdk::com::quellor::pellium;
@@ -107,7 +115,8 @@ protected:
             m_controller->signInPoiEntryDetails(m_details.registration());
             m_controller->signInPoiInputInfo(m_input.registration());
             m_controller->signInPoiShortcutCategoryInfos(m_categories.registration());
-            m_controller->start();
+            m_controller->signInEvCsPoiMembershipInfos(m_memberships.registration());
+            m_controller->onStart();
         });
         // Connected once the engine's categories are in.
         ASSERT_TRUE(waitOnMain([this] { return !m_categories.values().empty() &&
@@ -118,7 +127,7 @@ protected:
     }
 
     void TearDown() override {
-        if (m_controller) onMain([this] { m_controller->stop(0); });
+        if (m_controller) onMain([this] { m_controller->onStop(0); });
         m_agents.stop();
         m_controller.reset();
         CInterfaceFactory::setPelliumClient({});
@@ -173,6 +182,56 @@ protected:
         return list;
     }
 
+    int keyword(const std::string& text,
+                Loc::LocationSearchScopeType scope =
+                    Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION) {
+        return call<POI::startlPoiInputWithKeyWordRecord>(
+            &POI::startlPoiInputWithKeyWord, [&](POI::startlPoiInputWithKeyWordRecord& r) {
+                r.m_Argument.keyWord = text;
+                r.m_Argument.searchScope.type = scope;
+            });
+    }
+
+    int shortcut(std::uint32_t number,
+                 POI::PoiCategoryFilter filter = POI::PoiCategoryFilter::NO_FILTER) {
+        return call<POI::StartPoiInputWithCategoryShortcutRecord>(
+            &POI::StartPoiInputWithCategoryShortcut,
+            [=](POI::StartPoiInputWithCategoryShortcutRecord& r) {
+                r.m_Argument.shortcutNum = number;
+                r.m_Argument.poiCategoryFilter = filter;
+            });
+    }
+
+    int storeShortcut(std::uint32_t number) {
+        return call<POI::StoreCurrentPoiCategoryAsShortcutRecord>(
+            &POI::StoreCurrentPoiCategoryAsShortcut,
+            [=](POI::StoreCurrentPoiCategoryAsShortcutRecord& r) { r.m_Argument.shortCutNum = number; });
+    }
+
+    // The shortcut names PoiShortcutCategoryInfos shows last.
+    std::vector<std::string> shortcutNames() {
+        std::vector<std::string> list;
+        onMain([&] {
+            const auto values = m_categories.values();
+            for (const auto& c : values.back().locationCategoryInfos.locationCategoryInfos)
+                list.push_back(c.categoryName);
+        });
+        return list;
+    }
+
+    int setFilter(std::function<void(navigation::EvCsPoiFilterTypes::EvCsPoiFilter&)> fill) {
+        return call<POI::SetEvCsPoiFilterContentRecord>(
+            &POI::SetEvCsPoiFilterContent,
+            [&](POI::SetEvCsPoiFilterContentRecord& r) { fill(r.m_Argument.evCsPoiFilter); });
+    }
+
+    // Starts an input and takes its finished list's names.
+    std::vector<std::string> namesAfter(std::function<int()> start) {
+        onMain([this] { m_entries.clear(); });
+        if (start() != RESULT) return {"(refused)"};
+        return names(finishedEntries());
+    }
+
     static std::function<void(POI::SelectPoiEntryRecord&)> entry(std::uint32_t index) {
         return [index](POI::SelectPoiEntryRecord& r) { r.m_Argument.locationInfo.index = index; };
     }
@@ -187,6 +246,7 @@ protected:
     Probe<POI::PoiEntryDetailsRecord> m_details;
     Probe<POI::PoiInputInfoRecord> m_input;
     Probe<POI::PoiShortcutCategoryInfosRecord> m_categories;
+    Probe<POI::EvCsPoiMembershipInfosRecord> m_memberships;
 };
 
 TEST_F(PoiControllerTest, APredefinedCategoryIsSearchedAroundTheVehicleWithDetails) {
@@ -249,7 +309,9 @@ TEST_F(PoiControllerTest, APredefinedCategoryIsSearchedAroundTheVehicleWithDetai
                       {Detail::PHONE_NO, "+49 731 100110"},
                       {Detail::EVS_ENERGY_PROVIDER, "Voltline"},
                       {Detail::EVS_CONNECTOR, "Type 2"},
-                      {Detail::EVS_CHARGING_SPEED, "22 kW"}}),
+                      {Detail::EVS_CHARGING_SPEED, "22 kW"},
+                      {Detail::OPENING_HOURS, "07:00-22:00"},
+                      {Detail::EVS_FEE, "free"}}),
                   lines);
     });
 
@@ -343,19 +405,63 @@ TEST_F(PoiControllerTest, WhatItCannotDoIsAnsweredWithAnError) {
     } cases[] = {
         {W, "GetVersion not supported",
          [this] { return call<POI::GetVersionRecord>(&POI::GetVersion); }},
-        {W, "startlPoiInputWithKeyWord not supported",
-         [this] { return call<POI::startlPoiInputWithKeyWordRecord>(&POI::startlPoiInputWithKeyWord); }},
-        {W, "SetLocationWithCurrentPoiInput not supported",
+        {W, "GetParentPoiCategoryId not supported",
+         [this] { return call<POI::GetParentPoiCategoryIdRecord>(&POI::GetParentPoiCategoryId); }},
+        {E, "StoreCurrentPoiCategoryAsShortcut: no list of one category",
+         [this] { return storeShortcut(0); }},
+        {W, "UndoLastPoiEntrySelection not supported",
+         [this] {
+             return call<POI::UndoLastPoiEntrySelectionRecord>(&POI::UndoLastPoiEntrySelection);
+         }},
+        {E, "SetLocationWithCurrentPoiInput: no POI chosen",
          [this] {
              return call<POI::SetLocationWithCurrentPoiInputRecord>(
                  &POI::SetLocationWithCurrentPoiInput);
          }},
-        {W, "GetEvCsPoiFilterContent not supported",
-         [this] { return call<POI::GetEvCsPoiFilterContentRecord>(&POI::GetEvCsPoiFilterContent); }},
-        {W, "search scope 3 not supported",
+        {W, "ResetEvCsPoiFilter to the car's best filter not supported",
+         [this] {
+             return call<POI::ResetEvCsPoiFilterRecord>(
+                 &POI::ResetEvCsPoiFilter, [](POI::ResetEvCsPoiFilterRecord& r) {
+                     r.m_Argument.evCsPoiFilterType =
+                         navigation::EvCsPoiFilterTypes::EvCsPoiFilterType::EV_CS_POI_FILTER_BEST_FOR_CAR;
+                 });
+         }},
+        {W, "search scope 4 not supported",
+         [this] {
+             return startPredefined(POI::PredefinedPoiCategory::PARKING,
+                                    Loc::LocationSearchScopeType::ON_WHOLE_DATASET);
+         }},
+        {W, "SetPoiSearchSource online not supported",
+         [this] {
+             return call<POI::SetPoiSearchSourceRecord>(
+                 &POI::SetPoiSearchSource, [](POI::SetPoiSearchSourceRecord& r) {
+                     r.m_Argument.searchSource = Loc::LocationSearchSource::ONLINE;
+                 });
+         }},
+        {E, "search refused: no calculated route",
          [this] {
              return startPredefined(POI::PredefinedPoiCategory::PARKING,
                                     Loc::LocationSearchScopeType::ALONG_ROUTE);
+         }},
+        {E, "startlPoiInputWithKeyWord: keyword empty, longer than 256 bytes or with NUL",
+         [this] { return keyword(""); }},
+        {E, "startlPoiInputWithKeyWord: keyword empty, longer than 256 bytes or with NUL",
+         [this] { return keyword(std::string(257, 'a')); }},
+        {E, "SetPoiSearchKeyWord: no POI list to search in",
+         [this] {
+             return call<POI::SetPoiSearchKeyWordRecord>(
+                 &POI::SetPoiSearchKeyWord,
+                 [](POI::SetPoiSearchKeyWordRecord& r) { r.m_Argument.keyWord = "fuel"; });
+         }},
+        {E, "StartPoiInputWithCategoryShortcut: no shortcut 8 of 8",
+         [this] { return shortcut(8); }},
+        {E, "SetEvCsPoiFilterContent: no membership 2 of 2",
+         [this] {
+             waitOnMain([this] { return !m_memberships.values().empty() &&
+                                        !m_memberships.values().back().evCsPoiMembershipInfos.empty(); });
+             return setFilter([](navigation::EvCsPoiFilterTypes::EvCsPoiFilter& f) {
+                 f.membershipIndexList = {0, 2};
+             });
          }},
         {W, "category 6 not supported",
          [this] { return startPredefined(POI::PredefinedPoiCategory::MOTORWAY_EXIT); }},
@@ -404,6 +510,257 @@ TEST_F(PoiControllerTest, WhatItCannotDoIsAnsweredWithAnError) {
         if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(refused);
+}
+
+TEST_F(PoiControllerTest, KeywordAndShortcutInputsSearchTheNamesOfTheirCategories) {
+    // A keyword looks in every category's names, ignoring case; the engine hears its length
+    // only.
+    const struct {
+        const char* keyword;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"hub", {"Charge Hub Ulm Hauptbahnhof", "Charge Hub Neu-Ulm"}},
+        {"FUEL", {"Fuel Point Ulm Mitte", "Danube Fuel"}},
+        {"hotel", {"Hotel am Muenster"}},
+        {"no such place", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        EXPECT_EQ(c.expected, namesAfter([&] { return keyword(c.keyword); }));
+    }
+    auto journal = control::calls("poi::POISearch");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ("SearchPois", journal.back().operation);
+    EXPECT_EQ((std::vector<std::string>{"", "13", "10000", "0", "50"}), firstFive(journal.back().arguments));
+
+    // Shortcut 5 is the petrol stations; a keyword narrows the list and an empty one widens it
+    // again.
+    EXPECT_EQ((std::vector<std::string>{"Fuel Point Ulm Mitte", "Danube Fuel"}),
+              namesAfter([&] { return shortcut(5); }));
+    const auto setKeyword = [this](const char* text) {
+        return [this, text] {
+            return call<POI::SetPoiSearchKeyWordRecord>(
+                &POI::SetPoiSearchKeyWord,
+                [text](POI::SetPoiSearchKeyWordRecord& r) { r.m_Argument.keyWord = text; });
+        };
+    };
+    EXPECT_EQ((std::vector<std::string>{"Danube Fuel"}), namesAfter(setKeyword("danube")));
+    EXPECT_EQ((std::vector<std::string>{"Fuel Point Ulm Mitte", "Danube Fuel"}),
+              namesAfter(setKeyword("")));
+    // A new start forgets the keyword.
+    EXPECT_EQ(3u, namesAfter([&] { return shortcut(1); }).size());
+}
+
+TEST_F(PoiControllerTest, AlongTheRouteOnlyWhatLiesAheadInItsCorridorIsFound) {
+    // From Ulm to Munich, the car in Neu-Ulm: the station at Ulm's main station is behind it,
+    // the one in the Danube valley off the route.
+    onMain([this] {
+        m_controller->setRouteSource([](std::vector<BLPoiController::PoiCoordinate>& points) {
+            points = {{48.3995, 9.9830}, {48.1372, 11.6000}};
+            return true;
+        });
+        m_controller->setPositionSource([](double& latitude, double& longitude) {
+            latitude = 48.3940;
+            longitude = 10.0120;
+            return true;
+        });
+    });
+    const std::vector<std::string> ahead{"Charge Hub Neu-Ulm", "Charge Hub Muenchen Zentrum",
+                                         "Isartor Charging"};
+    EXPECT_EQ(ahead, namesAfter([&] {
+                  return startPredefined(POI::PredefinedPoiCategory::EV_CHARGING_STATION,
+                                         Loc::LocationSearchScopeType::ALONG_ROUTE);
+              }));
+    auto journal = control::calls("poi::POISearch");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ((std::vector<std::string>{"7309", "0", "2000", "2", "50"}), firstFive(journal.back().arguments));
+
+    // Sorted by name and back: the route's order returns.
+    const auto sortBy = [this](Loc::SortOrder order) {
+        return [this, order] {
+            return call<POI::SetPoiSortOrderRecord>(
+                &POI::SetPoiSortOrder,
+                [order](POI::SetPoiSortOrderRecord& r) { r.m_Argument.sortOrder = order; });
+        };
+    };
+    EXPECT_EQ((std::vector<std::string>{"Charge Hub Muenchen Zentrum", "Charge Hub Neu-Ulm",
+                                        "Isartor Charging"}),
+              namesAfter(sortBy(Loc::SortOrder::ALPHABETICALLY)));
+    EXPECT_EQ(ahead, namesAfter(sortBy(Loc::SortOrder::BY_AIR_DISTANCE)));
+
+    // A keyword along the route, and the scope switched back to around the car.
+    EXPECT_EQ((std::vector<std::string>{"Isar Fuel"}),
+              namesAfter([&] { return keyword("fuel", Loc::LocationSearchScopeType::ALONG_ROUTE); }));
+    EXPECT_EQ((std::vector<std::string>{"Danube Fuel", "Fuel Point Ulm Mitte"}),
+              namesAfter([&] {
+                  return call<POI::SetPoiSearchScopeRecord>(
+                      &POI::SetPoiSearchScope, [](POI::SetPoiSearchScopeRecord& r) {
+                          r.m_Argument.searchScope.type =
+                              Loc::LocationSearchScopeType::AROUND_CURRENT_VEHICLE_POSITION;
+                      });
+              }));
+
+    // Without a calculated route the scope is refused and the list stays.
+    onMain([this] { m_controller->setRouteSource(nullptr); });
+    EXPECT_EQ(ERROR, call<POI::SetPoiSearchScopeRecord>(
+                         &POI::SetPoiSearchScope, [](POI::SetPoiSearchScopeRecord& r) {
+                             r.m_Argument.searchScope.type = Loc::LocationSearchScopeType::ALONG_ROUTE;
+                         }));
+}
+
+TEST_F(PoiControllerTest, TheEvFilterSelectsChargingStationsByTheirData) {
+    // The engine's networks are the memberships, by index.
+    ASSERT_EQ(RESULT, call<POI::RequestEvCsPoiMembershipInfosRecord>(
+                          &POI::RequestEvCsPoiMembershipInfos));
+    ASSERT_TRUE(waitOnMain([this] {
+        return !m_memberships.values().empty() &&
+               m_memberships.values().back().evCsPoiMembershipInfos.size() == 2;
+    }));
+    onMain([this] {
+        const auto infos = m_memberships.values().back().evCsPoiMembershipInfos;
+        EXPECT_EQ("Amperion", infos[0].membershipName);
+        EXPECT_EQ(1u, infos[1].index);
+        EXPECT_EQ("Voltline", infos[1].membershipName);
+        m_controller->setClockSource([] { return 23u * 60; });
+    });
+
+    // Around Ulm: the 150 kW all-day paid Voltline station, the 22 kW Voltline one open 7 to 22
+    // and free, the 50 kW all-day Amperion one.
+    using Filter = navigation::EvCsPoiFilterTypes::EvCsPoiFilter;
+    const std::string ulm = "Charge Hub Ulm Hauptbahnhof";
+    const std::string neuUlm = "Charge Hub Neu-Ulm";
+    const std::string donautal = "Donautal Rapid Charge";
+    const struct {
+        const char* name;
+        std::function<void(Filter&)> fill;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"nothing", [](Filter&) {}, {ulm, neuUlm, donautal}},
+        {"quick", [](Filter& f) { f.quickCharge = true; }, {ulm, donautal}},
+        {"all day", [](Filter& f) { f.twentyFourHrsOpen = true; }, {ulm, donautal}},
+        {"free", [](Filter& f) { f.freeOfCharge = true; }, {neuUlm}},
+        {"open at 23:00", [](Filter& f) { f.nowOpen = true; }, {ulm, donautal}},
+        {"Amperion", [](Filter& f) { f.membershipIndexList = {0}; }, {donautal}},
+        {"quick Voltline", [](Filter& f) { f.quickCharge = true; f.membershipIndexList = {1}; },
+         {ulm}},
+        {"free and quick", [](Filter& f) { f.quickCharge = true; f.freeOfCharge = true; }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RESULT, setFilter(c.fill));
+        EXPECT_EQ(c.expected, namesAfter([&] {
+                      return startPredefined(POI::PredefinedPoiCategory::EV_CHARGING_STATION);
+                  }));
+    }
+
+    // Other categories pass; the content reads back as set; a new filter searches the list again.
+    EXPECT_EQ(2u, namesAfter([&] { return shortcut(5); }).size());
+    ASSERT_EQ(RESULT, setFilter([](Filter& f) { f.nowOpen = true; f.membershipIndexList = {1, 1}; }));
+    onMain([this] {
+        POI::GetEvCsPoiFilterContentRecord record;
+        record.m_Routine = &recordAnswer<POI::GetEvCsPoiFilterContentRecord>;
+        answers().clear();
+        m_controller->GetEvCsPoiFilterContent(POI::Call<POI::GetEvCsPoiFilterContentRecord>(&record));
+        ASSERT_EQ(RESULT, answers().back());
+        EXPECT_TRUE(record.m_Result.evCsPoiFilter.nowOpen);
+        EXPECT_FALSE(record.m_Result.evCsPoiFilter.quickCharge);
+        EXPECT_EQ((std::vector<std::uint32_t>{1}), record.m_Result.evCsPoiFilter.membershipIndexList);
+    });
+    onMain([this] { m_controller->setClockSource([] { return 12u * 60; }); });
+    EXPECT_EQ((std::vector<std::string>{ulm, neuUlm}), namesAfter([&] {
+                  return startPredefined(POI::PredefinedPoiCategory::EV_CHARGING_STATION);
+              }));
+
+    // The start's quick-charging filter adds to the user's; a reset clears the user's.
+    EXPECT_EQ((std::vector<std::string>{ulm}), namesAfter([&] {
+                  return shortcut(1, POI::PoiCategoryFilter::CHARGING_STATIONS_QUICK_CHARGING_SPEED);
+              }));
+    EXPECT_EQ((std::vector<std::string>{ulm, donautal}), namesAfter([&] {
+                  return call<POI::ResetEvCsPoiFilterRecord>(&POI::ResetEvCsPoiFilter);
+              }));
+}
+
+TEST_F(PoiControllerTest, ShortcutsAreStoredPerContextAndResetToTheEngineCategories) {
+    const std::vector<std::string> factory{"ATM", "EV charging station", "Hospital", "Hotel",
+                                           "Parking", "Petrol station", "Restaurant",
+                                           "Vehicle repair"};
+    EXPECT_EQ(factory, shortcutNames());
+    // The hotels' category replaces shortcut 0, the restaurants' is added after the last one.
+    ASSERT_FALSE(namesAfter([&] { return startPredefined(POI::PredefinedPoiCategory::HOTEL_MOTEL); })
+                     .empty());
+    ASSERT_EQ(RESULT, storeShortcut(0));
+    ASSERT_FALSE(namesAfter([&] { return shortcut(6); }).empty());
+    ASSERT_EQ(RESULT, storeShortcut(8));
+    std::vector<std::string> stored = factory;
+    stored[0] = "Hotel";
+    stored.push_back("Restaurant");
+    EXPECT_EQ(stored, shortcutNames());
+    onMain([this] {
+        const auto values = m_categories.values();
+        EXPECT_EQ(POI::PredefinedPoiCategory::HOTEL_MOTEL,
+                  values.back().locationCategoryInfos.locationCategoryInfos.at(0)
+                      .predefinedPoiCategory);
+    });
+    EXPECT_EQ((std::vector<std::string>{"Hotel am Muenster"}), namesAfter([&] { return shortcut(0); }));
+    // No gaps: one past the end at most.
+    EXPECT_EQ(ERROR, storeShortcut(10));
+
+    // Another context has the engine's categories; back in the first, its own again.
+    const auto startIn = [this](Loc::HmiContext context) {
+        return [this, context] {
+            return call<POI::StartPoiInputWithCategoryShortcutRecord>(
+                &POI::StartPoiInputWithCategoryShortcut,
+                [context](POI::StartPoiInputWithCategoryShortcutRecord& r) {
+                    r.m_Argument.shortcutNum = 0;
+                    r.m_Argument.context.hmiContext = context;
+                });
+        };
+    };
+    EXPECT_EQ((std::vector<std::string>{"Sparkasse Neue Strasse"}),
+              namesAfter(startIn(Loc::HmiContext::SDS)));
+    EXPECT_EQ(factory, shortcutNames());
+    EXPECT_EQ((std::vector<std::string>{"Hotel am Muenster"}),
+              namesAfter(startIn(Loc::HmiContext::GUI)));
+    EXPECT_EQ(stored, shortcutNames());
+
+    ASSERT_EQ(RESULT, call<POI::ResetPoiShortcutsToFactoryDefaultsRecord>(
+                          &POI::ResetPoiShortcutsToFactoryDefaults));
+    EXPECT_EQ(factory, shortcutNames());
+}
+
+TEST_F(PoiControllerTest, TheChosenPoiBecomesTheCurrentLocation) {
+    std::vector<bl::mgr::common::BLLocation> taken;
+    const auto setLocation = [this] {
+        return call<POI::SetLocationWithCurrentPoiInputRecord>(&POI::SetLocationWithCurrentPoiInput);
+    };
+    ASSERT_FALSE(namesAfter([&] { return shortcut(5); }).empty());
+    // Nothing chosen yet, or no location input to take it: refused.
+    EXPECT_EQ(ERROR, setLocation());
+    ASSERT_EQ(RESULT, call<POI::SelectPoiEntryRecord>(&POI::SelectPoiEntry, entry(1)));
+    EXPECT_EQ(ERROR, setLocation());
+
+    onMain([&] {
+        m_controller->setLocationSink(
+            [&](const bl::mgr::common::BLLocation& location) { taken.push_back(location); });
+    });
+    ASSERT_EQ(RESULT, setLocation());
+    onMain([&] {
+        ASSERT_EQ(1u, taken.size());
+        EXPECT_EQ("Danube Fuel", taken[0].getPoiNameString());
+        EXPECT_NEAR(48.3920, taken[0].getLatitude(), 1e-6);
+        EXPECT_NEAR(10.0105, taken[0].getLongitude(), 1e-6);
+    });
+
+    // Re-sorting moves the entries, and a new search replaces them: the choice is gone.
+    ASSERT_EQ(RESULT, call<POI::SetPoiSortOrderRecord>(
+                          &POI::SetPoiSortOrder, [](POI::SetPoiSortOrderRecord& r) {
+                              r.m_Argument.sortOrder = Loc::SortOrder::ALPHABETICALLY;
+                          }));
+    EXPECT_EQ(ERROR, setLocation());
+    ASSERT_EQ(RESULT, call<POI::SelectPoiEntryRecord>(&POI::SelectPoiEntry, entry(1)));
+    ASSERT_FALSE(namesAfter([&] { return shortcut(1); }).empty());
+    EXPECT_EQ(ERROR, setLocation());
+    onMain([&] { EXPECT_EQ(1u, taken.size()); });
 }
 
 TEST_F(PoiControllerTest, SignInGetsTheCurrentValueAndSignOutClosesExceptForExitCategories) {

@@ -6,12 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bl::mgr::poi {
 
 // The POI controller's persisted settings: the user's POI category shortcuts, one list per
-// location-input context, stored as PoiControllerSettings under "bl_mgr_poi_settings". A context
+// location-input context, and the EV charging-station filter, stored as PoiControllerSettings under "bl_mgr_poi_settings". A context
 // is told apart by HMI context and application id only; its input instance number is kept as
 // read but always stored as 0. Used on the main manager's agent only.
 class LocalPoiSettings : public proto::ISettings<proto::settings::poi::PoiControllerSettings> {
@@ -30,13 +31,26 @@ public:
         std::vector<CategoryShortcut> categories;
     };
 
+    // The EV charging-station filter; filters nothing by default.
+    struct EvCsFilter {
+        bool quickCharge = false;
+        bool twentyFourHrsOpen = false;
+        bool freeOfCharge = false;
+        bool nowOpen = false;
+        std::vector<std::string> membershipNames;
+        bool empty() const {
+            return !quickCharge && !twentyFourHrsOpen && !freeOfCharge && !nowOpen &&
+                   membershipNames.empty();
+        }
+    };
+
     static constexpr const char* kSettingsName = "bl_mgr_poi_settings";
 
     bool toProto(Message& message) override;
     // Forgets every list it had, then takes the stored ones; of two stored entries of the same
     // context only the first counts.
     bool fromProto(const Message& message) override;
-    // Forgets every context; the factory shortcuts are the POI controller's to set.
+    // Forgets every context and clears the filter; the factory shortcuts are the POI controller's to set.
     void resetToDefaults() override;
     const char* getSettingsName() const override;
 
@@ -46,14 +60,21 @@ public:
     // The context's entry, or null when the holder does not know the context.
     const ContextShortcuts* find(int32_t hmiContext, int32_t appId) const;
 
+    // Forgets the context's list; false when the holder did not know the context.
+    bool forget(int32_t hmiContext, int32_t appId);
+
     // Replaces the list (and instance number) of the context, or adds the context at the end.
     void setShortcuts(int32_t hmiContext, int32_t appId, uint32_t inputInstanceNumber,
                       std::vector<CategoryShortcut> categories);
+
+    const EvCsFilter& evCsFilter() const { return m_evCsFilter; }
+    void setEvCsFilter(EvCsFilter filter) { m_evCsFilter = std::move(filter); }
 
 private:
     ContextShortcuts* findEntry(int32_t hmiContext, int32_t appId);
 
     std::vector<ContextShortcuts> m_contexts;
+    EvCsFilter m_evCsFilter;
 };
 
 }  // namespace bl::mgr::poi
