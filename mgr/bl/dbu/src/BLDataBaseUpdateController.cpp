@@ -220,6 +220,7 @@ void BLDataBaseUpdateController::onStartDBU(const std::shared_ptr<qz::sdk::DBULi
     }
     m_dbuLibrary = library;
     m_dbUpdate = library->getDBUpdate();
+    m_environment.dbUpdate = m_dbUpdate;
 }
 
 void BLDataBaseUpdateController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
@@ -474,10 +475,19 @@ bool BLDataBaseUpdateController::createExecutor(std::uint32_t updateType) {
         switch (updateType) {
         case UPDATE_TYPE_BASE: executor = std::make_shared<DBUpdateExecutorBase>(m_environment); break;
         case UPDATE_TYPE_DEMO: executor = std::make_shared<DBUpdateExecutorDemo>(m_environment); break;
-        default:
-            // The engine-driven kinds need the update library, which is not started.
-            m_log.error("no executor of kind %u without the update library", updateType);
+        case UPDATE_TYPE_FULL:
+        case UPDATE_TYPE_INCREMENTAL_OTHER:
+        case UPDATE_TYPE_INCREMENTAL_USB:
+            if (m_environment.dbUpdate == nullptr) {
+                // The engine-driven kinds need the update library, which is not started.
+                m_log.error("no executor of kind %u without the update library", updateType);
+            } else if (updateType == UPDATE_TYPE_FULL) {
+                executor = std::make_shared<DBUpdateExecutorFull>(m_environment);
+            } else {
+                executor = std::make_shared<DBUpdateExecutorIncremental>(m_environment);
+            }
             break;
+        default: m_log.error("no executor of kind %u", updateType); break;
         }
     } catch (const std::exception& error) {
         m_log.error("executor not created: %s", error.what());
