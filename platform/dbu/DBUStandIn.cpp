@@ -357,10 +357,12 @@ private:
         for (const auto& entry : targets) notifyPending(entry);
     }
 
+    // Answers run in order; progress steps play one after the other, each after its pause, while
+    // no answer waits (so a cancel takes effect at once).
     void post(Step step) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_steps.push_back(std::move(step));
+            (step.progress ? m_timeline : m_steps).push_back(std::move(step));
         }
         m_wake.notify_all();
     }
@@ -388,10 +390,10 @@ private:
     // Service thread: true when progress still waited to be played.
     bool dropProgress() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const std::size_t before = m_steps.size();
-        m_steps.erase(std::remove_if(m_steps.begin(), m_steps.end(), [](const Step& s) { return s.progress; }),
-                      m_steps.end());
-        return m_steps.size() != before;
+        const bool dropped = !m_timeline.empty();
+        m_timeline.clear();
+        m_dueSet = false;
+        return dropped;
     }
 
     RequestId request(const char* operation, const std::vector<std::string>& arguments, Ticket ticket,
@@ -454,17 +456,24 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (true) {
-            m_wake.wait(lock, [this] { return m_ending || !m_steps.empty(); });
+            m_wake.wait(lock, [this] { return m_ending || !m_steps.empty() || !m_timeline.empty(); });
             if (m_ending) return;
-            const std::chrono::milliseconds pause = m_steps.front().pause;
-            if (pause.count() > 0) {
-                // A cancel may drop the step meanwhile; take whatever is first afterwards.
-                m_wake.wait_for(lock, pause, [this] { return m_ending; });
-                if (m_ending) return;
-                if (m_steps.empty()) continue;
+            std::deque<Step>* queue = &m_steps;
+            if (m_steps.empty()) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!m_dueSet) {
+                    m_due = now + m_timeline.front().pause;
+                    m_dueSet = true;
+                }
+                if (now < m_due) {
+                    m_wake.wait_until(lock, m_due, [this] { return m_ending || !m_steps.empty(); });
+                    continue;
+                }
+                queue = &m_timeline;
+                m_dueSet = false;
             }
-            Step step = std::move(m_steps.front());
-            m_steps.pop_front();
+            Step step = std::move(queue->front());
+            queue->pop_front();
             lock.unlock();
             step.work();
             lock.lock();
@@ -500,6 +509,9 @@ private:
     std::condition_variable m_idle;
     std::vector<std::shared_ptr<Entry>> m_entries;
     std::deque<Step> m_steps;
+    std::deque<Step> m_timeline;
+    std::chrono::steady_clock::time_point m_due;
+    bool m_dueSet = false;
     RequestId m_requestIds = 0;
     bool m_ending = false;
     // Service thread only.
