@@ -59,7 +59,7 @@ def incremental(host, config, client):
                          [["update", "--media", medium, "--region", "south"]],
                          ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
                           "--IVI.dbupdate_PURelativePath=NaviUpdate/PU",
-                          "--IVI.dbupdate_dbpath=" + maps, "--IVI_REG_ENABLE.dbupdate=true"],
+                          "--IVI.dbupdate_dbpath=" + maps],
                          timeout=150)[-1]
     for line in ("medium: device", "available: 2 updates", " 1-north 202612 (2048 bytes)",
                  " 2-south 202612 (4096 bytes)", "chosen region: 2-south", "selected: 1 of 2",

@@ -91,10 +91,35 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
     setAttributeNavDataCompatibilityInfo({unknown});
 }
 
+// The controller's listener on the update service. It subscribes the AvailableUpdates and
+// Progress attributes, whose values then reach every listener of the service, the executors'
+// included; the controller itself does nothing with them yet.
+class BLDataBaseUpdateController::EngineListener
+    : public IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::dbupdate::DBUpdate> {
+public:
+    EngineListener(const qz::core::ResourcesBinder& binder,
+                   qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& service)
+        : IListenerAdaptor(binder), m_service(service) {
+        m_service.addListener(this);
+        m_service.subscribeAvailableUpdates(this);
+        m_service.subscribeProgress(this);
+    }
+    ~EngineListener() {
+        m_service.unsubscribeAvailableUpdates(this);
+        m_service.unsubscribeProgress(this);
+        m_service.removeListener(this);
+    }
+
+private:
+    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& m_service;
+};
+
 BLDataBaseUpdateController::~BLDataBaseUpdateController() {
     if (m_graceTimer != nullptr) m_graceTimer->signOut();
     if (m_data.executor) m_data.executor->stop();
     m_data.executor.reset();
+    // Before the library that owns the service goes.
+    m_engineListener.reset();
     m_extHall.clearAvailabilityCallback();
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
@@ -221,6 +246,7 @@ void BLDataBaseUpdateController::onStartDBU(const std::shared_ptr<qz::sdk::DBULi
     m_dbuLibrary = library;
     m_dbUpdate = library->getDBUpdate();
     m_environment.dbUpdate = m_dbUpdate;
+    m_engineListener = std::make_unique<EngineListener>(m_binder, *m_dbUpdate);
 }
 
 void BLDataBaseUpdateController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {

@@ -264,7 +264,8 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
 
 // With the update library running, the medium's folders choose the executor: the full-update
 // folder a full offer, the partial-update folder one entry per region package, and a device
-// other than USB the online source (which the stand-in does not serve).
+// other than USB the online source (which the stand-in does not serve). The executors hear the
+// service's values through the controller's subscriptions.
 TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncrementalExecutor) {
     fs::create_directories(root / "full/NaviUpdate/FU");
     std::ofstream((root / "full/NaviUpdate/METADATA.JSON").string()) << R"({"packages": ["FU/map.img"]})";
@@ -279,7 +280,7 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
     qz::base::config::Configuration::loadString(
         "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
         "dbupdate_FURelativePath = NaviUpdate/FU\ndbupdate_PURelativePath = NaviUpdate/PU\n"
-        "[IVI_REG_ENABLE]\ndbupdate = true\n[main]\nPersistencyPath = " +
+        "[main]\nPersistencyPath = " +
         (root / "state").string() + "\n");
     qz::core::memory::DefaultModel model;
     qz::core::Agents agents;
