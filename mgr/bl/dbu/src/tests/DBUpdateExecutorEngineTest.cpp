@@ -1,10 +1,15 @@
 // The base, full and incremental executors against a recording engine update service: the
-// requests they send, how they read the engine's answers, and what they report, case by case.
+// requests they send, how they read the engine's answers, and what they report, case by case;
+// and one full update played by the stand-in update library end to end.
 
 #include "dbu/DBUpdateExecutors.h"
 
 #include "config/Configuration.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
 #include "core/ResourcesBinder.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
 
 #include <gtest/gtest.h>
 
@@ -631,6 +636,76 @@ TEST(DBUpdateExecutorBase, SubscribesOnlyWhenConfigured) {
                                     : std::vector<std::string>{"addListener"});
     }
     qz::base::config::Configuration::clear();
+}
+
+}  // namespace
+
+// ---- against the stand-in update library, its events pulled on the agent
+
+namespace {
+
+struct AgentRecorder : IDBUpdateConsumer {
+    void onUpdateProgress(UpdateProgress p) override { statuses.push_back(p.status); }
+    std::vector<std::int32_t> statuses;
+};
+
+TEST(DBUpdateExecutorFull, AFullPackageOfTheLibraryIsDownloadedAndInstalled) {
+    namespace fs = boost::filesystem;
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("dbu-full-%%%%%%");
+    fs::create_directories(folder / "FU");
+    std::ofstream((folder / "FU/map.img").string()) << std::string(512, 'm');
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString("[IVI_REG_ENABLE]\ndbupdate = true\n");
+    qz::platform::control::reset();
+    qz::sdk::DBULibrary* library = qz_sdk_createDBU();
+    const char* const argv[] = {"DBU"};
+    ASSERT_EQ(library->configure(1, argv), 0);
+    ASSERT_EQ(library->start(), 0);
+
+    qz::core::memory::DefaultModel model;
+    qz::core::Agents agents;
+    qz::core::Agent main = agents.getAgent("BLMainManager", 60000, 1);
+    ASSERT_TRUE(agents.startAgents());
+    ASSERT_TRUE(agents.releaseAgents());
+    const qz::core::ResourcesBinder binder(&model, main);
+    auto recorder = std::make_shared<AgentRecorder>();
+    std::unique_ptr<DBUpdateExecutorFull> executor;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        ExecutorEnvironment environment;
+        environment.consumer = recorder;
+        environment.binder = &binder;
+        environment.dbUpdate = library->getDBUpdate();
+        executor = std::make_unique<DBUpdateExecutorFull>(environment);
+        UpdateSourceDevice source;
+        source.path = folder.string();
+        source.folder = "FU";
+        EXPECT_TRUE(executor->requestAvailableUpdates(source));
+    }));
+    const auto reached = [&](E::DataUpdateStatus status) {
+        return qztest::waitOnAgent(main, [&] {
+            return !recorder->statuses.empty() && recorder->statuses.back() == status;
+        });
+    };
+    ASSERT_TRUE(reached(E::AVAILABLE_UPDATES_FINISHED));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        EXPECT_EQ(executor->getUpdateOverview().dataSize, 512u);
+        EXPECT_TRUE(executor->executeUpdate(executor->getAvailableUpdates()));
+    }));
+    ASSERT_TRUE(reached(E::ALL_UPDATES_INSTALLED));
+    std::vector<std::int32_t> seen;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        seen = recorder->statuses;
+        executor.reset();
+    }));
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{E::AVAILABLE_UPDATES_IN_PROGRESS, E::AVAILABLE_UPDATES_FINISHED,
+                                               E::DOWNLOAD_STARTED, E::INSTALLATION_STARTED,
+                                               E::INSTALLATION_IN_PROGRESS, E::INSTALLATION_FINISHED,
+                                               E::ALL_UPDATES_INSTALLED}));
+    agents.stop();
+    library->stop();
+    library->release();
+    qz::base::config::Configuration::clear();
+    fs::remove_all(folder);
 }
 
 }  // namespace
