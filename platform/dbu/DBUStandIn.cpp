@@ -309,7 +309,7 @@ private:
         bool progress = false;
     };
 
-    // One piece of work of the service's thread, after its pause.
+    // One step of the service's thread, after its pause.
     struct Step {
         std::chrono::milliseconds pause{0};
         std::function<void()> work;
