@@ -1102,7 +1102,7 @@ async def wait_started(client):
         client.last_state = "STARTED"
 
 
-async def update(client, media):
+async def update(client, media, region=None):
     await wait_started(client)
     for signal in ("UpdateStatus", "AvailableUpdateInfo", "AvailableUpdatesList",
                    "NavDataDeviceInfos", "UpdateSelectionStatus"):
@@ -1131,7 +1131,14 @@ async def update(client, media):
                                            entry["downloadSize"]), flush=True)
     if not entries:
         raise Failure("the list of available updates is empty")
-    chosen = entries[0]["updateInfoId"]
+    if region:
+        matching = [e for e in entries if region in e["regionName"]]
+        if not matching:
+            raise Failure("no update for the region %r" % region)
+        chosen = matching[0]["updateInfoId"]
+        print("chosen region: %s" % matching[0]["regionName"], flush=True)
+    else:
+        chosen = entries[0]["updateInfoId"]
     await client.request(COMPONENT, UPDATE + ".SetUpdateSelection",
                          {"updateInfoId": chosen, "select": True})
     message = await client.signal(UPDATE + ".UpdateSelectionStatus")
@@ -1466,7 +1473,7 @@ async def run(options):
         elif options.command == "search":
             await search(client, options.text, options.page_size, options.pages)
         elif options.command == "update":
-            await update(client, options.media)
+            await update(client, options.media, options.region)
         elif options.command == "engineering":
             await engineering(client, options.entry, options.vics_command)
         elif options.command == "address":
@@ -1559,6 +1566,8 @@ def main():
     updating = sub.add_parser("update")
     updating.add_argument("--media", required=True,
                           help="the mount path of a medium with the folder NaviUpdate")
+    updating.add_argument("--region", help="install the entry whose region name contains this "
+                          "(default: the first entry)")
     service = sub.add_parser("engineering", help="the engineering menu, one entry changed")
     service.add_argument("--entry", type=int, default=6, help="main-page entry to select")
     service.add_argument("--vics-command", help="a VICS debug command line to run")

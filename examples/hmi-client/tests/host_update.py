@@ -4,7 +4,11 @@ METADATA.JSON and two packages), the example client walks the start-up road, poi
 at the medium, cancels the offer and is offered again, lists the available updates and installs
 one of them with its progress signals to the end.
 
-    host_update.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+With --incremental the update library runs: the medium offers an incremental update of two
+region packages, one region is chosen and downloaded, installed and applied by the stand-in
+update service to the end.
+
+    host_update.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--incremental]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -34,8 +38,44 @@ def make_medium(root):
         json.dump({"version": "2026.12", "packages": ["maps/region1.pkg", "maps/region2.pkg"]}, f)
 
 
+def make_incremental_medium(root):
+    folder = os.path.join(root, "NaviUpdate")
+    os.makedirs(os.path.join(folder, "PU"))
+    names = ["PU/north.pkg", "PU/south.pkg"]
+    for name, size in zip(names, (2048, 4096)):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"\0" * size)
+    with open(os.path.join(folder, "METADATA.JSON"), "w", encoding="utf-8") as f:
+        json.dump({"version": "2026.12", "packages": names}, f)
+
+
+def incremental(host, config, client):
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium, \
+            tempfile.TemporaryDirectory() as maps:
+        make_incremental_medium(medium)
+        with open(os.path.join(maps, "map.db"), "wb") as f:
+            f.write(b"\0" * 1024)
+        output = session(host, config, client, state,
+                         [["update", "--media", medium, "--region", "south"]],
+                         ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
+                          "--IVI.dbupdate_PURelativePath=NaviUpdate/PU",
+                          "--IVI.dbupdate_dbpath=" + maps],
+                         timeout=150)[-1]
+    for line in ("medium: device", "available: 2 updates", " 1-north 202612 (2048 bytes)",
+                 " 2-south 202612 (4096 bytes)", "chosen region: 2-south", "selected: 1 of 2",
+                 "update: DOWNLOAD_IN_PROGRESS", "update: DOWNLOAD_FINISHED",
+                 "update: INSTALLATION_IN_PROGRESS", "update: INSTALLATION_FINISHED",
+                 "update finished"):
+        if line not in output:
+            raise SystemExit("the client did not report %r" % line)
+    print("one region of an incremental update downloaded, installed and applied")
+
+
 def main():
     host, config, client = sys.argv[1:4]
+    if "--incremental" in sys.argv[4:]:
+        incremental(host, config, client)
+        return
     with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium:
         make_medium(medium)
         output = session(host, config, client, state, [["update", "--media", medium]],

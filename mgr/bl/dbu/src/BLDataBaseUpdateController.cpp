@@ -91,10 +91,35 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
     setAttributeNavDataCompatibilityInfo({unknown});
 }
 
+// The controller's listener on the update service. It subscribes the AvailableUpdates and
+// Progress attributes, whose values then reach every listener of the service, the executors'
+// included; the controller itself does nothing with them yet.
+class BLDataBaseUpdateController::EngineListener
+    : public IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::dbupdate::DBUpdate> {
+public:
+    EngineListener(const qz::core::ResourcesBinder& binder,
+                   qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& service)
+        : IListenerAdaptor(binder), m_service(service) {
+        m_service.addListener(this);
+        m_service.subscribeAvailableUpdates(this);
+        m_service.subscribeProgress(this);
+    }
+    ~EngineListener() {
+        m_service.unsubscribeAvailableUpdates(this);
+        m_service.unsubscribeProgress(this);
+        m_service.removeListener(this);
+    }
+
+private:
+    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& m_service;
+};
+
 BLDataBaseUpdateController::~BLDataBaseUpdateController() {
     if (m_graceTimer != nullptr) m_graceTimer->signOut();
     if (m_data.executor) m_data.executor->stop();
     m_data.executor.reset();
+    // Before the library that owns the service goes.
+    m_engineListener.reset();
     m_extHall.clearAvailabilityCallback();
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
@@ -220,6 +245,8 @@ void BLDataBaseUpdateController::onStartDBU(const std::shared_ptr<qz::sdk::DBULi
     }
     m_dbuLibrary = library;
     m_dbUpdate = library->getDBUpdate();
+    m_environment.dbUpdate = m_dbUpdate;
+    m_engineListener = std::make_unique<EngineListener>(m_binder, *m_dbUpdate);
 }
 
 void BLDataBaseUpdateController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
@@ -474,10 +501,19 @@ bool BLDataBaseUpdateController::createExecutor(std::uint32_t updateType) {
         switch (updateType) {
         case UPDATE_TYPE_BASE: executor = std::make_shared<DBUpdateExecutorBase>(m_environment); break;
         case UPDATE_TYPE_DEMO: executor = std::make_shared<DBUpdateExecutorDemo>(m_environment); break;
-        default:
-            // The engine-driven kinds need the update library, which is not started.
-            m_log.error("no executor of kind %u without the update library", updateType);
+        case UPDATE_TYPE_FULL:
+        case UPDATE_TYPE_INCREMENTAL_OTHER:
+        case UPDATE_TYPE_INCREMENTAL_USB:
+            if (m_environment.dbUpdate == nullptr) {
+                // The engine-driven kinds need the update library, which is not started.
+                m_log.error("no executor of kind %u without the update library", updateType);
+            } else if (updateType == UPDATE_TYPE_FULL) {
+                executor = std::make_shared<DBUpdateExecutorFull>(m_environment);
+            } else {
+                executor = std::make_shared<DBUpdateExecutorIncremental>(m_environment);
+            }
             break;
+        default: m_log.error("no executor of kind %u", updateType); break;
         }
     } catch (const std::exception& error) {
         m_log.error("executor not created: %s", error.what());

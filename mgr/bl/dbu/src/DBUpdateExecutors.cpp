@@ -1,8 +1,11 @@
 #include "dbu/DBUpdateExecutors.h"
 
 #include "config/Configuration.h"
+#include "os/Directory.h"
+#include "os/Path.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace bl {
 namespace mgr {
@@ -16,10 +19,60 @@ const std::uint64_t TEN_MIB = 10485760ULL;
 
 // ---- base
 
+namespace {
+
+std::atomic<std::uint32_t> g_requestNumber{0};
+
+// The key every metadata export hands to the engine; a setting may replace it.
+const char* const EXPORT_PUBLIC_KEY =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQDBIEa4CTEXVi5ezYqW2pYloWY3\n"
+    "VQ4Sxt2c1juTSFnG2a+jdhhWrNwTYysZ0ksOILOQvq4ReBh3qIpytqXndRVyh/K+\n"
+    "KuQKS24ApX2jMOxysPY2j4Udc1g6RyuUvR3FHqv3D+aJkbApCfbusShUje/D/G1S\n"
+    "rFfcUwL6IPm2hMBIQwIDAQAB\n"
+    "-----END PUBLIC KEY-----";
+
+}  // namespace
+
+std::uint32_t nextRequestNumber() { return ++g_requestNumber; }
+std::uint32_t currentRequestNumber() { return g_requestNumber.load(); }
+
 DBUpdateExecutorBase::DBUpdateExecutorBase(const ExecutorEnvironment& environment,
                                            const char* logName)
-    : m_consumer(environment.consumer), m_log(logName) {
+    : DBUpdateExecutorBase(environment, logName, environment.dbUpdate) {}
+
+DBUpdateExecutorBase::DBUpdateExecutorBase(const ExecutorEnvironment& environment,
+                                           const char* logName, DBUpdateService* dbUpdate)
+    : IListenerAdaptor(environment.binder != nullptr ? *environment.binder
+                                                     : qz::core::ResourcesBinder::getDefault()),
+      m_consumer(environment.consumer),
+      m_log(logName),
+      m_dbUpdate(dbUpdate),
+      m_stopwatch(true),
+      m_clock(environment.clock) {
+    if (m_clock) m_clockOrigin = m_clock();
     m_availableUpdates.numberOfAvailableUpdates = 0;
+    listen();
+    const qz::base::config::Section& vorel = qz::base::config::Configuration::getSection("vorel");
+    m_url = vorel.getValue("dbupdate_incremental_url").asString(0, "");
+    m_userName = vorel.getValue("dbupdate_incremental_username").asString(0, "");
+    m_password = vorel.getValue("dbupdate_incremental_passwd").asString(0, "");
+    m_key = vorel.getValue("dbupdate_incremental_key").asString(0, "");
+    m_publicKey = qz::base::config::Configuration::getSection("IVI")
+                      .getValue("dbupdate_export_public_key")
+                      .asString(0, EXPORT_PUBLIC_KEY);
+}
+
+void DBUpdateExecutorBase::listen() {
+    if (m_dbUpdate == nullptr) return;
+    m_dbUpdate->addListener(this);
+    const bool subscribe = qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
+                               .getValue("dbupdate")
+                               .asBool(0, false);
+    if (subscribe) {
+        m_dbUpdate->subscribeAvailableUpdates(this);
+        m_dbUpdate->subscribeProgress(this);
+    }
 }
 
 DBUpdateExecutorBase::~DBUpdateExecutorBase() { DBUpdateExecutorBase::stop(); }
@@ -33,6 +86,27 @@ void DBUpdateExecutorBase::report(E::DataUpdateStatus status, std::uint8_t progr
     report.remainingSeconds = remainingSeconds;
     report.updateInfoId = updateInfoId;
     m_consumer->onUpdateProgress(report);
+}
+
+std::uint32_t DBUpdateExecutorBase::elapsedSeconds() const {
+    const double seconds = m_clock ? m_clock() - m_clockOrigin : m_stopwatch.elapsedSeconds();
+    return seconds > 0 ? static_cast<std::uint32_t>(seconds) : 0;
+}
+
+std::uint32_t DBUpdateExecutorBase::calculateRemainingTime(std::uint32_t startTime,
+                                                           std::uint32_t percent) {
+    if (startTime == 0) {
+        m_log.debug("calculateRemainingTime resetting startTime");
+        m_startTime = elapsedSeconds();
+    }
+    if (percent == 0) {
+        m_log.debug("calculateRemainingTime for 0 percent");
+        return 3600;
+    }
+    const std::uint32_t elapsed = elapsedSeconds() - startTime;
+    const std::uint32_t remaining = elapsed * 100 / percent - elapsed;
+    m_log.debug("calculateRemainingTime for %u percent, remaining time %u seconds", percent, remaining);
+    return remaining;
 }
 
 infos::NavDataUpdateOverviewInfo DBUpdateExecutorBase::getUpdateOverview() {
@@ -59,22 +133,93 @@ UpdateEnvironment DBUpdateExecutorBase::getUpdateEnvironment(const infos::NavDat
     return UpdateEnvironment();
 }
 
-bool DBUpdateExecutorBase::requestAvailableUpdates(const UpdateSourceDevice&) {
-    m_log.debug("requestAvailableUpdates: no update service");
-    return false;
+bool DBUpdateExecutorBase::requestAvailableUpdates(const UpdateSourceDevice& source) {
+    if (!m_consumer || m_dbUpdate == nullptr) {
+        m_log.debug("requestAvailableUpdates: no consumer or no update service");
+        return false;
+    }
+    report(E::AVAILABLE_UPDATES_IN_PROGRESS, 1, 10000, -1);
+    if (!source.path.empty() && qz::base::os::Directory::exists(source.path)) {
+        m_dbUpdate->SetUpdateSource(qz::base::os::Path::append(source.path, source.folder), "", "", "",
+                                    "", "", nullptr);
+        m_log.debug("requestAvailableUpdates via path: %s", source.path.c_str());
+    } else {
+        m_dbUpdate->SetUpdateSource("", "", m_url, m_userName, m_password, m_key, nullptr);
+        m_log.debug("requestAvailableUpdates via url: %s", m_url.c_str());
+    }
+    m_dbUpdate->RequestAvailableUpdates(nextRequestNumber(), {}, nullptr);
+    return true;
 }
 
 bool DBUpdateExecutorBase::executeUpdate(const infos::NavDataUpdateInfos&) { return false; }
 
-void DBUpdateExecutorBase::exportMetaInfo(const UpdateMetaInfo&, const std::string&) {
-    // Without the engine's update service nothing can be exported.
-    m_log.warn("exportMetaInfo: no update service");
-    report(E::EXPORT_METAINFO_FAILED);
+void DBUpdateExecutorBase::exportMetaInfo(const UpdateMetaInfo& metaInfo, const std::string& path) {
+    if (m_dbUpdate == nullptr) {
+        // Nothing can be exported; the machine waiting for the outcome must hear it.
+        m_log.warn("exportMetaInfo: no update service");
+        report(E::EXPORT_METAINFO_FAILED);
+        return;
+    }
+    ::qz::sdk::com::quellor::pellium::dbupdate::MetaInfo engineInfo;
+    engineInfo.first = metaInfo.first;
+    engineInfo.second = metaInfo.second;
+    engineInfo.third = metaInfo.third;
+    m_dbUpdate->SetMetaInfo(engineInfo, nullptr);
+    m_dbUpdate->ExportMetaInfo(m_publicKey, path, nullptr);
 }
 
 bool DBUpdateExecutorBase::stop() {
+    if (m_stopped) return true;
     m_stopped = true;
+    if (m_dbUpdate == nullptr) return true;
+    m_dbUpdate->CancelRequest(currentRequestNumber(), 0);
+    m_dbUpdate->removeListener(this);
+    m_dbUpdate->unsubscribeAvailableUpdates(this);
+    m_dbUpdate->unsubscribeProgress(this);
     return true;
+}
+
+void DBUpdateExecutorBase::onAvailableUpdates(const AvailableUpdatesValue&) {
+    m_log.error("onAvailableUpdates, not supported for BaseExecutor");
+}
+void DBUpdateExecutorBase::onAvailableUpdatesError() {
+    m_log.error("onAvailableUpdatesError, not supported for BaseExecutor");
+}
+void DBUpdateExecutorBase::onProgress(const ProgressValue&) {
+    m_log.error("onProgress, not supported for BaseExecutor");
+}
+void DBUpdateExecutorBase::onDownloadUpdate(Ticket) {
+    m_log.debug("onDownloadUpdate, download started");
+}
+void DBUpdateExecutorBase::onDownloadUpdateError(Ticket) {
+    m_log.warn("onDownloadUpdateError, download aborted");
+    report(E::DOWNLOAD_ABORTED_BY_ERROR);
+}
+void DBUpdateExecutorBase::onDownloadUpdateNotProcessed(Ticket) {
+    m_log.warn("onDownloadUpdateNotProcessed, download aborted");
+    report(E::DOWNLOAD_ABORTED_BY_ERROR);
+}
+void DBUpdateExecutorBase::onInstallUpdate(Ticket) {
+    m_log.debug("onInstallUpdate, installation started");
+}
+void DBUpdateExecutorBase::onInstallUpdateError(Ticket) {
+    m_log.warn("onInstallUpdateError, installation aborted");
+    report(E::INSTALLATION_ABORTED_BY_ERROR);
+}
+void DBUpdateExecutorBase::onInstallUpdateNotProcessed(Ticket) {
+    m_log.warn("onInstallUpdateNotProcessed");
+}
+void DBUpdateExecutorBase::onExportMetaInfo(Ticket, const std::string& path) {
+    m_log.debug("onExportMetaInfo: %s", path.c_str());
+    report(E::EXPORT_METAINFO_FINISHED);
+}
+void DBUpdateExecutorBase::onExportMetaInfoError(Ticket) {
+    m_log.warn("onExportMetaInfoError!");
+    report(E::EXPORT_METAINFO_FAILED);
+}
+void DBUpdateExecutorBase::onExportMetaInfoNotProcessed(Ticket) {
+    m_log.warn("onExportMetaInfoNotProcessed!");
+    report(E::EXPORT_METAINFO_FAILED);
 }
 
 // ---- demo
@@ -91,7 +236,7 @@ DBUpdateExecutorDemo::DBUpdateExecutorDemo(const ExecutorEnvironment& environmen
 
 DBUpdateExecutorDemo::DBUpdateExecutorDemo(const ExecutorEnvironment& environment,
                                            bool successMode, std::uint16_t numberOfUpdates)
-    : DBUpdateExecutorBase(environment, "bl::mgr::dbu::DBUpdateExecutorDemo"),
+    : DBUpdateExecutorBase(environment, "bl::mgr::dbu::DBUpdateExecutorDemo", nullptr),
       Callback(environment.binder->getModel(), environment.binder->getAgent()),
       m_successMode(successMode),
       m_numberOfUpdates(numberOfUpdates) {

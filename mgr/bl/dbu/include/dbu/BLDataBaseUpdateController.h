@@ -140,6 +140,7 @@ protected:
 
 private:
     class Consumer;
+    class EngineListener;
 
     // IDBUpdatePublisher.
     void publishUpdateStatus(const infos::NavDataUpdateStatus& status) override;
@@ -177,6 +178,8 @@ private:
     qz::core::Agent m_starterAgent;
     std::shared_ptr<qz::sdk::DBULibrary> m_dbuLibrary;
     qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* m_dbUpdate = nullptr;
+    // Holds the service's two attribute subscriptions for the executors' listeners.
+    std::unique_ptr<EngineListener> m_engineListener;
     DBUStateMachine::Data m_data;
     DBUStateMachine m_machine;
     std::shared_ptr<IDBUpdateConsumer> m_consumer;

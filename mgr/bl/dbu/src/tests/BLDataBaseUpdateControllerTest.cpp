@@ -262,4 +262,98 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
     }
 }
 
+// With the update library running, the medium's folders choose the executor: the full-update
+// folder a full offer, the partial-update folder one entry per region package, and a device
+// other than USB the online source (which the stand-in does not serve). The executors hear the
+// service's values through the controller's subscriptions.
+TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncrementalExecutor) {
+    fs::create_directories(root / "full/NaviUpdate/FU");
+    std::ofstream((root / "full/NaviUpdate/METADATA.JSON").string()) << R"({"packages": ["FU/map.img"]})";
+    std::ofstream((root / "full/NaviUpdate/FU/map.img").string()) << std::string(4096, 'm');
+    fs::create_directories(root / "inc/NaviUpdate/PU");
+    std::ofstream((root / "inc/NaviUpdate/METADATA.JSON").string())
+        << R"({"packages": ["PU/east.pkg", "PU/west.pkg"]})";
+    std::ofstream((root / "inc/NaviUpdate/PU/east.pkg").string()) << std::string(100, 'e');
+    std::ofstream((root / "inc/NaviUpdate/PU/west.pkg").string()) << std::string(200, 'w');
+    qz::platform::control::reset();
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString(
+        "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
+        "dbupdate_FURelativePath = NaviUpdate/FU\ndbupdate_PURelativePath = NaviUpdate/PU\n"
+        "[main]\nPersistencyPath = " +
+        (root / "state").string() + "\n");
+    qz::core::memory::DefaultModel model;
+    qz::core::Agents agents;
+    qz::core::Agent main = agents.getAgent("BLMainManager", 60000, 1);
+    qz::core::Agent starter = agents.getAgent("DBUStarterTag", 60000, 1);
+    ASSERT_TRUE(agents.startAgents());
+    ASSERT_TRUE(agents.releaseAgents());
+    std::unique_ptr<BLDataBaseUpdateController> controller;
+    std::unique_ptr<Watch<NavDataUpdate::AvailableUpdateInfoRecord>> offer;
+    std::unique_ptr<Watch<NavDataUpdate::NavDataDeviceInfosRecord>> devices;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), &lifecycle));
+        controller->setDBUStarterAgent(starter);
+        controller->init();
+        offer.reset(new Watch<NavDataUpdate::AvailableUpdateInfoRecord>(
+            *controller, &NavDataUpdate::signInAvailableUpdateInfo));
+        devices.reset(new Watch<NavDataUpdate::NavDataDeviceInfosRecord>(
+            *controller, &NavDataUpdate::signInNavDataDeviceInfos));
+    }));
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return controller->updateService() != nullptr; }));
+    struct Case {
+        std::string medium;
+        std::string area;
+        std::string newVersion;
+        std::uint32_t total;
+    };
+    const std::vector<Case> cases = {
+        {(root / "full").string(), "All Regions", "2026.12", 1},
+        {(root / "inc").string(), "1,2", "QZ Map", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.medium);
+        int answered = -1;
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            offer->count() = 0;
+            answered = requestB(*controller, c.medium);
+        }));
+        EXPECT_EQ(answered, ANSWERED);
+        ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
+            return offer->count() > 0 && offer->last().navDataUpdateOverviewInfo.totalNumberOfUpdates != 0;
+        }));
+        infos::NavDataUpdateOverviewInfo seen;
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] { seen = offer->last().navDataUpdateOverviewInfo; }));
+        EXPECT_EQ(seen.updateableAreaName, c.area);
+        EXPECT_EQ(seen.newVersion, c.newVersion);
+        EXPECT_EQ(seen.totalNumberOfUpdates, c.total);
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            requestA(*controller, 0, infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST);
+        }));
+    }
+    // The phone is no medium: the incremental executor asks the online source.
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        for (const auto& device : devices->last().navDataDeviceInfos.deviceStatusInfoList)
+            if (device.deviceType == infos::NavDataDeviceType::SMARTPHONE) {
+                EXPECT_EQ(requestA(*controller, device.deviceId, infos::NavDataUpdateRequestType::INITIAL_REQUEST),
+                          ANSWERED);
+            }
+    }));
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
+        return qz::platform::control::callCount("dbupdate::DBUpdate", "RequestAvailableUpdates") == 3;
+    }));
+    const std::vector<qz::platform::control::Call> calls = qz::platform::control::calls("dbupdate::DBUpdate");
+    std::vector<std::string> sources;
+    for (const auto& call : calls)
+        if (call.operation == "SetUpdateSource") sources.push_back(call.arguments.at(0));
+    EXPECT_EQ(sources, (std::vector<std::string>{fs::canonical(root / "full").string() + "/NaviUpdate/FU",
+                                                 fs::canonical(root / "inc").string() + "/NaviUpdate/PU", ""}));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        offer.reset();
+        devices.reset();
+        controller.reset();
+    }));
+    agents.stop();
+}
+
 }  // namespace
