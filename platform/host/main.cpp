@@ -5,6 +5,7 @@
 // Exit status: 0 after a clean stop, 1 when the library or its factory cannot be loaded,
 // 2 when the BL did not start, 3 when its stop failed.
 
+#include "AudioPlayerStandIn.h"
 #include "HostServices.h"
 #include "qz_bl/PelliumBL.h"
 
@@ -13,6 +14,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -104,6 +106,9 @@ int main(int argc, char** argv) {
 
     // The host's own services; the BL attaches them when its deployment is up.
     auto services = std::make_unique<qzhost::HostServices>(*bl);
+    // The local audio player the BL speaks its announcements through; it outlives the BL.
+    qzhost::AudioPlayerStandIn audioPlayer(qzhost::AudioPlayerStandIn::portFromArguments(argc, argv),
+                                           std::chrono::milliseconds(150));
     bl->setArguments(argc, argv);
     int started = 2;
     try {

@@ -50,6 +50,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
+    // Announcement parts go to the local audio player, whose statuses drive the queue.
+    m_audioPlayController.setTtsController(&m_ttsController);
+    m_ttsController.setVoiceOutput(&m_audioPlayController);
+    m_guidanceController.setTtsController(&m_ttsController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);

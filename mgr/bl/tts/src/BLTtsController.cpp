@@ -89,6 +89,10 @@ void BLTtsController::start() {
     if (m_interfaceFactory == nullptr || !m_interfaceFactory->setTtsEngine(this))
         m_logContext.error("Could not set ttsEngine!");
     m_running = true;
+    {
+        Lock lock(m_mutex);
+        if (m_voiceOutput != nullptr) m_voiceOutput->start();
+    }
     if (m_extHallProxy.isAvailable()) subscribeAnnouncementStatus();
     report(lcm::OPERATION_STATE_UP);
 }
