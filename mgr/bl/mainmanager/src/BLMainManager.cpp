@@ -329,6 +329,7 @@ void BLMainManager::startClient() {
         m_mapController.setTimerMgr(m_timerMgr);
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
         m_safetyController.setTimerMgr(m_timerMgr);
+        m_ttsController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

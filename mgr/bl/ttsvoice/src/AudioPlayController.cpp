@@ -173,6 +173,16 @@ bool AudioPlayController::connectOnce() {
         ::close(fd);
         return false;
     }
+    // With no player on a port of the ephemeral range the kernel may connect the socket to
+    // itself; its own frames would then read as statuses.
+    sockaddr_in local{}, peer{};
+    socklen_t localLength = sizeof(local), peerLength = sizeof(peer);
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+        local.sin_port == peer.sin_port && local.sin_addr.s_addr == peer.sin_addr.s_addr) {
+        ::close(fd);
+        return false;
+    }
     Lock lock(m_mutex);
     if (m_stopping) {
         ::close(fd);
