@@ -35,9 +35,9 @@
     hmi_client.py --port 22529 speech [--via 48.2 11.65] [--to 48.3 11.65] [--quiet 3]
                                             voice guidance: a route through the stops, guidance
                                             on it, and every announcement the speech-dialogue
-                                            side hears (Speech Announcements); the first one is
-                                            asked for again (RetriggerAcousticOutput) and heard
-                                            once more
+                                            side hears (Speech Announcements); after the first
+                                            the current one is asked for again
+                                            (RetriggerAcousticOutput) and heard once more
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
                                             the engineering menu: its main page, one entry
                                             selected and the page as it reads then (entries that
@@ -518,8 +518,8 @@ async def speak(client, count):
 async def voice_guidance(client, via, destination, quiet):
     """Voice guidance as the speech-dialogue side hears it: a route through the stops and
     guidance on it; every announcement the navigation speaks (Speech Announcements) is printed
-    as it comes, the first one is asked for again (Guidance RetriggerAcousticOutput) and heard
-    once more, and listening ends when guidance has ended and `quiet` seconds passed without
+    as it comes; after the first one the current announcement is asked for again (Guidance
+    RetriggerAcousticOutput) and heard once more; listening ends when guidance has ended and `quiet` seconds passed without
     an announcement."""
     await client.register(COMPONENT, SPEECH + ".Announcements", True)
     await client.signal(SPEECH + ".Announcements")

@@ -8,10 +8,10 @@ the three announcements in the same order.
 
 Then voice guidance: the client guides through a stop to a destination (`speech`); the
 stand-in engine announces each maneuver as the vehicle comes near it, the stop and the
-destination, and repeats the first announcement when the client asks (Guidance
-RetriggerAcousticOutput). The client hears them in driving order with the repeat, the engine's
-journal holds the same announcements answered as spoken, and the host's stand-in audio player
-(QZ_AUDIO_JOURNAL) played each of them in that order.
+destination, and repeats its current announcement when the client asks (Guidance
+RetriggerAcousticOutput) after the first. The client hears them in driving order with the
+repeat, the engine's journal holds the same announcements answered as spoken, and the host's
+stand-in audio player (QZ_AUDIO_JOURNAL) played each of them in that order.
 
     host_speech.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -90,9 +90,11 @@ def voice_guidance(client, port, journal, played):
     heard = [line.split(": ", 1)[1] for line in lines if line.startswith("announcement: ")]
     if "repeat requested" not in lines or len(heard) < 4:
         raise SystemExit("the client heard too little: %r" % lines)
-    # The repeat follows the announcement it repeats (one more may have come in between).
-    if heard[1] != heard[0] and heard[2] != heard[1]:
-        raise SystemExit("the first announcement was not repeated: %r" % heard)
+    # The repeat follows the announcement it repeats (the drive may have said more before the
+    # request arrived); the drive itself never says one text twice in a row.
+    repeats = [i for i in range(1, len(heard)) if heard[i] == heard[i - 1]]
+    if len(repeats) != 1:
+        raise SystemExit("not one announcement was repeated: %r" % heard)
     if heard[-1] != "You have reached your destination" or \
             "You have reached Stop 1" not in heard:
         raise SystemExit("the stop or the destination was not announced: %r" % heard)

@@ -35,7 +35,7 @@ bool sendStatus(int client, std::uint16_t status) {
 
 std::uint16_t AudioPlayerStandIn::portFromArguments(int argc, char** argv) {
     const char prefix[] = "--IVI.audio_player_port=";
-    std::uint16_t port = DEFAULT_PORT;
+    std::uint16_t port = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], prefix, sizeof(prefix) - 1) != 0) continue;
         char* end = nullptr;
@@ -53,24 +53,37 @@ AudioPlayerStandIn::AudioPlayerStandIn(std::uint16_t port, std::chrono::millisec
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
     m_wakeRead = pipeEnds[0];
     m_wakeWrite = pipeEnds[1];
+    const bool listening = port != 0 ? listenOn(port) : listenOn(DEFAULT_PORT) || listenOn(0);
+    if (!listening) {
+        std::fprintf(stderr, "qz_host: no audio player on port %u: %s\n",
+                     static_cast<unsigned>(port), std::strerror(errno));
+        return;
+    }
+    std::fprintf(stderr, "qz_host: audio player on 127.0.0.1:%u\n", static_cast<unsigned>(m_port));
+    m_thread = std::thread(&AudioPlayerStandIn::run, this);
+}
+
+bool AudioPlayerStandIn::listenOn(std::uint16_t port) {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0) return false;
     const int on = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_listen < 0 ||
-        ::bind(m_listen, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listen, 1) != 0) {
-        std::fprintf(stderr, "qz_host: no audio player on port %u: %s\n",
-                     static_cast<unsigned>(port), std::strerror(errno));
-        if (m_listen >= 0) ::close(m_listen);
+    socklen_t length = sizeof(address);
+    if (::bind(m_listen, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(m_listen, 1) != 0 ||
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const int error = errno;
+        ::close(m_listen);
         m_listen = -1;
-        return;
+        errno = error;
+        return false;
     }
-    std::fprintf(stderr, "qz_host: audio player on 127.0.0.1:%u\n", static_cast<unsigned>(port));
-    m_thread = std::thread(&AudioPlayerStandIn::run, this);
+    m_port = ntohs(address.sin_port);
+    return true;
 }
 
 AudioPlayerStandIn::~AudioPlayerStandIn() {

@@ -351,13 +351,14 @@ TEST_F(GuidanceVoiceTest, VoiceGuidanceAnnouncesEveryManeuverInOrderAndRepeatsOn
     m_guidance->retriggerAcousticOutput(0);
     const std::vector<std::string> texts = m_output.until("You have reached your destination");
     m_recorder.until("status", 0x60);
-    // The repeated announcement follows the one it repeats (the drive may have said one more
-    // before the request arrived).
-    std::size_t repeated = 1;
-    while (repeated < texts.size() && texts[repeated] != texts[repeated - 1]) ++repeated;
-    ASSERT_LE(repeated, 2u);
+    // The repeated announcement follows the one it repeats (the drive may have said more
+    // before the request arrived); the drive itself never says one text twice in a row.
+    std::vector<std::size_t> repeats;
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        if (texts[i] == texts[i - 1]) repeats.push_back(i);
+    ASSERT_EQ(1u, repeats.size());
     std::vector<std::string> spoken = texts;
-    spoken.erase(spoken.begin() + static_cast<std::ptrdiff_t>(repeated));
+    spoken.erase(spoken.begin() + static_cast<std::ptrdiff_t>(repeats.front()));
     // Every maneuver is announced as the vehicle comes within 2 km and then 500 m of it, one
     // maneuver after the other in driving order; reaching the stop and the destination is
     // said as it happens.
