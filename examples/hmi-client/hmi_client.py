@@ -40,6 +40,12 @@
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
                                             they come, until --count parts were heard
+    hmi_client.py --port 22529 speech [--via 48.2 11.65] [--to 48.3 11.65] [--quiet 3]
+                                            voice guidance: a route through the stops, guidance
+                                            on it, and every announcement the speech-dialogue
+                                            side hears (Speech Announcements); after the first
+                                            the current one is asked for again
+                                            (RetriggerAcousticOutput) and heard once more
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
                                             the engineering menu: its main page, one entry
                                             selected and the page as it reads then (entries that
@@ -638,6 +644,55 @@ async def speak(client, count):
         print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
                                          " | ".join(args["contexts"])), flush=True)
         heard += 1
+async def voice_guidance(client, via, destination, quiet):
+    """Voice guidance as the speech-dialogue side hears it: a route through the stops and
+    guidance on it; every announcement the navigation speaks (Speech Announcements) is printed
+    as it comes; after the first one the current announcement is asked for again (Guidance
+    RetriggerAcousticOutput) and heard once more; listening ends when guidance has ended and `quiet` seconds passed without
+    an announcement."""
+    await client.register(COMPONENT, SPEECH + ".Announcements", True)
+    await client.signal(SPEECH + ".Announcements")
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
+    stops.append(tour_stop("destination", destination[0], destination[1]))
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    if calculation_status(final) != "COMPLETED":
+        raise Failure("the route was not calculated: %s" % calculation_status(final))
+    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+    print("guidance active: true", flush=True)
+    names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
+    repeated = False
+    guiding = True
+    while True:
+        try:
+            message = await asyncio.wait_for(
+                client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names),
+                client.timeout if guiding else quiet)
+        except asyncio.TimeoutError:
+            if guiding:
+                raise Failure("guidance went quiet before its end")
+            break
+        args = message.get("args", {})
+        if message["signal"] == GUIDANCE + ".GuidanceActive":
+            if args.get("isGuidanceActive") is False and guiding:
+                guiding = False
+                print("guidance active: false", flush=True)
+            continue
+        if not args.get("contexts") or args.get("announcementType") != \
+                "NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT":
+            continue
+        print("announcement: %s" % " | ".join(args["contexts"]), flush=True)
+        if not repeated and guiding:
+            repeated = True
+            await client.request(COMPONENT, GUIDANCE + ".RetriggerAcousticOutput")
+            print("repeat requested", flush=True)
+
+
 def main_view(message):
     return message.get("args", {}).get("mapViewId") == "PRIMARY" and not message.get("invalid")
 
@@ -1460,6 +1515,8 @@ async def run(options):
                       options.store_shortcut)
         elif options.command == "speak":
             await speak(client, options.count)
+        elif options.command == "speech":
+            await voice_guidance(client, options.via, options.to, options.quiet)
         elif options.command == "map":
             await map_view(client, options.show)
         elif options.command == "guide":
@@ -1538,6 +1595,13 @@ def main():
                         help="store the category searched as shortcut N (kept over restarts)")
     speech = sub.add_parser("speak")
     speech.add_argument("--count", type=int, default=3)
+    voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
+    voice.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
+                       metavar=("LATITUDE", "LONGITUDE"))
+    voice.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
+                       metavar=("LATITUDE", "LONGITUDE"))
+    voice.add_argument("--quiet", type=float, default=3.0,
+                       help="seconds without an announcement after guidance ended")
     view = sub.add_parser("map")
     view.add_argument("--show", action="store_true",
                       help="only show the main view and print its representation and scale")

@@ -5,6 +5,7 @@
 // Exit status: 0 after a clean stop, 1 when the library or its factory cannot be loaded,
 // 2 when the BL did not start, 3 when its stop failed.
 
+#include "AudioPlayerStandIn.h"
 #include "HostServices.h"
 #include "qz_bl/PelliumBL.h"
 
@@ -13,11 +14,13 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifndef QZ_BL_LIBRARY
 #define QZ_BL_LIBRARY "libqz_bl_sh.so"
@@ -104,7 +107,15 @@ int main(int argc, char** argv) {
 
     // The host's own services; the BL attaches them when its deployment is up.
     auto services = std::make_unique<qzhost::HostServices>(*bl);
-    bl->setArguments(argc, argv);
+    // The local audio player the BL speaks its announcements through; it outlives the BL,
+    // which is told its port unless the command line names one.
+    const std::uint16_t askedPort = qzhost::AudioPlayerStandIn::portFromArguments(argc, argv);
+    qzhost::AudioPlayerStandIn audioPlayer(askedPort, std::chrono::milliseconds(150));
+    // The vector form takes every entry: the program name stays out.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (askedPort == 0 && audioPlayer.listening())
+        arguments.push_back("--IVI.audio_player_port=" + std::to_string(audioPlayer.port()));
+    bl->setArguments(arguments);
     int started = 2;
     try {
         started = bl->start();

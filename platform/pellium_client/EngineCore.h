@@ -72,6 +72,10 @@ public:
     const DrivePosition& drivePosition() const { return m_drivePosition; }
     // Engine thread only: the vehicle position follows it too.
     std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
+    // Set once before the engine thread runs: speaks a text through the BL's speech output
+    // (false without one), and repeats the last one.
+    std::function<bool(const std::string&, bool)>& announcer() { return m_announcer; }
+    std::function<bool()>& repeatAnnouncement() { return m_repeatAnnouncement; }
     void setDrivePosition(const DrivePosition& position) {
         m_drivePosition = position;
         if (m_driveObserver) m_driveObserver(position);
@@ -91,6 +95,8 @@ private:
     std::map<uint8_t, RoutePlan> m_routePlans;
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
+    std::function<bool(const std::string&, bool)> m_announcer;
+    std::function<bool()> m_repeatAnnouncement;
     DrivePosition m_drivePosition;
     std::function<void(const std::string&)> m_trafficFileObserver;
     std::atomic<double> m_demoSpeed{10.0};

@@ -115,6 +115,8 @@ GuidanceStandIn::RequestId GuidanceStandIn::startGuidance(SessionHandle session,
             if (!resume) {
                 m_elapsedS = 0;
                 m_legsPassed = 0;
+                m_voiceManeuver = static_cast<std::size_t>(-1);
+                m_voiceStage = -1;
             }
             const uint32_t drive = ++m_drive;
             core().thread().post([this] { publishStatus(guidance::GUIDANCE_STATUS_ACTIVE); });
@@ -155,6 +157,89 @@ GuidanceStandIn::RequestId GuidanceStandIn::getManeuversList(uint16_t count, uin
             });
         },
         [](Listener& l, Ticket t) { l.onGetManeuversListNotProcessed(t); });
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::setVoiceGuidance(bool on, const std::string& text,
+                                                             Ticket ticket) {
+    return request(
+        "SetVoiceGuidance", {on ? "1" : "0", text}, ticket,
+        [this, on] {
+            m_voiceGuidance = on;
+            return Reply();
+        },
+        Reply());
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::setVoiceOutputState(int32_t state) {
+    return request("SetVoiceOutputState", {std::to_string(state)}, nullptr, nullptr, Reply());
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::setAnnouncementLevel(SessionHandle session,
+                                                                 int32_t level) {
+    return request("SetAnnouncementLevel", {std::to_string(session), std::to_string(level)},
+                   nullptr, nullptr, Reply());
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::retriggerAcousticOutput(int32_t which) {
+    return request(
+        "RetriggerAcousticOutput", {std::to_string(which)}, nullptr,
+        [this] {
+            if (m_driving && m_voiceGuidance && core().repeatAnnouncement())
+                core().repeatAnnouncement()();
+            return Reply();
+        },
+        Reply());
+}
+
+const std::vector<uint32_t>& GuidanceStandIn::announcementDistancesCm() {
+    static const std::vector<uint32_t> distances{200000, 50000};
+    return distances;
+}
+
+std::string GuidanceStandIn::announcementOf(const Maneuver& maneuver, uint32_t metres) {
+    std::string what;
+    const guidance::ManeuverDetail detail =
+        maneuver.details.empty() ? guidance::ManeuverDetail() : maneuver.details.front();
+    if (detail.type == kDestination) {
+        what = "you reach your destination";
+    } else if (detail.type == kWaypoint) {
+        what = "you reach " + maneuver.intersectionName;
+    } else if (detail.type == kLeaveRoundabout) {
+        what = "at the roundabout take exit " + std::to_string(detail.roundaboutExit) + " onto " +
+               (maneuver.roadNumberAfter.empty() ? "" : maneuver.roadNumberAfter + " ") +
+               maneuver.roadNameAfter;
+    } else {
+        what = std::string("turn ") + (detail.direction == kLeft ? "left" : "right") + " onto " +
+               maneuver.roadNameAfter;
+    }
+    const std::string distance = metres >= 1000 && metres % 1000 == 0
+                                     ? std::to_string(metres / 1000) + " kilometers"
+                                     : std::to_string(metres) + " meters";
+    return "In " + distance + " " + what;
+}
+
+// Engine thread: one announcement per step at most, at the nearest distance reached.
+void GuidanceStandIn::announceAhead(std::size_t maneuver, uint32_t toManeuverCm) {
+    if (!m_voiceGuidance) return;
+    if (maneuver != m_voiceManeuver) {
+        m_voiceManeuver = maneuver;
+        m_voiceStage = -1;
+    }
+    const std::vector<uint32_t>& distances = announcementDistancesCm();
+    int stage = -1;
+    for (std::size_t i = 0; i < distances.size(); ++i) {
+        if (toManeuverCm <= distances[i]) stage = static_cast<int>(i);
+    }
+    if (stage <= m_voiceStage) return;
+    m_voiceStage = stage;
+    const std::vector<Maneuver> maneuvers = maneuversOf(m_plan);
+    if (maneuver >= maneuvers.size()) return;
+    announce(announcementOf(maneuvers[maneuver], distances[static_cast<std::size_t>(stage)] / 100));
+}
+
+void GuidanceStandIn::announce(const std::string& text) {
+    if (!m_voiceGuidance || !core().announcer()) return;
+    core().announcer()(text, false);
 }
 
 GuidanceStandIn::RequestId GuidanceStandIn::subscription(const char* operation, Notification which,
@@ -242,6 +327,7 @@ void GuidanceStandIn::step(uint32_t drive) {
             l.onGuidanceManeuverInfo(true, route, handle, toManeuver, 0, 0, count);
         });
     }
+    if (!arrived) announceAhead(maneuver, static_cast<uint32_t>(toManeuver));
     // The speed of the segment driven, as if at real time.
     float speedKmh = 0.0F;
     if (!arrived && m_plan.segments[current].seconds > 0) {
@@ -252,6 +338,8 @@ void GuidanceStandIn::step(uint32_t drive) {
     // Every leg end passed since the last step: the waypoints, the last one the destination.
     for (; m_legsPassed < legsPassed; ++m_legsPassed) {
         const bool destination = arrived && m_legsPassed + 1 == legsPassed;
+        announce(destination ? std::string("You have reached your destination")
+                             : "You have reached Stop " + std::to_string(m_legsPassed + 1));
         if (m_subscribed[WAYPOINT]) {
             broadcastEvent([destination](Listener& l) { l.onWaypointReached(destination); });
         }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,15 @@ public:
                             const std::vector<int32_t>& options, Ticket ticket) override;
     RequestId stopGuidance(SessionHandle session, int32_t flag, Ticket ticket) override;
     RequestId getManeuversList(uint16_t count, uint16_t firstIndex, Ticket ticket) override;
+    // Voice guidance: while on, the drive speaks an announcement for the maneuver ahead as it
+    // comes within 2 km and within 500 m, and one at every waypoint and at the destination,
+    // through the speech output the BL lent (journaled under "tts::TtsEngine").
+    RequestId setVoiceGuidance(bool on, const std::string& text, Ticket ticket) override;
+    RequestId setVoiceOutputState(int32_t state) override;
+    RequestId setAnnouncementLevel(SessionHandle session, int32_t level) override;
+    // Repeats the last announcement while guidance drives.
+    RequestId retriggerAcousticOutput(int32_t which) override;
+
     RequestId subscribeGuidanceStatusChanged() override;
     RequestId unsubscribeGuidanceStatusChanged() override;
     RequestId subscribeGuidanceManeuverInfo() override;
@@ -51,6 +61,10 @@ public:
 
     // The maneuvers of a route, one per segment end, in driving order.
     static std::vector<Maneuver> maneuversOf(const RoutePlan& plan);
+    // What voice guidance says of a maneuver at a distance in metres.
+    static std::string announcementOf(const Maneuver& maneuver, uint32_t metres);
+    // The distances before a maneuver at which it is announced, farthest first (cm).
+    static const std::vector<uint32_t>& announcementDistancesCm();
 
 private:
     enum Notification { STATUS, MANEUVER, WAYPOINT };
@@ -60,6 +74,8 @@ private:
     void endDrive();
     void step(uint32_t drive);
     void publishStatus(int32_t status);
+    void announceAhead(std::size_t maneuver, uint32_t toManeuverCm);
+    void announce(const std::string& text);
 
     void postAfter(std::chrono::milliseconds delay, std::function<void()> job);
     void runTimer();
@@ -73,6 +89,10 @@ private:
     std::size_t m_legsPassed = 0;
     // Counts up with every drive, so that the steps of an ended one do nothing.
     uint32_t m_drive = 0;
+    bool m_voiceGuidance = false;
+    // The maneuver last announced and the nearest of its distances already said (-1 none).
+    std::size_t m_voiceManeuver = static_cast<std::size_t>(-1);
+    int m_voiceStage = -1;
 
     std::mutex m_timerMutex;
     std::condition_variable m_timerWake;

@@ -63,7 +63,13 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_warning(plain<pellium::warning::Warning>("warning::Warning")),
       m_learning(plain<pellium::learning::Learning>("learning::Learning")),
       m_personalPoi(plain<pellium::poi::PersonalPoi>("poi::PersonalPoi")),
-      m_speaker(m_core) {}
+      m_speaker(m_core) {
+    // Guidance speaks its maneuver announcements the way the request file does.
+    m_core.announcer() = [this](const std::string& text, bool immediately) {
+        return m_speaker.announce(text, immediately);
+    };
+    m_core.repeatAnnouncement() = [this] { return m_speaker.repeatLast(); };
+}
 
 PelliumClientStandIn::~PelliumClientStandIn() {
     // No test may reach a service whose thread is gone, and no job may outlive its service.

@@ -1,10 +1,17 @@
 #!/usr/bin/python3
 """Announcements through the host: the example client walks the start-up road and listens to
 Speech Announcements over JSON as the speech-dialogue side does; the stand-in engine, asked
-through its request file (QZ_TTS_REQUESTS) the way engine guidance asks, speaks two maneuver
-announcements and repeats the last one through the speech output the BL lent it. The client
-hears every part in order (the record file before the text it precedes), and the stand-in's
-journal (QZ_TTS_JOURNAL) holds the three announcements in the same order.
+through its request file (QZ_TTS_REQUESTS), speaks two maneuver announcements and repeats the
+last one through the speech output the BL lent it. The client hears every part in order (the
+record file before the text it precedes), and the stand-in's journal (QZ_TTS_JOURNAL) holds
+the three announcements in the same order.
+
+Then voice guidance: the client guides through a stop to a destination (`speech`); the
+stand-in engine announces each maneuver as the vehicle comes near it, the stop and the
+destination, and repeats its current announcement when the client asks (Guidance
+RetriggerAcousticOutput) after the first. The client hears them in driving order with the
+repeat, the engine's journal holds the same announcements answered as spoken, and the host's
+stand-in audio player (QZ_AUDIO_JOURNAL) played each of them in that order.
 
     host_speech.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -54,18 +61,78 @@ def wait_for_line(process, text, seconds):
     raise SystemExit("the client never printed %r" % text)
 
 
+def journal_lines(path):
+    with open(path) as f:
+        return f.read().splitlines()
+
+
+def wait_for_journal(path, count, seconds):
+    """The file's lines once it holds `count` of them (or what it held at the bound)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        lines = journal_lines(path) if os.path.exists(path) else []
+        if len(lines) >= count or time.monotonic() > deadline:
+            return lines
+        time.sleep(0.1)
+
+
+def voice_guidance(client, port, journal, played):
+    """Guidance with voice: what the client hears, what the engine announced and what the
+    audio player played agree, in driving order, with the repeated announcement."""
+    engine_before = len(journal_lines(journal))
+    player_before = len(journal_lines(played)) if os.path.exists(played) else 0
+    run = subprocess.run(client_command(client, port, ["speech"]), timeout=120,
+                         stdout=subprocess.PIPE, text=True)
+    sys.stdout.write(run.stdout)
+    if run.returncode != 0:
+        raise SystemExit("the speech command failed")
+    lines = run.stdout.splitlines()
+    heard = [line.split(": ", 1)[1] for line in lines if line.startswith("announcement: ")]
+    if "repeat requested" not in lines or len(heard) < 4:
+        raise SystemExit("the client heard too little: %r" % lines)
+    # The repeat follows the announcement it repeats (the drive may have said more before the
+    # request arrived); the drive itself never says one text twice in a row.
+    repeats = [i for i in range(1, len(heard)) if heard[i] == heard[i - 1]]
+    if len(repeats) != 1:
+        raise SystemExit("not one announcement was repeated: %r" % heard)
+    if heard[-1] != "You have reached your destination" or \
+            "You have reached Stop 1" not in heard:
+        raise SystemExit("the stop or the destination was not announced: %r" % heard)
+    far = [h for h in heard if h.startswith("In 2 kilometers ") or h.startswith("In 500 meters ")]
+    if len(far) + 2 != len(heard):
+        raise SystemExit("an announcement the drive does not make: %r" % heard)
+    # The engine's announcements, each answered as spoken.
+    engine = wait_for_journal(journal, engine_before + 2 * len(heard), 30)[engine_before:]
+    announced = [line.split(" ", 2)[2] for line in engine if line.startswith("announce ")]
+    if announced != heard:
+        raise SystemExit("the stand-in engine announced %r, the client heard %r"
+                         % (announced, heard))
+    tickets = [line.split(" ", 2)[1] for line in engine if line.startswith("announce ")]
+    spoken = [line.split(" ", 1)[1] for line in engine if line.startswith("spoken ")]
+    if spoken != tickets:
+        raise SystemExit("not every announcement was answered as spoken: %r" % engine)
+    # The audio player played every one of them, one after the other.
+    player = wait_for_journal(played, player_before + 2 * len(heard), 30)[player_before:]
+    texts = [line.split(" ", 1)[1] for line in player if line.startswith("speak ")]
+    if texts != heard or player.count("played") != len(heard):
+        raise SystemExit("the audio player played %r" % player)
+
+
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         journal = os.path.join(state, "tts-journal.txt")
+        played = os.path.join(state, "audio-journal.txt")
         requests = os.path.join(state, "tts-requests.txt")
         open(requests, "w").close()
         port = free_port()
+        audio_port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_TTS_JOURNAL=journal,
-                           QZ_TTS_REQUESTS=requests)
+                           QZ_TTS_REQUESTS=requests, QZ_AUDIO_JOURNAL=played)
         with tempfile.TemporaryFile(mode="w+") as log:
             process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port],
+                [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                 "--IVI.audio_player_port=%d" % audio_port, "--pellium.demo_speed=200"],
                 stdout=log, stderr=subprocess.STDOUT, env=environment)
             listener = None
             try:
@@ -95,6 +162,7 @@ def main():
                 expected = [DING + "In 200 meters turn left", "Turn left", "Turn left"]
                 if announced != expected:
                     raise SystemExit("the stand-in engine announced %r" % announced)
+                voice_guidance(client, port, journal, played)
             except BaseException:
                 if listener is not None and listener.poll() is None:
                     listener.kill()

@@ -4,10 +4,12 @@
 
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
+#include "pellium/tts/TtsEngine.h"
 #include "platformcontrol/Control.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -138,7 +140,8 @@ protected:
         control::setAvailability<Roadbook>(control::Availability::AVAILABLE);
         m_client = qz_sdk_createPelliumClient();
         // A drive of some twenty kilometres in a few seconds.
-        const char* arguments[] = {"qz_pellium_client", "--pellium.demo_speed=1000"};
+        const std::string speed = "--pellium.demo_speed=" + demoSpeed();
+        const char* arguments[] = {"qz_pellium_client", speed.c_str()};
         m_client->start(2, arguments);
         m_guidance = m_client->getGuidance();
         m_roadbook = m_client->getRoadbook();
@@ -154,6 +157,8 @@ protected:
         m_client->release();
         control::reset();
     }
+
+    virtual std::string demoSpeed() const { return "1000"; }
 
     // Route 1 through two stops, about 8.7 km and then 11 km: six segments.
     void calculate() {
@@ -282,6 +287,116 @@ TEST_F(GuidanceStandInTest, AStoppedGuidanceGoesQuietAndTheImpossibleIsAnError) 
     EXPECT_EQ(m_recorder.count(), atStop);
     EXPECT_EQ(names(m_recorder.until("onGetManeuversListError", 0), "onGetManeuversListError").size(),
               1u);
+}
+
+// The BL's speech output as the engine sees it: the texts it is asked to prepare.
+class SpeechOutput : public pellium::tts::TtsEngine {
+public:
+    void PrepareAnnouncement(const std::string& text, uint32_t) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.push_back(text);
+        m_changed.notify_all();
+    }
+    void SpeakAnnouncement(uint32_t, uint32_t) override {}
+    void SpeakAnnouncementImmediately(const std::string& text, uint32_t ticket) override {
+        PrepareAnnouncement("immediately " + text, ticket);
+    }
+    void startDeviceStateNotification() override {}
+    void stopDeviceStateNotification() override {}
+    bool setListener(Listener*) override { return true; }
+    bool removeListener() override { return true; }
+
+    // Waits until a text holding `part` was prepared; every text so far.
+    std::vector<std::string> until(const std::string& part) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            for (const std::string& t : m_texts)
+                if (t.find(part) != std::string::npos) return true;
+            return false;
+        });
+        return m_texts;
+    }
+    std::vector<std::string> texts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_texts;
+};
+
+class GuidanceVoiceTest : public GuidanceStandInTest {
+protected:
+    // Slow enough that the vehicle passes every announcement distance in its own step.
+    std::string demoSpeed() const override { return "150"; }
+    void SetUp() override {
+        GuidanceStandInTest::SetUp();
+        ASSERT_TRUE(m_client->setTtsEngine(&m_output));
+    }
+    void TearDown() override {
+        m_client->setTtsEngine(nullptr);
+        GuidanceStandInTest::TearDown();
+    }
+    SpeechOutput m_output;
+};
+
+TEST_F(GuidanceVoiceTest, VoiceGuidanceAnnouncesEveryManeuverInOrderAndRepeatsOnRequest) {
+    calculate();
+    subscribeAll();
+    m_guidance->setVoiceGuidance(true, "", nullptr);
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    ASSERT_FALSE(m_output.until("In ").empty());
+    m_guidance->retriggerAcousticOutput(0);
+    const std::vector<std::string> texts = m_output.until("You have reached your destination");
+    m_recorder.until("status", 0x60);
+    // The repeated announcement follows the one it repeats (the drive may have said more
+    // before the request arrived); the drive itself never says one text twice in a row.
+    std::vector<std::size_t> repeats;
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        if (texts[i] == texts[i - 1]) repeats.push_back(i);
+    ASSERT_EQ(1u, repeats.size());
+    std::vector<std::string> spoken = texts;
+    spoken.erase(spoken.begin() + static_cast<std::ptrdiff_t>(repeats.front()));
+    // Every maneuver is announced as the vehicle comes within 2 km and then 500 m of it, one
+    // maneuver after the other in driving order; reaching the stop and the destination is
+    // said as it happens.
+    std::vector<std::string> maneuvers, reached;
+    std::string lastDistance;
+    for (const std::string& text : spoken) {
+        if (text.rfind("You have reached ", 0) == 0) {
+            reached.push_back(text);
+            continue;
+        }
+        const std::string far = "In 2 kilometers ", near = "In 500 meters ";
+        const bool isFar = text.rfind(far, 0) == 0;
+        ASSERT_TRUE(isFar || text.rfind(near, 0) == 0) << text;
+        const std::string what = text.substr(isFar ? far.size() : near.size());
+        if (maneuvers.empty() || maneuvers.back() != what) {
+            EXPECT_EQ(std::find(maneuvers.begin(), maneuvers.end(), what), maneuvers.end())
+                << what << " announced again after another maneuver";
+            maneuvers.push_back(what);
+        } else {
+            EXPECT_TRUE(lastDistance == far && !isFar) << text;
+        }
+        lastDistance = isFar ? far : near;
+    }
+    EXPECT_EQ(reached, (std::vector<std::string>{"You have reached Stop 1",
+                                                 "You have reached your destination"}));
+    ASSERT_GE(maneuvers.size(), 5u);
+    EXPECT_EQ(maneuvers.back(), "you reach your destination");
+    EXPECT_NE(std::find(maneuvers.begin(), maneuvers.end(), "you reach Stop 1"), maneuvers.end());
+    EXPECT_EQ(maneuvers.front().rfind("turn ", 0), 0u) << maneuvers.front();
+}
+
+TEST_F(GuidanceVoiceTest, WithoutVoiceGuidanceNothingIsSaid) {
+    calculate();
+    subscribeAll();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_guidance->retriggerAcousticOutput(0);
+    m_recorder.until("status", 0x60);
+    EXPECT_EQ(m_output.texts(), std::vector<std::string>{});
 }
 
 }  // namespace

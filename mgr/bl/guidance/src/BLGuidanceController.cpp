@@ -59,6 +59,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       m_maneuverTraveTime(binder, interfaceFactory),
       m_maneuverListHandler(m_maneuverTraveTime) {
     m_settings = &m_guidanceSettings;
+    setMonotonicClock(nullptr);
     setOperationState(lcm::OPERATION_STATE_INITIAL);
 }
 
@@ -84,6 +85,7 @@ void BLGuidanceController::onStart() {
     m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
     publishSettings();
+    applyVoiceGuidanceMode();
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
 }
 

@@ -382,11 +382,6 @@ void BLGuidanceController::applySettings(std::int32_t force) {
     m_settingsChanged = false;
 }
 
-void BLGuidanceController::applyVoiceGuidanceMode() {
-    // The engine of this build speaks no announcements: only the flag is consumed.
-    m_voiceGuidanceModeChanged = false;
-}
-
 void BLGuidanceController::resetOperation(std::int32_t resetType) {
     m_logContext.debug("resetOperation: %d", resetType);
     // All, and sound and warnings.

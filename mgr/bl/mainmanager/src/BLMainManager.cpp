@@ -73,6 +73,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
+    // Announcement parts go to the local audio player, whose statuses drive the queue.
+    m_audioPlayController.setTtsController(&m_ttsController);
+    m_ttsController.setVoiceOutput(&m_audioPlayController);
+    m_guidanceController.setTtsController(&m_ttsController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
@@ -364,6 +368,7 @@ void BLMainManager::startClient() {
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
         m_safetyController.setTimerMgr(m_timerMgr);
         m_tpegController.setTimerMgr(m_timerMgr);
+        m_ttsController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

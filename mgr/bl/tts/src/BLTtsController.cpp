@@ -57,6 +57,7 @@ BLTtsController::BLTtsController(const ::qz::core::ResourcesBinder& binder,
 BLTtsController::~BLTtsController() {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
     if (m_statusSubscription != nullptr) m_statusSubscription->signOut();
+    if (m_timeoutTimer != nullptr) m_timeoutTimer->signOut();
     m_extHallProxy.clearAvailabilityCallback();
 }
 
@@ -89,7 +90,18 @@ void BLTtsController::start() {
     if (m_interfaceFactory == nullptr || !m_interfaceFactory->setTtsEngine(this))
         m_logContext.error("Could not set ttsEngine!");
     m_running = true;
+    {
+        Lock lock(m_mutex);
+        if (m_voiceOutput != nullptr) m_voiceOutput->start();
+    }
     if (m_extHallProxy.isAvailable()) subscribeAnnouncementStatus();
+    if (m_timeoutTimer == nullptr && m_timerMgr.isAvailable()) {
+        m_timeoutTimer = makeSubscription<TimerMgr::TimerAttribute>(
+            m_timerMgr, ::qz::iface::mgr::system::timer::TimerArgument{TIMEOUT_CHECK_US,
+                                                                     TIMEOUT_CHECK_US});
+    }
+    if (m_timeoutTimer == nullptr)
+        m_logContext.debug("No TimerMgr: the time-out is checked only with the engine's texts");
     report(lcm::OPERATION_STATE_UP);
 }
 
@@ -105,6 +117,10 @@ void BLTtsController::stop(int emergency) {
     if (m_statusSubscription != nullptr) {
         m_statusSubscription->signOut();
         m_statusSubscription = nullptr;
+    }
+    if (m_timeoutTimer != nullptr) {
+        m_timeoutTimer->signOut();
+        m_timeoutTimer = nullptr;
     }
     report(lcm::OPERATION_STATE_DOWN);
 }
@@ -142,16 +158,40 @@ void BLTtsController::PrepareAnnouncement(const std::string& text, std::uint32_t
     const std::uint32_t handle = enqueueText(text);
     if (m_ttsEngineListener != nullptr) m_ttsEngineListener->onPrepareAnnouncement(ticket, handle);
     m_logContext.debug("PrepareAnnouncement: %s/ handle: %u", text.c_str(), handle);
+    checkTimeout();
+}
+
+void BLTtsController::checkTimeout() {
+    Lock lock(m_mutex);
     // Only a request that plays can have run out of time.
     if (m_deviceState == pellium::tts::SS_RUNNING &&
         now() - m_startTime > static_cast<double>(ANNOUNCEMENT_TIMEOUT_S)) {
-        m_logContext.warn("Timeout on announcement / handle %u", m_currentRequest.handle);
-        m_status = NAVI_ANNOUNCEMENT_STATUS_PLAY_FAIL;
-        m_playingParts.clear();
-        reply(m_currentRequest, m_status);
-        clearQueue();
-        setDeviceState(pellium::tts::SS_READY);
+        timeOut();
     }
+}
+
+void BLTtsController::timeOut() {
+    m_logContext.warn("Timeout on announcement / handle %u", m_currentRequest.handle);
+    m_status = NAVI_ANNOUNCEMENT_STATUS_PLAY_FAIL;
+    m_playingParts.clear();
+    reply(m_currentRequest, m_status);
+    clearQueue();
+    setDeviceState(pellium::tts::SS_READY);
+}
+
+void BLTtsController::setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_timerMgr = timerMgr;
+}
+
+void BLTtsController::onStatus(TimeoutTimer& timer,
+                               const ::qz::iface::mgr::system::timer::TimerStatus&) {
+    if (&timer == m_timeoutTimer) checkTimeout();
+}
+
+void BLTtsController::onCancel(TimeoutTimer& timer) {
+    if (&timer != m_timeoutTimer) return;
+    m_logContext.warn("Announcement time-out timer ended");
+    m_timeoutTimer = nullptr;
 }
 
 void BLTtsController::SpeakAnnouncement(std::uint32_t handle, std::uint32_t ticket) {

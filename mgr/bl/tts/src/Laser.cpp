@@ -129,6 +129,7 @@ LaserState Laser::initialise(bool closeFirst) {
         m_luaState = nullptr;
     }
     m_memoryInUse = 0;
+    m_tableDepth = 0;
     m_luaState = lua_newstate(&Laser::allocate, this);
     if (m_luaState == nullptr) {
         m_state = LS_ERROR;
@@ -176,6 +177,7 @@ LaserState Laser::loadScript(const std::string& file) {
         return m_state;
     }
     lua_settop(m_luaState, 0);
+    m_tableDepth = 0;
     if (!plainName(file)) {
         log().error("script %s refused: not a file of the script directory", file.c_str());
         m_state = LS_ERROR;
@@ -202,7 +204,71 @@ LaserState Laser::loadScript(const std::string& file) {
 
 LaserState Laser::getState() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_state;
+    const LaserState state = m_state;
+    if (m_state == LS_TABLES_LEFT_OPEN) m_state = LS_READY;
+    return state;
+}
+
+LaserState Laser::setFunctionName(const std::string& name) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_functionName = name;
+    return prepareCall();
+}
+
+bool Laser::closeOpenTables() {
+    if (m_tableDepth == 0) return false;
+    while (m_tableDepth > 0) endTable();
+    m_state = LS_TABLES_LEFT_OPEN;
+    return true;
+}
+
+void Laser::beginArguments() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    closeOpenTables();
+    if (prepareCall() == LS_READY) lua_newtable(m_luaState);
+}
+
+int Laser::beginTable(const char* key) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!argumentTable()) return m_tableDepth;
+    lua_pushstring(m_luaState, key != nullptr ? key : "");
+    lua_newtable(m_luaState);
+    return ++m_tableDepth;
+}
+
+int Laser::endTable() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const int before = m_tableDepth;
+    if (m_tableDepth > 0 && m_luaState != nullptr) {
+        // The table under its key into its parent.
+        lua_settable(m_luaState, -3);
+        --m_tableDepth;
+    }
+    return before - 1;
+}
+
+void Laser::pushKeywordGroups(const char* key, const std::vector<KeywordEntry>& entries) {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!argumentTable()) return;
+    lua_newtable(m_luaState);
+    for (std::size_t i = 0; i < entries.size();) {
+        const KeywordEntry& entry = entries[i];
+        const std::string value = entry.value.empty() ? "KeyWord" : entry.value;
+        if (!entry.grouped) {
+            lua_pushstring(m_luaState, value.c_str());
+            lua_setfield(m_luaState, -2, entry.name.c_str());
+            ++i;
+            continue;
+        }
+        lua_newtable(m_luaState);
+        for (; i < entries.size() && entries[i].grouped && entries[i].name == entry.name; ++i) {
+            lua_pushboolean(m_luaState, 1);
+            lua_setfield(m_luaState, -2,
+                         entries[i].value.empty() ? "KeyWord" : entries[i].value.c_str());
+        }
+        lua_setfield(m_luaState, -2, entry.name.c_str());
+    }
+    lua_setfield(m_luaState, -2, key != nullptr ? key : "");
 }
 
 LaserState Laser::prepareCall() {
@@ -254,6 +320,7 @@ LaserState Laser::call(LaserResult& result) {
         result.failed = true;
         return m_state;
     }
+    closeOpenTables();
     if (lua_gettop(m_luaState) == 0) lua_getglobal(m_luaState, m_functionName.c_str());
     startCount();
     const int status = lua_pcall(m_luaState, lua_gettop(m_luaState) - 1, 1, 0);

@@ -123,6 +123,17 @@ public:
     virtual RequestId stopGuidance(SessionHandle session, int32_t flag, Ticket ticket) = 0;
     virtual RequestId getManeuversList(uint16_t count, uint16_t firstIndex, Ticket ticket) = 0;
 
+    // Voice guidance: spoken maneuver announcements on or off (the text is unused, empty),
+    // the voice output state (66 on, 65 off) and how often it speaks (4 frequent, 2 normal).
+    // The announcements reach the speech output the BL lent the engine client.
+    virtual RequestId setVoiceGuidance(bool on, const std::string& text, Ticket ticket) {
+        return 0;
+    }
+    virtual RequestId setVoiceOutputState(int32_t state) { return 0; }
+    virtual RequestId setAnnouncementLevel(SessionHandle session, int32_t level) { return 0; }
+    // Speaks the current announcement again (argument 0).
+    virtual RequestId retriggerAcousticOutput(int32_t which) { return 0; }
+
     virtual RequestId subscribeGuidanceStatusChanged() = 0;
     virtual RequestId unsubscribeGuidanceStatusChanged() = 0;
     virtual RequestId subscribeGuidanceManeuverInfo() = 0;

@@ -32,6 +32,7 @@
 #include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalGuidanceSettings.h"
 #include "route/IRouteCtrlClient.h"
+#include "tts/IBLTtsController.h"
 
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,8 @@ public:
     void SpeakPoiAlert(Call<SpeakPoiAlertRecord> call) override;
     void UpdateSafetyGuidanceSettings(Call<UpdateSafetyGuidanceSettingsRecord> call) override;
     void UpdateSafetyCameraSettings(Call<UpdateSafetyCameraSettingsRecord> call) override;
+    // Voice guidance: the engine repeats its current announcement.
+    void RetriggerAcousticOutput(Call<RetriggerAcousticOutputRecord> call) override;
     // Guidance start and stop.
     void StartGuidance(Call<StartGuidanceRecord> call) override;
     void StopGuidance(Call<StopGuidanceRecord> call) override;
@@ -129,6 +132,10 @@ public:
     void setDestinationMemory(dm::IBLDestinationMemory* destinationMemory) {
         m_destinationMemory = destinationMemory;
     }
+    // The voice guidance setting mutes and unmutes it; borrowed, may stay unset.
+    void setTtsController(tts::IBLTtsController* tts) { m_tts = tts; }
+    // Monotonic milliseconds, for the repeat's throttle (tests); the steady clock without.
+    void setMonotonicClock(std::function<std::int64_t()> clock);
     void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
     void stopRouteGuidance() override;
     bool isGuidanceActive() override;
@@ -262,6 +269,10 @@ private:
     BLManeuverListHandler m_maneuverListHandler;
     bool m_roadBookHandlersStarted = false;
     bool m_roadBookSubscribed = false;
+    // Voice guidance.
+    tts::IBLTtsController* m_tts = nullptr;
+    std::function<std::int64_t()> m_monotonicMs;
+    std::int64_t m_lastRetriggerTime = 0;
 };
 
 }  // namespace guidance

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -63,6 +64,28 @@ public:
     int started = 0;
 };
 
+// The TTS controller as voice guidance uses it: the mute it was last given.
+class Speech : public bl::mgr::tts::IBLTtsController {
+public:
+    std::uint32_t playSound(const bl::mgr::tts::SystemSound&, bool) override { return 0; }
+    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
+    std::uint32_t speakScriptAnnouncement(const bl::mgr::tts::AnnouncementScriptRequest&,
+                                          bool) override {
+        return 0;
+    }
+    void cancelAnnouncement(std::uint32_t, bool) override {}
+    void speakAnnouncementByLua(const bl::mgr::tts::AnnouncementScriptRequest&) override {}
+    void setTTSLanguage(int) override {}
+    void setTTSTone(int) override {}
+    void setMute(bool isMute) override { mutes.push_back(isMute); }
+    void onVoiceConnected(bool) override {}
+    void onVoiceStatus(int) override {}
+    void stopAnnouncementImmediately() override {}
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    std::vector<bool> mutes;
+};
+
 class GuidanceControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,6 +116,8 @@ protected:
             m_guidance->signInGuidanceSettingsChanged(m_settings.registration());
             m_guidance->signInGuidanceRouteRecorvery(m_recovery.registration());
             m_guidance->registerGuidanceCtrlClient(&m_observer);
+            m_guidance->setTtsController(&m_speech);
+            m_guidance->setMonotonicClock([this] { return m_nowMs.load(); });
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
             m_guidance->onStart();
@@ -197,6 +222,8 @@ protected:
     Probe<Routing::RouteCalculationStatusRecord> m_routeStatus;
     Probe<Guidance::GuidanceManeuverListRecord> m_lists;
     Client m_observer;
+    Speech m_speech;
+    std::atomic<std::int64_t> m_nowMs{1000};
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
     std::unique_ptr<BLGuidanceController> m_guidance;
@@ -207,9 +234,12 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
-    operations.resize(std::min<std::size_t>(operations.size(), 8));
-    // The third listener is the road book's maneuver requester.
+    operations.resize(std::min<std::size_t>(operations.size(), 11));
+    // The voice guidance setting goes out at the start; the third listener is the road book's
+    // maneuver requester.
     EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
+                                                    "SetVoiceGuidance", "SetVoiceOutputState",
+                                                    "SetAnnouncementLevel",
                                                     "SubscribeGuidanceStatusChanged",
                                                     "SubscribeGuidanceManeuverInfo",
                                                     "SubscribeWaypointReached", "addListener",
@@ -459,6 +489,58 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
                                      std::chrono::milliseconds(20000)));
     ASSERT_EQ(RESULT, startGuidance());
     EXPECT_EQ(control::callCount("guidance::Guidance", "StartGuidance"), 1u);
+}
+
+TEST_F(GuidanceControllerTest, VoiceGuidanceSwitchesTheEngineAnnouncementsAndTheTtsMute) {
+    // On by default: the start turned the engine's announcements on and unmuted the TTS.
+    const auto arguments = [](const char* operation) {
+        std::vector<std::string> all;
+        for (const control::Call& c : control::calls("guidance::Guidance"))
+            if (c.operation == operation) all.push_back(c.arguments.front());
+        return all;
+    };
+    onMain([&] { EXPECT_EQ(m_speech.mutes, std::vector<bool>{false}); });
+    EXPECT_EQ(arguments("SetVoiceGuidance"), std::vector<std::string>{"1"});
+    EXPECT_EQ(arguments("SetVoiceOutputState"), std::vector<std::string>{"66"});
+    EXPECT_EQ(control::callCount("guidance::Guidance", "SetAnnouncementLevel"), 1u);
+    // Off: the engine stops speaking and the TTS is muted.
+    navigation::GuidanceSettings::GuidanceSettings current;
+    onMain([&] { current = m_settings.values().back().guidanceSettings; });
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::UpdateGuidanceSettingsRecord>(
+                          *m_guidance, &Guidance::UpdateGuidanceSettings,
+                          [current](Guidance::UpdateGuidanceSettingsRecord& r) {
+                              r.m_Argument.guidanceSettings = current;
+                              r.m_Argument.guidanceSettings.voiceGuidanceMode = false;
+                          })));
+    onMain([&] { m_guidance->applySettings(0); });
+    onMain([&] { EXPECT_EQ(m_speech.mutes, (std::vector<bool>{false, true})); });
+    EXPECT_EQ(arguments("SetVoiceGuidance"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(arguments("SetVoiceOutputState"), (std::vector<std::string>{"66", "65"}));
+    EXPECT_EQ(control::callCount("guidance::Guidance", "SetAnnouncementLevel"), 1u);
+}
+
+TEST_F(GuidanceControllerTest, ARepeatGoesToTheEngineOnlyDuringGuidanceAndHalfASecondApart) {
+    // {milliseconds later, repeats the engine was asked for by then}; every call is answered.
+    const struct {
+        std::int64_t laterMs;
+        std::size_t sent;
+    } steps[] = {{600, 0}, {0, 1}, {300, 1}, {300, 2}, {200, 2}, {299, 2}, {1, 3}};
+    const auto repeat = [this] {
+        return call<Guidance, Guidance::RetriggerAcousticOutputRecord>(
+            *m_guidance, &Guidance::RetriggerAcousticOutput);
+    };
+    // Not during guidance: nothing sent, and the next one after the start is not held back.
+    m_nowMs += steps[0].laterMs;
+    EXPECT_EQ(RESULT, repeat());
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    for (std::size_t i = 1; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+        m_nowMs += steps[i].laterMs;
+        EXPECT_EQ(RESULT, repeat()) << i;
+        EXPECT_EQ(control::callCount("guidance::Guidance", "RetriggerAcousticOutput"), steps[i].sent)
+            << "step " << i;
+    }
 }
 
 // The next-maneuver panel from one engine maneuver.

@@ -32,6 +32,7 @@
 #include "tts/IVoiceOutput.h"
 #include "tts/Laser.h"
 #include "tts/TtsConverter.h"
+#include "timer/TimerMgr.h"
 
 #include <cstdint>
 #include <deque>
@@ -54,6 +55,8 @@ public:
     typedef ::qz::sdk::com::quellor::pellium::tts::DeviceState DeviceState;
     typedef ::qz::iface::mgr::com::quellor::navigation::ExtHall ExtHall;
     typedef Subscription<ExtHall::NaviSigNaviAnnouncementStatusAttribute> StatusSubscription;
+    typedef ::qz::iface::mgr::system::timer::TimerMgr TimerMgr;
+    typedef Subscription<TimerMgr::TimerAttribute> TimeoutTimer;
     // Seconds on a steady clock.
     typedef std::function<double()> Clock;
 
@@ -75,6 +78,8 @@ public:
 
     static const std::size_t MAX_PREPARED_ANNOUNCEMENTS = 10;
     static const std::uint32_t ANNOUNCEMENT_TIMEOUT_S = 30;
+    // How often a running announcement is checked for its time-out, microseconds.
+    static constexpr std::int64_t TIMEOUT_CHECK_US = 1000000;
 
     // The factory, the lifecycle and configuration providers and the voice output are
     // borrowed and may be null (tests); without a configuration provider the scripts' locale is
@@ -91,6 +96,12 @@ public:
     void setExtHallProxy(const ::qz::comm::DynamicProxy<ExtHall>& proxy);
     // The audio player's link; null sends nothing.
     void setVoiceOutput(IVoiceOutput* voiceOutput);
+    // Between start and stop its timer checks the running announcement for its time-out, so
+    // that an outcome that never comes does not hold the queue until the engine's next text.
+    void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    // A request that has played longer than the time-out is answered PLAY_FAIL, and so is
+    // every waiting one; the controller is ready again.
+    void checkTimeout();
 
     // TtsEngine (any engine thread).
     void PrepareAnnouncement(const std::string& text, std::uint32_t ticket) override;
@@ -129,6 +140,8 @@ public:
     void onStatus(StatusSubscription& subscription,
                   const ExtHall::NaviSigNaviAnnouncementStatusStatus& status);
     void onCancel(StatusSubscription& subscription);
+    void onStatus(TimeoutTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus& status);
+    void onCancel(TimeoutTimer& timer);
 
     // The text a script builds for the request; empty when it cannot be built.
     std::string buildScriptText(const AnnouncementScriptRequest& request);
@@ -154,6 +167,7 @@ private:
     void subscribeAnnouncementStatus();
     void onExtHallAvailability(bool available);
     void report(std::int32_t state);
+    void timeOut();
     double now() const;
 
     main::IInterfaceFactory* const m_interfaceFactory;
@@ -172,6 +186,8 @@ private:
     // Between start and stop (on the agent).
     bool m_running = false;
     StatusSubscription* m_statusSubscription = nullptr;
+    ::qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    TimeoutTimer* m_timeoutTimer = nullptr;
     int m_status = NAVI_ANNOUNCEMENT_STATUS_PLAY_OK;
     AnnouncementRequest m_currentRequest;
     double m_startTime = 0;

@@ -14,6 +14,8 @@ namespace tts {
 
 class IVoiceOutput {
 public:
+    // Called by the TTS controller's start: a link that connects does so from here.
+    virtual void start() {}
     // One part: one text, or the names of record files.
     virtual void startVoice(const std::vector<std::string>& contexts) = 0;
     // Stops the part that plays; its outcome is still reported.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct lua_State;
 struct lua_Debug;
@@ -30,6 +31,18 @@ enum LaserState : std::int32_t {
     LS_INITIALISED = 3,
     // A script was loaded and run.
     LS_READY = 4,
+    // Nested tables were still open when the arguments began or the call was made; they were
+    // closed. getState reports it once, then LS_READY again.
+    LS_TABLES_LEFT_OPEN = 5,
+};
+
+// One entry of pushKeywordGroups: a plain entry is the field name = value; consecutive grouped
+// entries of one name become a table under that name holding each value as a true flag. An
+// empty value stands for "KeyWord".
+struct KeywordEntry {
+    std::string name;
+    std::string value;
+    bool grouped = false;
 };
 
 struct LaserResult {
@@ -62,6 +75,16 @@ public:
     LaserState getState();
     // Pushes the function when the stack is empty; LS_NO_FUNCTION when it is none.
     LaserState prepareCall();
+    // Another function to call; what prepareCall then says.
+    LaserState setFunctionName(const std::string& name);
+    // A new argument table (closing nested tables left open).
+    void beginArguments();
+    // A table under the key in the table being filled; the field setters fill it until
+    // endTable stores it. beginTable returns the depth of nested tables, endTable the depth
+    // before it minus one (-1 when none was open).
+    int beginTable(const char* key);
+    int endTable();
+    void pushKeywordGroups(const char* key, const std::vector<KeywordEntry>& entries);
     // Add one field to the argument table (created on first use).
     void pushBooleanField(const char* key, bool value);
     void pushIntegerField(const char* key, std::int32_t value);
@@ -76,6 +99,8 @@ public:
 private:
     LaserState initialise(bool closeFirst);
     bool argumentTable();
+    // Closes nested tables still open; true when there were any.
+    bool closeOpenTables();
     void startCount();
     static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
     static void countHook(lua_State* state, lua_Debug* debug);
@@ -85,6 +110,7 @@ private:
     lua_State* m_luaState = nullptr;
     LaserState m_state = LS_NOT_INITIALISED;
     std::string m_functionName;
+    int m_tableDepth = 0;
     std::string m_scriptDirectory;
     const std::size_t m_memoryLimit;
     const std::uint64_t m_instructionLimit;

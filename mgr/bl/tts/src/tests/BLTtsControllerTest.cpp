@@ -214,6 +214,32 @@ TEST_F(TtsControllerTest, AnAnnouncementWithoutOutcomeTimesOutAtTheNextPreparati
     m_tts->removeListener();
 }
 
+TEST_F(TtsControllerTest, TheTimersCheckEndsASentenceWithoutOutcomeAfterThirtySeconds) {
+    m_tts->setMute(false);
+    const std::uint32_t playing = m_tts->speakSentence("no outcome comes", false);
+    const std::uint32_t waiting = m_tts->speakSentence("waits", false);
+    // {seconds later, what the listeners heard by then}; the checks are the timer's ticks.
+    const struct {
+        double later;
+        std::vector<std::string> heard;
+    } ticks[] = {
+        {29, {}},
+        {2,
+         {"status " + std::to_string(playing) + " 1", "status " + std::to_string(waiting) + " 1"}},
+        {60, {}},
+    };
+    for (const auto& tick : ticks) {
+        m_now += tick.later;
+        m_tts->checkTimeout();
+        EXPECT_EQ(tick.heard, m_listener.heard.take()) << tick.later;
+    }
+    EXPECT_EQ(pellium::tts::SS_READY, m_tts->deviceState());
+    EXPECT_EQ(0u, m_tts->queuedRequests());
+    // The controller plays again.
+    m_tts->speakSentence("next", false);
+    EXPECT_EQ("start next; ", m_voice.sent.entries().back());
+}
+
 TEST_F(TtsControllerTest, WhileMutedTheEngineIsNotAnsweredAndNothingIsSent) {
     EngineListener engine;
     m_tts->setListener(&engine);

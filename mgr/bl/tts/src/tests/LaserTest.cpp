@@ -118,6 +118,79 @@ TEST(Laser, LogOutputSplitsLongTextsAtSpaces) {
               std::vector<std::size_t>(sizes.begin() + 1, sizes.end()));
 }
 
+// Nested tables and keyword groups reach the function as the script's "echo" shows them.
+TEST(Laser, NestedTablesAndKeywordGroupsBuildTheArgumentTable) {
+    Laser laser("main");
+    laser.setScriptDirectory(scripts());
+    ASSERT_EQ(LS_READY, laser.loadScript("echo.lua"));
+    laser.beginArguments();
+    laser.pushStringField("Function", "route");
+    EXPECT_EQ(1, laser.beginTable("next"));
+    laser.pushIntegerField("distance", 200);
+    EXPECT_EQ(2, laser.beginTable("lane"));
+    laser.pushBooleanField("left", true);
+    EXPECT_EQ(1, laser.endTable());
+    laser.pushStringField("road", "Main Street");
+    EXPECT_EQ(0, laser.endTable());
+    EXPECT_EQ(-1, laser.endTable());
+    laser.pushKeywordGroups("keywords", {{"city", "Springfield", false},
+                                         {"poi", "fuel", true},
+                                         {"poi", "", true},
+                                         {"street", "", false},
+                                         {"poi", "parking", true}});
+    LaserResult result;
+    EXPECT_EQ(LS_READY, laser.call(result));
+    EXPECT_FALSE(result.failed);
+    // Grouped entries of one name make a table of true flags; a later group of the name
+    // replaces an earlier one; an entry without value stands for "KeyWord".
+    EXPECT_EQ("{Function=route,keywords={city=Springfield,poi={parking=true},street=KeyWord},"
+              "next={distance=200,lane={left=true},road=Main Street}}",
+              result.text);
+}
+
+TEST(Laser, TablesLeftOpenAreClosedAndReportedOnce) {
+    struct Case {
+        const char* what;
+        bool beginArgumentsAgain;
+        const char* text;
+    } cases[] = {
+        // The call closes them: what they held still arrives.
+        {"at the call", false, "{outer={inner={x=1}}}"},
+        // New arguments close them too; until the state is read nothing more is added.
+        {"at new arguments", true, "{outer={inner={x=1}}}"},
+    };
+    for (const Case& c : cases) {
+        Laser laser("main");
+        laser.setScriptDirectory(scripts());
+        ASSERT_EQ(LS_READY, laser.loadScript("echo.lua"));
+        laser.beginTable("outer");
+        laser.beginTable("inner");
+        laser.pushIntegerField("x", 1);
+        if (c.beginArgumentsAgain) {
+            laser.beginArguments();
+            laser.pushIntegerField("lost", 2);
+        }
+        LaserResult result;
+        const LaserState state = laser.call(result);
+        EXPECT_EQ(LS_TABLES_LEFT_OPEN, state) << c.what;
+        EXPECT_EQ(c.text, result.text) << c.what;
+        EXPECT_EQ(LS_TABLES_LEFT_OPEN, laser.getState()) << c.what;
+        EXPECT_EQ(LS_READY, laser.getState()) << c.what;
+    }
+}
+
+TEST(Laser, AnotherFunctionIsCalledByItsName) {
+    Laser laser("main");
+    laser.setScriptDirectory(scripts());
+    ASSERT_EQ(LS_READY, laser.loadScript("echo.lua"));
+    EXPECT_EQ(LS_READY, laser.setFunctionName("other"));
+    laser.pushStringField("a", "b");
+    LaserResult result;
+    laser.call(result);
+    EXPECT_EQ("other {a=b}", result.text);
+    EXPECT_EQ(LS_NO_FUNCTION, laser.setFunctionName("missing"));
+}
+
 }  // namespace
 }  // namespace laser
 }  // namespace funit

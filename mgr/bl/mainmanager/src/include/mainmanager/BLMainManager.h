@@ -50,6 +50,7 @@
 #include "speech/BLSpeechController.h"
 #include "tts/BLTtsController.h"
 #include "tpeg/BLTpegController.h"
+#include "ttsvoice/AudioPlayController.h"
 #include "vics/BLVicsController.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/fcallcpp/persistency/PersistencyControlProvider.h"
@@ -186,6 +187,8 @@ private:
     poi::BLPoiController m_poiController;
     evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
     tts::BLTtsController m_ttsController;
+    // Goes (its reader thread joined) before the TTS controller it reports to.
+    tts::AudioPlayController m_audioPlayController;
     speech::BLSpeechController m_speechController;
     // Guides the route controller's routes: after it.
     guidance::BLGuidanceController m_guidanceController;

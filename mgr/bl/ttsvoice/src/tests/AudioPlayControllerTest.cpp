@@ -1,0 +1,249 @@
+#include "ttsvoice/AudioPlayController.h"
+
+#include "qztest/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace tts {
+namespace {
+
+const std::chrono::seconds BOUND(20);
+
+std::string hex(const std::string& bytes) {
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (!out.empty()) out += ' ';
+        out += DIGITS[c >> 4];
+        out += DIGITS[c & 15];
+    }
+    return out;
+}
+
+// The audio player's side of the link: one connection at a time on a free loopback port.
+class FakePlayer {
+public:
+    FakePlayer() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        ::listen(m_listen, 4);
+    }
+    ~FakePlayer() {
+        dropClient();
+        ::close(m_listen);
+    }
+    std::uint16_t port() const { return m_port; }
+
+    // Waits for the link to connect.
+    bool accept() {
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(BOUND.count() * 1000)) != 1) return false;
+        m_client = ::accept(m_listen, nullptr, nullptr);
+        return m_client >= 0;
+    }
+    void dropClient() {
+        if (m_client >= 0) ::close(m_client);
+        m_client = -1;
+    }
+    // Exactly n bytes from the link, or what came before the bound.
+    std::string read(std::size_t n) {
+        std::string out;
+        const auto deadline = std::chrono::steady_clock::now() + BOUND;
+        while (out.size() < n && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{m_client, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) continue;
+            char buffer[256];
+            const ssize_t got = ::recv(m_client, buffer, std::min(sizeof(buffer), n - out.size()), 0);
+            if (got <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(got));
+        }
+        return out;
+    }
+    void answer(std::uint16_t value) {
+        const unsigned char bytes[2] = {static_cast<unsigned char>(value & 0xFF),
+                                        static_cast<unsigned char>(value >> 8)};
+        ::send(m_client, bytes, 2, MSG_NOSIGNAL);
+    }
+
+private:
+    int m_listen = -1;
+    int m_client = -1;
+    std::uint16_t m_port = 0;
+};
+
+// The TTS controller's side: the statuses it was handed.
+class StatusRecorder : public IBLTtsController {
+public:
+    void onVoiceStatus(int status) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_statuses.push_back(status);
+        m_changed.notify_all();
+    }
+    std::vector<int> waitFor(std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, BOUND, [&] { return m_statuses.size() >= count; });
+        return m_statuses;
+    }
+
+    std::uint32_t playSound(const SystemSound&, bool) override { return 0; }
+    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
+    std::uint32_t speakScriptAnnouncement(const AnnouncementScriptRequest&, bool) override {
+        return 0;
+    }
+    void cancelAnnouncement(std::uint32_t, bool) override {}
+    void speakAnnouncementByLua(const AnnouncementScriptRequest&) override {}
+    void setTTSLanguage(int) override {}
+    void setTTSTone(int) override {}
+    void setMute(bool) override {}
+    void onVoiceConnected(bool) override {}
+    void stopAnnouncementImmediately() override {}
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<int> m_statuses;
+};
+
+bool waitConnected(AudioPlayController& link, bool connected) {
+    const auto deadline = std::chrono::steady_clock::now() + BOUND;
+    while (link.isConnected() != connected) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+struct Linked {
+    FakePlayer player;
+    StatusRecorder tts;
+    AudioPlayController link{player.port()};
+    Linked() {
+        link.setTtsController(&tts);
+        link.start();
+        EXPECT_TRUE(player.accept());
+        EXPECT_TRUE(waitConnected(link, true));
+    }
+};
+
+TEST(AudioPlayController, SendsTheFramesThePlayerReads) {
+    struct Case {
+        const char* what;
+        std::function<void(AudioPlayController&)> send;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"settings: language 4, tone 512",
+         [](AudioPlayController& l) { l.setVoiceSettings(4, 512); },
+         std::string("\x00\x00\x04\x00\x04\x02\x00\x00", 8)},
+        {"stop", [](AudioPlayController& l) { l.stopVoice(); }, std::string("\x02\x00\x00\x00", 4)},
+        {"one text: a space before it, size n + 1",
+         [](AudioPlayController& l) { l.startVoice({"Turn left"}); },
+         std::string("\x01\x00\x0a\x00 Turn left", 14)},
+        {"record files run together, navdata left out",
+         [](AudioPlayController& l) { l.startVoice({"a.wav", "/navdata/x.wav", "b.wav"}); },
+         std::string("\x01\x00\x0b\x00 a.wavb.wav", 15)},
+        {"only navdata: the single space",
+         [](AudioPlayController& l) { l.startVoice({"/navdata/x.wav"}); },
+         std::string("\x01\x00\x01\x00 ", 5)},
+    };
+    Linked linked;
+    for (const Case& c : cases) {
+        c.send(linked.link);
+        EXPECT_EQ(hex(linked.player.read(c.bytes.size())), hex(c.bytes)) << c.what;
+    }
+}
+
+TEST(AudioPlayController, CutsATextTheSizeFieldCannotHold) {
+    Linked linked;
+    linked.link.sendText(std::string(70000, 'x'));
+    const std::string header = linked.player.read(4);
+    EXPECT_EQ(hex(header), "01 00 ff ff");
+    EXPECT_EQ(linked.player.read(AudioPlayController::MAX_PAYLOAD).size(),
+              AudioPlayController::MAX_PAYLOAD);
+    // The next frame starts where the cut one ended.
+    linked.link.stopVoice();
+    EXPECT_EQ(hex(linked.player.read(4)), "02 00 00 00");
+}
+
+TEST(AudioPlayController, HandsEveryKnownStatusToTheTtsController) {
+    qztest::LogCapture log;
+    Linked linked;
+    for (std::uint16_t value : {0x0802, 0x0805, 0x0801, 0x0800, 0x0804, 0x0803, 0x0700})
+        linked.player.answer(value);
+    EXPECT_EQ(linked.tts.waitFor(5), (std::vector<int>{2, 1, 0, 4, 3}));
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "Inavlid status = 2053"));
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "BL <- onStatus:NAVI_TTSVOICE_STATUS_PLAY_OK"));
+}
+
+TEST(AudioPlayController, DropsWhatItCannotSendAndReconnects) {
+    qztest::LogCapture log;
+    FakePlayer player;
+    StatusRecorder tts;
+    AudioPlayController link(player.port());
+    link.setTtsController(&tts);
+    // Before the reader connected: dropped with a log line.
+    link.startVoice({"lost"});
+    link.stopVoice();
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "BL -> startVoice, connect=false"));
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "BL -> stopVoice, connect=false"));
+    link.start();
+    ASSERT_TRUE(player.accept());
+    ASSERT_TRUE(waitConnected(link, true));
+    // The player goes away and comes back: the link connects again and is heard again.
+    player.dropClient();
+    ASSERT_TRUE(player.accept());
+    ASSERT_TRUE(waitConnected(link, true));
+    link.startVoice({"again"});
+    EXPECT_EQ(player.read(10), std::string("\x01\x00\x06\x00 again", 10));
+    player.answer(0x0802);
+    EXPECT_EQ(tts.waitFor(1), std::vector<int>{2});
+}
+
+TEST(AudioPlayController, RetriesWhileNoPlayerListensAndStopsPromptly) {
+    qztest::LogCapture log;
+    std::uint16_t port = 0;
+    {
+        FakePlayer gone;
+        port = gone.port();
+    }
+    {
+        AudioPlayController link(port);
+        link.start();
+        const auto deadline = std::chrono::steady_clock::now() + BOUND;
+        while (!log.has(qz::base::log::LEVEL_DEBUG, "Connect to AudioPlayerServer failed.") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_FALSE(link.isConnected());
+    }
+    EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "Connect to AudioPlayerServer failed."));
+}
+
+}  // namespace
+}  // namespace tts
+}  // namespace mgr
+}  // namespace bl
