@@ -46,9 +46,13 @@ typedef ILifecycleClientPersistence<
 class BLMapController : public ::qz::iface::mgr::com::quellor::navigation::Map,
                         public IBLMapController,
                         public detail::MapSettingsClient,
-                        public IProxyConnector::IConnectorConsumer {
+                        public IProxyConnector::IConnectorConsumer,
+                        public ITouchHandler {
 public:
     using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
+
+    // A touch event of the map window, offered to every view.
+    bool handleTouchEvent(const TouchEvent& event) override;
     using TimerMgr = IBLMapCommandBroker::TimerMgr;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.map.BLMapController";

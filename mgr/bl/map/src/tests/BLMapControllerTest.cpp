@@ -291,10 +291,10 @@ TEST_F(MapControllerTest, CallsGoToTheViewTheyNameAndUnknownViewsAreRefused) {
         EXPECT_EQ(call<Map::SetMapDimensionModeRecord>(
                       &Map::SetMapDimensionMode, [view](auto& r) { r.m_Argument.MapViewId = view; }),
                   c.afterStart);
-        // Served by no view yet: refused with the view, refused without it.
+        // Picking is the view's: refused without it.
         EXPECT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap,
                                              [view](auto& r) { r.m_Argument.mapViewId = view; }),
-                  ERROR);
+                  c.afterStart);
     }
     // Not served: answered with a default result. Answered here: the version record is zero.
     EXPECT_EQ(call<Map::FreezeMapRecord>(&Map::FreezeMap), RESULT);
