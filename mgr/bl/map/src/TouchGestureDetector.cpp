@@ -50,6 +50,7 @@ std::string toString(const TouchEvent& event) {
 TouchGestureDetector::TouchGestureDetector() : m_start(std::chrono::steady_clock::now()) {}
 
 std::uint32_t TouchGestureDetector::nowMs() const {
+    if (m_clock) return m_clock();
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now() - m_start)
                                           .count());

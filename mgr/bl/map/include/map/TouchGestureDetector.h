@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -81,6 +82,8 @@ public:
     bool isDetecting() const { return m_isDetecting; }
     int activities() const { return m_activities; }
     void setThresholds(const Thresholds& thresholds) { m_thresholds = thresholds; }
+    // Milliseconds of another clock than the wall clock (tests); empty for the wall clock.
+    void setClock(std::function<std::uint32_t()> clock) { m_clock = std::move(clock); }
     const Thresholds& thresholds() const { return m_thresholds; }
 
 protected:
@@ -135,6 +138,7 @@ private:
     std::deque<TimedSample> m_history;
     int m_activities = 0;
     Thresholds m_thresholds;
+    std::function<std::uint32_t()> m_clock;
 };
 
 }  // namespace mgr
