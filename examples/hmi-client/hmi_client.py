@@ -610,6 +610,9 @@ def print_pick(results):
     where = results["pickedGeoCoordinate"]
     print("picked at %.5f %.5f: %d results" % (where["latitude"], where["longitude"],
                                                len(results["pickingResultList"])), flush=True)
+    if results.get("airDistanceValid"):
+        print("air distance from the vehicle: %s, %s" % (results.get("airDistance"),
+                                                        results.get("direction")), flush=True)
     for result in results["pickingResultList"]:
         details = []
         for detail in result.get("pickingResultDetailData", {}).values():

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Picking and moving the main map view through the host with the stand-in engine: the example
-client picks at the view's centre and gets the POI, road and place there with their details,
+client picks at the view's centre and gets the POI, road and place there with their details
+and their air distance from the vehicle,
 pans the map by a drag and picks again further west, asks for the details, shows an icon from
 the configured icon folder and is refused one outside it.
 
@@ -39,7 +40,7 @@ def main():
                      "POI: Cafe am Marienplatz (NAME=Cafe am Marienplatz; "
                      "ADDRESS=Marienplatz 8, 80331 Munich; PHONE_NO=+49 89 2900810",
                      "ROAD: Munich, Kaufingerstrasse", "GEO_POS: Munich, Altstadt, 8",
-                     "panned: west", "details: 3 results", "icon shown: flag.png",
+                     "air distance from the vehicle: ", "panned: west", "details: 3 results", "icon shown: flag.png",
                      "icon refused: ../secret.png"):
             if line not in shown:
                 raise SystemExit("the client's output lacks %r" % line)

@@ -48,6 +48,14 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         longitude = m_positionController.currentSample().longitude;
         return true;
     });
+    // Picked objects in the map are measured from the vehicle.
+    m_mapController.setVehicleSource([this](double& latitude, double& longitude, double& heading) {
+        const auto& sample = m_positionController.currentSample();
+        latitude = sample.latitude;
+        longitude = sample.longitude;
+        heading = sample.heading;
+        return true;
+    });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {

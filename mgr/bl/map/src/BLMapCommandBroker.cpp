@@ -43,6 +43,7 @@ BLMapCommandBroker::~BLMapCommandBroker() {
     stopSessionTimer();
     stopTimer(m_longTouchTimer);
     stopTimer(m_flickTimer);
+    stopTimer(m_pickingDistanceTimer);
     if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
 }
 
@@ -92,6 +93,7 @@ void BLMapCommandBroker::stop() {
     stopSessionTimer();
     stopTimer(m_longTouchTimer);
     stopTimer(m_flickTimer);
+    stopTimer(m_pickingDistanceTimer);
     m_longTouchState = 0;
     m_flickSpeed = 0;
     m_isTranslationActive = false;
@@ -345,6 +347,10 @@ void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
         onLongTouchTimer();
         return;
     }
+    if (&subscription == m_pickingDistanceTimer) {
+        onDistanceTimer();
+        return;
+    }
     if (&subscription == m_flickTimer) {
         m_logContext.debug("m_cyclicTimerSubscriptionStartFlick in onStatus");
         if (flickStep()) stopTimer(m_flickTimer);
@@ -373,6 +379,7 @@ void BLMapCommandBroker::onCancel(TimerSubscription& subscription) {
     if (&subscription == m_sessionTimer) m_sessionTimer = nullptr;
     if (&subscription == m_longTouchTimer) m_longTouchTimer = nullptr;
     if (&subscription == m_flickTimer) m_flickTimer = nullptr;
+    if (&subscription == m_pickingDistanceTimer) m_pickingDistanceTimer = nullptr;
 }
 
 }  // namespace map

@@ -542,6 +542,10 @@ void BLMapController::ConfigureTouch(Call<ConfigureTouchRecord> call) {
     ::qz::comm::succeedCallNoResult(call);
 }
 
+void BLMapController::setVehicleSource(const IBLMapCommandBroker::VehicleSource& source) {
+    for (auto& entry : m_commandBrokers) entry.second->setVehicleSource(source);
+}
+
 bool BLMapController::handleTouchEvent(const TouchEvent& event) {
     // Every view sees the event and decides whether it lies in it.
     for (auto& entry : m_commandBrokers) entry.second->handleTouchEvent(event);

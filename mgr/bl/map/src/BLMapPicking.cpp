@@ -4,7 +4,11 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "common/BLUnitFormatter.h"
+#include "config/Configuration.h"
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace bl {
@@ -102,6 +106,101 @@ void BLMapCommandBroker::resetPickingStore() {
     ++m_callCounter;
 }
 
+bool BLMapCommandBroker::readVehicle(::qz::nav::geo::GeoPos& position, double& heading) const {
+    double latitude = 0;
+    double longitude = 0;
+    heading = 0;
+    if (!m_vehicleSource || !m_vehicleSource(latitude, longitude, heading)) return false;
+    position = ::qz::nav::geo::GeoPos(longitude, latitude);
+    return true;
+}
+
+void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& results,
+                                                      const ::qz::nav::geo::GeoPos& vehicle) const {
+    const bool turned = m_mapRepresentation.mapOrientation == MapInfos::MapOrientation::HEAD_UP ||
+                        m_mapRepresentation.mapPitch == MapInfos::MapPitch::_3D;
+    auto compute = [&](const InfoTypes::GeoCoordinateDegree& where, std::string& text,
+                       std::uint64_t& metres, bool& distanceValid, InfoTypes::Direction& direction,
+                       bool& directionValid) {
+        const ::qz::nav::geo::GeoPos target(where.longitude, where.latitude);
+        distanceValid = true;
+        directionValid = true;
+        if (target == vehicle) {
+            direction = InfoTypes::Direction::NORTH;
+            return;
+        }
+        double heading = 0;
+        double distance = 0;
+        vehicle.headingAndDistanceTo(target, heading, distance);
+        if (turned) {
+            heading -= m_mapCameraInfos.cameraHeading;
+            if (heading < 0) heading += 360;
+        }
+        metres = static_cast<std::uint64_t>(distance);
+        text = common::BLUnitFormatter::formatDistance(distance * 100.0,
+                                                       common::BLUnitFormatter::UNIT_SYSTEM_METRIC);
+        direction = static_cast<InfoTypes::Direction>(static_cast<int>(std::floor(heading / 22.5)) % 16);
+    };
+    compute(results.pickedGeoCoordinate, results.airDistance, results.airDistanceMeter,
+            results.airDistanceValid, results.direction, results.directionValid);
+    for (MapInfos::PickingResult& r : results.pickingResultList)
+        compute(r.geoCoordinate, r.airDistance, r.airDistanceMeter, r.airDistanceValid, r.direction,
+                r.directionValid);
+}
+
+void BLMapCommandBroker::startDistanceTimer(const MapInfos::PickingResults& results) {
+    m_logContext.debug("need startTimerOfPickingResultDistanceUpdate");
+    stopDistanceTimer();
+    Map::PickingResultDistanceUpdateStatus update;
+    update.mapViewId = mapViewId();
+    update.pickingResults = results;
+    m_attributes.get<Map::PickingResultDistanceUpdateAttribute>().setValue(update, false);
+    readVehicle(m_lastPickingPosition, m_lastPickingHeading);
+    const std::uint64_t seconds = ::qz::base::config::Configuration::getSection("IVI")
+                                      .getValue("pos_change_polling_in_s")
+                                      .asUInt(0, 3);
+    const auto periodUs = static_cast<std::int64_t>(seconds) * 1000000;
+    m_pickingDistanceTimer = periodUs > 0 ? startTimer(0, periodUs) : nullptr;
+    if (m_pickingDistanceTimer == nullptr) m_logContext.debug("startTimer failed");
+}
+
+void BLMapCommandBroker::stopDistanceTimer() {
+    if (m_pickingDistanceTimer == nullptr) return;
+    m_logContext.debug("need stopTimerOfPickingResultDistanceUpdate");
+    stopTimer(m_pickingDistanceTimer);
+}
+
+void BLMapCommandBroker::onDistanceTimer() {
+    std::lock_guard<std::mutex> lock(m_pickingMutex);
+    if (!m_pickInMapTriggered) {
+        m_logContext.debug("no trigger or release Call<Map::PickInMap>, m_numberOfPickInMap = %d",
+                           m_numberOfPickInMap);
+        return;
+    }
+    if (m_numberOfPickInMap != 0) {
+        m_logContext.debug(
+            "have other thing, need not startTimerOfPickingResultDistanceUpdate, "
+            "m_numberOfPickInMap = %d",
+            m_numberOfPickInMap);
+        return;
+    }
+    ::qz::nav::geo::GeoPos position;
+    double heading = 0;
+    if (!readVehicle(position, heading)) return;
+    if (position == m_lastPickingPosition && heading == m_lastPickingHeading) {
+        m_logContext.debug("position or vehicleHeading unchange");
+        return;
+    }
+    m_logContext.debug("position or vehicleHeading change, need notify PickingResultDistanceUpdate");
+    m_lastPickingPosition = position;
+    m_lastPickingHeading = heading;
+    auto& attribute = m_attributes.get<Map::PickingResultDistanceUpdateAttribute>();
+    Map::PickingResultDistanceUpdateStatus update = attribute.value();
+    updatePickingResultDistances(update.pickingResults, position);
+    update.mapViewId = mapViewId();
+    attribute.setValue(update);
+}
+
 void BLMapCommandBroker::PickInMap(Call<Map::PickInMapRecord> call) {
     const Map::PickInMapArg& arg = call->m_Argument;
     m_logContext.debug("PickInMap: (%u, %u)", arg.posX, arg.posY);
@@ -122,6 +221,7 @@ void BLMapCommandBroker::PickInMap(Call<Map::PickInMapRecord> call) {
         ++m_numberOfPickInMap;
         m_pickInMapTriggered = true;
         m_logContext.debug("Call<Map::PickInMap>, m_numberOfPickInMap = %d", m_numberOfPickInMap);
+        stopDistanceTimer();
     }
     const LocalMapSettings::MapDetailTriggerSettings& t = m_localMapSettings->mapDetailTriggerSettings;
     mapviewer::PickOptions options;
@@ -453,6 +553,9 @@ void BLMapCommandBroker::propagatePickingResults() {
     status.pickingResults.pickingResultList.clear();
     for (const PickingEntry& entry : m_pickingEntries)
         status.pickingResults.pickingResultList.push_back(entry.result);
+    ::qz::nav::geo::GeoPos vehicle;
+    double heading = 0;
+    if (readVehicle(vehicle, heading)) updatePickingResultDistances(status.pickingResults, vehicle);
     attribute.setValue(status);
     std::lock_guard<std::mutex> lock(m_pickingMutex);
     if (!m_pickInMapTriggered) {
@@ -461,6 +564,14 @@ void BLMapCommandBroker::propagatePickingResults() {
         return;
     }
     if (m_numberOfPickInMap > 0) --m_numberOfPickInMap;
+    if (m_numberOfPickInMap == 0) {
+        startDistanceTimer(status.pickingResults);
+    } else {
+        m_logContext.debug(
+            "have other thing, need not startTimerOfPickingResultDistanceUpdate, "
+            "m_numberOfPickInMap = %d",
+            m_numberOfPickInMap);
+    }
 }
 
 void BLMapCommandBroker::RequestPickingDetails(Call<Map::RequestPickingDetailsRecord> call) {
@@ -473,7 +584,12 @@ void BLMapCommandBroker::RequestPickingDetails(Call<Map::RequestPickingDetailsRe
         Map::PickingResultDetailsStatus details;
         details.mapViewId = mapViewId();
         details.pickingResults = current.pickingResults;
+        ::qz::nav::geo::GeoPos vehicle;
+        double heading = 0;
+        if (readVehicle(vehicle, heading)) updatePickingResultDistances(details.pickingResults, vehicle);
         m_attributes.get<Map::PickingResultDetailsAttribute>().setValue(details);
+        std::lock_guard<std::mutex> lock(m_pickingMutex);
+        if (m_pickInMapTriggered && m_numberOfPickInMap == 0) startDistanceTimer(details.pickingResults);
     }
     ::qz::comm::succeedCallNoResult(call);
 }
@@ -490,6 +606,7 @@ void BLMapCommandBroker::ReleasePickInMap(Call<Map::ReleasePickInMapRecord> call
         std::lock_guard<std::mutex> lock(m_pickingMutex);
         m_pickInMapTriggered = false;
         m_numberOfPickInMap = 0;
+        stopDistanceTimer();
     }
     ::qz::comm::succeedCallNoResult(call);
 }

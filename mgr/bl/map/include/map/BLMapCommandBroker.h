@@ -23,6 +23,7 @@
 #include "mainmanager/IProxyConnector.h"
 #include "map/IBLMapCommandBroker.h"
 #include "map/IBLMapController.h"
+#include "geo/GeoPos.h"
 #include "pellium/location/Location.h"
 #include "pellium/mapviewer/MapViewerControl.h"
 #include "pellium/mapviewer/Session.h"
@@ -109,6 +110,8 @@ public:
 #define QZ_MAP_BROKER_DECLARE(Op) void Op(Call<Map::Op##Record> call) override;
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
+
+    void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
 
     // Touch.
     bool handleTouchEvent(const TouchEvent& event) override;
@@ -306,6 +309,14 @@ private:
         MapInfos::PickingResult result;
     };
     void resetPickingStore();
+    // Air distance and direction of the pick's place and of each result from the vehicle;
+    // false without a vehicle position.
+    bool readVehicle(::qz::nav::geo::GeoPos& position, double& heading) const;
+    void updatePickingResultDistances(MapInfos::PickingResults& results,
+                                      const ::qz::nav::geo::GeoPos& vehicle) const;
+    void startDistanceTimer(const MapInfos::PickingResults& results);
+    void stopDistanceTimer();
+    void onDistanceTimer();
     void propagatePickingResults();
     void answerPickingDetail(std::uint32_t requestId, bool success,
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation* answer);
@@ -415,6 +426,10 @@ private:
     std::uint32_t m_itemsReceived = 0;
     std::uint32_t m_itemsAnswered = 0;
     std::uint16_t m_callCounter = 0;
+    VehicleSource m_vehicleSource;
+    TimerSubscription* m_pickingDistanceTimer = nullptr;
+    ::qz::nav::geo::GeoPos m_lastPickingPosition;
+    double m_lastPickingHeading = 0;
 
     MapViewAttributes m_attributes;
 };

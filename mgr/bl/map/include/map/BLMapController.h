@@ -53,6 +53,8 @@ public:
 
     // A touch event of the map window, offered to every view.
     bool handleTouchEvent(const TouchEvent& event) override;
+    // The vehicle's position and heading for every view's picked objects.
+    void setVehicleSource(const IBLMapCommandBroker::VehicleSource& source);
     using TimerMgr = IBLMapCommandBroker::TimerMgr;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.map.BLMapController";

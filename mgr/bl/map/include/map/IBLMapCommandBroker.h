@@ -11,6 +11,7 @@
 #include "map/TouchGestureDetector.h"
 #include "timer/TimerMgr.h"
 
+#include <functional>
 #include <string>
 
 // The operations of moving the map by hand, of icons and of picking a view serves.
@@ -75,6 +76,10 @@ public:
     // Which touch actions the view carries out.
     virtual void configureTouch(const MapInfos::TouchActions&, const MapInfos::PitchRange&,
                                 const MapInfos::MapScaleRange&) {}
+    // Where the vehicle is (degrees) and where it heads (degrees clockwise from north); false
+    // while unknown. Picked objects get their distance and direction from it.
+    using VehicleSource = std::function<bool(double& latitude, double& longitude, double& heading)>;
+    virtual void setVehicleSource(const VehicleSource&) {}
     // A touch event of the map window; a view without gestures takes none.
     bool handleTouchEvent(const TouchEvent&) override { return true; }
 

@@ -901,6 +901,20 @@ TEST_F(MapIconTest, UserPoiIconsAreListedUpToTheFirstMissingNumber) {
 
 TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
     bringUp();
+    // The vehicle stands about a kilometre south of the view's centre.
+    double vehicleLatitude = 48.128171;
+    onMain([&] {
+        m_controller->setVehicleSource([&vehicleLatitude](double& latitude, double& longitude,
+                                                          double& heading) {
+            latitude = vehicleLatitude;
+            longitude = 11.576124;
+            heading = 0;
+            return true;
+        });
+    });
+    Probe<Map::PickingResultDistanceUpdateRecord> distances;
+    signIn<Map::PickingResultDistanceUpdateRecord, void>(&Map::signInPickingResultDistanceUpdate,
+                                                         distances);
     Probe<Map::PickingResultsRecord> picked;
     Probe<Map::PickingResultDetailsRecord> details;
     signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
@@ -943,9 +957,28 @@ TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
     ASSERT_NE(road, nullptr);
     EXPECT_EQ(road->roadNumberInfoObject,
               (std::vector<std::string>{"Bavaria", "Munich", "Altstadt", "Kaufingerstrasse"}));
-    // The picked place is the view's centre.
+    // The picked place is the view's centre, north of the vehicle.
     EXPECT_NEAR(value.pickingResults.pickedGeoCoordinate.latitude, 48.137154, 1e-6);
     EXPECT_NEAR(value.pickingResults.pickedGeoCoordinate.longitude, 11.576124, 1e-6);
+    EXPECT_TRUE(value.pickingResults.airDistanceValid);
+    EXPECT_NEAR(static_cast<double>(value.pickingResults.airDistanceMeter), 1000.0, 5.0);
+    EXPECT_FALSE(value.pickingResults.airDistance.empty());
+    EXPECT_EQ(value.pickingResults.direction, navigation::InfoTypes::Direction::NORTH);
+    EXPECT_TRUE(list[2].directionValid);
+    EXPECT_EQ(list[2].airDistanceMeter, value.pickingResults.airDistanceMeter);
+
+    // Once published the distances follow the vehicle: it moves a kilometre further south.
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    const std::size_t updates = valuesOf(distances, ViewId::PRIMARY).size();
+    vehicleLatitude = 48.119188;
+    onMain([this] { m_timers.fire(); });
+    const auto moved = valuesOf(distances, ViewId::PRIMARY);
+    ASSERT_EQ(moved.size(), updates + 1);
+    EXPECT_NEAR(static_cast<double>(moved.back().pickingResults.airDistanceMeter), 2000.0, 10.0);
+    EXPECT_EQ(moved.back().pickingResults.pickingResultList.size(), 3u);
+    // Standing still, nothing is sent.
+    onMain([this] { m_timers.fire(); });
+    EXPECT_EQ(valuesOf(distances, ViewId::PRIMARY).size(), updates + 1);
     // The third view picked nothing.
     EXPECT_TRUE(valuesOf(picked, ViewId::THREE).size() <= 1u);
 
@@ -965,6 +998,7 @@ TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
               RESULT);
     EXPECT_EQ(valuesOf(details, ViewId::PRIMARY).back().pickingResults.pickingResultList.size(), 3u);
     EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     EXPECT_EQ(call<Map::HighlightPickingResultRecord>(&Map::HighlightPickingResult), RESULT);
 }
 
