@@ -8,6 +8,7 @@
 #include "config/Configuration.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -103,7 +104,10 @@ void BLMapCommandBroker::resetPickingStore() {
     m_pickingEntries.clear();
     m_itemsReceived = 0;
     m_itemsAnswered = 0;
-    ++m_callCounter;
+    // Every view hears every detail answer: the counter is shared, so that one view's request
+    // ids are never another's.
+    static std::atomic<std::uint16_t> counter{0};
+    m_callCounter = ++counter;
 }
 
 bool BLMapCommandBroker::readVehicle(::qz::nav::geo::GeoPos& position, double& heading) const {
