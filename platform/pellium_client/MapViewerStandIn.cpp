@@ -398,6 +398,30 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::destroyElements(
                        [](Listener& l, Ticket t) { l.onDestroyElementsError(t); }, nullptr, false);
 }
 
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::convertPixelCoordsToGeoCoords(
+    SessionHandle session, InstanceHandle instance, const std::vector<ViewPosition>& points,
+    Ticket ticket) {
+    std::vector<std::string> arguments;
+    for (const auto& p : points) arguments.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+    arguments.insert(arguments.begin(), {std::to_string(session), std::to_string(instance)});
+    return request(
+        "ConvertPixelCoordsToGeoCoords", std::move(arguments), ticket,
+        [this, session, instance, points] {
+            View* view = find(session, instance);
+            if (view == nullptr) {
+                return Reply([](Listener& l, Ticket t) { l.onConvertPixelCoordsToGeoCoordsError(t); });
+            }
+            std::vector<GeoPosition> positions;
+            for (const auto& p : points)
+                positions.push_back(moved(*view, view->centre, view->size.width / 2.0 - p.x,
+                                          view->size.height / 2.0 - p.y));
+            return Reply([positions](Listener& l, Ticket t) {
+                l.onConvertPixelCoordsToGeoCoords(t, positions);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onConvertPixelCoordsToGeoCoordsNotProcessed(t); });
+}
+
 const std::vector<uint8_t>& MapViewerControlStandIn::pickedGeoPosId() {
     static const std::vector<uint8_t> id = {'G', 0x01, 0x00, 0x2a};
     return id;

@@ -92,6 +92,9 @@ public:
                                 int32_t deltaY, uint32_t speed, Ticket ticket) override;
     RequestId setCameraPosition(SessionHandle session, InstanceHandle instance,
                                 const GeoPosition& position, Ticket ticket) override;
+    RequestId convertPixelCoordsToGeoCoords(SessionHandle session, InstanceHandle instance,
+                                            const std::vector<ViewPosition>& points,
+                                            Ticket ticket) override;
     // Journal: the element id in hex and the path.
     RequestId createIconsWithPath(
         SessionHandle session, InstanceHandle instance,

@@ -647,6 +647,67 @@ void BLMapCommandBroker::CenterMapToGeoPosition(Call<Map::CenterMapToGeoPosition
     ::qz::comm::succeedCallNoResult(call);
 }
 
+// -- Cross-hair and screen points --------------------------------------------------------------
+
+void BLMapCommandBroker::configureCrossHair(MapInfos::CrossHairVisibility visibility) {
+    if (visibility == m_crossHairVisibility) return;
+    m_crossHairVisibility = visibility;
+    m_mapSettingList[12] = visibility == MapInfos::CrossHairVisibility::ON ? 1 : 0;
+    sendSettingList();
+}
+
+void BLMapCommandBroker::TransformViewPositions(Call<Map::TransformViewPositionsRecord> call) {
+    if (!instanceValid()) {
+        m_logContext.debug(
+            "error could not process Call<TransformViewPositions>, no valid m_mapViewInstanceHandle)");
+        refuse(call);
+        return;
+    }
+    const Map::TransformViewPositionsArg& arg = call->m_Argument;
+    m_transformRequestId = arg.requestId;
+    m_logContext.debug(
+        "TransformViewPositions: ConvertPixelCoordsToGeoCoords to Pellium, mapViewId = %d; ticket "
+        "(requestID) = %u",
+        static_cast<int>(mapViewId()), arg.requestId);
+    std::vector<::qz::sdk::com::quellor::pellium::mapviewer::ViewPosition> points;
+    for (const auto& p : arg.screenCoordinates) {
+        ::qz::sdk::com::quellor::pellium::mapviewer::ViewPosition point;
+        point.x = p.xPos;
+        point.y = p.yPos;
+        points.push_back(point);
+    }
+    // The token is this view's own: every view hears every answer.
+    m_mapViewerControl->convertPixelCoordsToGeoCoords(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                                      points, reinterpret_cast<Ticket>(&m_transformRequestId));
+    if (points.empty()) m_logContext.debug("screenCoordinates is empty");
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapCommandBroker::onConvertPixelCoordsToGeoCoords(
+    Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition>& positions) {
+    if (ticket != reinterpret_cast<Ticket>(&m_transformRequestId)) return;
+    m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoords");
+    Map::TransformedViewPositionsInfoStatus status;
+    status.transformedViewPositionsInfo.requestId = m_transformRequestId;
+    for (const auto& p : positions)
+        status.transformedViewPositionsInfo.geoCoordinates.push_back({p.latitude, p.longitude});
+    m_attributes.get<Map::TransformedViewPositionsInfoAttribute>().setValue(status);
+    m_logContext.debug(
+        "onConvertPixelCoordsToGeoCoords-send broadCast transformedViewPositionsInfo to HMI, "
+        "requestId = %u",
+        m_transformRequestId);
+}
+
+void BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError(Ticket ticket) {
+    if (ticket == reinterpret_cast<Ticket>(&m_transformRequestId))
+        m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsError");
+}
+
+void BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket ticket) {
+    if (ticket == reinterpret_cast<Ticket>(&m_transformRequestId))
+        m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoordsNotProcessed");
+}
+
 }  // namespace map
 }  // namespace mgr
 }  // namespace bl

@@ -170,6 +170,10 @@ public:
         virtual void onPickPosition(Ticket ticket, const PickedElements& elements) {}
         virtual void onPickPositionError(Ticket ticket) {}
         virtual void onPickPositionNotProcessed(Ticket ticket) {}
+        virtual void onConvertPixelCoordsToGeoCoords(Ticket ticket,
+                                                     const std::vector<GeoPosition>& positions) {}
+        virtual void onConvertPixelCoordsToGeoCoordsError(Ticket ticket) {}
+        virtual void onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket ticket) {}
         virtual void onCreateIconsWithPath(Ticket ticket) {}
         virtual void onCreateIconsWithPathError(Ticket ticket) {}
         virtual void onDestroyElements(Ticket ticket) {}
@@ -253,6 +257,11 @@ public:
                                         Ticket ticket) = 0;
     virtual RequestId setCameraPosition(SessionHandle session, InstanceHandle instance,
                                         const GeoPosition& position, Ticket ticket) = 0;
+
+    // The geo positions of pixels of the view, in the order asked for.
+    virtual RequestId convertPixelCoordsToGeoCoords(SessionHandle session, InstanceHandle instance,
+                                                    const std::vector<ViewPosition>& points,
+                                                    Ticket ticket) = 0;
 
     // Map elements of the view.
     virtual RequestId createIconsWithPath(SessionHandle session, InstanceHandle instance,

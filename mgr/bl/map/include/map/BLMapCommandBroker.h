@@ -112,6 +112,12 @@ public:
 #undef QZ_MAP_BROKER_DECLARE
 
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
+    void configureCrossHair(MapInfos::CrossHairVisibility visibility) override;
+    void onConvertPixelCoordsToGeoCoords(
+        Ticket ticket,
+        const std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition>& positions) override;
+    void onConvertPixelCoordsToGeoCoordsError(Ticket ticket) override;
+    void onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket ticket) override;
 
     // Touch.
     bool handleTouchEvent(const TouchEvent& event) override;
@@ -410,6 +416,10 @@ private:
     double m_flickInitialSpeed = 0;
     double m_flickDirection = 0;
     TimerSubscription* m_flickTimer = nullptr;
+
+    // Cross-hair and screen points to geo positions.
+    MapInfos::CrossHairVisibility m_crossHairVisibility = MapInfos::CrossHairVisibility::OFF;
+    std::uint32_t m_transformRequestId = 0;
 
     // Icons.
     std::vector<std::uint64_t> m_pathIconIds;

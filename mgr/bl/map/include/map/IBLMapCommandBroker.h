@@ -33,7 +33,8 @@
     X(PickInMap)                            \
     X(RequestPickingDetails)                \
     X(ReleasePickInMap)                     \
-    X(HighlightPickingResult)
+    X(HighlightPickingResult)               \
+    X(TransformViewPositions)
 
 namespace bl {
 namespace mgr {

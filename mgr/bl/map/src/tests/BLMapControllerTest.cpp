@@ -1041,3 +1041,47 @@ TEST_F(MapControllerTest, PickedElementsAreKeptByGroupUpToTheirLimits) {
     EXPECT_EQ(list[19].geoCoordinate.latitude, 40.0);
     EXPECT_EQ(list[20].geoCoordinate.latitude, 41.0);
 }
+
+TEST_F(MapControllerTest, ScreenPointsBecomeGeoPositionsAndTheCrossHairIsSwitchedOnce) {
+    bringUp();
+    Probe<Map::TransformedViewPositionsInfoRecord> transformed;
+    signIn<Map::TransformedViewPositionsInfoRecord, void>(&Map::signInTransformedViewPositionsInfo,
+                                                          transformed);
+    const std::size_t before = transformed.values().size();
+    auto transform = [this](std::vector<std::pair<std::uint16_t, std::uint16_t>> points,
+                            std::uint32_t requestId) {
+        return call<Map::TransformViewPositionsRecord>(&Map::TransformViewPositions, [&](auto& r) {
+            for (const auto& p : points) r.m_Argument.screenCoordinates.push_back({p.first, p.second});
+            r.m_Argument.requestId = requestId;
+        });
+    };
+    // The centre, 100 pixels right of it and 100 pixels above it (2 m a pixel at the view's
+    // scale).
+    ASSERT_EQ(transform({{400, 240}, {500, 240}, {400, 140}}, 7), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return transformed.values().size() > before; }));
+    ASSERT_EQ(transform({}, 8), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return transformed.values().size() > before + 1; }));
+    std::vector<Map::TransformedViewPositionsInfoStatus> values;
+    onMain([&] { values = transformed.values(); });
+    const auto& first = values[before].transformedViewPositionsInfo;
+    EXPECT_EQ(first.requestId, 7u);
+    ASSERT_EQ(first.geoCoordinates.size(), 3u);
+    EXPECT_NEAR(first.geoCoordinates[0].latitude, 48.137154, 1e-6);
+    EXPECT_NEAR(first.geoCoordinates[0].longitude, 11.576124, 1e-6);
+    EXPECT_NEAR(first.geoCoordinates[1].latitude, 48.137154, 1e-6);
+    EXPECT_GT(first.geoCoordinates[1].longitude, 11.576124);
+    EXPECT_GT(first.geoCoordinates[2].latitude, 48.137154);
+    const auto& empty = values[before + 1].transformedViewPositionsInfo;
+    EXPECT_EQ(empty.requestId, 8u);
+    EXPECT_TRUE(empty.geoCoordinates.empty());
+
+    forgetRequests();
+    for (auto visibility : {MapInfos::CrossHairVisibility::ON, MapInfos::CrossHairVisibility::ON,
+                            MapInfos::CrossHairVisibility::OFF}) {
+        EXPECT_EQ(call<Map::ConfigureCrossHairRecord>(&Map::ConfigureCrossHair, [visibility](auto& r) {
+                      r.m_Argument.crossHairVisibility = visibility;
+                  }),
+                  RESULT);
+    }
+    EXPECT_EQ(requests("SetMapViewSettingList").size(), 2u);
+}
