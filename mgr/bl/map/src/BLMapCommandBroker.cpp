@@ -97,6 +97,8 @@ void BLMapCommandBroker::stop() {
     m_longTouchState = 0;
     m_flickSpeed = 0;
     m_isTranslationActive = false;
+    m_isStartTranslationPending = false;
+    m_isScrollToPointPending = false;
     if (m_location != nullptr) {
         m_location->removeListener(static_cast<detail::LocationListener*>(this));
         m_location = nullptr;

@@ -383,10 +383,14 @@ void BLMapCommandBroker::StartMapTranslation(Call<Map::StartMapTranslationRecord
     freeCamera();
     m_translationStartX = call->m_Argument.posX / m_mapWindow.width;
     m_translationStartY = call->m_Argument.posY / m_mapWindow.height;
-    // The camera starts where it stands, also for a heading-up map that followed the vehicle.
-    m_mapViewerControl->startMapTranslation(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                            m_translationStartX, m_translationStartY, nullptr);
-    m_isTranslationActive = true;
+    if (cameraFollowsHeadingUp()) {
+        convertScreenCentre();
+        m_isStartTranslationPending = true;
+    } else {
+        m_mapViewerControl->startMapTranslation(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                                m_translationStartX, m_translationStartY, nullptr);
+        m_isTranslationActive = true;
+    }
     m_translationStartScaleId = m_scaleId;
     ::qz::comm::succeedCallNoResult(call);
 }
@@ -535,9 +539,16 @@ void BLMapCommandBroker::ScrollToPoint(Call<Map::ScrollToPointRecord> call) {
         return;
     }
     freeCamera();
-    const auto dx = static_cast<std::int32_t>(m_mapWindow.width * 0.5 - call->m_Argument.posX);
-    const auto dy = static_cast<std::int32_t>(m_mapWindow.height * 0.5 - call->m_Argument.posY);
-    if (dx != 0 || dy != 0) scrollMapRelative(dx, dy, 600);
+    m_scrollOffsetX = static_cast<std::int32_t>(m_mapWindow.width * 0.5 - call->m_Argument.posX);
+    m_scrollOffsetY = static_cast<std::int32_t>(m_mapWindow.height * 0.5 - call->m_Argument.posY);
+    if (m_scrollOffsetX != 0 || m_scrollOffsetY != 0) {
+        if (cameraFollowsHeadingUp()) {
+            convertScreenCentre();
+            m_isScrollToPointPending = true;
+        } else {
+            scrollMapRelative(m_scrollOffsetX, m_scrollOffsetY, 600);
+        }
+    }
     m_logContext.debug("[BLMapCommandBroker] ScrollMapRelative MapViewId %d",
                        static_cast<int>(mapViewId()));
     ::qz::comm::succeedCallNoResult(call);
@@ -683,8 +694,43 @@ void BLMapCommandBroker::TransformViewPositions(Call<Map::TransformViewPositions
     ::qz::comm::succeedCallNoResult(call);
 }
 
+bool BLMapCommandBroker::cameraFollowsHeadingUp() const {
+    return m_mapRepresentation.mapOrientation == MapInfos::MapOrientation::HEAD_UP &&
+           m_viewModeConfig.mapCameraMode == Mode::CARSOR;
+}
+
+void BLMapCommandBroker::convertScreenCentre() {
+    ::qz::sdk::com::quellor::pellium::mapviewer::ViewPosition centre;
+    centre.x = static_cast<std::uint16_t>(m_mapWindow.width * 0.5);
+    centre.y = static_cast<std::uint16_t>(m_mapWindow.height * 0.5);
+    m_mapViewerControl->convertPixelCoordsToGeoCoords(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                                      {centre},
+                                                      reinterpret_cast<Ticket>(&m_isStartTranslationPending));
+}
+
 void BLMapCommandBroker::onConvertPixelCoordsToGeoCoords(
     Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition>& positions) {
+    if (ticket == reinterpret_cast<Ticket>(&m_isStartTranslationPending)) {
+        // The camera position: the screen centre's geo position, then what waited for it.
+        if (positions.empty() || !instanceValid()) return;
+        if (!m_isStartTranslationPending && !m_isScrollToPointPending) return;
+        m_logContext.debug("SetCameraPosition onConvertPixelCoordsToGeoCoords");
+        m_mapViewerControl->setCameraPosition(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                              positions.front(), nullptr);
+        m_mapViewerControl->setCameraPivot(m_mapSessionHandle, m_mapViewInstanceHandle, 0.5, 0.5,
+                                           0.0, nullptr);
+        if (m_isStartTranslationPending) {
+            m_mapViewerControl->startMapTranslation(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                                    m_translationStartX, m_translationStartY,
+                                                    nullptr);
+            m_isStartTranslationPending = false;
+            m_isTranslationActive = true;
+        } else {
+            scrollMapRelative(m_scrollOffsetX, m_scrollOffsetY, 600);
+            m_isScrollToPointPending = false;
+        }
+        return;
+    }
     if (ticket != reinterpret_cast<Ticket>(&m_transformRequestId)) return;
     m_logContext.debug("BLMapCommandBroker::onConvertPixelCoordsToGeoCoords");
     Map::TransformedViewPositionsInfoStatus status;

@@ -297,6 +297,8 @@ private:
     void setMapViewScroll(double direction, double speed);
     void scrollMapRelative(std::int32_t dx, std::int32_t dy, std::uint32_t speed);
     bool isAvailableTranslateScale(double factor) const;
+    bool cameraFollowsHeadingUp() const;
+    void convertScreenCentre();
     void translateToEngine(const Map::TranslateMapRelativeArg& arg);
     bool flickStep();
     void stopFlick();
@@ -409,6 +411,12 @@ private:
 
     // Translation, scrolling and flick.
     bool m_isTranslationActive = false;
+    // A heading-up view that follows the vehicle first places its camera on the screen
+    // centre's geo position; the translation or scroll waits for it.
+    bool m_isStartTranslationPending = false;
+    bool m_isScrollToPointPending = false;
+    std::int32_t m_scrollOffsetX = 0;
+    std::int32_t m_scrollOffsetY = 0;
     double m_translationStartX = 0;
     double m_translationStartY = 0;
     std::uint16_t m_translationStartScaleId = 0;

@@ -1085,3 +1085,48 @@ TEST_F(MapControllerTest, ScreenPointsBecomeGeoPositionsAndTheCrossHairIsSwitche
     }
     EXPECT_EQ(requests("SetMapViewSettingList").size(), 2u);
 }
+
+TEST_F(MapControllerTest, AHeadingUpViewFollowingTheVehiclePlacesItsCameraBeforeItMoves) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
+                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+              }),
+              RESULT);
+    const std::vector<std::string> watched = {"ConvertPixelCoordsToGeoCoords", "SetCameraPosition",
+                                              "SetCameraPivot", "StartMapTranslation",
+                                              "ScrollMapRelative"};
+    const struct {
+        const char* name;
+        bool translation;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a translation starts once the camera stands on the centre", true,
+         {"ConvertPixelCoordsToGeoCoords 400,240", "SetCameraPosition 48.1372 11.5761",
+          "SetCameraPivot 0.5 0.5 0", "StartMapTranslation 0.75 0.5"}},
+        {"a scroll to a point as well", false,
+         {"ConvertPixelCoordsToGeoCoords 400,240", "SetCameraPosition 48.1372 11.5761",
+          "SetCameraPivot 0.5 0.5 0", "ScrollMapRelative -200 0 600"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRequests();
+        if (c.translation) {
+            ASSERT_EQ(call<Map::StartMapTranslationRecord>(&Map::StartMapTranslation, [](auto& r) {
+                          r.m_Argument.posX = 600;
+                          r.m_Argument.posY = 240;
+                      }),
+                      RESULT);
+        } else {
+            ASSERT_EQ(call<Map::ScrollToPointRecord>(&Map::ScrollToPoint, [](auto& r) {
+                          r.m_Argument.posX = 600;
+                          r.m_Argument.posY = 240;
+                      }),
+                      RESULT);
+        }
+        const std::size_t wanted = c.expected.size();
+        EXPECT_TRUE(waitOnMain([&] { return moves(main(), watched).size() >= wanted; }));
+        EXPECT_EQ(moves(main(), watched), c.expected);
+    }
+}
