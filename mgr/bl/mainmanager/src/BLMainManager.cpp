@@ -56,6 +56,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         heading = sample.heading;
         return true;
     });
+    m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {

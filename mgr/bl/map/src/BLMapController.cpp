@@ -546,6 +546,10 @@ void BLMapController::setVehicleSource(const IBLMapCommandBroker::VehicleSource&
     for (auto& entry : m_commandBrokers) entry.second->setVehicleSource(source);
 }
 
+void BLMapController::setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source) {
+    for (auto& entry : m_commandBrokers) entry.second->setGuidanceSource(source);
+}
+
 bool BLMapController::handleTouchEvent(const TouchEvent& event) {
     // Every view sees the event and decides whether it lies in it.
     for (auto& entry : m_commandBrokers) entry.second->handleTouchEvent(event);

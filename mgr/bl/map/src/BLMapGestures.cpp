@@ -176,8 +176,7 @@ void BLMapCommandBroker::translateMapRelative(int activities, double dX, double 
         activities, dX, dY, rotation, zoomFactor);
     if (!instanceValid() || m_mapSessionHandle == 0 || !cameraOperationAllowed()) return;
     if (m_mapRepresentation.mapPitch == MapInfos::MapPitch::_3D) {
-        // Guidance is not known to the map yet: a pitch drag always tilts.
-        if ((activities & PITCH) != 0) {
+        if (!guidanceActive() && (activities & PITCH) != 0) {
             setCameraTiltAngle(dY);
         } else {
             translateMapRelativeToEngine(dX, dY, rotation, zoomFactor, centre);
@@ -208,7 +207,7 @@ void BLMapCommandBroker::translateMapRelativeToEngine(double dX, double dY, doub
 void BLMapCommandBroker::setCameraTiltAngle(double dY) {
     m_logContext.debug("setCameraTiltAngle()");
     if (!cameraOperationAllowed() || m_mapRepresentation.mapPitch != MapInfos::MapPitch::_3D ||
-        !instanceValid() || m_mapSessionHandle == 0) {
+        guidanceActive() || !instanceValid() || m_mapSessionHandle == 0) {
         return;
     }
     const double delta = std::fabs(dY) * 90.0;

@@ -112,6 +112,7 @@ public:
 #undef QZ_MAP_BROKER_DECLARE
 
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
+    void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
     void configureCrossHair(MapInfos::CrossHairVisibility visibility) override;
     void onConvertPixelCoordsToGeoCoords(
         Ticket ticket,
@@ -286,6 +287,7 @@ private:
 
     // Gestures and moving by hand.
     bool cameraOperationAllowed() const;
+    bool guidanceActive() const { return m_guidanceSource && m_guidanceSource(); }
     bool isPointInMapView(int px, int py) const;
     void freeCamera();
     void translateMapRelativeToEngine(double dX, double dY, double rotation, double zoomFactor,
@@ -392,6 +394,7 @@ private:
     bool m_connected = false;
 
     // Touch and gestures.
+    GuidanceSource m_guidanceSource;
     MapInfos::TouchActions m_touchActions;
     MapInfos::PitchRange m_pitchRange;
     MapInfos::MapScaleRange m_mapScaleRange;

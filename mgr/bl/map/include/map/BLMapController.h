@@ -55,6 +55,7 @@ public:
     bool handleTouchEvent(const TouchEvent& event) override;
     // The vehicle's position and heading for every view's picked objects.
     void setVehicleSource(const IBLMapCommandBroker::VehicleSource& source);
+    void setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source);
     using TimerMgr = IBLMapCommandBroker::TimerMgr;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.map.BLMapController";

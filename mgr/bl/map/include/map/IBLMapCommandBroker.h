@@ -81,6 +81,9 @@ public:
     // while unknown. Picked objects get their distance and direction from it.
     using VehicleSource = std::function<bool(double& latitude, double& longitude, double& heading)>;
     virtual void setVehicleSource(const VehicleSource&) {}
+    // Whether guidance runs: a two-finger drag tilts a 3D map only outside guidance.
+    using GuidanceSource = std::function<bool()>;
+    virtual void setGuidanceSource(const GuidanceSource&) {}
     // A touch event of the map window; a view without gestures takes none.
     bool handleTouchEvent(const TouchEvent&) override { return true; }
 

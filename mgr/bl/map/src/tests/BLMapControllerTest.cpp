@@ -1130,3 +1130,44 @@ TEST_F(MapControllerTest, AHeadingUpViewFollowingTheVehiclePlacesItsCameraBefore
         EXPECT_EQ(moves(main(), watched), c.expected);
     }
 }
+
+TEST_F(MapControllerTest, ATwoFingerDragTiltsA3dMapOnlyOutsideGuidance) {
+    bringUp();
+    bool guided = false;
+    std::uint32_t now = 1000;
+    onMain([&] {
+        m_controller->setGuidanceSource([&guided] { return guided; });
+        main().setClock([&now] { return now; });
+    });
+    ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::NORTH_UP;
+                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_3D;
+              }),
+              RESULT);
+    ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {
+                  r.m_Argument.touchActions.touchActionPitch = true;
+              }),
+              RESULT);
+    for (bool guidance : {false, true}) {
+        SCOPED_TRACE(guidance ? "in guidance" : "outside guidance");
+        guided = guidance;
+        forgetRequests();
+        // Two fingers on one line move down together by a tenth of the view.
+        bl::mgr::TouchEvent e;
+        e.type = bl::mgr::TouchEvent::TOUCH_BEGIN;
+        e.points[0] = {0, 0.4, 0.5, 1};
+        e.points[1] = {1, 0.6, 0.5, 1};
+        onMain([&] { m_controller->handleTouchEvent(e); });
+        now += 300;
+        e.type = bl::mgr::TouchEvent::TOUCH_UPDATE;
+        e.points[0].y = e.points[1].y = 0.6;
+        onMain([&] { m_controller->handleTouchEvent(e); });
+        now += 100;
+        e.type = bl::mgr::TouchEvent::TOUCH_END;
+        e.points.clear();
+        onMain([&] { m_controller->handleTouchEvent(e); });
+        EXPECT_EQ(requests("SetCameraTiltAngle").size(), guidance ? 0u : 1u);
+        EXPECT_EQ(requests("TranslateMapRelative").size(), guidance ? 1u : 0u);
+        now += 1000;
+    }
+}
