@@ -542,6 +542,12 @@ void BLMapController::ConfigureTouch(Call<ConfigureTouchRecord> call) {
     ::qz::comm::succeedCallNoResult(call);
 }
 
+void BLMapController::requestCrossHairPosition(ICrossHairRequester& requester) {
+    m_logContext.debug("request cross hair position to Map View");
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY))
+        main->requestCrosshairGeoPosition(requester);
+}
+
 void BLMapController::setVehicleSource(const IBLMapCommandBroker::VehicleSource& source) {
     for (auto& entry : m_commandBrokers) entry.second->setVehicleSource(source);
 }

@@ -666,6 +666,15 @@ void BLMapCommandBroker::configureCrossHair(MapInfos::CrossHairVisibility visibi
     sendSettingList();
 }
 
+void BLMapCommandBroker::requestCrosshairGeoPosition(ICrossHairRequester& requester) {
+    if (!instanceValid()) {
+        requester.onCrossHairPositionFailed();
+        return;
+    }
+    m_logContext.debug("requestCrosshairGeoPosition: ");
+    requester.onCrossHairPosition(::qz::nav::geo::GeoPos(m_mapCenter.longitude, m_mapCenter.latitude));
+}
+
 void BLMapCommandBroker::TransformViewPositions(Call<Map::TransformViewPositionsRecord> call) {
     if (!instanceValid()) {
         m_logContext.debug(

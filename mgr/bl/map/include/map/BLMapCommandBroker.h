@@ -114,6 +114,7 @@ public:
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
     void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
     void configureCrossHair(MapInfos::CrossHairVisibility visibility) override;
+    void requestCrosshairGeoPosition(ICrossHairRequester& requester) override;
     void onConvertPixelCoordsToGeoCoords(
         Ticket ticket,
         const std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition>& positions) override;
@@ -431,6 +432,8 @@ private:
     // Cross-hair and screen points to geo positions.
     MapInfos::CrossHairVisibility m_crossHairVisibility = MapInfos::CrossHairVisibility::OFF;
     std::uint32_t m_transformRequestId = 0;
+    // Where the view's camera looks, as the engine reports it.
+    ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition m_mapCenter;
 
     // Icons.
     std::vector<std::uint64_t> m_pathIconIds;

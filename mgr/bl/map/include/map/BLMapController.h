@@ -91,6 +91,7 @@ public:
     // IBLMapController.
     std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
     bool persistSettings() override;
+    void requestCrossHairPosition(ICrossHairRequester& requester) override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }

@@ -7,6 +7,7 @@
 
 #include "comm/DynamicProxy.h"
 #include "idl/mgr/navigation/Map.h"
+#include "map/IBLMapController.h"
 #include "map/MapViewAttributes.h"
 #include "map/TouchGestureDetector.h"
 #include "timer/TimerMgr.h"
@@ -74,6 +75,9 @@ public:
     virtual void hideMap() {}
     // ConfigureTouch and ConfigureCrossHair are answered by the controller.
     virtual void configureCrossHair(MapInfos::CrossHairVisibility) {}
+    virtual void requestCrosshairGeoPosition(ICrossHairRequester& requester) {
+        requester.onCrossHairPositionFailed();
+    }
     // Which touch actions the view carries out.
     virtual void configureTouch(const MapInfos::TouchActions&, const MapInfos::PitchRange&,
                                 const MapInfos::MapScaleRange&) {}

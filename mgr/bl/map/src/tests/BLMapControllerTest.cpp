@@ -1171,3 +1171,38 @@ TEST_F(MapControllerTest, ATwoFingerDragTiltsA3dMapOnlyOutsideGuidance) {
         now += 1000;
     }
 }
+
+struct CrossHairAnswer : bl::mgr::map::ICrossHairRequester {
+    int successes = 0;
+    int failures = 0;
+    qz::nav::geo::GeoPos position;
+    void onCrossHairPosition(const qz::nav::geo::GeoPos& p) override {
+        ++successes;
+        position = p;
+    }
+    void onCrossHairPositionFailed() override { ++failures; }
+};
+
+TEST_F(MapControllerTest, TheCrossHairPositionIsTheMainViewsCentreOnceItExists) {
+    create();
+    CrossHairAnswer before;
+    onMain([&] { m_controller->requestCrossHairPosition(before); });
+    // No main view yet: no answer at all.
+    EXPECT_EQ(before.successes + before.failures, 0);
+    bringUp();
+    // Scrolled 100 pixels (2 m each) to the south of the start.
+    ASSERT_EQ(call<Map::ScrollToPointRecord>(&Map::ScrollToPoint, [](auto& r) {
+                  r.m_Argument.posX = 400;
+                  r.m_Argument.posY = 340;
+              }),
+              RESULT);
+    CrossHairAnswer after;
+    ASSERT_TRUE(waitOnMain([&] {
+        after = CrossHairAnswer();
+        m_controller->requestCrossHairPosition(after);
+        return after.successes == 1 && after.position.getLatitude() < 48.137;
+    }));
+    EXPECT_EQ(after.failures, 0);
+    EXPECT_NEAR(after.position.getLatitude(), 48.137154 - 200.0 / 111320.0, 1e-5);
+    EXPECT_NEAR(after.position.getLongitude(), 11.576124, 1e-5);
+}
