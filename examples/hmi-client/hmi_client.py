@@ -778,6 +778,87 @@ async def map_view(client, show):
     screen = await client.signal(MAP + ".MapScreenModeChange",
                                  lambda m: m.get("args", {}).get("MapScreenMode") == "DOUBLE")
     print("MapScreenModeChange:", screen["args"]["MapScreenMode"], flush=True)
+async def map_pick_at(client, x, y):
+    """PickInMap at a pixel of the main view; the picking results that follow."""
+    client.drop(MAP + ".PickingResults")
+    await client.request(COMPONENT, MAP + ".PickInMap", {
+        "mapViewId": "PRIMARY", "posX": x, "posY": y,
+        "pickingResultFilter": {"pickingResultType": [], "filterType": "ALL"},
+        "pickingResultFilterValid": False})
+    picked = await map_value(client, "PickingResults",
+                             lambda a: a["pickingResults"]["pickingResultList"])
+    return picked["pickingResults"]
+
+
+def print_pick(results):
+    where = results["pickedGeoCoordinate"]
+    print("picked at %.5f %.5f: %d results" % (where["latitude"], where["longitude"],
+                                               len(results["pickingResultList"])), flush=True)
+    if results.get("airDistanceValid"):
+        print("air distance from the vehicle: %s, %s" % (results.get("airDistance"),
+                                                        results.get("direction")), flush=True)
+    for result in results["pickingResultList"]:
+        details = []
+        for detail in result.get("pickingResultDetailData", {}).values():
+            for line in detail.get("locationDetailInfos", {}).get("locationDetails", []):
+                details.append("%s=%s" % (line["typeName"], line["content"]))
+        print("  %s: %s%s" % (result["elementType"], result.get("title", ""),
+                              " (%s)" % "; ".join(details) if details else ""), flush=True)
+
+
+async def map_pick(client, icon, refused):
+    """Picks at the main view's centre, pans the map by a touch drag and picks again, asks
+    for the details; shows an icon file and is refused another."""
+    for signal in ("PickingResults", "PickingResultDetails", "MapCameraModeInfo"):
+        await client.register(COMPONENT, MAP + "." + signal, False)
+    area = {"left": 0, "top": 0, "width": 800, "height": 480}
+    options = {"trafficFlowDisplayLimit": "UPPER_TRAFFIC_FLOW_DISPLAY_LIMIT__DISABLED",
+               "trafficFlowDisplayLimitValid": False}
+    for flag in ("areWeatherIconsVisible", "areSpeedCamsVisible", "areTrafficIconsVisible",
+                 "arePoiIconsVisible", "areAddressbookIconsVisible"):
+        options.update({flag: False, flag + "Valid": False})
+    await client.request(COMPONENT, MAP + ".SetMapCameraAndViewModes", {"viewModeConfiguration": [
+        {"mapViewId": "PRIMARY", "screenId": "PRIMARY", "mapCameraMode": "CARSOR",
+         "viewDimensions": area, "activeAreaDimensions": area, "viewModeOptions": options,
+         "viewModeOptionsValid": False}]})
+    before = await map_pick_at(client, 400, 240)
+    print_pick(before)
+
+    # The HMI's own drag: 160 pixels to the right in two steps.
+    await client.request(COMPONENT, MAP + ".StartMapTranslation",
+                         {"mapViewId": "PRIMARY", "posX": 400, "posY": 240})
+    for x in (480, 560):
+        await client.request(COMPONENT, MAP + ".TranslateMapRelative", {
+            "mapViewId": "PRIMARY", "posX": x, "posY": 240, "Rotation": 0.0, "ScaleFactor": 1.0})
+    await client.request(COMPONENT, MAP + ".FinishMapTranslation", {"mapViewId": "PRIMARY"})
+    after = await map_pick_at(client, 400, 240)
+    print_pick(after)
+    moved = before["pickedGeoCoordinate"]["longitude"] - after["pickedGeoCoordinate"]["longitude"]
+    print("panned: %s by %.5f degrees" % ("west" if moved > 0 else "not west", moved), flush=True)
+
+    client.drop(MAP + ".PickingResultDetails")
+    await client.request(COMPONENT, MAP + ".RequestPickingDetails", {
+        "mapViewId": "PRIMARY", "elementsListForDetails": after["pickingResultList"][:1]})
+    details = await map_value(client, "PickingResultDetails",
+                              lambda a: a["pickingResults"]["pickingResultList"])
+    print("details: %d results" % len(details["pickingResults"]["pickingResultList"]), flush=True)
+    await client.request(COMPONENT, MAP + ".ReleasePickInMap", {"mapViewId": "PRIMARY"})
+
+    where = after["pickedGeoCoordinate"]
+    if icon:
+        await client.request(COMPONENT, MAP + ".ShowIconWithPath",
+                             {"MapViewId": "PRIMARY", "geoCoordinate": where, "path": icon})
+        print("icon shown: %s" % icon, flush=True)
+    if refused:
+        try:
+            await client.request(COMPONENT, MAP + ".ShowIconWithPath",
+                                 {"MapViewId": "PRIMARY", "geoCoordinate": where, "path": refused})
+            print("icon shown: %s" % refused, flush=True)
+        except Failure:
+            print("icon refused: %s" % refused, flush=True)
+    await client.request(COMPONENT, MAP + ".HideIconWithPath", {"MapViewId": "PRIMARY"})
+
+
 def lanes_text(lanes):
     """The lanes left to right: R recommended, - not."""
     return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
@@ -1519,6 +1600,8 @@ async def run(options):
             await voice_guidance(client, options.via, options.to, options.quiet)
         elif options.command == "map":
             await map_view(client, options.show)
+        elif options.command == "map-pick":
+            await map_pick(client, options.icon, options.refused)
         elif options.command == "guide":
             await guide(client, options.via, options.to, options.stop)
         elif options.command == "drive":
@@ -1605,6 +1688,10 @@ def main():
     view = sub.add_parser("map")
     view.add_argument("--show", action="store_true",
                       help="only show the main view and print its representation and scale")
+    picking = sub.add_parser("map-pick", help="pick in the main view, pan it, pick again, "
+                             "show an icon file")
+    picking.add_argument("--icon", help="an icon file the map may show (below its icon folder)")
+    picking.add_argument("--refused", help="an icon path the map must refuse")
     guiding = sub.add_parser("guide")
     guiding.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

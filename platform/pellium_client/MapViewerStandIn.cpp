@@ -1,11 +1,24 @@
 #include "MapViewerStandIn.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace qz::platform {
 namespace {
 
 namespace mapviewer = sdk::com::quellor::pellium::mapviewer;
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char buffer[4];
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) {
+        std::snprintf(buffer, sizeof buffer, "%02x", *it);
+        out += buffer;
+    }
+    return out;
+}
+
+constexpr double kMetresPerDegree = 111320.0;
 
 std::string text(double value) {
     char buffer[32];
@@ -76,8 +89,7 @@ void MapViewerControlStandIn::reportCamera(Listener& listener, SessionHandle ses
     values.MetersPerPixel = metres(scale) / 100.0;
     values.Tilt = view.tilt;
     values.Orientation = view.orientation;
-    values.Position.latitude = kCentreLatitude;
-    values.Position.longitude = kCentreLongitude;
+    values.Position = view.centre;
     values.Geometry = view.size;
     values.PivotPoint.X = view.pivotX;
     values.PivotPoint.Y = view.pivotY;
@@ -285,6 +297,179 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewVisibility
             });
         },
         [](Listener& l, Ticket t) { l.onSetMapViewVisibilityModeNotProcessed(t); });
+}
+
+MapViewerControlStandIn::GeoPosition MapViewerControlStandIn::moved(const View& view,
+                                                                   const GeoPosition& from,
+                                                                   double pixelsX,
+                                                                   double pixelsY) {
+    const double metresPerPixel = metres(scaleList()[view.scaleId]) / 100.0;
+    GeoPosition to = from;
+    // Dragging the map right shows what lies west; dragging it down what lies north.
+    to.latitude = from.latitude + pixelsY * metresPerPixel / kMetresPerDegree;
+    to.longitude = from.longitude - pixelsX * metresPerPixel /
+                                        (kMetresPerDegree * std::cos(from.latitude * M_PI / 180.0));
+    return to;
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::startMapTranslation(
+    SessionHandle session, InstanceHandle instance, double x, double y, Ticket ticket) {
+    return viewRequest("StartMapTranslation", {text(x), text(y)}, session, instance, ticket,
+                       [](View& v) {
+                           v.translating = true;
+                           v.translationCentre = v.centre;
+                           v.translationOrientation = v.orientation;
+                       },
+                       nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::translateMapRelative(
+    SessionHandle session, InstanceHandle instance, double dX, double dY, double rotation,
+    double zoomFactor, Ticket ticket) {
+    return viewRequest("TranslateMapRelative", {text(dX), text(dY), text(rotation), text(zoomFactor)},
+                       session, instance, ticket,
+                       [dX, dY, rotation](View& v) {
+                           if (!v.translating) return;
+                           v.centre = moved(v, v.translationCentre, dX * v.size.width,
+                                            dY * v.size.height);
+                           const double turned = std::fmod(v.translationOrientation + rotation, 360.0);
+                           v.orientation = turned < 0 ? turned + 360.0 : turned;
+                       },
+                       nullptr, nullptr, nullptr, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::finishMapTranslation(
+    SessionHandle session, InstanceHandle instance, Ticket ticket) {
+    return viewRequest("FinishMapTranslation", {}, session, instance, ticket,
+                       [](View& v) { v.translating = false; }, nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewScroll(
+    SessionHandle session, InstanceHandle instance, double direction, double speed,
+    Ticket ticket) {
+    return viewRequest("SetMapViewScroll", {text(direction), text(speed)}, session, instance,
+                       ticket, nullptr, nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::scrollMapRelative(
+    SessionHandle session, InstanceHandle instance, int32_t deltaX, int32_t deltaY,
+    uint32_t speed, Ticket ticket) {
+    return viewRequest("ScrollMapRelative",
+                       {std::to_string(deltaX), std::to_string(deltaY), std::to_string(speed)},
+                       session, instance, ticket,
+                       [deltaX, deltaY](View& v) { v.centre = moved(v, v.centre, deltaX, deltaY); },
+                       nullptr, nullptr, nullptr, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraPosition(
+    SessionHandle session, InstanceHandle instance, const GeoPosition& position, Ticket ticket) {
+    return viewRequest("SetCameraPosition", {text(position.latitude), text(position.longitude)},
+                       session, instance, ticket, [position](View& v) { v.centre = position; },
+                       nullptr, nullptr, nullptr, true);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createIconsWithPath(
+    SessionHandle session, InstanceHandle instance,
+    const std::vector<mapviewer::IconWithPath>& icons, Ticket ticket) {
+    std::vector<std::string> arguments;
+    for (const auto& icon : icons) {
+        arguments.push_back(hex(icon.id));
+        arguments.push_back(icon.path);
+    }
+    return viewRequest("CreateIconsWithPath", std::move(arguments), session, instance, ticket,
+                       [icons](View& v) {
+                           for (const auto& icon : icons) v.icons[hex(icon.id)] = icon.path;
+                       },
+                       [](Listener& l, Ticket t) { l.onCreateIconsWithPath(t); },
+                       [](Listener& l, Ticket t) { l.onCreateIconsWithPathError(t); }, nullptr,
+                       false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::destroyElements(
+    SessionHandle session, InstanceHandle instance, const std::vector<mapviewer::ElementId>& ids,
+    Ticket ticket) {
+    std::vector<std::string> arguments;
+    for (const auto& id : ids) arguments.push_back(hex(id));
+    return viewRequest("DestroyElements", std::move(arguments), session, instance, ticket,
+                       [ids](View& v) {
+                           for (const auto& id : ids) v.icons.erase(hex(id));
+                       },
+                       [](Listener& l, Ticket t) { l.onDestroyElements(t); },
+                       [](Listener& l, Ticket t) { l.onDestroyElementsError(t); }, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::convertPixelCoordsToGeoCoords(
+    SessionHandle session, InstanceHandle instance, const std::vector<ViewPosition>& points,
+    Ticket ticket) {
+    std::vector<std::string> arguments;
+    for (const auto& p : points) arguments.push_back(std::to_string(p.x) + "," + std::to_string(p.y));
+    arguments.insert(arguments.begin(), {std::to_string(session), std::to_string(instance)});
+    return request(
+        "ConvertPixelCoordsToGeoCoords", std::move(arguments), ticket,
+        [this, session, instance, points] {
+            View* view = find(session, instance);
+            if (view == nullptr) {
+                return Reply([](Listener& l, Ticket t) { l.onConvertPixelCoordsToGeoCoordsError(t); });
+            }
+            std::vector<GeoPosition> positions;
+            for (const auto& p : points)
+                positions.push_back(moved(*view, view->centre, view->size.width / 2.0 - p.x,
+                                          view->size.height / 2.0 - p.y));
+            return Reply([positions](Listener& l, Ticket t) {
+                l.onConvertPixelCoordsToGeoCoords(t, positions);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onConvertPixelCoordsToGeoCoordsNotProcessed(t); });
+}
+
+const std::vector<uint8_t>& MapViewerControlStandIn::pickedGeoPosId() {
+    static const std::vector<uint8_t> id = {'G', 0x01, 0x00, 0x2a};
+    return id;
+}
+const std::vector<uint8_t>& MapViewerControlStandIn::pickedPoiId() {
+    static const std::vector<uint8_t> id = {'P', 0x01, 0x00, 0x07};
+    return id;
+}
+const std::vector<uint8_t>& MapViewerControlStandIn::pickedRoadId() {
+    static const std::vector<uint8_t> id = {'R', 0x01, 0x00, 0x03};
+    return id;
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::pickPosition(
+    SessionHandle session, InstanceHandle instance, const ViewPosition& point,
+    const mapviewer::PickOptions& options, Ticket ticket) {
+    return request(
+        "PickPosition",
+        {std::to_string(session), std::to_string(instance), std::to_string(point.x),
+         std::to_string(point.y), std::to_string(options.maxElements)},
+        ticket,
+        [this, session, instance, point] {
+            View* view = find(session, instance);
+            if (view == nullptr) {
+                return Reply([](Listener& l, Ticket t) { l.onPickPositionError(t); });
+            }
+            // The pixel's position: the view's centre lies at the middle of the view.
+            const GeoPosition at = moved(*view, view->centre, view->size.width / 2.0 - point.x,
+                                         view->size.height / 2.0 - point.y);
+            mapviewer::PickedElements elements;
+            mapviewer::PickedElement poi;
+            poi.kind = 2;
+            poi.position = {at.latitude + 0.0001, at.longitude};
+            poi.value = mapviewer::ElementPoi{pickedPoiId()};
+            elements.push_back(poi);
+            mapviewer::PickedElement road;
+            road.kind = 3;
+            road.position = at;
+            road.value = mapviewer::ElementRoad{pickedRoadId()};
+            elements.push_back(road);
+            mapviewer::PickedElement geo;
+            geo.kind = 1;
+            geo.position = at;
+            geo.value = mapviewer::ElementGeoPos{pickedGeoPosId()};
+            elements.push_back(geo);
+            return Reply([elements](Listener& l, Ticket t) { l.onPickPosition(t, elements); });
+        },
+        [](Listener& l, Ticket t) { l.onPickPositionNotProcessed(t); });
 }
 
 }  // namespace qz::platform

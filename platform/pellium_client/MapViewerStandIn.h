@@ -77,6 +77,43 @@ public:
                           Ticket ticket) override;
     RequestId setMapViewVisibilityMode(SessionHandle session, InstanceHandle instance,
                                        uint16_t visibilityMode, Ticket ticket) override;
+    // The camera follows translations and scrolls: a view keeps the geo position it looks at,
+    // moved by the metres the offset covers at the view's scale.
+    RequestId startMapTranslation(SessionHandle session, InstanceHandle instance, double x,
+                                  double y, Ticket ticket) override;
+    RequestId translateMapRelative(SessionHandle session, InstanceHandle instance, double dX,
+                                   double dY, double rotation, double zoomFactor,
+                                   Ticket ticket) override;
+    RequestId finishMapTranslation(SessionHandle session, InstanceHandle instance,
+                                   Ticket ticket) override;
+    RequestId setMapViewScroll(SessionHandle session, InstanceHandle instance, double direction,
+                               double speed, Ticket ticket) override;
+    RequestId scrollMapRelative(SessionHandle session, InstanceHandle instance, int32_t deltaX,
+                                int32_t deltaY, uint32_t speed, Ticket ticket) override;
+    RequestId setCameraPosition(SessionHandle session, InstanceHandle instance,
+                                const GeoPosition& position, Ticket ticket) override;
+    RequestId convertPixelCoordsToGeoCoords(SessionHandle session, InstanceHandle instance,
+                                            const std::vector<ViewPosition>& points,
+                                            Ticket ticket) override;
+    // Journal: the element id in hex and the path.
+    RequestId createIconsWithPath(
+        SessionHandle session, InstanceHandle instance,
+        const std::vector<sdk::com::quellor::pellium::mapviewer::IconWithPath>& icons,
+        Ticket ticket) override;
+    RequestId destroyElements(SessionHandle session, InstanceHandle instance,
+                              const std::vector<sdk::com::quellor::pellium::mapviewer::ElementId>& ids,
+                              Ticket ticket) override;
+    // Under any pixel: the geo position there, the stand-in's POI and its road, each with a
+    // location id the location service resolves (see pickedLocationIds).
+    RequestId pickPosition(SessionHandle session, InstanceHandle instance,
+                           const ViewPosition& point,
+                           const sdk::com::quellor::pellium::mapviewer::PickOptions& options,
+                           Ticket ticket) override;
+
+    // The location ids of the picked geo position, POI and road.
+    static const std::vector<uint8_t>& pickedGeoPosId();
+    static const std::vector<uint8_t>& pickedPoiId();
+    static const std::vector<uint8_t>& pickedRoadId();
 
 private:
     struct View {
@@ -92,7 +129,16 @@ private:
         double pivotX = 0.5;
         double pivotY = 0.5;
         SettingList settings;
+        GeoPosition centre{kCentreLatitude, kCentreLongitude};
+        // Where a translation started.
+        GeoPosition translationCentre{kCentreLatitude, kCentreLongitude};
+        double translationOrientation = 0;
+        bool translating = false;
+        std::map<std::string, std::string> icons;
     };
+    // The view's centre moved by a pixel offset (the map follows the offset).
+    static GeoPosition moved(const View& view, const GeoPosition& from, double pixelsX,
+                             double pixelsY);
 
     // Engine thread only.
     View* find(SessionHandle session, InstanceHandle instance);

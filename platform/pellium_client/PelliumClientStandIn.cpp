@@ -36,7 +36,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_mapViewerSession(own(makeMapViewerSessionStandIn(m_core))),
       m_mapViewerControl(own(makeMapViewerControlStandIn(m_core))),
       m_locationInput(own(makeLocationInputStandIn(m_core))),
-      m_location(plain<pellium::location::Location>("location::Location")),
+      m_location(own(makeLocationStandIn(m_core))),
       m_routing(own(makeRoutingStandIn(m_core))),
       m_guidance(own(makeGuidanceStandIn(m_core))),
       m_guidanceExported(plain<pellium::guidance::GuidanceExported>("guidance::GuidanceExported")),

@@ -51,6 +51,8 @@ MadeService<sdk::com::quellor::pellium::fts::FreeTextSearch> makeFreeTextSearchS
 // LocationInputStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::addr::LocationInput> makeLocationInputStandIn(
     EngineCore& core);
+// LocationServices.cpp.
+MadeService<sdk::com::quellor::pellium::location::Location> makeLocationStandIn(EngineCore& core);
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);

@@ -71,6 +71,15 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_poiController.setLocationSink([this](const common::BLLocation& location) {
         m_locationInputController.setLocation(location);
     });
+    // Picked objects in the map are measured from the vehicle.
+    m_mapController.setVehicleSource([this](double& latitude, double& longitude, double& heading) {
+        const auto& sample = m_positionController.currentSample();
+        latitude = sample.latitude;
+        longitude = sample.longitude;
+        heading = sample.heading;
+        return true;
+    });
+    m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     // Announcement parts go to the local audio player, whose statuses drive the queue.

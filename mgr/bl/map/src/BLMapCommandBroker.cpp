@@ -28,6 +28,7 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       Callback(binder.getModel(), binder.getAgent()),
       detail::MapViewerListener(binder),
       detail::MapSessionListener(binder),
+      detail::LocationListener(binder),
       m_logContext(name.c_str()),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
@@ -38,7 +39,13 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
     m_viewModeConfig.mapCameraMode = MapInfos::MapCameraMode::INVALID;
 }
 
-BLMapCommandBroker::~BLMapCommandBroker() { stopSessionTimer(); }
+BLMapCommandBroker::~BLMapCommandBroker() {
+    stopSessionTimer();
+    stopTimer(m_longTouchTimer);
+    stopTimer(m_flickTimer);
+    stopTimer(m_pickingDistanceTimer);
+    if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
+}
 
 void BLMapCommandBroker::report(std::int32_t state) {
     m_operationState = state;
@@ -66,6 +73,11 @@ void BLMapCommandBroker::start() {
         m_mapViewerControl = m_interfaceFactory->getMapViewerControl();
         m_mapSession = m_interfaceFactory->getMapViewerSession();
     }
+    // Picking details are asked for when the service is there; the view does not wait for it.
+    if (m_interfaceFactory != nullptr && m_location == nullptr) {
+        m_location = m_interfaceFactory->getLocation();
+        if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
+    }
     if (m_connector != nullptr) {
         m_connector->addListener(m_mapViewerControl, static_cast<detail::MapViewerListener*>(this));
         m_connector->addListener(m_mapSession, static_cast<detail::MapSessionListener*>(this));
@@ -79,6 +91,18 @@ void BLMapCommandBroker::stop() {
     report(lcm::OPERATION_STATE_STOPPING);
     // A view that stops waits for no session any more.
     stopSessionTimer();
+    stopTimer(m_longTouchTimer);
+    stopTimer(m_flickTimer);
+    stopTimer(m_pickingDistanceTimer);
+    m_longTouchState = 0;
+    m_flickSpeed = 0;
+    m_isTranslationActive = false;
+    m_isStartTranslationPending = false;
+    m_isScrollToPointPending = false;
+    if (m_location != nullptr) {
+        m_location->removeListener(static_cast<detail::LocationListener*>(this));
+        m_location = nullptr;
+    }
     m_connected = false;
     for (ScaleCall& pending : m_scaleCalls) {
         ::qz::comm::failCall(pending.zoomIn);
@@ -114,6 +138,8 @@ void BLMapCommandBroker::readConfiguration() {
     m_initClusterScale = ::qz::base::config::Configuration::getSection("IVI")
                              .getValue("init-cluster-scale")
                              .asDouble(0, 2.0);
+    readTouchConfiguration();
+    readIconConfiguration();
 }
 
 void BLMapCommandBroker::onConnectionChanged(bool connected) {
@@ -298,8 +324,40 @@ void BLMapCommandBroker::stopSessionTimer() {
     m_sessionTimer = nullptr;
 }
 
+BLMapCommandBroker::TimerSubscription* BLMapCommandBroker::startTimer(std::int64_t delayUs,
+                                                                     std::int64_t periodUs) {
+    if (!m_timerMgr.isAvailable() || periodUs <= 0) {
+        m_logContext.warn("startTimer failed: %s", periodUs <= 0 ? "no period" : "no TimerMgr");
+        return nullptr;
+    }
+    const ::qz::iface::mgr::system::timer::TimerArgument argument{delayUs, periodUs};
+    TimerSubscription* timer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+    if (timer == nullptr) m_logContext.warn("startTimer failed");
+    return timer;
+}
+
+void BLMapCommandBroker::stopTimer(TimerSubscription*& timer) {
+    if (timer == nullptr) return;
+    TimerSubscription* running = timer;
+    timer = nullptr;
+    running->signOut();
+}
+
 void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
                                   const ::qz::iface::mgr::system::timer::TimerStatus&) {
+    if (&subscription == m_longTouchTimer) {
+        onLongTouchTimer();
+        return;
+    }
+    if (&subscription == m_pickingDistanceTimer) {
+        onDistanceTimer();
+        return;
+    }
+    if (&subscription == m_flickTimer) {
+        m_logContext.debug("m_cyclicTimerSubscriptionStartFlick in onStatus");
+        if (flickStep()) stopTimer(m_flickTimer);
+        return;
+    }
     if (&subscription != m_sessionTimer) return;
     m_logContext.debug("m_cyclicTimerSubscriptionOfCreateSession in onStatus");
     if (m_mapSessionHandle != 0 || m_mapSession == nullptr) {
@@ -321,6 +379,9 @@ void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
 void BLMapCommandBroker::onCancel(TimerSubscription& subscription) {
     m_logContext.debug("TimerSubscription onCancel");
     if (&subscription == m_sessionTimer) m_sessionTimer = nullptr;
+    if (&subscription == m_longTouchTimer) m_longTouchTimer = nullptr;
+    if (&subscription == m_flickTimer) m_flickTimer = nullptr;
+    if (&subscription == m_pickingDistanceTimer) m_pickingDistanceTimer = nullptr;
 }
 
 }  // namespace map

@@ -62,6 +62,7 @@ QZ_MAP_BROKER_OPERATION(ChangeCameraTiltAngle)
 QZ_MAP_BROKER_OPERATION(GetCurrentCameraTiltAngle)
 QZ_MAP_BROKER_OPERATION(GetMapCameraInfos)
 QZ_MAP_BROKER_OPERATION(SetWindowSize)
+QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 #undef QZ_MAP_BROKER_OPERATION
 
 #define QZ_MAP_COUNT(...) +1
@@ -529,13 +530,36 @@ void BLMapController::ConfigureCrossHair(Call<ConfigureCrossHairRecord> call) {
 }
 
 void BLMapController::ConfigureTouch(Call<ConfigureTouchRecord> call) {
-    if (broker(call->m_Argument.mapViewId) == nullptr) {
+    IBLMapCommandBroker* target = broker(call->m_Argument.mapViewId);
+    if (target == nullptr) {
         m_logContext.debug("error could not process Call<ConfigureTouch>, no valid mapViewType %d",
                            static_cast<int>(call->m_Argument.mapViewId));
         ::qz::comm::failCall(call);
         return;
     }
+    target->configureTouch(call->m_Argument.touchActions, call->m_Argument.pitchRange,
+                           call->m_Argument.mapScaleRange);
     ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapController::requestCrossHairPosition(ICrossHairRequester& requester) {
+    m_logContext.debug("request cross hair position to Map View");
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY))
+        main->requestCrosshairGeoPosition(requester);
+}
+
+void BLMapController::setVehicleSource(const IBLMapCommandBroker::VehicleSource& source) {
+    for (auto& entry : m_commandBrokers) entry.second->setVehicleSource(source);
+}
+
+void BLMapController::setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source) {
+    for (auto& entry : m_commandBrokers) entry.second->setGuidanceSource(source);
+}
+
+bool BLMapController::handleTouchEvent(const TouchEvent& event) {
+    // Every view sees the event and decides whether it lies in it.
+    for (auto& entry : m_commandBrokers) entry.second->handleTouchEvent(event);
+    return true;
 }
 
 void BLMapController::HighlightRoute(Call<HighlightRouteRecord> call) {

@@ -429,6 +429,7 @@ void BLMapCommandBroker::onMapInstanceStateExtended(SessionHandle session, Insta
     if (session != m_mapSessionHandle || instance != m_mapViewInstanceHandle || session == 0) return;
     m_tilt = finalValues.Tilt;
     m_mapHeading = currentValues.Orientation;
+    m_mapCenter = currentValues.Position;
     Map::CompassAngleChangedStatus compass;
     compass.mapViewId = mapViewId();
     compass.angle = currentValues.Orientation;

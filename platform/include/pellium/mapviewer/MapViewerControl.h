@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace qz::sdk::com::quellor::pellium::mapviewer {
@@ -79,6 +80,68 @@ struct WindowRectangle {
     ViewSize WindowSize;
 };
 
+// A map element the BL places in a view is named by 8 bytes, the least significant first.
+typedef std::vector<uint8_t> ElementId;
+
+// An icon whose image is a file.
+struct IconWithPath {
+    ElementId id;
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    int32_t reserved = 0;
+    std::string path;
+    int32_t width = 30;
+    int32_t height = 30;
+};
+
+// What lies under a picked pixel, by kind: 1 geo position, 2 POI, 3 road, 6 and 10 traffic or
+// parking icon, 7 traffic flow, 9 special POI, 11 destination. Location ids are the engine's
+// opaque bytes, resolved by the location service.
+struct ElementGeoPos {
+    std::vector<uint8_t> locationId;
+};
+struct ElementPoi {
+    std::vector<uint8_t> locationId;
+};
+struct ElementRoad {
+    std::vector<uint8_t> locationId;
+};
+struct ElementTrafficIcon {
+    uint32_t messageId = 0;
+};
+struct ElementParkingIcon {
+    uint32_t parkingId = 0;
+};
+struct ElementTrafficFlow {
+    uint32_t messageId = 0;
+};
+struct ElementSpecialPoi {
+    uint32_t subtype = 0;
+    std::vector<uint8_t> locationId;
+};
+struct ElementDestination {
+    uint32_t destinationNumber = 0;
+    uint64_t routeHandle = 0;
+};
+typedef std::variant<ElementGeoPos, ElementPoi, ElementRoad, ElementTrafficIcon,
+                     ElementParkingIcon, ElementTrafficFlow, ElementSpecialPoi,
+                     ElementDestination>
+    ElementValue;
+struct PickedElement {
+    uint32_t kind = 0;
+    GeoPosition position;
+    ElementValue value;
+};
+typedef std::vector<PickedElement> PickedElements;
+
+struct PickOptions {
+    uint16_t maxElements = 20;
+    // showPopUpForPOIs, 1, 0, 0, tmcTrafficIcons, 0, 0, addressBookIcons,
+    // destinationWaypointIcons, 0, 0, 0.
+    uint8_t flags[12] = {};
+};
+
 class MapViewerControl {
 public:
     class IListener {
@@ -104,6 +167,17 @@ public:
         virtual void onSetMapViewRotation(Ticket ticket) {}
         virtual void onSetMapViewRotationError(Ticket ticket) {}
         virtual void onSetMapViewRotationNotProcessed(Ticket ticket) {}
+        virtual void onPickPosition(Ticket ticket, const PickedElements& elements) {}
+        virtual void onPickPositionError(Ticket ticket) {}
+        virtual void onPickPositionNotProcessed(Ticket ticket) {}
+        virtual void onConvertPixelCoordsToGeoCoords(Ticket ticket,
+                                                     const std::vector<GeoPosition>& positions) {}
+        virtual void onConvertPixelCoordsToGeoCoordsError(Ticket ticket) {}
+        virtual void onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket ticket) {}
+        virtual void onCreateIconsWithPath(Ticket ticket) {}
+        virtual void onCreateIconsWithPathError(Ticket ticket) {}
+        virtual void onDestroyElements(Ticket ticket) {}
+        virtual void onDestroyElementsError(Ticket ticket) {}
 
         // The state of a view, as it changes.
         virtual void onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,
@@ -163,6 +237,42 @@ public:
                                   uint64_t options, Ticket ticket) = 0;
     virtual RequestId setMapViewVisibilityMode(SessionHandle session, InstanceHandle instance,
                                                uint16_t visibilityMode, Ticket ticket) = 0;
+
+    // Moving the map by hand. A translation starts at a point (fractions of the view) and each
+    // step moves it by the offset from there, turns it by the rotation (degrees) and scales it
+    // by the zoom factor.
+    virtual RequestId startMapTranslation(SessionHandle session, InstanceHandle instance,
+                                          double x, double y, Ticket ticket) = 0;
+    virtual RequestId translateMapRelative(SessionHandle session, InstanceHandle instance,
+                                           double dX, double dY, double rotation,
+                                           double zoomFactor, Ticket ticket) = 0;
+    virtual RequestId finishMapTranslation(SessionHandle session, InstanceHandle instance,
+                                           Ticket ticket) = 0;
+    // A continuous scroll: direction in degrees counter-clockwise from north; speed 0 stops.
+    virtual RequestId setMapViewScroll(SessionHandle session, InstanceHandle instance,
+                                       double direction, double speed, Ticket ticket) = 0;
+    // Scrolls by a pixel offset at a speed in pixels per second.
+    virtual RequestId scrollMapRelative(SessionHandle session, InstanceHandle instance,
+                                        int32_t deltaX, int32_t deltaY, uint32_t speed,
+                                        Ticket ticket) = 0;
+    virtual RequestId setCameraPosition(SessionHandle session, InstanceHandle instance,
+                                        const GeoPosition& position, Ticket ticket) = 0;
+
+    // The geo positions of pixels of the view, in the order asked for.
+    virtual RequestId convertPixelCoordsToGeoCoords(SessionHandle session, InstanceHandle instance,
+                                                    const std::vector<ViewPosition>& points,
+                                                    Ticket ticket) = 0;
+
+    // Map elements of the view.
+    virtual RequestId createIconsWithPath(SessionHandle session, InstanceHandle instance,
+                                          const std::vector<IconWithPath>& icons,
+                                          Ticket ticket) = 0;
+    virtual RequestId destroyElements(SessionHandle session, InstanceHandle instance,
+                                      const std::vector<ElementId>& ids, Ticket ticket) = 0;
+    // What lies under a pixel of the view.
+    virtual RequestId pickPosition(SessionHandle session, InstanceHandle instance,
+                                   const ViewPosition& point, const PickOptions& options,
+                                   Ticket ticket) = 0;
 
 protected:
     ~MapViewerControl() = default;

@@ -23,12 +23,15 @@
 #include "mainmanager/IProxyConnector.h"
 #include "map/IBLMapCommandBroker.h"
 #include "map/IBLMapController.h"
+#include "geo/GeoPos.h"
+#include "pellium/location/Location.h"
 #include "pellium/mapviewer/MapViewerControl.h"
 #include "pellium/mapviewer/Session.h"
 #include "proto/LocalMapSettings.h"
 
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,12 +46,15 @@ namespace pellium = ::qz::sdk::com::quellor::pellium;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::MapViewerControl>
     MapViewerListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::Session> MapSessionListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
 }  // namespace detail
 
 class BLMapCommandBroker : public IBLMapCommandBroker,
+                           public TouchGestureDetector,
                            public ::qz::comm::Callback<BLMapCommandBroker, ::qz::core::ResourcesBinder>,
                            public detail::MapViewerListener,
-                           public detail::MapSessionListener {
+                           public detail::MapSessionListener,
+                           public detail::LocationListener {
 public:
     using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;
     using MapSession = ::qz::sdk::com::quellor::pellium::mapviewer::Session;
@@ -101,6 +107,31 @@ public:
     void GetCurrentCameraTiltAngle(Call<Map::GetCurrentCameraTiltAngleRecord> call) override;
     void GetMapCameraInfos(Call<Map::GetMapCameraInfosRecord> call) override;
     void SetWindowSize(Call<Map::SetWindowSizeRecord> call) override;
+#define QZ_MAP_BROKER_DECLARE(Op) void Op(Call<Map::Op##Record> call) override;
+    QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
+#undef QZ_MAP_BROKER_DECLARE
+
+    void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
+    void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
+    void configureCrossHair(MapInfos::CrossHairVisibility visibility) override;
+    void requestCrosshairGeoPosition(ICrossHairRequester& requester) override;
+    void onConvertPixelCoordsToGeoCoords(
+        Ticket ticket,
+        const std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition>& positions) override;
+    void onConvertPixelCoordsToGeoCoordsError(Ticket ticket) override;
+    void onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket ticket) override;
+
+    // Touch.
+    bool handleTouchEvent(const TouchEvent& event) override;
+    void configureTouch(const MapInfos::TouchActions& touchActions,
+                        const MapInfos::PitchRange& pitchRange,
+                        const MapInfos::MapScaleRange& mapScaleRange) override;
+
+    // Icon files are opened only below these folders ("icon_resource_path" and the folders of
+    // "icon_path_folders", separated by ';'); resolved at configuration.
+    const std::vector<std::string>& iconFolders() const { return m_iconFolders; }
+    // The resolved path of an icon file below one of the folders; empty for any other path.
+    std::string allowedIconPath(const std::string& path) const;
 
     // Engine session.
     void onCreateSession(Ticket ticket, SessionHandle session) override;
@@ -122,6 +153,15 @@ public:
     void onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
                                     const MapValues& finalValues,
                                     const MapValues& currentValues) override;
+    void onPickPosition(Ticket ticket,
+                        const ::qz::sdk::com::quellor::pellium::mapviewer::PickedElements& elements) override;
+    void onPickPositionError(Ticket ticket) override;
+    void onPickPositionNotProcessed(Ticket ticket) override;
+    // Location details of picked elements.
+    void onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
+                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
+    void onResolveLocationIdError(std::uint32_t requestId) override;
+    void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
     void onMapWindowResize(const std::string& windowId,
                            const ::qz::sdk::com::quellor::pellium::mapviewer::WindowRectangle&
                                rectangle) override;
@@ -152,6 +192,32 @@ public:
     std::int32_t operationState() const { return m_operationState; }
     const MapInfos::MapRepresentation& representation() const { return m_mapRepresentation; }
     std::size_t pendingScaleCalls() const { return m_scaleCalls.size(); }
+    int longTouchState() const { return m_longTouchState; }
+    double flickSpeed() const { return m_flickSpeed; }
+    std::size_t pathIconCount() const { return m_pathIconIds.size(); }
+    // Map element ids are process-wide; tests start them again.
+    static void resetElementIds();
+
+    // The heading in degrees counter-clockwise from north of a screen vector, less the map's
+    // heading (the engine's scroll convention).
+    static double directionFromVector(double x, double y, double mapHeading);
+    // The scroll direction of a Map scroll direction value.
+    static double scrollDirectionDegrees(MapInfos::ScrollDirection direction);
+    // One line of a picked place: the city, then the street or else district and house number.
+    static std::string formatPickedAddress(const std::string& city, const std::string& district,
+                                           const std::string& houseNumber,
+                                           const std::string& street);
+
+protected:
+    // Gesture callbacks.
+    void onStartGestureDetection(double x, double y) override;
+    void onEndGestureDetection() override;
+    void startMapTranslation(double x, double y) override;
+    void translateMapRelative(int activities, double dX, double dY, double rotation,
+                              double zoomFactor, const Point& centre) override;
+    void finishMapTranslation() override;
+    void mapTranslationActivitesChanged(bool isShifting, bool isTurning, bool isZooming) override;
+    void handleTapGesture(float x, float y, int tapKind) override;
 
 private:
     // A Map call waiting for the engine's answer to SetMapViewScale.
@@ -217,6 +283,56 @@ private:
     // Timers.
     bool startSessionTimer();
     void stopSessionTimer();
+    TimerSubscription* startTimer(std::int64_t delayUs, std::int64_t periodUs);
+    void stopTimer(TimerSubscription*& timer);
+
+    // Gestures and moving by hand.
+    bool cameraOperationAllowed() const;
+    bool guidanceActive() const { return m_guidanceSource && m_guidanceSource(); }
+    bool isPointInMapView(int px, int py) const;
+    void freeCamera();
+    void translateMapRelativeToEngine(double dX, double dY, double rotation, double zoomFactor,
+                                      const Point& centre);
+    void setCameraTiltAngle(double dY);
+    double touchScrollDirection() const;
+    void onLongTouchTimer();
+    void stopLongTouch();
+    void setMapViewScroll(double direction, double speed);
+    void scrollMapRelative(std::int32_t dx, std::int32_t dy, std::uint32_t speed);
+    bool isAvailableTranslateScale(double factor) const;
+    bool cameraFollowsHeadingUp() const;
+    void convertScreenCentre();
+    void translateToEngine(const Map::TranslateMapRelativeArg& arg);
+    bool flickStep();
+    void stopFlick();
+    void publishTouchEvent(const MapInfos::TouchEventInfo& info);
+    void readTouchConfiguration();
+    void readIconConfiguration();
+
+    // Icons.
+    static std::uint64_t nextElementId(std::uint64_t base);
+    static ::qz::sdk::com::quellor::pellium::mapviewer::ElementId makeElementIdBytes(std::uint64_t id);
+
+    // Picking.
+    struct PickingEntry {
+        std::uint32_t kind = 0;
+        ::qz::sdk::com::quellor::pellium::mapviewer::ElementValue element;
+        MapInfos::PickingResult result;
+    };
+    void resetPickingStore();
+    // Air distance and direction of the pick's place and of each result from the vehicle;
+    // false without a vehicle position.
+    bool readVehicle(::qz::nav::geo::GeoPos& position, double& heading) const;
+    void updatePickingResultDistances(MapInfos::PickingResults& results,
+                                      const ::qz::nav::geo::GeoPos& vehicle) const;
+    void startDistanceTimer(const MapInfos::PickingResults& results);
+    void stopDistanceTimer();
+    void onDistanceTimer();
+    void propagatePickingResults();
+    void answerPickingDetail(std::uint32_t requestId, bool success,
+                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation* answer);
+    void fillDetailsFromLocation(PickingEntry& entry, std::int32_t kind,
+                                 const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer);
 
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;
@@ -277,6 +393,67 @@ private:
     TimerSubscription* m_sessionTimer = nullptr;
     int m_sessionAttempts = 0;
     bool m_connected = false;
+
+    // Touch and gestures.
+    GuidanceSource m_guidanceSource;
+    MapInfos::TouchActions m_touchActions;
+    MapInfos::PitchRange m_pitchRange;
+    MapInfos::MapScaleRange m_mapScaleRange;
+    // 0 none, 1 armed, 2 scrolling, 3 translating, 4 ended.
+    int m_longTouchState = 0;
+    int m_longTouchPointX = 0;
+    int m_longTouchPointY = 0;
+    double m_longTouchDirection = 0;
+    unsigned m_longTouchTickCount = 0;
+    TimerSubscription* m_longTouchTimer = nullptr;
+    double m_longTouchPeriod = 1.0;
+    double m_longTouchSpeedDefault = 400.0;
+    double m_longTouchSpeed = 400.0;
+    double m_longTouchSpeedAcceleration = 200.0;
+    double m_longTouchSpeedMax = 800.0;
+    unsigned m_longTouchAccelerationInterval = 2;
+
+    // Translation, scrolling and flick.
+    bool m_isTranslationActive = false;
+    // A heading-up view that follows the vehicle first places its camera on the screen
+    // centre's geo position; the translation or scroll waits for it.
+    bool m_isStartTranslationPending = false;
+    bool m_isScrollToPointPending = false;
+    std::int32_t m_scrollOffsetX = 0;
+    std::int32_t m_scrollOffsetY = 0;
+    double m_translationStartX = 0;
+    double m_translationStartY = 0;
+    std::uint16_t m_translationStartScaleId = 0;
+    double m_flickSpeed = 0;
+    double m_flickInitialSpeed = 0;
+    double m_flickDirection = 0;
+    TimerSubscription* m_flickTimer = nullptr;
+
+    // Cross-hair and screen points to geo positions.
+    MapInfos::CrossHairVisibility m_crossHairVisibility = MapInfos::CrossHairVisibility::OFF;
+    std::uint32_t m_transformRequestId = 0;
+    // Where the view's camera looks, as the engine reports it.
+    ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition m_mapCenter;
+
+    // Icons.
+    std::vector<std::uint64_t> m_pathIconIds;
+    std::vector<std::string> m_iconFolders;
+    std::string m_iconResourcePath;
+
+    // Picking: the elements of the current pick and what answered.
+    ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    std::mutex m_pickingMutex;
+    std::int32_t m_numberOfPickInMap = 0;
+    bool m_pickInMapTriggered = false;
+    std::vector<PickingEntry> m_pickingEntries;
+    InfoTypes::GeoCoordinateDegree m_pickedGeoCoordinate;
+    std::uint32_t m_itemsReceived = 0;
+    std::uint32_t m_itemsAnswered = 0;
+    std::uint16_t m_callCounter = 0;
+    VehicleSource m_vehicleSource;
+    TimerSubscription* m_pickingDistanceTimer = nullptr;
+    ::qz::nav::geo::GeoPos m_lastPickingPosition;
+    double m_lastPickingHeading = 0;
 
     MapViewAttributes m_attributes;
 };

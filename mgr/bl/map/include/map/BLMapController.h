@@ -46,9 +46,16 @@ typedef ILifecycleClientPersistence<
 class BLMapController : public ::qz::iface::mgr::com::quellor::navigation::Map,
                         public IBLMapController,
                         public detail::MapSettingsClient,
-                        public IProxyConnector::IConnectorConsumer {
+                        public IProxyConnector::IConnectorConsumer,
+                        public ITouchHandler {
 public:
     using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
+
+    // A touch event of the map window, offered to every view.
+    bool handleTouchEvent(const TouchEvent& event) override;
+    // The vehicle's position and heading for every view's picked objects.
+    void setVehicleSource(const IBLMapCommandBroker::VehicleSource& source);
+    void setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source);
     using TimerMgr = IBLMapCommandBroker::TimerMgr;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.map.BLMapController";
@@ -84,6 +91,7 @@ public:
     // IBLMapController.
     std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
     bool persistSettings() override;
+    void requestCrossHairPosition(ICrossHairRequester& requester) override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }

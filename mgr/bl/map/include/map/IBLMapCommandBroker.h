@@ -7,18 +7,44 @@
 
 #include "comm/DynamicProxy.h"
 #include "idl/mgr/navigation/Map.h"
+#include "map/IBLMapController.h"
 #include "map/MapViewAttributes.h"
+#include "map/TouchGestureDetector.h"
 #include "timer/TimerMgr.h"
 
+#include <functional>
 #include <string>
+
+// The operations of moving the map by hand, of icons and of picking a view serves.
+#define QZ_MAP_BROKER_GESTURE_OPERATIONS(X) \
+    X(StartMapTranslation)                  \
+    X(TranslateMapRelative)                 \
+    X(FinishMapTranslation)                 \
+    X(StartScrollingMap)                    \
+    X(StopScrollingMap)                     \
+    X(ScrollToPoint)                        \
+    X(ScrollByDirection)                    \
+    X(StartFlick)                           \
+    X(StopFlick)                            \
+    X(CenterMapToViewCoordinate)            \
+    X(CenterMapToGeoPosition)               \
+    X(ShowIconWithPath)                     \
+    X(HideIconWithPath)                     \
+    X(RequestUserPoiIcons)                  \
+    X(PickInMap)                            \
+    X(RequestPickingDetails)                \
+    X(ReleasePickInMap)                     \
+    X(HighlightPickingResult)               \
+    X(TransformViewPositions)
 
 namespace bl {
 namespace mgr {
 namespace map {
 
 namespace MapInfos = ::qz::iface::mgr::com::quellor::navigation::MapInfos;
+namespace InfoTypes = ::qz::iface::mgr::com::quellor::navigation::InfoTypes;
 
-class IBLMapCommandBroker {
+class IBLMapCommandBroker : public ITouchHandler {
 public:
     using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
     using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
@@ -28,7 +54,7 @@ public:
     using Call = ::qz::comm::InterfaceBase::Call<Record>;
 
     explicit IBLMapCommandBroker(std::string name) : m_name(std::move(name)) {}
-    virtual ~IBLMapCommandBroker() = default;
+    ~IBLMapCommandBroker() override = default;
     IBLMapCommandBroker(const IBLMapCommandBroker&) = delete;
     IBLMapCommandBroker& operator=(const IBLMapCommandBroker&) = delete;
 
@@ -49,6 +75,21 @@ public:
     virtual void hideMap() {}
     // ConfigureTouch and ConfigureCrossHair are answered by the controller.
     virtual void configureCrossHair(MapInfos::CrossHairVisibility) {}
+    virtual void requestCrosshairGeoPosition(ICrossHairRequester& requester) {
+        requester.onCrossHairPositionFailed();
+    }
+    // Which touch actions the view carries out.
+    virtual void configureTouch(const MapInfos::TouchActions&, const MapInfos::PitchRange&,
+                                const MapInfos::MapScaleRange&) {}
+    // Where the vehicle is (degrees) and where it heads (degrees clockwise from north); false
+    // while unknown. Picked objects get their distance and direction from it.
+    using VehicleSource = std::function<bool(double& latitude, double& longitude, double& heading)>;
+    virtual void setVehicleSource(const VehicleSource&) {}
+    // Whether guidance runs: a two-finger drag tilts a 3D map only outside guidance.
+    using GuidanceSource = std::function<bool()>;
+    virtual void setGuidanceSource(const GuidanceSource&) {}
+    // A touch event of the map window; a view without gestures takes none.
+    bool handleTouchEvent(const TouchEvent&) override { return true; }
 
     // The view's attributes; null for a broker that publishes none.
     virtual MapViewAttributes* attributes() { return nullptr; }
@@ -75,6 +116,10 @@ public:
     }
     virtual void GetMapCameraInfos(Call<Map::GetMapCameraInfosRecord> call) { refuse(call); }
     virtual void SetWindowSize(Call<Map::SetWindowSizeRecord> call) { refuse(call); }
+#define QZ_MAP_BROKER_DEFAULT(Op) \
+    virtual void Op(Call<Map::Op##Record> call) { refuse(call); }
+    QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
+#undef QZ_MAP_BROKER_DEFAULT
     // The controller answers these two from the result.
     virtual bool ShowRouteOverview(const Map::ShowRouteOverviewArg&) { return true; }
     virtual bool HighlightRoute(const Map::HighlightRouteArg&) { return true; }

@@ -3,11 +3,24 @@
 // What other BL parts reach of the map controller; every call runs on the main manager's agent
 // and returns at once.
 
+#include "geo/GeoPos.h"
+
 #include <cstdint>
 
 namespace bl {
 namespace mgr {
 namespace map {
+
+// Asks for the geo position under the map's cross-hair; exactly one of the two is called, at
+// once.
+class ICrossHairRequester {
+public:
+    virtual void onCrossHairPosition(const ::qz::nav::geo::GeoPos& position) = 0;
+    virtual void onCrossHairPositionFailed() = 0;
+
+protected:
+    ~ICrossHairRequester() = default;
+};
 
 class IBLMapController {
 public:
@@ -15,6 +28,8 @@ public:
     virtual std::uint8_t getHighlightedRouteIndex() = 0;
     // Writes the map settings; false while they are still being read.
     virtual bool persistSettings() = 0;
+    // The main view's centre: failed while it has no view instance; nothing without a main view.
+    virtual void requestCrossHairPosition(ICrossHairRequester& requester) = 0;
 
 protected:
     ~IBLMapController() = default;

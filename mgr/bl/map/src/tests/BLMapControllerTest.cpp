@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -89,11 +91,21 @@ private:
     std::vector<Registration<TimerRecord>> m_held;
 };
 
+// Requests up to this journal entry are no longer looked at.
+std::uint64_t& since() {
+    static std::uint64_t sequence = 0;
+    return sequence;
+}
+void forgetRequests() {
+    const std::vector<control::Call> all = control::calls();
+    since() = all.empty() ? 0 : all.back().sequence;
+}
+
 // The recorded engine requests of one operation, as their argument lists.
 std::vector<std::vector<std::string>> requests(const char* operation) {
     std::vector<std::vector<std::string>> list;
     for (const control::Call& c : control::calls("mapviewer::MapViewerControl"))
-        if (c.operation == operation) list.push_back(c.arguments);
+        if (c.operation == operation && c.sequence > since()) list.push_back(c.arguments);
     return list;
 }
 
@@ -101,11 +113,14 @@ class MapControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         control::reset();
+        since() = 0;
         qz::base::config::Configuration::clear();
         m_client = qz_sdk_createPelliumClient();
         m_windows = qz_sdk_createWindowManager(nullptr);
         control::setAvailability<pellium::mapviewer::MapViewerControl>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::mapviewer::Session>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
+        BLMapCommandBroker::resetElementIds();
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         CInterfaceFactory::setWindowManager(
@@ -291,10 +306,10 @@ TEST_F(MapControllerTest, CallsGoToTheViewTheyNameAndUnknownViewsAreRefused) {
         EXPECT_EQ(call<Map::SetMapDimensionModeRecord>(
                       &Map::SetMapDimensionMode, [view](auto& r) { r.m_Argument.MapViewId = view; }),
                   c.afterStart);
-        // Served by no view yet: refused with the view, refused without it.
+        // Picking is the view's: refused without it.
         EXPECT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap,
                                              [view](auto& r) { r.m_Argument.mapViewId = view; }),
-                  ERROR);
+                  c.afterStart);
     }
     // Not served: answered with a default result. Answered here: the version record is zero.
     EXPECT_EQ(call<Map::FreezeMapRecord>(&Map::FreezeMap), RESULT);
@@ -543,3 +558,651 @@ TEST_F(MapControllerTest, ASessionThatNeverComesIsAskedForAgainThenTheViewIsGive
 }
 
 }  // namespace
+
+// The number of values one view pushed; for conditions that already run on the agent.
+template <class Record>
+std::size_t countOf(qztest::AttributeProbe<Record>& probe, ViewId view) {
+    std::size_t n = 0;
+    for (const auto& v : probe.values())
+        if (v.mapViewId == view) ++n;
+    return n;
+}
+
+// -- Moving the map by hand -------------------------------------------------------------------
+
+// The engine requests of the view that moved it, "Operation arg arg ..." without the handles
+// and the ticket.
+std::vector<std::string> moves(BLMapCommandBroker& view, std::vector<std::string> operations) {
+    std::vector<std::string> list;
+    const std::string instance = std::to_string(view.instanceHandle());
+    for (const control::Call& c : control::calls("mapviewer::MapViewerControl")) {
+        if (std::find(operations.begin(), operations.end(), c.operation) == operations.end()) continue;
+        if (c.sequence <= since() || c.arguments.size() < 3 || c.arguments[1] != instance) continue;
+        std::string line = c.operation;
+        for (std::size_t i = 2; i + 1 < c.arguments.size(); ++i) line += " " + c.arguments[i];
+        list.push_back(line);
+    }
+    return list;
+}
+
+const std::vector<std::string> kTranslation = {"StartMapTranslation", "TranslateMapRelative",
+                                               "FinishMapTranslation", "SetMapViewScroll",
+                                               "ScrollMapRelative", "SetCameraPosition"};
+
+struct Finger {
+    std::uint32_t t;
+    int type;
+    std::vector<std::pair<double, double>> points;
+};
+
+MapInfos::TouchActions actions(bool move, bool zoom, bool tap, bool scrollOnHold = false) {
+    MapInfos::TouchActions a;
+    a.touchActionMove = move;
+    a.touchActionZoom = zoom;
+    a.touchActionGestureTap = tap;
+    a.touchActionScrollOnHold = scrollOnHold;
+    return a;
+}
+
+struct TouchCase {
+    const char* name;
+    MapInfos::TouchActions actions;
+    std::vector<Finger> fingers;
+    std::vector<std::string> engine;
+    // The gestures published, as "type detail".
+    std::vector<std::string> gestures;
+};
+
+std::string gestureText(const MapInfos::TouchEventInfo& info) {
+    std::string text = std::to_string(static_cast<int>(info.touchGestureType));
+    if (const auto* tap = std::get_if<MapInfos::TouchGestureTap>(&info.touchGestureTypeDetail)) {
+        text += " tap " + std::to_string(static_cast<int>(tap->touchGestureTapType)) + " at " +
+                std::to_string(tap->touchEventScreenCoordinate.xPos) + "," +
+                std::to_string(tap->touchEventScreenCoordinate.yPos);
+    }
+    if (const auto* pinch = std::get_if<MapInfos::TouchGesturePinch>(&info.touchGestureTypeDetail))
+        text += " pinch " + std::to_string(pinch->pinchFactor).substr(0, 3);
+    return text;
+}
+
+TEST_F(MapControllerTest, TouchSequencesMoveTheEngineViewAndPublishTheirGestures) {
+    const int TAPPED = 1, PINCH = 4;
+    const int BEGIN = bl::mgr::TouchEvent::TOUCH_BEGIN, UPDATE = bl::mgr::TouchEvent::TOUCH_UPDATE,
+              END = bl::mgr::TouchEvent::TOUCH_END;
+    const TouchCase cases[] = {
+        {"a short tap with only the tap gesture moves nothing",
+         actions(false, false, true),
+         {{0, BEGIN, {{0.5, 0.25}}}, {120, END, {}}},
+         {},
+         {std::to_string(TAPPED) + " tap 1 at 400,120"}},
+        {"a long press is a long tap",
+         actions(false, false, true),
+         {{0, BEGIN, {{0.25, 0.5}}}, {800, END, {}}},
+         {},
+         {std::to_string(TAPPED) + " tap 3 at 200,240"}},
+        {"a drag moves the engine view by the offset from the start",
+         actions(true, false, true),
+         {{0, BEGIN, {{0.5, 0.5}}}, {100, UPDATE, {{0.7, 0.5}}}, {200, END, {}}},
+         {"StartMapTranslation 0.5 0.5", "TranslateMapRelative 0.1 0 0 1", "FinishMapTranslation"},
+         {}},
+        {"a pinch zooms the view and is published once",
+         actions(false, true, false),
+         {{0, BEGIN, {{0.25, 0.5}, {0.75, 0.5}}}, {100, UPDATE, {{0.125, 0.5}, {0.875, 0.5}}}, {200, END, {}}},
+         {"StartMapTranslation 0.5 0.5", "TranslateMapRelative 0 0 0 1.25", "FinishMapTranslation"},
+         {std::to_string(PINCH) + " pinch 1.0"}},
+        {"nothing configured: nothing moves and nothing is published",
+         actions(false, false, false),
+         {{0, BEGIN, {{0.5, 0.5}}}, {100, UPDATE, {{0.9, 0.5}}}, {200, END, {}}},
+         {},
+         {}},
+    };
+    bringUp();
+    std::uint32_t now = 5000;
+    onMain([&] { main().setClock([&now] { return now; }); });
+    for (const TouchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRequests();
+        ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [&c](auto& r) {
+                      r.m_Argument.mapViewId = ViewId::PRIMARY;
+                      r.m_Argument.touchActions = c.actions;
+                  }),
+                  RESULT);
+        Probe<Map::TouchEventInfoRecord> gestures;
+        signIn<Map::TouchEventInfoRecord, void>(&Map::signInTouchEventInfo, gestures);
+        const std::size_t initial = valuesOf(gestures, ViewId::PRIMARY).size();
+        const std::uint32_t start = now;
+        for (const Finger& f : c.fingers) {
+            now = start + f.t;
+            bl::mgr::TouchEvent e;
+            e.type = f.type;
+            for (std::size_t i = 0; i < f.points.size(); ++i)
+                e.points[static_cast<int>(i)] = {static_cast<int>(i), f.points[i].first, f.points[i].second, 1};
+            onMain([&] { EXPECT_TRUE(m_controller->handleTouchEvent(e)); });
+        }
+        now += 1000;
+        EXPECT_EQ(moves(main(), kTranslation), c.engine);
+        // After the current values the sign-in handed out.
+        std::vector<std::string> published;
+        const auto values = valuesOf(gestures, ViewId::PRIMARY);
+        for (std::size_t i = initial; i < values.size(); ++i)
+            published.push_back(gestureText(values[i].touchEventInfo));
+        EXPECT_EQ(published, c.gestures);
+        onMain([&] { m_controller->signOutTouchEventInfo(gestures.registration().get()); });
+    }
+    // The third view lies elsewhere on the screen and never moved.
+    EXPECT_TRUE(moves(three(), kTranslation).empty());
+}
+
+TEST_F(MapControllerTest, HoldingAFingerStillScrollsFasterUntilItIsLifted) {
+    bringUp();
+    ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {
+                  r.m_Argument.mapViewId = ViewId::PRIMARY;
+                  r.m_Argument.touchActions = actions(false, false, false, true);
+              }),
+              RESULT);
+    std::uint32_t now = 1000;
+    onMain([&] { main().setClock([&now] { return now; }); });
+    forgetRequests();
+    bl::mgr::TouchEvent e;
+    e.type = bl::mgr::TouchEvent::TOUCH_BEGIN;
+    // Right of the view's centre: the map scrolls towards the east (270 degrees).
+    e.points[0] = {0, 0.9, 0.5, 1};
+    onMain([&] { m_controller->handleTouchEvent(e); });
+    ASSERT_EQ(m_timers.running(), 1u);
+    for (int i = 0; i < 10; ++i) onMain([this] { m_timers.fire(); });
+    e.type = bl::mgr::TouchEvent::TOUCH_END;
+    e.points.clear();
+    now += 10000;
+    onMain([&] { m_controller->handleTouchEvent(e); });
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    // 400 at the first expiry, then 200 more every third one up to 800.
+    const std::vector<std::string> expected = {
+        "StartMapTranslation 0.9 0.5", "SetMapViewScroll 270 400", "SetMapViewScroll 270 600",
+        "SetMapViewScroll 270 800",    "SetMapViewScroll 0 0",     "FinishMapTranslation"};
+    EXPECT_EQ(moves(main(), kTranslation), expected);
+    onMain([this] { EXPECT_EQ(main().cameraMode(), MapInfos::MapCameraMode::FREE); });
+}
+
+TEST_F(MapControllerTest, TheHmisTranslationScrollAndFlickStepsReachTheEngineView) {
+    bringUp();
+    forgetRequests();
+    auto translate = [this](std::uint16_t x, std::uint16_t y, double rotation, double scale) {
+        return call<Map::TranslateMapRelativeRecord>(&Map::TranslateMapRelative, [=](auto& r) {
+            r.m_Argument.posX = x;
+            r.m_Argument.posY = y;
+            r.m_Argument.Rotation = rotation;
+            r.m_Argument.ScaleFactor = scale;
+        });
+    };
+    // Before a start a step changes nothing, and is still answered.
+    EXPECT_EQ(translate(500, 240, 0, 1), RESULT);
+    EXPECT_EQ(call<Map::StartMapTranslationRecord>(&Map::StartMapTranslation, [](auto& r) {
+                  r.m_Argument.posX = 400;
+                  r.m_Argument.posY = 240;
+              }),
+              RESULT);
+    EXPECT_EQ(translate(480, 300, 10, 1), RESULT);
+    EXPECT_EQ(call<Map::FinishMapTranslationRecord>(&Map::FinishMapTranslation), RESULT);
+    EXPECT_EQ(call<Map::StartScrollingMapRecord>(&Map::StartScrollingMap, [](auto& r) {
+                  r.m_Argument.scrollDirection = MapInfos::ScrollDirection::EAST;
+                  r.m_Argument.scrollSpeed = MapInfos::ScrollSpeed::SCROLL_SPEED_9;
+                  r.m_Argument.maxScrollInPixels = 100;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::StartScrollingMapRecord>(&Map::StartScrollingMap, [](auto& r) {
+                  r.m_Argument.scrollDirection = MapInfos::ScrollDirection::SOUTH;
+                  r.m_Argument.scrollSpeed = MapInfos::ScrollSpeed::SCROLL_SPEED_1;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::StopScrollingMapRecord>(&Map::StopScrollingMap), RESULT);
+    // At the centre only the camera is freed.
+    EXPECT_EQ(call<Map::ScrollToPointRecord>(&Map::ScrollToPoint, [](auto& r) {
+                  r.m_Argument.posX = 400;
+                  r.m_Argument.posY = 240;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::ScrollToPointRecord>(&Map::ScrollToPoint, [](auto& r) {
+                  r.m_Argument.posX = 300;
+                  r.m_Argument.posY = 340;
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::CenterMapToGeoPositionRecord>(&Map::CenterMapToGeoPosition, [](auto& r) {
+                  r.m_Argument.geoCoordinate = {48.5, 11.25};
+              }),
+              RESULT);
+    const std::vector<std::string> expected = {
+        "StartMapTranslation 0.5 0.5", "TranslateMapRelative 0.1 0.125 10 1",
+        "FinishMapTranslation",        "ScrollMapRelative -100 0 800",
+        "SetMapViewScroll 180 88",     "SetMapViewScroll 0 0",
+        "ScrollMapRelative 100 -100 600", "SetCameraPosition 48.5 11.25"};
+    EXPECT_EQ(moves(main(), kTranslation), expected);
+    onMain([this] { EXPECT_FALSE(main().isLinked()); });
+
+    // The third view has no view instance in the sky: without it every step is refused.
+    EXPECT_EQ(call<Map::StartMapTranslationRecord>(&Map::StartMapTranslation,
+                                                   [](auto& r) { r.m_Argument.mapViewId = ViewId::SECONDARY; }),
+              ERROR);
+}
+
+TEST_F(MapControllerTest, AFlickSlowsDownInFiveStepsAndFinishesOnce) {
+    bringUp();
+    Probe<Map::FlickFinishRecord> finished;
+    signIn<Map::FlickFinishRecord, void>(&Map::signInFlickFinish, finished);
+    const std::size_t signedIn = valuesOf(finished, ViewId::PRIMARY).size();
+    forgetRequests();
+    // (300, 400): speed 500 towards the south-west in the engine's convention.
+    ASSERT_EQ(call<Map::StartFlickRecord>(&Map::StartFlick, [](auto& r) {
+                  r.m_Argument.HorizontalVelocity = 300;
+                  r.m_Argument.VerticalVelocity = 400;
+              }),
+              RESULT);
+    ASSERT_EQ(m_timers.running(), 1u);
+    for (int i = 0; i < 6; ++i) onMain([this] { m_timers.fire(); });
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    const std::vector<std::string> expected = {
+        "SetMapViewScroll 216.87 500", "SetMapViewScroll 216.87 400", "SetMapViewScroll 216.87 300",
+        "SetMapViewScroll 216.87 200", "SetMapViewScroll 216.87 100", "SetMapViewScroll 0 0"};
+    EXPECT_EQ(moves(main(), {"SetMapViewScroll"}), expected);
+    EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 1);
+    // A stop without a flick still stops the scroll and tells the HMI.
+    EXPECT_EQ(call<Map::StopFlickRecord>(&Map::StopFlick), RESULT);
+    EXPECT_EQ(valuesOf(finished, ViewId::PRIMARY).size(), signedIn + 2);
+}
+
+// -- Icons from files ---------------------------------------------------------------------------
+
+class MapIconTest : public MapControllerTest {
+protected:
+    void SetUp() override {
+        MapControllerTest::SetUp();
+        namespace fs = std::filesystem;
+        m_root = fs::temp_directory_path() / ("qz_map_icons_" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "icons" / "sub");
+        fs::create_directories(m_root / "outside");
+        for (const char* name : {"icons/car.png", "icons/sub/pin.png", "icons/user_poi_id_01.png",
+                                 "icons/user_poi_id_02.png", "icons/user_poi_id_04.png",
+                                 "outside/secret.png"})
+            std::ofstream(m_root / name) << "png";
+        fs::create_symlink(m_root / "outside" / "secret.png", m_root / "icons" / "link.png");
+        qz::base::config::Configuration::loadString("[IVI]\nicon_resource_path = " +
+                                                    (m_root / "icons").string() + "\n");
+    }
+    void TearDown() override {
+        MapControllerTest::TearDown();
+        std::filesystem::remove_all(m_root);
+    }
+    std::filesystem::path m_root;
+};
+
+TEST_F(MapIconTest, OnlyIconFilesBelowTheIconFolderAreShown) {
+    bringUp();
+    const std::string icons = std::filesystem::canonical(m_root / "icons").string();
+    const struct {
+        const char* name;
+        std::string path;
+        int answer;
+        std::string opened;
+    } cases[] = {
+        {"a name in the folder", "car.png", RESULT, icons + "/car.png"},
+        {"an absolute path in a subfolder", icons + "/sub/pin.png", RESULT, icons + "/sub/pin.png"},
+        {"a way back in that stays inside", "sub/../car.png", RESULT, icons + "/car.png"},
+        {"out with ..", "../outside/secret.png", ERROR, ""},
+        {"an absolute path outside", (m_root / "outside" / "secret.png").string(), ERROR, ""},
+        {"a system file", "/etc/passwd", ERROR, ""},
+        {"a link leading out", "link.png", ERROR, ""},
+        {"a file that is not there", "none.png", ERROR, ""},
+        {"the folder itself", icons, ERROR, ""},
+        {"empty", "", ERROR, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRequests();
+        EXPECT_EQ(call<Map::ShowIconWithPathRecord>(&Map::ShowIconWithPath, [&c](auto& r) {
+                      r.m_Argument.MapViewId = ViewId::PRIMARY;
+                      r.m_Argument.geoCoordinate = {48.1, 11.5};
+                      r.m_Argument.path = c.path;
+                  }),
+                  c.answer);
+        const auto created = requests("CreateIconsWithPath");
+        if (c.opened.empty()) {
+            EXPECT_TRUE(created.empty());
+        } else {
+            ASSERT_EQ(created.size(), 1u);
+            EXPECT_EQ(created[0][3], c.opened);
+        }
+    }
+    // Three icons shown, each its own element; hiding removes them all, a second time nothing.
+    forgetRequests();
+    EXPECT_EQ(call<Map::HideIconWithPathRecord>(&Map::HideIconWithPath), RESULT);
+    const std::vector<std::vector<std::string>> destroyed = requests("DestroyElements");
+    ASSERT_EQ(destroyed.size(), 3u);
+    EXPECT_EQ(destroyed[0][2], "5000000000000001");
+    EXPECT_EQ(destroyed[2][2], "5000000000000003");
+    EXPECT_EQ(call<Map::HideIconWithPathRecord>(&Map::HideIconWithPath), RESULT);
+    EXPECT_EQ(requests("DestroyElements").size(), 3u);
+}
+
+TEST_F(MapIconTest, UserPoiIconsAreListedUpToTheFirstMissingNumber) {
+    bringUp();
+    Probe<Map::UserPoiIconsRecord> icons;
+    signIn<Map::UserPoiIconsRecord, void>(&Map::signInUserPoiIcons, icons);
+    EXPECT_EQ(call<Map::RequestUserPoiIconsRecord>(&Map::RequestUserPoiIcons), RESULT);
+    std::vector<navigation::InfoTypes::Image> listed;
+    onMain([&] { listed = icons.values().back().image; });
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].id, 0u);
+    EXPECT_EQ(listed[1].id, 1u);
+    EXPECT_EQ(std::filesystem::path(listed[1].imageFilePath).filename(), "user_poi_id_02.png");
+    EXPECT_EQ(listed[1].transfer, navigation::InfoTypes::ImageTransfer::FILE);
+}
+
+// -- Picking ------------------------------------------------------------------------------------
+
+TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
+    bringUp();
+    // The vehicle stands about a kilometre south of the view's centre.
+    double vehicleLatitude = 48.128171;
+    onMain([&] {
+        m_controller->setVehicleSource([&vehicleLatitude](double& latitude, double& longitude,
+                                                          double& heading) {
+            latitude = vehicleLatitude;
+            longitude = 11.576124;
+            heading = 0;
+            return true;
+        });
+    });
+    Probe<Map::PickingResultDistanceUpdateRecord> distances;
+    signIn<Map::PickingResultDistanceUpdateRecord, void>(&Map::signInPickingResultDistanceUpdate,
+                                                         distances);
+    Probe<Map::PickingResultsRecord> picked;
+    Probe<Map::PickingResultDetailsRecord> details;
+    signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
+    signIn<Map::PickingResultDetailsRecord, void>(&Map::signInPickingResultDetails, details);
+    const std::size_t before = valuesOf(picked, ViewId::PRIMARY).size();
+    ASSERT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap, [](auto& r) {
+                  r.m_Argument.posX = 400;
+                  r.m_Argument.posY = 240;
+              }),
+              RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return countOf(picked, ViewId::PRIMARY) > before; }));
+    const auto value = valuesOf(picked, ViewId::PRIMARY).back();
+    const auto& list = value.pickingResults.pickingResultList;
+    ASSERT_EQ(list.size(), 3u);
+    using Type = MapInfos::PickingResultElementType;
+    // POIs come before roads, roads before geo positions.
+    const struct {
+        Type type;
+        const char* title;
+    } expected[] = {{Type::POI, "Cafe am Marienplatz"},
+                    {Type::ROAD, "Munich, Kaufingerstrasse"},
+                    {Type::GEO_POS, "Munich, Altstadt, 8"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list[i].elementType, expected[i].type);
+        EXPECT_EQ(list[i].title, expected[i].title);
+        EXPECT_TRUE(list[i].titleValid);
+        EXPECT_TRUE(list[i].locationIdValid);
+    }
+    const auto* poi = std::get_if<MapInfos::PickingResultDetailPoi>(&list[0].pickingResultDetailData);
+    ASSERT_NE(poi, nullptr);
+    std::vector<std::string> lines;
+    for (const auto& l : poi->locationDetailInfos.locationDetails) lines.push_back(l.typeName + "=" + l.content);
+    const std::vector<std::string> expectedLines = {
+        "NAME=Cafe am Marienplatz", "ADDRESS=Marienplatz 8, 80331 Munich", "PHONE_NO=+49 89 2900810",
+        "WWW=www.cafe-marienplatz.example", "LONG_DESCRIPTION=Coffee and cake by the town hall",
+        "SHORT_DESCRIPTION=Coffee and cake by the town hall"};
+    EXPECT_EQ(lines, expectedLines);
+    const auto* road = std::get_if<MapInfos::PickingResultDetailRoad>(&list[1].pickingResultDetailData);
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->roadNumberInfoObject,
+              (std::vector<std::string>{"Bavaria", "Munich", "Altstadt", "Kaufingerstrasse"}));
+    // The picked place is the view's centre, north of the vehicle.
+    EXPECT_NEAR(value.pickingResults.pickedGeoCoordinate.latitude, 48.137154, 1e-6);
+    EXPECT_NEAR(value.pickingResults.pickedGeoCoordinate.longitude, 11.576124, 1e-6);
+    EXPECT_TRUE(value.pickingResults.airDistanceValid);
+    EXPECT_NEAR(static_cast<double>(value.pickingResults.airDistanceMeter), 1000.0, 5.0);
+    EXPECT_FALSE(value.pickingResults.airDistance.empty());
+    EXPECT_EQ(value.pickingResults.direction, navigation::InfoTypes::Direction::NORTH);
+    EXPECT_TRUE(list[2].directionValid);
+    EXPECT_EQ(list[2].airDistanceMeter, value.pickingResults.airDistanceMeter);
+
+    // Once published the distances follow the vehicle: it moves a kilometre further south.
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    const std::size_t updates = valuesOf(distances, ViewId::PRIMARY).size();
+    vehicleLatitude = 48.119188;
+    onMain([this] { m_timers.fire(); });
+    const auto moved = valuesOf(distances, ViewId::PRIMARY);
+    ASSERT_EQ(moved.size(), updates + 1);
+    EXPECT_NEAR(static_cast<double>(moved.back().pickingResults.airDistanceMeter), 2000.0, 10.0);
+    EXPECT_EQ(moved.back().pickingResults.pickingResultList.size(), 3u);
+    // Standing still, nothing is sent.
+    onMain([this] { m_timers.fire(); });
+    EXPECT_EQ(valuesOf(distances, ViewId::PRIMARY).size(), updates + 1);
+    // The third view picked nothing.
+    EXPECT_TRUE(valuesOf(picked, ViewId::THREE).size() <= 1u);
+
+    // A second pick replaces the results rather than adding to them.
+    ASSERT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap, [](auto& r) {
+                  r.m_Argument.posX = 100;
+                  r.m_Argument.posY = 100;
+              }),
+              RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return countOf(picked, ViewId::PRIMARY) > before + 1; }));
+    EXPECT_EQ(valuesOf(picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.size(), 3u);
+
+    // Details: the whole current pick.
+    EXPECT_EQ(call<Map::RequestPickingDetailsRecord>(&Map::RequestPickingDetails, [&](auto& r) {
+                  r.m_Argument.elementsListForDetails.push_back(list[0]);
+              }),
+              RESULT);
+    EXPECT_EQ(valuesOf(details, ViewId::PRIMARY).back().pickingResults.pickingResultList.size(), 3u);
+    EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    EXPECT_EQ(call<Map::HighlightPickingResultRecord>(&Map::HighlightPickingResult), RESULT);
+}
+
+TEST_F(MapControllerTest, PickedElementsAreKeptByGroupUpToTheirLimits) {
+    // 25 POIs, 5 roads, a special POI of subtype 2 and one of an unknown kind.
+    namespace mapviewer = pellium::mapviewer;
+    mapviewer::PickedElements elements;
+    auto add = [&elements](std::uint32_t kind, mapviewer::ElementValue value, double lat) {
+        mapviewer::PickedElement e;
+        e.kind = kind;
+        e.position = {lat, 11.0};
+        e.value = value;
+        elements.push_back(e);
+    };
+    for (int i = 0; i < 5; ++i) add(3, mapviewer::ElementRoad{{'x'}}, 40 + i);
+    for (int i = 0; i < 25; ++i) add(2, mapviewer::ElementPoi{{'x'}}, 10 + i);
+    add(9, mapviewer::ElementSpecialPoi{2, {'x'}}, 1);
+    add(42, mapviewer::ElementGeoPos{}, 1);
+    // A POI of a road's kind does not fit its kind and is dropped.
+    add(3, mapviewer::ElementPoi{{'x'}}, 1);
+    control::scriptReply<mapviewer::MapViewerControl>(
+        "PickPosition", [elements](mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+            l.onPickPosition(t, elements);
+        });
+    bringUp();
+    Probe<Map::PickingResultsRecord> picked;
+    signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
+    const std::size_t before = valuesOf(picked, ViewId::PRIMARY).size();
+    ASSERT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap), RESULT);
+    // The stand-in resolves none of these ids: every detail answer is an error, and the pick
+    // is published once all are in.
+    ASSERT_TRUE(waitOnMain([&] { return countOf(picked, ViewId::PRIMARY) > before; }));
+    const auto list = valuesOf(picked, ViewId::PRIMARY).back().pickingResults.pickingResultList;
+    ASSERT_EQ(list.size(), 21u);
+    for (std::size_t i = 0; i < 19; ++i) {
+        EXPECT_EQ(list[i].elementType, MapInfos::PickingResultElementType::POI);
+        EXPECT_EQ(list[i].geoCoordinate.latitude, 10.0 + i);
+        EXPECT_FALSE(list[i].titleValid);
+    }
+    EXPECT_EQ(list[19].geoCoordinate.latitude, 40.0);
+    EXPECT_EQ(list[20].geoCoordinate.latitude, 41.0);
+}
+
+TEST_F(MapControllerTest, ScreenPointsBecomeGeoPositionsAndTheCrossHairIsSwitchedOnce) {
+    bringUp();
+    Probe<Map::TransformedViewPositionsInfoRecord> transformed;
+    signIn<Map::TransformedViewPositionsInfoRecord, void>(&Map::signInTransformedViewPositionsInfo,
+                                                          transformed);
+    const std::size_t before = transformed.values().size();
+    auto transform = [this](std::vector<std::pair<std::uint16_t, std::uint16_t>> points,
+                            std::uint32_t requestId) {
+        return call<Map::TransformViewPositionsRecord>(&Map::TransformViewPositions, [&](auto& r) {
+            for (const auto& p : points) r.m_Argument.screenCoordinates.push_back({p.first, p.second});
+            r.m_Argument.requestId = requestId;
+        });
+    };
+    // The centre, 100 pixels right of it and 100 pixels above it (2 m a pixel at the view's
+    // scale).
+    ASSERT_EQ(transform({{400, 240}, {500, 240}, {400, 140}}, 7), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return transformed.values().size() > before; }));
+    ASSERT_EQ(transform({}, 8), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return transformed.values().size() > before + 1; }));
+    std::vector<Map::TransformedViewPositionsInfoStatus> values;
+    onMain([&] { values = transformed.values(); });
+    const auto& first = values[before].transformedViewPositionsInfo;
+    EXPECT_EQ(first.requestId, 7u);
+    ASSERT_EQ(first.geoCoordinates.size(), 3u);
+    EXPECT_NEAR(first.geoCoordinates[0].latitude, 48.137154, 1e-6);
+    EXPECT_NEAR(first.geoCoordinates[0].longitude, 11.576124, 1e-6);
+    EXPECT_NEAR(first.geoCoordinates[1].latitude, 48.137154, 1e-6);
+    EXPECT_GT(first.geoCoordinates[1].longitude, 11.576124);
+    EXPECT_GT(first.geoCoordinates[2].latitude, 48.137154);
+    const auto& empty = values[before + 1].transformedViewPositionsInfo;
+    EXPECT_EQ(empty.requestId, 8u);
+    EXPECT_TRUE(empty.geoCoordinates.empty());
+
+    forgetRequests();
+    for (auto visibility : {MapInfos::CrossHairVisibility::ON, MapInfos::CrossHairVisibility::ON,
+                            MapInfos::CrossHairVisibility::OFF}) {
+        EXPECT_EQ(call<Map::ConfigureCrossHairRecord>(&Map::ConfigureCrossHair, [visibility](auto& r) {
+                      r.m_Argument.crossHairVisibility = visibility;
+                  }),
+                  RESULT);
+    }
+    EXPECT_EQ(requests("SetMapViewSettingList").size(), 2u);
+}
+
+TEST_F(MapControllerTest, AHeadingUpViewFollowingTheVehiclePlacesItsCameraBeforeItMoves) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::HEAD_UP;
+                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_2D;
+              }),
+              RESULT);
+    const std::vector<std::string> watched = {"ConvertPixelCoordsToGeoCoords", "SetCameraPosition",
+                                              "SetCameraPivot", "StartMapTranslation",
+                                              "ScrollMapRelative"};
+    const struct {
+        const char* name;
+        bool translation;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a translation starts once the camera stands on the centre", true,
+         {"ConvertPixelCoordsToGeoCoords 400,240", "SetCameraPosition 48.1372 11.5761",
+          "SetCameraPivot 0.5 0.5 0", "StartMapTranslation 0.75 0.5"}},
+        {"a scroll to a point as well", false,
+         {"ConvertPixelCoordsToGeoCoords 400,240", "SetCameraPosition 48.1372 11.5761",
+          "SetCameraPivot 0.5 0.5 0", "ScrollMapRelative -200 0 600"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRequests();
+        if (c.translation) {
+            ASSERT_EQ(call<Map::StartMapTranslationRecord>(&Map::StartMapTranslation, [](auto& r) {
+                          r.m_Argument.posX = 600;
+                          r.m_Argument.posY = 240;
+                      }),
+                      RESULT);
+        } else {
+            ASSERT_EQ(call<Map::ScrollToPointRecord>(&Map::ScrollToPoint, [](auto& r) {
+                          r.m_Argument.posX = 600;
+                          r.m_Argument.posY = 240;
+                      }),
+                      RESULT);
+        }
+        const std::size_t wanted = c.expected.size();
+        EXPECT_TRUE(waitOnMain([&] { return moves(main(), watched).size() >= wanted; }));
+        EXPECT_EQ(moves(main(), watched), c.expected);
+    }
+}
+
+TEST_F(MapControllerTest, ATwoFingerDragTiltsA3dMapOnlyOutsideGuidance) {
+    bringUp();
+    bool guided = false;
+    std::uint32_t now = 1000;
+    onMain([&] {
+        m_controller->setGuidanceSource([&guided] { return guided; });
+        main().setClock([&now] { return now; });
+    });
+    ASSERT_EQ(call<Map::SetMapRepresentationRecord>(&Map::SetMapRepresentation, [](auto& r) {
+                  r.m_Argument.mapRepresentation.mapOrientation = MapInfos::MapOrientation::NORTH_UP;
+                  r.m_Argument.mapRepresentation.mapPitch = MapInfos::MapPitch::_3D;
+              }),
+              RESULT);
+    ASSERT_EQ(call<Map::ConfigureTouchRecord>(&Map::ConfigureTouch, [](auto& r) {
+                  r.m_Argument.touchActions.touchActionPitch = true;
+              }),
+              RESULT);
+    for (bool guidance : {false, true}) {
+        SCOPED_TRACE(guidance ? "in guidance" : "outside guidance");
+        guided = guidance;
+        forgetRequests();
+        // Two fingers on one line move down together by a tenth of the view.
+        bl::mgr::TouchEvent e;
+        e.type = bl::mgr::TouchEvent::TOUCH_BEGIN;
+        e.points[0] = {0, 0.4, 0.5, 1};
+        e.points[1] = {1, 0.6, 0.5, 1};
+        onMain([&] { m_controller->handleTouchEvent(e); });
+        now += 300;
+        e.type = bl::mgr::TouchEvent::TOUCH_UPDATE;
+        e.points[0].y = e.points[1].y = 0.6;
+        onMain([&] { m_controller->handleTouchEvent(e); });
+        now += 100;
+        e.type = bl::mgr::TouchEvent::TOUCH_END;
+        e.points.clear();
+        onMain([&] { m_controller->handleTouchEvent(e); });
+        EXPECT_EQ(requests("SetCameraTiltAngle").size(), guidance ? 0u : 1u);
+        EXPECT_EQ(requests("TranslateMapRelative").size(), guidance ? 1u : 0u);
+        now += 1000;
+    }
+}
+
+struct CrossHairAnswer : bl::mgr::map::ICrossHairRequester {
+    int successes = 0;
+    int failures = 0;
+    qz::nav::geo::GeoPos position;
+    void onCrossHairPosition(const qz::nav::geo::GeoPos& p) override {
+        ++successes;
+        position = p;
+    }
+    void onCrossHairPositionFailed() override { ++failures; }
+};
+
+TEST_F(MapControllerTest, TheCrossHairPositionIsTheMainViewsCentreOnceItExists) {
+    create();
+    CrossHairAnswer before;
+    onMain([&] { m_controller->requestCrossHairPosition(before); });
+    // No main view yet: no answer at all.
+    EXPECT_EQ(before.successes + before.failures, 0);
+    bringUp();
+    // Scrolled 100 pixels (2 m each) to the south of the start.
+    ASSERT_EQ(call<Map::ScrollToPointRecord>(&Map::ScrollToPoint, [](auto& r) {
+                  r.m_Argument.posX = 400;
+                  r.m_Argument.posY = 340;
+              }),
+              RESULT);
+    CrossHairAnswer after;
+    ASSERT_TRUE(waitOnMain([&] {
+        after = CrossHairAnswer();
+        m_controller->requestCrossHairPosition(after);
+        return after.successes == 1 && after.position.getLatitude() < 48.137;
+    }));
+    EXPECT_EQ(after.failures, 0);
+    EXPECT_NEAR(after.position.getLatitude(), 48.137154 - 200.0 / 111320.0, 1e-5);
+    EXPECT_NEAR(after.position.getLongitude(), 11.576124, 1e-5);
+}
