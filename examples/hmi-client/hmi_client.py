@@ -23,6 +23,12 @@
                                             arrival time; --unreachable also calculates one to a
                                             place without roads (fails with its code); --cancel
                                             starts a long one and cancels it
+    hmi_client.py --port 22529 route --settings-only [--criterion SHORT] [--toll-roads OFF]
+                  [--hov-passengers 3]
+                                            the route settings (criterion, toll roads, HOV
+                                            passengers); each option changes one and applies the
+                                            change (Lifecycle ApplySettings) before any route;
+                                            --settings-only calculates none
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION]
                                             the POIs of a predefined category around the
                                             vehicle, nearest first, the details of the nearest;
@@ -386,6 +392,47 @@ async def calculate(client, name, latitude, longitude):
     print("RouteCalculationStatus:", calculation_status(final), flush=True)
     info = await client.signal(ROUTING + ".RouteCalculationInfo")
     return calculation_status(final), calculation_info(info)
+
+
+def route_settings_text(criterion, options):
+    return "route settings: criterion %s, toll roads %s, HOV passengers %s" % (
+        criterion.get("routeCriterion"), options.get("optionTollRoads"),
+        options.get("numPassengersHOVLanes"))
+
+
+async def route_settings(client, criterion, toll_roads, hov_passengers):
+    """Prints the route settings; changes and applies the ones given; prints them again."""
+    for signal in ("RouteCriteriaSettings", "RouteOptionsSettings"):
+        await client.register(COMPONENT, ROUTING + "." + signal, True)
+    current_criterion = (await client.signal(ROUTING + ".RouteCriteriaSettings"))["args"][
+        "routeCriteriaSettings"]
+    current_options = (await client.signal(ROUTING + ".RouteOptionsSettings"))["args"][
+        "routeOptionsSettings"]
+    print(route_settings_text(current_criterion, current_options), flush=True)
+    if criterion is None and toll_roads is None and hov_passengers is None:
+        return
+    if criterion is not None:
+        current_criterion = {"routeCriterion": criterion}
+        await client.request(COMPONENT, ROUTING + ".UpdateRouteCriteriaSettings",
+                             {"routeCriteriaSettings": current_criterion})
+    if toll_roads is not None or hov_passengers is not None:
+        if toll_roads is not None:
+            current_options["optionTollRoads"] = toll_roads
+        if hov_passengers is not None:
+            current_options["numPassengersHOVLanes"] = hov_passengers
+        await client.request(COMPONENT, ROUTING + ".UpdateRouteOptionSettings",
+                             {"routeOptionsSettings": current_options})
+    await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+    wanted = dict(current_options)
+    applied_options = await client.signal(
+        ROUTING + ".RouteOptionsSettings",
+        lambda m: m.get("args", {}).get("routeOptionsSettings") == wanted)
+    applied_criterion = await client.signal(
+        ROUTING + ".RouteCriteriaSettings",
+        lambda m: m.get("args", {}).get("routeCriteriaSettings") == current_criterion)
+    print("applied " + route_settings_text(applied_criterion["args"]["routeCriteriaSettings"],
+                                           applied_options["args"]["routeOptionsSettings"]),
+          flush=True)
 
 
 async def route(client, destination, unreachable, cancel):
@@ -1179,7 +1226,12 @@ async def run(options):
             await addressbook(client, options.remove_first, options.change_last,
                              options.store_home, options.last)
         elif options.command == "route":
-            await route(client, options.to, options.unreachable, options.cancel)
+            if (options.settings_only or options.criterion or options.toll_roads
+                    or options.hov_passengers is not None):
+                await route_settings(client, options.criterion, options.toll_roads,
+                                     options.hov_passengers)
+            if not options.settings_only:
+                await route(client, options.to, options.unreachable, options.cancel)
         elif options.command == "poi":
             await poi(client, options.category)
         elif options.command == "speak":
@@ -1240,6 +1292,11 @@ def main():
                          metavar=("LATITUDE", "LONGITUDE"))
     routing.add_argument("--unreachable", action="store_true")
     routing.add_argument("--cancel", action="store_true")
+    routing.add_argument("--settings-only", action="store_true",
+                         help="show (and change) the route settings, calculate no route")
+    routing.add_argument("--criterion", choices=["ECONOMIC", "FAST", "SHORT", "AUTONOMOUS"])
+    routing.add_argument("--toll-roads", choices=["ON", "PREFER", "OFF"])
+    routing.add_argument("--hov-passengers", type=int)
     points = sub.add_parser("poi")
     points.add_argument("--category", default="EV_CHARGING_STATION",
                         help="a PredefinedPoiCategory name")

@@ -82,7 +82,7 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
       m_logContext(typeid(BLRouteController)),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
       m_connector(this, binder.getAgent()) {
-    m_settings = &m_routeSettings;
+    m_settings = &m_checkedSettings;
     setOperationState(lcm::OPERATION_STATE_INITIAL);
 }
 
@@ -94,6 +94,12 @@ BLRouteController::~BLRouteController() {
 
 void BLRouteController::onStart() {
     m_pRouting = m_interfaceFactory != nullptr ? m_interfaceFactory->getRouting() : nullptr;
+    // The settings as read (or built in): subscribers and clients hear them before anything
+    // is calculated with them.
+    publishSettings();
+    m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
+    m_currentCriterion = m_routeSettings.routeCriterion;
+    notifyRouteOptionsChanged();
     if (m_pRouting == nullptr) {
         // Without the engine's routing the controller stays below UP; calculations fail at once.
         m_logContext.error("onStart: route::Routing not available");
@@ -131,6 +137,43 @@ void BLRouteController::onSessionHandleChanged(std::uint8_t sessionHandle) {
 void BLRouteController::executePersistSettings() {
     m_logContext.debug("BLRouteController::executePersistSettings");
     requestWrite();
+}
+
+void BLRouteController::applySettings(std::int32_t force) {
+    if (!m_criteriaChanged && !m_optionsChanged && !m_vehicleProfileChanged && force == 0) return;
+    m_logContext.debug("applySettings force:%d", static_cast<int>(force));
+    publishSettings();
+    m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
+    notifyRouteOptionsChanged();
+    requestWrite();
+    m_criteriaChanged = false;
+    m_optionsChanged = false;
+    m_vehicleProfileChanged = false;
+}
+
+void BLRouteController::resetOperation(std::int32_t resetType) {
+    m_logContext.debug("resetOperation: %d", static_cast<int>(resetType));
+    if (resetType != 0 && resetType != 1) return;
+    m_routeSettings.resetToDefaults();
+    m_criteriaChanged = true;
+    m_optionsChanged = true;
+    m_vehicleProfileChanged = true;
+    applySettings(0);
+}
+
+void BLRouteController::publishSettings() {
+    RouteSettings::RouteCriteriaSettings criterion;
+    criterion.routeCriterion =
+        static_cast<RouteSettings::RouteCriterion>(m_routeSettings.routeCriterion);
+    setAttributeRouteCriteriaSettings({criterion});
+    setAttributeRouteOptionsSettings({toInterface(m_routeSettings.routeOptions)});
+    setAttributeVehicleProfileSettings({toInterface(m_routeSettings.vehicleProfileSettings)});
+}
+
+void BLRouteController::notifyRouteOptionsChanged() {
+    for (IRouteCtrlClient* client : m_routeCtrlClients) {
+        client->routeOptionsChanged(m_routeSettings.routeOptions);
+    }
 }
 
 void BLRouteController::onConnectionChanged(bool allConnected) {

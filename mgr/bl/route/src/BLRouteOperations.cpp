@@ -42,6 +42,55 @@ void BLRouteController::GetVersion(Call<Routing::GetVersionRecord> call) {
     answer(call);
 }
 
+// -- Settings -------------------------------------------------------------------------------
+
+void BLRouteController::UpdateRouteCriteriaSettings(Call<UpdateRouteCriteriaSettingsRecord> call) {
+    m_logContext.debug("receive UpdateRouteCriteriaSettings call");
+    const auto criterion =
+        static_cast<std::int32_t>(call->m_Argument.routeCriteriaSettings.routeCriterion);
+    if (!isValidRouteCriterion(criterion)) {
+        m_logContext.error("UpdateRouteCriteriaSettings: criterion %d out of range",
+                           static_cast<int>(criterion));
+        qz::comm::failCall(call);
+        return;
+    }
+    m_criteriaChanged = true;
+    m_routeSettings.routeCriterion = criterion;
+    answer(call);
+}
+
+void BLRouteController::UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) {
+    m_logContext.debug("receive UpdateRouteOptionSettings call");
+    LocalRouteSettings::RouteOptionsSettings options =
+        fromInterface(call->m_Argument.routeOptionsSettings);
+    const std::vector<std::string> invalid = checkRouteOptions(options);
+    if (!invalid.empty()) {
+        // Nothing is taken over from a record with a value no enumeration has.
+        m_logContext.error("UpdateRouteOptionSettings: %s out of range", invalid.front().c_str());
+        qz::comm::failCall(call);
+        return;
+    }
+    m_optionsChanged = true;
+    m_routeSettings.routeOptions = options;
+    answer(call);
+}
+
+void BLRouteController::UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSettingsRecord> call) {
+    LocalRouteSettings::VehicleProfileSettings profiles =
+        fromInterface(call->m_Argument.vehicleProfileSettings);
+    const std::vector<std::string> invalid = checkVehicleProfiles(profiles);
+    if (!invalid.empty()) {
+        m_logContext.error("UpdateVehicleProfileSettings: %s out of range", invalid.front().c_str());
+        qz::comm::failCall(call);
+        return;
+    }
+    m_vehicleProfileChanged = true;
+    m_routeSettings.vehicleProfileSettings = profiles;
+    answer(call);
+}
+
+// -- Calculations ---------------------------------------------------------------------------
+
 void BLRouteController::StartTourCalculation(Call<StartTourCalculationRecord> call) {
     m_logContext.debug("receive StartTourCalculation call");
     const auto& tour = call->m_Argument.tour;

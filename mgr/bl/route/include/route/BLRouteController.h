@@ -29,6 +29,7 @@
 #include "pellium/route/Routing.h"
 #include "proto/LocalRouteSettings.h"
 #include "route/BLRouteControllerTicket.h"
+#include "route/BLRouteSettings.h"
 #include "route/IRouteCtrlClient.h"
 
 #include <cstdint>
@@ -95,6 +96,10 @@ public:
 
     // Routing.
     void GetVersion(Call<Routing::GetVersionRecord> call) override;
+    // Stored and marked changed; applySettings pushes and writes them.
+    void UpdateRouteCriteriaSettings(Call<UpdateRouteCriteriaSettingsRecord> call) override;
+    void UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) override;
+    void UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSettingsRecord> call) override;
     void CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) override;
     void RequestWaypointList(Call<RequestWaypointListRecord> call) override;
     void ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) override;
@@ -121,6 +126,11 @@ public:
     void onStop(int emergency) override;
     void onSessionHandleChanged(std::uint8_t sessionHandle) override;
     void executePersistSettings() override;
+    // With force, or when a settings operation changed something: pushes the three settings
+    // attributes, tells the clients the route options and writes the settings.
+    void applySettings(std::int32_t force) override;
+    // 0 (everything) and 1 (route) bring back the built-in settings.
+    void resetOperation(std::int32_t resetType) override;
 
     // IConnectorConsumer.
     void onConnectionChanged(bool allConnected) override;
@@ -158,6 +168,8 @@ public:
     const RouteContainerPtr& newRoute() const { return m_newRoute; }
     const common::BLRoute& editRoutePoints() const { return m_editRoutePoints; }
     std::size_t pendingTickets() const { return m_tickets.size(); }
+    const LocalRouteSettings& routeSettings() const { return m_routeSettings; }
+    std::int32_t moreRoutesType() const { return m_moreRoutesType; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -186,6 +198,10 @@ private:
     void publishFailed(bool hasCode, std::int32_t code);
     void publishCancelled();
 
+    // Settings.
+    void publishSettings();
+    void notifyRouteOptionsChanged();
+
     // Waypoint lists.
     void prepareEditRoute();
     void publishWaypointInfos(const common::BLRoute& route);
@@ -202,6 +218,14 @@ private:
     EngineRouting* m_pRouting = nullptr;
     common::BLLogContext m_logContext;
     LocalRouteSettings m_routeSettings;
+    // What the persistence client reads into and writes from: m_routeSettings, checked.
+    CheckedRouteSettings m_checkedSettings{m_routeSettings, m_logContext};
+    bool m_criteriaChanged = false;
+    bool m_optionsChanged = false;
+    bool m_vehicleProfileChanged = false;
+    // Copies of the stored moreRoutesType and criterion, taken at start and by applySettings.
+    std::int32_t m_moreRoutesType = 0;
+    std::int32_t m_currentCriterion = 0;
     std::uint8_t m_sessionHandle = 0;
     std::function<std::int64_t()> m_clock;
     std::set<IRouteCtrlClient*> m_routeCtrlClients;

@@ -77,6 +77,13 @@ protected:
             m_controller->signInRouteCalculationErrorInfo(m_errorInfo.registration());
             m_controller->signInWaypointInfos(m_waypoints.registration());
             m_controller->signInDistanceETAChanged(m_eta.registration());
+            m_controller->signInRouteCriteriaSettings(m_criterion.registration());
+            m_controller->signInRouteOptionsSettings(m_options.registration());
+            m_controller->signInVehicleProfileSettings(m_profiles.registration());
+            m_controller->registerRouteCtrlClient(&m_routeClient);
+            m_criterion.clear();
+            m_options.clear();
+            m_profiles.clear();
             m_status.clear();
             m_info.clear();
             m_errorInfo.clear();
@@ -88,7 +95,10 @@ protected:
     }
 
     void TearDown() override {
-        if (m_controller) onMain([this] { m_controller->onStop(0); });
+        if (m_controller) onMain([this] {
+            m_controller->onStop(0);
+            m_controller->deregisterRouteCtrlClient(&m_routeClient);
+        });
         m_agents.stop();
         m_controller.reset();
         CInterfaceFactory::setPelliumClient({});
@@ -200,6 +210,32 @@ protected:
                                     std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout));
     }
 
+    // Counts what the controller tells the controllers following its routes.
+    struct RouteClient : bl::mgr::route::IRouteCtrlClient {
+        const char* getClientName() override { return "test client"; }
+        void newRouteAvailable(const RouteContainerPtr&) override {}
+        void removeRoute(const RouteContainerPtr&) override {}
+        void routeOptionsChanged(const bl::mgr::route::LocalRouteSettings::RouteOptionsSettings& o)
+            override {
+            options.push_back(o);
+        }
+        std::vector<bl::mgr::route::LocalRouteSettings::RouteOptionsSettings> options;
+    };
+
+    // The number of pushes of the three settings attributes, in that order.
+    std::vector<std::size_t> settingsPushes() {
+        std::vector<std::size_t> counts;
+        onMain([&] {
+            counts = {m_criterion.values().size(), m_options.values().size(),
+                      m_profiles.values().size(), m_routeClient.options.size()};
+        });
+        return counts;
+    }
+
+    void applySettings(std::int32_t force) {
+        onMain([&] { m_controller->applySettings(force); });
+    }
+
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
     qz::core::Agents m_agents;
@@ -211,6 +247,10 @@ protected:
     Probe<Routing::RouteCalculationErrorInfoRecord> m_errorInfo;
     Probe<Routing::WaypointInfosRecord> m_waypoints;
     Probe<Routing::DistanceETAChangedRecord> m_eta;
+    Probe<Routing::RouteCriteriaSettingsRecord> m_criterion;
+    Probe<Routing::RouteOptionsSettingsRecord> m_options;
+    Probe<Routing::VehicleProfileSettingsRecord> m_profiles;
+    RouteClient m_routeClient;
     std::unique_ptr<BLRouteController> m_controller;
 };
 
@@ -511,6 +551,150 @@ TEST_F(RouteControllerTest, LosingTheEngineStopsTheController) {
     ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 7; }));
     onMain([this] { EXPECT_FALSE(m_controller->getCurrentRoute()); });
     EXPECT_EQ(engineCalls("DeleteRoute"), 1u);
+}
+
+// The settings are pushed at start; the settings operations only store them, and an apply
+// pushes them (and tells the clients) once per change, or whenever it is forced.
+TEST_F(RouteControllerTest, SettingsArePushedAtStartAndByAnApplyAfterAChange) {
+    namespace RouteSettings = navigation::RouteSettings;
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+    onMain([this] {
+        // A fresh installation's values.
+        EXPECT_EQ(m_criterion.values().back().routeCriteriaSettings.routeCriterion,
+                  RouteSettings::RouteCriterion::FAST);
+        const auto options = m_options.values().back().routeOptionsSettings;
+        EXPECT_EQ(options.optionUnpavedRoads, RouteSettings::MinimizeOption::OFF);
+        EXPECT_EQ(options.optionTimeRestrictedRoads, RouteSettings::RestrictionOption::WHEN_OPEN);
+        const auto profiles = m_profiles.values().back().vehicleProfileSettings;
+        ASSERT_EQ(profiles.vehicleProfileList.size(), 3u);
+        EXPECT_EQ(profiles.vehicleProfileList[2].optionCargoType, RouteSettings::OptionCargoType::NO_LOAD);
+        EXPECT_EQ(profiles.activeVehicleProfileType, RouteSettings::ActiveVehicleProfileType::DEFAULT);
+    });
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+
+    EXPECT_EQ(RESULT, call<Routing::UpdateRouteCriteriaSettingsRecord>(
+                          &Routing::UpdateRouteCriteriaSettings, [](auto& r) {
+                              r.m_Argument.routeCriteriaSettings.routeCriterion =
+                                  RouteSettings::RouteCriterion::SHORT;
+                          }));
+    EXPECT_EQ(RESULT, call<Routing::UpdateRouteOptionSettingsRecord>(
+                          &Routing::UpdateRouteOptionSettings, [](auto& r) {
+                              auto& o = r.m_Argument.routeOptionsSettings;
+                              o.optionTollRoads = RouteSettings::RoadUsageOption::OFF;
+                              o.moreRoutesType = RouteSettings::MoreRoutesType::ALTERNATIVE;
+                              o.numPassengersHOVLanes = 3;
+                          }));
+    // Stored, not pushed yet.
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+    onMain([this] {
+        EXPECT_EQ(m_controller->routeSettings().routeCriterion, 2);
+        EXPECT_EQ(m_controller->moreRoutesType(), 0);
+    });
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{2, 2, 2, 2}));
+    onMain([this] {
+        EXPECT_EQ(m_criterion.values().back().routeCriteriaSettings.routeCriterion,
+                  RouteSettings::RouteCriterion::SHORT);
+        const auto options = m_options.values().back().routeOptionsSettings;
+        EXPECT_EQ(options.optionTollRoads, RouteSettings::RoadUsageOption::OFF);
+        EXPECT_EQ(options.numPassengersHOVLanes, 3u);
+        EXPECT_EQ(m_routeClient.options.back().optionTollRoads, 2);
+        EXPECT_EQ(m_controller->moreRoutesType(), 1);
+    });
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{2, 2, 2, 2}));
+    applySettings(1);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{3, 3, 3, 3}));
+}
+
+// A value no enumeration has is answered with an error, and nothing of that call is kept.
+TEST_F(RouteControllerTest, SettingsOperationsRefuseValuesOutsideTheirEnumerations) {
+    namespace RouteSettings = navigation::RouteSettings;
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+    };
+    const std::vector<Case> cases = {
+        {"criterion 7",
+         [&] {
+             return call<Routing::UpdateRouteCriteriaSettingsRecord>(
+                 &Routing::UpdateRouteCriteriaSettings, [](auto& r) {
+                     r.m_Argument.routeCriteriaSettings.routeCriterion =
+                         static_cast<RouteSettings::RouteCriterion>(7);
+                 });
+         }},
+        {"motorways 5 beside a good toll option",
+         [&] {
+             return call<Routing::UpdateRouteOptionSettingsRecord>(
+                 &Routing::UpdateRouteOptionSettings, [](auto& r) {
+                     r.m_Argument.routeOptionsSettings.optionTollRoads = RouteSettings::RoadUsageOption::OFF;
+                     r.m_Argument.routeOptionsSettings.optionMotorways =
+                         static_cast<RouteSettings::RoadUsageOption>(5);
+                 });
+         }},
+        {"an active profile 9",
+         [&] {
+             return call<Routing::UpdateVehicleProfileSettingsRecord>(
+                 &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                     r.m_Argument.vehicleProfileSettings.activeVehicleProfileType =
+                         static_cast<RouteSettings::ActiveVehicleProfileType>(9);
+                 });
+         }},
+        {"a trailer of 50 percent",
+         [&] {
+             return call<Routing::UpdateVehicleProfileSettingsRecord>(
+                 &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                     r.m_Argument.vehicleProfileSettings.vehicleProfileList.resize(1);
+                     r.m_Argument.vehicleProfileSettings.vehicleProfileList[0].optionTrailer =
+                         static_cast<RouteSettings::OptionTrailer>(50);
+                 });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ERROR, c.run());
+    }
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+    onMain([this] {
+        const bl::mgr::route::LocalRouteSettings builtIn;
+        const auto& held = m_controller->routeSettings();
+        EXPECT_EQ(held.routeCriterion, builtIn.routeCriterion);
+        EXPECT_EQ(held.routeOptions.optionTollRoads, builtIn.routeOptions.optionTollRoads);
+        EXPECT_EQ(held.vehicleProfileSettings.vehicleProfileList.size(), 3u);
+        EXPECT_EQ(held.vehicleProfileSettings.activeVehicleProfileType,
+                  builtIn.vehicleProfileSettings.activeVehicleProfileType);
+    });
+}
+
+// A reset of everything or of the route settings brings back the built-in values and pushes
+// them; other resets leave the route settings alone.
+TEST_F(RouteControllerTest, AResetOfTheRouteSettingsPushesTheBuiltInValues) {
+    namespace RouteSettings = navigation::RouteSettings;
+    struct Case {
+        std::int32_t kind;
+        bool resets;
+    };
+    std::size_t pushes = 1;
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(RESULT, call<Routing::UpdateRouteCriteriaSettingsRecord>(
+                              &Routing::UpdateRouteCriteriaSettings, [](auto& r) {
+                                  r.m_Argument.routeCriteriaSettings.routeCriterion =
+                                      RouteSettings::RouteCriterion::ECONOMIC;
+                              }));
+        applySettings(0);
+        ++pushes;
+        onMain([&] { m_controller->resetOperation(c.kind); });
+        if (c.resets) ++pushes;
+        EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{pushes, pushes, pushes, pushes}));
+        onMain([&] {
+            EXPECT_EQ(m_criterion.values().back().routeCriteriaSettings.routeCriterion,
+                      c.resets ? RouteSettings::RouteCriterion::FAST
+                               : RouteSettings::RouteCriterion::ECONOMIC);
+        });
+    }
 }
 
 }  // namespace
