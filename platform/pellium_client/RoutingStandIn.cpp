@@ -16,6 +16,8 @@ constexpr pellium::AttributeId kLongitude = 161;
 constexpr int kSegmentsPerLeg = 3;
 // Roads end this far from the poles.
 constexpr double kLastRoadLatitude = 85.0;
+// The result key of a blocked area the route could not keep out of.
+constexpr uint32_t kBlockingAreasPreference = 389;
 
 double haversineMetres(const RoutingStandIn::Point& a, const RoutingStandIn::Point& b) {
     const double radius = 6371000.0;
@@ -225,10 +227,21 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == state.segments.size();
         plan.segments.push_back(segment);
     }
-    // Every road preference is met: the result names none.
-    broadcastEvent([route](Listener& l) {
+    // A waypoint inside a blocked area is reached anyway; the result names the blocking as
+    // the road preference that could not be met. Every other preference is met.
+    route::CalculationResult result;
+    for (const Point& p : state.waypoints) {
+        for (const auto& entry : core().blockedAreas()) {
+            const EngineCore::BlockedArea& a = entry.second;
+            if (a.blocks && p.latitude >= a.south && p.latitude <= a.north &&
+                p.longitude >= a.west && p.longitude <= a.east) {
+                result[kBlockingAreasPreference] = static_cast<int32_t>(1);
+            }
+        }
+    }
+    broadcastEvent([route, result](Listener& l) {
         l.onRouteCalculationProgressUpdate(route, 2, 100);
-        l.onRouteCalculationSuccessful(route, route::CalculationResult());
+        l.onRouteCalculationSuccessful(route, result);
     });
 }
 

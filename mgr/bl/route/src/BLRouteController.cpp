@@ -81,6 +81,10 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
       m_interfaceFactory(interfaceFactory),
       m_logContext(typeid(BLRouteController)),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
+      m_avoidAreas(binder, m_routeSettings, m_routeCtrlClients, *this,
+                   [this](const BLRouteAvoidAreas::AreaList& areas) {
+                       setAttributeAvoidAreaInfos({areas});
+                   }),
       m_connector(this, binder.getAgent()) {
     m_settings = &m_checkedSettings;
     setOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -100,6 +104,7 @@ void BLRouteController::onStart() {
     m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
     m_currentCriterion = m_routeSettings.routeCriterion;
     notifyRouteOptionsChanged();
+    m_avoidAreas.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr);
     if (m_pRouting == nullptr) {
         // Without the engine's routing the controller stays below UP; calculations fail at once.
         m_logContext.error("onStart: route::Routing not available");
@@ -124,6 +129,7 @@ void BLRouteController::onStop(int emergency) {
         m_currentRoute.reset();
     }
     m_connector.disconnect();
+    m_avoidAreas.stop();
     m_pRouting = nullptr;
     // Nothing answers the requests still open: their tickets go now.
     m_tickets.clear();
@@ -239,6 +245,16 @@ void BLRouteController::deleteRoute(std::uint8_t routeHandle) {
         return;
     }
     m_pRouting->deleteRoute(m_sessionHandle, routeHandle, nullptr);
+}
+
+void BLRouteController::onNewBlockage(std::int32_t reason) {
+    m_logContext.debug("onNewBlockage reason:%d", static_cast<int>(reason));
+    requestWrite();
+}
+
+void BLRouteController::onBlockageRemoved(std::int32_t reason) {
+    m_logContext.debug("onBlockageRemoved reason:%d", static_cast<int>(reason));
+    requestWrite();
 }
 
 // -- Statuses -------------------------------------------------------------------------------

@@ -71,6 +71,10 @@ void BLRouteController::UpdateRouteOptionSettings(Call<UpdateRouteOptionSettings
         return;
     }
     m_optionsChanged = true;
+    // The blockings follow the option before the new options are stored.
+    if (options.optionAvoidArea != m_routeSettings.routeOptions.optionAvoidArea) {
+        m_avoidAreas.setAvoidAreaOption(options.optionAvoidArea);
+    }
     m_routeSettings.routeOptions = options;
     answer(call);
 }
@@ -86,6 +90,50 @@ void BLRouteController::UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSe
     }
     m_vehicleProfileChanged = true;
     m_routeSettings.vehicleProfileSettings = profiles;
+    answer(call);
+}
+
+// -- Avoid areas ----------------------------------------------------------------------------
+
+void BLRouteController::AddAvoidAreaA(Call<AddAvoidAreaARecord> call) {
+    m_logContext.debug("received AddAvoidAreaA Call");
+    const auto& a = call->m_Argument;
+    BLRouteAvoidAreas::NewArea area;
+    area.name = a.avoidAreaName;
+    area.latitude = a.centerGeoCoordinate.latitude;
+    area.longitude = a.centerGeoCoordinate.longitude;
+    area.size = static_cast<std::int32_t>(a.avoidAreaSize);
+    area.mapScale = a.avoidAreaMapScale;
+    area.edgeLengthMetres = a.edgeLength;
+    area.options = static_cast<std::int32_t>(a.avoidAreaOptions);
+    if (!m_avoidAreas.addAvoidArea(area)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLRouteController::ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) {
+    m_logContext.debug("received ModifyAvoidAreaA Call");
+    if (!m_avoidAreas.modifyAvoidArea(fromInterface(call->m_Argument.avoidAreaInfo))) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLRouteController::DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) {
+    m_logContext.debug("received DeleteAvoidArea Call");
+    if (!m_avoidAreas.deleteAvoidArea(call->m_Argument.avoidAreaId)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLRouteController::DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) {
+    m_logContext.debug("received DeleteAllAvoidAreas Call");
+    m_avoidAreas.deleteAllAvoidAreas();
     answer(call);
 }
 

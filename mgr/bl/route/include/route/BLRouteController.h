@@ -28,6 +28,7 @@
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/route/Routing.h"
 #include "proto/LocalRouteSettings.h"
+#include "route/BLRouteAvoidAreas.h"
 #include "route/BLRouteControllerTicket.h"
 #include "route/BLRouteSettings.h"
 #include "route/IRouteCtrlClient.h"
@@ -60,6 +61,7 @@ class BLRouteController
       public ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionControllerBase,
       public IBLRouteController,
       public common::IRouteDeleter,
+      public IBlockingHandlerObserver,
       public detail::SettingsClient,
       public detail::RoutingListener,
       public IProxyConnector::IConnectorConsumer {
@@ -110,6 +112,12 @@ public:
     void StartTourCalculation(Call<StartTourCalculationRecord> call) override;
     void RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) override;
     void RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) override;
+    // Answered with an error for a name already stored, an id that names no area or values
+    // no avoid area can have.
+    void AddAvoidAreaA(Call<AddAvoidAreaARecord> call) override;
+    void ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) override;
+    void DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) override;
+    void DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -119,6 +127,10 @@ public:
 
     // IRouteDeleter: the last holder of a container let go of its engine route.
     void deleteRoute(std::uint8_t routeHandle) override;
+
+    // IBlockingHandlerObserver: an avoid area's blockage came or went; the settings are written.
+    void onNewBlockage(std::int32_t reason) override;
+    void onBlockageRemoved(std::int32_t reason) override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -170,6 +182,7 @@ public:
     std::size_t pendingTickets() const { return m_tickets.size(); }
     const LocalRouteSettings& routeSettings() const { return m_routeSettings; }
     std::int32_t moreRoutesType() const { return m_moreRoutesType; }
+    const BLRouteAvoidAreas& avoidAreas() const { return m_avoidAreas; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -229,6 +242,7 @@ private:
     std::uint8_t m_sessionHandle = 0;
     std::function<std::int64_t()> m_clock;
     std::set<IRouteCtrlClient*> m_routeCtrlClients;
+    BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;
     bool m_waypointFlag = false;

@@ -40,6 +40,8 @@ using bl::mgr::route::BLRouteController;
 using Routing = navigation::Routing;
 using EngineRouting = pellium::route::Routing;
 using Status = RouteInfos::RouteCalculationStatus;
+namespace ConfigurationInfos = navigation::ConfigurationInfos;
+using bl::mgr::route::BLRouteAvoidAreas;
 
 const auto kTimeout = std::chrono::seconds(20);
 const std::int64_t kNow = 1700000000;
@@ -64,6 +66,7 @@ protected:
         qz::base::config::Configuration::clear();
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<EngineRouting>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -81,6 +84,10 @@ protected:
             m_controller->signInRouteOptionsSettings(m_options.registration());
             m_controller->signInVehicleProfileSettings(m_profiles.registration());
             m_controller->registerRouteCtrlClient(&m_routeClient);
+            m_controller->signInAvoidAreaInfos(m_areas.registration());
+            m_controller->signInRouteCalculationSuccess(m_success.registration());
+            m_areas.clear();
+            m_success.clear();
             m_criterion.clear();
             m_options.clear();
             m_profiles.clear();
@@ -219,8 +226,55 @@ protected:
             override {
             options.push_back(o);
         }
+        void showAvoidAreas(const std::vector<bl::mgr::route::LocalRouteSettings::AvoidAreaInfo>& a)
+            override {
+            shown.push_back(a.size());
+        }
+        void hideAvoidAreas() override { ++hidden; }
         std::vector<bl::mgr::route::LocalRouteSettings::RouteOptionsSettings> options;
+        std::vector<std::size_t> shown;
+        int hidden = 0;
     };
+
+    // The blocking service's calls of one operation, their arguments without the ticket.
+    std::vector<std::vector<std::string>> blockingCalls(const char* operation) {
+        std::vector<std::vector<std::string>> list;
+        for (const control::Call& c : control::calls("blocking::Blocking")) {
+            if (c.operation != operation) continue;
+            std::vector<std::string> arguments = c.arguments;
+            if (!arguments.empty()) arguments.pop_back();
+            list.push_back(arguments);
+        }
+        return list;
+    }
+
+    int addArea(const std::string& name, double latitude, double longitude, std::uint32_t edge,
+                ConfigurationInfos::AvoidAreaOptions options = ConfigurationInfos::AvoidAreaOptions::NONE) {
+        return call<Routing::AddAvoidAreaARecord>(&Routing::AddAvoidAreaA, [&](auto& r) {
+            r.m_Argument.avoidAreaName = name;
+            r.m_Argument.centerGeoCoordinate.latitude = latitude;
+            r.m_Argument.centerGeoCoordinate.longitude = longitude;
+            r.m_Argument.edgeLength = edge;
+            r.m_Argument.avoidAreaOptions = options;
+        });
+    }
+
+    // The last published avoid-area list as (id, name) pairs.
+    std::vector<std::pair<std::uint64_t, std::string>> publishedAreas() {
+        std::vector<std::pair<std::uint64_t, std::string>> list;
+        onMain([&] {
+            const auto values = m_areas.values();
+            if (values.empty()) return;
+            for (const auto& a : values.back().avoidAreaInfos) list.emplace_back(a.id, a.avoidAreaName);
+        });
+        return list;
+    }
+
+    std::size_t areaPushes() {
+        std::size_t n = 0;
+        onMain([&] { n = m_areas.values().size(); });
+        return n;
+    }
 
     // The number of pushes of the three settings attributes, in that order.
     std::vector<std::size_t> settingsPushes() {
@@ -250,6 +304,8 @@ protected:
     Probe<Routing::RouteCriteriaSettingsRecord> m_criterion;
     Probe<Routing::RouteOptionsSettingsRecord> m_options;
     Probe<Routing::VehicleProfileSettingsRecord> m_profiles;
+    Probe<Routing::AvoidAreaInfosRecord> m_areas;
+    Probe<Routing::RouteCalculationSuccessRecord> m_success;
     RouteClient m_routeClient;
     std::unique_ptr<BLRouteController> m_controller;
 };
@@ -695,6 +751,204 @@ TEST_F(RouteControllerTest, AResetOfTheRouteSettingsPushesTheBuiltInValues) {
                                : RouteSettings::RouteCriterion::ECONOMIC);
         });
     }
+}
+
+// The engine's blocking of an area: flags from the avoid-area option and the area's options,
+// and the square around the centre in engine units turned back into degrees.
+TEST(RouteAvoidAreaGeometry, BlockingInfoAndRectangle) {
+    struct Flags {
+        std::int32_t option;
+        std::int32_t areaOptions;
+        std::uint32_t flags;
+    };
+    for (const Flags& f : {Flags{0, 0, 7}, Flags{0, 1, 15}, Flags{1, 1, 0}, Flags{1, 0, 0}}) {
+        SCOPED_TRACE(f.option * 10 + f.areaOptions);
+        const auto info = BLRouteAvoidAreas::blockingInfo(f.option, f.areaOptions);
+        EXPECT_EQ(info.m_BlockingFlags, f.flags);
+        EXPECT_EQ(info.m_RoutingMode, 1u);
+    }
+    struct Square {
+        double latitude, longitude;
+        std::uint32_t edge;
+        double dLat, dLon;
+    };
+    const double unit = 180.0 / 2147483648.0;
+    const std::vector<Square> squares = {
+        // 1000 m at the equator: 53687 units each way.
+        {0.0, 10.0, 1000, 53687 * unit, 53687 * unit},
+        // At 60 degrees a degree of longitude is half as long.
+        {60.0, 10.0, 1000, 53687 * unit, 107374 * unit},
+        {-33.9, 151.2, 0, 0.0, 0.0},
+    };
+    for (const Square& q : squares) {
+        SCOPED_TRACE(q.latitude);
+        const auto r = BLRouteAvoidAreas::rectangle(q.latitude, q.longitude, q.edge);
+        EXPECT_NEAR(r.m_northeast.m_latitude - q.latitude, q.dLat, 1e-12);
+        EXPECT_NEAR(q.latitude - r.m_southwest.m_latitude, q.dLat, 1e-12);
+        EXPECT_NEAR(r.m_northeast.m_longitude - q.longitude, q.dLon, 2 * unit);
+        EXPECT_NEAR(q.longitude - r.m_southwest.m_longitude, q.dLon, 2 * unit);
+    }
+}
+
+// An area is blocked in the engine and listed once the engine has answered; a name already
+// stored, a centre off the globe, no edge, or an id that names no area is refused with an
+// error and sends nothing; a modify replaces the blockage, a delete removes it.
+TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
+    EXPECT_EQ(areaPushes(), 1u);
+    EXPECT_TRUE(publishedAreas().empty());
+    ASSERT_EQ(RESULT, addArea("home", 48.2, 11.65, 1000, ConfigurationInfos::AvoidAreaOptions::USE_MOTORWAYS));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
+    const auto first = publishedAreas();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].second, "home");
+    EXPECT_NE(first[0].first, 0u);
+    EXPECT_EQ(blockingCalls("AddRectangularArea"),
+              (std::vector<std::vector<std::string>>{{"15", "1"}}));
+
+    struct Refused {
+        const char* name;
+        std::function<int()> run;
+    };
+    const std::vector<Refused> refused = {
+        {"a name already stored", [&] { return addArea("home", 48.3, 11.7, 500); }},
+        {"a centre beyond the pole", [&] { return addArea("north", 91.0, 11.7, 500); }},
+        {"no edge", [&] { return addArea("flat", 48.3, 11.7, 0); }},
+        {"modify of an unknown id",
+         [&] {
+             return call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [](auto& r) {
+                 r.m_Argument.avoidAreaInfo.id = 99;
+                 r.m_Argument.avoidAreaInfo.avoidAreaEdgeLength = 100;
+                 r.m_Argument.avoidAreaInfo.centerGeoCoordinate = {48.0, 11.0};
+             });
+         }},
+        {"delete of an unknown id",
+         [&] {
+             return call<Routing::DeleteAvoidAreaRecord>(&Routing::DeleteAvoidArea,
+                                                          [](auto& r) { r.m_Argument.avoidAreaId = 99; });
+         }},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ERROR, r.run());
+    }
+    EXPECT_EQ(blockingCalls("AddRectangularArea").size(), 1u);
+    EXPECT_TRUE(blockingCalls("RemoveBlockages").empty());
+    EXPECT_EQ(publishedAreas(), first);
+
+    // Modified: the old blockage goes, a new one comes, the id stays.
+    std::string blockage;
+    onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
+    EXPECT_EQ(RESULT, call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [&](auto& r) {
+                  r.m_Argument.avoidAreaInfo.id = first[0].first;
+                  r.m_Argument.avoidAreaInfo.avoidAreaName = "home, larger";
+                  r.m_Argument.avoidAreaInfo.avoidAreaEdgeLength = 2000;
+                  r.m_Argument.avoidAreaInfo.centerGeoCoordinate = {48.2, 11.65};
+              }));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 3; }));
+    EXPECT_EQ(blockingCalls("RemoveBlockages"), (std::vector<std::vector<std::string>>{{blockage}}));
+    EXPECT_EQ(blockingCalls("AddRectangularArea").back(), (std::vector<std::string>{"7", "1"}));
+    EXPECT_EQ(publishedAreas(),
+              (std::vector<std::pair<std::uint64_t, std::string>>{{first[0].first, "home, larger"}}));
+
+    // Deleted: its blockage is removed and the list is empty; the map is asked to show.
+    onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
+    EXPECT_EQ(RESULT, call<Routing::DeleteAvoidAreaRecord>(&Routing::DeleteAvoidArea, [&](auto& r) {
+                  r.m_Argument.avoidAreaId = first[0].first;
+              }));
+    EXPECT_EQ(blockingCalls("RemoveBlockages").back(), (std::vector<std::string>{blockage}));
+    EXPECT_TRUE(publishedAreas().empty());
+    // With none left, deleting all still asks the engine, with an empty list, and hides them.
+    EXPECT_EQ(RESULT, call<Routing::DeleteAllAvoidAreasRecord>(&Routing::DeleteAllAvoidAreas));
+    EXPECT_EQ(blockingCalls("RemoveBlockages").back(), (std::vector<std::string>{}));
+    onMain([this] {
+        EXPECT_EQ(m_routeClient.hidden, 1);
+        EXPECT_FALSE(m_routeClient.shown.empty());
+        EXPECT_EQ(m_controller->avoidAreas().pendingRequests(), 0u);
+    });
+}
+
+// The engine's answer names the area by its id: an area deleted before the answer came gets
+// nothing, and its blockage is removed, while the other area gets its own.
+TEST_F(RouteControllerTest, AnAnswerForADeletedAreaNeverReachesAnother) {
+    onMain([&] {
+        for (const char* name : {"first", "second"}) {
+            callHere<Routing::AddAvoidAreaARecord>(&Routing::AddAvoidAreaA, [&](auto& r) {
+                r.m_Argument.avoidAreaName = name;
+                r.m_Argument.centerGeoCoordinate = {48.2, 11.65};
+                r.m_Argument.edgeLength = 500;
+            });
+        }
+        // Nothing was answered yet: the first area is deleted by the id it will be listed by.
+        EXPECT_EQ(m_controller->routeSettings().avoidAreaInfos.size(), 2u);
+        const std::uint64_t id = m_controller->routeSettings().avoidAreaInfos[0].info.id;
+        EXPECT_EQ(RESULT, callHere<Routing::DeleteAvoidAreaRecord>(
+                              &Routing::DeleteAvoidArea, [id](auto& r) { r.m_Argument.avoidAreaId = id; }));
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->avoidAreas().pendingRequests() == 0; }));
+    const auto added = control::calls("blocking::Blocking");
+    onMain([&] {
+        const auto& areas = m_controller->routeSettings().avoidAreaInfos;
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_EQ(areas[0].info.avoidAreaName, "second");
+        // The engine numbers its blockages 1, 2 in the order asked.
+        EXPECT_EQ(areas[0].blockageId, 2u);
+    });
+    // The deleted area had no blockage yet (0); the one the engine made for it is removed too.
+    EXPECT_EQ(blockingCalls("RemoveBlockages"),
+              (std::vector<std::vector<std::string>>{{"0"}, {"1"}}));
+    EXPECT_EQ(publishedAreas().size(), 1u);
+    EXPECT_EQ(publishedAreas()[0].second, "second");
+}
+
+// Switching the avoid-area option changes the blocking of the stored areas in the engine; a
+// route to a place inside a blocked area says so; after a restart the areas keep their ids
+// and a new one is numbered after them.
+TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndKeepTheirIdsOverARestart) {
+    namespace RouteSettings = navigation::RouteSettings;
+    ASSERT_EQ(RESULT, addArea("centre", kNear.latitude, kNear.longitude, 1000));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
+    const auto areas = publishedAreas();
+
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([this] {
+        ASSERT_FALSE(m_success.values().empty());
+        EXPECT_EQ(m_success.values().back().roadPreferenceSources,
+                  (std::vector<RouteInfos::RoadPreferenceSource>{
+                      RouteInfos::RoadPreferenceSource::BLOCKING_AREAS}));
+    });
+
+    auto switchTo = [&](RouteSettings::SwitchOption option) {
+        return call<Routing::UpdateRouteOptionSettingsRecord>(&Routing::UpdateRouteOptionSettings,
+                                                              [&](auto& r) {
+            r.m_Argument.routeOptionsSettings = bl::mgr::route::toInterface(
+                bl::mgr::route::LocalRouteSettings().routeOptions);
+            r.m_Argument.routeOptionsSettings.optionAvoidArea = option;
+        });
+    };
+    EXPECT_EQ(RESULT, switchTo(RouteSettings::SwitchOption::OFF));
+    EXPECT_EQ(RESULT, switchTo(RouteSettings::SwitchOption::OFF));
+    std::string blockage;
+    onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
+    // Only a change reaches the engine.
+    EXPECT_EQ(blockingCalls("ChangeBlockingInfo"),
+              (std::vector<std::vector<std::string>>{{blockage + ":0/1"}}));
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitOnMain([this] { return m_success.values().size() == 2; }));
+    onMain([this] { EXPECT_TRUE(m_success.values().back().roadPreferenceSources.empty()); });
+
+    onMain([this] {
+        m_controller->onStop(0);
+        m_areas.clear();
+        m_controller->onStart();
+    });
+    EXPECT_EQ(publishedAreas(), areas);
+    ASSERT_EQ(RESULT, addArea("another", 48.0, 11.0, 1000));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
+    const auto after = publishedAreas();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], areas[0]);
+    EXPECT_GT(after[1].first, areas[0].first);
 }
 
 }  // namespace
