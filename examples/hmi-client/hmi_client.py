@@ -29,6 +29,10 @@
                                             passengers); each option changes one and applies the
                                             change (Lifecycle ApplySettings) before any route;
                                             --settings-only calculates none
+    hmi_client.py --port 22529 route --avoid-area NAME 48.2 11.65 1000 [--settings-only]
+                                            adds an avoid area (centre and edge in metres) and
+                                            lists the stored ones with their ids; a route into
+                                            one reports BLOCKING_AREAS as unfulfilled
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION]
                                             the POIs of a predefined category around the
                                             vehicle, nearest first, the details of the nearest;
@@ -435,13 +439,41 @@ async def route_settings(client, criterion, toll_roads, hov_passengers):
           flush=True)
 
 
+async def avoid_areas(client, area):
+    """Adds the area (name, latitude, longitude, edge) when given; lists the stored ones."""
+    await client.register(COMPONENT, ROUTING + ".AvoidAreaInfos", True)
+    current = (await client.signal(ROUTING + ".AvoidAreaInfos"))["args"]["avoidAreaInfos"]
+    if area is not None:
+        name, latitude, longitude, edge = area
+        await client.request(COMPONENT, ROUTING + ".AddAvoidAreaA", {
+            "avoidAreaName": name,
+            "centerGeoCoordinate": {"latitude": float(latitude), "longitude": float(longitude)},
+            "avoidAreaSize": "MEDIUM", "avoidAreaMapScale": 0, "edgeLength": int(edge),
+            "avoidAreaOptions": "NONE"})
+        # Listed once the engine has blocked it.
+        current = (await client.signal(
+            ROUTING + ".AvoidAreaInfos",
+            lambda m: any(a.get("avoidAreaName") == name
+                          for a in m.get("args", {}).get("avoidAreaInfos", []))))["args"][
+            "avoidAreaInfos"]
+    for stored in current:
+        where = stored["centerGeoCoordinate"]
+        print("avoid area %d: %s %.5f %.5f %d m" % (stored["id"], stored["avoidAreaName"],
+                                                   where["latitude"], where["longitude"],
+                                                   stored["avoidAreaEdgeLength"]), flush=True)
+
+
 async def route(client, destination, unreachable, cancel):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
-                   "WaypointInfos", "DistanceETAChanged"):
+                   "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     status, info = await calculate(client, "destination", destination[0], destination[1])
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("the route was not calculated: %s %s" % (status, info))
+    success = await client.signal(ROUTING + ".RouteCalculationSuccess")
+    unmet = success.get("args", {}).get("roadPreferenceSources", [])
+    if unmet:
+        print("unfulfilled: %s" % " ".join(unmet), flush=True)
     waypoints = await client.signal(ROUTING + ".WaypointInfos")
     stops = waypoints["args"]["waypointInfos"]["waypointInfos"]
     for i, stop in enumerate(stops):
@@ -1230,6 +1262,8 @@ async def run(options):
                     or options.hov_passengers is not None):
                 await route_settings(client, options.criterion, options.toll_roads,
                                      options.hov_passengers)
+            if options.settings_only or options.avoid_area:
+                await avoid_areas(client, options.avoid_area)
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel)
         elif options.command == "poi":
@@ -1297,6 +1331,8 @@ def main():
     routing.add_argument("--criterion", choices=["ECONOMIC", "FAST", "SHORT", "AUTONOMOUS"])
     routing.add_argument("--toll-roads", choices=["ON", "PREFER", "OFF"])
     routing.add_argument("--hov-passengers", type=int)
+    routing.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"),
+                         help="add an avoid area around the centre, EDGE metres wide")
     points = sub.add_parser("poi")
     points.add_argument("--category", default="EV_CHARGING_STATION",
                         help="a PredefinedPoiCategory name")
