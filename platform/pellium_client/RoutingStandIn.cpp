@@ -174,6 +174,27 @@ RoutingStandIn::RequestId RoutingStandIn::setTransportationMeans(SessionHandle s
         [](Listener& l, Ticket t) { l.onSetTransportationMeansNotProcessed(t); });
 }
 
+RoutingStandIn::RequestId RoutingStandIn::setEcoConsumptionParameter(
+    SessionHandle session, RouteHandle route, const route::EcoConsumptionParameter& parameter,
+    Ticket ticket) {
+    const bool usable = !parameter.m_CSC.empty() && parameter.m_MassInKg > 0;
+    return request(
+        "SetEcoConsumptionParameter",
+        {std::to_string(session), std::to_string(route), std::to_string(parameter.m_MassInKg),
+         parameter.m_IsConsumptionGivenInUnitKWH ? "1" : "0",
+         std::to_string(parameter.m_CSC.size())},
+        ticket,
+        [this, route, usable] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || !usable) {
+                return Reply([](Listener& l, Ticket t) { l.onSetEcoConsumptionParameterError(t); });
+            }
+            it->second.hasConsumptionModel = true;
+            return Reply([](Listener& l, Ticket t) { l.onSetEcoConsumptionParameter(t); });
+        },
+        [](Listener& l, Ticket t) { l.onSetEcoConsumptionParameterNotProcessed(t); });
+}
+
 RoutingStandIn::RequestId RoutingStandIn::calculateRoute(SessionHandle session, RouteHandle route,
                                                          Ticket ticket) {
     return request(

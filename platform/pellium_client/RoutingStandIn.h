@@ -49,6 +49,11 @@ public:
                                            Ticket ticket) override;
     RequestId setTransportationMeans(SessionHandle session, RouteHandle route,
                                      const std::vector<int32_t>& means, Ticket ticket) override;
+    // Journal arguments: handles, the mass, the unit (kWh 1) and the number of curve points.
+    RequestId setEcoConsumptionParameter(
+        SessionHandle session, RouteHandle route,
+        const sdk::com::quellor::pellium::route::EcoConsumptionParameter& parameter,
+        Ticket ticket) override;
     RequestId calculateRoute(SessionHandle session, RouteHandle route, Ticket ticket) override;
     RequestId cancelRouteCalculation(SessionHandle session, RouteHandle route,
                                      Ticket ticket) override;
@@ -71,6 +76,7 @@ private:
     struct Route {
         std::vector<Point> waypoints;
         bool hasTransportationMeans = false;
+        bool hasConsumptionModel = false;
         // Counts up with every calculation, so that a superseded or cancelled one ends quietly.
         uint32_t calculation = 0;
         bool calculating = false;

@@ -5,6 +5,7 @@
 #include "route/BLRouteController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "route/RouteECOSetting.h"
 
 #include <chrono>
 #include <cmath>
@@ -472,8 +473,48 @@ void BLRouteController::onSetTransportationMeans(Ticket engineTicket) {
         updateState(ticket);
         return;
     }
+    sendEcoConsumptionOrCalculate(ticket);
+}
+
+void BLRouteController::sendEcoConsumptionOrCalculate(BLRouteControllerTicket* ticket) {
+    if (m_editRoutePoints.hasRouteCriterion(common::BLRoute::ROUTE_CRITERION_ECONOMIC)) {
+        pellium::route::EcoConsumptionParameter parameter;
+        if (RouteECOSetting::getInstance().getEcoConsumptionParameter(
+                m_routeSettings.vehicleProfileSettings, parameter)) {
+            m_logContext.debug(" send SetEcoConsumptionParameter to PL");
+            m_pRouting->setEcoConsumptionParameter(m_sessionHandle, ticket->routeHandle, parameter,
+                                                   ticket);
+            return;
+        }
+        m_logContext.error(" HMI set invalid or not exist vehicle type setting. There is not info "
+                           "to set EcoConsumptionParamete.");
+    }
+    sendCalculateRoute(ticket);
+}
+
+void BLRouteController::sendCalculateRoute(BLRouteControllerTicket* ticket) {
     m_logContext.debug("   send CalculateRoute to PL, routeHandle:%d", ticket->routeHandle);
     m_pRouting->calculateRoute(m_sessionHandle, ticket->routeHandle, ticket);
+}
+
+void BLRouteController::onSetEcoConsumptionParameter(Ticket engineTicket) {
+    m_logContext.debug("onSetEcoConsumptionParameter");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetEcoConsumptionParameter");
+    if (ticket == nullptr) return;
+    if (!checkRouteHandle(ticket)) {
+        m_logContext.debug("onSetEcoConsumptionParameter: No feedback about m_pNewRouteInstanceHandle");
+        updateState(ticket);
+        return;
+    }
+    sendCalculateRoute(ticket);
+}
+
+void BLRouteController::onSetEcoConsumptionParameterError(Ticket ticket) {
+    chainError(ticket, "onSetEcoConsumptionParameterError", false, 0);
+}
+
+void BLRouteController::onSetEcoConsumptionParameterNotProcessed(Ticket ticket) {
+    chainError(ticket, "onSetEcoConsumptionParameterNotProcessed", false, 0);
 }
 
 void BLRouteController::onSetTransportationMeansError(Ticket ticket) {

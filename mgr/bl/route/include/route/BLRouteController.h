@@ -160,6 +160,9 @@ public:
     void onSetTransportationMeans(Ticket ticket) override;
     void onSetTransportationMeansError(Ticket ticket) override;
     void onSetTransportationMeansNotProcessed(Ticket ticket) override;
+    void onSetEcoConsumptionParameter(Ticket ticket) override;
+    void onSetEcoConsumptionParameterError(Ticket ticket) override;
+    void onSetEcoConsumptionParameterNotProcessed(Ticket ticket) override;
     void onCalculateRoute(Ticket ticket) override;
     void onCalculateRouteError(Ticket ticket, std::int32_t errorCode) override;
     void onCalculateRouteNotProcessed(Ticket ticket) override;
@@ -198,6 +201,10 @@ private:
     // A request of the chain in progress was refused: the calculation ends as failed.
     void calculateRouteError(BLRouteControllerTicket* ticket, bool hasCode, std::int32_t code);
     void chainError(Ticket ticket, const char* reply, bool hasCode, std::int32_t code);
+    // The last steps of the chain: the consumption model when a waypoint is ECONOMIC, then
+    // the calculation.
+    void sendEcoConsumptionOrCalculate(BLRouteControllerTicket* ticket);
+    void sendCalculateRoute(BLRouteControllerTicket* ticket);
     void resetNewRouteInstance();
     void notifyRemoveRoute(const RouteContainerPtr& route);
     void notifyNewRouteAvailable(const RouteContainerPtr& route);

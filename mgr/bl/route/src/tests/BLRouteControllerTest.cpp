@@ -3,6 +3,7 @@
 // and cancelled ones stay quiet, and every engine route it created is deleted once dropped.
 
 #include "route/BLRouteController.h"
+#include "route/RouteECOSetting.h"
 
 #include "common/BLUnitFormatter.h"
 #include "config/Configuration.h"
@@ -949,6 +950,139 @@ TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndKeepTheirIdsOverARestart
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], areas[0]);
     EXPECT_GT(after[1].first, areas[0].first);
+}
+
+// The consumption model by the active profile's ECO vehicle and engine types.
+TEST(RouteEcoSetting, TheActiveProfilesTypesChooseTheCurveAndItsConstants) {
+    using bl::mgr::route::LocalRouteSettings;
+    using bl::mgr::route::RouteECOSetting;
+    struct Case {
+        const char* name;
+        std::int32_t active;
+        std::uint32_t vehicleType, engineType;
+        bool found;
+        std::int32_t mass;
+        std::int32_t joulePerLitre;
+        bool kwh;
+        std::size_t points;
+        double at100;  // consumption at 100 km/h
+    };
+    const std::vector<Case> cases = {
+        {"vehicle 0, engine 1", 3, 0, 1, true, 1310, 33370000, false, 26, 2.9755},
+        {"vehicle 0, engine 5", 3, 0, 5, true, 1795, 38040000, false, 26, 3.4108},
+        {"vehicle 0, engine 6", 3, 0, 6, true, 1795, 38040000, false, 26, 3.4108},
+        {"vehicle 4, engine 1", 3, 4, 1, true, 1270, 33370000, false, 26, 2.901},
+        {"vehicle 3, engine 3", 3, 3, 3, true, 2300, 33370000, false, 26, 5.6121},
+        {"vehicle 6, engine 4", 3, 6, 4, true, 1795, 38040000, false, 26, 3.4108},
+        {"electric, table 1", 3, 6, 7, true, 1890, 0, true, 30, 66315267.8 / 3600000.0},
+        {"electric, table 2", 3, 4, 8, true, 1890, 0, true, 30, 66315267.8 / 3600000.0},
+        {"electric vehicle type 5", 3, 5, 7, false, 0, 0, false, 0, 0},
+        {"engine 0", 3, 0, 0, false, 0, 0, false, 0, 0},
+        {"vehicle 7", 3, 7, 1, false, 0, 0, false, 0, 0},
+        {"a user profile beyond the list", 1, 0, 1, false, 0, 0, false, 0, 0},
+        {"the first user profile", 0, 1, 3, true, 1720, 33370000, false, 26, 3.2181},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalRouteSettings::VehicleProfileSettings profiles;
+        profiles.activeVehicleProfileType = c.active;
+        LocalRouteSettings::VehicleProfile profile;
+        profile.ecoVehicleType = c.vehicleType;
+        profile.ecoEngineType = c.engineType;
+        // The default profile is used even with no list; a user profile comes from the list.
+        if (c.active == 3) {
+            profiles.defaultVehicleProfile = profile;
+        } else {
+            profiles.vehicleProfileList.assign(1, profile);
+        }
+        RouteECOSetting::EcoConsumptionParameter parameter;
+        parameter.m_CSC.resize(3);
+        ASSERT_EQ(RouteECOSetting::getInstance().getEcoConsumptionParameter(profiles, parameter),
+                  c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(parameter.m_MassInKg, c.mass);
+        EXPECT_EQ(parameter.m_JoulePerLiterFuel, c.joulePerLitre);
+        EXPECT_EQ(parameter.m_IsConsumptionGivenInUnitKWH, c.kwh);
+        EXPECT_DOUBLE_EQ(parameter.m_TipSpeedInKmPerH, 80.0);
+        EXPECT_EQ(parameter.m_SlopeUpEffPercent, c.kwh ? 90 : 30);
+        EXPECT_EQ(parameter.m_DecEffPercent, c.kwh ? 98 : 50);
+        ASSERT_EQ(parameter.m_CSC.size(), c.points);
+        EXPECT_DOUBLE_EQ(parameter.m_CSC[19].speedKmPerH, 100.0);
+        EXPECT_NEAR(parameter.m_CSC[19].consumption, c.at100, 1e-9);
+        EXPECT_DOUBLE_EQ(parameter.m_CSC.back().speedKmPerH, c.kwh ? 150.0 : 130.0);
+    }
+}
+
+// An ECONOMIC leg sends the consumption model before the calculation, when the profile has
+// one; without one the calculation goes on without it; a refused model fails the calculation.
+TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
+    namespace RouteSettings = navigation::RouteSettings;
+    auto economicTour = [this](std::function<void()> script) {
+        script();
+        return call<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, [](auto& r) {
+            RouteInfos::TourElement element;
+            element.location.name = "stop";
+            element.location.coordinate.latitude = kNear.latitude;
+            element.location.coordinate.longitude = kNear.longitude;
+            element.routeCriterion = RouteSettings::RouteCriterion::ECONOMIC;
+            element.routeCriterionValid = true;
+            r.m_Argument.tour.push_back(element);
+        });
+    };
+    auto chain = [] {
+        std::vector<std::string> list;
+        for (const control::Call& c : control::calls("route::Routing")) {
+            if (c.operation == "SetEcoConsumptionParameter" || c.operation == "CalculateRoute")
+                list.push_back(c.operation);
+        }
+        return list;
+    };
+    // The built-in profiles have no ECO types: no model.
+    ASSERT_EQ(RESULT, economicTour([] {}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(chain(), (std::vector<std::string>{"CalculateRoute"}));
+
+    ASSERT_EQ(RESULT, call<Routing::UpdateVehicleProfileSettingsRecord>(
+                          &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                              auto& p = r.m_Argument.vehicleProfileSettings;
+                              p.activeVehicleProfileType = RouteSettings::ActiveVehicleProfileType::DEFAULT;
+                              p.defaultVehicleProfile.ecoVehicleType = 6;
+                              p.defaultVehicleProfile.ecoEngineType = 7;
+                          }));
+    ASSERT_EQ(RESULT, economicTour([] {}));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_EQ(chain(), (std::vector<std::string>{"CalculateRoute", "SetEcoConsumptionParameter",
+                                                 "CalculateRoute"}));
+    for (const control::Call& c : control::calls("route::Routing")) {
+        if (c.operation != "SetEcoConsumptionParameter") continue;
+        // The electric model: 1890 kg, in kWh, 30 points.
+        EXPECT_EQ(c.arguments[2], "1890");
+        EXPECT_EQ(c.arguments[3], "1");
+        EXPECT_EQ(c.arguments[4], "30");
+    }
+
+    const std::size_t deleted = engineCalls("DeleteRoute");
+    ASSERT_EQ(RESULT, economicTour([] {
+        control::scriptReply<EngineRouting>("SetEcoConsumptionParameter",
+                                            [](EngineRouting::IListener& l, void* t) {
+                                                l.onSetEcoConsumptionParameterError(t);
+                                            });
+    }));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 6; }));
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
+    EXPECT_EQ(chain().size(), 4u);
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", deleted + 1));
+    onMain([this] { EXPECT_EQ(m_controller->pendingTickets(), 0u); });
+    // A FAST route never sends the model.
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 8; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(chain().size(), 5u);
 }
 
 }  // namespace
