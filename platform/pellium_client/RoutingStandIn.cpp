@@ -238,15 +238,24 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         });
         return;
     }
-    RoutePlan& plan = core().routePlans()[route];
-    plan.uid = calculation;
-    plan.segments.clear();
-    for (std::size_t i = 0; i < state.segments.size(); ++i) {
-        RoutePlan::Segment segment;
-        segment.lengthCm = static_cast<uint32_t>(std::lround(state.segments[i].lengthMetres * 100));
-        segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, state.segments[i].seconds));
-        segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == state.segments.size();
-        plan.segments.push_back(segment);
+    storePlan(route, calculation, state.segments);
+    // The alternatives: the same waypoints by longer roads, each a route of its own.
+    state.alternatives.clear();
+    for (uint8_t i = 1; i <= state.alternativeCount; ++i) {
+        const RouteHandle handle = newHandle();
+        if (handle == 0) break;
+        Route& alternative = m_routes[handle];
+        Route& main = m_routes[route];
+        alternative.waypoints = main.waypoints;
+        alternative.hasTransportationMeans = true;
+        alternative.calculation = 1;
+        for (Segment segment : main.segments) {
+            segment.lengthMetres *= 1.0 + kAlternativeDetour * i;
+            segment.seconds = static_cast<int32_t>(std::lround(segment.seconds * (1.0 + kAlternativeDetour * i)));
+            alternative.segments.push_back(segment);
+        }
+        storePlan(handle, 1, alternative.segments);
+        main.alternatives.push_back(handle);
     }
     // A waypoint inside a blocked area is reached anyway; the result names the blocking as
     // the road preference that could not be met. Every other preference is met.
@@ -264,6 +273,57 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         l.onRouteCalculationProgressUpdate(route, 2, 100);
         l.onRouteCalculationSuccessful(route, result);
     });
+}
+
+void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments) {
+    RoutePlan& plan = core().routePlans()[route];
+    plan.uid = uid;
+    plan.segments.clear();
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        RoutePlan::Segment segment;
+        segment.lengthCm = static_cast<uint32_t>(std::lround(segments[i].lengthMetres * 100));
+        segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, segments[i].seconds));
+        segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == segments.size();
+        plan.segments.push_back(segment);
+    }
+}
+
+RoutingStandIn::RequestId RoutingStandIn::setNumberOfAlternatives(SessionHandle session,
+                                                                  RouteHandle route, uint8_t count,
+                                                                  Ticket ticket) {
+    return request(
+        "SetNumberOfAlternatives",
+        {std::to_string(session), std::to_string(route), std::to_string(count)}, ticket,
+        [this, route, count] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end()) {
+                return Reply([](Listener& l, Ticket t) { l.onSetNumberOfAlternativesError(t); });
+            }
+            it->second.alternativeCount = count;
+            return Reply([](Listener& l, Ticket t) { l.onSetNumberOfAlternatives(t); });
+        },
+        [](Listener& l, Ticket t) { l.onSetNumberOfAlternativesNotProcessed(t); });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::getAlternativeRoutes(SessionHandle session,
+                                                               RouteHandle route, Ticket ticket) {
+    return request(
+        "GetAlternativeRoutes", {std::to_string(session), std::to_string(route)}, ticket,
+        [this, route] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || it->second.segments.empty()) {
+                return Reply([](Listener& l, Ticket t) { l.onGetAlternativeRoutesError(t); });
+            }
+            // Those deleted meanwhile are no longer offered.
+            std::vector<RouteHandle> alternatives;
+            for (RouteHandle h : it->second.alternatives) {
+                if (m_routes.count(h) != 0) alternatives.push_back(h);
+            }
+            return Reply([route, alternatives](Listener& l, Ticket t) {
+                l.onGetAlternativeRoutes(t, route, alternatives);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetAlternativeRoutesNotProcessed(t); });
 }
 
 RoutingStandIn::RequestId RoutingStandIn::cancelRouteCalculation(SessionHandle session,

@@ -34,6 +34,8 @@ public:
     static constexpr double kRoadFactor = 1.25;
     static constexpr double kSpeedMetresPerSecond = 19.0;
     static constexpr double kCalculationMillisecondsPerKilometre = 2.0;
+    // Each alternative is this much longer and slower than the one before.
+    static constexpr double kAlternativeDetour = 0.08;
     // Live routes at most; a further createRoute fails.
     static constexpr std::size_t kMaxRoutes = 32;
 
@@ -54,6 +56,10 @@ public:
         SessionHandle session, RouteHandle route,
         const sdk::com::quellor::pellium::route::EcoConsumptionParameter& parameter,
         Ticket ticket) override;
+    RequestId setNumberOfAlternatives(SessionHandle session, RouteHandle route, uint8_t count,
+                                      Ticket ticket) override;
+    RequestId getAlternativeRoutes(SessionHandle session, RouteHandle route,
+                                   Ticket ticket) override;
     RequestId calculateRoute(SessionHandle session, RouteHandle route, Ticket ticket) override;
     RequestId cancelRouteCalculation(SessionHandle session, RouteHandle route,
                                      Ticket ticket) override;
@@ -77,6 +83,9 @@ private:
         std::vector<Point> waypoints;
         bool hasTransportationMeans = false;
         bool hasConsumptionModel = false;
+        // Alternatives asked for, and those the last calculation made.
+        uint8_t alternativeCount = 0;
+        std::vector<RouteHandle> alternatives;
         // Counts up with every calculation, so that a superseded or cancelled one ends quietly.
         uint32_t calculation = 0;
         bool calculating = false;
@@ -86,6 +95,8 @@ private:
     // Engine thread only.
     RouteHandle newHandle();
     void finishCalculation(RouteHandle route, uint32_t calculation);
+    // A calculated route's plan for guidance.
+    void storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments);
 
     // Runs job on the engine thread after the delay; dropped once detached.
     void postAfter(std::chrono::milliseconds delay, std::function<void()> job);

@@ -5,6 +5,7 @@
 #include "route/BLRouteController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "route/BLRouteCalculateOption.h"
 #include "route/RouteECOSetting.h"
 
 #include <chrono>
@@ -26,9 +27,13 @@ using Container = common::BLRouteContainer;
 // route was adopted is not taken for it.
 const std::uintptr_t OVERVIEW_TICKET_MARK = 0x5200;
 
+}  // namespace
+
 BLRouteController::Ticket overviewTicket(std::uint8_t routeHandle) {
     return reinterpret_cast<BLRouteController::Ticket>(OVERVIEW_TICKET_MARK | routeHandle);
 }
+
+namespace {
 
 bool overviewRoute(BLRouteController::Ticket ticket, std::uint8_t& routeHandle) {
     const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(ticket);
@@ -93,6 +98,7 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
 
 BLRouteController::~BLRouteController() {
     m_connector.disconnect();
+    m_alternativeRouteHandle.clear();
     m_newRoute.reset();
     m_currentRoute.reset();
 }
@@ -125,6 +131,7 @@ void BLRouteController::onStop(int emergency) {
     for (auto& entry : m_tickets) entry.second->cancelled = true;
     m_latestTicket = nullptr;
     resetNewRouteInstance();
+    clearAlternativeRoutesHandle();
     if (m_currentRoute) {
         notifyRemoveRoute(m_currentRoute);
         m_currentRoute.reset();
@@ -268,10 +275,9 @@ void BLRouteController::publishStarted() {
 
 // The information is pushed before the status, so that a client that sees COMPLETED reads
 // the outcome of this calculation, not of the one before.
-void BLRouteController::publishCompleted(const pellium::route::CalculationResult& result) {
+void BLRouteController::publishCompleted(const pellium::route::CalculationResult& result,
+                                         const RouteInfos::RouteCalculationInfo& info) {
     m_calculationInProgress = false;
-    RouteInfos::RouteCalculationInfo info;
-    info.status = RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE;
     setAttributeRouteCalculationInfo({info});
     setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::COMPLETED});
     Routing::RouteCalculationSuccessStatus success;
@@ -306,13 +312,13 @@ void BLRouteController::publishCancelled() {
 
 // -- Tickets --------------------------------------------------------------------------------
 
-void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind) {
+void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus) {
     auto owned = std::make_unique<BLRouteControllerTicket>(kind);
     BLRouteControllerTicket* ticket = owned.get();
     m_logContext.debug("send CreateRoute to PL for %s", ticket->name());
     // A newer calculation makes every older one outdated.
     m_latestTicket = ticket;
-    publishStarted();
+    if (pushStatus) publishStarted();
     if (m_pRouting == nullptr) {
         m_logContext.error("   ERROR - m_pPelliumRouting is Empty Pointer!!!");
         m_latestTicket = nullptr;
@@ -407,6 +413,24 @@ void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHand
     if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
         m_logContext.debug(" oncreateroute ------ApplyWaypointListChange ");
         container->routeType = Container::ROUTE_TYPE_APPLY_WAYPOINT_LIST_CHANGE;
+    } else if (ticket->kind == BLRouteControllerTicket::CALCULATE_ALTERNATIVE_ROUTES) {
+        container->routeType = Container::ROUTE_TYPE_ALTERNATIVE;
+        const std::int32_t tollRoads = m_routeSettings.routeOptions.optionTollRoads;
+        if (m_moreRoutesType == 1) {
+            criterion = m_currentCriterion;
+            m_editRoutePoints.setRouteCriterionForAll(criterion, tollRoads);
+            m_logContext.debug(" oncreateroute ------ALTERNATIVE 1type ");
+        } else if (m_sortedCostModels.empty()) {
+            m_logContext.warn(" WARN - m_sortedCostModels is empty, so RouteCriterion use SHORT as "
+                              "default value!");
+            criterion = BLRouteCalculateOption::SHORT;
+        } else {
+            criterion = m_sortedCostModels.front();
+            m_sortedCostModels.erase(m_sortedCostModels.begin());
+            m_editRoutePoints.setRouteCriterionForAll(criterion, tollRoads);
+        }
+        BLRouteCalculateOption::getInstance().criterionToRouteCode(criterion, container->routeIndex);
+        m_logContext.debug(" oncreateroute ------ALTERNATIVE 3type ");
     } else {
         m_logContext.debug(" oncreateroute ------other NORMAL ");
         container->routeType = Container::ROUTE_TYPE_NORMAL;
@@ -493,6 +517,15 @@ void BLRouteController::sendEcoConsumptionOrCalculate(BLRouteControllerTicket* t
 }
 
 void BLRouteController::sendCalculateRoute(BLRouteControllerTicket* ticket) {
+    if (m_moreRoutesType == 1 && m_newRoute &&
+        m_newRoute->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
+        const auto count = static_cast<std::uint8_t>(
+            BLRouteCalculateOption::getInstance().getNumberOfAlternativeRoutes() - 1);
+        m_logContext.debug("   send SetNumberOfAlternatives to PL, routeHandle:%d, MaxNum:%d",
+                           ticket->routeHandle, count);
+        m_pRouting->setNumberOfAlternatives(m_sessionHandle, ticket->routeHandle, count, ticket);
+        return;
+    }
     m_logContext.debug("   send CalculateRoute to PL, routeHandle:%d", ticket->routeHandle);
     m_pRouting->calculateRoute(m_sessionHandle, ticket->routeHandle, ticket);
 }
@@ -507,6 +540,27 @@ void BLRouteController::onSetEcoConsumptionParameter(Ticket engineTicket) {
         return;
     }
     sendCalculateRoute(ticket);
+}
+
+void BLRouteController::onSetNumberOfAlternatives(Ticket engineTicket) {
+    m_logContext.debug("onSetNumberOfAlternatives received");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetNumberOfAlternatives");
+    if (ticket == nullptr) return;
+    if (!checkRouteHandle(ticket)) {
+        m_logContext.debug("No feedback about m_pNewRouteInstanceHandle");
+        updateState(ticket);
+        return;
+    }
+    m_logContext.debug(" send CalculateRoute to PL, routeHandle: %d", ticket->routeHandle);
+    m_pRouting->calculateRoute(m_sessionHandle, ticket->routeHandle, ticket);
+}
+
+void BLRouteController::onSetNumberOfAlternativesError(Ticket ticket) {
+    chainError(ticket, "onSetNumberOfAlternativesError", false, 0);
+}
+
+void BLRouteController::onSetNumberOfAlternativesNotProcessed(Ticket ticket) {
+    chainError(ticket, "onSetNumberOfAlternativesNotProcessed", false, 0);
 }
 
 void BLRouteController::onSetEcoConsumptionParameterError(Ticket ticket) {
@@ -560,6 +614,12 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
                           m_newRoute->getRouteHandle());
         return;
     }
+    if (m_newRoute->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
+        RouteContainerPtr route = m_newRoute;
+        resetNewRouteInstance();
+        onSetRouteCalculated(route, result);
+        return;
+    }
     // The outgoing route is removed from the clients before the new one is announced, even
     // when there was none.
     notifyRemoveRoute(m_currentRoute);
@@ -573,7 +633,9 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
     m_logContext.debug(" send GetRouteOverview to PL");
     m_pRouting->getRouteOverview(m_sessionHandle, routeHandle, OVERVIEW_KEYS,
                                  overviewTicket(routeHandle));
-    publishCompleted(result);
+    RouteInfos::RouteCalculationInfo info;
+    info.status = RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE;
+    publishCompleted(result, info);
     publishWaypointInfos(m_calculatedRoute);
 }
 
@@ -629,6 +691,13 @@ void BLRouteController::onGetRouteOverview(Ticket ticket,
         timeToDestination < 0) {
         m_logContext.error("onGetRouteOverview: values out of range, ignored");
         return;
+    }
+    // Matched by the route it was asked for, so that answers in any order reach their route.
+    for (const RouteContainerPtr& entry : m_alternativeRouteHandle) {
+        if (entry && entry->getRouteHandle() == routeHandle) {
+            updateRouteArrivalInfo(static_cast<std::int32_t>(metres * 100.0), timeToDestination,
+                                   entry);
+        }
     }
     if (!m_currentRoute || m_currentRoute->getRouteHandle() != routeHandle) {
         m_logContext.debug(" overview of routeHandle %d, which is no longer the current route",

@@ -70,6 +70,15 @@ public:
         virtual void onSetEcoConsumptionParameter(Ticket ticket) {}
         virtual void onSetEcoConsumptionParameterError(Ticket ticket) {}
         virtual void onSetEcoConsumptionParameterNotProcessed(Ticket ticket) {}
+        virtual void onSetNumberOfAlternatives(Ticket ticket) {}
+        virtual void onSetNumberOfAlternativesError(Ticket ticket) {}
+        virtual void onSetNumberOfAlternativesNotProcessed(Ticket ticket) {}
+        // The calculated route and the alternatives the engine made beside it, each a route of
+        // its own that the caller deletes.
+        virtual void onGetAlternativeRoutes(Ticket ticket, RouteHandle mainRoute,
+                                            const std::vector<RouteHandle>& alternatives) {}
+        virtual void onGetAlternativeRoutesError(Ticket ticket) {}
+        virtual void onGetAlternativeRoutesNotProcessed(Ticket ticket) {}
         // The calculation has started; its end comes as a notification.
         virtual void onCalculateRoute(Ticket ticket) {}
         virtual void onCalculateRouteError(Ticket ticket, int32_t errorCode) {}
@@ -116,6 +125,11 @@ public:
     virtual RequestId setEcoConsumptionParameter(SessionHandle session, RouteHandle route,
                                                  const EcoConsumptionParameter& parameter,
                                                  Ticket ticket) = 0;
+    // How many alternatives a successful calculation of the route makes beside it, at most.
+    virtual RequestId setNumberOfAlternatives(SessionHandle session, RouteHandle route,
+                                              uint8_t count, Ticket ticket) = 0;
+    virtual RequestId getAlternativeRoutes(SessionHandle session, RouteHandle route,
+                                           Ticket ticket) = 0;
     virtual RequestId calculateRoute(SessionHandle session, RouteHandle route, Ticket ticket) = 0;
     // A calculation still running ends with onRouteCalculationFailed (CANCELLED).
     virtual RequestId cancelRouteCalculation(SessionHandle session, RouteHandle route,

@@ -118,12 +118,19 @@ public:
     void ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) override;
     void DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) override;
     void DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) override;
+    // A set of routes of the kind the moreRoutesType option names, for the adopted route;
+    // an error without one.
+    void CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) override;
+    void RemoveUnusedRoutes(Call<RemoveUnusedRoutesRecord> call) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
     void deregisterRouteCtrlClient(IRouteCtrlClient* client) override;
     const RouteContainerPtr& getCurrentRoute() override;
     int getCalculatedRoute(common::BLRoute& route) override;
+    bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
+    RouteContainerPtr getAlternativeRoute(std::uint32_t index) override;
+    bool activateHighlightedRoute(std::uint32_t index) override;
 
     // IRouteDeleter: the last holder of a container let go of its engine route.
     void deleteRoute(std::uint8_t routeHandle) override;
@@ -163,6 +170,13 @@ public:
     void onSetEcoConsumptionParameter(Ticket ticket) override;
     void onSetEcoConsumptionParameterError(Ticket ticket) override;
     void onSetEcoConsumptionParameterNotProcessed(Ticket ticket) override;
+    void onSetNumberOfAlternatives(Ticket ticket) override;
+    void onSetNumberOfAlternativesError(Ticket ticket) override;
+    void onSetNumberOfAlternativesNotProcessed(Ticket ticket) override;
+    void onGetAlternativeRoutes(Ticket ticket, RouteHandle mainRoute,
+                                const std::vector<RouteHandle>& alternatives) override;
+    void onGetAlternativeRoutesError(Ticket ticket) override;
+    void onGetAlternativeRoutesNotProcessed(Ticket ticket) override;
     void onCalculateRoute(Ticket ticket) override;
     void onCalculateRouteError(Ticket ticket, std::int32_t errorCode) override;
     void onCalculateRouteNotProcessed(Ticket ticket) override;
@@ -186,13 +200,15 @@ public:
     const LocalRouteSettings& routeSettings() const { return m_routeSettings; }
     std::int32_t moreRoutesType() const { return m_moreRoutesType; }
     const BLRouteAvoidAreas& avoidAreas() const { return m_avoidAreas; }
+    std::size_t alternativeRouteCount() const { return m_alternativeRouteHandle.size(); }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
     // Shared steps of the calculations.
-    void sendCreateRoute(BLRouteControllerTicket::Kind kind);
+    // pushStatus false: the next route of a set already reported IN_PROGRESS.
+    void sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus = true);
     BLRouteControllerTicket* findTicket(Ticket ticket, const char* reply);
     void destroyTicket(BLRouteControllerTicket* ticket);
     bool checkRouteHandle(const BLRouteControllerTicket* ticket);
@@ -214,9 +230,17 @@ private:
 
     // The final statuses the HMI sees.
     void publishStarted();
-    void publishCompleted(const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result);
+    void publishCompleted(const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result,
+                          const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteCalculationInfo& info);
     void publishFailed(bool hasCode, std::int32_t code);
     void publishCancelled();
+
+    // Sets of routes.
+    void onSetRouteCalculated(const RouteContainerPtr& route,
+                              const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result);
+    void clearAlternativeRoutesHandle();
+    // The final status of a whole set, listing its routes.
+    void publishSetCompleted();
 
     // Settings.
     void publishSettings();
@@ -262,6 +286,13 @@ private:
     BLRouteControllerTicket* m_latestTicket = nullptr;
     bool m_calculationInProgress = false;
     IProxyConnector::Connector m_connector;
+    // The current set of routes in listing order (entry 0 the main route of an ALTERNATIVE
+    // set) with the waypoints each was calculated for.
+    std::vector<RouteContainerPtr> m_alternativeRouteHandle;
+    std::vector<common::BLRoute> m_alternativeRoutePoints;
+    std::int32_t m_remainingRouteCount = 0;
+    std::vector<std::int32_t> m_sortedCostModels;
+    ::qz::sdk::com::quellor::pellium::route::CalculationResult m_setResult;
     // Containers last: their engine routes are deleted while the service is still known.
     RouteContainerPtr m_currentRoute;
     RouteContainerPtr m_newRoute;

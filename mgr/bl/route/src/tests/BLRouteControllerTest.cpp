@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -1083,6 +1084,149 @@ TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
     ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 8; }));
     ASSERT_TRUE(waitForFinal());
     EXPECT_EQ(chain().size(), 5u);
+}
+
+// An ALTERNATIVE set: the engine is asked for alternatives, the main route and two of them are
+// listed with their places and overviews, one further alternative is deleted at once; the
+// adopted route stays until one of the set is activated; RemoveUnusedRoutes deletes the rest.
+TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
+    namespace RouteSettings = navigation::RouteSettings;
+    EXPECT_EQ(ERROR, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_EQ(RESULT, call<Routing::UpdateRouteOptionSettingsRecord>(
+                          &Routing::UpdateRouteOptionSettings, [](auto& r) {
+                              r.m_Argument.routeOptionsSettings = bl::mgr::route::toInterface(
+                                  bl::mgr::route::LocalRouteSettings().routeOptions);
+                              r.m_Argument.routeOptionsSettings.moreRoutesType =
+                                  RouteSettings::MoreRoutesType::ALTERNATIVE;
+                          }));
+    applySettings(0);
+    std::uint8_t adopted = 0;
+    onMain([&] { adopted = m_controller->getCurrentRoute()->getRouteHandle(); });
+
+    ASSERT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
+    EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED,
+                                               Status::IN_PROGRESS, Status::COMPLETED}));
+    const auto info = lastInfo();
+    EXPECT_EQ(info.status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_EQ(info.routeCalculationInfoAlternatives.size(), 3u);
+    EXPECT_TRUE(info.indexActiveAternativeValid);
+    // Three alternatives asked for and made; the third is not listed and goes at once.
+    const auto counts = control::calls("route::Routing");
+    std::vector<std::string> asked;
+    for (const auto& c : counts)
+        if (c.operation == "SetNumberOfAlternatives") asked.push_back(c.arguments[2]);
+    EXPECT_EQ(asked, (std::vector<std::string>{"3"}));
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
+    ASSERT_TRUE(waitForEngineCalls("GetRouteOverview", 4));
+    ASSERT_TRUE(waitOnMain([this] {
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const auto route = m_controller->getAlternativeRoute(i);
+            if (!route || route->distanceCm == 0) return false;
+        }
+        return true;
+    }));
+    std::vector<std::string> listed;
+    onMain([&] {
+        ASSERT_EQ(m_controller->alternativeRouteCount(), 3u);
+        std::int32_t shorter = 0;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const auto route = m_controller->getAlternativeRoute(i);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(route->setPosition, static_cast<std::int32_t>(i + 1));
+            EXPECT_EQ(route->routeIndex, static_cast<std::int32_t>(i + 1));
+            // Each alternative is a longer road than the one before.
+            EXPECT_GT(route->distanceCm, shorter);
+            shorter = route->distanceCm;
+            listed.push_back(std::to_string(route->getRouteHandle()));
+        }
+        EXPECT_FALSE(m_controller->getAlternativeRoute(3));
+        EXPECT_EQ(m_controller->getCurrentRoute()->getRouteHandle(), adopted);
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+    });
+    const auto deletedFirst = handlesOf("DeleteRoute");
+    ASSERT_EQ(deletedFirst.size(), 1u);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), deletedFirst[0]), listed.end());
+
+    // The third of the set becomes the adopted route; the one adopted before goes.
+    onMain([this] {
+        EXPECT_FALSE(m_controller->activateHighlightedRoute(3));
+        EXPECT_TRUE(m_controller->activateHighlightedRoute(2));
+        EXPECT_EQ(m_controller->getCurrentRoute(), m_controller->getAlternativeRoute(2));
+    });
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 2));
+    EXPECT_EQ(handlesOf("DeleteRoute")[1], std::to_string(adopted));
+    EXPECT_EQ(RESULT, call<Routing::RemoveUnusedRoutesRecord>(&Routing::RemoveUnusedRoutes));
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 4));
+    auto deleted = handlesOf("DeleteRoute");
+    std::sort(deleted.begin() + 2, deleted.end());
+    std::vector<std::string> unused{listed[0], listed[1]};
+    std::sort(unused.begin(), unused.end());
+    EXPECT_EQ(std::vector<std::string>(deleted.begin() + 2, deleted.end()), unused);
+    onMain([&] {
+        ASSERT_TRUE(m_controller->getCurrentRoute());
+        EXPECT_EQ(std::to_string(m_controller->getCurrentRoute()->getRouteHandle()), listed[2]);
+    });
+}
+
+// A MULTIPLE set calculates one route per criterion, in the fixed order, and ends in one final
+// status listing all four; the next set drops it. A cancelled set ends cancelled and leaves no
+// route of it.
+TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([this] { EXPECT_FALSE(m_controller->calculateAlternativeRoutes(2)); });
+    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(0)); });
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(statuses().back(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().routeCalculationInfoAlternatives.size(), 4u);
+    EXPECT_EQ(engineCalls("CreateRoute"), 5u);
+    onMain([this] {
+        ASSERT_EQ(m_controller->alternativeRouteCount(), 4u);
+        const std::vector<std::int32_t> criteria{1, 2, 0, 3}, codes{4, 2, 1, 3}, places{1, 2, 2, 3};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const auto route = m_controller->getAlternativeRoute(i);
+            EXPECT_EQ(route->routeCriterion, criteria[i]);
+            EXPECT_EQ(route->routeIndex, codes[i]);
+            EXPECT_EQ(route->setPosition, places[i]);
+        }
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+    });
+
+    // A new set drops the old one: the four routes go (the adopted one stays).
+    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 4));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(statuses().back(), Status::COMPLETED);
+}
+
+TEST_F(RouteControllerTest, ACancelledSetEndsCancelledAndLeavesNoRouteOfIt) {
+    // Far: the set's calculation takes long enough to be cancelled while it runs.
+    ASSERT_EQ(RESULT, startTour({kFar}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitForEngineCalls("CalculateRoute", 2));
+    EXPECT_EQ(RESULT, cancel());
+    EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+    // The cancelled set's main route, and any alternative made for it, are deleted.
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
+    std::string adopted;
+    onMain([&] {
+        EXPECT_EQ(m_controller->alternativeRouteCount(), 0u);
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+        EXPECT_FALSE(m_controller->newRoute());
+        ASSERT_TRUE(m_controller->getCurrentRoute());
+        adopted = std::to_string(m_controller->getCurrentRoute()->getRouteHandle());
+    });
+    EXPECT_NE(handlesOf("DeleteRoute")[0], adopted);
+    // The engine's cancelled failure changes nothing afterwards.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+    EXPECT_TRUE(errorCodes().empty());
 }
 
 }  // namespace
