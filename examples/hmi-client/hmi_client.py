@@ -23,10 +23,16 @@
                                             arrival time; --unreachable also calculates one to a
                                             place without roads (fails with its code); --cancel
                                             starts a long one and cancels it
+    hmi_client.py --port 22529 route --alternatives
+                                            after the route, a set of routes for its waypoints
+                                            (as the more-routes option says: one per criterion,
+                                            or the engine's alternatives), with its status up to
+                                            COMPLETED and the number of routes listed; then the
+                                            unused routes are removed
     hmi_client.py --port 22529 route --settings-only [--criterion SHORT] [--toll-roads OFF]
-                  [--hov-passengers 3]
+                  [--hov-passengers 3] [--more-routes ALTERNATIVE]
                                             the route settings (criterion, toll roads, HOV
-                                            passengers); each option changes one and applies the
+                                            passengers, more routes); each option changes one and applies the
                                             change (Lifecycle ApplySettings) before any route;
                                             --settings-only calculates none
     hmi_client.py --port 22529 route --avoid-area NAME 48.2 11.65 1000 [--settings-only]
@@ -399,12 +405,12 @@ async def calculate(client, name, latitude, longitude):
 
 
 def route_settings_text(criterion, options):
-    return "route settings: criterion %s, toll roads %s, HOV passengers %s" % (
+    return "route settings: criterion %s, toll roads %s, HOV passengers %s, more routes %s" % (
         criterion.get("routeCriterion"), options.get("optionTollRoads"),
-        options.get("numPassengersHOVLanes"))
+        options.get("numPassengersHOVLanes"), options.get("moreRoutesType"))
 
 
-async def route_settings(client, criterion, toll_roads, hov_passengers):
+async def route_settings(client, criterion, toll_roads, hov_passengers, more_routes=None):
     """Prints the route settings; changes and applies the ones given; prints them again."""
     for signal in ("RouteCriteriaSettings", "RouteOptionsSettings"):
         await client.register(COMPONENT, ROUTING + "." + signal, True)
@@ -413,13 +419,15 @@ async def route_settings(client, criterion, toll_roads, hov_passengers):
     current_options = (await client.signal(ROUTING + ".RouteOptionsSettings"))["args"][
         "routeOptionsSettings"]
     print(route_settings_text(current_criterion, current_options), flush=True)
-    if criterion is None and toll_roads is None and hov_passengers is None:
+    if criterion is None and toll_roads is None and hov_passengers is None and more_routes is None:
         return
     if criterion is not None:
         current_criterion = {"routeCriterion": criterion}
         await client.request(COMPONENT, ROUTING + ".UpdateRouteCriteriaSettings",
                              {"routeCriteriaSettings": current_criterion})
-    if toll_roads is not None or hov_passengers is not None:
+    if toll_roads is not None or hov_passengers is not None or more_routes is not None:
+        if more_routes is not None:
+            current_options["moreRoutesType"] = more_routes
         if toll_roads is not None:
             current_options["optionTollRoads"] = toll_roads
         if hov_passengers is not None:
@@ -463,7 +471,23 @@ async def avoid_areas(client, area):
                                                    stored["avoidAreaEdgeLength"]), flush=True)
 
 
-async def route(client, destination, unreachable, cancel):
+async def more_routes(client):
+    """A set of routes for the calculated route's waypoints, then the unused ones removed."""
+    await client.request(COMPONENT, ROUTING + ".CalculateMoreRoutes")
+    await client.signal(ROUTING + ".RouteCalculationStatus",
+                        lambda m: calculation_status(m) == "IN_PROGRESS")
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) != "IN_PROGRESS")
+    info = (await client.signal(ROUTING + ".RouteCalculationInfo"))["args"]["routeCalculationInfo"]
+    listed = len(info.get("routeCalculationInfoAlternatives", []))
+    print("more routes: %s %s, %d routes listed" % (calculation_status(final), info.get("status"),
+                                                    listed), flush=True)
+    if calculation_status(final) != "COMPLETED" or listed < 2:
+        raise Failure("no set of routes was calculated")
+    await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
+
+
+async def route(client, destination, unreachable, cancel, alternatives=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
@@ -489,6 +513,8 @@ async def route(client, destination, unreachable, cancel):
     print("distance: %d m (%s), time: %d s, arrival: %d" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         last["etaTime"]), flush=True)
+    if alternatives:
+        await more_routes(client)
     if unreachable:
         status, info = await calculate(client, "no roads", 88.0, 10.0)
         code = await client.signal(ROUTING + ".RouteCalculationErrorInfo")
@@ -1259,13 +1285,14 @@ async def run(options):
                              options.store_home, options.last)
         elif options.command == "route":
             if (options.settings_only or options.criterion or options.toll_roads
-                    or options.hov_passengers is not None):
+                    or options.hov_passengers is not None or options.more_routes):
                 await route_settings(client, options.criterion, options.toll_roads,
-                                     options.hov_passengers)
+                                     options.hov_passengers, options.more_routes)
             if options.settings_only or options.avoid_area:
                 await avoid_areas(client, options.avoid_area)
             if not options.settings_only:
-                await route(client, options.to, options.unreachable, options.cancel)
+                await route(client, options.to, options.unreachable, options.cancel,
+                            options.alternatives)
         elif options.command == "poi":
             await poi(client, options.category)
         elif options.command == "speak":
@@ -1331,6 +1358,9 @@ def main():
     routing.add_argument("--criterion", choices=["ECONOMIC", "FAST", "SHORT", "AUTONOMOUS"])
     routing.add_argument("--toll-roads", choices=["ON", "PREFER", "OFF"])
     routing.add_argument("--hov-passengers", type=int)
+    routing.add_argument("--more-routes", choices=["MULTIPLE", "ALTERNATIVE"])
+    routing.add_argument("--alternatives", action="store_true",
+                         help="after the route, a set of routes for its waypoints")
     routing.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"),
                          help="add an avoid area around the centre, EDGE metres wide")
     points = sub.add_parser("poi")

@@ -2,7 +2,7 @@
 """Route settings through the host with the stand-in engine: the example client changes the
 route criterion, the toll-road option and the HOV passenger count over JSON and applies them, and
 adds an avoid area around the destination; a route is calculated with them and reports the
-blocked area; after a restart of the host the settings and the avoid area (with its id) are still
+blocked area, and the engine's alternatives are listed beside it; after a restart of the host the settings and the avoid area (with its id) are still
 there.
 
     host_route_settings.py <qz_host> <qz_vorel.ini> <hmi_client.py>
@@ -23,8 +23,8 @@ except ImportError:
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import session  # noqa: E402
 
-BUILT_IN = "route settings: criterion FAST, toll roads ON, HOV passengers 0"
-CHANGED = "route settings: criterion SHORT, toll roads OFF, HOV passengers 3"
+BUILT_IN = "route settings: criterion FAST, toll roads ON, HOV passengers 0, more routes MULTIPLE"
+CHANGED = "route settings: criterion SHORT, toll roads OFF, HOV passengers 3, more routes ALTERNATIVE"
 AREA = " destination 48.20000 11.65000 1000 m\n"
 
 
@@ -33,10 +33,13 @@ def main():
     with tempfile.TemporaryDirectory() as state:
         changed = session(host, config, client, state,
                           [["route", "--criterion", "SHORT", "--toll-roads", "OFF",
-                            "--hov-passengers", "3", "--to", "48.2", "11.65",
+                            "--hov-passengers", "3", "--more-routes", "ALTERNATIVE",
+                            "--alternatives", "--to", "48.2", "11.65",
                             "--avoid-area", "destination", "48.2", "11.65", "1000"]])[-1]
         for line in (BUILT_IN + "\n", "applied " + CHANGED + "\n", AREA,
                      "RouteCalculationStatus: COMPLETED", "unfulfilled: BLOCKING_AREAS\n",
+                     # The engine's alternatives: the main route and two beside it.
+                     "more routes: COMPLETED ROUTE_AVAILABLE, 3 routes listed",
                      "distance: "):
             if line not in changed:
                 raise SystemExit("the client's output lacks %r" % line)
