@@ -101,7 +101,8 @@ void BLRouteController::onGetAlternativeRoutes(Ticket, RouteHandle mainRoute,
         clearAlternativeRoutesHandle();
         return;
     }
-    const RouteContainerPtr& main = m_alternativeRouteHandle.front();
+    // A copy: the vector grows below.
+    const RouteContainerPtr main = m_alternativeRouteHandle.front();
     if (!main || main->getRouteHandle() != mainRoute || !m_alternativeRoutePoints.empty()) {
         m_logContext.warn(" routeHandles is different: %d != %d", mainRoute,
                           main ? main->getRouteHandle() : 0);
