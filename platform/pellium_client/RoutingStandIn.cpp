@@ -240,7 +240,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
     }
     storePlan(route, calculation, state.segments);
     // The alternatives: the same waypoints by longer roads, each a route of its own.
-    state.alternatives.clear();
+    dropAlternatives(state);
     for (uint8_t i = 1; i <= state.alternativeCount; ++i) {
         const RouteHandle handle = newHandle();
         if (handle == 0) break;
@@ -273,6 +273,17 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         l.onRouteCalculationProgressUpdate(route, 2, 100);
         l.onRouteCalculationSuccessful(route, result);
     });
+}
+
+void RoutingStandIn::dropAlternatives(Route& route) {
+    if (!route.alternativesHandedOut) {
+        for (RouteHandle h : route.alternatives) {
+            m_routes.erase(h);
+            core().routePlans().erase(h);
+        }
+    }
+    route.alternatives.clear();
+    route.alternativesHandedOut = false;
 }
 
 void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments) {
@@ -319,6 +330,7 @@ RoutingStandIn::RequestId RoutingStandIn::getAlternativeRoutes(SessionHandle ses
             for (RouteHandle h : it->second.alternatives) {
                 if (m_routes.count(h) != 0) alternatives.push_back(h);
             }
+            it->second.alternativesHandedOut = true;
             return Reply([route, alternatives](Listener& l, Ticket t) {
                 l.onGetAlternativeRoutes(t, route, alternatives);
             });
@@ -353,9 +365,12 @@ RoutingStandIn::RequestId RoutingStandIn::deleteRoute(SessionHandle session, Rou
     return request(
         "DeleteRoute", {std::to_string(session), std::to_string(route)}, ticket,
         [this, route] {
-            if (m_routes.erase(route) == 0) {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end()) {
                 return Reply([](Listener& l, Ticket t) { l.onDeleteRouteError(t); });
             }
+            dropAlternatives(it->second);
+            m_routes.erase(route);
             core().routePlans().erase(route);
             return Reply([](Listener& l, Ticket t) { l.onDeleteRoute(t); });
         },

@@ -83,9 +83,11 @@ private:
         std::vector<Point> waypoints;
         bool hasTransportationMeans = false;
         bool hasConsumptionModel = false;
-        // Alternatives asked for, and those the last calculation made.
+        // Alternatives asked for, and those the last calculation made; until GetAlternativeRoutes
+        // hands them out they go with the route (deleted or calculated again).
         uint8_t alternativeCount = 0;
         std::vector<RouteHandle> alternatives;
+        bool alternativesHandedOut = false;
         // Counts up with every calculation, so that a superseded or cancelled one ends quietly.
         uint32_t calculation = 0;
         bool calculating = false;
@@ -95,6 +97,8 @@ private:
     // Engine thread only.
     RouteHandle newHandle();
     void finishCalculation(RouteHandle route, uint32_t calculation);
+    // Deletes the route's alternatives nobody was given.
+    void dropAlternatives(Route& route);
     // A calculated route's plan for guidance.
     void storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments);
 

@@ -310,6 +310,16 @@ TEST_F(RoutingStandInTest, AlternativesBlockedAreasAndTheConsumptionModel) {
                                                  "onRouteCalculationSuccessful 1"}));
     m_routing->getAlternativeRoutes(1, 1, nullptr);
     EXPECT_EQ(next(1), (std::vector<std::string>{"onGetAlternativeRoutes 1:"}));
+
+    // Alternatives nobody was given go with their route; those handed out stay the caller's.
+    m_routing->setNumberOfAlternatives(1, 1, 1, nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(5).back(), "onRouteCalculationSuccessful 1");
+    m_routing->deleteRoute(1, 1, nullptr);
+    m_routing->getRouteOverview(1, 2, {399}, nullptr);
+    m_routing->getRouteOverview(1, 3, {399}, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"onDeleteRoute", "onGetRouteOverviewError",
+                                                 "onGetRouteOverview"}));
     blocking->removeListener(&blocked);
 }
 
