@@ -23,6 +23,22 @@
                                             arrival time; --unreachable also calculates one to a
                                             place without roads (fails with its code); --cancel
                                             starts a long one and cancels it
+    hmi_client.py --port 22529 route --alternatives
+                                            after the route, a set of routes for its waypoints
+                                            (as the more-routes option says: one per criterion,
+                                            or the engine's alternatives), with its status up to
+                                            COMPLETED and the number of routes listed; then the
+                                            unused routes are removed
+    hmi_client.py --port 22529 route --settings-only [--criterion SHORT] [--toll-roads OFF]
+                  [--hov-passengers 3] [--more-routes ALTERNATIVE]
+                                            the route settings (criterion, toll roads, HOV
+                                            passengers, more routes); each option changes one and applies the
+                                            change (Lifecycle ApplySettings) before any route;
+                                            --settings-only calculates none
+    hmi_client.py --port 22529 route --avoid-area NAME 48.2 11.65 1000 [--settings-only]
+                                            adds an avoid area (centre and edge in metres) and
+                                            lists the stored ones with their ids; a route into
+                                            one reports BLOCKING_AREAS as unfulfilled
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION] [--keyword TEXT]
                   [--along-route] [--ev-filter [quickCharge ...]] [--member [NETWORK ...]]
                   [--set-location] [--store-shortcut N]
@@ -441,13 +457,100 @@ async def calculate(client, name, latitude, longitude):
     return calculation_status(final), calculation_info(info)
 
 
-async def route(client, destination, unreachable, cancel):
+def route_settings_text(criterion, options):
+    return "route settings: criterion %s, toll roads %s, HOV passengers %s, more routes %s" % (
+        criterion.get("routeCriterion"), options.get("optionTollRoads"),
+        options.get("numPassengersHOVLanes"), options.get("moreRoutesType"))
+
+
+async def route_settings(client, criterion, toll_roads, hov_passengers, more_routes=None):
+    """Prints the route settings; changes and applies the ones given; prints them again."""
+    for signal in ("RouteCriteriaSettings", "RouteOptionsSettings"):
+        await client.register(COMPONENT, ROUTING + "." + signal, True)
+    current_criterion = (await client.signal(ROUTING + ".RouteCriteriaSettings"))["args"][
+        "routeCriteriaSettings"]
+    current_options = (await client.signal(ROUTING + ".RouteOptionsSettings"))["args"][
+        "routeOptionsSettings"]
+    print(route_settings_text(current_criterion, current_options), flush=True)
+    if criterion is None and toll_roads is None and hov_passengers is None and more_routes is None:
+        return
+    if criterion is not None:
+        current_criterion = {"routeCriterion": criterion}
+        await client.request(COMPONENT, ROUTING + ".UpdateRouteCriteriaSettings",
+                             {"routeCriteriaSettings": current_criterion})
+    if toll_roads is not None or hov_passengers is not None or more_routes is not None:
+        if more_routes is not None:
+            current_options["moreRoutesType"] = more_routes
+        if toll_roads is not None:
+            current_options["optionTollRoads"] = toll_roads
+        if hov_passengers is not None:
+            current_options["numPassengersHOVLanes"] = hov_passengers
+        await client.request(COMPONENT, ROUTING + ".UpdateRouteOptionSettings",
+                             {"routeOptionsSettings": current_options})
+    await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+    wanted = dict(current_options)
+    applied_options = await client.signal(
+        ROUTING + ".RouteOptionsSettings",
+        lambda m: m.get("args", {}).get("routeOptionsSettings") == wanted)
+    applied_criterion = await client.signal(
+        ROUTING + ".RouteCriteriaSettings",
+        lambda m: m.get("args", {}).get("routeCriteriaSettings") == current_criterion)
+    print("applied " + route_settings_text(applied_criterion["args"]["routeCriteriaSettings"],
+                                           applied_options["args"]["routeOptionsSettings"]),
+          flush=True)
+
+
+async def avoid_areas(client, area):
+    """Adds the area (name, latitude, longitude, edge) when given; lists the stored ones."""
+    await client.register(COMPONENT, ROUTING + ".AvoidAreaInfos", True)
+    current = (await client.signal(ROUTING + ".AvoidAreaInfos"))["args"]["avoidAreaInfos"]
+    if area is not None:
+        name, latitude, longitude, edge = area
+        await client.request(COMPONENT, ROUTING + ".AddAvoidAreaA", {
+            "avoidAreaName": name,
+            "centerGeoCoordinate": {"latitude": float(latitude), "longitude": float(longitude)},
+            "avoidAreaSize": "MEDIUM", "avoidAreaMapScale": 0, "edgeLength": int(edge),
+            "avoidAreaOptions": "NONE"})
+        # Listed once the engine has blocked it.
+        current = (await client.signal(
+            ROUTING + ".AvoidAreaInfos",
+            lambda m: any(a.get("avoidAreaName") == name
+                          for a in m.get("args", {}).get("avoidAreaInfos", []))))["args"][
+            "avoidAreaInfos"]
+    for stored in current:
+        where = stored["centerGeoCoordinate"]
+        print("avoid area %d: %s %.5f %.5f %d m" % (stored["id"], stored["avoidAreaName"],
+                                                   where["latitude"], where["longitude"],
+                                                   stored["avoidAreaEdgeLength"]), flush=True)
+
+
+async def more_routes(client):
+    """A set of routes for the calculated route's waypoints, then the unused ones removed."""
+    await client.request(COMPONENT, ROUTING + ".CalculateMoreRoutes")
+    await client.signal(ROUTING + ".RouteCalculationStatus",
+                        lambda m: calculation_status(m) == "IN_PROGRESS")
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) != "IN_PROGRESS")
+    info = (await client.signal(ROUTING + ".RouteCalculationInfo"))["args"]["routeCalculationInfo"]
+    listed = len(info.get("routeCalculationInfoAlternatives", []))
+    print("more routes: %s %s, %d routes listed" % (calculation_status(final), info.get("status"),
+                                                    listed), flush=True)
+    if calculation_status(final) != "COMPLETED" or listed < 2:
+        raise Failure("no set of routes was calculated")
+    await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
+
+
+async def route(client, destination, unreachable, cancel, alternatives=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
-                   "WaypointInfos", "DistanceETAChanged"):
+                   "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     status, info = await calculate(client, "destination", destination[0], destination[1])
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("the route was not calculated: %s %s" % (status, info))
+    success = await client.signal(ROUTING + ".RouteCalculationSuccess")
+    unmet = success.get("args", {}).get("roadPreferenceSources", [])
+    if unmet:
+        print("unfulfilled: %s" % " ".join(unmet), flush=True)
     waypoints = await client.signal(ROUTING + ".WaypointInfos")
     stops = waypoints["args"]["waypointInfos"]["waypointInfos"]
     for i, stop in enumerate(stops):
@@ -463,6 +566,8 @@ async def route(client, destination, unreachable, cancel):
     print("distance: %d m (%s), time: %d s, arrival: %d" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         last["etaTime"]), flush=True)
+    if alternatives:
+        await more_routes(client)
     if unreachable:
         status, info = await calculate(client, "no roads", 88.0, 10.0)
         code = await client.signal(ROUTING + ".RouteCalculationErrorInfo")
@@ -1589,7 +1694,15 @@ async def run(options):
             await addressbook(client, options.remove_first, options.change_last,
                              options.store_home, options.last)
         elif options.command == "route":
-            await route(client, options.to, options.unreachable, options.cancel)
+            if (options.settings_only or options.criterion or options.toll_roads
+                    or options.hov_passengers is not None or options.more_routes):
+                await route_settings(client, options.criterion, options.toll_roads,
+                                     options.hov_passengers, options.more_routes)
+            if options.settings_only or options.avoid_area:
+                await avoid_areas(client, options.avoid_area)
+            if not options.settings_only:
+                await route(client, options.to, options.unreachable, options.cancel,
+                            options.alternatives)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
                       options.ev_filter, options.member, options.set_location,
@@ -1662,6 +1775,16 @@ def main():
                          metavar=("LATITUDE", "LONGITUDE"))
     routing.add_argument("--unreachable", action="store_true")
     routing.add_argument("--cancel", action="store_true")
+    routing.add_argument("--settings-only", action="store_true",
+                         help="show (and change) the route settings, calculate no route")
+    routing.add_argument("--criterion", choices=["ECONOMIC", "FAST", "SHORT", "AUTONOMOUS"])
+    routing.add_argument("--toll-roads", choices=["ON", "PREFER", "OFF"])
+    routing.add_argument("--hov-passengers", type=int)
+    routing.add_argument("--more-routes", choices=["MULTIPLE", "ALTERNATIVE"])
+    routing.add_argument("--alternatives", action="store_true",
+                         help="after the route, a set of routes for its waypoints")
+    routing.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"),
+                         help="add an avoid area around the centre, EDGE metres wide")
     points = sub.add_parser("poi")
     points.add_argument("--category", default="EV_CHARGING_STATION",
                         help="a PredefinedPoiCategory name")

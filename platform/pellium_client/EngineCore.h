@@ -67,6 +67,13 @@ public:
 
     // Engine thread only: the routes by handle, written by the route calculation.
     std::map<uint8_t, RoutePlan>& routePlans() { return m_routePlans; }
+    // Engine thread only: the rectangles route calculation keeps out of, by blockage id,
+    // written by the blockings.
+    struct BlockedArea {
+        double south = 0, west = 0, north = 0, east = 0;
+        bool blocks = false;
+    };
+    std::map<uint32_t, BlockedArea>& blockedAreas() { return m_blockedAreas; }
     // Engine thread only: the road book follows the drive of the guidance.
     std::function<void(const DrivePosition&)>& driveObserver() { return m_driveObserver; }
     const DrivePosition& drivePosition() const { return m_drivePosition; }
@@ -93,6 +100,7 @@ public:
 
 private:
     std::map<uint8_t, RoutePlan> m_routePlans;
+    std::map<uint32_t, BlockedArea> m_blockedAreas;
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
     std::function<bool(const std::string&, bool)> m_announcer;

@@ -56,7 +56,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_positioning(own(makePositioningStandIn(m_core))),
       m_positionDemoControl(plain<pellium::pos::PositionDemoControl>("pos::PositionDemoControl")),
       m_freeTextSearch(own(makeFreeTextSearchStandIn(m_core))),
-      m_blocking(plain<pellium::blocking::Blocking>("blocking::Blocking")),
+      m_blocking(own(makeBlockingStandIn(m_core))),
       m_adasBranch(plain<pellium::adas::AdasBranch>("adas::AdasBranch")),
       m_adasTraffic(plain<pellium::adas::AdasTraffic>("adas::AdasTraffic")),
       m_deststorage(own(makeDeststorageStandIn(m_core))),

@@ -7,7 +7,6 @@ namespace qz::platform {
 namespace pellium = sdk::com::quellor::pellium;
 
 template MadeService<pellium::toll::Toll> makePlainService(EngineCore&, const char*);
-template MadeService<pellium::blocking::Blocking> makePlainService(EngineCore&, const char*);
 
 MadeService<pellium::route::Routing> makeRoutingStandIn(EngineCore& core) {
     return makeStandIn<pellium::route::Routing, RoutingStandIn>(core);

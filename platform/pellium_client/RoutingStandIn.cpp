@@ -16,6 +16,8 @@ constexpr pellium::AttributeId kLongitude = 161;
 constexpr int kSegmentsPerLeg = 3;
 // Roads end this far from the poles.
 constexpr double kLastRoadLatitude = 85.0;
+// The result key of a blocked area the route could not keep out of.
+constexpr uint32_t kBlockingAreasPreference = 389;
 
 double haversineMetres(const RoutingStandIn::Point& a, const RoutingStandIn::Point& b) {
     const double radius = 6371000.0;
@@ -172,6 +174,27 @@ RoutingStandIn::RequestId RoutingStandIn::setTransportationMeans(SessionHandle s
         [](Listener& l, Ticket t) { l.onSetTransportationMeansNotProcessed(t); });
 }
 
+RoutingStandIn::RequestId RoutingStandIn::setEcoConsumptionParameter(
+    SessionHandle session, RouteHandle route, const route::EcoConsumptionParameter& parameter,
+    Ticket ticket) {
+    const bool usable = !parameter.m_CSC.empty() && parameter.m_MassInKg > 0;
+    return request(
+        "SetEcoConsumptionParameter",
+        {std::to_string(session), std::to_string(route), std::to_string(parameter.m_MassInKg),
+         parameter.m_IsConsumptionGivenInUnitKWH ? "1" : "0",
+         std::to_string(parameter.m_CSC.size())},
+        ticket,
+        [this, route, usable] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || !usable) {
+                return Reply([](Listener& l, Ticket t) { l.onSetEcoConsumptionParameterError(t); });
+            }
+            it->second.hasConsumptionModel = true;
+            return Reply([](Listener& l, Ticket t) { l.onSetEcoConsumptionParameter(t); });
+        },
+        [](Listener& l, Ticket t) { l.onSetEcoConsumptionParameterNotProcessed(t); });
+}
+
 RoutingStandIn::RequestId RoutingStandIn::calculateRoute(SessionHandle session, RouteHandle route,
                                                          Ticket ticket) {
     return request(
@@ -215,21 +238,104 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         });
         return;
     }
+    storePlan(route, calculation, state.segments);
+    // The alternatives: the same waypoints by longer roads, each a route of its own.
+    dropAlternatives(state);
+    for (uint8_t i = 1; i <= state.alternativeCount; ++i) {
+        const RouteHandle handle = newHandle();
+        if (handle == 0) break;
+        Route& alternative = m_routes[handle];
+        Route& main = m_routes[route];
+        alternative.waypoints = main.waypoints;
+        alternative.hasTransportationMeans = true;
+        alternative.calculation = 1;
+        for (Segment segment : main.segments) {
+            segment.lengthMetres *= 1.0 + kAlternativeDetour * i;
+            segment.seconds = static_cast<int32_t>(std::lround(segment.seconds * (1.0 + kAlternativeDetour * i)));
+            alternative.segments.push_back(segment);
+        }
+        storePlan(handle, 1, alternative.segments);
+        main.alternatives.push_back(handle);
+    }
+    // A waypoint inside a blocked area is reached anyway; the result names the blocking as
+    // the road preference that could not be met. Every other preference is met.
+    route::CalculationResult result;
+    for (const Point& p : state.waypoints) {
+        for (const auto& entry : core().blockedAreas()) {
+            const EngineCore::BlockedArea& a = entry.second;
+            if (a.blocks && p.latitude >= a.south && p.latitude <= a.north &&
+                p.longitude >= a.west && p.longitude <= a.east) {
+                result[kBlockingAreasPreference] = static_cast<int32_t>(1);
+            }
+        }
+    }
+    broadcastEvent([route, result](Listener& l) {
+        l.onRouteCalculationProgressUpdate(route, 2, 100);
+        l.onRouteCalculationSuccessful(route, result);
+    });
+}
+
+void RoutingStandIn::dropAlternatives(Route& route) {
+    if (!route.alternativesHandedOut) {
+        for (RouteHandle h : route.alternatives) {
+            m_routes.erase(h);
+            core().routePlans().erase(h);
+        }
+    }
+    route.alternatives.clear();
+    route.alternativesHandedOut = false;
+}
+
+void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments) {
     RoutePlan& plan = core().routePlans()[route];
-    plan.uid = calculation;
+    plan.uid = uid;
     plan.segments.clear();
-    for (std::size_t i = 0; i < state.segments.size(); ++i) {
+    for (std::size_t i = 0; i < segments.size(); ++i) {
         RoutePlan::Segment segment;
-        segment.lengthCm = static_cast<uint32_t>(std::lround(state.segments[i].lengthMetres * 100));
-        segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, state.segments[i].seconds));
-        segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == state.segments.size();
+        segment.lengthCm = static_cast<uint32_t>(std::lround(segments[i].lengthMetres * 100));
+        segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, segments[i].seconds));
+        segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == segments.size();
         plan.segments.push_back(segment);
     }
-    // Every road preference is met: the result names none.
-    broadcastEvent([route](Listener& l) {
-        l.onRouteCalculationProgressUpdate(route, 2, 100);
-        l.onRouteCalculationSuccessful(route, route::CalculationResult());
-    });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::setNumberOfAlternatives(SessionHandle session,
+                                                                  RouteHandle route, uint8_t count,
+                                                                  Ticket ticket) {
+    return request(
+        "SetNumberOfAlternatives",
+        {std::to_string(session), std::to_string(route), std::to_string(count)}, ticket,
+        [this, route, count] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end()) {
+                return Reply([](Listener& l, Ticket t) { l.onSetNumberOfAlternativesError(t); });
+            }
+            it->second.alternativeCount = count;
+            return Reply([](Listener& l, Ticket t) { l.onSetNumberOfAlternatives(t); });
+        },
+        [](Listener& l, Ticket t) { l.onSetNumberOfAlternativesNotProcessed(t); });
+}
+
+RoutingStandIn::RequestId RoutingStandIn::getAlternativeRoutes(SessionHandle session,
+                                                               RouteHandle route, Ticket ticket) {
+    return request(
+        "GetAlternativeRoutes", {std::to_string(session), std::to_string(route)}, ticket,
+        [this, route] {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end() || it->second.segments.empty()) {
+                return Reply([](Listener& l, Ticket t) { l.onGetAlternativeRoutesError(t); });
+            }
+            // Those deleted meanwhile are no longer offered.
+            std::vector<RouteHandle> alternatives;
+            for (RouteHandle h : it->second.alternatives) {
+                if (m_routes.count(h) != 0) alternatives.push_back(h);
+            }
+            it->second.alternativesHandedOut = true;
+            return Reply([route, alternatives](Listener& l, Ticket t) {
+                l.onGetAlternativeRoutes(t, route, alternatives);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetAlternativeRoutesNotProcessed(t); });
 }
 
 RoutingStandIn::RequestId RoutingStandIn::cancelRouteCalculation(SessionHandle session,
@@ -259,9 +365,12 @@ RoutingStandIn::RequestId RoutingStandIn::deleteRoute(SessionHandle session, Rou
     return request(
         "DeleteRoute", {std::to_string(session), std::to_string(route)}, ticket,
         [this, route] {
-            if (m_routes.erase(route) == 0) {
+            const auto it = m_routes.find(route);
+            if (it == m_routes.end()) {
                 return Reply([](Listener& l, Ticket t) { l.onDeleteRouteError(t); });
             }
+            dropAlternatives(it->second);
+            m_routes.erase(route);
             core().routePlans().erase(route);
             return Reply([](Listener& l, Ticket t) { l.onDeleteRoute(t); });
         },

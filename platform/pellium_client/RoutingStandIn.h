@@ -34,6 +34,8 @@ public:
     static constexpr double kRoadFactor = 1.25;
     static constexpr double kSpeedMetresPerSecond = 19.0;
     static constexpr double kCalculationMillisecondsPerKilometre = 2.0;
+    // Each alternative is this much longer and slower than the one before.
+    static constexpr double kAlternativeDetour = 0.08;
     // Live routes at most; a further createRoute fails.
     static constexpr std::size_t kMaxRoutes = 32;
 
@@ -49,6 +51,15 @@ public:
                                            Ticket ticket) override;
     RequestId setTransportationMeans(SessionHandle session, RouteHandle route,
                                      const std::vector<int32_t>& means, Ticket ticket) override;
+    // Journal arguments: handles, the mass, the unit (kWh 1) and the number of curve points.
+    RequestId setEcoConsumptionParameter(
+        SessionHandle session, RouteHandle route,
+        const sdk::com::quellor::pellium::route::EcoConsumptionParameter& parameter,
+        Ticket ticket) override;
+    RequestId setNumberOfAlternatives(SessionHandle session, RouteHandle route, uint8_t count,
+                                      Ticket ticket) override;
+    RequestId getAlternativeRoutes(SessionHandle session, RouteHandle route,
+                                   Ticket ticket) override;
     RequestId calculateRoute(SessionHandle session, RouteHandle route, Ticket ticket) override;
     RequestId cancelRouteCalculation(SessionHandle session, RouteHandle route,
                                      Ticket ticket) override;
@@ -71,6 +82,12 @@ private:
     struct Route {
         std::vector<Point> waypoints;
         bool hasTransportationMeans = false;
+        bool hasConsumptionModel = false;
+        // Alternatives asked for, and those the last calculation made; until GetAlternativeRoutes
+        // hands them out they go with the route (deleted or calculated again).
+        uint8_t alternativeCount = 0;
+        std::vector<RouteHandle> alternatives;
+        bool alternativesHandedOut = false;
         // Counts up with every calculation, so that a superseded or cancelled one ends quietly.
         uint32_t calculation = 0;
         bool calculating = false;
@@ -80,6 +97,10 @@ private:
     // Engine thread only.
     RouteHandle newHandle();
     void finishCalculation(RouteHandle route, uint32_t calculation);
+    // Deletes the route's alternatives nobody was given.
+    void dropAlternatives(Route& route);
+    // A calculated route's plan for guidance.
+    void storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments);
 
     // Runs job on the engine thread after the delay; dropped once detached.
     void postAfter(std::chrono::milliseconds delay, std::function<void()> job);

@@ -42,6 +42,8 @@ MadeService<sdk::com::quellor::pellium::mpd::MpdConsumer> makeMpdConsumerStandIn
     EngineCore& core);
 // RouteServices.cpp.
 MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(EngineCore& core);
+// BlockingStandIn.cpp.
+MadeService<sdk::com::quellor::pellium::blocking::Blocking> makeBlockingStandIn(EngineCore& core);
 // GuidanceServices.cpp: guidance and the road book, which follows guidance's drive.
 MadeService<sdk::com::quellor::pellium::guidance::Guidance> makeGuidanceStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::roadbook::Roadbook> makeRoadbookStandIn(EngineCore& core);

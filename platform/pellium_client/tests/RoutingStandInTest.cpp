@@ -52,8 +52,22 @@ public:
     }
     void onGetRouteOverviewError(Ticket) override { add("onGetRouteOverviewError"); }
     void onRouteCalculationSuccessful(pellium::route::RouteHandle route,
-                                      const pellium::route::CalculationResult&) override {
-        add("onRouteCalculationSuccessful " + std::to_string(route));
+                                      const pellium::route::CalculationResult& result) override {
+        std::string keys;
+        for (const auto& entry : result) keys += " " + std::to_string(entry.first);
+        add("onRouteCalculationSuccessful " + std::to_string(route) + (keys.empty() ? "" : " with" + keys));
+    }
+    void onSetNumberOfAlternatives(Ticket) override { add("onSetNumberOfAlternatives"); }
+    void onGetAlternativeRoutes(Ticket, pellium::route::RouteHandle main,
+                                const std::vector<pellium::route::RouteHandle>& alternatives) override {
+        std::string list;
+        for (auto h : alternatives) list += " " + std::to_string(h);
+        add("onGetAlternativeRoutes " + std::to_string(main) + ":" + list);
+    }
+    void onGetAlternativeRoutesError(Ticket) override { add("onGetAlternativeRoutesError"); }
+    void onSetEcoConsumptionParameter(Ticket) override { add("onSetEcoConsumptionParameter"); }
+    void onSetEcoConsumptionParameterError(Ticket) override {
+        add("onSetEcoConsumptionParameterError");
     }
     void onRouteCalculationFailed(pellium::route::RouteHandle route, int32_t code) override {
         add("onRouteCalculationFailed " + std::to_string(route) + " " + std::to_string(code));
@@ -202,6 +216,111 @@ TEST_F(RoutingStandInTest, WhatCannotBeCalculatedIsAnsweredWithAnErrorOrAFailure
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     m_routing->deleteRoute(1, 1, nullptr);
     EXPECT_EQ(next(1), (std::vector<std::string>{"onDeleteRoute"}));
+}
+
+// Writes the blocking service's answers as lines.
+class BlockingRecorder : public pellium::blocking::Blocking::IListener {
+public:
+    void onAddRectangularArea(Ticket, pellium::blocking::BlockageId id) override {
+        add("onAddRectangularArea " + std::to_string(id));
+    }
+    void onAddRectangularAreaError(Ticket) override { add("onAddRectangularAreaError"); }
+    void onRemoveBlockages(Ticket) override { add("onRemoveBlockages"); }
+    void onEventsPending(pellium::blocking::Blocking* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    std::vector<std::string> wait(std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_events.size() >= count; });
+        return m_events;
+    }
+
+private:
+    void add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+};
+
+// Alternatives are routes of their own beside the calculated one, each longer; a waypoint in a
+// blocked rectangle is named in the result until the blockage is removed; a consumption model
+// needs a curve.
+TEST_F(RoutingStandInTest, AlternativesBlockedAreasAndTheConsumptionModel) {
+    control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
+    pellium::blocking::Blocking* blocking = m_client->getBlocking();
+    BlockingRecorder blocked;
+    ASSERT_TRUE(blocking->addListener(&blocked));
+    pellium::blocking::BlockingInfo info;
+    info.m_BlockingFlags = 7;
+    info.m_RoutingMode = 1;
+    pellium::blocking::RectangularArea area;
+    area.m_southwest = {48.19, 11.64};
+    area.m_northeast = {48.21, 11.66};
+    pellium::blocking::RectangularArea inverted;
+    inverted.m_southwest = area.m_northeast;
+    inverted.m_northeast = area.m_southwest;
+    blocking->addRectangularArea(info, inverted, nullptr);
+    blocking->addRectangularArea(info, area, nullptr);
+    EXPECT_EQ(blocked.wait(2),
+              (std::vector<std::string>{"onAddRectangularAreaError", "onAddRectangularArea 1"}));
+
+    m_routing->createRoute(1, nullptr);
+    ASSERT_EQ(next(1), (std::vector<std::string>{"onCreateRoute 1"}));
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{48.2, 11.65}}), nullptr);
+    pellium::route::EcoConsumptionParameter model;
+    model.m_MassInKg = 1310;
+    m_routing->setEcoConsumptionParameter(1, 1, model, nullptr);
+    model.m_CSC.push_back({50.0, 1.9});
+    m_routing->setEcoConsumptionParameter(1, 1, model, nullptr);
+    m_routing->setNumberOfAlternatives(1, 1, 2, nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(8), (std::vector<std::string>{"onSetWaypointsWithRouteOptions",
+                                                 "onSetEcoConsumptionParameterError",
+                                                 "onSetEcoConsumptionParameter",
+                                                 "onSetNumberOfAlternatives", "onCalculateRoute",
+                                                 "progress 1 0", "progress 2 100",
+                                                 "onRouteCalculationSuccessful 1 with 389"}));
+    m_routing->getAlternativeRoutes(1, 1, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"onGetAlternativeRoutes 1: 2 3"}));
+    double previous = 0;
+    for (std::uint8_t route : {1, 2, 3}) {
+        SCOPED_TRACE(route);
+        m_routing->getRouteOverview(1, route, {399}, nullptr);
+        ASSERT_EQ(next(1), (std::vector<std::string>{"onGetRouteOverview"}));
+        const double metres = boost::get<double>(m_recorder.overview().at(399));
+        EXPECT_GT(metres, previous);
+        previous = metres;
+    }
+    // A deleted alternative is no longer offered.
+    m_routing->deleteRoute(1, 2, nullptr);
+    m_routing->getAlternativeRoutes(1, 1, nullptr);
+    EXPECT_EQ(next(2), (std::vector<std::string>{"onDeleteRoute", "onGetAlternativeRoutes 1: 3"}));
+
+    blocking->removeBlockages({1, 77}, nullptr);
+    EXPECT_EQ(blocked.wait(3).back(), "onRemoveBlockages");
+    m_routing->setNumberOfAlternatives(1, 1, 0, nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(5), (std::vector<std::string>{"onSetNumberOfAlternatives", "onCalculateRoute",
+                                                 "progress 1 0", "progress 2 100",
+                                                 "onRouteCalculationSuccessful 1"}));
+    m_routing->getAlternativeRoutes(1, 1, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"onGetAlternativeRoutes 1:"}));
+
+    // Alternatives nobody was given go with their route; those handed out stay the caller's.
+    m_routing->setNumberOfAlternatives(1, 1, 1, nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(5).back(), "onRouteCalculationSuccessful 1");
+    m_routing->deleteRoute(1, 1, nullptr);
+    m_routing->getRouteOverview(1, 2, {399}, nullptr);
+    m_routing->getRouteOverview(1, 3, {399}, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"onDeleteRoute", "onGetRouteOverviewError",
+                                                 "onGetRouteOverview"}));
+    blocking->removeListener(&blocked);
 }
 
 }  // namespace

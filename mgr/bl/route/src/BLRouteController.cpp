@@ -5,6 +5,8 @@
 #include "route/BLRouteController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "route/BLRouteCalculateOption.h"
+#include "route/RouteECOSetting.h"
 
 #include <chrono>
 #include <cmath>
@@ -25,9 +27,13 @@ using Container = common::BLRouteContainer;
 // route was adopted is not taken for it.
 const std::uintptr_t OVERVIEW_TICKET_MARK = 0x5200;
 
+}  // namespace
+
 BLRouteController::Ticket overviewTicket(std::uint8_t routeHandle) {
     return reinterpret_cast<BLRouteController::Ticket>(OVERVIEW_TICKET_MARK | routeHandle);
 }
+
+namespace {
 
 bool overviewRoute(BLRouteController::Ticket ticket, std::uint8_t& routeHandle) {
     const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(ticket);
@@ -81,19 +87,31 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
       m_interfaceFactory(interfaceFactory),
       m_logContext(typeid(BLRouteController)),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
+      m_avoidAreas(binder, m_routeSettings, m_routeCtrlClients, *this,
+                   [this](const BLRouteAvoidAreas::AreaList& areas) {
+                       setAttributeAvoidAreaInfos({areas});
+                   }),
       m_connector(this, binder.getAgent()) {
-    m_settings = &m_routeSettings;
+    m_settings = &m_checkedSettings;
     setOperationState(lcm::OPERATION_STATE_INITIAL);
 }
 
 BLRouteController::~BLRouteController() {
     m_connector.disconnect();
+    m_alternativeRouteHandle.clear();
     m_newRoute.reset();
     m_currentRoute.reset();
 }
 
 void BLRouteController::onStart() {
     m_pRouting = m_interfaceFactory != nullptr ? m_interfaceFactory->getRouting() : nullptr;
+    // The settings as read (or built in): subscribers and clients hear them before anything
+    // is calculated with them.
+    publishSettings();
+    m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
+    m_currentCriterion = m_routeSettings.routeCriterion;
+    notifyRouteOptionsChanged();
+    m_avoidAreas.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr);
     if (m_pRouting == nullptr) {
         // Without the engine's routing the controller stays below UP; calculations fail at once.
         m_logContext.error("onStart: route::Routing not available");
@@ -113,11 +131,13 @@ void BLRouteController::onStop(int emergency) {
     for (auto& entry : m_tickets) entry.second->cancelled = true;
     m_latestTicket = nullptr;
     resetNewRouteInstance();
+    clearAlternativeRoutesHandle();
     if (m_currentRoute) {
         notifyRemoveRoute(m_currentRoute);
         m_currentRoute.reset();
     }
     m_connector.disconnect();
+    m_avoidAreas.stop();
     m_pRouting = nullptr;
     // Nothing answers the requests still open: their tickets go now.
     m_tickets.clear();
@@ -131,6 +151,43 @@ void BLRouteController::onSessionHandleChanged(std::uint8_t sessionHandle) {
 void BLRouteController::executePersistSettings() {
     m_logContext.debug("BLRouteController::executePersistSettings");
     requestWrite();
+}
+
+void BLRouteController::applySettings(std::int32_t force) {
+    if (!m_criteriaChanged && !m_optionsChanged && !m_vehicleProfileChanged && force == 0) return;
+    m_logContext.debug("applySettings force:%d", static_cast<int>(force));
+    publishSettings();
+    m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
+    notifyRouteOptionsChanged();
+    requestWrite();
+    m_criteriaChanged = false;
+    m_optionsChanged = false;
+    m_vehicleProfileChanged = false;
+}
+
+void BLRouteController::resetOperation(std::int32_t resetType) {
+    m_logContext.debug("resetOperation: %d", static_cast<int>(resetType));
+    if (resetType != 0 && resetType != 1) return;
+    m_routeSettings.resetToDefaults();
+    m_criteriaChanged = true;
+    m_optionsChanged = true;
+    m_vehicleProfileChanged = true;
+    applySettings(0);
+}
+
+void BLRouteController::publishSettings() {
+    RouteSettings::RouteCriteriaSettings criterion;
+    criterion.routeCriterion =
+        static_cast<RouteSettings::RouteCriterion>(m_routeSettings.routeCriterion);
+    setAttributeRouteCriteriaSettings({criterion});
+    setAttributeRouteOptionsSettings({toInterface(m_routeSettings.routeOptions)});
+    setAttributeVehicleProfileSettings({toInterface(m_routeSettings.vehicleProfileSettings)});
+}
+
+void BLRouteController::notifyRouteOptionsChanged() {
+    for (IRouteCtrlClient* client : m_routeCtrlClients) {
+        client->routeOptionsChanged(m_routeSettings.routeOptions);
+    }
 }
 
 void BLRouteController::onConnectionChanged(bool allConnected) {
@@ -198,6 +255,16 @@ void BLRouteController::deleteRoute(std::uint8_t routeHandle) {
     m_pRouting->deleteRoute(m_sessionHandle, routeHandle, nullptr);
 }
 
+void BLRouteController::onNewBlockage(std::int32_t reason) {
+    m_logContext.debug("onNewBlockage reason:%d", static_cast<int>(reason));
+    requestWrite();
+}
+
+void BLRouteController::onBlockageRemoved(std::int32_t reason) {
+    m_logContext.debug("onBlockageRemoved reason:%d", static_cast<int>(reason));
+    requestWrite();
+}
+
 // -- Statuses -------------------------------------------------------------------------------
 
 void BLRouteController::publishStarted() {
@@ -208,10 +275,9 @@ void BLRouteController::publishStarted() {
 
 // The information is pushed before the status, so that a client that sees COMPLETED reads
 // the outcome of this calculation, not of the one before.
-void BLRouteController::publishCompleted(const pellium::route::CalculationResult& result) {
+void BLRouteController::publishCompleted(const pellium::route::CalculationResult& result,
+                                         const RouteInfos::RouteCalculationInfo& info) {
     m_calculationInProgress = false;
-    RouteInfos::RouteCalculationInfo info;
-    info.status = RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE;
     setAttributeRouteCalculationInfo({info});
     setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::COMPLETED});
     Routing::RouteCalculationSuccessStatus success;
@@ -246,13 +312,13 @@ void BLRouteController::publishCancelled() {
 
 // -- Tickets --------------------------------------------------------------------------------
 
-void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind) {
+void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus) {
     auto owned = std::make_unique<BLRouteControllerTicket>(kind);
     BLRouteControllerTicket* ticket = owned.get();
     m_logContext.debug("send CreateRoute to PL for %s", ticket->name());
     // A newer calculation makes every older one outdated.
     m_latestTicket = ticket;
-    publishStarted();
+    if (pushStatus) publishStarted();
     if (m_pRouting == nullptr) {
         m_logContext.error("   ERROR - m_pPelliumRouting is Empty Pointer!!!");
         m_latestTicket = nullptr;
@@ -347,6 +413,24 @@ void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHand
     if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
         m_logContext.debug(" oncreateroute ------ApplyWaypointListChange ");
         container->routeType = Container::ROUTE_TYPE_APPLY_WAYPOINT_LIST_CHANGE;
+    } else if (ticket->kind == BLRouteControllerTicket::CALCULATE_ALTERNATIVE_ROUTES) {
+        container->routeType = Container::ROUTE_TYPE_ALTERNATIVE;
+        const std::int32_t tollRoads = m_routeSettings.routeOptions.optionTollRoads;
+        if (m_moreRoutesType == 1) {
+            criterion = m_currentCriterion;
+            m_editRoutePoints.setRouteCriterionForAll(criterion, tollRoads);
+            m_logContext.debug(" oncreateroute ------ALTERNATIVE 1type ");
+        } else if (m_sortedCostModels.empty()) {
+            m_logContext.warn(" WARN - m_sortedCostModels is empty, so RouteCriterion use SHORT as "
+                              "default value!");
+            criterion = BLRouteCalculateOption::SHORT;
+        } else {
+            criterion = m_sortedCostModels.front();
+            m_sortedCostModels.erase(m_sortedCostModels.begin());
+            m_editRoutePoints.setRouteCriterionForAll(criterion, tollRoads);
+        }
+        BLRouteCalculateOption::getInstance().criterionToRouteCode(criterion, container->routeIndex);
+        m_logContext.debug(" oncreateroute ------ALTERNATIVE 3type ");
     } else {
         m_logContext.debug(" oncreateroute ------other NORMAL ");
         container->routeType = Container::ROUTE_TYPE_NORMAL;
@@ -413,8 +497,78 @@ void BLRouteController::onSetTransportationMeans(Ticket engineTicket) {
         updateState(ticket);
         return;
     }
+    sendEcoConsumptionOrCalculate(ticket);
+}
+
+void BLRouteController::sendEcoConsumptionOrCalculate(BLRouteControllerTicket* ticket) {
+    if (m_editRoutePoints.hasRouteCriterion(common::BLRoute::ROUTE_CRITERION_ECONOMIC)) {
+        pellium::route::EcoConsumptionParameter parameter;
+        if (RouteECOSetting::getInstance().getEcoConsumptionParameter(
+                m_routeSettings.vehicleProfileSettings, parameter)) {
+            m_logContext.debug(" send SetEcoConsumptionParameter to PL");
+            m_pRouting->setEcoConsumptionParameter(m_sessionHandle, ticket->routeHandle, parameter,
+                                                   ticket);
+            return;
+        }
+        m_logContext.error(" HMI set invalid or not exist vehicle type setting. There is not info "
+                           "to set EcoConsumptionParamete.");
+    }
+    sendCalculateRoute(ticket);
+}
+
+void BLRouteController::sendCalculateRoute(BLRouteControllerTicket* ticket) {
+    if (m_moreRoutesType == 1 && m_newRoute &&
+        m_newRoute->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
+        const auto count = static_cast<std::uint8_t>(
+            BLRouteCalculateOption::getInstance().getNumberOfAlternativeRoutes() - 1);
+        m_logContext.debug("   send SetNumberOfAlternatives to PL, routeHandle:%d, MaxNum:%d",
+                           ticket->routeHandle, count);
+        m_pRouting->setNumberOfAlternatives(m_sessionHandle, ticket->routeHandle, count, ticket);
+        return;
+    }
     m_logContext.debug("   send CalculateRoute to PL, routeHandle:%d", ticket->routeHandle);
     m_pRouting->calculateRoute(m_sessionHandle, ticket->routeHandle, ticket);
+}
+
+void BLRouteController::onSetEcoConsumptionParameter(Ticket engineTicket) {
+    m_logContext.debug("onSetEcoConsumptionParameter");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetEcoConsumptionParameter");
+    if (ticket == nullptr) return;
+    if (!checkRouteHandle(ticket)) {
+        m_logContext.debug("onSetEcoConsumptionParameter: No feedback about m_pNewRouteInstanceHandle");
+        updateState(ticket);
+        return;
+    }
+    sendCalculateRoute(ticket);
+}
+
+void BLRouteController::onSetNumberOfAlternatives(Ticket engineTicket) {
+    m_logContext.debug("onSetNumberOfAlternatives received");
+    BLRouteControllerTicket* ticket = findTicket(engineTicket, "onSetNumberOfAlternatives");
+    if (ticket == nullptr) return;
+    if (!checkRouteHandle(ticket)) {
+        m_logContext.debug("No feedback about m_pNewRouteInstanceHandle");
+        updateState(ticket);
+        return;
+    }
+    m_logContext.debug(" send CalculateRoute to PL, routeHandle: %d", ticket->routeHandle);
+    m_pRouting->calculateRoute(m_sessionHandle, ticket->routeHandle, ticket);
+}
+
+void BLRouteController::onSetNumberOfAlternativesError(Ticket ticket) {
+    chainError(ticket, "onSetNumberOfAlternativesError", false, 0);
+}
+
+void BLRouteController::onSetNumberOfAlternativesNotProcessed(Ticket ticket) {
+    chainError(ticket, "onSetNumberOfAlternativesNotProcessed", false, 0);
+}
+
+void BLRouteController::onSetEcoConsumptionParameterError(Ticket ticket) {
+    chainError(ticket, "onSetEcoConsumptionParameterError", false, 0);
+}
+
+void BLRouteController::onSetEcoConsumptionParameterNotProcessed(Ticket ticket) {
+    chainError(ticket, "onSetEcoConsumptionParameterNotProcessed", false, 0);
 }
 
 void BLRouteController::onSetTransportationMeansError(Ticket ticket) {
@@ -460,6 +614,12 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
                           m_newRoute->getRouteHandle());
         return;
     }
+    if (m_newRoute->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
+        RouteContainerPtr route = m_newRoute;
+        resetNewRouteInstance();
+        onSetRouteCalculated(route, result);
+        return;
+    }
     // The outgoing route is removed from the clients before the new one is announced, even
     // when there was none.
     notifyRemoveRoute(m_currentRoute);
@@ -473,7 +633,9 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
     m_logContext.debug(" send GetRouteOverview to PL");
     m_pRouting->getRouteOverview(m_sessionHandle, routeHandle, OVERVIEW_KEYS,
                                  overviewTicket(routeHandle));
-    publishCompleted(result);
+    RouteInfos::RouteCalculationInfo info;
+    info.status = RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE;
+    publishCompleted(result, info);
     publishWaypointInfos(m_calculatedRoute);
 }
 
@@ -529,6 +691,13 @@ void BLRouteController::onGetRouteOverview(Ticket ticket,
         timeToDestination < 0) {
         m_logContext.error("onGetRouteOverview: values out of range, ignored");
         return;
+    }
+    // Matched by the route it was asked for, so that answers in any order reach their route.
+    for (const RouteContainerPtr& entry : m_alternativeRouteHandle) {
+        if (entry && entry->getRouteHandle() == routeHandle) {
+            updateRouteArrivalInfo(static_cast<std::int32_t>(metres * 100.0), timeToDestination,
+                                   entry);
+        }
     }
     if (!m_currentRoute || m_currentRoute->getRouteHandle() != routeHandle) {
         m_logContext.debug(" overview of routeHandle %d, which is no longer the current route",

@@ -42,6 +42,103 @@ void BLRouteController::GetVersion(Call<Routing::GetVersionRecord> call) {
     answer(call);
 }
 
+// -- Settings -------------------------------------------------------------------------------
+
+void BLRouteController::UpdateRouteCriteriaSettings(Call<UpdateRouteCriteriaSettingsRecord> call) {
+    m_logContext.debug("receive UpdateRouteCriteriaSettings call");
+    const auto criterion =
+        static_cast<std::int32_t>(call->m_Argument.routeCriteriaSettings.routeCriterion);
+    if (!isValidRouteCriterion(criterion)) {
+        m_logContext.error("UpdateRouteCriteriaSettings: criterion %d out of range",
+                           static_cast<int>(criterion));
+        qz::comm::failCall(call);
+        return;
+    }
+    m_criteriaChanged = true;
+    m_routeSettings.routeCriterion = criterion;
+    answer(call);
+}
+
+void BLRouteController::UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) {
+    m_logContext.debug("receive UpdateRouteOptionSettings call");
+    LocalRouteSettings::RouteOptionsSettings options =
+        fromInterface(call->m_Argument.routeOptionsSettings);
+    const std::vector<std::string> invalid = checkRouteOptions(options);
+    if (!invalid.empty()) {
+        // Nothing is taken over from a record with a value no enumeration has.
+        m_logContext.error("UpdateRouteOptionSettings: %s out of range", invalid.front().c_str());
+        qz::comm::failCall(call);
+        return;
+    }
+    m_optionsChanged = true;
+    // The blockings follow the option before the new options are stored.
+    if (options.optionAvoidArea != m_routeSettings.routeOptions.optionAvoidArea) {
+        m_avoidAreas.setAvoidAreaOption(options.optionAvoidArea);
+    }
+    m_routeSettings.routeOptions = options;
+    answer(call);
+}
+
+void BLRouteController::UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSettingsRecord> call) {
+    LocalRouteSettings::VehicleProfileSettings profiles =
+        fromInterface(call->m_Argument.vehicleProfileSettings);
+    const std::vector<std::string> invalid = checkVehicleProfiles(profiles);
+    if (!invalid.empty()) {
+        m_logContext.error("UpdateVehicleProfileSettings: %s out of range", invalid.front().c_str());
+        qz::comm::failCall(call);
+        return;
+    }
+    m_vehicleProfileChanged = true;
+    m_routeSettings.vehicleProfileSettings = profiles;
+    answer(call);
+}
+
+// -- Avoid areas ----------------------------------------------------------------------------
+
+void BLRouteController::AddAvoidAreaA(Call<AddAvoidAreaARecord> call) {
+    m_logContext.debug("received AddAvoidAreaA Call");
+    const auto& a = call->m_Argument;
+    BLRouteAvoidAreas::NewArea area;
+    area.name = a.avoidAreaName;
+    area.latitude = a.centerGeoCoordinate.latitude;
+    area.longitude = a.centerGeoCoordinate.longitude;
+    area.size = static_cast<std::int32_t>(a.avoidAreaSize);
+    area.mapScale = a.avoidAreaMapScale;
+    area.edgeLengthMetres = a.edgeLength;
+    area.options = static_cast<std::int32_t>(a.avoidAreaOptions);
+    if (!m_avoidAreas.addAvoidArea(area)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLRouteController::ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) {
+    m_logContext.debug("received ModifyAvoidAreaA Call");
+    if (!m_avoidAreas.modifyAvoidArea(fromInterface(call->m_Argument.avoidAreaInfo))) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLRouteController::DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) {
+    m_logContext.debug("received DeleteAvoidArea Call");
+    if (!m_avoidAreas.deleteAvoidArea(call->m_Argument.avoidAreaId)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    answer(call);
+}
+
+void BLRouteController::DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) {
+    m_logContext.debug("received DeleteAllAvoidAreas Call");
+    m_avoidAreas.deleteAllAvoidAreas();
+    answer(call);
+}
+
+// -- Calculations ---------------------------------------------------------------------------
+
 void BLRouteController::StartTourCalculation(Call<StartTourCalculationRecord> call) {
     m_logContext.debug("receive StartTourCalculation call");
     const auto& tour = call->m_Argument.tour;

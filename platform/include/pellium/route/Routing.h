@@ -36,6 +36,24 @@ enum CalculationError : int32_t {
     CALCULATION_ERROR_CANCELLED = 310,
 };
 
+// The vehicle's energy consumption model for energy-aware routes: consumption by speed (litres
+// or kWh per kilometre, m_IsConsumptionGivenInUnitKWH says which) and physical constants.
+struct SpeedConsumption {
+    double speedKmPerH = 0;
+    double consumption = 0;
+};
+struct EcoConsumptionParameter {
+    double m_TipSpeedInKmPerH = 0;
+    int32_t m_MassInKg = 0;
+    int32_t m_JoulePerLiterFuel = 0;
+    bool m_IsConsumptionGivenInUnitKWH = false;
+    int32_t m_SlopeUpEffPercent = 0;
+    int32_t m_SlopeDownEffPercent = 0;
+    int32_t m_AccEffPercent = 0;
+    int32_t m_DecEffPercent = 0;
+    std::vector<SpeedConsumption> m_CSC;
+};
+
 class Routing {
 public:
     class IListener {
@@ -49,6 +67,18 @@ public:
         virtual void onSetTransportationMeans(Ticket ticket) {}
         virtual void onSetTransportationMeansError(Ticket ticket) {}
         virtual void onSetTransportationMeansNotProcessed(Ticket ticket) {}
+        virtual void onSetEcoConsumptionParameter(Ticket ticket) {}
+        virtual void onSetEcoConsumptionParameterError(Ticket ticket) {}
+        virtual void onSetEcoConsumptionParameterNotProcessed(Ticket ticket) {}
+        virtual void onSetNumberOfAlternatives(Ticket ticket) {}
+        virtual void onSetNumberOfAlternativesError(Ticket ticket) {}
+        virtual void onSetNumberOfAlternativesNotProcessed(Ticket ticket) {}
+        // The calculated route and the alternatives the engine made beside it, each a route of
+        // its own that the caller deletes.
+        virtual void onGetAlternativeRoutes(Ticket ticket, RouteHandle mainRoute,
+                                            const std::vector<RouteHandle>& alternatives) {}
+        virtual void onGetAlternativeRoutesError(Ticket ticket) {}
+        virtual void onGetAlternativeRoutesNotProcessed(Ticket ticket) {}
         // The calculation has started; its end comes as a notification.
         virtual void onCalculateRoute(Ticket ticket) {}
         virtual void onCalculateRouteError(Ticket ticket, int32_t errorCode) {}
@@ -91,6 +121,15 @@ public:
     virtual RequestId setTransportationMeans(SessionHandle session, RouteHandle route,
                                              const std::vector<int32_t>& means,
                                              Ticket ticket) = 0;
+    // Used by the route's economic legs; refused without a curve.
+    virtual RequestId setEcoConsumptionParameter(SessionHandle session, RouteHandle route,
+                                                 const EcoConsumptionParameter& parameter,
+                                                 Ticket ticket) = 0;
+    // How many alternatives a successful calculation of the route makes beside it, at most.
+    virtual RequestId setNumberOfAlternatives(SessionHandle session, RouteHandle route,
+                                              uint8_t count, Ticket ticket) = 0;
+    virtual RequestId getAlternativeRoutes(SessionHandle session, RouteHandle route,
+                                           Ticket ticket) = 0;
     virtual RequestId calculateRoute(SessionHandle session, RouteHandle route, Ticket ticket) = 0;
     // A calculation still running ends with onRouteCalculationFailed (CANCELLED).
     virtual RequestId cancelRouteCalculation(SessionHandle session, RouteHandle route,

@@ -28,7 +28,9 @@
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/route/Routing.h"
 #include "proto/LocalRouteSettings.h"
+#include "route/BLRouteAvoidAreas.h"
 #include "route/BLRouteControllerTicket.h"
+#include "route/BLRouteSettings.h"
 #include "route/IRouteCtrlClient.h"
 
 #include <cstdint>
@@ -59,6 +61,7 @@ class BLRouteController
       public ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionControllerBase,
       public IBLRouteController,
       public common::IRouteDeleter,
+      public IBlockingHandlerObserver,
       public detail::SettingsClient,
       public detail::RoutingListener,
       public IProxyConnector::IConnectorConsumer {
@@ -95,6 +98,10 @@ public:
 
     // Routing.
     void GetVersion(Call<Routing::GetVersionRecord> call) override;
+    // Stored and marked changed; applySettings pushes and writes them.
+    void UpdateRouteCriteriaSettings(Call<UpdateRouteCriteriaSettingsRecord> call) override;
+    void UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) override;
+    void UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSettingsRecord> call) override;
     void CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) override;
     void RequestWaypointList(Call<RequestWaypointListRecord> call) override;
     void ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) override;
@@ -105,15 +112,32 @@ public:
     void StartTourCalculation(Call<StartTourCalculationRecord> call) override;
     void RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) override;
     void RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) override;
+    // Answered with an error for a name already stored, an id that names no area or values
+    // no avoid area can have.
+    void AddAvoidAreaA(Call<AddAvoidAreaARecord> call) override;
+    void ModifyAvoidAreaA(Call<ModifyAvoidAreaARecord> call) override;
+    void DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) override;
+    void DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) override;
+    // A set of routes of the kind the moreRoutesType option names, for the adopted route;
+    // an error without one.
+    void CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) override;
+    void RemoveUnusedRoutes(Call<RemoveUnusedRoutesRecord> call) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
     void deregisterRouteCtrlClient(IRouteCtrlClient* client) override;
     const RouteContainerPtr& getCurrentRoute() override;
     int getCalculatedRoute(common::BLRoute& route) override;
+    bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
+    RouteContainerPtr getAlternativeRoute(std::uint32_t index) override;
+    bool activateHighlightedRoute(std::uint32_t index) override;
 
     // IRouteDeleter: the last holder of a container let go of its engine route.
     void deleteRoute(std::uint8_t routeHandle) override;
+
+    // IBlockingHandlerObserver: an avoid area's blockage came or went; the settings are written.
+    void onNewBlockage(std::int32_t reason) override;
+    void onBlockageRemoved(std::int32_t reason) override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -121,6 +145,11 @@ public:
     void onStop(int emergency) override;
     void onSessionHandleChanged(std::uint8_t sessionHandle) override;
     void executePersistSettings() override;
+    // With force, or when a settings operation changed something: pushes the three settings
+    // attributes, tells the clients the route options and writes the settings.
+    void applySettings(std::int32_t force) override;
+    // 0 (everything) and 1 (route) bring back the built-in settings.
+    void resetOperation(std::int32_t resetType) override;
 
     // IConnectorConsumer.
     void onConnectionChanged(bool allConnected) override;
@@ -138,6 +167,16 @@ public:
     void onSetTransportationMeans(Ticket ticket) override;
     void onSetTransportationMeansError(Ticket ticket) override;
     void onSetTransportationMeansNotProcessed(Ticket ticket) override;
+    void onSetEcoConsumptionParameter(Ticket ticket) override;
+    void onSetEcoConsumptionParameterError(Ticket ticket) override;
+    void onSetEcoConsumptionParameterNotProcessed(Ticket ticket) override;
+    void onSetNumberOfAlternatives(Ticket ticket) override;
+    void onSetNumberOfAlternativesError(Ticket ticket) override;
+    void onSetNumberOfAlternativesNotProcessed(Ticket ticket) override;
+    void onGetAlternativeRoutes(Ticket ticket, RouteHandle mainRoute,
+                                const std::vector<RouteHandle>& alternatives) override;
+    void onGetAlternativeRoutesError(Ticket ticket) override;
+    void onGetAlternativeRoutesNotProcessed(Ticket ticket) override;
     void onCalculateRoute(Ticket ticket) override;
     void onCalculateRouteError(Ticket ticket, std::int32_t errorCode) override;
     void onCalculateRouteNotProcessed(Ticket ticket) override;
@@ -158,13 +197,18 @@ public:
     const RouteContainerPtr& newRoute() const { return m_newRoute; }
     const common::BLRoute& editRoutePoints() const { return m_editRoutePoints; }
     std::size_t pendingTickets() const { return m_tickets.size(); }
+    const LocalRouteSettings& routeSettings() const { return m_routeSettings; }
+    std::int32_t moreRoutesType() const { return m_moreRoutesType; }
+    const BLRouteAvoidAreas& avoidAreas() const { return m_avoidAreas; }
+    std::size_t alternativeRouteCount() const { return m_alternativeRouteHandle.size(); }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
 
 private:
     // Shared steps of the calculations.
-    void sendCreateRoute(BLRouteControllerTicket::Kind kind);
+    // pushStatus false: the next route of a set already reported IN_PROGRESS.
+    void sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus = true);
     BLRouteControllerTicket* findTicket(Ticket ticket, const char* reply);
     void destroyTicket(BLRouteControllerTicket* ticket);
     bool checkRouteHandle(const BLRouteControllerTicket* ticket);
@@ -173,6 +217,10 @@ private:
     // A request of the chain in progress was refused: the calculation ends as failed.
     void calculateRouteError(BLRouteControllerTicket* ticket, bool hasCode, std::int32_t code);
     void chainError(Ticket ticket, const char* reply, bool hasCode, std::int32_t code);
+    // The last steps of the chain: the consumption model when a waypoint is ECONOMIC, then
+    // the calculation.
+    void sendEcoConsumptionOrCalculate(BLRouteControllerTicket* ticket);
+    void sendCalculateRoute(BLRouteControllerTicket* ticket);
     void resetNewRouteInstance();
     void notifyRemoveRoute(const RouteContainerPtr& route);
     void notifyNewRouteAvailable(const RouteContainerPtr& route);
@@ -182,9 +230,21 @@ private:
 
     // The final statuses the HMI sees.
     void publishStarted();
-    void publishCompleted(const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result);
+    void publishCompleted(const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result,
+                          const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteCalculationInfo& info);
     void publishFailed(bool hasCode, std::int32_t code);
     void publishCancelled();
+
+    // Sets of routes.
+    void onSetRouteCalculated(const RouteContainerPtr& route,
+                              const ::qz::sdk::com::quellor::pellium::route::CalculationResult& result);
+    void clearAlternativeRoutesHandle();
+    // The final status of a whole set, listing its routes.
+    void publishSetCompleted();
+
+    // Settings.
+    void publishSettings();
+    void notifyRouteOptionsChanged();
 
     // Waypoint lists.
     void prepareEditRoute();
@@ -202,9 +262,18 @@ private:
     EngineRouting* m_pRouting = nullptr;
     common::BLLogContext m_logContext;
     LocalRouteSettings m_routeSettings;
+    // What the persistence client reads into and writes from: m_routeSettings, checked.
+    CheckedRouteSettings m_checkedSettings{m_routeSettings, m_logContext};
+    bool m_criteriaChanged = false;
+    bool m_optionsChanged = false;
+    bool m_vehicleProfileChanged = false;
+    // Copies of the stored moreRoutesType and criterion, taken at start and by applySettings.
+    std::int32_t m_moreRoutesType = 0;
+    std::int32_t m_currentCriterion = 0;
     std::uint8_t m_sessionHandle = 0;
     std::function<std::int64_t()> m_clock;
     std::set<IRouteCtrlClient*> m_routeCtrlClients;
+    BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;
     bool m_waypointFlag = false;
@@ -217,6 +286,13 @@ private:
     BLRouteControllerTicket* m_latestTicket = nullptr;
     bool m_calculationInProgress = false;
     IProxyConnector::Connector m_connector;
+    // The current set of routes in listing order (entry 0 the main route of an ALTERNATIVE
+    // set) with the waypoints each was calculated for.
+    std::vector<RouteContainerPtr> m_alternativeRouteHandle;
+    std::vector<common::BLRoute> m_alternativeRoutePoints;
+    std::int32_t m_remainingRouteCount = 0;
+    std::vector<std::int32_t> m_sortedCostModels;
+    ::qz::sdk::com::quellor::pellium::route::CalculationResult m_setResult;
     // Containers last: their engine routes are deleted while the service is still known.
     RouteContainerPtr m_currentRoute;
     RouteContainerPtr m_newRoute;

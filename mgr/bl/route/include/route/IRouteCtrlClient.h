@@ -8,6 +8,7 @@
 #include "common/BLRouteContainer.h"
 #include "proto/LocalRouteSettings.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,14 @@ public:
     virtual const IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() = 0;
     // Fills route with the adopted route's waypoints; 1 when it has any, else 0.
     virtual int getCalculatedRoute(common::BLRoute& route) = 0;
+    // A set of routes for the adopted route's waypoints: 1 the engine's alternatives beside
+    // one route, 0 one route per criterion. False when there is no adopted route or the kind
+    // is neither.
+    virtual bool calculateAlternativeRoutes(std::int32_t moreRoutesType) = 0;
+    // The route of the set at that place, or empty.
+    virtual IRouteCtrlClient::RouteContainerPtr getAlternativeRoute(std::uint32_t index) = 0;
+    // Makes the route of the set at that place the adopted route; false when there is none.
+    virtual bool activateHighlightedRoute(std::uint32_t index) = 0;
 
 protected:
     ~IBLRouteController() = default;

@@ -3,6 +3,7 @@
 // and cancelled ones stay quiet, and every engine route it created is deleted once dropped.
 
 #include "route/BLRouteController.h"
+#include "route/RouteECOSetting.h"
 
 #include "common/BLUnitFormatter.h"
 #include "config/Configuration.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -40,6 +42,8 @@ using bl::mgr::route::BLRouteController;
 using Routing = navigation::Routing;
 using EngineRouting = pellium::route::Routing;
 using Status = RouteInfos::RouteCalculationStatus;
+namespace ConfigurationInfos = navigation::ConfigurationInfos;
+using bl::mgr::route::BLRouteAvoidAreas;
 
 const auto kTimeout = std::chrono::seconds(20);
 const std::int64_t kNow = 1700000000;
@@ -64,6 +68,7 @@ protected:
         qz::base::config::Configuration::clear();
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<EngineRouting>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -77,6 +82,17 @@ protected:
             m_controller->signInRouteCalculationErrorInfo(m_errorInfo.registration());
             m_controller->signInWaypointInfos(m_waypoints.registration());
             m_controller->signInDistanceETAChanged(m_eta.registration());
+            m_controller->signInRouteCriteriaSettings(m_criterion.registration());
+            m_controller->signInRouteOptionsSettings(m_options.registration());
+            m_controller->signInVehicleProfileSettings(m_profiles.registration());
+            m_controller->registerRouteCtrlClient(&m_routeClient);
+            m_controller->signInAvoidAreaInfos(m_areas.registration());
+            m_controller->signInRouteCalculationSuccess(m_success.registration());
+            m_areas.clear();
+            m_success.clear();
+            m_criterion.clear();
+            m_options.clear();
+            m_profiles.clear();
             m_status.clear();
             m_info.clear();
             m_errorInfo.clear();
@@ -88,7 +104,10 @@ protected:
     }
 
     void TearDown() override {
-        if (m_controller) onMain([this] { m_controller->onStop(0); });
+        if (m_controller) onMain([this] {
+            m_controller->onStop(0);
+            m_controller->deregisterRouteCtrlClient(&m_routeClient);
+        });
         m_agents.stop();
         m_controller.reset();
         CInterfaceFactory::setPelliumClient({});
@@ -200,6 +219,79 @@ protected:
                                     std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout));
     }
 
+    // Counts what the controller tells the controllers following its routes.
+    struct RouteClient : bl::mgr::route::IRouteCtrlClient {
+        const char* getClientName() override { return "test client"; }
+        void newRouteAvailable(const RouteContainerPtr&) override {}
+        void removeRoute(const RouteContainerPtr&) override {}
+        void routeOptionsChanged(const bl::mgr::route::LocalRouteSettings::RouteOptionsSettings& o)
+            override {
+            options.push_back(o);
+        }
+        void showAvoidAreas(const std::vector<bl::mgr::route::LocalRouteSettings::AvoidAreaInfo>& a)
+            override {
+            shown.push_back(a.size());
+        }
+        void hideAvoidAreas() override { ++hidden; }
+        std::vector<bl::mgr::route::LocalRouteSettings::RouteOptionsSettings> options;
+        std::vector<std::size_t> shown;
+        int hidden = 0;
+    };
+
+    // The blocking service's calls of one operation, their arguments without the ticket.
+    std::vector<std::vector<std::string>> blockingCalls(const char* operation) {
+        std::vector<std::vector<std::string>> list;
+        for (const control::Call& c : control::calls("blocking::Blocking")) {
+            if (c.operation != operation) continue;
+            std::vector<std::string> arguments = c.arguments;
+            if (!arguments.empty()) arguments.pop_back();
+            list.push_back(arguments);
+        }
+        return list;
+    }
+
+    int addArea(const std::string& name, double latitude, double longitude, std::uint32_t edge,
+                ConfigurationInfos::AvoidAreaOptions options = ConfigurationInfos::AvoidAreaOptions::NONE) {
+        return call<Routing::AddAvoidAreaARecord>(&Routing::AddAvoidAreaA, [&](auto& r) {
+            r.m_Argument.avoidAreaName = name;
+            r.m_Argument.centerGeoCoordinate.latitude = latitude;
+            r.m_Argument.centerGeoCoordinate.longitude = longitude;
+            r.m_Argument.edgeLength = edge;
+            r.m_Argument.avoidAreaOptions = options;
+        });
+    }
+
+    // The last published avoid-area list as (id, name) pairs.
+    std::vector<std::pair<std::uint64_t, std::string>> publishedAreas() {
+        std::vector<std::pair<std::uint64_t, std::string>> list;
+        onMain([&] {
+            const auto values = m_areas.values();
+            if (values.empty()) return;
+            for (const auto& a : values.back().avoidAreaInfos) list.emplace_back(a.id, a.avoidAreaName);
+        });
+        return list;
+    }
+
+    std::size_t areaPushes() {
+        std::size_t n = 0;
+        onMain([&] { n = m_areas.values().size(); });
+        return n;
+    }
+
+    // The number of pushes of the three settings attributes, in that order.
+    std::vector<std::size_t> settingsPushes() {
+        std::vector<std::size_t> counts;
+        onMain([&] {
+            counts = {m_criterion.values().size(), m_options.values().size(),
+                      m_profiles.values().size(), m_routeClient.options.size()};
+        });
+        return counts;
+    }
+
+    void applySettings(std::int32_t force) {
+        onMain([&] { m_controller->applySettings(force); });
+    }
+
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
     qz::core::Agents m_agents;
@@ -211,6 +303,12 @@ protected:
     Probe<Routing::RouteCalculationErrorInfoRecord> m_errorInfo;
     Probe<Routing::WaypointInfosRecord> m_waypoints;
     Probe<Routing::DistanceETAChangedRecord> m_eta;
+    Probe<Routing::RouteCriteriaSettingsRecord> m_criterion;
+    Probe<Routing::RouteOptionsSettingsRecord> m_options;
+    Probe<Routing::VehicleProfileSettingsRecord> m_profiles;
+    Probe<Routing::AvoidAreaInfosRecord> m_areas;
+    Probe<Routing::RouteCalculationSuccessRecord> m_success;
+    RouteClient m_routeClient;
     std::unique_ptr<BLRouteController> m_controller;
 };
 
@@ -511,6 +609,624 @@ TEST_F(RouteControllerTest, LosingTheEngineStopsTheController) {
     ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 7; }));
     onMain([this] { EXPECT_FALSE(m_controller->getCurrentRoute()); });
     EXPECT_EQ(engineCalls("DeleteRoute"), 1u);
+}
+
+// The settings are pushed at start; the settings operations only store them, and an apply
+// pushes them (and tells the clients) once per change, or whenever it is forced.
+TEST_F(RouteControllerTest, SettingsArePushedAtStartAndByAnApplyAfterAChange) {
+    namespace RouteSettings = navigation::RouteSettings;
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+    onMain([this] {
+        // A fresh installation's values.
+        EXPECT_EQ(m_criterion.values().back().routeCriteriaSettings.routeCriterion,
+                  RouteSettings::RouteCriterion::FAST);
+        const auto options = m_options.values().back().routeOptionsSettings;
+        EXPECT_EQ(options.optionUnpavedRoads, RouteSettings::MinimizeOption::OFF);
+        EXPECT_EQ(options.optionTimeRestrictedRoads, RouteSettings::RestrictionOption::WHEN_OPEN);
+        const auto profiles = m_profiles.values().back().vehicleProfileSettings;
+        ASSERT_EQ(profiles.vehicleProfileList.size(), 3u);
+        EXPECT_EQ(profiles.vehicleProfileList[2].optionCargoType, RouteSettings::OptionCargoType::NO_LOAD);
+        EXPECT_EQ(profiles.activeVehicleProfileType, RouteSettings::ActiveVehicleProfileType::DEFAULT);
+    });
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+
+    EXPECT_EQ(RESULT, call<Routing::UpdateRouteCriteriaSettingsRecord>(
+                          &Routing::UpdateRouteCriteriaSettings, [](auto& r) {
+                              r.m_Argument.routeCriteriaSettings.routeCriterion =
+                                  RouteSettings::RouteCriterion::SHORT;
+                          }));
+    EXPECT_EQ(RESULT, call<Routing::UpdateRouteOptionSettingsRecord>(
+                          &Routing::UpdateRouteOptionSettings, [](auto& r) {
+                              auto& o = r.m_Argument.routeOptionsSettings;
+                              o.optionTollRoads = RouteSettings::RoadUsageOption::OFF;
+                              o.moreRoutesType = RouteSettings::MoreRoutesType::ALTERNATIVE;
+                              o.numPassengersHOVLanes = 3;
+                          }));
+    // Stored, not pushed yet.
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+    onMain([this] {
+        EXPECT_EQ(m_controller->routeSettings().routeCriterion, 2);
+        EXPECT_EQ(m_controller->moreRoutesType(), 0);
+    });
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{2, 2, 2, 2}));
+    onMain([this] {
+        EXPECT_EQ(m_criterion.values().back().routeCriteriaSettings.routeCriterion,
+                  RouteSettings::RouteCriterion::SHORT);
+        const auto options = m_options.values().back().routeOptionsSettings;
+        EXPECT_EQ(options.optionTollRoads, RouteSettings::RoadUsageOption::OFF);
+        EXPECT_EQ(options.numPassengersHOVLanes, 3u);
+        EXPECT_EQ(m_routeClient.options.back().optionTollRoads, 2);
+        EXPECT_EQ(m_controller->moreRoutesType(), 1);
+    });
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{2, 2, 2, 2}));
+    applySettings(1);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{3, 3, 3, 3}));
+}
+
+// A value no enumeration has is answered with an error, and nothing of that call is kept.
+TEST_F(RouteControllerTest, SettingsOperationsRefuseValuesOutsideTheirEnumerations) {
+    namespace RouteSettings = navigation::RouteSettings;
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+    };
+    const std::vector<Case> cases = {
+        {"criterion 7",
+         [&] {
+             return call<Routing::UpdateRouteCriteriaSettingsRecord>(
+                 &Routing::UpdateRouteCriteriaSettings, [](auto& r) {
+                     r.m_Argument.routeCriteriaSettings.routeCriterion =
+                         static_cast<RouteSettings::RouteCriterion>(7);
+                 });
+         }},
+        {"motorways 5 beside a good toll option",
+         [&] {
+             return call<Routing::UpdateRouteOptionSettingsRecord>(
+                 &Routing::UpdateRouteOptionSettings, [](auto& r) {
+                     r.m_Argument.routeOptionsSettings.optionTollRoads = RouteSettings::RoadUsageOption::OFF;
+                     r.m_Argument.routeOptionsSettings.optionMotorways =
+                         static_cast<RouteSettings::RoadUsageOption>(5);
+                 });
+         }},
+        {"an active profile 9",
+         [&] {
+             return call<Routing::UpdateVehicleProfileSettingsRecord>(
+                 &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                     r.m_Argument.vehicleProfileSettings.activeVehicleProfileType =
+                         static_cast<RouteSettings::ActiveVehicleProfileType>(9);
+                 });
+         }},
+        {"a trailer of 50 percent",
+         [&] {
+             return call<Routing::UpdateVehicleProfileSettingsRecord>(
+                 &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                     r.m_Argument.vehicleProfileSettings.vehicleProfileList.resize(1);
+                     r.m_Argument.vehicleProfileSettings.vehicleProfileList[0].optionTrailer =
+                         static_cast<RouteSettings::OptionTrailer>(50);
+                 });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ERROR, c.run());
+    }
+    applySettings(0);
+    EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{1, 1, 1, 1}));
+    onMain([this] {
+        const bl::mgr::route::LocalRouteSettings builtIn;
+        const auto& held = m_controller->routeSettings();
+        EXPECT_EQ(held.routeCriterion, builtIn.routeCriterion);
+        EXPECT_EQ(held.routeOptions.optionTollRoads, builtIn.routeOptions.optionTollRoads);
+        EXPECT_EQ(held.vehicleProfileSettings.vehicleProfileList.size(), 3u);
+        EXPECT_EQ(held.vehicleProfileSettings.activeVehicleProfileType,
+                  builtIn.vehicleProfileSettings.activeVehicleProfileType);
+    });
+}
+
+// A reset of everything or of the route settings brings back the built-in values and pushes
+// them; other resets leave the route settings alone.
+TEST_F(RouteControllerTest, AResetOfTheRouteSettingsPushesTheBuiltInValues) {
+    namespace RouteSettings = navigation::RouteSettings;
+    struct Case {
+        std::int32_t kind;
+        bool resets;
+    };
+    std::size_t pushes = 1;
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(RESULT, call<Routing::UpdateRouteCriteriaSettingsRecord>(
+                              &Routing::UpdateRouteCriteriaSettings, [](auto& r) {
+                                  r.m_Argument.routeCriteriaSettings.routeCriterion =
+                                      RouteSettings::RouteCriterion::ECONOMIC;
+                              }));
+        applySettings(0);
+        ++pushes;
+        onMain([&] { m_controller->resetOperation(c.kind); });
+        if (c.resets) ++pushes;
+        EXPECT_EQ(settingsPushes(), (std::vector<std::size_t>{pushes, pushes, pushes, pushes}));
+        onMain([&] {
+            EXPECT_EQ(m_criterion.values().back().routeCriteriaSettings.routeCriterion,
+                      c.resets ? RouteSettings::RouteCriterion::FAST
+                               : RouteSettings::RouteCriterion::ECONOMIC);
+        });
+    }
+}
+
+// The engine's blocking of an area: flags from the avoid-area option and the area's options,
+// and the square around the centre in engine units turned back into degrees.
+TEST(RouteAvoidAreaGeometry, BlockingInfoAndRectangle) {
+    struct Flags {
+        std::int32_t option;
+        std::int32_t areaOptions;
+        std::uint32_t flags;
+    };
+    for (const Flags& f : {Flags{0, 0, 7}, Flags{0, 1, 15}, Flags{1, 1, 0}, Flags{1, 0, 0}}) {
+        SCOPED_TRACE(f.option * 10 + f.areaOptions);
+        const auto info = BLRouteAvoidAreas::blockingInfo(f.option, f.areaOptions);
+        EXPECT_EQ(info.m_BlockingFlags, f.flags);
+        EXPECT_EQ(info.m_RoutingMode, 1u);
+    }
+    struct Square {
+        double latitude, longitude;
+        std::uint32_t edge;
+        double dLat, dLon;
+    };
+    const double unit = 180.0 / 2147483648.0;
+    const std::vector<Square> squares = {
+        // 1000 m at the equator: 53687 units each way.
+        {0.0, 10.0, 1000, 53687 * unit, 53687 * unit},
+        // At 60 degrees a degree of longitude is half as long.
+        {60.0, 10.0, 1000, 53687 * unit, 107374 * unit},
+        {-33.9, 151.2, 0, 0.0, 0.0},
+    };
+    for (const Square& q : squares) {
+        SCOPED_TRACE(q.latitude);
+        const auto r = BLRouteAvoidAreas::rectangle(q.latitude, q.longitude, q.edge);
+        EXPECT_NEAR(r.m_northeast.m_latitude - q.latitude, q.dLat, 1e-12);
+        EXPECT_NEAR(q.latitude - r.m_southwest.m_latitude, q.dLat, 1e-12);
+        EXPECT_NEAR(r.m_northeast.m_longitude - q.longitude, q.dLon, 2 * unit);
+        EXPECT_NEAR(q.longitude - r.m_southwest.m_longitude, q.dLon, 2 * unit);
+    }
+}
+
+// An area is blocked in the engine and listed once the engine has answered; a name already
+// stored, a centre off the globe, no edge, or an id that names no area is refused with an
+// error and sends nothing; a modify replaces the blockage, a delete removes it.
+TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
+    EXPECT_EQ(areaPushes(), 1u);
+    EXPECT_TRUE(publishedAreas().empty());
+    ASSERT_EQ(RESULT, addArea("home", 48.2, 11.65, 1000, ConfigurationInfos::AvoidAreaOptions::USE_MOTORWAYS));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
+    const auto first = publishedAreas();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].second, "home");
+    EXPECT_NE(first[0].first, 0u);
+    EXPECT_EQ(blockingCalls("AddRectangularArea"),
+              (std::vector<std::vector<std::string>>{{"15", "1"}}));
+
+    struct Refused {
+        const char* name;
+        std::function<int()> run;
+    };
+    const std::vector<Refused> refused = {
+        {"a name already stored", [&] { return addArea("home", 48.3, 11.7, 500); }},
+        {"a centre beyond the pole", [&] { return addArea("north", 91.0, 11.7, 500); }},
+        {"no edge", [&] { return addArea("flat", 48.3, 11.7, 0); }},
+        {"modify of an unknown id",
+         [&] {
+             return call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [](auto& r) {
+                 r.m_Argument.avoidAreaInfo.id = 99;
+                 r.m_Argument.avoidAreaInfo.avoidAreaEdgeLength = 100;
+                 r.m_Argument.avoidAreaInfo.centerGeoCoordinate = {48.0, 11.0};
+             });
+         }},
+        {"delete of an unknown id",
+         [&] {
+             return call<Routing::DeleteAvoidAreaRecord>(&Routing::DeleteAvoidArea,
+                                                          [](auto& r) { r.m_Argument.avoidAreaId = 99; });
+         }},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(ERROR, r.run());
+    }
+    EXPECT_EQ(blockingCalls("AddRectangularArea").size(), 1u);
+    EXPECT_TRUE(blockingCalls("RemoveBlockages").empty());
+    EXPECT_EQ(publishedAreas(), first);
+
+    // Modified: the old blockage goes, a new one comes, the id stays.
+    std::string blockage;
+    onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
+    EXPECT_EQ(RESULT, call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [&](auto& r) {
+                  r.m_Argument.avoidAreaInfo.id = first[0].first;
+                  r.m_Argument.avoidAreaInfo.avoidAreaName = "home, larger";
+                  r.m_Argument.avoidAreaInfo.avoidAreaEdgeLength = 2000;
+                  r.m_Argument.avoidAreaInfo.centerGeoCoordinate = {48.2, 11.65};
+              }));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 3; }));
+    EXPECT_EQ(blockingCalls("RemoveBlockages"), (std::vector<std::vector<std::string>>{{blockage}}));
+    EXPECT_EQ(blockingCalls("AddRectangularArea").back(), (std::vector<std::string>{"7", "1"}));
+    EXPECT_EQ(publishedAreas(),
+              (std::vector<std::pair<std::uint64_t, std::string>>{{first[0].first, "home, larger"}}));
+
+    // Deleted: its blockage is removed and the list is empty; the map is asked to show.
+    onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
+    EXPECT_EQ(RESULT, call<Routing::DeleteAvoidAreaRecord>(&Routing::DeleteAvoidArea, [&](auto& r) {
+                  r.m_Argument.avoidAreaId = first[0].first;
+              }));
+    EXPECT_EQ(blockingCalls("RemoveBlockages").back(), (std::vector<std::string>{blockage}));
+    EXPECT_TRUE(publishedAreas().empty());
+    // With none left, deleting all still asks the engine, with an empty list, and hides them.
+    EXPECT_EQ(RESULT, call<Routing::DeleteAllAvoidAreasRecord>(&Routing::DeleteAllAvoidAreas));
+    EXPECT_EQ(blockingCalls("RemoveBlockages").back(), (std::vector<std::string>{}));
+    onMain([this] {
+        EXPECT_EQ(m_routeClient.hidden, 1);
+        EXPECT_FALSE(m_routeClient.shown.empty());
+        EXPECT_EQ(m_controller->avoidAreas().pendingRequests(), 0u);
+    });
+}
+
+// The engine's answer names the area by its id: an area deleted before the answer came gets
+// nothing, and its blockage is removed, while the other area gets its own.
+TEST_F(RouteControllerTest, AnAnswerForADeletedAreaNeverReachesAnother) {
+    onMain([&] {
+        for (const char* name : {"first", "second"}) {
+            callHere<Routing::AddAvoidAreaARecord>(&Routing::AddAvoidAreaA, [&](auto& r) {
+                r.m_Argument.avoidAreaName = name;
+                r.m_Argument.centerGeoCoordinate = {48.2, 11.65};
+                r.m_Argument.edgeLength = 500;
+            });
+        }
+        // Nothing was answered yet: the first area is deleted by the id it will be listed by.
+        EXPECT_EQ(m_controller->routeSettings().avoidAreaInfos.size(), 2u);
+        const std::uint64_t id = m_controller->routeSettings().avoidAreaInfos[0].info.id;
+        EXPECT_EQ(RESULT, callHere<Routing::DeleteAvoidAreaRecord>(
+                              &Routing::DeleteAvoidArea, [id](auto& r) { r.m_Argument.avoidAreaId = id; }));
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->avoidAreas().pendingRequests() == 0; }));
+    const auto added = control::calls("blocking::Blocking");
+    onMain([&] {
+        const auto& areas = m_controller->routeSettings().avoidAreaInfos;
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_EQ(areas[0].info.avoidAreaName, "second");
+        // The engine numbers its blockages 1, 2 in the order asked.
+        EXPECT_EQ(areas[0].blockageId, 2u);
+    });
+    // The deleted area had no blockage yet (0); the one the engine made for it is removed too.
+    EXPECT_EQ(blockingCalls("RemoveBlockages"),
+              (std::vector<std::vector<std::string>>{{"0"}, {"1"}}));
+    EXPECT_EQ(publishedAreas().size(), 1u);
+    EXPECT_EQ(publishedAreas()[0].second, "second");
+}
+
+// Switching the avoid-area option changes the blocking of the stored areas in the engine; a
+// route to a place inside a blocked area says so; after a restart the areas keep their ids
+// and a new one is numbered after them.
+TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndKeepTheirIdsOverARestart) {
+    namespace RouteSettings = navigation::RouteSettings;
+    ASSERT_EQ(RESULT, addArea("centre", kNear.latitude, kNear.longitude, 1000));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
+    const auto areas = publishedAreas();
+
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([this] {
+        ASSERT_FALSE(m_success.values().empty());
+        EXPECT_EQ(m_success.values().back().roadPreferenceSources,
+                  (std::vector<RouteInfos::RoadPreferenceSource>{
+                      RouteInfos::RoadPreferenceSource::BLOCKING_AREAS}));
+    });
+
+    auto switchTo = [&](RouteSettings::SwitchOption option) {
+        return call<Routing::UpdateRouteOptionSettingsRecord>(&Routing::UpdateRouteOptionSettings,
+                                                              [&](auto& r) {
+            r.m_Argument.routeOptionsSettings = bl::mgr::route::toInterface(
+                bl::mgr::route::LocalRouteSettings().routeOptions);
+            r.m_Argument.routeOptionsSettings.optionAvoidArea = option;
+        });
+    };
+    EXPECT_EQ(RESULT, switchTo(RouteSettings::SwitchOption::OFF));
+    EXPECT_EQ(RESULT, switchTo(RouteSettings::SwitchOption::OFF));
+    std::string blockage;
+    onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
+    // Only a change reaches the engine.
+    EXPECT_EQ(blockingCalls("ChangeBlockingInfo"),
+              (std::vector<std::vector<std::string>>{{blockage + ":0/1"}}));
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitOnMain([this] { return m_success.values().size() == 2; }));
+    onMain([this] { EXPECT_TRUE(m_success.values().back().roadPreferenceSources.empty()); });
+
+    onMain([this] {
+        m_controller->onStop(0);
+        m_areas.clear();
+        m_controller->onStart();
+    });
+    EXPECT_EQ(publishedAreas(), areas);
+    ASSERT_EQ(RESULT, addArea("another", 48.0, 11.0, 1000));
+    ASSERT_TRUE(waitOnMain([this] { return m_areas.values().size() == 2; }));
+    const auto after = publishedAreas();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], areas[0]);
+    EXPECT_GT(after[1].first, areas[0].first);
+}
+
+// The consumption model by the active profile's ECO vehicle and engine types.
+TEST(RouteEcoSetting, TheActiveProfilesTypesChooseTheCurveAndItsConstants) {
+    using bl::mgr::route::LocalRouteSettings;
+    using bl::mgr::route::RouteECOSetting;
+    struct Case {
+        const char* name;
+        std::int32_t active;
+        std::uint32_t vehicleType, engineType;
+        bool found;
+        std::int32_t mass;
+        std::int32_t joulePerLitre;
+        bool kwh;
+        std::size_t points;
+        double at100;  // consumption at 100 km/h
+    };
+    const std::vector<Case> cases = {
+        {"vehicle 0, engine 1", 3, 0, 1, true, 1310, 33370000, false, 26, 2.9755},
+        {"vehicle 0, engine 5", 3, 0, 5, true, 1795, 38040000, false, 26, 3.4108},
+        {"vehicle 0, engine 6", 3, 0, 6, true, 1795, 38040000, false, 26, 3.4108},
+        {"vehicle 4, engine 1", 3, 4, 1, true, 1270, 33370000, false, 26, 2.901},
+        {"vehicle 3, engine 3", 3, 3, 3, true, 2300, 33370000, false, 26, 5.6121},
+        {"vehicle 6, engine 4", 3, 6, 4, true, 1795, 38040000, false, 26, 3.4108},
+        {"electric, table 1", 3, 6, 7, true, 1890, 0, true, 30, 66315267.8 / 3600000.0},
+        {"electric, table 2", 3, 4, 8, true, 1890, 0, true, 30, 66315267.8 / 3600000.0},
+        {"electric vehicle type 5", 3, 5, 7, false, 0, 0, false, 0, 0},
+        {"engine 0", 3, 0, 0, false, 0, 0, false, 0, 0},
+        {"vehicle 7", 3, 7, 1, false, 0, 0, false, 0, 0},
+        {"a user profile beyond the list", 1, 0, 1, false, 0, 0, false, 0, 0},
+        {"the first user profile", 0, 1, 3, true, 1720, 33370000, false, 26, 3.2181},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalRouteSettings::VehicleProfileSettings profiles;
+        profiles.activeVehicleProfileType = c.active;
+        LocalRouteSettings::VehicleProfile profile;
+        profile.ecoVehicleType = c.vehicleType;
+        profile.ecoEngineType = c.engineType;
+        // The default profile is used even with no list; a user profile comes from the list.
+        if (c.active == 3) {
+            profiles.defaultVehicleProfile = profile;
+        } else {
+            profiles.vehicleProfileList.assign(1, profile);
+        }
+        RouteECOSetting::EcoConsumptionParameter parameter;
+        parameter.m_CSC.resize(3);
+        ASSERT_EQ(RouteECOSetting::getInstance().getEcoConsumptionParameter(profiles, parameter),
+                  c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(parameter.m_MassInKg, c.mass);
+        EXPECT_EQ(parameter.m_JoulePerLiterFuel, c.joulePerLitre);
+        EXPECT_EQ(parameter.m_IsConsumptionGivenInUnitKWH, c.kwh);
+        EXPECT_DOUBLE_EQ(parameter.m_TipSpeedInKmPerH, 80.0);
+        EXPECT_EQ(parameter.m_SlopeUpEffPercent, c.kwh ? 90 : 30);
+        EXPECT_EQ(parameter.m_DecEffPercent, c.kwh ? 98 : 50);
+        ASSERT_EQ(parameter.m_CSC.size(), c.points);
+        EXPECT_DOUBLE_EQ(parameter.m_CSC[19].speedKmPerH, 100.0);
+        EXPECT_NEAR(parameter.m_CSC[19].consumption, c.at100, 1e-9);
+        EXPECT_DOUBLE_EQ(parameter.m_CSC.back().speedKmPerH, c.kwh ? 150.0 : 130.0);
+    }
+}
+
+// An ECONOMIC leg sends the consumption model before the calculation, when the profile has
+// one; without one the calculation goes on without it; a refused model fails the calculation.
+TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
+    namespace RouteSettings = navigation::RouteSettings;
+    auto economicTour = [this](std::function<void()> script) {
+        script();
+        return call<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation, [](auto& r) {
+            RouteInfos::TourElement element;
+            element.location.name = "stop";
+            element.location.coordinate.latitude = kNear.latitude;
+            element.location.coordinate.longitude = kNear.longitude;
+            element.routeCriterion = RouteSettings::RouteCriterion::ECONOMIC;
+            element.routeCriterionValid = true;
+            r.m_Argument.tour.push_back(element);
+        });
+    };
+    auto chain = [] {
+        std::vector<std::string> list;
+        for (const control::Call& c : control::calls("route::Routing")) {
+            if (c.operation == "SetEcoConsumptionParameter" || c.operation == "CalculateRoute")
+                list.push_back(c.operation);
+        }
+        return list;
+    };
+    // The built-in profiles have no ECO types: no model.
+    ASSERT_EQ(RESULT, economicTour([] {}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(chain(), (std::vector<std::string>{"CalculateRoute"}));
+
+    ASSERT_EQ(RESULT, call<Routing::UpdateVehicleProfileSettingsRecord>(
+                          &Routing::UpdateVehicleProfileSettings, [](auto& r) {
+                              auto& p = r.m_Argument.vehicleProfileSettings;
+                              p.activeVehicleProfileType = RouteSettings::ActiveVehicleProfileType::DEFAULT;
+                              p.defaultVehicleProfile.ecoVehicleType = 6;
+                              p.defaultVehicleProfile.ecoEngineType = 7;
+                          }));
+    ASSERT_EQ(RESULT, economicTour([] {}));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_EQ(chain(), (std::vector<std::string>{"CalculateRoute", "SetEcoConsumptionParameter",
+                                                 "CalculateRoute"}));
+    for (const control::Call& c : control::calls("route::Routing")) {
+        if (c.operation != "SetEcoConsumptionParameter") continue;
+        // The electric model: 1890 kg, in kWh, 30 points.
+        EXPECT_EQ(c.arguments[2], "1890");
+        EXPECT_EQ(c.arguments[3], "1");
+        EXPECT_EQ(c.arguments[4], "30");
+    }
+
+    const std::size_t deleted = engineCalls("DeleteRoute");
+    ASSERT_EQ(RESULT, economicTour([] {
+        control::scriptReply<EngineRouting>("SetEcoConsumptionParameter",
+                                            [](EngineRouting::IListener& l, void* t) {
+                                                l.onSetEcoConsumptionParameterError(t);
+                                            });
+    }));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 6; }));
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
+    EXPECT_EQ(chain().size(), 4u);
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", deleted + 1));
+    onMain([this] { EXPECT_EQ(m_controller->pendingTickets(), 0u); });
+    // A FAST route never sends the model.
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 8; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(chain().size(), 5u);
+}
+
+// An ALTERNATIVE set: the engine is asked for alternatives, the main route and two of them are
+// listed with their places and overviews, one further alternative is deleted at once; the
+// adopted route stays until one of the set is activated; RemoveUnusedRoutes deletes the rest.
+TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
+    namespace RouteSettings = navigation::RouteSettings;
+    EXPECT_EQ(ERROR, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_EQ(RESULT, call<Routing::UpdateRouteOptionSettingsRecord>(
+                          &Routing::UpdateRouteOptionSettings, [](auto& r) {
+                              r.m_Argument.routeOptionsSettings = bl::mgr::route::toInterface(
+                                  bl::mgr::route::LocalRouteSettings().routeOptions);
+                              r.m_Argument.routeOptionsSettings.moreRoutesType =
+                                  RouteSettings::MoreRoutesType::ALTERNATIVE;
+                          }));
+    applySettings(0);
+    std::uint8_t adopted = 0;
+    onMain([&] { adopted = m_controller->getCurrentRoute()->getRouteHandle(); });
+
+    ASSERT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
+    EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED,
+                                               Status::IN_PROGRESS, Status::COMPLETED}));
+    const auto info = lastInfo();
+    EXPECT_EQ(info.status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+    EXPECT_EQ(info.routeCalculationInfoAlternatives.size(), 3u);
+    EXPECT_TRUE(info.indexActiveAternativeValid);
+    // Three alternatives asked for and made; the third is not listed and goes at once.
+    const auto counts = control::calls("route::Routing");
+    std::vector<std::string> asked;
+    for (const auto& c : counts)
+        if (c.operation == "SetNumberOfAlternatives") asked.push_back(c.arguments[2]);
+    EXPECT_EQ(asked, (std::vector<std::string>{"3"}));
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
+    ASSERT_TRUE(waitForEngineCalls("GetRouteOverview", 4));
+    ASSERT_TRUE(waitOnMain([this] {
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const auto route = m_controller->getAlternativeRoute(i);
+            if (!route || route->distanceCm == 0) return false;
+        }
+        return true;
+    }));
+    std::vector<std::string> listed;
+    onMain([&] {
+        ASSERT_EQ(m_controller->alternativeRouteCount(), 3u);
+        std::int32_t shorter = 0;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const auto route = m_controller->getAlternativeRoute(i);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(route->setPosition, static_cast<std::int32_t>(i + 1));
+            EXPECT_EQ(route->routeIndex, static_cast<std::int32_t>(i + 1));
+            // Each alternative is a longer road than the one before.
+            EXPECT_GT(route->distanceCm, shorter);
+            shorter = route->distanceCm;
+            listed.push_back(std::to_string(route->getRouteHandle()));
+        }
+        EXPECT_FALSE(m_controller->getAlternativeRoute(3));
+        EXPECT_EQ(m_controller->getCurrentRoute()->getRouteHandle(), adopted);
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+    });
+    const auto deletedFirst = handlesOf("DeleteRoute");
+    ASSERT_EQ(deletedFirst.size(), 1u);
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), deletedFirst[0]), listed.end());
+
+    // The third of the set becomes the adopted route; the one adopted before goes.
+    onMain([this] {
+        EXPECT_FALSE(m_controller->activateHighlightedRoute(3));
+        EXPECT_TRUE(m_controller->activateHighlightedRoute(2));
+        EXPECT_EQ(m_controller->getCurrentRoute(), m_controller->getAlternativeRoute(2));
+    });
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 2));
+    EXPECT_EQ(handlesOf("DeleteRoute")[1], std::to_string(adopted));
+    EXPECT_EQ(RESULT, call<Routing::RemoveUnusedRoutesRecord>(&Routing::RemoveUnusedRoutes));
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 4));
+    auto deleted = handlesOf("DeleteRoute");
+    std::sort(deleted.begin() + 2, deleted.end());
+    std::vector<std::string> unused{listed[0], listed[1]};
+    std::sort(unused.begin(), unused.end());
+    EXPECT_EQ(std::vector<std::string>(deleted.begin() + 2, deleted.end()), unused);
+    onMain([&] {
+        ASSERT_TRUE(m_controller->getCurrentRoute());
+        EXPECT_EQ(std::to_string(m_controller->getCurrentRoute()->getRouteHandle()), listed[2]);
+    });
+}
+
+// A MULTIPLE set calculates one route per criterion, in the fixed order, and ends in one final
+// status listing all four; the next set drops it. A cancelled set ends cancelled and leaves no
+// route of it.
+TEST_F(RouteControllerTest, MultipleRoutesOnePerCriterionAndTheNextSetDropsThem) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([this] { EXPECT_FALSE(m_controller->calculateAlternativeRoutes(2)); });
+    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(0)); });
+    ASSERT_TRUE(waitOnMain([this] { return m_status.values().size() == 4; }));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(statuses().back(), Status::COMPLETED);
+    EXPECT_EQ(lastInfo().routeCalculationInfoAlternatives.size(), 4u);
+    EXPECT_EQ(engineCalls("CreateRoute"), 5u);
+    onMain([this] {
+        ASSERT_EQ(m_controller->alternativeRouteCount(), 4u);
+        const std::vector<std::int32_t> criteria{1, 2, 0, 3}, codes{4, 2, 1, 3}, places{1, 2, 2, 3};
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const auto route = m_controller->getAlternativeRoute(i);
+            EXPECT_EQ(route->routeCriterion, criteria[i]);
+            EXPECT_EQ(route->routeIndex, codes[i]);
+            EXPECT_EQ(route->setPosition, places[i]);
+        }
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+    });
+
+    // A new set drops the old one: the four routes go (the adopted one stays).
+    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 4));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(statuses().back(), Status::COMPLETED);
+}
+
+TEST_F(RouteControllerTest, ACancelledSetEndsCancelledAndLeavesNoRouteOfIt) {
+    // Far: the set's calculation takes long enough to be cancelled while it runs.
+    ASSERT_EQ(RESULT, startTour({kFar}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([this] { EXPECT_TRUE(m_controller->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitForEngineCalls("CalculateRoute", 2));
+    EXPECT_EQ(RESULT, cancel());
+    EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+    // The cancelled set's main route, and any alternative made for it, are deleted.
+    ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 1));
+    std::string adopted;
+    onMain([&] {
+        EXPECT_EQ(m_controller->alternativeRouteCount(), 0u);
+        EXPECT_EQ(m_controller->pendingTickets(), 0u);
+        EXPECT_FALSE(m_controller->newRoute());
+        ASSERT_TRUE(m_controller->getCurrentRoute());
+        adopted = std::to_string(m_controller->getCurrentRoute()->getRouteHandle());
+    });
+    EXPECT_NE(handlesOf("DeleteRoute")[0], adopted);
+    // The engine's cancelled failure changes nothing afterwards.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(lastStatus(), Status::UNDEFINED);
+    EXPECT_TRUE(errorCodes().empty());
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#pragma once
+
+// The user's avoid areas: squares around a centre that routes keep out of. They live in the
+// route settings (persisted with them); each one is a rectangular blockage of the engine's
+// blocking service, and the HMI names it by a 64-bit id. The handler keeps the settings' list
+// and the engine's blockages in step, publishes the list (the Routing attribute AvoidAreaInfos)
+// and asks the route clients to show or hide the areas in the map.
+//
+// Ids are kept over restarts and never handed out twice: a new one comes from the settings'
+// nextAvoidAreaId. A request for the engine carries the id of the area it is for, not its
+// place in the list, so that a list changed meanwhile never receives another area's blockage.
+//
+// Main manager's agent only, like the route controller that owns it.
+
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "pellium/blocking/Blocking.h"
+#include "proto/LocalRouteSettings.h"
+#include "route/BLRouteSettings.h"
+#include "route/IRouteCtrlClient.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace route {
+
+// Why the blockings changed, as the observer hears it.
+enum EReasonForBlockage : std::int32_t {
+    EREASONFORBLOCKAGE_INVALID = 0,
+    EREASONFORBLOCKAGE_AVOID_AREA_ADDED = 5,
+    EREASONFORBLOCKAGE_AVOID_AREA_UPDATED = 6,
+    EREASONFORBLOCKAGE_AVOID_AREA_DELETED = 7,
+};
+
+class IBlockingHandlerObserver {
+public:
+    virtual void onNewBlockage(std::int32_t reason) = 0;
+    virtual void onBlockageRemoved(std::int32_t reason) = 0;
+
+protected:
+    ~IBlockingHandlerObserver() = default;
+};
+
+class BLRouteAvoidAreas
+    : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::blocking::Blocking> {
+public:
+    using Blocking = ::qz::sdk::com::quellor::pellium::blocking::Blocking;
+    using BlockingInfo = ::qz::sdk::com::quellor::pellium::blocking::BlockingInfo;
+    using RectangularArea = ::qz::sdk::com::quellor::pellium::blocking::RectangularArea;
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+    using AreaList = std::vector<ConfigurationInfos::AvoidAreaInfo>;
+    using Publish = std::function<void(const AreaList&)>;
+
+    // What AddAvoidAreaA carries.
+    struct NewArea {
+        std::string name;
+        double latitude = 0;
+        double longitude = 0;
+        std::int32_t size = 0;
+        std::uint32_t mapScale = 0;
+        std::uint32_t edgeLengthMetres = 0;
+        std::int32_t options = 0;
+    };
+
+    // Borrowed: the settings holder, the route clients and the observer belong to the route
+    // controller, which also publishes.
+    BLRouteAvoidAreas(const qz::core::ResourcesBinder& binder, LocalRouteSettings& settings,
+                      const std::set<IRouteCtrlClient*>& clients, IBlockingHandlerObserver& observer,
+                      Publish publish);
+    ~BLRouteAvoidAreas();
+
+    // At the controller's start: listens to the service (may be null), gives stored areas
+    // without an id theirs and publishes the list. No blocking is requested for stored areas.
+    void start(Blocking* blocking);
+    void stop();
+
+    // False, with nothing changed, for a name already stored, a centre that is not a
+    // coordinate, an edge of 0 m or a size or option no enumeration has.
+    bool addAvoidArea(const NewArea& area);
+    // False for an id that names no area or values that fail the check above.
+    bool modifyAvoidArea(const LocalRouteSettings::AvoidAreaInfo& area);
+    bool deleteAvoidArea(std::uint64_t id);
+    void deleteAllAvoidAreas();
+    void showAllAvoidAreaInMap();
+    void hideAllAvoidAreaInMap();
+    // The blockage ids of the avoid areas the map keeps itself.
+    void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds);
+    // The route option optionAvoidArea changed: every avoid-area blockage, the map's and the
+    // settings' own, takes the new blocking information.
+    void setAvoidAreaOption(std::int32_t optionAvoidArea);
+    std::string getBlockageName(std::uint32_t blockageId) const;
+
+    // The blocking of an area and its rectangle, as the engine takes them.
+    static BlockingInfo blockingInfo(std::int32_t optionAvoidArea, std::int32_t areaOptions);
+    static RectangularArea rectangle(double latitude, double longitude, std::uint32_t edgeMetres);
+
+    std::size_t pendingRequests() const { return m_pending.size(); }
+
+    // Engine replies.
+    void onAddRectangularArea(Ticket ticket, std::uint32_t blockage) override;
+    void onAddRectangularAreaError(Ticket ticket) override;
+    void onAddRectangularAreaNotProcessed(Ticket ticket) override;
+
+private:
+    LocalRouteSettings::AvoidAreaEntry* find(std::uint64_t id);
+    std::uint64_t generateId();
+    void requestBlockage(const LocalRouteSettings::AvoidAreaEntry& entry);
+    void removeBlockages(const std::vector<std::uint32_t>& blockageIds);
+    void publishAvoidAreas();
+    // The id of the area a reply is for; false for a ticket that is not this handler's.
+    bool takeTicket(Ticket ticket, std::uint64_t& id);
+
+    common::BLLogContext m_log;
+    LocalRouteSettings& m_settings;
+    const std::set<IRouteCtrlClient*>& m_clients;
+    IBlockingHandlerObserver& m_observer;
+    Publish m_publish;
+    Blocking* m_blocking = nullptr;
+    std::vector<std::uint32_t> m_mapBlockages;
+    // Requests in flight: the ticket's number and the id of the area it is for.
+    std::map<std::uintptr_t, std::uint64_t> m_pending;
+    std::uintptr_t m_lastTicket = 0;
+};
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl

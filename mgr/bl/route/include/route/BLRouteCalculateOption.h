@@ -1,0 +1,47 @@
+#pragma once
+
+// The fixed numbers of calculations of several routes: how many routes a MULTIPLE and an
+// ALTERNATIVE calculation make, the order of the criteria of a MULTIPLE one, and the route
+// code each criterion's route is listed with.
+
+#include <cstdint>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace route {
+
+class BLRouteCalculateOption {
+public:
+    // Route criteria as the HMI names them.
+    enum Criterion : std::int32_t { ECONOMIC = 0, FAST = 1, SHORT = 2, AUTONOMOUS = 3 };
+
+    static const BLRouteCalculateOption& getInstance() {
+        static const BLRouteCalculateOption* instance = new BLRouteCalculateOption();
+        return *instance;
+    }
+
+    std::int32_t getNumberOfMultipleRoutes() const { return 4; }
+    // The main route and its alternatives: SetNumberOfAlternatives asks for one less.
+    std::int32_t getNumberOfAlternativeRoutes() const { return 4; }
+    void getSortedCostModels(std::vector<std::int32_t>& criteria) const {
+        criteria = {FAST, SHORT, ECONOMIC, AUTONOMOUS};
+    }
+    // Leaves code as it is for a criterion outside the four.
+    void criterionToRouteCode(std::int32_t criterion, std::int32_t& code) const {
+        switch (criterion) {
+            case ECONOMIC: code = 1; break;
+            case FAST: code = 4; break;
+            case SHORT: code = 2; break;
+            case AUTONOMOUS: code = 3; break;
+            default: break;
+        }
+    }
+
+private:
+    BLRouteCalculateOption() = default;
+};
+
+}  // namespace route
+}  // namespace mgr
+}  // namespace bl
