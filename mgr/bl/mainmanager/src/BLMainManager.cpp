@@ -50,6 +50,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     });
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
+    // The route list of Routing comes from the guidance controller's road book.
+    m_routeController.setRouteListControl(&m_guidanceController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
@@ -325,6 +327,7 @@ void BLMainManager::startClient() {
         m_mapController.setTimerMgr(m_timerMgr);
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
         m_safetyController.setTimerMgr(m_timerMgr);
+        m_guidanceController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

@@ -19,6 +19,7 @@
 #include "common/BLRouteContainer.h"
 #include "common/IRouteDeleter.h"
 #include "core/ResourcesBinder.h"
+#include "guidance/IRouteListClient.h"
 #include "idl/controller/navigation/RouteInfosExtensionControllerBase.h"
 #include "idl/controller/navigation/RoutingControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -61,7 +62,8 @@ class BLRouteController
       public common::IRouteDeleter,
       public detail::SettingsClient,
       public detail::RoutingListener,
-      public IProxyConnector::IConnectorConsumer {
+      public IProxyConnector::IConnectorConsumer,
+      public guidance::IRouteListClient {
 public:
     using Routing = ::qz::iface::mgr::com::quellor::navigation::Routing;
     using RouteInfosExtension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtension;
@@ -105,6 +107,15 @@ public:
     void StartTourCalculation(Call<StartTourCalculationRecord> call) override;
     void RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) override;
     void RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) override;
+    // The route list, from the guidance controller's route list handler.
+    void StartRouteListInfo(Call<StartRouteListInfoRecord> call) override;
+    void StopRouteListInfo(Call<StopRouteListInfoRecord> call) override;
+    void RequestRouteList(Call<RequestRouteListRecord> call) override;
+    void IsSendRouteInfo(Call<IsSendRouteInfoRecord> call) override;
+    // Where the route list comes from; borrowed, may stay unset (the operations do nothing).
+    void setRouteListControl(guidance::IBLRouteListControl* control) { m_routeListControl = control; }
+    // IRouteListClient.
+    void notifyRouteList(const RouteListInfos& infos) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -220,6 +231,8 @@ private:
     // Containers last: their engine routes are deleted while the service is still known.
     RouteContainerPtr m_currentRoute;
     RouteContainerPtr m_newRoute;
+    guidance::IBLRouteListControl* m_routeListControl = nullptr;
+    bool m_isRouteListInfoActive = false;
 };
 
 }  // namespace route

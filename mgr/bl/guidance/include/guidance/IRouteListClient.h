@@ -1,0 +1,46 @@
+#pragma once
+
+// What the route list handler tells the controllers that show a route's lists (the route
+// controller). Called on the main manager's agent; a client deregisters before it is destroyed.
+
+#include "idl/mgr/navigation/RoutingTypes.h"
+
+#include <cstdint>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+class IRouteListClient {
+public:
+    typedef ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListInfos RouteListInfos;
+
+    virtual const char* getClientName() = 0;
+    // The requested window of the route list (totalNumberOfElements 0xFFFF: the list is to
+    // be asked for again after an avoidance calculation).
+    virtual void notifyRouteList(const RouteListInfos& infos) = 0;
+    virtual void notifyRouteScanFinished() {}
+    // The road book followed now belongs to this route calculation (0: none).
+    virtual void notifyGuidedRoutePathChanged(std::uint32_t routeUid) { (void)routeUid; }
+
+protected:
+    ~IRouteListClient() = default;
+};
+
+// The route list operations of the guidance controller, as the route controller calls them.
+class IBLRouteListControl {
+public:
+    virtual void registerRouteListClient(IRouteListClient* client) = 0;
+    virtual void deregisterRouteListClient(IRouteListClient* client) = 0;
+    virtual void startRouteListInfo(std::uint32_t index, std::int32_t configuration) = 0;
+    virtual void requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num) = 0;
+    virtual void isSendRouteInfo(bool on) = 0;
+    virtual void stopRouteListInfo(std::uint32_t index) = 0;
+
+protected:
+    ~IBLRouteListControl() = default;
+};
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,402 @@
+// The route list handler against a recording fake of the engine's road book: a guided route's
+// road book becomes the list once every travel time is in, the list follows the car, answers
+// of others and of a road book thrown away are left alone, and the avoidance statuses gate
+// and mark the lists.
+
+#include "guidance/BLRouteListHandler.h"
+
+#include "common/BLRouteContainer.h"
+#include "core/ResourcesBinder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bl::mgr::guidance;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace roadbook = pellium::roadbook;
+namespace RouteInfos = qz::iface::mgr::com::quellor::navigation::RouteInfos;
+using Ticket = pellium::Ticket;
+
+class FakeRoadbook : public roadbook::Roadbook {
+public:
+    using RouteHandle = roadbook::RouteHandle;
+    using RouteUid = roadbook::RouteUid;
+    struct Subscription {
+        RouteHandle route;
+        int32_t role;
+        std::vector<int32_t> types;
+        Ticket ticket;
+    };
+    struct TravelTimes {
+        RouteHandle route;
+        int32_t mode;
+        std::vector<uint32_t> distances;
+        Ticket ticket;
+    };
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    bool dispatchEvents(IListener*) override { return false; }
+    pellium::RequestId getRemainingTravelTime(RouteHandle route, const RouteUid&, int32_t mode,
+                                              const std::vector<uint32_t>& distances,
+                                              Ticket ticket) override {
+        travelTimes.push_back({route, mode, distances, ticket});
+        return 1;
+    }
+    pellium::RequestId subscribeVehiclePositionInformation() override { return 1; }
+    pellium::RequestId unsubscribeVehiclePositionInformation() override { return 1; }
+    pellium::RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,
+                                 const std::pair<int32_t, int32_t>&, Ticket ticket) override {
+        subscriptions.push_back({route, role, types, ticket});
+        return 1;
+    }
+    pellium::RequestId unsubscribe(uint32_t handle, Ticket) override {
+        unsubscribed.push_back(handle);
+        return 1;
+    }
+    pellium::RequestId registerProgress() override { return 1; }
+    pellium::RequestId unregisterProgress() override { return 1; }
+    pellium::RequestId registerSubscriptionUpdate() override { return 1; }
+    pellium::RequestId unregisterSubscriptionUpdate() override { return 1; }
+
+    std::vector<Subscription> subscriptions;
+    std::vector<TravelTimes> travelTimes;
+    std::vector<uint32_t> unsubscribed;
+};
+
+class RecordingClient : public IRouteListClient {
+public:
+    const char* getClientName() override { return "RecordingClient"; }
+    void notifyRouteList(const RouteListInfos& infos) override { lists.push_back(infos); }
+    void notifyGuidedRoutePathChanged(std::uint32_t uid) override { uids.push_back(uid); }
+    std::vector<RouteListInfos> lists;
+    std::vector<std::uint32_t> uids;
+};
+
+// Travel time at a distance: one second per 1000 cm.
+std::vector<roadbook::TravelTime> timesOf(const std::vector<uint32_t>& distances, uint32_t divisor = 1000) {
+    std::vector<roadbook::TravelTime> times;
+    for (uint32_t d : distances) times.push_back({d, d / divisor});
+    return times;
+}
+
+roadbook::UpdateInformation item(uint32_t start, uint32_t end, const std::string& name = "",
+                                 uint64_t number = 0) {
+    roadbook::UpdateInformation u;
+    u.locationId.assign(name.begin(), name.end());
+    u.detail = number;
+    u.StartOfEvent = start;
+    u.EndOfEvent = end;
+    return u;
+}
+
+// A route of 1000 m: "Alpha" for its first 400 m, "Beta" to the destination (waypoint 1);
+// every other type the list waits for reports the whole route without items.
+std::vector<roadbook::ProgressInformation> roadBook() {
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {item(100000, 60000, "Alpha"), item(60000, 0, "Beta")}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(100000, 100000)}},
+    };
+    for (int32_t type : {2000, 1003, 1004, 1100, 1005}) book.push_back({type, 0, {}});
+    return book;
+}
+
+struct Entry {
+    std::string name;
+    RouteInfos::RouteListElementType type;
+    double distanceM;
+    double lengthM;
+    uint32_t timeOfElement;
+    uint32_t timeToStart;
+};
+
+std::vector<Entry> entriesOf(const RouteListInfos& infos) {
+    std::vector<Entry> entries;
+    for (const auto& info : infos.routeListElementInfos) {
+        entries.push_back({info.roadInfo, info.elementType, info.distanceToStartOfElementAsValue,
+                           info.lengthOfElementAsValue, info.timeOfElementSecond,
+                           info.timeToStartOfElementSecond});
+    }
+    return entries;
+}
+
+void expectEntries(const RouteListInfos& infos, const std::vector<Entry>& expected) {
+    const std::vector<Entry> actual = entriesOf(infos);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_EQ(actual[i].name, expected[i].name);
+        EXPECT_EQ(actual[i].type, expected[i].type);
+        EXPECT_DOUBLE_EQ(actual[i].distanceM, expected[i].distanceM);
+        EXPECT_DOUBLE_EQ(actual[i].lengthM, expected[i].lengthM);
+        EXPECT_EQ(actual[i].timeOfElement, expected[i].timeOfElement);
+        EXPECT_EQ(actual[i].timeToStart, expected[i].timeToStart);
+    }
+}
+
+using Type = RouteInfos::RouteListElementType;
+
+class RouteListHandlerTest : public ::testing::Test {
+protected:
+    RouteListHandlerTest()
+        : m_handler(qz::core::ResourcesBinder(), nullptr, nullptr,
+                    [](std::uint64_t number, std::string& name) {
+                        if (number != 1) return false;
+                        name = "Home";
+                        return true;
+                    },
+                    [this] { return m_nowMs; }, [] { return std::uint64_t{8 * 3600}; }) {
+        m_handler.start(&m_roadBook);
+        m_handler.registerRouteListClient(&m_client);
+        m_handler.startRouteListInfo(0, 0);
+        m_handler.isSendRouteInfo(true);
+    }
+    ~RouteListHandlerTest() override { m_handler.stop(); }
+
+    // The route guided, its road book confirmed, and every travel time asked answered.
+    void confirmRoadBook(uint32_t uid = 7) {
+        m_handler.guidedRouteChanged(m_route);
+        ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+        m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {uid, 0}, 1, roadBook());
+    }
+    void answerTravelTimes(std::size_t request, uint32_t divisor = 1000) {
+        const FakeRoadbook::TravelTimes& asked = m_roadBook.travelTimes.at(request);
+        m_handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances, divisor));
+    }
+    // The next list the clients get: one interval later.
+    const RouteListInfos& nextList() {
+        m_nowMs += 1000;
+        m_handler.refresh();
+        return m_client.lists.back();
+    }
+
+    std::uint64_t m_nowMs = 100000;
+    FakeRoadbook m_roadBook;
+    RecordingClient m_client;
+    std::shared_ptr<bl::mgr::common::BLRouteContainer> m_route =
+        std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3);
+    BLRouteListHandler m_handler;
+};
+
+TEST_F(RouteListHandlerTest, AGuidedRoadBookBecomesTheListOnceEveryTravelTimeIsIn) {
+    confirmRoadBook();
+    const FakeRoadbook::Subscription& subscription = m_roadBook.subscriptions.front();
+    EXPECT_EQ(subscription.route, 3);
+    EXPECT_EQ(subscription.role, 1);
+    EXPECT_NE(subscription.ticket, nullptr);
+    EXPECT_EQ(subscription.types, (std::vector<int32_t>{1, 1510, 2000, 1000, 1001, 1003, 1004,
+                                                        1005, 1006, 1103, 1100, 10}));
+    EXPECT_EQ(m_client.uids.back(), 7u);
+    // Start and end of every new element, the route's start once; in the road book's order.
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
+    EXPECT_EQ(m_roadBook.travelTimes[0].mode, roadbook::TIME_MODE_TO_END);
+    EXPECT_EQ(m_roadBook.travelTimes[0].distances,
+              (std::vector<uint32_t>{0, 100000, 60000, 60000, 0, 100000}));
+    // Nothing is ready while answers are missing.
+    m_handler.requestRouteList(0, 0, 10);
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    answerTravelTimes(0);
+    EXPECT_EQ(m_handler.readyKeys(), (std::vector<int32_t>{100000, 60005, 5, 0}));
+    const RouteListInfos& list = nextList();
+    EXPECT_EQ(list.totalNumberOfElements, 4u);
+    // The all-default entry first, then the roads and the destination from the route's start.
+    expectEntries(list, {{"", Type::INVALID, 0, 0, 0, 0},
+                         {"Alpha", Type::ROADNAME, 400, 400, 40, 0},
+                         {"Beta", Type::ROADNAME, 1000, 600, 60, 40},
+                         {"Home", Type::DESTINATION, 1000, 0, 0, 100}});
+    EXPECT_EQ(list.routeListElementInfos[1].indexInRouteList, 0u);
+    EXPECT_EQ(list.routeListElementInfos[3].destinationOfSegment, 2u);
+    EXPECT_EQ(list.routeListElementInfos[3].routeInfoProperties.waypoint,
+              RouteInfos::RouteInfoPropertyPresence::PRESENT);
+    // 40 s after 8:00, to the nearest minute.
+    EXPECT_EQ(list.routeListElementInfos[2].etaAtStartOfElement, "8:01");
+    EXPECT_EQ(m_handler.openTickets(), 0u);
+}
+
+TEST_F(RouteListHandlerTest, WindowsOfTheListAreSentAsAsked) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    struct Case {
+        uint32_t start, num;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases{
+        {1, 2, {"Alpha", "Beta"}}, {3, 5, {"Home"}}, {0, 0, {"", "Alpha", "Beta", "Home"}}, {4, 1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.num));
+        m_nowMs += 1000;
+        m_handler.requestRouteList(0, c.start, c.num);
+        std::vector<std::string> names;
+        for (const auto& info : m_client.lists.back().routeListElementInfos) names.push_back(info.roadInfo);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(m_client.lists.back().totalNumberOfElements, 4u);
+    }
+}
+
+TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_handler.requestRouteList(0, 0, 10);
+    struct Step {
+        uint32_t carCm;
+        bool asked;  // the car's travel time asked (steps up to 50 m are not taken over)
+        std::vector<std::string> names;
+    };
+    const std::vector<Step> steps{
+        {70000, true, {"", "Alpha", "Beta", "Home"}},
+        {68000, false, {"", "Alpha", "Beta", "Home"}},
+        {50000, true, {"", "Beta", "Home"}},
+        {1000, true, {"", "Beta", "Home"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.carCm);
+        const std::size_t before = m_roadBook.travelTimes.size();
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = step.carCm;
+        m_handler.setVehiclePositionInformation({position});
+        ASSERT_EQ(m_roadBook.travelTimes.size(), before + (step.asked ? 1 : 0));
+        if (step.asked) {
+            EXPECT_EQ(m_roadBook.travelTimes.back().distances, std::vector<uint32_t>{step.carCm});
+            answerTravelTimes(before);
+        }
+        std::vector<std::string> names;
+        for (const auto& info : nextList().routeListElementInfos) names.push_back(info.roadInfo);
+        EXPECT_EQ(names, step.names);
+    }
+    // At 10 m before the end: Home 10 m and 1 s ahead.
+    const auto& home = m_client.lists.back().routeListElementInfos.back();
+    EXPECT_DOUBLE_EQ(home.distanceToStartOfElementAsValue, 10);
+    EXPECT_EQ(home.timeToStartOfElementSecond, 1u);
+}
+
+TEST_F(RouteListHandlerTest, ATravelTimeDriftAsksEveryElementAgainAndStoresTheAnswers) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 90000;
+    m_handler.setVehiclePositionInformation({position});
+    // 20 s left where the base said 100 s: the times of the elements ahead are asked again.
+    m_handler.onGetRemainingTravelTime(m_roadBook.travelTimes.at(1).ticket, 3, {7, 0}, {{90000, 20}});
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 3u);
+    EXPECT_EQ(m_roadBook.travelTimes[2].distances, (std::vector<uint32_t>{90000, 100000, 60000, 60000, 0, 0}));
+    // Twice as fast now: every element's time is taken over, the car's entry first.
+    answerTravelTimes(2, 2000);
+    const auto& list = nextList();
+    expectEntries(list, {{"", Type::INVALID, 0, 0, 0, 0},
+                         {"Alpha", Type::ROADNAME, 300, 299.95, 20, 0},
+                         {"Beta", Type::ROADNAME, 900, 600, 30, 15},
+                         {"Home", Type::DESTINATION, 900, 0, 0, 45}});
+}
+
+TEST_F(RouteListHandlerTest, AnswersOfOthersAndOfAnAbandonedRoadBookAreLeftAlone) {
+    int foreign = 0;
+    m_handler.guidedRouteChanged(m_route);
+    // Another listener's confirmation and travel times.
+    m_handler.onSubscribe(&foreign, 99, 3, {7, 0}, 1, roadBook());
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, roadBook());
+    m_handler.onGetRemainingTravelTime(&foreign, 3, {7, 0}, timesOf({0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    // The route is recalculated before the answers come: they belong to the old road book.
+    const Ticket old = m_roadBook.travelTimes.at(0).ticket;
+    m_handler.onSubscriptionUpdate({11}, 3, {8, 0});
+    EXPECT_EQ(m_client.uids.back(), 8u);
+    EXPECT_EQ(m_handler.openTickets(), 0u);
+    m_handler.onGetRemainingTravelTime(old, 3, {7, 0}, timesOf({0, 100000, 60000, 60000, 0, 100000}));
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    // Only the all-default entry: nothing of either road book.
+    EXPECT_EQ(m_handler.completeRouteList().routeListElementInfos.size(), 1u);
+}
+
+TEST_F(RouteListHandlerTest, ErrorAnswersReleaseTheElementsWithoutTimes) {
+    confirmRoadBook();
+    m_handler.onGetRemainingTravelTimeError(m_roadBook.travelTimes.at(0).ticket);
+    EXPECT_EQ(m_handler.readyKeys(), (std::vector<int32_t>{100000, 60005, 5, 0}));
+    const auto& list = nextList();
+    ASSERT_EQ(list.routeListElementInfos.size(), 4u);
+    EXPECT_EQ(list.routeListElementInfos[1].timeToStartOfElement, "");
+}
+
+TEST_F(RouteListHandlerTest, StopAndARemovedRouteEndTheEngineSubscription) {
+    confirmRoadBook();
+    m_handler.removeRoute(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 4));
+    EXPECT_TRUE(m_roadBook.unsubscribed.empty());
+    m_handler.removeRoute(m_route);
+    EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
+    EXPECT_EQ(m_client.lists.back().routeListElementInfos.size(), 1u);
+    // A new guided route is subscribed again; stop ends that one too.
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 12, 3, {7, 0}, 1, roadBook());
+    m_handler.stop();
+    EXPECT_EQ(m_roadBook.unsubscribed, (std::vector<uint32_t>{11, 12}));
+}
+
+TEST_F(RouteListHandlerTest, AConfirmationNoLongerWantedIsUnsubscribed) {
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.stopRouteListInfo(0);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, roadBook());
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
+}
+
+TEST_F(RouteListHandlerTest, AvoidanceStatusesGateAndMarkTheLists) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        std::vector<uint32_t> totals;  // the lists the clients get, then after a request
+        RouteInfos::ActivityStatus status;
+    };
+    const std::vector<Case> cases{
+        {"calculating", [this] { m_handler.onAvoidElementsStatus(3); }, {}, RouteInfos::ActivityStatus::INACTIVE},
+        {"failed", [this] { m_handler.onAvoidElementsStatus(2); }, {0xFFFF, 4},
+         RouteInfos::ActivityStatus::NO_DETOUR_POSSIBLE},
+        {"after the failure", [] {}, {4}, RouteInfos::ActivityStatus::INACTIVE},
+        {"recalculated", [this] { m_handler.onRecalculateForAvoidElementsStatus(0); }, {0xFFFF, 4},
+         RouteInfos::ActivityStatus::INACTIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_client.lists.clear();
+        c.event();
+        m_nowMs += 1000;
+        m_handler.requestRouteList(0, 0, 10);
+        std::vector<uint32_t> totals;
+        for (const auto& list : m_client.lists) totals.push_back(list.totalNumberOfElements);
+        EXPECT_EQ(totals, c.totals);
+        if (!m_client.lists.empty()) {
+            EXPECT_EQ(m_client.lists.back().avoidElementsStatus, c.status);
+        }
+    }
+}
+
+TEST_F(RouteListHandlerTest, AChangeInsideTheIntervalWaitsForTheTimer) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_handler.requestRouteList(0, 0, 10);
+    const std::size_t sent = m_client.lists.size();
+    m_nowMs += 300;
+    m_handler.requestRouteList(0, 1, 1);
+    EXPECT_EQ(m_client.lists.size(), sent);
+    m_handler.refresh();
+    EXPECT_EQ(m_client.lists.size(), sent);
+    m_nowMs += 700;
+    m_handler.refresh();
+    ASSERT_EQ(m_client.lists.size(), sent + 1);
+    EXPECT_EQ(m_client.lists.back().routeListElementInfos.size(), 1u);
+    m_nowMs += 1000;
+    m_handler.refresh();
+    EXPECT_EQ(m_client.lists.size(), sent + 1);
+}
+
+}  // namespace
