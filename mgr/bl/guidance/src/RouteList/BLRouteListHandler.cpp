@@ -448,7 +448,19 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         // Another item can change what the element is called.
         state.name.reset();
         state.inTurnList.reset();
-        if (taken.isNew) collectTravelTimes(taken.key, collector);
+        bool split = false;
+        if (!m_elements.markerPositions().empty() &&
+            (type == WAYPOINT || type == MOTORWAY_EXIT || type == MOTORWAY_JUNCTION ||
+             type == TOLL_BOOTH || type == ROAD_NAME || type == FERRY)) {
+            for (const BLRouteListElements::Split& cut : m_elements.splitRoadNames()) {
+                split = true;
+                m_states[cut.keptKey].name.reset();
+                m_states[cut.keptKey].inTurnList.reset();
+                collectTravelTimes(cut.keptKey, collector);
+                collectTravelTimes(cut.newKey, collector);
+            }
+        }
+        if (taken.isNew && !split) collectTravelTimes(taken.key, collector);
     }
 }
 
