@@ -78,6 +78,7 @@ class Client : public IRouteListClient {
 public:
     const char* getClientName() override { return "bench"; }
     void notifyRouteList(const RouteListInfos& infos) override { entries = infos.routeListElementInfos.size(); }
+    void notifyHighwayList(const HighwayListInfos&) override {}
     std::size_t entries = 0;
 };
 

@@ -13,7 +13,9 @@ void BLRouteController::StartRouteListInfo(Call<StartRouteListInfoRecord> call) 
     m_logContext.debug("  indexAlternative:%u, routeListConfiguration:%d", argument.indexAlternative,
                        static_cast<int>(argument.routeListConfiguration));
     if (m_routeListControl != nullptr) {
-        if (!m_isRouteListInfoActive) m_routeListControl->registerRouteListClient(this);
+        if (!m_isRouteListInfoActive && !m_isHighwayListInfoActive) {
+            m_routeListControl->registerRouteListClient(this);
+        }
         m_isRouteListInfoActive = true;
         m_routeListControl->startRouteListInfo(argument.indexAlternative,
                                                static_cast<std::int32_t>(argument.routeListConfiguration));
@@ -26,7 +28,9 @@ void BLRouteController::StopRouteListInfo(Call<StopRouteListInfoRecord> call) {
     m_logContext.debug("indexAlternative:%u", call->m_Argument.indexAlternative);
     if (m_routeListControl != nullptr) {
         m_routeListControl->stopRouteListInfo(call->m_Argument.indexAlternative);
-        if (m_isRouteListInfoActive) m_routeListControl->deregisterRouteListClient(this);
+        if (!m_isHighwayListInfoActive && m_isRouteListInfoActive) {
+            m_routeListControl->deregisterRouteListClient(this);
+        }
     }
     m_isRouteListInfoActive = false;
     qz::comm::succeedCallNoResult(call);
@@ -51,8 +55,45 @@ void BLRouteController::IsSendRouteInfo(Call<IsSendRouteInfoRecord> call) {
     qz::comm::succeedCallNoResult(call);
 }
 
+void BLRouteController::StartHighwayListInfo(Call<RouteInfosExtension::StartHighwayListInfoRecord> call) {
+    m_logContext.debug("received StartHighwayListInfo Call");
+    if (m_routeListControl != nullptr) {
+        m_routeListControl->startHighwayListInfo();
+        if (!m_isRouteListInfoActive && !m_isHighwayListInfoActive) {
+            m_routeListControl->registerRouteListClient(this);
+        }
+        m_isHighwayListInfoActive = true;
+    }
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLRouteController::StopHighwayListInfo(Call<RouteInfosExtension::StopHighwayListInfoRecord> call) {
+    m_logContext.debug("received StopHighwayListInfo Call");
+    if (m_routeListControl != nullptr) {
+        m_routeListControl->stopHighwayListInfo();
+        if (!m_isRouteListInfoActive && m_isHighwayListInfoActive) {
+            m_routeListControl->deregisterRouteListClient(this);
+        }
+    }
+    m_isHighwayListInfoActive = false;
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLRouteController::RequestHighwayList(Call<RouteInfosExtension::RequestHighwayListRecord> call) {
+    const auto& argument = call->m_Argument;
+    m_logContext.debug("received RequestHighwayList Call");
+    qz::comm::succeedCallNoResult(call);
+    if (m_routeListControl != nullptr) {
+        m_routeListControl->requestHighwayList(0, argument.startIndex, argument.numOfElements);
+    }
+}
+
 void BLRouteController::notifyRouteList(const RouteListInfos& infos) {
     setAttributeRouteListInfos({infos});
+}
+
+void BLRouteController::notifyHighwayList(const HighwayListInfos& infos) {
+    setAttributeHighwayListInfos({infos});
 }
 
 }  // namespace route

@@ -143,6 +143,11 @@ public:
     void requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num) override;
     void isSendRouteInfo(bool on) override;
     void stopRouteListInfo(std::uint32_t index) override;
+    void startHighwayListInfo() override { m_routeListHandler.startHighwayListInfo(); }
+    void requestHighwayList(std::uint32_t index, std::uint32_t start, std::uint32_t num) override {
+        m_routeListHandler.requestHighwayList(index, start, num);
+    }
+    void stopHighwayListInfo() override { m_routeListHandler.stopHighwayListInfo(); }
     // The main manager's timers (the route list's refresh).
     void setTimerMgr(const qz::comm::DynamicProxy<BLRouteListHandler::TimerMgr>& timerMgr) {
         m_routeListHandler.setTimerMgr(timerMgr);

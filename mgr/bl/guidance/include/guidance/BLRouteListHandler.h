@@ -90,6 +90,9 @@ public:
     void requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num);
     void isSendRouteInfo(bool on);
     void stopRouteListInfo(std::uint32_t index);
+    void startHighwayListInfo();
+    void requestHighwayList(std::uint32_t index, std::uint32_t start, std::uint32_t num);
+    void stopHighwayListInfo();
     // The route controller's current route is gone.
     void removeRoute(const RouteContainerPtr& route);
     // The car's position on the road books of the engine.
@@ -129,6 +132,7 @@ public:
     std::uint32_t subscriptionHandle() const { return m_subscriptionHandle; }
     std::uint8_t subscribedRouteHandle() const { return m_subscribedRouteHandle; }
     const RouteListInfos& completeRouteList() const { return m_routeListInfos; }
+    const IRouteListClient::HighwayListInfos& completeHighwayList() const { return m_highwayListInfos; }
     bool routeListStarted() const { return m_routeListStarted; }
     std::size_t openTickets() const { return m_tickets.size() + m_subscribeTickets.size(); }
     // The position keys of the elements ready for the route list, in route order.
@@ -148,7 +152,9 @@ private:
         std::optional<std::int32_t> timeAtStart;
         std::optional<std::int32_t> timeAtEnd;
         bool readyForRouteList = false;
+        bool readyForHighwayList = false;
         std::optional<bool> inTurnList;
+        std::optional<bool> highwayElement;
         std::optional<std::string> name;
         std::uint32_t waypointIndex = 0;
     };
@@ -176,6 +182,14 @@ private:
     void updateRouteInfo(bool force);
     void transformElementInformationListIntoOutputList();
     void notifyRouteList(const RouteListInfos& infos);
+    void notifyHighwayList(const IRouteListClient::HighwayListInfos& infos);
+    IRouteListClient::HighwayListInfos buildHighwayListInfos() const;
+    // How far ahead of the position the motorway or toll road sections reach.
+    std::uint32_t highwaySectionRange(std::uint32_t position) const;
+    std::string nameOf(const RouteListElement& element, ElementState& state) const;
+    ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListElementInfo routeListElement(const RouteListElement& element, ElementState& state,
+                                                std::uint32_t index, std::int64_t h,
+                                                std::int32_t travelTime, std::uint64_t now) const;
     void sendReloadNotice();
     void setRouteListTimer(std::int64_t delayUs);
     void cancelRouteListTimer();
@@ -183,7 +197,8 @@ private:
     std::unique_ptr<Descriptors> takeTicket(Ticket ticket);
     Ticket newTicket(Descriptors descriptors);
 
-    common::BLLogContext m_logContext;
+    // Written by the const builders of the lists too.
+    mutable common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;
     IBLGuidanceController* const m_guidanceController;
     WaypointName m_waypointName;
@@ -221,6 +236,9 @@ private:
     std::map<std::int32_t, std::uint32_t> m_rangeWithRouteList;
     std::uint32_t m_lastRangeWithRouteList = ~0u;
     std::vector<std::uint32_t> m_pendingRangesWithRouteList;
+    std::map<std::int32_t, std::uint32_t> m_rangeWithoutRouteList;
+    std::uint32_t m_lastRangeWithoutRouteList = ~0u;
+    std::vector<std::uint32_t> m_pendingRangesWithoutRouteList;
 
     // Travel times and the car.
     BLRouteListPosition m_position;
@@ -231,6 +249,12 @@ private:
     BLRouteListThrottle m_throttle;
     RouteListInfos m_routeListInfos;
     bool m_positionChanged = false;
+    // The highway list.
+    bool m_highwayListStarted = false;
+    std::uint32_t m_highwayStart = 0;
+    std::uint32_t m_highwayNum = 0;
+    IRouteListClient::HighwayListInfos m_highwayListInfos;
+    std::optional<std::int32_t> m_firstHighwayDistance;
 };
 
 }  // namespace guidance

@@ -3,6 +3,7 @@
 // What the route list handler tells the controllers that show a route's lists (the route
 // controller). Called on the main manager's agent; a client deregisters before it is destroyed.
 
+#include "idl/mgr/navigation/RouteInfosExtensionTypes.h"
 #include "idl/mgr/navigation/RoutingTypes.h"
 
 #include <cstdint>
@@ -14,11 +15,16 @@ namespace guidance {
 class IRouteListClient {
 public:
     typedef ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListInfos RouteListInfos;
+    typedef ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionTypes::HighwayListInfos
+        HighwayListInfos;
 
     virtual const char* getClientName() = 0;
     // The requested window of the route list (totalNumberOfElements 0xFFFF: the list is to
     // be asked for again after an avoidance calculation).
     virtual void notifyRouteList(const RouteListInfos& infos) = 0;
+    // The requested window of the highway list: the motorway facilities ahead up to the end of
+    // the motorway or toll road the car is on.
+    virtual void notifyHighwayList(const HighwayListInfos& infos) = 0;
     virtual void notifyRouteScanFinished() {}
     // The road book followed now belongs to this route calculation (0: none).
     virtual void notifyGuidedRoutePathChanged(std::uint32_t routeUid) { (void)routeUid; }
@@ -36,6 +42,9 @@ public:
     virtual void requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num) = 0;
     virtual void isSendRouteInfo(bool on) = 0;
     virtual void stopRouteListInfo(std::uint32_t index) = 0;
+    virtual void startHighwayListInfo() = 0;
+    virtual void requestHighwayList(std::uint32_t index, std::uint32_t start, std::uint32_t num) = 0;
+    virtual void stopHighwayListInfo() = 0;
 
 protected:
     ~IBLRouteListControl() = default;

@@ -50,6 +50,13 @@ const std::vector<std::int32_t> REQUESTED_TYPES{WAYPOINT,       ROAD_NAME,      
 const std::vector<std::int32_t> RANGE_TYPES_WITH_ROUTE_LIST{
     WAYPOINT, ROAD_NAME, FERRY, MOTORWAY_ENTRY, MOTORWAY_EXIT, TOLL_BOOTH, MOTORWAY_JUNCTION,
     START_OF_ROUTE};
+const std::vector<std::int32_t> RANGE_TYPES_WITHOUT_ROUTE_LIST{
+    WAYPOINT, SERVICE_AREA, PARKING_AREA, MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
+    TOLL_BOOTH, 1006, 1103, START_OF_ROUTE};
+const std::vector<std::int32_t> HIGHWAY_TYPES{MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
+                                              SERVICE_AREA, PARKING_AREA, TOLL_BOOTH};
+constexpr std::int32_t MOTORWAY_SECTION = 1006;
+constexpr std::int32_t TOLL_ROAD_ENTRY = 1103;
 const std::vector<std::int32_t> TURN_LIST_TYPES{ROAD_NAME,  MOTORWAY_ENTRY, MOTORWAY_EXIT,
                                                 MOTORWAY_JUNCTION, TOLL_BOOTH, WAYPOINT, FERRY};
 
@@ -135,6 +142,25 @@ bool inTurnList(const RouteListElement& element) {
     return facility == nullptr || facility->isOnRoute == true;
 }
 
+// The highway list's type of an element: a waypoint is none, else its first facility.
+Extension::HighwayListElementType highwayTypeOf(const RouteListElement& element) {
+    if (element.holds(WAYPOINT)) return Extension::HighwayListElementType::INVALID;
+    // The road book gives no interchange kind: entries and exits count as plain interchanges.
+    static const std::vector<std::pair<std::int32_t, Extension::HighwayListElementType>> order{
+        {TOLL_BOOTH, Extension::HighwayListElementType::TOLLGATE_IN},
+        {MOTORWAY_ENTRY, Extension::HighwayListElementType::INTERCHANGE},
+        {MOTORWAY_EXIT, Extension::HighwayListElementType::INTERCHANGE},
+        {MOTORWAY_JUNCTION, Extension::HighwayListElementType::JUNCTION},
+        {SERVICE_AREA, Extension::HighwayListElementType::SERVICEAREA},
+        {PARKING_AREA, Extension::HighwayListElementType::PARKINGAREA},
+        {MANEUVER, Extension::HighwayListElementType::INTERSECTION},
+    };
+    for (const auto& entry : order) {
+        if (element.holds(entry.first)) return entry.second;
+    }
+    return Extension::HighwayListElementType::INVALID;
+}
+
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
 }  // namespace
 
@@ -188,6 +214,7 @@ void BLRouteListHandler::stop() {
     m_subscribedRoute.reset();
     m_guidedRoute.reset();
     m_routeListStarted = false;
+    m_highwayListStarted = false;
     if (m_roadBook != nullptr) {
         m_roadBook->removeListener(this);
         m_roadBook = nullptr;
@@ -254,6 +281,9 @@ void BLRouteListHandler::subscribeRoadBook(const RouteContainerPtr& route,
     m_rangeWithRouteList.clear();
     for (std::int32_t type : RANGE_TYPES_WITH_ROUTE_LIST) m_rangeWithRouteList[type] = NONE;
     m_lastRangeWithRouteList = NONE;
+    m_rangeWithoutRouteList.clear();
+    for (std::int32_t type : RANGE_TYPES_WITHOUT_ROUTE_LIST) m_rangeWithoutRouteList[type] = NONE;
+    m_lastRangeWithoutRouteList = NONE;
     // A ticket of its own: the confirmations of the other road-book listeners are not ours.
     std::unique_ptr<Descriptors> subscribeTicket(new Descriptors());
     m_subscribeTicket = subscribeTicket.get();
@@ -281,6 +311,7 @@ void BLRouteListHandler::unsubscribeRoadbook() {
     m_subscribedRouteHandle = 0;
     m_routePathRole = 0;
     m_rangeWithRouteList.clear();
+    m_rangeWithoutRouteList.clear();
     m_routeIdentification = {};
     resetElementData();
     updateRouteInfo(true);
@@ -420,9 +451,9 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
         m_logContext.debug("Processing elementType: %d, calculationRange: %u[cm], num: %zu", type,
                            entry.m_CalculationRange, entry.m_UpdateInformation.size());
         processNotificationSets(entry.m_UpdateInformation, type, collector);
-        const auto range = m_rangeWithRouteList.find(type);
-        if (range != m_rangeWithRouteList.end()) {
-            range->second = std::min(range->second, entry.m_CalculationRange);
+        for (auto* ranges : {&m_rangeWithRouteList, &m_rangeWithoutRouteList}) {
+            const auto range = ranges->find(type);
+            if (range != ranges->end()) range->second = std::min(range->second, entry.m_CalculationRange);
         }
     }
     // Every request goes out: a pending count raised for one that is never sent would hold
@@ -502,13 +533,26 @@ void BLRouteListHandler::sendTravelTimes(Collector& collector) {
 }
 
 void BLRouteListHandler::updateElementStatus() {
-    if (m_rangeWithRouteList.empty()) return;
-    std::uint32_t largest = 0;
-    for (const auto& entry : m_rangeWithRouteList) largest = std::max(largest, entry.second);
-    if (largest != NONE && largest != m_lastRangeWithRouteList) {
-        m_logContext.debug("updateElementStatus CalculateRangeWithRouteList:%u", largest);
-        m_lastRangeWithRouteList = largest;
-        m_pendingRangesWithRouteList.push_back(largest);
+    struct Status {
+        const std::map<std::int32_t, std::uint32_t>& ranges;
+        std::uint32_t& last;
+        std::vector<std::uint32_t>& pending;
+        const char* line;
+    };
+    for (const Status& status :
+         {Status{m_rangeWithRouteList, m_lastRangeWithRouteList, m_pendingRangesWithRouteList,
+                 "updateElementStatus CalculateRangeWithRouteList:%u"},
+          Status{m_rangeWithoutRouteList, m_lastRangeWithoutRouteList, m_pendingRangesWithoutRouteList,
+                 "updateElementStatus CalculateRangeWithOutRouteList:%u"}}) {
+        if (status.ranges.empty()) continue;
+        std::uint32_t largest = 0;
+        for (const auto& entry : status.ranges) largest = std::max(largest, entry.second);
+        // All-ones: some type has not reported yet.
+        if (largest != NONE && largest != status.last) {
+            m_logContext.debug(status.line, largest);
+            status.last = largest;
+            status.pending.push_back(largest);
+        }
     }
 }
 
@@ -524,17 +568,23 @@ bool BLRouteListHandler::allRequestsDoneBeyond(std::uint32_t range) const {
 
 void BLRouteListHandler::checkElementStatus() {
     bool processed = false;
-    while (!m_pendingRangesWithRouteList.empty() &&
-           allRequestsDoneBeyond(m_pendingRangesWithRouteList.front())) {
-        const std::uint32_t range = m_pendingRangesWithRouteList.front();
-        const auto snapshot = m_elements.snapshot();
-        for (const auto& entry : *snapshot.elements) {
-            if (!entry.second.items.empty() && entry.second.items.front().second.endOfEvent < range) break;
-            m_states[entry.first].readyForRouteList = true;
+    for (const bool routeList : {false, true}) {
+        std::vector<std::uint32_t>& pending =
+            routeList ? m_pendingRangesWithRouteList : m_pendingRangesWithoutRouteList;
+        while (!pending.empty() && allRequestsDoneBeyond(pending.front())) {
+            const std::uint32_t range = pending.front();
+            const auto snapshot = m_elements.snapshot();
+            for (const auto& entry : *snapshot.elements) {
+                if (!entry.second.items.empty() && entry.second.items.front().second.endOfEvent < range) break;
+                ElementState& state = m_states[entry.first];
+                (routeList ? state.readyForRouteList : state.readyForHighwayList) = true;
+            }
+            m_logContext.debug(routeList ? "checkElementStatus CalculateRangeWithRouteList:%u"
+                                         : "checkElementStatus CalculateRangeWithOutRouteList:%u",
+                               range);
+            pending.erase(pending.begin());
+            processed = true;
         }
-        m_logContext.debug("checkElementStatus CalculateRangeWithRouteList:%u", range);
-        m_pendingRangesWithRouteList.erase(m_pendingRangesWithRouteList.begin());
-        processed = true;
     }
     if (processed) updateRouteInfo(true);
 }
@@ -542,8 +592,11 @@ void BLRouteListHandler::checkElementStatus() {
 void BLRouteListHandler::clearElementStatus() {
     m_logContext.debug("clearElementStatus");
     for (auto& entry : m_rangeWithRouteList) entry.second = NONE;
+    for (auto& entry : m_rangeWithoutRouteList) entry.second = NONE;
     m_lastRangeWithRouteList = NONE;
+    m_lastRangeWithoutRouteList = NONE;
     m_pendingRangesWithRouteList.clear();
+    m_pendingRangesWithoutRouteList.clear();
 }
 
 void BLRouteListHandler::clearRequestCount() {
@@ -562,6 +615,8 @@ void BLRouteListHandler::resetElementData() {
     m_positionChanged = true;
     m_window = BLRouteListWindow();
     m_routeListInfos = RouteListInfos();
+    m_highwayListInfos = IRouteListClient::HighwayListInfos();
+    m_firstHighwayDistance.reset();
     clearElementStatus();
     updateRouteInfo(true);
 }
@@ -699,7 +754,7 @@ void BLRouteListHandler::setVehiclePositionInformation(const std::vector<Vehicle
     }
     const std::optional<std::int32_t> old = m_position.carPosition();
     const BLRouteListPosition::Step step = m_position.move(
-        static_cast<std::int32_t>(found->carPositionCm), m_window.firstElementLength(), std::nullopt);
+        static_cast<std::int32_t>(found->carPositionCm), m_window.firstElementLength(), m_firstHighwayDistance);
     if (old) {
         m_logContext.debug("car position old=%d[m], new=%d[m]", static_cast<int>(*old * 0.01),
                            static_cast<int>(found->carPositionCm * 0.01));
@@ -786,12 +841,12 @@ void BLRouteListHandler::onCancel(RefreshTimer& timer) {
 
 void BLRouteListHandler::updateRouteInfo(bool force) {
     if (!m_throttle.due(force, m_monotonicMs())) return;
-    if (!m_isSendRouteInfo) {
+    if (!m_highwayListStarted && !m_isSendRouteInfo) {
         m_logContext.debug("no need to update route info");
         return;
     }
     transformElementInformationListIntoOutputList();
-    if (m_routeListStarted) {
+    if (m_routeListStarted && m_isSendRouteInfo) {
         RouteListInfos window = m_window.build(m_routeListInfos);
         if (m_avoidElementsFailed) {
             // The list answering the failed avoidance says so.
@@ -800,6 +855,42 @@ void BLRouteListHandler::updateRouteInfo(bool force) {
         }
         notifyRouteList(window);
     }
+    if (m_highwayListStarted) notifyHighwayList(buildHighwayListInfos());
+}
+
+std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
+    if (state.name) return *state.name;
+    std::string name;
+    const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
+    const RouteListItem* road = itemOfType(element, ROAD_NAME);
+    if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), name);
+    if (name.empty() && road != nullptr) name.assign(road->locationId.begin(), road->locationId.end());
+    if (name.empty()) name = "Unnamed road";
+    state.name = name;
+    m_logContext.debug("setElementName: %s, pos: %d", name.c_str(), element.key);
+    return name;
+}
+
+std::uint32_t BLRouteListHandler::highwaySectionRange(std::uint32_t position) const {
+    const auto snapshot = m_elements.snapshot();
+    std::optional<std::uint32_t> tollEnd;
+    std::optional<std::uint32_t> motorwayEnd;
+    for (const auto& entry : *snapshot.sections) {
+        for (const auto& item : entry.second.items) {
+            if (item.first != TOLL_ROAD_ENTRY && item.first != MOTORWAY_SECTION) continue;
+            const std::uint32_t start = item.second.startOfEvent;
+            const std::uint32_t end = item.second.endOfEvent;
+            std::optional<std::uint32_t>& recorded = item.first == TOLL_ROAD_ENTRY ? tollEnd : motorwayEnd;
+            // The car's own section, and the ones that follow on without a gap.
+            const bool match = (end <= position && position <= start) || (tollEnd && start == *tollEnd) ||
+                               (motorwayEnd && start == *motorwayEnd);
+            if (match) recorded = end;
+        }
+    }
+    if (tollEnd && motorwayEnd) return std::min(*tollEnd, *motorwayEnd);
+    if (tollEnd) return *tollEnd;
+    if (motorwayEnd) return *motorwayEnd;
+    return position;
 }
 
 void BLRouteListHandler::transformElementInformationListIntoOutputList() {
@@ -812,10 +903,21 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
     m_elements.clearChanged();
     m_positionChanged = false;
     std::vector<RouteInfos::RouteListElementInfo>& list = m_routeListInfos.routeListElementInfos;
-    list.clear();
-    list.emplace_back();
+    std::vector<Extension::HighwayListElement>& highway = m_highwayListInfos.highwayListElements;
+    highway.clear();
+    if (m_isSendRouteInfo) {
+        list.clear();
+        list.emplace_back();
+    }
     if (snapshot.elements->empty()) return;
     const std::optional<std::int32_t> car = m_position.carPosition();
+    std::int64_t reference = snapshot.elements->begin()->first;
+    if (car) {
+        reference = *car;
+    } else if (m_lengthToDest) {
+        reference = *m_lengthToDest;
+    }
+    const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
     const std::int32_t travelTime = m_position.currentTravelTime().value_or(0);
     const std::uint64_t now = m_secondsOfDay();
     std::uint32_t index = 0;
@@ -829,106 +931,131 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
             m_logContext.debug("Passed RouteListElement (or no routeTravelTime): distance=%d", key);
             continue;
         }
-        if (!state.readyForRouteList) continue;
-        if (!state.inTurnList) {
-            state.inTurnList = inTurnList(element);
-            m_logContext.debug("setIsInTurnList: %d", *state.inTurnList ? 1 : 0);
-        }
-        if (!*state.inTurnList) {
-            m_logContext.debug("not in turn list!");
-            continue;
-        }
-        RouteInfos::RouteListElementInfo info;
-        info.indexInRouteList = index;
-        info.elementType = elementTypeOf(element);
-        info.turnListIconType = Extension::TurnIconType::INVALID;
-        if (!state.name) {
-            std::string name;
-            const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
-            const RouteListItem* road = itemOfType(element, ROAD_NAME);
-            if (waypoint != nullptr && m_waypointName) {
-                m_waypointName(numberOf(*waypoint), name);
-            }
-            if (name.empty() && road != nullptr) name.assign(road->locationId.begin(), road->locationId.end());
-            if (name.empty()) name = "Unnamed road";
-            state.name = name;
-            m_logContext.debug("setElementName: %s, pos: %d", name.c_str(), key);
-        }
-        info.roadInfo = *state.name;
         const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
-        info.distanceToStartOfElementAsValue = distanceM;
-        info.distanceToStartOfElement = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
-        std::int32_t length = elementLengthOf(element);
-        if (car && !element.items.empty() &&
-            static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent) {
-            length = *car - key;
-        }
-        info.lengthOfElement = BLUnitFormatter::formatMeters(
-            static_cast<std::uint32_t>(std::max(0, BLUnitFormatter::roundDistance(length))));
-        info.lengthOfElementAsValue = length * 0.01;
-        if (state.timeAtStart && *state.timeAtStart >= 0) {
-            const std::int32_t s = *state.timeAtStart;
-            if (state.timeAtEnd && *state.timeAtEnd >= 0) {
-                const std::int32_t own = std::max(0, s - *state.timeAtEnd);
-                info.timeOfElement = BLUnitFormatter::formatTime(own, BLUnitFormatter::TIME_LAYOUT_DURATION);
-                info.timeOfElementSecond = static_cast<std::uint32_t>(own);
+        if (state.readyForRouteList && m_isSendRouteInfo) {
+            if (!state.inTurnList) {
+                state.inTurnList = inTurnList(element);
+                m_logContext.debug("setIsInTurnList: %d", *state.inTurnList ? 1 : 0);
             }
-            std::int32_t toStart = travelTime - s;
-            if (toStart < 0) {
-                m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
-                                   travelTime, s);
-                toStart = 0;
-            }
-            info.timeToStartOfElement = BLUnitFormatter::formatTime(toStart, BLUnitFormatter::TIME_LAYOUT_DURATION);
-            info.timeToStartOfElementSecond = static_cast<std::uint32_t>(toStart);
-            info.etaAtStartOfElement = BLUnitFormatter::formatTime(
-                static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
-                BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
-        }
-        info.destinationOfSegment = state.waypointIndex + 1;
-        for (const auto& item : element.items) {
-            switch (item.first) {
-                case WAYPOINT:
-                    info.routeInfoProperties.waypoint = present();
-                    break;
-                case SERVICE_AREA:
-                case PARKING_AREA:
-                    info.turnListIconType = Extension::TurnIconType::SERVICE_ACCESS;
-                    info.routeInfoProperties.serviceAccess = present();
-                    break;
-                case MOTORWAY_JUNCTION:
-                    info.turnListIconType = Extension::TurnIconType::MOTORWAY_INTERSECTION;
-                    info.routeInfoProperties.motorwayIntersection = present();
-                    break;
-                case MOTORWAY_EXIT:
-                    info.routeInfoProperties.motorwayIntersection = present();
-                    break;
-                case TOLL_BOOTH:
-                case TOLL_GATE:
-                    info.routeInfoProperties.tollRoad = present();
-                    break;
-                case CONTROLLED_ACCESS_EXIT:
-                    info.routeInfoProperties.controlledAccessExit = present();
-                    break;
-                case BORDER_CROSSING:
-                    info.turnListIconType = Extension::TurnIconType::BORDER_CROSSING;
-                    info.routeInfoProperties.borderCrossing = present();
-                    break;
-                case FERRY:
-                    info.routeInfoProperties.ferry = present();
-                    break;
-                case AUTO_TRAIN:
-                    info.routeInfoProperties.autoTrain = present();
-                    break;
-                default:
-                    break;
+            if (*state.inTurnList) {
+                list.push_back(routeListElement(element, state, index, h, travelTime, now));
+                ++index;
+            } else {
+                m_logContext.debug("not in turn list!");
             }
         }
-        list.push_back(std::move(info));
-        ++index;
+        if (state.readyForHighwayList && m_highwayListStarted && key >= static_cast<std::int64_t>(range)) {
+            if (!state.highwayElement) {
+                state.highwayElement = std::any_of(HIGHWAY_TYPES.begin(), HIGHWAY_TYPES.end(),
+                                                   [&element](std::int32_t t) { return element.holds(t); });
+            }
+            if (*state.highwayElement) {
+                Extension::HighwayListElement info;
+                info.indexInCompleteList = index;
+                info.elementType = highwayTypeOf(element);
+                // No maneuver data in the route list's road book: no turn icon.
+                info.turnIconType = Extension::TurnIconType::INVALID;
+                info.nameOfElement = nameOf(element, state);
+                if (state.timeAtStart && travelTime >= *state.timeAtStart) {
+                    const std::int32_t toStart = travelTime - *state.timeAtStart;
+                    info.remainingSecondTime = static_cast<std::uint32_t>(toStart);
+                    info.expectedArrivalTime = BLUnitFormatter::formatTime(
+                        static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
+                        BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+                }
+                info.remainingDistanceMeter = distanceM;
+                info.remainingDistance = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
+                highway.push_back(std::move(info));
+            }
+        }
     }
-    m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu output list: %zu",
-                       snapshot.elements->size(), list.size());
+    m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu, highwaySectionRange=%u "
+                       "output list: %zu; %zu",
+                       snapshot.elements->size(), range, list.size(), highway.size());
+}
+
+RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const RouteListElement& element,
+                                                                      ElementState& state, std::uint32_t index,
+                                                                      std::int64_t h, std::int32_t travelTime,
+                                                                      std::uint64_t now) const {
+    const std::int32_t key = element.key;
+    const std::optional<std::int32_t> car = m_position.carPosition();
+    RouteInfos::RouteListElementInfo info;
+    info.indexInRouteList = index;
+    info.elementType = elementTypeOf(element);
+    info.turnListIconType = Extension::TurnIconType::INVALID;
+    info.roadInfo = nameOf(element, state);
+    const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
+    info.distanceToStartOfElementAsValue = distanceM;
+    info.distanceToStartOfElement = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
+    std::int32_t length = elementLengthOf(element);
+    if (car && !element.items.empty() &&
+        static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent) {
+        length = *car - key;
+    }
+    info.lengthOfElement = BLUnitFormatter::formatMeters(
+        static_cast<std::uint32_t>(std::max(0, BLUnitFormatter::roundDistance(length))));
+    info.lengthOfElementAsValue = length * 0.01;
+    if (state.timeAtStart && *state.timeAtStart >= 0) {
+        const std::int32_t s = *state.timeAtStart;
+        if (state.timeAtEnd && *state.timeAtEnd >= 0) {
+            const std::int32_t own = std::max(0, s - *state.timeAtEnd);
+            info.timeOfElement = BLUnitFormatter::formatTime(own, BLUnitFormatter::TIME_LAYOUT_DURATION);
+            info.timeOfElementSecond = static_cast<std::uint32_t>(own);
+        }
+        std::int32_t toStart = travelTime - s;
+        if (toStart < 0) {
+            m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
+                               travelTime, s);
+            // The car is inside the element already: nothing is left to its start.
+            toStart = 0;
+        }
+        info.timeToStartOfElement = BLUnitFormatter::formatTime(toStart, BLUnitFormatter::TIME_LAYOUT_DURATION);
+        info.timeToStartOfElementSecond = static_cast<std::uint32_t>(toStart);
+        info.etaAtStartOfElement = BLUnitFormatter::formatTime(
+            static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
+            BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+    }
+    info.destinationOfSegment = state.waypointIndex + 1;
+    for (const auto& item : element.items) {
+        switch (item.first) {
+            case WAYPOINT:
+                info.routeInfoProperties.waypoint = present();
+                break;
+            case SERVICE_AREA:
+            case PARKING_AREA:
+                info.turnListIconType = Extension::TurnIconType::SERVICE_ACCESS;
+                info.routeInfoProperties.serviceAccess = present();
+                break;
+            case MOTORWAY_JUNCTION:
+                info.turnListIconType = Extension::TurnIconType::MOTORWAY_INTERSECTION;
+                info.routeInfoProperties.motorwayIntersection = present();
+                break;
+            case MOTORWAY_EXIT:
+                info.routeInfoProperties.motorwayIntersection = present();
+                break;
+            case TOLL_BOOTH:
+            case TOLL_GATE:
+                info.routeInfoProperties.tollRoad = present();
+                break;
+            case CONTROLLED_ACCESS_EXIT:
+                info.routeInfoProperties.controlledAccessExit = present();
+                break;
+            case BORDER_CROSSING:
+                info.turnListIconType = Extension::TurnIconType::BORDER_CROSSING;
+                info.routeInfoProperties.borderCrossing = present();
+                break;
+            case FERRY:
+                info.routeInfoProperties.ferry = present();
+                break;
+            case AUTO_TRAIN:
+                info.routeInfoProperties.autoTrain = present();
+                break;
+            default:
+                break;
+        }
+    }
+    return info;
 }
 
 void BLRouteListHandler::notifyRouteList(const RouteListInfos& infos) {
@@ -944,6 +1071,94 @@ void BLRouteListHandler::notifyRouteList(const RouteListInfos& infos) {
         return;
     }
     for (IRouteListClient* client : m_routeListClients) client->notifyRouteList(infos);
+}
+
+IRouteListClient::HighwayListInfos BLRouteListHandler::buildHighwayListInfos() const {
+    IRouteListClient::HighwayListInfos window;
+    const auto& all = m_highwayListInfos.highwayListElements;
+    const std::uint32_t total = static_cast<std::uint32_t>(all.size());
+    window.totalNumberOfElements = total;
+    window.activeElementIndex = m_highwayStart;
+    window.totalToll = m_highwayListInfos.totalToll;
+    if (m_highwayStart >= total) {
+        if (total > 0 || m_highwayNum > 0) {
+            m_logContext.warn("startIndex too large: (%d) >= (%d)", static_cast<int>(m_highwayStart),
+                              static_cast<int>(total));
+        }
+        return window;
+    }
+    std::uint32_t end = m_highwayStart + m_highwayNum;
+    if (end > total) {
+        m_logContext.warn("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+        end = total;
+    }
+    window.highwayListElements.assign(all.begin() + m_highwayStart, all.begin() + end);
+    return window;
+}
+
+void BLRouteListHandler::notifyHighwayList(const IRouteListClient::HighwayListInfos& infos) {
+    m_logContext.debug("notifyHighwayList with %zu entries (totalNumberOfElements=%u)",
+                       infos.highwayListElements.size(), infos.totalNumberOfElements);
+    if (!m_highwayListStarted) {
+        m_logContext.warn("did not execute startHighwayListInfo before");
+        return;
+    }
+    if (!m_flagOfNotifyRouteList) {
+        m_logContext.debug("don't notifyRouteList, RecalulateRoute for AvoidRouteListElements or "
+                           "CancelAvoidRouteListElements");
+        return;
+    }
+    for (IRouteListClient* client : m_routeListClients) client->notifyHighwayList(infos);
+    if (infos.highwayListElements.empty()) {
+        m_firstHighwayDistance.reset();
+    } else {
+        m_firstHighwayDistance = static_cast<std::int32_t>(infos.highwayListElements.front().remainingDistanceMeter);
+    }
+}
+
+void BLRouteListHandler::startHighwayListInfo() {
+    m_logContext.debug("startHighwayListInfo");
+    if (m_highwayListStarted) {
+        m_logContext.warn("startHighwayListInfo: Already executed startHighwayListInfo");
+        return;
+    }
+    if (m_routeListStarted && m_subscriptionHandle != 0) {
+        m_logContext.debug("startHighwayListInfo: RouteList is already started. No need to start Roadbook "
+                           "connection again");
+    } else if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
+        m_logContext.debug("startRouteListInfo: subscribing for GUIDED route handle: %d",
+                           static_cast<int>(m_guidedRoute->getRouteHandle()));
+        subscribeRoadBook(m_guidedRoute, 1);
+    }
+    m_highwayListStarted = true;
+    m_positionChanged = true;
+    updateRouteInfo(true);
+}
+
+void BLRouteListHandler::requestHighwayList(std::uint32_t, std::uint32_t start, std::uint32_t num) {
+    m_logContext.debug("requestHighwayList: start=%u, num=%u", start, num);
+    if (!m_highwayListStarted) {
+        m_logContext.warn("did not execute startHighwayListInfo before");
+        return;
+    }
+    m_highwayStart = start;
+    m_highwayNum = num;
+    updateRouteInfo(true);
+}
+
+void BLRouteListHandler::stopHighwayListInfo() {
+    m_logContext.debug("stopHighwayListInfo");
+    if (!m_highwayListStarted) {
+        m_logContext.warn("did not execute startHighwayListInfo before");
+        return;
+    }
+    m_highwayListInfos.highwayListElements.clear();
+    m_highwayListStarted = false;
+    if (!m_routeListStarted) unsubscribeRoadbook();
+    m_logContext.debug("stopHighwayListInfo send empty highway list");
+    for (IRouteListClient* client : m_routeListClients) {
+        client->notifyHighwayList(IRouteListClient::HighwayListInfos());
+    }
 }
 
 // -- Control --------------------------------------------------------------------------------
@@ -964,7 +1179,8 @@ void BLRouteListHandler::startRouteListInfo(std::uint32_t, std::int32_t configur
     m_routeListStarted = true;
     m_routeListConfiguration = configuration;
     // Only the guided route is subscribed; a later guidance start subscribes it.
-    if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
+    const bool highwaySubscribed = m_highwayListStarted && m_routePathRole == 1;
+    if (!highwaySubscribed && m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
         m_logContext.debug("startRouteListInfo: subscribing for GUIDED route handle: %d",
                            static_cast<int>(m_guidedRoute->getRouteHandle()));
         subscribeRoadBook(m_guidedRoute, 1);
@@ -1001,8 +1217,10 @@ void BLRouteListHandler::stopRouteListInfo(std::uint32_t index) {
         m_logContext.warn("did not execute startRouteListInfo before");
         return;
     }
-    m_logContext.debug("unsubscribeRoadbook stopRouteListInfo ");
-    unsubscribeRoadbook();
+    if (!m_highwayListStarted) {
+        m_logContext.debug("unsubscribeRoadbook stopRouteListInfo ");
+        unsubscribeRoadbook();
+    }
     m_routeListStarted = false;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ using namespace bl::mgr::guidance;
 namespace pellium = qz::sdk::com::quellor::pellium;
 namespace roadbook = pellium::roadbook;
 namespace RouteInfos = qz::iface::mgr::com::quellor::navigation::RouteInfos;
+namespace Extension = qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionTypes;
 using Ticket = pellium::Ticket;
 
 class FakeRoadbook : public roadbook::Roadbook {
@@ -72,6 +75,8 @@ class RecordingClient : public IRouteListClient {
 public:
     const char* getClientName() override { return "RecordingClient"; }
     void notifyRouteList(const RouteListInfos& infos) override { lists.push_back(infos); }
+    void notifyHighwayList(const HighwayListInfos& infos) override { highwayLists.push_back(infos); }
+    std::vector<HighwayListInfos> highwayLists;
     void notifyGuidedRoutePathChanged(std::uint32_t uid) override { uids.push_back(uid); }
     std::vector<RouteListInfos> lists;
     std::vector<std::uint32_t> uids;
@@ -397,6 +402,134 @@ TEST_F(RouteListHandlerTest, AChangeInsideTheIntervalWaitsForTheTimer) {
     m_nowMs += 1000;
     m_handler.refresh();
     EXPECT_EQ(m_client.lists.size(), sent + 1);
+}
+
+roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute) {
+    roadbook::UpdateInformation u = item(at, at);
+    u.detail = roadbook::PositionInfo{onRoute};
+    return u;
+}
+
+// 10 km of route: motorway from 9 km to 4 km and on to 1.5 km, an exit at 6 km, a service
+// area at 3 km and a toll booth at 1 km (beyond the motorway), the destination at the end.
+std::vector<roadbook::ProgressInformation> motorwayRoadBook() {
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
+        {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(900000, 400000), item(400000, 150000)}},
+        {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(600000, 1)}},
+        {roadbook::ELEMENT_SERVICE_AREA, 0, {facility(300000, 0)}},
+        {roadbook::ELEMENT_TOLL_BOOTH, 0, {facility(100000, 0)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}},
+    };
+    for (int32_t type : {1001, 1003, 1005, 1103, 1510, 2000}) book.push_back({type, 0, {}});
+    return book;
+}
+
+TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMotorway) {
+    m_handler.stopRouteListInfo(0);
+    m_handler.startHighwayListInfo();
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, motorwayRoadBook());
+    answerTravelTimes(0);
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 800000;
+    m_handler.setVehiclePositionInformation({position});
+    answerTravelTimes(1);
+    struct Case {
+        uint32_t start, num;
+        std::vector<std::pair<Extension::HighwayListElementType, double>> elements;
+    };
+    using H = Extension::HighwayListElementType;
+    const std::vector<Case> cases{
+        {0, 5, {{H::INTERCHANGE, 2000}, {H::SERVICEAREA, 5000}}},
+        {1, 1, {{H::SERVICEAREA, 5000}}},
+        {0, 0, {}},
+        {2, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.num));
+        m_nowMs += 1000;
+        m_handler.requestHighwayList(0, c.start, c.num);
+        ASSERT_FALSE(m_client.highwayLists.empty());
+        const auto& list = m_client.highwayLists.back();
+        EXPECT_EQ(list.totalNumberOfElements, 2u);
+        EXPECT_EQ(list.activeElementIndex, c.start);
+        std::vector<std::pair<Extension::HighwayListElementType, double>> elements;
+        for (const auto& e : list.highwayListElements) elements.emplace_back(e.elementType, e.remainingDistanceMeter);
+        EXPECT_EQ(elements, c.elements);
+    }
+    m_nowMs += 1000;
+    m_handler.requestHighwayList(0, 0, 5);
+    const auto& exit = m_client.highwayLists.back().highwayListElements.front();
+    EXPECT_EQ(exit.remainingSecondTime, 200u);
+    EXPECT_EQ(exit.turnIconType, Extension::TurnIconType::INVALID);
+    // Stopped: an empty list at once, and nothing else holds the road book.
+    m_handler.stopHighwayListInfo();
+    EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
+    EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
+    EXPECT_TRUE(m_client.lists.empty());
+}
+
+TEST(RouteListHighwayRange, ContiguousSectionsExtendTheRange) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, std::pair<uint32_t, uint32_t>>> sections;  // type, start, end
+        uint32_t car;
+        uint32_t range;
+    };
+    const std::vector<Case> cases{
+        {"no motorway", {}, 800000, 800000},
+        {"two motorway sections", {{1006, {900000, 400000}}, {1006, {400000, 150000}}}, 800000, 150000},
+        {"a gap ends the range", {{1006, {900000, 400000}}, {1006, {390000, 150000}}}, 800000, 400000},
+        {"a toll road following the motorway", {{1006, {900000, 400000}}, {1103, {400000, 200000}}}, 800000,
+         200000},
+        {"the car before the motorway", {{1006, {600000, 400000}}}, 800000, 800000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRoadbook roadBook;
+        RecordingClient client;
+        BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, nullptr, nullptr,
+                                   [now = std::uint64_t{0}]() mutable { return now += 1000; },
+                                   [] { return std::uint64_t{0}; });
+        handler.start(&roadBook);
+        handler.registerRouteListClient(&client);
+        handler.startHighwayListInfo();
+        handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
+        std::vector<roadbook::ProgressInformation> book{
+            {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}}};
+        // A junction every 50 m: the list shows those from the car to the range.
+        roadbook::ProgressInformation junctions{roadbook::ELEMENT_MOTORWAY_JUNCTION, 0, {}};
+        for (uint32_t at = 0; at <= 1000000; at += 5000) junctions.m_UpdateInformation.push_back(facility(at, 1));
+        book.push_back(junctions);
+        std::map<int32_t, roadbook::ProgressInformation> sections{{1006, {1006, 0, {}}}, {1103, {1103, 0, {}}}};
+        for (const auto& section : c.sections) {
+            sections[section.first].m_UpdateInformation.push_back(item(section.second.first, section.second.second));
+        }
+        for (const auto& entry : sections) book.push_back(entry.second);
+        for (int32_t type : {1, 1000, 1001, 1003, 1004, 1100}) book.push_back({type, 0, {}});
+        handler.onSubscribe(roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+        const auto& asked = roadBook.travelTimes.at(0);
+        handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = c.car;
+        handler.setVehiclePositionInformation({position});
+        // The car's time, and the full update its drift from the route's start asks for.
+        for (std::size_t i = 1; i < roadBook.travelTimes.size(); ++i) {
+            const FakeRoadbook::TravelTimes asked = roadBook.travelTimes[i];
+            handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+        }
+        const auto& elements = handler.completeHighwayList().highwayListElements;
+        ASSERT_FALSE(elements.empty());
+        // From the car (0 m ahead) to the range.
+        EXPECT_DOUBLE_EQ(elements.front().remainingDistanceMeter, 0);
+        EXPECT_EQ(elements.size(), (c.car - c.range) / 5000 + 1);
+        handler.stop();
+    }
 }
 
 }  // namespace

@@ -114,8 +114,13 @@ public:
     void IsSendRouteInfo(Call<IsSendRouteInfoRecord> call) override;
     // Where the route list comes from; borrowed, may stay unset (the operations do nothing).
     void setRouteListControl(guidance::IBLRouteListControl* control) { m_routeListControl = control; }
+    // RouteInfosExtension: the highway list, from the same route list handler.
+    void StartHighwayListInfo(Call<RouteInfosExtension::StartHighwayListInfoRecord> call) override;
+    void StopHighwayListInfo(Call<RouteInfosExtension::StopHighwayListInfoRecord> call) override;
+    void RequestHighwayList(Call<RouteInfosExtension::RequestHighwayListRecord> call) override;
     // IRouteListClient.
     void notifyRouteList(const RouteListInfos& infos) override;
+    void notifyHighwayList(const HighwayListInfos& infos) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -233,6 +238,7 @@ private:
     RouteContainerPtr m_newRoute;
     guidance::IBLRouteListControl* m_routeListControl = nullptr;
     bool m_isRouteListInfoActive = false;
+    bool m_isHighwayListInfoActive = false;
 };
 
 }  // namespace route

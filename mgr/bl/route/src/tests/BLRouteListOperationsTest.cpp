@@ -42,6 +42,11 @@ public:
     void stopRouteListInfo(std::uint32_t index) override {
         calls.push_back("stop " + std::to_string(index));
     }
+    void startHighwayListInfo() override { calls.push_back("start highway"); }
+    void requestHighwayList(std::uint32_t, std::uint32_t start, std::uint32_t num) override {
+        calls.push_back("request highway " + std::to_string(start) + " " + std::to_string(num));
+    }
+    void stopHighwayListInfo() override { calls.push_back("stop highway"); }
     std::vector<std::string> calls;
 };
 
