@@ -19,6 +19,7 @@ namespace navigation = qz::iface::mgr::com::quellor::navigation;
 namespace RouteInfos = navigation::RouteInfos;
 using bl::mgr::route::BLRouteController;
 using Routing = navigation::Routing;
+using Extension = navigation::RouteInfosExtension;
 using qztest::answers;
 
 const int RESULT = Routing::GetVersionRecord::STATUS_RESULT;
@@ -86,6 +87,31 @@ TEST(RouteListOperations, TheControllerIsTheListsClientWhileTheHmiHasItStarted) 
                                         "send on", "request 0 20 10", "stop 0", "deregister", "stop 0"}));
 }
 
+template <class Record>
+int extension(BLRouteController& controller, void (Extension::*slot)(Extension::Call<Record>)) {
+    Record record;
+    record.m_Routine = &qztest::recordAnswer<Record>;
+    answers().clear();
+    (static_cast<Extension&>(controller).*slot)(Extension::Call<Record>(&record));
+    return answers().empty() ? -1 : answers().back();
+}
+
+TEST(RouteListOperations, OneSignInServesBothListsUntilBothAreStopped) {
+    BLRouteController controller(qz::core::ResourcesBinder(), nullptr, nullptr);
+    RecordingRouteList routeList;
+    controller.setRouteListControl(&routeList);
+    EXPECT_EQ(extension<Extension::StopHighwayListInfoRecord>(controller, &Extension::StopHighwayListInfo), RESULT);
+    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo), RESULT);
+    EXPECT_EQ(extension<Extension::StartHighwayListInfoRecord>(controller, &Extension::StartHighwayListInfo), RESULT);
+    EXPECT_EQ(extension<Extension::RequestHighwayListRecord>(controller, &Extension::RequestHighwayList), RESULT);
+    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT);
+    EXPECT_EQ(extension<Extension::StopHighwayListInfoRecord>(controller, &Extension::StopHighwayListInfo), RESULT);
+    EXPECT_EQ(routeList.calls,
+              (std::vector<std::string>{"stop highway", "register bl.mgr.route.BLRouteController", "start 0 0",
+                                        "start highway", "request highway 0 0", "stop 0", "stop highway",
+                                        "deregister"}));
+}
+
 TEST(RouteListOperations, EveryListToldBecomesTheAttributesValue) {
     BLRouteController controller(qz::core::ResourcesBinder(), nullptr, nullptr);
     qztest::AttributeProbe<Routing::RouteListInfosRecord> probe;
@@ -104,6 +130,17 @@ TEST(RouteListOperations, EveryListToldBecomesTheAttributesValue) {
     EXPECT_EQ(values[0].routeListInfos, list);
     EXPECT_EQ(values[1].routeListInfos.totalNumberOfElements, 0xFFFFu);
     EXPECT_TRUE(values[1].routeListInfos.routeListElementInfos.empty());
+    qztest::AttributeProbe<Extension::HighwayListInfosRecord> highwayProbe;
+    controller.signInHighwayListInfos(highwayProbe.registration());
+    highwayProbe.clear();
+    navigation::RouteInfosExtensionTypes::HighwayListInfos highway;
+    highway.totalNumberOfElements = 1;
+    highway.highwayListElements.resize(1);
+    highway.highwayListElements[0].nameOfElement = "Exit 12";
+    controller.notifyHighwayList(highway);
+    const auto highwayValues = highwayProbe.values();
+    ASSERT_EQ(highwayValues.size(), 1u);
+    EXPECT_EQ(highwayValues[0].highwayListInfos, highway);
 }
 
 TEST(RouteListOperations, WithoutARouteListTheOperationsAreAnsweredAndDoNothing) {
