@@ -196,6 +196,7 @@ private:
     bool isSubscribedRoute(std::uint8_t route, const RouteUid& uid) const;
     std::unique_ptr<Descriptors> takeTicket(Ticket ticket);
     Ticket newTicket(Descriptors descriptors);
+    Ticket nextTicket();
 
     // Written by the const builders of the lists too.
     mutable common::BLLogContext m_logContext;
@@ -231,7 +232,8 @@ private:
     std::map<std::int32_t, ElementState, std::greater<std::int32_t>> m_states;
     std::map<Ticket, std::unique_ptr<Descriptors>> m_tickets;
     // Subscriptions asked for and not confirmed yet; the last one is the one wanted.
-    std::map<Ticket, std::unique_ptr<Descriptors>> m_subscribeTickets;
+    std::set<Ticket> m_subscribeTickets;
+    std::uintptr_t m_lastTicket = 0;
     Ticket m_subscribeTicket = nullptr;
     std::map<std::int32_t, std::uint32_t> m_rangeWithRouteList;
     std::uint32_t m_lastRangeWithRouteList = ~0u;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 namespace bl {
@@ -285,9 +286,8 @@ void BLRouteListHandler::subscribeRoadBook(const RouteContainerPtr& route,
     for (std::int32_t type : RANGE_TYPES_WITHOUT_ROUTE_LIST) m_rangeWithoutRouteList[type] = NONE;
     m_lastRangeWithoutRouteList = NONE;
     // A ticket of its own: the confirmations of the other road-book listeners are not ours.
-    std::unique_ptr<Descriptors> subscribeTicket(new Descriptors());
-    m_subscribeTicket = subscribeTicket.get();
-    m_subscribeTickets.emplace(m_subscribeTicket, std::move(subscribeTicket));
+    m_subscribeTicket = nextTicket();
+    m_subscribeTickets.insert(m_subscribeTicket);
     m_roadBook->subscribe(handle, routePathRole, m_requestedElementTypes, {-1, -1},
                           m_subscribeTicket);
     m_roadBook->registerSubscriptionUpdate();
@@ -631,10 +631,15 @@ std::vector<std::int32_t> BLRouteListHandler::readyKeys() const {
 
 // -- Tickets --------------------------------------------------------------------------------
 
+BLRouteListHandler::Ticket BLRouteListHandler::nextTicket() {
+    // Numbers, never addresses: an answer to a request thrown away can never pass for a later
+    // request whose context took the freed address. Never dereferenced by anyone.
+    return reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(++m_lastTicket));
+}
+
 BLRouteListHandler::Ticket BLRouteListHandler::newTicket(Descriptors descriptors) {
-    std::unique_ptr<Descriptors> owned(new Descriptors(std::move(descriptors)));
-    const Ticket ticket = owned.get();
-    m_tickets.emplace(ticket, std::move(owned));
+    const Ticket ticket = nextTicket();
+    m_tickets.emplace(ticket, std::unique_ptr<Descriptors>(new Descriptors(std::move(descriptors))));
     return ticket;
 }
 

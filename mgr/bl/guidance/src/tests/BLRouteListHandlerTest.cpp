@@ -316,8 +316,13 @@ TEST_F(RouteListHandlerTest, AnswersOfOthersAndOfAnAbandonedRoadBookAreLeftAlone
     m_handler.onSubscriptionUpdate({11}, 3, {8, 0});
     EXPECT_EQ(m_client.uids.back(), 8u);
     EXPECT_EQ(m_handler.openTickets(), 0u);
+    // The recalculated road book arrives and asks its own travel times; then the old answer.
+    m_handler.onProgressNotification(3, {8, 0}, roadBook());
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 2u);
+    EXPECT_NE(m_roadBook.travelTimes[1].ticket, old);
     m_handler.onGetRemainingTravelTime(old, 3, {7, 0}, timesOf({0, 100000, 60000, 60000, 0, 100000}));
     EXPECT_TRUE(m_handler.readyKeys().empty());
+    EXPECT_EQ(m_handler.openTickets(), 1u);
     // Only the all-default entry: nothing of either road book.
     EXPECT_EQ(m_handler.completeRouteList().routeListElementInfos.size(), 1u);
 }
