@@ -148,6 +148,10 @@ public:
         m_routeListHandler.requestHighwayList(index, start, num);
     }
     void stopHighwayListInfo() override { m_routeListHandler.stopHighwayListInfo(); }
+    bool getRouteListElementInfo(std::uint32_t index, std::uint32_t& routeUid, std::uint32_t& watermark,
+                                 RouteSection& section, RouteContainerPtr& route) override {
+        return m_routeListHandler.getRouteListIndex(index, routeUid, watermark, section, route);
+    }
     // The main manager's timers (the route list's refresh).
     void setTimerMgr(const qz::comm::DynamicProxy<BLRouteListHandler::TimerMgr>& timerMgr) {
         m_routeListHandler.setTimerMgr(timerMgr);

@@ -95,6 +95,10 @@ public:
     void stopHighwayListInfo();
     // The route controller's current route is gone.
     void removeRoute(const RouteContainerPtr& route);
+    // The route-list element of that indexInRouteList: the subscribed calculation, the
+    // stretch of its first item and the route. False before the list started or without it.
+    bool getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid, std::uint32_t& watermark,
+                           RouteSection& section, RouteContainerPtr& route) const;
     // The car's position on the road books of the engine.
     void setVehiclePositionInformation(const std::vector<VehiclePosition>& positions);
     // Avoiding route-list elements: a calculation starts (0, 3), failed (2) or ended (1, 4, 5).
@@ -155,6 +159,8 @@ private:
         bool readyForHighwayList = false;
         std::optional<bool> inTurnList;
         std::optional<bool> highwayElement;
+        // indexInRouteList in the last list built.
+        std::optional<std::uint32_t> outputIndex;
         std::optional<std::string> name;
         std::uint32_t waypointIndex = 0;
     };

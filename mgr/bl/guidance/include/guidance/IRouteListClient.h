@@ -3,10 +3,12 @@
 // What the route list handler tells the controllers that show a route's lists (the route
 // controller). Called on the main manager's agent; a client deregisters before it is destroyed.
 
+#include "common/BLRouteContainer.h"
 #include "idl/mgr/navigation/RouteInfosExtensionTypes.h"
 #include "idl/mgr/navigation/RoutingTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace bl {
 namespace mgr {
@@ -33,9 +35,21 @@ protected:
     ~IRouteListClient() = default;
 };
 
+// A stretch of the route in road-book distances (cm to the end of the route).
+struct RouteSection {
+    std::int32_t m_Start = 0;
+    std::int32_t m_End = 0;
+};
+
 // The route list operations of the guidance controller, as the route controller calls them.
 class IBLRouteListControl {
 public:
+    typedef std::shared_ptr<common::BLRouteContainer> RouteContainerPtr;
+    // The route-list element `index` (its indexInRouteList): the road book's calculation, the
+    // stretch of its first item and the route; false when the list has no such element.
+    virtual bool getRouteListElementInfo(std::uint32_t index, std::uint32_t& routeUid,
+                                         std::uint32_t& watermark, RouteSection& section,
+                                         RouteContainerPtr& route) = 0;
     virtual void registerRouteListClient(IRouteListClient* client) = 0;
     virtual void deregisterRouteListClient(IRouteListClient* client) = 0;
     virtual void startRouteListInfo(std::uint32_t index, std::int32_t configuration) = 0;

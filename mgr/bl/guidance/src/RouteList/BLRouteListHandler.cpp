@@ -915,6 +915,7 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
         list.emplace_back();
     }
     if (snapshot.elements->empty()) return;
+    for (auto& entry : m_states) entry.second.outputIndex.reset();
     const std::optional<std::int32_t> car = m_position.carPosition();
     std::int64_t reference = snapshot.elements->begin()->first;
     if (car) {
@@ -943,6 +944,7 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
                 m_logContext.debug("setIsInTurnList: %d", *state.inTurnList ? 1 : 0);
             }
             if (*state.inTurnList) {
+                state.outputIndex = index;
                 list.push_back(routeListElement(element, state, index, h, travelTime, now));
                 ++index;
             } else {
@@ -1164,6 +1166,36 @@ void BLRouteListHandler::stopHighwayListInfo() {
     for (IRouteListClient* client : m_routeListClients) {
         client->notifyHighwayList(IRouteListClient::HighwayListInfos());
     }
+}
+
+bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid,
+                                           std::uint32_t& watermark, RouteSection& section,
+                                           RouteContainerPtr& route) const {
+    if (!m_routeListStarted) {
+        m_logContext.warn("did not execute startRouteListInfo before");
+        return false;
+    }
+    // The complete list starts with its empty entry.
+    if (index + 1 >= m_routeListInfos.routeListElementInfos.size()) {
+        m_logContext.debug("index = %u can't find this RouteInfo", index);
+        return false;
+    }
+    m_logContext.debug("find index = %u", index);
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.elements) {
+        const auto state = m_states.find(entry.first);
+        if (state == m_states.end() || state->second.outputIndex != index || entry.second.items.empty()) continue;
+        route = m_subscribedRoute;
+        routeUid = m_routeIdentification.m_Uid;
+        watermark = m_routeIdentification.m_Watermark;
+        m_logContext.debug("  routeIdentification.m_Uid = %u, routeIdentification.m_Watermark = %u", routeUid,
+                           watermark);
+        const RouteListItem& first = entry.second.items.front().second;
+        section.m_Start = static_cast<std::int32_t>(first.startOfEvent);
+        section.m_End = static_cast<std::int32_t>(first.endOfEvent);
+        return true;
+    }
+    return false;
 }
 
 // -- Control --------------------------------------------------------------------------------

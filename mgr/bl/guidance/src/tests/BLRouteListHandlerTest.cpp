@@ -223,6 +223,38 @@ TEST_F(RouteListHandlerTest, AGuidedRoadBookBecomesTheListOnceEveryTravelTimeIsI
     EXPECT_EQ(m_handler.openTickets(), 0u);
 }
 
+TEST_F(RouteListHandlerTest, AListElementNamesItsRoadBookStretch) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_nowMs += 1000;
+    m_handler.refresh();
+    struct Case {
+        uint32_t index;
+        bool found;
+        RouteSection section;
+    };
+    const std::vector<Case> cases{{0, true, {100000, 60000}}, {2, true, {0, 0}}, {3, false, {}}, {99, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::uint32_t uid = 0;
+        std::uint32_t watermark = 1;
+        RouteSection section;
+        IBLRouteListControl::RouteContainerPtr route;
+        ASSERT_EQ(m_handler.getRouteListIndex(c.index, uid, watermark, section, route), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(uid, 7u);
+        EXPECT_EQ(watermark, 0u);
+        EXPECT_EQ(route, m_route);
+        EXPECT_EQ(section.m_Start, c.section.m_Start);
+        EXPECT_EQ(section.m_End, c.section.m_End);
+    }
+    m_handler.stopRouteListInfo(0);
+    std::uint32_t uid = 0, watermark = 0;
+    RouteSection section;
+    IBLRouteListControl::RouteContainerPtr route;
+    EXPECT_FALSE(m_handler.getRouteListIndex(0, uid, watermark, section, route));
+}
+
 TEST_F(RouteListHandlerTest, WindowsOfTheListAreSentAsAsked) {
     confirmRoadBook();
     answerTravelTimes(0);

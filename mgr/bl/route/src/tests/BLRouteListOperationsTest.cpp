@@ -48,6 +48,10 @@ public:
         calls.push_back("request highway " + std::to_string(start) + " " + std::to_string(num));
     }
     void stopHighwayListInfo() override { calls.push_back("stop highway"); }
+    bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&, bl::mgr::guidance::RouteSection&,
+                                 RouteContainerPtr&) override {
+        return false;
+    }
     std::vector<std::string> calls;
 };
 
