@@ -1134,6 +1134,94 @@ async def drive(client, via, destination, page_size):
     print("maneuver list: empty", flush=True)
 
 
+def route_list_entry_text(info):
+    """One route-list entry: what and where it is, how far and long from the car, how long."""
+    return "%s %s in %d m (%d s), %d m long" % (
+        info.get("elementType"), info.get("roadInfo") or "-",
+        info.get("distanceToStartOfElementAsValue", 0), info.get("timeToStartOfElementSecond", 0),
+        info.get("lengthOfElementAsValue", 0))
+
+
+async def route_list(client, via, destination, page_size):
+    """Guidance with the route list: the whole list, its pages, and the list shrinking as the
+    car passes its entries."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    await client.register(COMPONENT, ROUTING + ".RouteListInfos", False)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
+    stops.append(tour_stop("destination", destination[0], destination[1]))
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    if calculation_status(final) != "COMPLETED":
+        raise Failure("the route was not calculated: %s" % calculation_status(final))
+    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+    print("guidance active: true", flush=True)
+    await client.request(COMPONENT, ROUTING + ".StartRouteListInfo",
+                         {"indexAlternative": 0, "routeListConfiguration": "DEFAULT"})
+    await client.request(COMPONENT, ROUTING + ".IsSendRouteInfo", {"isSend": True})
+
+    def infos(message):
+        return message.get("args", {}).get("routeListInfos", {})
+
+    async def window(start, count):
+        # The list answering this request: the entries from start (the first entry of the
+        # complete list is an empty one, so entry k has indexInRouteList k - 1).
+        await client.request(COMPONENT, ROUTING + ".RequestRouteList",
+                             {"indexAlternative": 0, "startIndex": start, "numOfElements": count})
+
+        def answers(message):
+            listed = infos(message).get("routeListElementInfos", [])
+            total = infos(message).get("totalNumberOfElements", 0)
+            if total in (0, 0xFFFF) or start >= total:
+                return False
+            wanted = total - start if count == 0 else min(count, total - start)
+            return len(listed) == wanted and (start == 0 or
+                                              listed[0].get("indexInRouteList") == start - 1)
+        return infos(await client.signal(ROUTING + ".RouteListInfos", answers))
+
+    # The list comes once the road book and its travel times are in: ask until it has entries.
+    for attempt in range(40):
+        whole = await window(0, 0)
+        if whole["totalNumberOfElements"] > 1:
+            break
+        await asyncio.sleep(0.25)
+    entries = whole["routeListElementInfos"][1:]
+    print("route list: %d entries" % len(entries), flush=True)
+    for info in entries:
+        print("  " + route_list_entry_text(info), flush=True)
+    for first in range(0, len(entries), page_size):
+        page = await window(first + 1, page_size)
+        print("page from %d: %s" % (first, ", ".join(
+            e.get("roadInfo") or "-" for e in page["routeListElementInfos"])), flush=True)
+
+    # Watch the whole list as the car drives: passed entries leave it.
+    await window(0, 0)
+    shown = [e.get("roadInfo") for e in entries]
+    while True:
+        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in (
+            ROUTING + ".RouteListInfos", GUIDANCE + ".GuidanceActive"))
+        args = message.get("args", {})
+        if message["signal"].endswith("GuidanceActive"):
+            if args.get("isGuidanceActive") is False:
+                print("guidance active: false", flush=True)
+                break
+            continue
+        listed = infos(message).get("routeListElementInfos", [])[1:]
+        if infos(message).get("totalNumberOfElements") in (0, 0xFFFF) or not listed:
+            continue
+        names = [e.get("roadInfo") for e in listed]
+        # The list keeps the entries ahead: what went is at its front.
+        while len(shown) > len(names):
+            print("passed: %s (%d left, next %s)" % (
+                shown.pop(0), len(shown), route_list_entry_text(listed[0])), flush=True)
+    await client.request(COMPONENT, ROUTING + ".StopRouteListInfo", {"indexAlternative": 0})
+    print("route list stopped", flush=True)
+
+
 async def guidance_settings(client, eta):
     await client.register(COMPONENT, GUIDANCE + ".GuidanceSettingsChanged", True)
     current = await client.signal(GUIDANCE + ".GuidanceSettingsChanged")
@@ -1719,6 +1807,8 @@ async def run(options):
             await guide(client, options.via, options.to, options.stop)
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size)
+        elif options.command == "route-list":
+            await route_list(client, options.via, options.to, options.page_size)
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta)
         elif options.command == "safety":
@@ -1827,6 +1917,12 @@ def main():
     driving.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))
     driving.add_argument("--page-size", type=int, default=2)
+    listing = sub.add_parser("route-list", help="guidance with its route list, paged and followed")
+    listing.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
+                         metavar=("LATITUDE", "LONGITUDE"))
+    listing.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
+                         metavar=("LATITUDE", "LONGITUDE"))
+    listing.add_argument("--page-size", type=int, default=2)
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
     guard = sub.add_parser("safety")

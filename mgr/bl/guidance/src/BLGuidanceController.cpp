@@ -57,7 +57,12 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                                 return waypointLocation(number, name, latitude, longitude);
                             }),
       m_maneuverTraveTime(binder, interfaceFactory),
-      m_maneuverListHandler(m_maneuverTraveTime) {
+      m_maneuverListHandler(m_maneuverTraveTime),
+      m_routeListHandler(binder, interfaceFactory, this, [this](std::uint64_t number, std::string& name) {
+          double latitude = 0;
+          double longitude = 0;
+          return waypointLocation(number, name, latitude, longitude);
+      }) {
     m_settings = &m_guidanceSettings;
     setMonotonicClock(nullptr);
     setOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -119,6 +124,7 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_maneuverDataHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
+    m_routeListHandler.start(m_roadBook);
 }
 
 void BLGuidanceController::stopRoadBookHandlers() {
@@ -129,6 +135,7 @@ void BLGuidanceController::stopRoadBookHandlers() {
     m_maneuverDataHandler.deregisterObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.deregisterObserver(&m_maneuverListHandler);
     m_maneuverListHandler.deregisterObserver(this);
+    m_routeListHandler.stop();
 }
 
 bool BLGuidanceController::waypointLocation(std::uint64_t number, std::string& name,
@@ -258,7 +265,30 @@ void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
 
 void BLGuidanceController::removeRoute(const RouteContainerPtr& route) {
     // The guided route stays guided: its holder keeps the engine route until guidance lets go.
-    (void)route;
+    m_routeListHandler.removeRoute(route);
+}
+
+void BLGuidanceController::registerRouteListClient(IRouteListClient* client) {
+    m_routeListHandler.registerRouteListClient(client);
+}
+
+void BLGuidanceController::deregisterRouteListClient(IRouteListClient* client) {
+    m_routeListHandler.deregisterRouteListClient(client);
+}
+
+void BLGuidanceController::startRouteListInfo(std::uint32_t index, std::int32_t configuration) {
+    m_routeListHandler.startRouteListInfo(index, configuration);
+}
+
+void BLGuidanceController::requestRouteList(std::uint32_t index, std::uint32_t start,
+                                            std::uint32_t num) {
+    m_routeListHandler.requestRouteList(index, start, num);
+}
+
+void BLGuidanceController::isSendRouteInfo(bool on) { m_routeListHandler.isSendRouteInfo(on); }
+
+void BLGuidanceController::stopRouteListInfo(std::uint32_t index) {
+    m_routeListHandler.stopRouteListInfo(index);
 }
 
 void BLGuidanceController::startGuidance(const RouteContainerPtr& route) {
@@ -515,6 +545,7 @@ void BLGuidanceController::publishNextManeuver() {
 
 void BLGuidanceController::onVehiclePositionInformation(
     const std::vector<pellium::roadbook::VehiclePosition>& positions) {
+    m_routeListHandler.setVehiclePositionInformation(positions);
     if (!m_guidedRoute) return;
     for (const pellium::roadbook::VehiclePosition& position : positions) {
         if (position.m_RouteHandle != m_guidedRoute->getRouteHandle()) continue;

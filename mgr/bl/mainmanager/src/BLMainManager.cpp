@@ -86,6 +86,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_audioPlayController.setTtsController(&m_ttsController);
     m_ttsController.setVoiceOutput(&m_audioPlayController);
     m_guidanceController.setTtsController(&m_ttsController);
+    // The route list of Routing comes from the guidance controller's road book.
+    m_routeController.setRouteListControl(&m_guidanceController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
@@ -378,6 +380,7 @@ void BLMainManager::startClient() {
         m_safetyController.setTimerMgr(m_timerMgr);
         m_tpegController.setTimerMgr(m_timerMgr);
         m_ttsController.setTimerMgr(m_timerMgr);
+        m_guidanceController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

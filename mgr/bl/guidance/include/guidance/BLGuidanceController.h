@@ -21,6 +21,7 @@
 #include "destinationmemory/IBLDestinationMemory.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
+#include "guidance/BLRouteListHandler.h"
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -142,6 +143,27 @@ public:
     const RouteContainerPtr& getGuidedRoute() override { return m_guidedRoute; }
     void startDemoGuidance(bool flag) override;
     void stopDemoGuidance() override;
+    // The route list, kept by its handler.
+    void registerRouteListClient(IRouteListClient* client) override;
+    void deregisterRouteListClient(IRouteListClient* client) override;
+    void startRouteListInfo(std::uint32_t index, std::int32_t configuration) override;
+    void requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num) override;
+    void isSendRouteInfo(bool on) override;
+    void stopRouteListInfo(std::uint32_t index) override;
+    void startHighwayListInfo() override { m_routeListHandler.startHighwayListInfo(); }
+    void requestHighwayList(std::uint32_t index, std::uint32_t start, std::uint32_t num) override {
+        m_routeListHandler.requestHighwayList(index, start, num);
+    }
+    void stopHighwayListInfo() override { m_routeListHandler.stopHighwayListInfo(); }
+    bool getRouteListElementInfo(std::uint32_t index, std::uint32_t& routeUid, std::uint32_t& watermark,
+                                 RouteSection& section, RouteContainerPtr& route) override {
+        return m_routeListHandler.getRouteListIndex(index, routeUid, watermark, section, route);
+    }
+    // The main manager's timers (the route list's refresh).
+    void setTimerMgr(const qz::comm::DynamicProxy<BLRouteListHandler::TimerMgr>& timerMgr) {
+        m_routeListHandler.setTimerMgr(timerMgr);
+    }
+    BLRouteListHandler& routeListHandler() { return m_routeListHandler; }
 
     // IRouteCtrlClient.
     void newRouteAvailable(const RouteContainerPtr& route) override;
@@ -268,6 +290,8 @@ private:
     BLManeuverTraveTime m_maneuverTraveTime;
     BLManeuverListHandler m_maneuverListHandler;
     bool m_roadBookHandlersStarted = false;
+    // The route list of the guided route.
+    BLRouteListHandler m_routeListHandler;
     bool m_roadBookSubscribed = false;
     // Voice guidance.
     tts::IBLTtsController* m_tts = nullptr;

@@ -55,6 +55,15 @@ public:
     // The waypoint index of the last waypoint item announced with calculation range 0.
     void setDestinationWaypointIndex(std::uint32_t index) { m_destinationWaypointIndex = index; }
 
+    // A road name that runs past a marker position (an exit, waypoint, ferry end, toll booth
+    // or junction) is cut there: the element keeps the part after the marker, a new element
+    // just before the marker holds the part up to it. Markers no road name spans stay.
+    struct Split {
+        std::int32_t keptKey = 0;
+        std::int32_t newKey = 0;
+    };
+    std::vector<Split> splitRoadNames();
+
     Snapshot snapshot() const { return {m_elements, m_sections, m_quarters}; }
     const std::set<std::pair<std::int32_t, std::int32_t>>& markerPositions() const {
         return m_markers;

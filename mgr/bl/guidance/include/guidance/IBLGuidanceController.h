@@ -5,6 +5,7 @@
 // before it is destroyed.
 
 #include "common/BLRouteContainer.h"
+#include "guidance/IRouteListClient.h"
 
 #include <memory>
 
@@ -31,7 +32,7 @@ protected:
     ~IGuidanceCtrlClient() = default;
 };
 
-class IBLGuidanceController {
+class IBLGuidanceController : public IBLRouteListControl {
 public:
     typedef IGuidanceCtrlClient::RouteContainerPtr RouteContainerPtr;
 

@@ -124,6 +124,60 @@ BLRouteListElements::Taken BLRouteListElements::take(std::int32_t type, const Ro
     return taken;
 }
 
+std::vector<BLRouteListElements::Split> BLRouteListElements::splitRoadNames() {
+    std::vector<Split> splits;
+    for (auto marker = m_markers.begin(); marker != m_markers.end();) {
+        const std::int64_t m = marker->second;
+        auto spanning = m_elements->end();
+        std::size_t road = 0;
+        for (auto it = m_elements->begin(); it != m_elements->end() && spanning == m_elements->end(); ++it) {
+            for (std::size_t i = 0; i < it->second.items.size(); ++i) {
+                const auto& entry = it->second.items[i];
+                if (entry.first == ROAD_NAME && entry.second.endOfEvent < m && m < entry.second.startOfEvent) {
+                    spanning = it;
+                    road = i;
+                    break;
+                }
+            }
+        }
+        if (spanning == m_elements->end()) {
+            ++marker;
+            continue;
+        }
+        const std::int32_t keptKey = spanning->first;
+        RouteListElementMap& map = writable(m_elements);
+        RouteListElement& element = map[keptKey];
+        RouteListItem& kept = element.items[road].second;
+        // The part up to the marker: ends there (its length and times are that part's).
+        RouteListItem before = kept;
+        before.endOfEvent = static_cast<std::uint32_t>(m);
+        kept.startOfEvent = static_cast<std::uint32_t>(m);
+        const auto ferry = std::find_if(element.items.begin(), element.items.end(),
+                                        [](const auto& entry) { return entry.first == FERRY; });
+        if (ferry != element.items.end()) {
+            const RouteListItem f = ferry->second;
+            kept.elementId = f.elementId;
+            kept.locationId = f.locationId;
+            kept.waypointIndex = f.waypointIndex;
+            kept.isOnRoute = f.isOnRoute;
+            kept.endOfEvent = f.endOfEvent;
+        }
+        const RouteListItem keptCopy = kept;
+        const bool hasFerry = ferry != element.items.end();
+        const std::int32_t newKey = positionKey(before, ROAD_NAME);
+        RouteListElement& added = map[newKey];
+        if (added.items.empty()) {
+            added.key = newKey;
+            added.items.emplace_back(ROAD_NAME, before);
+            if (hasFerry) added.items.emplace_back(FERRY, keptCopy);
+            splits.push_back({keptKey, newKey});
+        }
+        m_changed = true;
+        marker = m_markers.erase(marker);
+    }
+    return splits;
+}
+
 }  // namespace guidance
 }  // namespace mgr
 }  // namespace bl

@@ -357,9 +357,17 @@ TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicl
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     // The subscription asks for the guidance road book's element types of the guided route.
     ASSERT_TRUE(control::waitForCall("roadbook::Roadbook", "Subscribe", 1, std::chrono::milliseconds(20000)));
+    // The route list subscribes the same route for its own types: one of the subscriptions is
+    // the maneuver list's.
+    ASSERT_TRUE(waitOnMain([] {
+        for (const auto& c : control::calls("roadbook::Roadbook")) {
+            if (c.operation == "Subscribe" && c.arguments.size() > 3 && c.arguments[3] == "2") return true;
+        }
+        return false;
+    }));
     std::vector<std::string> subscribe;
     for (const auto& c : control::calls("roadbook::Roadbook"))
-        if (c.operation == "Subscribe") subscribe = c.arguments;
+        if (c.operation == "Subscribe" && c.arguments.size() > 3 && c.arguments[3] == "2") subscribe = c.arguments;
     subscribe.pop_back();  // the ticket
     EXPECT_EQ(subscribe, (std::vector<std::string>{"1", "1", "1", "2", "1000", "1001", "1003", "1004",
                                                    "1100", "2000", "1006", "-1", "-1"}));

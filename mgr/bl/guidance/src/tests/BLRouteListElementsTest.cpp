@@ -159,4 +159,45 @@ TEST(RouteListElementsTest, ASnapshotNeverMixesWithARoadBookThatChangesWhileALis
     EXPECT_FALSE(elements.markerPositions().count({1100, 4000}));
 }
 
+TEST(RouteListElementsTest, RoadNamesAreCutWhereAMarkerLiesInside) {
+    struct Part {
+        std::int32_t key;
+        std::uint32_t start, end;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t markerType;
+        RouteListItem marker;
+        std::vector<Part> roads;  // in route order
+        std::size_t markersLeft;
+    };
+    const std::vector<Case> cases{
+        {"an exit inside the road", 1004, motorway(30000, true),
+         {{30005, 50000, 30000}, {30000, 30000, 30000}, {10005, 30000, 10000}}, 0},
+        {"a waypoint at the road's end cuts nothing", 1, waypoint(10000, 1),
+         {{10005, 50000, 10000}, {9998, 10000, 10000}}, 1},
+        {"a toll booth beyond the road stays a marker", 1100, item(60000, 60000),
+         {{60000, 60000, 60000}, {10005, 50000, 10000}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BLRouteListElements elements;
+        elements.take(1510, item(50000, 10000));
+        elements.take(c.markerType, c.marker);
+        const auto splits = elements.splitRoadNames();
+        EXPECT_EQ(splits.size(), c.roads.size() == 3 ? 1u : 0u);
+        std::vector<std::int32_t> wantedKeys;
+        for (const Part& part : c.roads) wantedKeys.push_back(part.key);
+        const auto snapshot = elements.snapshot();
+        ASSERT_EQ(keys(*snapshot.elements), wantedKeys);
+        for (const Part& part : c.roads) {
+            const auto& element = snapshot.elements->at(part.key);
+            const RouteListItem& first = element.items.front().second;
+            EXPECT_EQ(first.startOfEvent, part.start) << part.key;
+            EXPECT_EQ(first.endOfEvent, part.end) << part.key;
+        }
+        EXPECT_EQ(elements.markerPositions().size(), c.markersLeft);
+    }
+}
+
 }  // namespace

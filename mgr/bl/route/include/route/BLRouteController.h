@@ -19,6 +19,7 @@
 #include "common/BLRouteContainer.h"
 #include "common/IRouteDeleter.h"
 #include "core/ResourcesBinder.h"
+#include "guidance/IRouteListClient.h"
 #include "idl/controller/navigation/RouteInfosExtensionControllerBase.h"
 #include "idl/controller/navigation/RoutingControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -64,7 +65,8 @@ class BLRouteController
       public IBlockingHandlerObserver,
       public detail::SettingsClient,
       public detail::RoutingListener,
-      public IProxyConnector::IConnectorConsumer {
+      public IProxyConnector::IConnectorConsumer,
+      public guidance::IRouteListClient {
 public:
     using Routing = ::qz::iface::mgr::com::quellor::navigation::Routing;
     using RouteInfosExtension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtension;
@@ -122,6 +124,20 @@ public:
     // an error without one.
     void CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) override;
     void RemoveUnusedRoutes(Call<RemoveUnusedRoutesRecord> call) override;
+    // The route list, from the guidance controller's route list handler.
+    void StartRouteListInfo(Call<StartRouteListInfoRecord> call) override;
+    void StopRouteListInfo(Call<StopRouteListInfoRecord> call) override;
+    void RequestRouteList(Call<RequestRouteListRecord> call) override;
+    void IsSendRouteInfo(Call<IsSendRouteInfoRecord> call) override;
+    // Where the route list comes from; borrowed, may stay unset (the operations do nothing).
+    void setRouteListControl(guidance::IBLRouteListControl* control) { m_routeListControl = control; }
+    // RouteInfosExtension: the highway list, from the same route list handler.
+    void StartHighwayListInfo(Call<RouteInfosExtension::StartHighwayListInfoRecord> call) override;
+    void StopHighwayListInfo(Call<RouteInfosExtension::StopHighwayListInfoRecord> call) override;
+    void RequestHighwayList(Call<RouteInfosExtension::RequestHighwayListRecord> call) override;
+    // IRouteListClient.
+    void notifyRouteList(const RouteListInfos& infos) override;
+    void notifyHighwayList(const HighwayListInfos& infos) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -296,6 +312,9 @@ private:
     // Containers last: their engine routes are deleted while the service is still known.
     RouteContainerPtr m_currentRoute;
     RouteContainerPtr m_newRoute;
+    guidance::IBLRouteListControl* m_routeListControl = nullptr;
+    bool m_isRouteListInfoActive = false;
+    bool m_isHighwayListInfoActive = false;
 };
 
 }  // namespace route

@@ -1,0 +1,270 @@
+#pragma once
+
+// The route list of the guided route: the handler subscribes the route's road book on the
+// engine, collects its items into elements (BLRouteListElements), asks the remaining travel
+// times at their ends, waits until the road book and every answer up to a distance are in,
+// and then sends the clients the window of the list they asked for, refreshed as the car
+// moves and at most once per interval. Main manager's agent only.
+//
+// The engine answers every listener of the road book; the handler sends its own tickets and
+// takes back only those, and drops the ones of a road book it has thrown away.
+
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "guidance/BLRouteListElements.h"
+#include "guidance/BLRouteListPosition.h"
+#include "guidance/BLRouteListWindow.h"
+#include "guidance/IBLGuidanceController.h"
+#include "guidance/IRouteListClient.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "pellium/roadbook/Roadbook.h"
+#include "timer/TimerMgr.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace main {
+class IInterfaceFactory;
+}
+namespace route {
+class IBLRouteController;
+}
+namespace guidance {
+
+class BLRouteListHandler
+    : public qz::comm::Callback<BLRouteListHandler, qz::core::ResourcesBinder>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
+      public IGuidanceCtrlClient {
+public:
+    typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
+    typedef ::qz::sdk::com::quellor::pellium::roadbook::Roadbook EngineRoadbook;
+    typedef ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation ProgressInformation;
+    typedef ::qz::sdk::com::quellor::pellium::roadbook::UpdateInformation UpdateInformation;
+    typedef ::qz::sdk::com::quellor::pellium::roadbook::RouteUid RouteUid;
+    typedef ::qz::sdk::com::quellor::pellium::roadbook::TravelTime TravelTime;
+    typedef ::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition VehiclePosition;
+    typedef ::qz::iface::mgr::system::timer::TimerMgr TimerMgr;
+    typedef qz::comm::Callback<BLRouteListHandler, qz::core::ResourcesBinder>::Subscription<
+        TimerMgr::TimerAttribute>
+        RefreshTimer;
+    // The display name of the route's location `number` (0 the start); false when unknown.
+    typedef std::function<bool(std::uint64_t number, std::string& name)> WaypointName;
+    // Monotonic milliseconds and the time of day in seconds (arrival times).
+    typedef std::function<std::uint64_t()> Clock;
+
+    // Kinds of a travel-time request.
+    enum TravelTimeKind : std::int32_t {
+        TT_START = 1,
+        TT_END = 2,
+        TT_DESTINATION = 3,
+        TT_POSITION = 4,
+        TT_UPDATE = 5,
+    };
+
+    BLRouteListHandler(const qz::core::ResourcesBinder& binder, main::IInterfaceFactory* factory,
+                       IBLGuidanceController* guidanceController, WaypointName waypointName,
+                       Clock monotonicMs = nullptr, Clock secondsOfDay = nullptr);
+    ~BLRouteListHandler();
+    BLRouteListHandler(const BLRouteListHandler&) = delete;
+    BLRouteListHandler& operator=(const BLRouteListHandler&) = delete;
+
+    void start();
+    // Injected in tests; the factory's service otherwise.
+    void start(EngineRoadbook* roadBook);
+    void stop();
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+
+    void registerRouteListClient(IRouteListClient* client);
+    void deregisterRouteListClient(IRouteListClient* client);
+    void startRouteListInfo(std::uint32_t index, std::int32_t configuration);
+    void requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num);
+    void isSendRouteInfo(bool on);
+    void stopRouteListInfo(std::uint32_t index);
+    void startHighwayListInfo();
+    void requestHighwayList(std::uint32_t index, std::uint32_t start, std::uint32_t num);
+    void stopHighwayListInfo();
+    // The route controller's current route is gone.
+    void removeRoute(const RouteContainerPtr& route);
+    // The route-list element of that indexInRouteList: the subscribed calculation, the
+    // stretch of its first item and the route. False before the list started or without it.
+    bool getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid, std::uint32_t& watermark,
+                           RouteSection& section, RouteContainerPtr& route) const;
+    // The car's position on the road books of the engine.
+    void setVehiclePositionInformation(const std::vector<VehiclePosition>& positions);
+    // Avoiding route-list elements: a calculation starts (0, 3), failed (2) or ended (1, 4, 5).
+    void onAvoidElementsStatus(std::uint32_t status);
+    void onRecalculateForAvoidElementsStatus(std::uint32_t status);
+
+    // IGuidanceCtrlClient.
+    const char* getClientName() override { return "BLRouteListHandler"; }
+    void guidedRouteChanged(const RouteContainerPtr& route) override;
+
+    // Engine road book.
+    void onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle, std::uint8_t route,
+                     RouteUid uid, std::int32_t routePathRole,
+                     const std::vector<ProgressInformation>& progress) override;
+    void onSubscribeError(Ticket ticket) override;
+    void onSubscribeNotProcessed(Ticket ticket) override;
+    void onUnsubscribe(Ticket ticket, std::uint32_t subscriptionHandle) override;
+    void onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
+                              std::uint8_t route, RouteUid uid) override;
+    void onProgressNotification(std::uint8_t route, RouteUid uid,
+                                const std::vector<ProgressInformation>& progress) override;
+    void onProgressNotificationError() override;
+    void onGetRemainingTravelTime(Ticket ticket, std::uint8_t route, RouteUid uid,
+                                  const std::vector<TravelTime>& times) override;
+    void onGetRemainingTravelTimeError(Ticket ticket) override;
+    void onGetRemainingTravelTimeNotProcessed(Ticket ticket) override;
+
+    // Timer.
+    void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
+    void onCancel(RefreshTimer& timer);
+    // What the refresh timer does; the tests call it directly.
+    void refresh() { updateRouteInfo(false); }
+
+    // What the tests look at.
+    std::uint32_t subscriptionHandle() const { return m_subscriptionHandle; }
+    std::uint8_t subscribedRouteHandle() const { return m_subscribedRouteHandle; }
+    const RouteListInfos& completeRouteList() const { return m_routeListInfos; }
+    const IRouteListClient::HighwayListInfos& completeHighwayList() const { return m_highwayListInfos; }
+    bool routeListStarted() const { return m_routeListStarted; }
+    std::size_t openTickets() const { return m_tickets.size() + m_subscribeTickets.size(); }
+    // The position keys of the elements ready for the route list, in route order.
+    std::vector<std::int32_t> readyKeys() const;
+
+private:
+    // One request's context: {position key, kind, element type}.
+    struct Descriptor {
+        std::int32_t key = 0;
+        std::int32_t kind = 0;
+        std::int32_t type = 0;
+    };
+    typedef std::vector<Descriptor> Descriptors;
+    // What the handler knows of one element besides its items.
+    struct ElementState {
+        std::uint32_t pending = 0;
+        std::optional<std::int32_t> timeAtStart;
+        std::optional<std::int32_t> timeAtEnd;
+        bool readyForRouteList = false;
+        bool readyForHighwayList = false;
+        std::optional<bool> inTurnList;
+        std::optional<bool> highwayElement;
+        // indexInRouteList in the last list built.
+        std::optional<std::uint32_t> outputIndex;
+        std::optional<std::string> name;
+        std::uint32_t waypointIndex = 0;
+    };
+    // Travel-time requests gathered while one notification is processed.
+    struct Collector {
+        std::vector<std::uint32_t> distances;
+        Descriptors descriptors;
+    };
+
+    void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
+    void unsubscribeRoadbook();
+    void resetElementData();
+    void processUpdateInformationList(const std::vector<ProgressInformation>& progress);
+    void processNotificationSets(const std::vector<UpdateInformation>& items, std::int32_t type,
+                                 Collector& collector);
+    void collectTravelTimes(std::int32_t key, Collector& collector);
+    void sendTravelTimes(Collector& collector);
+    void requestPositionTravelTime();
+    void updateTravelTime();
+    void updateElementStatus();
+    void checkElementStatus();
+    bool allRequestsDoneBeyond(std::uint32_t range) const;
+    void clearElementStatus();
+    void clearRequestCount();
+    void updateRouteInfo(bool force);
+    void transformElementInformationListIntoOutputList();
+    void notifyRouteList(const RouteListInfos& infos);
+    void notifyHighwayList(const IRouteListClient::HighwayListInfos& infos);
+    IRouteListClient::HighwayListInfos buildHighwayListInfos() const;
+    // How far ahead of the position the motorway or toll road sections reach.
+    std::uint32_t highwaySectionRange(std::uint32_t position) const;
+    std::string nameOf(const RouteListElement& element, ElementState& state) const;
+    ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListElementInfo routeListElement(const RouteListElement& element, ElementState& state,
+                                                std::uint32_t index, std::int64_t h,
+                                                std::int32_t travelTime, std::uint64_t now) const;
+    void sendReloadNotice();
+    void setRouteListTimer(std::int64_t delayUs);
+    void cancelRouteListTimer();
+    bool isSubscribedRoute(std::uint8_t route, const RouteUid& uid) const;
+    std::unique_ptr<Descriptors> takeTicket(Ticket ticket);
+    Ticket newTicket(Descriptors descriptors);
+    Ticket nextTicket();
+
+    // Written by the const builders of the lists too.
+    mutable common::BLLogContext m_logContext;
+    main::IInterfaceFactory* const m_interfaceFactory;
+    IBLGuidanceController* const m_guidanceController;
+    WaypointName m_waypointName;
+    Clock m_monotonicMs;
+    Clock m_secondsOfDay;
+    EngineRoadbook* m_roadBook = nullptr;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    RefreshTimer* m_timer = nullptr;
+    bool m_started = false;
+
+    std::set<IRouteListClient*> m_routeListClients;
+    RouteContainerPtr m_guidedRoute;
+    RouteContainerPtr m_subscribedRoute;
+    std::uint32_t m_subscriptionHandle = 0;
+    std::uint8_t m_subscribedRouteHandle = 0;
+    RouteUid m_routeIdentification;
+    std::int32_t m_routePathRole = 0;
+    std::vector<std::int32_t> m_requestedElementTypes;
+    std::uint32_t m_routeIndex = 0;
+    std::int32_t m_routeListConfiguration = 0;
+    bool m_routeListStarted = false;
+    bool m_positionNotificationsOn = false;
+    bool m_flagOfNotifyRouteList = true;
+    bool m_avoidElementsFailed = false;
+    bool m_isSendRouteInfo = false;
+    std::optional<std::uint32_t> m_currentDestinationIndex;
+
+    // Elements and what was asked of them.
+    BLRouteListElements m_elements;
+    std::map<std::int32_t, ElementState, std::greater<std::int32_t>> m_states;
+    std::map<Ticket, std::unique_ptr<Descriptors>> m_tickets;
+    // Subscriptions asked for and not confirmed yet; the last one is the one wanted.
+    std::set<Ticket> m_subscribeTickets;
+    std::uintptr_t m_lastTicket = 0;
+    Ticket m_subscribeTicket = nullptr;
+    std::map<std::int32_t, std::uint32_t> m_rangeWithRouteList;
+    std::uint32_t m_lastRangeWithRouteList = ~0u;
+    std::vector<std::uint32_t> m_pendingRangesWithRouteList;
+    std::map<std::int32_t, std::uint32_t> m_rangeWithoutRouteList;
+    std::uint32_t m_lastRangeWithoutRouteList = ~0u;
+    std::vector<std::uint32_t> m_pendingRangesWithoutRouteList;
+
+    // Travel times and the car.
+    BLRouteListPosition m_position;
+    std::optional<std::uint32_t> m_lengthToDest;
+
+    // Output.
+    BLRouteListWindow m_window;
+    BLRouteListThrottle m_throttle;
+    RouteListInfos m_routeListInfos;
+    bool m_positionChanged = false;
+    // The highway list.
+    bool m_highwayListStarted = false;
+    std::uint32_t m_highwayStart = 0;
+    std::uint32_t m_highwayNum = 0;
+    IRouteListClient::HighwayListInfos m_highwayListInfos;
+    std::optional<std::int32_t> m_firstHighwayDistance;
+};
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

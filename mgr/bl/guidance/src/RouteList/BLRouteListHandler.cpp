@@ -1,0 +1,1313 @@
+// The route list handler: road-book subscription, elements, travel times and the output.
+
+#include "guidance/BLRouteListHandler.h"
+
+#include "common/BLUnitFormatter.h"
+#include "config/Configuration.h"
+#include "mainmanager/IInterfaceFactory.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+namespace {
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+namespace roadbook = pellium::roadbook;
+namespace RouteInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos;
+namespace Extension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionTypes;
+using common::BLUnitFormatter;
+
+constexpr std::int32_t WAYPOINT = 1;
+constexpr std::int32_t MANEUVER = 2;
+constexpr std::int32_t START_OF_ROUTE = 10;
+constexpr std::int32_t SERVICE_AREA = 1000;
+constexpr std::int32_t PARKING_AREA = 1001;
+constexpr std::int32_t MOTORWAY_ENTRY = 1003;
+constexpr std::int32_t MOTORWAY_EXIT = 1004;
+constexpr std::int32_t MOTORWAY_JUNCTION = 1005;
+constexpr std::int32_t TOLL_BOOTH = 1100;
+constexpr std::int32_t TOLL_GATE = 1101;
+constexpr std::int32_t CONTROLLED_ACCESS_EXIT = 1102;
+constexpr std::int32_t BORDER_CROSSING = 1500;
+constexpr std::int32_t ROAD_NAME = 1510;
+constexpr std::int32_t FERRY = 2000;
+constexpr std::int32_t AUTO_TRAIN = 2001;
+constexpr std::uint32_t NONE = ~0u;
+// The refresh timer's period.
+constexpr std::int64_t REFRESH_PERIOD_US = 500000;
+// Before start reads the configured interval.
+constexpr std::uint32_t INITIAL_INTERVAL_MS = 5000;
+
+const std::vector<std::int32_t> REQUESTED_TYPES{WAYPOINT,       ROAD_NAME,      FERRY,
+                                                SERVICE_AREA,   PARKING_AREA,   MOTORWAY_ENTRY,
+                                                MOTORWAY_EXIT,  MOTORWAY_JUNCTION, 1006,
+                                                1103,           TOLL_BOOTH,     START_OF_ROUTE};
+// The element types whose calculation range decides what the route list may show.
+const std::vector<std::int32_t> RANGE_TYPES_WITH_ROUTE_LIST{
+    WAYPOINT, ROAD_NAME, FERRY, MOTORWAY_ENTRY, MOTORWAY_EXIT, TOLL_BOOTH, MOTORWAY_JUNCTION,
+    START_OF_ROUTE};
+const std::vector<std::int32_t> RANGE_TYPES_WITHOUT_ROUTE_LIST{
+    WAYPOINT, SERVICE_AREA, PARKING_AREA, MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
+    TOLL_BOOTH, 1006, 1103, START_OF_ROUTE};
+const std::vector<std::int32_t> HIGHWAY_TYPES{MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
+                                              SERVICE_AREA, PARKING_AREA, TOLL_BOOTH};
+constexpr std::int32_t MOTORWAY_SECTION = 1006;
+constexpr std::int32_t TOLL_ROAD_ENTRY = 1103;
+const std::vector<std::int32_t> TURN_LIST_TYPES{ROAD_NAME,  MOTORWAY_ENTRY, MOTORWAY_EXIT,
+                                                MOTORWAY_JUNCTION, TOLL_BOOTH, WAYPOINT, FERRY};
+
+std::uint64_t steadyMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::uint64_t localSecondsOfDay() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return static_cast<std::uint64_t>(parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec);
+}
+
+std::uint64_t numberOf(const RouteListItem& item) { return item.waypointIndex.value_or(0); }
+
+RouteListItem itemOf(const roadbook::UpdateInformation& update, std::int32_t type) {
+    RouteListItem item;
+    item.elementId = update.elementId;
+    item.locationId = update.locationId;
+    item.startOfEvent = update.StartOfEvent;
+    item.endOfEvent = update.EndOfEvent;
+    if (const std::uint64_t* number = std::get_if<std::uint64_t>(&update.detail)) {
+        if (type == WAYPOINT) item.waypointIndex = static_cast<std::uint32_t>(*number);
+    } else if (const roadbook::PositionInfo* position = std::get_if<roadbook::PositionInfo>(&update.detail)) {
+        item.isOnRoute = position->m_IsOnRoute == 1;
+    }
+    return item;
+}
+
+const RouteListItem* itemOfType(const RouteListElement& element, std::int32_t type) {
+    for (const auto& entry : element.items) {
+        if (entry.first == type) return &entry.second;
+    }
+    return nullptr;
+}
+
+// The element's route-list type: a waypoint first, then the facility it holds.
+RouteInfos::RouteListElementType elementTypeOf(const RouteListElement& element) {
+    if (element.holds(WAYPOINT)) {
+        return element.key == 0 ? RouteInfos::RouteListElementType::DESTINATION
+                                : RouteInfos::RouteListElementType::WAYPOINT;
+    }
+    static const std::vector<std::pair<std::int32_t, RouteInfos::RouteListElementType>> order{
+        {TOLL_BOOTH, RouteInfos::RouteListElementType::TOLLGATE_IN},
+        {MOTORWAY_ENTRY, RouteInfos::RouteListElementType::INTERCHANGE_IN},
+        {MOTORWAY_EXIT, RouteInfos::RouteListElementType::INTERCHANGE_OUT},
+        {MOTORWAY_JUNCTION, RouteInfos::RouteListElementType::JUNCTION},
+        {SERVICE_AREA, RouteInfos::RouteListElementType::SERVICEAREA},
+        {PARKING_AREA, RouteInfos::RouteListElementType::PARKINGAREA},
+        {FERRY, RouteInfos::RouteListElementType::FERRY},
+        {ROAD_NAME, RouteInfos::RouteListElementType::ROADNAME},
+    };
+    for (const auto& entry : order) {
+        if (element.holds(entry.first)) return entry.second;
+    }
+    return RouteInfos::RouteListElementType::INVALID;
+}
+
+// The length of the element's leading item (cm).
+std::int32_t elementLengthOf(const RouteListElement& element) {
+    static const std::vector<std::int32_t> order{WAYPOINT,    FERRY,      MOTORWAY_ENTRY,
+                                                 MOTORWAY_EXIT, MOTORWAY_JUNCTION, PARKING_AREA,
+                                                 TOLL_BOOTH,  ROAD_NAME,  MANEUVER};
+    const RouteListItem* item = nullptr;
+    for (std::int32_t type : order) {
+        if ((item = itemOfType(element, type)) != nullptr) break;
+    }
+    if (item == nullptr && !element.items.empty()) item = &element.items.front().second;
+    if (item == nullptr) return 0;
+    return static_cast<std::int32_t>(item->startOfEvent) - static_cast<std::int32_t>(item->endOfEvent);
+}
+
+bool inTurnList(const RouteListElement& element) {
+    const bool turnType = std::any_of(TURN_LIST_TYPES.begin(), TURN_LIST_TYPES.end(),
+                                      [&element](std::int32_t t) { return element.holds(t); });
+    if (!turnType) return false;
+    if (element.holds(WAYPOINT)) return true;
+    const RouteListItem* facility = itemOfType(element, MOTORWAY_ENTRY);
+    if (facility == nullptr) facility = itemOfType(element, MOTORWAY_EXIT);
+    return facility == nullptr || facility->isOnRoute == true;
+}
+
+// The highway list's type of an element: a waypoint is none, else its first facility.
+Extension::HighwayListElementType highwayTypeOf(const RouteListElement& element) {
+    if (element.holds(WAYPOINT)) return Extension::HighwayListElementType::INVALID;
+    // The road book gives no interchange kind: entries and exits count as plain interchanges.
+    static const std::vector<std::pair<std::int32_t, Extension::HighwayListElementType>> order{
+        {TOLL_BOOTH, Extension::HighwayListElementType::TOLLGATE_IN},
+        {MOTORWAY_ENTRY, Extension::HighwayListElementType::INTERCHANGE},
+        {MOTORWAY_EXIT, Extension::HighwayListElementType::INTERCHANGE},
+        {MOTORWAY_JUNCTION, Extension::HighwayListElementType::JUNCTION},
+        {SERVICE_AREA, Extension::HighwayListElementType::SERVICEAREA},
+        {PARKING_AREA, Extension::HighwayListElementType::PARKINGAREA},
+        {MANEUVER, Extension::HighwayListElementType::INTERSECTION},
+    };
+    for (const auto& entry : order) {
+        if (element.holds(entry.first)) return entry.second;
+    }
+    return Extension::HighwayListElementType::INVALID;
+}
+
+RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
+}  // namespace
+
+BLRouteListHandler::BLRouteListHandler(const qz::core::ResourcesBinder& binder,
+                                       main::IInterfaceFactory* factory,
+                                       IBLGuidanceController* guidanceController,
+                                       WaypointName waypointName, Clock monotonicMs,
+                                       Clock secondsOfDay)
+    : Callback(binder.getModel(), binder.getAgent()),
+      IListenerAdaptor(binder),
+      m_logContext("bl::mgr::guidance::BLRouteListHandler"),
+      m_interfaceFactory(factory),
+      m_guidanceController(guidanceController),
+      m_waypointName(std::move(waypointName)),
+      m_monotonicMs(monotonicMs ? std::move(monotonicMs) : Clock(steadyMs)),
+      m_secondsOfDay(secondsOfDay ? std::move(secondsOfDay) : Clock(localSecondsOfDay)),
+      m_throttle(INITIAL_INTERVAL_MS) {}
+
+BLRouteListHandler::~BLRouteListHandler() { stop(); }
+
+// -- Life cycle and clients -----------------------------------------------------------------
+
+void BLRouteListHandler::start() {
+    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
+}
+
+void BLRouteListHandler::start(EngineRoadbook* roadBook) {
+    if (m_started) return;
+    m_started = true;
+    m_logContext.debug("Starting");
+    if (m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
+    m_roadBook = roadBook;
+    if (m_roadBook != nullptr) m_roadBook->addListener(this);
+    const std::int32_t interval = qz::base::config::Configuration::getSection("IVI")
+                                      .getValue("route_list_intervalue")
+                                      .asInt(0, 1000);
+    m_logContext.debug("route list inter value: %d", interval);
+    m_throttle.setInterval(interval > 0 ? static_cast<std::uint32_t>(interval) : 0u);
+    setRouteListTimer(REFRESH_PERIOD_US);
+}
+
+void BLRouteListHandler::stop() {
+    if (!m_started) return;
+    m_started = false;
+    m_logContext.debug("Stopping");
+    if (m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
+    m_routeListClients.clear();
+    // The engine keeps a subscription until it is ended: end it here.
+    unsubscribeRoadbook();
+    resetElementData();
+    m_subscribedRoute.reset();
+    m_guidedRoute.reset();
+    m_routeListStarted = false;
+    m_highwayListStarted = false;
+    if (m_roadBook != nullptr) {
+        m_roadBook->removeListener(this);
+        m_roadBook = nullptr;
+    }
+    cancelRouteListTimer();
+}
+
+void BLRouteListHandler::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_logContext.debug("set timer in route list handler");
+    m_timerMgr = timerMgr;
+    if (m_started) setRouteListTimer(REFRESH_PERIOD_US);
+}
+
+void BLRouteListHandler::registerRouteListClient(IRouteListClient* client) {
+    if (client == nullptr) return;
+    m_logContext.debug("registerRouteListClient: %s", client->getClientName());
+    m_routeListClients.insert(client);
+    client->notifyGuidedRoutePathChanged(m_routeIdentification.m_Uid);
+}
+
+void BLRouteListHandler::deregisterRouteListClient(IRouteListClient* client) {
+    if (client == nullptr) return;
+    m_logContext.debug("de-registerRouteListClient: %s", client->getClientName());
+    m_routeListClients.erase(client);
+}
+
+// -- Subscription ---------------------------------------------------------------------------
+
+void BLRouteListHandler::guidedRouteChanged(const RouteContainerPtr& route) {
+    const std::uint8_t handle = route ? route->getRouteHandle() : 0;
+    m_logContext.debug("guidedRouteChanged: handle=%u", static_cast<unsigned>(handle));
+    if (route && (handle == m_subscribedRouteHandle || !m_subscribedRoute)) {
+        subscribeRoadBook(route, 1);
+    }
+    m_guidedRoute = route;
+}
+
+void BLRouteListHandler::removeRoute(const RouteContainerPtr& route) {
+    m_logContext.debug("removeRoute: handle=%u",
+                       static_cast<unsigned>(route ? route->getRouteHandle() : 0));
+    if (route && route->getRouteHandle() == m_subscribedRouteHandle && m_subscriptionHandle != 0 &&
+        m_roadBook != nullptr) {
+        m_logContext.debug("unsubscribeRoadbook removeRoute");
+        unsubscribeRoadbook();
+    }
+}
+
+void BLRouteListHandler::subscribeRoadBook(const RouteContainerPtr& route,
+                                           std::int32_t routePathRole) {
+    const std::uint8_t handle = route ? route->getRouteHandle() : 0;
+    m_logContext.debug("subscribe with routeHandler: %u, route path role: %d",
+                       static_cast<unsigned>(handle), routePathRole);
+    if (m_roadBook == nullptr) {
+        m_logContext.error("RoadBook not available!");
+        return;
+    }
+    if (route && m_subscribedRoute && m_subscribedRoute->getRouteHandle() == handle &&
+        m_routePathRole == routePathRole) {
+        m_logContext.debug("subscribeRoadBook already subscribed");
+        return;
+    }
+    unsubscribeRoadbook();
+    m_requestedElementTypes = REQUESTED_TYPES;
+    m_rangeWithRouteList.clear();
+    for (std::int32_t type : RANGE_TYPES_WITH_ROUTE_LIST) m_rangeWithRouteList[type] = NONE;
+    m_lastRangeWithRouteList = NONE;
+    m_rangeWithoutRouteList.clear();
+    for (std::int32_t type : RANGE_TYPES_WITHOUT_ROUTE_LIST) m_rangeWithoutRouteList[type] = NONE;
+    m_lastRangeWithoutRouteList = NONE;
+    // A ticket of its own: the confirmations of the other road-book listeners are not ours.
+    m_subscribeTicket = nextTicket();
+    m_subscribeTickets.insert(m_subscribeTicket);
+    m_roadBook->subscribe(handle, routePathRole, m_requestedElementTypes, {-1, -1},
+                          m_subscribeTicket);
+    m_roadBook->registerSubscriptionUpdate();
+    m_roadBook->registerProgress();
+    m_positionNotificationsOn = true;
+    m_subscribedRoute = route;
+    m_routePathRole = routePathRole;
+    m_subscribedRouteHandle = handle;
+}
+
+void BLRouteListHandler::unsubscribeRoadbook() {
+    m_logContext.debug("unsubscribeRoadbook");
+    // A subscription asked for and not confirmed yet ends with its confirmation.
+    if (m_subscriptionHandle == 0 && m_subscribeTicket == nullptr) return;
+    if (m_roadBook != nullptr && m_subscriptionHandle != 0) {
+        m_roadBook->unsubscribe(m_subscriptionHandle, nullptr);
+    }
+    m_subscriptionHandle = 0;
+    m_subscribeTicket = nullptr;
+    m_subscribedRoute.reset();
+    m_subscribedRouteHandle = 0;
+    m_routePathRole = 0;
+    m_rangeWithRouteList.clear();
+    m_rangeWithoutRouteList.clear();
+    m_routeIdentification = {};
+    resetElementData();
+    updateRouteInfo(true);
+    if (m_roadBook != nullptr) {
+        m_positionNotificationsOn = false;
+        m_roadBook->unregisterProgress();
+        m_roadBook->unregisterSubscriptionUpdate();
+    }
+}
+
+void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle,
+                                     std::uint8_t route, RouteUid uid, std::int32_t routePathRole,
+                                     const std::vector<ProgressInformation>& progress) {
+    const auto own = ticket != nullptr ? m_subscribeTickets.find(ticket) : m_subscribeTickets.end();
+    if (own == m_subscribeTickets.end()) return;
+    m_subscribeTickets.erase(own);
+    if (ticket != m_subscribeTicket) {
+        // A subscription asked for before the current one: not wanted any more.
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
+        return;
+    }
+    m_subscribeTicket = nullptr;
+    m_logContext.debug("      ! SubscriptionHandle: %u RouteHandle: %u RoutePathRole: %d UpdateSize: %d",
+                       subscriptionHandle, static_cast<unsigned>(route), routePathRole,
+                       progress.empty() ? -1 : static_cast<int>(progress.front().m_UpdateInformation.size()));
+    if (!m_subscribedRoute) {
+        // Nothing is wanted any more: the engine's subscription ends at once.
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
+        return;
+    }
+    if (m_subscriptionHandle != 0) {
+        resetElementData();
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(m_subscriptionHandle, nullptr);
+        m_logContext.debug("onSubscribe! Unsubscribe m_subscriptionHandle: %u", subscriptionHandle);
+    }
+    m_subscriptionHandle = subscriptionHandle;
+    m_routeIdentification = uid;
+    for (IRouteListClient* client : m_routeListClients) {
+        m_logContext.debug("notifyGuidedRoutePathChanged: %u", uid.m_Uid);
+        client->notifyGuidedRoutePathChanged(uid.m_Uid);
+    }
+    processUpdateInformationList(progress);
+}
+
+void BLRouteListHandler::onSubscribeError(Ticket ticket) {
+    if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0 || ticket != m_subscribeTicket) {
+        return;
+    }
+    m_subscribeTicket = nullptr;
+    m_logContext.warn("onSubscribeError!");
+    m_subscribedRoute.reset();
+    m_subscribedRouteHandle = 0;
+}
+
+void BLRouteListHandler::onSubscribeNotProcessed(Ticket ticket) {
+    if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0 || ticket != m_subscribeTicket) {
+        return;
+    }
+    m_subscribeTicket = nullptr;
+    m_logContext.warn("onSubscribeNotProcessed!");
+    m_subscribedRoute.reset();
+    m_subscribedRouteHandle = 0;
+}
+
+void BLRouteListHandler::onUnsubscribe(Ticket, std::uint32_t subscriptionHandle) {
+    m_logContext.debug("onUnsubscribe!");
+    if (subscriptionHandle == 0 || subscriptionHandle != m_subscriptionHandle) return;
+    m_subscriptionHandle = 0;
+    m_subscribedRouteHandle = 0;
+    m_routeIdentification = {};
+    for (IRouteListClient* client : m_routeListClients) client->notifyGuidedRoutePathChanged(0);
+}
+
+void BLRouteListHandler::onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
+                                              std::uint8_t route, RouteUid uid) {
+    m_logContext.debug("onSubscriptionUpdate: %u", static_cast<unsigned>(route));
+    for (std::uint32_t handle : subscriptionHandles) {
+        if (handle == 0 || handle != m_subscriptionHandle || route != m_subscribedRouteHandle) continue;
+        m_logContext.debug("onSubscriptionUpdate: this update is meant for us");
+        if (uid.m_Uid == m_routeIdentification.m_Uid &&
+            uid.m_Watermark == m_routeIdentification.m_Watermark) {
+            continue;
+        }
+        m_routeIdentification = uid;
+        for (IRouteListClient* client : m_routeListClients) {
+            client->notifyGuidedRoutePathChanged(uid.m_Uid);
+        }
+        resetElementData();
+        m_logContext.warn("RouteUid changed! Need to update data.");
+    }
+}
+
+bool BLRouteListHandler::isSubscribedRoute(std::uint8_t route, const RouteUid& uid) const {
+    return route == m_subscribedRouteHandle && uid.m_Uid == m_routeIdentification.m_Uid &&
+           uid.m_Watermark == m_routeIdentification.m_Watermark;
+}
+
+// -- Elements -------------------------------------------------------------------------------
+
+void BLRouteListHandler::onProgressNotification(std::uint8_t route, RouteUid uid,
+                                                const std::vector<ProgressInformation>& progress) {
+    m_logContext.debug("onProgressNotification: %u UpdateSize: %zu", static_cast<unsigned>(route),
+                       progress.size());
+    if (progress.empty()) {
+        m_logContext.error("Information empty!");
+        return;
+    }
+    if (m_subscriptionHandle == 0) {
+        m_logContext.debug("Ignoring onProgressNotification, because not subscribed!");
+        return;
+    }
+    if (!isSubscribedRoute(route, uid)) {
+        m_logContext.warn("Not our routeHandle! Ignored (%u)", static_cast<unsigned>(route));
+        return;
+    }
+    processUpdateInformationList(progress);
+}
+
+void BLRouteListHandler::onProgressNotificationError() {
+    m_logContext.warn("RoadBook::onProgressNotificationError!");
+}
+
+void BLRouteListHandler::processUpdateInformationList(const std::vector<ProgressInformation>& progress) {
+    Collector collector;
+    for (const ProgressInformation& entry : progress) {
+        const std::int32_t type = entry.m_ElementType;
+        if (std::find(m_requestedElementTypes.begin(), m_requestedElementTypes.end(), type) ==
+            m_requestedElementTypes.end()) {
+            m_logContext.verbose("Skipping elementType: %d, calculationRange: %u[cm], num: %zu", type,
+                                 entry.m_CalculationRange, entry.m_UpdateInformation.size());
+            continue;
+        }
+        if (type == WAYPOINT && entry.m_CalculationRange == 0 && !entry.m_UpdateInformation.empty()) {
+            const RouteListItem last = itemOf(entry.m_UpdateInformation.back(), WAYPOINT);
+            m_elements.setDestinationWaypointIndex(last.waypointIndex.value_or(0));
+        }
+        m_logContext.debug("Processing elementType: %d, calculationRange: %u[cm], num: %zu", type,
+                           entry.m_CalculationRange, entry.m_UpdateInformation.size());
+        processNotificationSets(entry.m_UpdateInformation, type, collector);
+        for (auto* ranges : {&m_rangeWithRouteList, &m_rangeWithoutRouteList}) {
+            const auto range = ranges->find(type);
+            if (range != ranges->end()) range->second = std::min(range->second, entry.m_CalculationRange);
+        }
+    }
+    // Every request goes out: a pending count raised for one that is never sent would hold
+    // the list back for good.
+    sendTravelTimes(collector);
+    updateElementStatus();
+    checkElementStatus();
+}
+
+void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInformation>& items,
+                                                 std::int32_t type, Collector& collector) {
+    for (const UpdateInformation& update : items) {
+        const RouteListItem item = itemOf(update, type);
+        const BLRouteListElements::Taken taken = m_elements.take(type, item);
+        if (!taken.stored) continue;
+        if (BLRouteListElements::isSectionType(type) || type == 1509) continue;
+        ElementState& state = m_states[taken.key];
+        if (type == WAYPOINT) {
+            state.waypointIndex = item.waypointIndex.value_or(0);
+            m_logContext.debug("processUpdateInformation set wayPointIndex:%u, posKey:%d",
+                               state.waypointIndex, taken.key);
+        }
+        // Another item can change what the element is called.
+        state.name.reset();
+        state.inTurnList.reset();
+        bool split = false;
+        if (!m_elements.markerPositions().empty() &&
+            (type == WAYPOINT || type == MOTORWAY_EXIT || type == MOTORWAY_JUNCTION ||
+             type == TOLL_BOOTH || type == ROAD_NAME || type == FERRY)) {
+            for (const BLRouteListElements::Split& cut : m_elements.splitRoadNames()) {
+                split = true;
+                m_states[cut.keptKey].name.reset();
+                m_states[cut.keptKey].inTurnList.reset();
+                collectTravelTimes(cut.keptKey, collector);
+                collectTravelTimes(cut.newKey, collector);
+            }
+        }
+        if (taken.isNew && !split) collectTravelTimes(taken.key, collector);
+    }
+}
+
+void BLRouteListHandler::collectTravelTimes(std::int32_t key, Collector& collector) {
+    const auto snapshot = m_elements.snapshot();
+    const auto element = snapshot.elements->find(key);
+    if (element == snapshot.elements->end() || element->second.items.empty()) return;
+    const std::int32_t type = element->second.items.front().first;
+    const RouteListItem& item = element->second.items.front().second;
+    ElementState& state = m_states[key];
+    if (type == START_OF_ROUTE) {
+        collector.distances.push_back(item.startOfEvent);
+        collector.descriptors.push_back({key, TT_DESTINATION, 0});
+        ++state.pending;
+        return;
+    }
+    collector.distances.push_back(item.startOfEvent);
+    collector.descriptors.push_back({key, TT_START, 0});
+    ++state.pending;
+    if (item.endOfEvent != item.startOfEvent) {
+        collector.distances.push_back(item.endOfEvent);
+        collector.descriptors.push_back({key, TT_END, 0});
+        ++state.pending;
+    }
+}
+
+void BLRouteListHandler::sendTravelTimes(Collector& collector) {
+    if (collector.descriptors.empty()) return;
+    if (m_roadBook == nullptr) {
+        for (const Descriptor& descriptor : collector.descriptors) {
+            const auto state = m_states.find(descriptor.key);
+            if (state != m_states.end() && state->second.pending > 0) --state->second.pending;
+        }
+        return;
+    }
+    const Ticket ticket = newTicket(std::move(collector.descriptors));
+    m_roadBook->getRemainingTravelTime(m_subscribedRouteHandle, m_routeIdentification,
+                                       roadbook::TIME_MODE_TO_END, collector.distances, ticket);
+}
+
+void BLRouteListHandler::updateElementStatus() {
+    struct Status {
+        const std::map<std::int32_t, std::uint32_t>& ranges;
+        std::uint32_t& last;
+        std::vector<std::uint32_t>& pending;
+        const char* line;
+    };
+    for (const Status& status :
+         {Status{m_rangeWithRouteList, m_lastRangeWithRouteList, m_pendingRangesWithRouteList,
+                 "updateElementStatus CalculateRangeWithRouteList:%u"},
+          Status{m_rangeWithoutRouteList, m_lastRangeWithoutRouteList, m_pendingRangesWithoutRouteList,
+                 "updateElementStatus CalculateRangeWithOutRouteList:%u"}}) {
+        if (status.ranges.empty()) continue;
+        std::uint32_t largest = 0;
+        for (const auto& entry : status.ranges) largest = std::max(largest, entry.second);
+        // All-ones: some type has not reported yet.
+        if (largest != NONE && largest != status.last) {
+            m_logContext.debug(status.line, largest);
+            status.last = largest;
+            status.pending.push_back(largest);
+        }
+    }
+}
+
+bool BLRouteListHandler::allRequestsDoneBeyond(std::uint32_t range) const {
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.elements) {
+        if (entry.second.items.empty() || entry.second.items.front().second.endOfEvent < range) continue;
+        const auto state = m_states.find(entry.first);
+        if (state != m_states.end() && state->second.pending != 0) return false;
+    }
+    return true;
+}
+
+void BLRouteListHandler::checkElementStatus() {
+    bool processed = false;
+    for (const bool routeList : {false, true}) {
+        std::vector<std::uint32_t>& pending =
+            routeList ? m_pendingRangesWithRouteList : m_pendingRangesWithoutRouteList;
+        while (!pending.empty() && allRequestsDoneBeyond(pending.front())) {
+            const std::uint32_t range = pending.front();
+            const auto snapshot = m_elements.snapshot();
+            for (const auto& entry : *snapshot.elements) {
+                if (!entry.second.items.empty() && entry.second.items.front().second.endOfEvent < range) break;
+                ElementState& state = m_states[entry.first];
+                (routeList ? state.readyForRouteList : state.readyForHighwayList) = true;
+            }
+            m_logContext.debug(routeList ? "checkElementStatus CalculateRangeWithRouteList:%u"
+                                         : "checkElementStatus CalculateRangeWithOutRouteList:%u",
+                               range);
+            pending.erase(pending.begin());
+            processed = true;
+        }
+    }
+    if (processed) updateRouteInfo(true);
+}
+
+void BLRouteListHandler::clearElementStatus() {
+    m_logContext.debug("clearElementStatus");
+    for (auto& entry : m_rangeWithRouteList) entry.second = NONE;
+    for (auto& entry : m_rangeWithoutRouteList) entry.second = NONE;
+    m_lastRangeWithRouteList = NONE;
+    m_lastRangeWithoutRouteList = NONE;
+    m_pendingRangesWithRouteList.clear();
+    m_pendingRangesWithoutRouteList.clear();
+}
+
+void BLRouteListHandler::clearRequestCount() {
+    m_logContext.debug("clearRequestCount");
+    for (auto& entry : m_states) entry.second.pending = 0;
+}
+
+void BLRouteListHandler::resetElementData() {
+    m_elements.reset();
+    m_states.clear();
+    // The answers still coming belong to the road book thrown away.
+    m_tickets.clear();
+    m_currentDestinationIndex.reset();
+    m_lengthToDest.reset();
+    m_position.reset();
+    m_positionChanged = true;
+    m_window = BLRouteListWindow();
+    m_routeListInfos = RouteListInfos();
+    m_highwayListInfos = IRouteListClient::HighwayListInfos();
+    m_firstHighwayDistance.reset();
+    clearElementStatus();
+    updateRouteInfo(true);
+}
+
+std::vector<std::int32_t> BLRouteListHandler::readyKeys() const {
+    std::vector<std::int32_t> keys;
+    for (const auto& entry : m_states) {
+        if (entry.second.readyForRouteList) keys.push_back(entry.first);
+    }
+    return keys;
+}
+
+// -- Tickets --------------------------------------------------------------------------------
+
+BLRouteListHandler::Ticket BLRouteListHandler::nextTicket() {
+    // Numbers, never addresses: an answer to a request thrown away can never pass for a later
+    // request whose context took the freed address. Never dereferenced by anyone.
+    return reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(++m_lastTicket));
+}
+
+BLRouteListHandler::Ticket BLRouteListHandler::newTicket(Descriptors descriptors) {
+    const Ticket ticket = nextTicket();
+    m_tickets.emplace(ticket, std::unique_ptr<Descriptors>(new Descriptors(std::move(descriptors))));
+    return ticket;
+}
+
+std::unique_ptr<BLRouteListHandler::Descriptors> BLRouteListHandler::takeTicket(Ticket ticket) {
+    const auto it = ticket != nullptr ? m_tickets.find(ticket) : m_tickets.end();
+    if (it == m_tickets.end()) return nullptr;
+    std::unique_ptr<Descriptors> descriptors = std::move(it->second);
+    m_tickets.erase(it);
+    return descriptors;
+}
+
+// -- Travel times and the car ---------------------------------------------------------------
+
+void BLRouteListHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t route, RouteUid,
+                                                  const std::vector<TravelTime>& times) {
+    std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
+    // Not asked by this handler, or for a road book thrown away since.
+    if (!descriptors) return;
+    m_logContext.debug("onGetRemainingTravelTime: %u TravelTimeList: %zu", static_cast<unsigned>(route),
+                       times.size());
+    const auto snapshot = m_elements.snapshot();
+    if (snapshot.elements->empty()) {
+        m_logContext.debug("ignoring result because elementInformationList is empty");
+        return;
+    }
+    if (times.empty()) {
+        m_logContext.error("TravelTimeList empty!");
+        return;
+    }
+    if (route != m_subscribedRouteHandle) {
+        m_logContext.debug("Not our routeHandle! (%u)", static_cast<unsigned>(route));
+        return;
+    }
+    const std::int32_t firstKind = descriptors->front().kind;
+    bool stored = false;
+    const std::size_t n = std::min(descriptors->size(), times.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Descriptor& descriptor = (*descriptors)[i];
+        // The car's own entries name no element.
+        if (descriptor.kind == TT_POSITION || descriptor.kind == TT_UPDATE) continue;
+        const auto state = m_states.find(descriptor.key);
+        if (state == m_states.end() || snapshot.elements->count(descriptor.key) == 0) {
+            m_logContext.error("onGetRemainingTravelTime: index out of range");
+            break;
+        }
+        const std::int32_t seconds = static_cast<std::int32_t>(times[i].travelTimeS);
+        ElementState& element = state->second;
+        if (descriptor.kind == TT_START || descriptor.kind == TT_END ||
+            descriptor.kind == TT_DESTINATION) {
+            if (element.pending > 0) --element.pending;
+            m_positionChanged = true;
+            stored = true;
+        }
+        switch (descriptor.kind) {
+            case TT_START:
+                element.timeAtStart = seconds;
+                m_logContext.debug("GetRemainingTravelTime[%d]: start(%ucm, %ds)", descriptor.key,
+                                   times[i].distanceCm, seconds);
+                break;
+            case TT_END:
+                element.timeAtEnd = seconds;
+                m_logContext.debug("GetRemainingTravelTime[%d]: end(%ucm, %ds)", descriptor.key,
+                                   times[i].distanceCm, seconds);
+                break;
+            case TT_DESTINATION:
+                element.timeAtStart = seconds;
+                if (!m_position.carPosition()) m_position.updatedTime(seconds);
+                m_lengthToDest = times[i].distanceCm;
+                m_logContext.debug("GetRemainingTravelTime[%d]: DESTINATION(%ucm, %ds)",
+                                   descriptor.key, times[i].distanceCm, seconds);
+                break;
+            default:
+                break;
+        }
+    }
+    if (stored) checkElementStatus();
+    const std::int32_t first = static_cast<std::int32_t>(times.front().travelTimeS);
+    if (firstKind == TT_POSITION) {
+        m_positionChanged = true;
+        m_logContext.debug("GetRemainingTravelTime[0]: POSITION(%ucm, %ds)", times.front().distanceCm, first);
+        const BLRouteListPosition::Time time = m_position.positionTime(first);
+        if (time.updateAll) updateTravelTime();
+        if (time.sendList) updateRouteInfo(true);
+    } else if (firstKind == TT_UPDATE) {
+        m_position.updatedTime(first);
+        m_positionChanged = true;
+        m_logContext.debug("GetRemainingTravelTime[0]: UPDATE(%ucm, %ds)", times.front().distanceCm, first);
+        updateRouteInfo(true);
+    }
+}
+
+void BLRouteListHandler::onGetRemainingTravelTimeError(Ticket ticket) {
+    if (!takeTicket(ticket)) return;
+    m_logContext.error("onGetRemainingTravelTimeError!");
+    m_position.updateFailed();
+    clearRequestCount();
+    checkElementStatus();
+}
+
+void BLRouteListHandler::onGetRemainingTravelTimeNotProcessed(Ticket ticket) {
+    if (!takeTicket(ticket)) return;
+    m_logContext.error("onGetRemainingTravelTimeNotProcessed!");
+    m_position.updateFailed();
+    clearRequestCount();
+    checkElementStatus();
+}
+
+void BLRouteListHandler::setVehiclePositionInformation(const std::vector<VehiclePosition>& positions) {
+    if (!m_positionNotificationsOn || m_subscriptionHandle == 0) return;
+    m_logContext.debug("BLRouteListHandler::setVehiclePositionInformation called");
+    const auto found = std::find_if(positions.begin(), positions.end(), [this](const VehiclePosition& p) {
+        return isSubscribedRoute(p.m_RouteHandle, p.uid);
+    });
+    if (found == positions.end()) {
+        m_logContext.error("setVehiclePositionInformation: current car position not found!");
+        return;
+    }
+    const std::optional<std::int32_t> old = m_position.carPosition();
+    const BLRouteListPosition::Step step = m_position.move(
+        static_cast<std::int32_t>(found->carPositionCm), m_window.firstElementLength(), m_firstHighwayDistance);
+    if (old) {
+        m_logContext.debug("car position old=%d[m], new=%d[m]", static_cast<int>(*old * 0.01),
+                           static_cast<int>(found->carPositionCm * 0.01));
+    }
+    if (step.sendFullList) m_window.sendFullList();
+    if (!step.taken) return;
+    m_positionChanged = true;
+    if (step.resetThrottle) m_throttle.resetLastUpdate();
+    requestPositionTravelTime();
+}
+
+void BLRouteListHandler::requestPositionTravelTime() {
+    if (m_roadBook == nullptr) {
+        m_logContext.error("m_pRoadBook is null");
+        return;
+    }
+    const Ticket ticket = newTicket({{0, TT_POSITION, 0}});
+    m_roadBook->getRemainingTravelTime(m_subscribedRouteHandle, m_routeIdentification,
+                                       roadbook::TIME_MODE_TO_END,
+                                       {static_cast<std::uint32_t>(*m_position.carPosition())}, ticket);
+}
+
+void BLRouteListHandler::updateTravelTime() {
+    if (m_roadBook == nullptr) return;
+    Collector collector;
+    const std::optional<std::int32_t> car = m_position.carPosition();
+    if (!car) {
+        m_logContext.error("updateTravelTime: m_currentCarPosition is not available!");
+        return;
+    }
+    collector.distances.push_back(static_cast<std::uint32_t>(*car));
+    collector.descriptors.push_back({0, TT_UPDATE, 0});
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.elements) {
+        if (entry.first >= *car || entry.second.items.empty()) continue;
+        const RouteListItem& item = entry.second.items.front().second;
+        collector.distances.push_back(item.startOfEvent);
+        collector.descriptors.push_back({entry.first, TT_START, 0});
+        if (item.endOfEvent != item.startOfEvent) {
+            collector.distances.push_back(item.endOfEvent);
+            collector.descriptors.push_back({entry.first, TT_END, 0});
+        }
+    }
+    m_logContext.debug("updateTravelTime send RemainingTravelTime to PL with distanceList:%zu",
+                       collector.distances.size());
+    const Ticket ticket = newTicket(std::move(collector.descriptors));
+    m_roadBook->getRemainingTravelTime(m_subscribedRouteHandle, m_routeIdentification,
+                                       roadbook::TIME_MODE_TO_END, collector.distances, ticket);
+}
+
+// -- Output ---------------------------------------------------------------------------------
+
+void BLRouteListHandler::setRouteListTimer(std::int64_t delayUs) {
+    if (m_timer != nullptr) return;
+    if (delayUs <= 0) {
+        m_logContext.warn("unexpected nonpositive timer delay");
+        return;
+    }
+    if (!m_timerMgr.isAvailable()) {
+        m_logContext.debug("No TimerMgr available to route list handler");
+        return;
+    }
+    const ::qz::iface::mgr::system::timer::TimerArgument argument{delayUs, delayUs};
+    m_timer = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+}
+
+void BLRouteListHandler::cancelRouteListTimer() {
+    if (m_timer == nullptr) return;
+    m_timer->signOut();
+    m_timer = nullptr;
+}
+
+void BLRouteListHandler::onStatus(RefreshTimer& timer,
+                                  const ::qz::iface::mgr::system::timer::TimerStatus&) {
+    if (&timer != m_timer) return;
+    updateRouteInfo(false);
+}
+
+void BLRouteListHandler::onCancel(RefreshTimer& timer) {
+    if (&timer != m_timer) return;
+    m_logContext.debug("TimerSubscription onCancel: route list timer");
+    m_timer = nullptr;
+}
+
+void BLRouteListHandler::updateRouteInfo(bool force) {
+    if (!m_throttle.due(force, m_monotonicMs())) return;
+    if (!m_highwayListStarted && !m_isSendRouteInfo) {
+        m_logContext.debug("no need to update route info");
+        return;
+    }
+    transformElementInformationListIntoOutputList();
+    if (m_routeListStarted && m_isSendRouteInfo) {
+        RouteListInfos window = m_window.build(m_routeListInfos);
+        if (m_avoidElementsFailed) {
+            // The list answering the failed avoidance says so.
+            window.avoidElementsStatus = RouteInfos::ActivityStatus::NO_DETOUR_POSSIBLE;
+            m_avoidElementsFailed = false;
+        }
+        notifyRouteList(window);
+    }
+    if (m_highwayListStarted) notifyHighwayList(buildHighwayListInfos());
+}
+
+std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
+    if (state.name) return *state.name;
+    std::string name;
+    const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
+    const RouteListItem* road = itemOfType(element, ROAD_NAME);
+    if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), name);
+    if (name.empty() && road != nullptr) name.assign(road->locationId.begin(), road->locationId.end());
+    if (name.empty()) name = "Unnamed road";
+    state.name = name;
+    m_logContext.debug("setElementName: %s, pos: %d", name.c_str(), element.key);
+    return name;
+}
+
+std::uint32_t BLRouteListHandler::highwaySectionRange(std::uint32_t position) const {
+    const auto snapshot = m_elements.snapshot();
+    std::optional<std::uint32_t> tollEnd;
+    std::optional<std::uint32_t> motorwayEnd;
+    for (const auto& entry : *snapshot.sections) {
+        for (const auto& item : entry.second.items) {
+            if (item.first != TOLL_ROAD_ENTRY && item.first != MOTORWAY_SECTION) continue;
+            const std::uint32_t start = item.second.startOfEvent;
+            const std::uint32_t end = item.second.endOfEvent;
+            std::optional<std::uint32_t>& recorded = item.first == TOLL_ROAD_ENTRY ? tollEnd : motorwayEnd;
+            // The car's own section, and the ones that follow on without a gap.
+            const bool match = (end <= position && position <= start) || (tollEnd && start == *tollEnd) ||
+                               (motorwayEnd && start == *motorwayEnd);
+            if (match) recorded = end;
+        }
+    }
+    if (tollEnd && motorwayEnd) return std::min(*tollEnd, *motorwayEnd);
+    if (tollEnd) return *tollEnd;
+    if (motorwayEnd) return *motorwayEnd;
+    return position;
+}
+
+void BLRouteListHandler::transformElementInformationListIntoOutputList() {
+    const BLRouteListElements::Snapshot snapshot = m_elements.snapshot();
+    if (!m_elements.changed() && !m_positionChanged) {
+        m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu No need to update.",
+                           snapshot.elements->size());
+        return;
+    }
+    m_elements.clearChanged();
+    m_positionChanged = false;
+    std::vector<RouteInfos::RouteListElementInfo>& list = m_routeListInfos.routeListElementInfos;
+    std::vector<Extension::HighwayListElement>& highway = m_highwayListInfos.highwayListElements;
+    highway.clear();
+    if (m_isSendRouteInfo) {
+        list.clear();
+        list.emplace_back();
+    }
+    if (snapshot.elements->empty()) return;
+    for (auto& entry : m_states) entry.second.outputIndex.reset();
+    const std::optional<std::int32_t> car = m_position.carPosition();
+    std::int64_t reference = snapshot.elements->begin()->first;
+    if (car) {
+        reference = *car;
+    } else if (m_lengthToDest) {
+        reference = *m_lengthToDest;
+    }
+    const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
+    const std::int32_t travelTime = m_position.currentTravelTime().value_or(0);
+    const std::uint64_t now = m_secondsOfDay();
+    std::uint32_t index = 0;
+    for (const auto& entry : *snapshot.elements) {
+        const std::int32_t key = entry.first;
+        const RouteListElement& element = entry.second;
+        ElementState& state = m_states[key];
+        std::int64_t h = m_lengthToDest ? static_cast<std::int64_t>(*m_lengthToDest) - key : 0;
+        if (car) h = static_cast<std::int64_t>(*car) - key;
+        if (h < 0) {
+            m_logContext.debug("Passed RouteListElement (or no routeTravelTime): distance=%d", key);
+            continue;
+        }
+        const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
+        if (state.readyForRouteList && m_isSendRouteInfo) {
+            if (!state.inTurnList) {
+                state.inTurnList = inTurnList(element);
+                m_logContext.debug("setIsInTurnList: %d", *state.inTurnList ? 1 : 0);
+            }
+            if (*state.inTurnList) {
+                state.outputIndex = index;
+                list.push_back(routeListElement(element, state, index, h, travelTime, now));
+                ++index;
+            } else {
+                m_logContext.debug("not in turn list!");
+            }
+        }
+        if (state.readyForHighwayList && m_highwayListStarted && key >= static_cast<std::int64_t>(range)) {
+            if (!state.highwayElement) {
+                state.highwayElement = std::any_of(HIGHWAY_TYPES.begin(), HIGHWAY_TYPES.end(),
+                                                   [&element](std::int32_t t) { return element.holds(t); });
+            }
+            if (*state.highwayElement) {
+                Extension::HighwayListElement info;
+                info.indexInCompleteList = index;
+                info.elementType = highwayTypeOf(element);
+                // No maneuver data in the route list's road book: no turn icon.
+                info.turnIconType = Extension::TurnIconType::INVALID;
+                info.nameOfElement = nameOf(element, state);
+                if (state.timeAtStart && travelTime >= *state.timeAtStart) {
+                    const std::int32_t toStart = travelTime - *state.timeAtStart;
+                    info.remainingSecondTime = static_cast<std::uint32_t>(toStart);
+                    info.expectedArrivalTime = BLUnitFormatter::formatTime(
+                        static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
+                        BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+                }
+                info.remainingDistanceMeter = distanceM;
+                info.remainingDistance = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
+                highway.push_back(std::move(info));
+            }
+        }
+    }
+    m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu, highwaySectionRange=%u "
+                       "output list: %zu; %zu",
+                       snapshot.elements->size(), range, list.size(), highway.size());
+}
+
+RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const RouteListElement& element,
+                                                                      ElementState& state, std::uint32_t index,
+                                                                      std::int64_t h, std::int32_t travelTime,
+                                                                      std::uint64_t now) const {
+    const std::int32_t key = element.key;
+    const std::optional<std::int32_t> car = m_position.carPosition();
+    RouteInfos::RouteListElementInfo info;
+    info.indexInRouteList = index;
+    info.elementType = elementTypeOf(element);
+    info.turnListIconType = Extension::TurnIconType::INVALID;
+    info.roadInfo = nameOf(element, state);
+    const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
+    info.distanceToStartOfElementAsValue = distanceM;
+    info.distanceToStartOfElement = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
+    std::int32_t length = elementLengthOf(element);
+    if (car && !element.items.empty() &&
+        static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent) {
+        length = *car - key;
+    }
+    info.lengthOfElement = BLUnitFormatter::formatMeters(
+        static_cast<std::uint32_t>(std::max(0, BLUnitFormatter::roundDistance(length))));
+    info.lengthOfElementAsValue = length * 0.01;
+    if (state.timeAtStart && *state.timeAtStart >= 0) {
+        const std::int32_t s = *state.timeAtStart;
+        if (state.timeAtEnd && *state.timeAtEnd >= 0) {
+            const std::int32_t own = std::max(0, s - *state.timeAtEnd);
+            info.timeOfElement = BLUnitFormatter::formatTime(own, BLUnitFormatter::TIME_LAYOUT_DURATION);
+            info.timeOfElementSecond = static_cast<std::uint32_t>(own);
+        }
+        std::int32_t toStart = travelTime - s;
+        if (toStart < 0) {
+            m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
+                               travelTime, s);
+            // The car is inside the element already: nothing is left to its start.
+            toStart = 0;
+        }
+        info.timeToStartOfElement = BLUnitFormatter::formatTime(toStart, BLUnitFormatter::TIME_LAYOUT_DURATION);
+        info.timeToStartOfElementSecond = static_cast<std::uint32_t>(toStart);
+        info.etaAtStartOfElement = BLUnitFormatter::formatTime(
+            static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
+            BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+    }
+    info.destinationOfSegment = state.waypointIndex + 1;
+    for (const auto& item : element.items) {
+        switch (item.first) {
+            case WAYPOINT:
+                info.routeInfoProperties.waypoint = present();
+                break;
+            case SERVICE_AREA:
+            case PARKING_AREA:
+                info.turnListIconType = Extension::TurnIconType::SERVICE_ACCESS;
+                info.routeInfoProperties.serviceAccess = present();
+                break;
+            case MOTORWAY_JUNCTION:
+                info.turnListIconType = Extension::TurnIconType::MOTORWAY_INTERSECTION;
+                info.routeInfoProperties.motorwayIntersection = present();
+                break;
+            case MOTORWAY_EXIT:
+                info.routeInfoProperties.motorwayIntersection = present();
+                break;
+            case TOLL_BOOTH:
+            case TOLL_GATE:
+                info.routeInfoProperties.tollRoad = present();
+                break;
+            case CONTROLLED_ACCESS_EXIT:
+                info.routeInfoProperties.controlledAccessExit = present();
+                break;
+            case BORDER_CROSSING:
+                info.turnListIconType = Extension::TurnIconType::BORDER_CROSSING;
+                info.routeInfoProperties.borderCrossing = present();
+                break;
+            case FERRY:
+                info.routeInfoProperties.ferry = present();
+                break;
+            case AUTO_TRAIN:
+                info.routeInfoProperties.autoTrain = present();
+                break;
+            default:
+                break;
+        }
+    }
+    return info;
+}
+
+void BLRouteListHandler::notifyRouteList(const RouteListInfos& infos) {
+    m_logContext.debug("notifyRouteList with %zu entries (totalNumberOfElements=%u)",
+                       infos.routeListElementInfos.size(), infos.totalNumberOfElements);
+    if (!m_routeListStarted) {
+        m_logContext.warn("did not execute startRouteListInfo before");
+        return;
+    }
+    if (!m_flagOfNotifyRouteList) {
+        m_logContext.debug("don't notifyRouteList, RecalulateRoute for AvoidRouteListElements or "
+                           "CancelAvoidRouteListElements");
+        return;
+    }
+    for (IRouteListClient* client : m_routeListClients) client->notifyRouteList(infos);
+}
+
+IRouteListClient::HighwayListInfos BLRouteListHandler::buildHighwayListInfos() const {
+    IRouteListClient::HighwayListInfos window;
+    const auto& all = m_highwayListInfos.highwayListElements;
+    const std::uint32_t total = static_cast<std::uint32_t>(all.size());
+    window.totalNumberOfElements = total;
+    window.activeElementIndex = m_highwayStart;
+    window.totalToll = m_highwayListInfos.totalToll;
+    if (m_highwayStart >= total) {
+        if (total > 0 || m_highwayNum > 0) {
+            m_logContext.warn("startIndex too large: (%d) >= (%d)", static_cast<int>(m_highwayStart),
+                              static_cast<int>(total));
+        }
+        return window;
+    }
+    std::uint32_t end = m_highwayStart + m_highwayNum;
+    if (end > total) {
+        m_logContext.warn("endIndex too large: (%d) > (%d)", static_cast<int>(end), static_cast<int>(total));
+        end = total;
+    }
+    window.highwayListElements.assign(all.begin() + m_highwayStart, all.begin() + end);
+    return window;
+}
+
+void BLRouteListHandler::notifyHighwayList(const IRouteListClient::HighwayListInfos& infos) {
+    m_logContext.debug("notifyHighwayList with %zu entries (totalNumberOfElements=%u)",
+                       infos.highwayListElements.size(), infos.totalNumberOfElements);
+    if (!m_highwayListStarted) {
+        m_logContext.warn("did not execute startHighwayListInfo before");
+        return;
+    }
+    if (!m_flagOfNotifyRouteList) {
+        m_logContext.debug("don't notifyRouteList, RecalulateRoute for AvoidRouteListElements or "
+                           "CancelAvoidRouteListElements");
+        return;
+    }
+    for (IRouteListClient* client : m_routeListClients) client->notifyHighwayList(infos);
+    if (infos.highwayListElements.empty()) {
+        m_firstHighwayDistance.reset();
+    } else {
+        m_firstHighwayDistance = static_cast<std::int32_t>(infos.highwayListElements.front().remainingDistanceMeter);
+    }
+}
+
+void BLRouteListHandler::startHighwayListInfo() {
+    m_logContext.debug("startHighwayListInfo");
+    if (m_highwayListStarted) {
+        m_logContext.warn("startHighwayListInfo: Already executed startHighwayListInfo");
+        return;
+    }
+    if (m_routeListStarted && m_subscriptionHandle != 0) {
+        m_logContext.debug("startHighwayListInfo: RouteList is already started. No need to start Roadbook "
+                           "connection again");
+    } else if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
+        m_logContext.debug("startRouteListInfo: subscribing for GUIDED route handle: %d",
+                           static_cast<int>(m_guidedRoute->getRouteHandle()));
+        subscribeRoadBook(m_guidedRoute, 1);
+    }
+    m_highwayListStarted = true;
+    m_positionChanged = true;
+    updateRouteInfo(true);
+}
+
+void BLRouteListHandler::requestHighwayList(std::uint32_t, std::uint32_t start, std::uint32_t num) {
+    m_logContext.debug("requestHighwayList: start=%u, num=%u", start, num);
+    if (!m_highwayListStarted) {
+        m_logContext.warn("did not execute startHighwayListInfo before");
+        return;
+    }
+    m_highwayStart = start;
+    m_highwayNum = num;
+    updateRouteInfo(true);
+}
+
+void BLRouteListHandler::stopHighwayListInfo() {
+    m_logContext.debug("stopHighwayListInfo");
+    if (!m_highwayListStarted) {
+        m_logContext.warn("did not execute startHighwayListInfo before");
+        return;
+    }
+    m_highwayListInfos.highwayListElements.clear();
+    m_highwayListStarted = false;
+    if (!m_routeListStarted) unsubscribeRoadbook();
+    m_logContext.debug("stopHighwayListInfo send empty highway list");
+    for (IRouteListClient* client : m_routeListClients) {
+        client->notifyHighwayList(IRouteListClient::HighwayListInfos());
+    }
+}
+
+bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid,
+                                           std::uint32_t& watermark, RouteSection& section,
+                                           RouteContainerPtr& route) const {
+    if (!m_routeListStarted) {
+        m_logContext.warn("did not execute startRouteListInfo before");
+        return false;
+    }
+    // The complete list starts with its empty entry.
+    if (index + 1 >= m_routeListInfos.routeListElementInfos.size()) {
+        m_logContext.debug("index = %u can't find this RouteInfo", index);
+        return false;
+    }
+    m_logContext.debug("find index = %u", index);
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.elements) {
+        const auto state = m_states.find(entry.first);
+        if (state == m_states.end() || state->second.outputIndex != index || entry.second.items.empty()) continue;
+        route = m_subscribedRoute;
+        routeUid = m_routeIdentification.m_Uid;
+        watermark = m_routeIdentification.m_Watermark;
+        m_logContext.debug("  routeIdentification.m_Uid = %u, routeIdentification.m_Watermark = %u", routeUid,
+                           watermark);
+        const RouteListItem& first = entry.second.items.front().second;
+        section.m_Start = static_cast<std::int32_t>(first.startOfEvent);
+        section.m_End = static_cast<std::int32_t>(first.endOfEvent);
+        return true;
+    }
+    return false;
+}
+
+// -- Control --------------------------------------------------------------------------------
+
+void BLRouteListHandler::startRouteListInfo(std::uint32_t, std::int32_t configuration) {
+    m_logContext.debug("startRouteListInfo: index=0, conf=%d", configuration);
+    if (m_roadBook == nullptr) m_logContext.error("startRouteListInfo: RoadBook not available!");
+    if (m_routeListStarted) {
+        if (configuration == m_routeListConfiguration) {
+            m_logContext.warn("startRouteListInfo: Already executed startRouteListInfo");
+        } else {
+            m_logContext.debug("startRouteListInfo: routeListConfiguration changed");
+            m_routeListConfiguration = configuration;
+        }
+        return;
+    }
+    m_routeIndex = 0;
+    m_routeListStarted = true;
+    m_routeListConfiguration = configuration;
+    // Only the guided route is subscribed; a later guidance start subscribes it.
+    const bool highwaySubscribed = m_highwayListStarted && m_routePathRole == 1;
+    if (!highwaySubscribed && m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
+        m_logContext.debug("startRouteListInfo: subscribing for GUIDED route handle: %d",
+                           static_cast<int>(m_guidedRoute->getRouteHandle()));
+        subscribeRoadBook(m_guidedRoute, 1);
+    }
+    // The list already collected goes out with the next request.
+    m_positionChanged = true;
+}
+
+void BLRouteListHandler::requestRouteList(std::uint32_t index, std::uint32_t start, std::uint32_t num) {
+    m_logContext.debug("requestRouteList: index=%u, start=%u, num=%u", index, start, num);
+    m_window.request(index, start, num);
+    if (!m_routeListStarted) {
+        m_logContext.warn("did not execute startRouteListInfo before");
+        return;
+    }
+    if (m_avoidElementsFailed) m_logContext.debug("avoidRouteListElements is failed");
+    updateRouteInfo(true);
+}
+
+void BLRouteListHandler::isSendRouteInfo(bool on) {
+    m_logContext.debug("isSendRouteInfo: %d", on ? 1 : 0);
+    m_isSendRouteInfo = on;
+    m_window.setSendRouteInfo(on);
+    if (on) m_positionChanged = true;
+}
+
+void BLRouteListHandler::stopRouteListInfo(std::uint32_t index) {
+    m_logContext.debug("stopRouteListInfo: index=%u", index);
+    if (m_roadBook == nullptr) {
+        m_logContext.error("RoadBook not available!");
+        return;
+    }
+    if (!m_routeListStarted) {
+        m_logContext.warn("did not execute startRouteListInfo before");
+        return;
+    }
+    if (!m_highwayListStarted) {
+        m_logContext.debug("unsubscribeRoadbook stopRouteListInfo ");
+        unsubscribeRoadbook();
+    }
+    m_routeListStarted = false;
+}
+
+void BLRouteListHandler::onAvoidElementsStatus(std::uint32_t status) {
+    m_logContext.debug(" current m_flagOfNotifyRouteList = %s", m_flagOfNotifyRouteList ? "true" : "false");
+    m_flagOfNotifyRouteList = true;
+    switch (status) {
+        case 1:
+        case 4:
+        case 5:
+            m_logContext.debug(" avoidElementsStatus = %u", status);
+            sendReloadNotice();
+            break;
+        case 0:
+        case 3:
+            m_logContext.debug("startRecalculate for avoidElementsStatus = %u set m_flagOfNotifyRouteList to false",
+                               status);
+            m_flagOfNotifyRouteList = false;
+            break;
+        case 2:
+            m_logContext.debug("AvoidElementsFailed");
+            m_avoidElementsFailed = true;
+            sendReloadNotice();
+            break;
+        default:
+            m_logContext.debug("unknown avoidElementsStatus");
+            break;
+    }
+}
+
+void BLRouteListHandler::onRecalculateForAvoidElementsStatus(std::uint32_t status) {
+    m_flagOfNotifyRouteList = true;
+    if (status == 0) {
+        m_logContext.debug("RecalculateForAvoidElementsSuccessful");
+    } else if (status == 1) {
+        m_avoidElementsFailed = true;
+    } else {
+        m_logContext.debug("unknown RecalculateForAvoidElementsStatus");
+        return;
+    }
+    sendReloadNotice();
+}
+
+void BLRouteListHandler::sendReloadNotice() {
+    RouteListInfos notice;
+    notice.totalNumberOfElements = 0xFFFF;
+    m_logContext.debug(" totalNumberOfElements%u", notice.totalNumberOfElements);
+    for (IRouteListClient* client : m_routeListClients) client->notifyRouteList(notice);
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,572 @@
+// The route list handler against a recording fake of the engine's road book: a guided route's
+// road book becomes the list once every travel time is in, the list follows the car, answers
+// of others and of a road book thrown away are left alone, and the avoidance statuses gate
+// and mark the lists.
+
+#include "guidance/BLRouteListHandler.h"
+
+#include "common/BLRouteContainer.h"
+#include "core/ResourcesBinder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bl::mgr::guidance;
+namespace pellium = qz::sdk::com::quellor::pellium;
+namespace roadbook = pellium::roadbook;
+namespace RouteInfos = qz::iface::mgr::com::quellor::navigation::RouteInfos;
+namespace Extension = qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionTypes;
+using Ticket = pellium::Ticket;
+
+class FakeRoadbook : public roadbook::Roadbook {
+public:
+    using RouteHandle = roadbook::RouteHandle;
+    using RouteUid = roadbook::RouteUid;
+    struct Subscription {
+        RouteHandle route;
+        int32_t role;
+        std::vector<int32_t> types;
+        Ticket ticket;
+    };
+    struct TravelTimes {
+        RouteHandle route;
+        int32_t mode;
+        std::vector<uint32_t> distances;
+        Ticket ticket;
+    };
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    bool dispatchEvents(IListener*) override { return false; }
+    pellium::RequestId getRemainingTravelTime(RouteHandle route, const RouteUid&, int32_t mode,
+                                              const std::vector<uint32_t>& distances,
+                                              Ticket ticket) override {
+        travelTimes.push_back({route, mode, distances, ticket});
+        return 1;
+    }
+    pellium::RequestId subscribeVehiclePositionInformation() override { return 1; }
+    pellium::RequestId unsubscribeVehiclePositionInformation() override { return 1; }
+    pellium::RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,
+                                 const std::pair<int32_t, int32_t>&, Ticket ticket) override {
+        subscriptions.push_back({route, role, types, ticket});
+        return 1;
+    }
+    pellium::RequestId unsubscribe(uint32_t handle, Ticket) override {
+        unsubscribed.push_back(handle);
+        return 1;
+    }
+    pellium::RequestId registerProgress() override { return 1; }
+    pellium::RequestId unregisterProgress() override { return 1; }
+    pellium::RequestId registerSubscriptionUpdate() override { return 1; }
+    pellium::RequestId unregisterSubscriptionUpdate() override { return 1; }
+
+    std::vector<Subscription> subscriptions;
+    std::vector<TravelTimes> travelTimes;
+    std::vector<uint32_t> unsubscribed;
+};
+
+class RecordingClient : public IRouteListClient {
+public:
+    const char* getClientName() override { return "RecordingClient"; }
+    void notifyRouteList(const RouteListInfos& infos) override { lists.push_back(infos); }
+    void notifyHighwayList(const HighwayListInfos& infos) override { highwayLists.push_back(infos); }
+    std::vector<HighwayListInfos> highwayLists;
+    void notifyGuidedRoutePathChanged(std::uint32_t uid) override { uids.push_back(uid); }
+    std::vector<RouteListInfos> lists;
+    std::vector<std::uint32_t> uids;
+};
+
+// Travel time at a distance: one second per 1000 cm.
+std::vector<roadbook::TravelTime> timesOf(const std::vector<uint32_t>& distances, uint32_t divisor = 1000) {
+    std::vector<roadbook::TravelTime> times;
+    for (uint32_t d : distances) times.push_back({d, d / divisor});
+    return times;
+}
+
+roadbook::UpdateInformation item(uint32_t start, uint32_t end, const std::string& name = "",
+                                 uint64_t number = 0) {
+    roadbook::UpdateInformation u;
+    u.locationId.assign(name.begin(), name.end());
+    u.detail = number;
+    u.StartOfEvent = start;
+    u.EndOfEvent = end;
+    return u;
+}
+
+// A route of 1000 m: "Alpha" for its first 400 m, "Beta" to the destination (waypoint 1);
+// every other type the list waits for reports the whole route without items.
+std::vector<roadbook::ProgressInformation> roadBook() {
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {item(100000, 60000, "Alpha"), item(60000, 0, "Beta")}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(100000, 100000)}},
+    };
+    for (int32_t type : {2000, 1003, 1004, 1100, 1005}) book.push_back({type, 0, {}});
+    return book;
+}
+
+struct Entry {
+    std::string name;
+    RouteInfos::RouteListElementType type;
+    double distanceM;
+    double lengthM;
+    uint32_t timeOfElement;
+    uint32_t timeToStart;
+};
+
+std::vector<Entry> entriesOf(const RouteListInfos& infos) {
+    std::vector<Entry> entries;
+    for (const auto& info : infos.routeListElementInfos) {
+        entries.push_back({info.roadInfo, info.elementType, info.distanceToStartOfElementAsValue,
+                           info.lengthOfElementAsValue, info.timeOfElementSecond,
+                           info.timeToStartOfElementSecond});
+    }
+    return entries;
+}
+
+void expectEntries(const RouteListInfos& infos, const std::vector<Entry>& expected) {
+    const std::vector<Entry> actual = entriesOf(infos);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_EQ(actual[i].name, expected[i].name);
+        EXPECT_EQ(actual[i].type, expected[i].type);
+        EXPECT_DOUBLE_EQ(actual[i].distanceM, expected[i].distanceM);
+        EXPECT_DOUBLE_EQ(actual[i].lengthM, expected[i].lengthM);
+        EXPECT_EQ(actual[i].timeOfElement, expected[i].timeOfElement);
+        EXPECT_EQ(actual[i].timeToStart, expected[i].timeToStart);
+    }
+}
+
+using Type = RouteInfos::RouteListElementType;
+
+class RouteListHandlerTest : public ::testing::Test {
+protected:
+    RouteListHandlerTest()
+        : m_handler(qz::core::ResourcesBinder(), nullptr, nullptr,
+                    [](std::uint64_t number, std::string& name) {
+                        if (number != 1) return false;
+                        name = "Home";
+                        return true;
+                    },
+                    [this] { return m_nowMs; }, [] { return std::uint64_t{8 * 3600}; }) {
+        m_handler.start(&m_roadBook);
+        m_handler.registerRouteListClient(&m_client);
+        m_handler.startRouteListInfo(0, 0);
+        m_handler.isSendRouteInfo(true);
+    }
+    ~RouteListHandlerTest() override { m_handler.stop(); }
+
+    // The route guided, its road book confirmed, and every travel time asked answered.
+    void confirmRoadBook(uint32_t uid = 7) {
+        m_handler.guidedRouteChanged(m_route);
+        ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+        m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {uid, 0}, 1, roadBook());
+    }
+    void answerTravelTimes(std::size_t request, uint32_t divisor = 1000) {
+        const FakeRoadbook::TravelTimes& asked = m_roadBook.travelTimes.at(request);
+        m_handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances, divisor));
+    }
+    // The next list the clients get: one interval later.
+    const RouteListInfos& nextList() {
+        m_nowMs += 1000;
+        m_handler.refresh();
+        return m_client.lists.back();
+    }
+
+    std::uint64_t m_nowMs = 100000;
+    FakeRoadbook m_roadBook;
+    RecordingClient m_client;
+    std::shared_ptr<bl::mgr::common::BLRouteContainer> m_route =
+        std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3);
+    BLRouteListHandler m_handler;
+};
+
+TEST_F(RouteListHandlerTest, AGuidedRoadBookBecomesTheListOnceEveryTravelTimeIsIn) {
+    confirmRoadBook();
+    const FakeRoadbook::Subscription& subscription = m_roadBook.subscriptions.front();
+    EXPECT_EQ(subscription.route, 3);
+    EXPECT_EQ(subscription.role, 1);
+    EXPECT_NE(subscription.ticket, nullptr);
+    EXPECT_EQ(subscription.types, (std::vector<int32_t>{1, 1510, 2000, 1000, 1001, 1003, 1004,
+                                                        1005, 1006, 1103, 1100, 10}));
+    EXPECT_EQ(m_client.uids.back(), 7u);
+    // Start and end of every new element, the route's start once; in the road book's order.
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
+    EXPECT_EQ(m_roadBook.travelTimes[0].mode, roadbook::TIME_MODE_TO_END);
+    EXPECT_EQ(m_roadBook.travelTimes[0].distances,
+              (std::vector<uint32_t>{0, 100000, 60000, 60000, 0, 100000}));
+    // Nothing is ready while answers are missing.
+    m_handler.requestRouteList(0, 0, 10);
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    answerTravelTimes(0);
+    EXPECT_EQ(m_handler.readyKeys(), (std::vector<int32_t>{100000, 60005, 5, 0}));
+    const RouteListInfos& list = nextList();
+    EXPECT_EQ(list.totalNumberOfElements, 4u);
+    // The all-default entry first, then the roads and the destination from the route's start.
+    expectEntries(list, {{"", Type::INVALID, 0, 0, 0, 0},
+                         {"Alpha", Type::ROADNAME, 400, 400, 40, 0},
+                         {"Beta", Type::ROADNAME, 1000, 600, 60, 40},
+                         {"Home", Type::DESTINATION, 1000, 0, 0, 100}});
+    EXPECT_EQ(list.routeListElementInfos[1].indexInRouteList, 0u);
+    EXPECT_EQ(list.routeListElementInfos[3].destinationOfSegment, 2u);
+    EXPECT_EQ(list.routeListElementInfos[3].routeInfoProperties.waypoint,
+              RouteInfos::RouteInfoPropertyPresence::PRESENT);
+    // 40 s after 8:00, to the nearest minute.
+    EXPECT_EQ(list.routeListElementInfos[2].etaAtStartOfElement, "8:01");
+    EXPECT_EQ(m_handler.openTickets(), 0u);
+}
+
+TEST_F(RouteListHandlerTest, AListElementNamesItsRoadBookStretch) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_nowMs += 1000;
+    m_handler.refresh();
+    struct Case {
+        uint32_t index;
+        bool found;
+        RouteSection section;
+    };
+    const std::vector<Case> cases{{0, true, {100000, 60000}}, {2, true, {0, 0}}, {3, false, {}}, {99, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::uint32_t uid = 0;
+        std::uint32_t watermark = 1;
+        RouteSection section;
+        IBLRouteListControl::RouteContainerPtr route;
+        ASSERT_EQ(m_handler.getRouteListIndex(c.index, uid, watermark, section, route), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(uid, 7u);
+        EXPECT_EQ(watermark, 0u);
+        EXPECT_EQ(route, m_route);
+        EXPECT_EQ(section.m_Start, c.section.m_Start);
+        EXPECT_EQ(section.m_End, c.section.m_End);
+    }
+    m_handler.stopRouteListInfo(0);
+    std::uint32_t uid = 0, watermark = 0;
+    RouteSection section;
+    IBLRouteListControl::RouteContainerPtr route;
+    EXPECT_FALSE(m_handler.getRouteListIndex(0, uid, watermark, section, route));
+}
+
+TEST_F(RouteListHandlerTest, WindowsOfTheListAreSentAsAsked) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    struct Case {
+        uint32_t start, num;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases{
+        {1, 2, {"Alpha", "Beta"}}, {3, 5, {"Home"}}, {0, 0, {"", "Alpha", "Beta", "Home"}}, {4, 1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.num));
+        m_nowMs += 1000;
+        m_handler.requestRouteList(0, c.start, c.num);
+        std::vector<std::string> names;
+        for (const auto& info : m_client.lists.back().routeListElementInfos) names.push_back(info.roadInfo);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(m_client.lists.back().totalNumberOfElements, 4u);
+    }
+}
+
+TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_handler.requestRouteList(0, 0, 10);
+    struct Step {
+        uint32_t carCm;
+        bool asked;  // the car's travel time asked (steps up to 50 m are not taken over)
+        std::vector<std::string> names;
+    };
+    const std::vector<Step> steps{
+        {70000, true, {"", "Alpha", "Beta", "Home"}},
+        {68000, false, {"", "Alpha", "Beta", "Home"}},
+        {50000, true, {"", "Beta", "Home"}},
+        {1000, true, {"", "Beta", "Home"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.carCm);
+        const std::size_t before = m_roadBook.travelTimes.size();
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = step.carCm;
+        m_handler.setVehiclePositionInformation({position});
+        ASSERT_EQ(m_roadBook.travelTimes.size(), before + (step.asked ? 1 : 0));
+        if (step.asked) {
+            EXPECT_EQ(m_roadBook.travelTimes.back().distances, std::vector<uint32_t>{step.carCm});
+            answerTravelTimes(before);
+        }
+        std::vector<std::string> names;
+        for (const auto& info : nextList().routeListElementInfos) names.push_back(info.roadInfo);
+        EXPECT_EQ(names, step.names);
+    }
+    // At 10 m before the end: Home 10 m and 1 s ahead.
+    const auto& home = m_client.lists.back().routeListElementInfos.back();
+    EXPECT_DOUBLE_EQ(home.distanceToStartOfElementAsValue, 10);
+    EXPECT_EQ(home.timeToStartOfElementSecond, 1u);
+}
+
+TEST_F(RouteListHandlerTest, ATravelTimeDriftAsksEveryElementAgainAndStoresTheAnswers) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 90000;
+    m_handler.setVehiclePositionInformation({position});
+    // 20 s left where the base said 100 s: the times of the elements ahead are asked again.
+    m_handler.onGetRemainingTravelTime(m_roadBook.travelTimes.at(1).ticket, 3, {7, 0}, {{90000, 20}});
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 3u);
+    EXPECT_EQ(m_roadBook.travelTimes[2].distances, (std::vector<uint32_t>{90000, 100000, 60000, 60000, 0, 0}));
+    // Twice as fast now: every element's time is taken over, the car's entry first.
+    answerTravelTimes(2, 2000);
+    const auto& list = nextList();
+    expectEntries(list, {{"", Type::INVALID, 0, 0, 0, 0},
+                         {"Alpha", Type::ROADNAME, 300, 299.95, 20, 0},
+                         {"Beta", Type::ROADNAME, 900, 600, 30, 15},
+                         {"Home", Type::DESTINATION, 900, 0, 0, 45}});
+}
+
+TEST_F(RouteListHandlerTest, AnswersOfOthersAndOfAnAbandonedRoadBookAreLeftAlone) {
+    int foreign = 0;
+    m_handler.guidedRouteChanged(m_route);
+    // Another listener's confirmation and travel times.
+    m_handler.onSubscribe(&foreign, 99, 3, {7, 0}, 1, roadBook());
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, roadBook());
+    m_handler.onGetRemainingTravelTime(&foreign, 3, {7, 0}, timesOf({0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    // The route is recalculated before the answers come: they belong to the old road book.
+    const Ticket old = m_roadBook.travelTimes.at(0).ticket;
+    m_handler.onSubscriptionUpdate({11}, 3, {8, 0});
+    EXPECT_EQ(m_client.uids.back(), 8u);
+    EXPECT_EQ(m_handler.openTickets(), 0u);
+    // The recalculated road book arrives and asks its own travel times; then the old answer.
+    m_handler.onProgressNotification(3, {8, 0}, roadBook());
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 2u);
+    EXPECT_NE(m_roadBook.travelTimes[1].ticket, old);
+    m_handler.onGetRemainingTravelTime(old, 3, {7, 0}, timesOf({0, 100000, 60000, 60000, 0, 100000}));
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    EXPECT_EQ(m_handler.openTickets(), 1u);
+    // Only the all-default entry: nothing of either road book.
+    EXPECT_EQ(m_handler.completeRouteList().routeListElementInfos.size(), 1u);
+}
+
+TEST_F(RouteListHandlerTest, ErrorAnswersReleaseTheElementsWithoutTimes) {
+    confirmRoadBook();
+    m_handler.onGetRemainingTravelTimeError(m_roadBook.travelTimes.at(0).ticket);
+    EXPECT_EQ(m_handler.readyKeys(), (std::vector<int32_t>{100000, 60005, 5, 0}));
+    const auto& list = nextList();
+    ASSERT_EQ(list.routeListElementInfos.size(), 4u);
+    EXPECT_EQ(list.routeListElementInfos[1].timeToStartOfElement, "");
+}
+
+TEST_F(RouteListHandlerTest, StopAndARemovedRouteEndTheEngineSubscription) {
+    confirmRoadBook();
+    m_handler.removeRoute(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 4));
+    EXPECT_TRUE(m_roadBook.unsubscribed.empty());
+    m_handler.removeRoute(m_route);
+    EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
+    EXPECT_EQ(m_client.lists.back().routeListElementInfos.size(), 1u);
+    // A new guided route is subscribed again; stop ends that one too.
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 12, 3, {7, 0}, 1, roadBook());
+    m_handler.stop();
+    EXPECT_EQ(m_roadBook.unsubscribed, (std::vector<uint32_t>{11, 12}));
+}
+
+TEST_F(RouteListHandlerTest, AConfirmationNoLongerWantedIsUnsubscribed) {
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.stopRouteListInfo(0);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, roadBook());
+    EXPECT_EQ(m_handler.subscriptionHandle(), 0u);
+    EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
+}
+
+TEST_F(RouteListHandlerTest, AvoidanceStatusesGateAndMarkTheLists) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        std::vector<uint32_t> totals;  // the lists the clients get, then after a request
+        RouteInfos::ActivityStatus status;
+    };
+    const std::vector<Case> cases{
+        {"calculating", [this] { m_handler.onAvoidElementsStatus(3); }, {}, RouteInfos::ActivityStatus::INACTIVE},
+        {"failed", [this] { m_handler.onAvoidElementsStatus(2); }, {0xFFFF, 4},
+         RouteInfos::ActivityStatus::NO_DETOUR_POSSIBLE},
+        {"after the failure", [] {}, {4}, RouteInfos::ActivityStatus::INACTIVE},
+        {"recalculated", [this] { m_handler.onRecalculateForAvoidElementsStatus(0); }, {0xFFFF, 4},
+         RouteInfos::ActivityStatus::INACTIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_client.lists.clear();
+        c.event();
+        m_nowMs += 1000;
+        m_handler.requestRouteList(0, 0, 10);
+        std::vector<uint32_t> totals;
+        for (const auto& list : m_client.lists) totals.push_back(list.totalNumberOfElements);
+        EXPECT_EQ(totals, c.totals);
+        if (!m_client.lists.empty()) {
+            EXPECT_EQ(m_client.lists.back().avoidElementsStatus, c.status);
+        }
+    }
+}
+
+TEST_F(RouteListHandlerTest, AChangeInsideTheIntervalWaitsForTheTimer) {
+    confirmRoadBook();
+    answerTravelTimes(0);
+    m_handler.requestRouteList(0, 0, 10);
+    const std::size_t sent = m_client.lists.size();
+    m_nowMs += 300;
+    m_handler.requestRouteList(0, 1, 1);
+    EXPECT_EQ(m_client.lists.size(), sent);
+    m_handler.refresh();
+    EXPECT_EQ(m_client.lists.size(), sent);
+    m_nowMs += 700;
+    m_handler.refresh();
+    ASSERT_EQ(m_client.lists.size(), sent + 1);
+    EXPECT_EQ(m_client.lists.back().routeListElementInfos.size(), 1u);
+    m_nowMs += 1000;
+    m_handler.refresh();
+    EXPECT_EQ(m_client.lists.size(), sent + 1);
+}
+
+roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute) {
+    roadbook::UpdateInformation u = item(at, at);
+    u.detail = roadbook::PositionInfo{onRoute};
+    return u;
+}
+
+// 10 km of route: motorway from 9 km to 4 km and on to 1.5 km, an exit at 6 km, a service
+// area at 3 km and a toll booth at 1 km (beyond the motorway), the destination at the end.
+std::vector<roadbook::ProgressInformation> motorwayRoadBook() {
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
+        {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(900000, 400000), item(400000, 150000)}},
+        {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(600000, 1)}},
+        {roadbook::ELEMENT_SERVICE_AREA, 0, {facility(300000, 0)}},
+        {roadbook::ELEMENT_TOLL_BOOTH, 0, {facility(100000, 0)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}},
+    };
+    for (int32_t type : {1001, 1003, 1005, 1103, 1510, 2000}) book.push_back({type, 0, {}});
+    return book;
+}
+
+TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMotorway) {
+    m_handler.stopRouteListInfo(0);
+    m_handler.startHighwayListInfo();
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, motorwayRoadBook());
+    answerTravelTimes(0);
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 800000;
+    m_handler.setVehiclePositionInformation({position});
+    answerTravelTimes(1);
+    struct Case {
+        uint32_t start, num;
+        std::vector<std::pair<Extension::HighwayListElementType, double>> elements;
+    };
+    using H = Extension::HighwayListElementType;
+    const std::vector<Case> cases{
+        {0, 5, {{H::INTERCHANGE, 2000}, {H::SERVICEAREA, 5000}}},
+        {1, 1, {{H::SERVICEAREA, 5000}}},
+        {0, 0, {}},
+        {2, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.num));
+        m_nowMs += 1000;
+        m_handler.requestHighwayList(0, c.start, c.num);
+        ASSERT_FALSE(m_client.highwayLists.empty());
+        const auto& list = m_client.highwayLists.back();
+        EXPECT_EQ(list.totalNumberOfElements, 2u);
+        EXPECT_EQ(list.activeElementIndex, c.start);
+        std::vector<std::pair<Extension::HighwayListElementType, double>> elements;
+        for (const auto& e : list.highwayListElements) elements.emplace_back(e.elementType, e.remainingDistanceMeter);
+        EXPECT_EQ(elements, c.elements);
+    }
+    m_nowMs += 1000;
+    m_handler.requestHighwayList(0, 0, 5);
+    const auto& exit = m_client.highwayLists.back().highwayListElements.front();
+    EXPECT_EQ(exit.remainingSecondTime, 200u);
+    EXPECT_EQ(exit.turnIconType, Extension::TurnIconType::INVALID);
+    // Stopped: an empty list at once, and nothing else holds the road book.
+    m_handler.stopHighwayListInfo();
+    EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
+    EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
+    EXPECT_TRUE(m_client.lists.empty());
+}
+
+TEST(RouteListHighwayRange, ContiguousSectionsExtendTheRange) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, std::pair<uint32_t, uint32_t>>> sections;  // type, start, end
+        uint32_t car;
+        uint32_t range;
+    };
+    const std::vector<Case> cases{
+        {"no motorway", {}, 800000, 800000},
+        {"two motorway sections", {{1006, {900000, 400000}}, {1006, {400000, 150000}}}, 800000, 150000},
+        {"a gap ends the range", {{1006, {900000, 400000}}, {1006, {390000, 150000}}}, 800000, 400000},
+        {"a toll road following the motorway", {{1006, {900000, 400000}}, {1103, {400000, 200000}}}, 800000,
+         200000},
+        {"the car before the motorway", {{1006, {600000, 400000}}}, 800000, 800000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRoadbook roadBook;
+        RecordingClient client;
+        BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, nullptr, nullptr,
+                                   [now = std::uint64_t{0}]() mutable { return now += 1000; },
+                                   [] { return std::uint64_t{0}; });
+        handler.start(&roadBook);
+        handler.registerRouteListClient(&client);
+        handler.startHighwayListInfo();
+        handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
+        std::vector<roadbook::ProgressInformation> book{
+            {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}}};
+        // A junction every 50 m: the list shows those from the car to the range.
+        roadbook::ProgressInformation junctions{roadbook::ELEMENT_MOTORWAY_JUNCTION, 0, {}};
+        for (uint32_t at = 0; at <= 1000000; at += 5000) junctions.m_UpdateInformation.push_back(facility(at, 1));
+        book.push_back(junctions);
+        std::map<int32_t, roadbook::ProgressInformation> sections{{1006, {1006, 0, {}}}, {1103, {1103, 0, {}}}};
+        for (const auto& section : c.sections) {
+            sections[section.first].m_UpdateInformation.push_back(item(section.second.first, section.second.second));
+        }
+        for (const auto& entry : sections) book.push_back(entry.second);
+        for (int32_t type : {1, 1000, 1001, 1003, 1004, 1100}) book.push_back({type, 0, {}});
+        handler.onSubscribe(roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+        const auto& asked = roadBook.travelTimes.at(0);
+        handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = c.car;
+        handler.setVehiclePositionInformation({position});
+        // The car's time, and the full update its drift from the route's start asks for.
+        for (std::size_t i = 1; i < roadBook.travelTimes.size(); ++i) {
+            const FakeRoadbook::TravelTimes asked = roadBook.travelTimes[i];
+            handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+        }
+        const auto& elements = handler.completeHighwayList().highwayListElements;
+        ASSERT_FALSE(elements.empty());
+        // From the car (0 m ahead) to the range.
+        EXPECT_DOUBLE_EQ(elements.front().remainingDistanceMeter, 0);
+        EXPECT_EQ(elements.size(), (c.car - c.range) / 5000 + 1);
+        handler.stop();
+    }
+}
+
+}  // namespace
