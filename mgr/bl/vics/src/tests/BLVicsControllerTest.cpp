@@ -421,11 +421,12 @@ TEST_F(VicsControllerTest, TheFirstMessagesKindChoosesTheAnnouncement) {
             "getMessages", [messages](TrafficMessages::IListener& l, pellium::Ticket t) {
                 l.onGetMessages(t, messages);
             });
+        // Counted before the list is announced: the announcement may come before the next line.
+        const std::size_t before = m_tts.functions().size();
         control::notify<TrafficMessages>([](TrafficMessages::IListener& l) {
             l.onCreateList(nullptr, 4);
             l.onListUpdate(4, 2);
         });
-        const std::size_t before = m_tts.functions().size();
         ASSERT_TRUE(waitOnMain([&] { return m_tts.functions().size() == before + 1; })) << c.function;
         EXPECT_EQ(c.function, m_tts.functions().back());
         onMain([&] {
