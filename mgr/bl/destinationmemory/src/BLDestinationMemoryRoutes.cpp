@@ -323,11 +323,9 @@ void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t
     m_elementCounts[storage] = elementCount;
     refreshDestinationMemoryStatus();
     if (storage == STORAGE_ROUTES) {
+        // The HMI asks for the list when it wants it; until then the new route is not cached.
         publishStoredRouteStatus(Infos::StoreRouteStatus::OK,
                                  makeDestinationMemoryId(STORAGE_ROUTES, destinationId));
-        // The list follows, so that an HMI showing it sees the new route.
-        if (m_destStorageControl != nullptr)
-            requestDestinationList(STORAGE_ROUTES, 0, LIST_CHUNK_SIZE, ACCESS_TIME_DESC);
         return;
     }
     m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());

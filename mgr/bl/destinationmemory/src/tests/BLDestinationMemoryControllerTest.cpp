@@ -811,8 +811,15 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
         return status.storeRouteStatus == Infos::StoreRouteStatus::OK;
     }));
     EXPECT_EQ(id >> 32, 5u);
-    // The list follows the store, with the route named after its final destination.
-    // A bare coordinate's own text.
+    // Not cached until the list is asked for: nothing to calculate yet.
+    onMain([&] {
+        BLRoute out;
+        bl::mgr::route::LocalRouteSettings settings;
+        EXPECT_FALSE(m_controller->getStoredRoutePoints(id, out, settings, false));
+    });
+    call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes,
+                                                      [](auto& r) { r.m_Argument.numElements = 20; });
+    // The route is named after its final destination, a bare coordinate's own text.
     const std::string finalName = stored::bare().getAddressString();
     ASSERT_TRUE(waitOnMain([&] {
         const auto routes = m_controller->storedRoutes();
