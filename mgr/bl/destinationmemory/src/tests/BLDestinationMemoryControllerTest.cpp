@@ -924,6 +924,10 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "can't remove destination, wrong storage [LAST]"));
     ASSERT_TRUE(waitOnMain([&] { return m_controller->status().numberOfRoutes == 0 &&
                                         m_controller->elementCount(STORAGE_LAST) == 1; }));
+    // The names the user gave and the places stay out of the log.
+    for (const char* secret : {"Renamed", "Mine", "First Road", "Second Road"})
+        for (int level = qz::base::log::LEVEL_FATAL; level <= qz::base::log::LEVEL_VERBOSE; ++level)
+            EXPECT_FALSE(m_capture.contains(level, secret)) << secret << " at " << level;
 }
 
 TEST_F(DestinationMemoryControllerTest, NothingIsStoredWithoutARouteAndAFailedStoreIsAnError) {
