@@ -17,6 +17,13 @@
                                             --store-home stores the first entry as a home address;
                                             --last lists the last destinations and the last
                                             departure
+    hmi_client.py --port 22529 routes [--store NAME [--to 48.2 11.65]] [--calculate-first]
+                  [--delete-first]
+                                            the stored routes by name; --store calculates a route
+                                            to the coordinates and stores it under NAME first;
+                                            --calculate-first calculates the first stored route
+                                            again (up to COMPLETED); --delete-first removes it
+                                            and waits for the shorter list
     hmi_client.py --port 22529 route [--to 48.2 11.65] [--unreachable] [--cancel]
                                             a route to the coordinates: the calculation status up
                                             to COMPLETED, the waypoint list and the distance and
@@ -421,6 +428,64 @@ async def addressbook(client, remove_first, change, store_home, last=False):
         show("address book", left["args"]["destinationMemoryEntryList"]["entryList"])
     if last:
         await last_destinations(client)
+
+
+def routes_in(message):
+    return message["args"]["destinationMemoryRouteList"]["routeList"]
+
+
+def show_routes(routes):
+    print("stored routes (%d):" % len(routes), flush=True)
+    for stored in routes:
+        print("  %#x %s (%d waypoints)" % (stored["id"], stored["name"], len(stored["waypointList"])),
+              flush=True)
+
+
+async def stored_routes(client):
+    """The stored routes by name, as the StoredRoutes signal brings them."""
+    # A list pushed before the request (a removal's) is not the one asked for.
+    client.drop(MEMORY + ".StoredRoutes")
+    await client.request(COMPONENT, MEMORY + ".RequestStoredRoutes", {
+        "startIndex": 0, "numElements": 20, "sortingAlgorithm": "ALPHABETICAL_BY_NAME_ASC",
+        "freeTextSearchString": ""})
+    return routes_in(await client.signal(MEMORY + ".StoredRoutes", lambda m: not m.get("invalid")))
+
+
+async def routes(client, store, destination, calculate_first, delete_first):
+    await client.register(COMPONENT, MEMORY + ".StoredRoutes", False)
+    if store is not None:
+        for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+            await client.register(COMPONENT, ROUTING + "." + signal, False)
+        status, info = await calculate(client, "destination", destination[0], destination[1])
+        if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
+            raise Failure("the route was not calculated: %s %s" % (status, info))
+        await client.register(COMPONENT, MEMORY + ".StoredRouteStatus", False)
+        await client.request(COMPONENT, MEMORY + ".StoreRouteA", {"name": store})
+        stored = (await client.signal(MEMORY + ".StoredRouteStatus"))["args"][
+            "destinationMemoryStoreRouteStatus"]
+        if stored["storeRouteStatus"] != "OK":
+            raise Failure("the route was not stored: %s" % stored["storeRouteStatus"])
+        print("stored: %s %#x" % (store, stored["storedRouteId"]), flush=True)
+    listed = await stored_routes(client)
+    show_routes(listed)
+    if calculate_first and listed:
+        for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "WaypointInfos"):
+            await client.register(COMPONENT, ROUTING + "." + signal, False)
+        await client.request(COMPONENT, ROUTING + ".StartStoredRouteCalculationWithDestinationMemoryId",
+                             {"routeId": listed[0]["id"], "numberOfWaypointsToSkip": 0})
+        final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                    lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+        info = calculation_info(await client.signal(ROUTING + ".RouteCalculationInfo"))
+        print("calculated again: %s %s %s" % (listed[0]["name"], calculation_status(final), info),
+              flush=True)
+        if calculation_status(final) != "COMPLETED" or info != "ROUTE_AVAILABLE":
+            raise Failure("the stored route was not calculated")
+    if delete_first and listed:
+        await client.request(COMPONENT, MEMORY + ".RemoveRoute", {"routeId": listed[0]["id"]})
+        left = await client.signal(MEMORY + ".StoredRoutes",
+                                   lambda m: len(routes_in(m)) == len(listed) - 1)
+        print("removed:", listed[0]["name"], flush=True)
+        show_routes(routes_in(left))
 
 
 def tour_stop(name, latitude, longitude):
@@ -1781,6 +1846,9 @@ async def run(options):
         elif options.command == "addressbook":
             await addressbook(client, options.remove_first, options.change_last,
                              options.store_home, options.last)
+        elif options.command == "routes":
+            await routes(client, options.store, options.to, options.calculate_first,
+                         options.delete_first)
         elif options.command == "route":
             if (options.settings_only or options.criterion or options.toll_roads
                     or options.hov_passengers is not None or options.more_routes):
@@ -1860,6 +1928,12 @@ def main():
     book.add_argument("--change-last", action="store_true")
     book.add_argument("--store-home", action="store_true")
     book.add_argument("--last", action="store_true")
+    remembered = sub.add_parser("routes", help="stored routes: store, list, calculate, delete")
+    remembered.add_argument("--store", metavar="NAME")
+    remembered.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
+                            metavar=("LATITUDE", "LONGITUDE"))
+    remembered.add_argument("--calculate-first", action="store_true")
+    remembered.add_argument("--delete-first", action="store_true")
     routing = sub.add_parser("route")
     routing.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

@@ -8,7 +8,11 @@ still there.
 With --last, the trip history instead: with last destinations and a departure in the storage, the
 client lists the last destinations and the last departure.
 
-    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last]
+With --routes, stored routes: the client calculates a route and stores it under a name, and
+stores a second one; the host is restarted; both are listed by name, the first is calculated
+again and then removed, and after a further restart only the second is left.
+
+    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last | --routes]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -122,10 +126,38 @@ def trip_history(host, config, client):
     print("the last destinations and the last departure were listed")
 
 
+def stored_routes(host, config, client):
+    with tempfile.TemporaryDirectory() as state:
+        seed(os.path.join(state, "deststorage.db"), [])
+        stored = session(host, config, client, state, [
+            ["routes", "--store", "Airport run", "--to", "48.2", "11.65"],
+            ["routes", "--store", "Zoo trip", "--to", "48.25", "11.6"]])
+        both = stored[2].split("stored routes (2):")
+        if "stored: Airport run" not in stored[1] or len(both) != 2 \
+                or both[1].find("Airport run") > both[1].find("Zoo trip"):
+            raise SystemExit("the two routes were not stored and listed by name")
+        again = session(host, config, client, state, [
+            ["routes", "--calculate-first", "--delete-first"]])[-1]
+        listed = again.split("calculated again")[0]
+        if "stored routes (2):" not in listed or listed.find("Airport run") > listed.find("Zoo trip"):
+            raise SystemExit("after the restart the stored routes are not both listed by name")
+        if "calculated again: Airport run COMPLETED ROUTE_AVAILABLE" not in again:
+            raise SystemExit("the stored route was not calculated again")
+        if "removed: Airport run" not in again:
+            raise SystemExit("the first stored route was not removed")
+        left = session(host, config, client, state, [["routes"]])[-1]
+        if "stored routes (1):" not in left or "Zoo trip" not in left or "Airport run" in left:
+            raise SystemExit("after a further restart the removal is not kept")
+    print("routes were stored, listed, calculated again and removed, and kept over restarts")
+
+
 def main():
     host, config, client = sys.argv[1:4]
     if sys.argv[4:] == ["--last"]:
         trip_history(host, config, client)
+        return
+    if sys.argv[4:] == ["--routes"]:
+        stored_routes(host, config, client)
         return
     with tempfile.TemporaryDirectory() as state:
         seed(os.path.join(state, "deststorage.db"),

@@ -120,6 +120,38 @@ uint32_t BLRoute::calculationModeFor(int32_t criterion) {
     }
 }
 
+namespace {
+// The pair that tells an autonomous criterion from a fast one.
+const std::pair<int32_t, int32_t> kAutonomousOption(403, 371);
+}  // namespace
+
+void BLRoute::toEngineRouteCriterion(int32_t criterion, int32_t& code, EngineRouteOptions& options) {
+    options.clear();
+    switch (criterion) {
+    case ROUTE_CRITERION_ECONOMIC: code = 354; break;
+    case ROUTE_CRITERION_FAST: code = 352; break;
+    case ROUTE_CRITERION_SHORT: code = 353; break;
+    case ROUTE_CRITERION_AUTONOMOUS:
+        code = 352;
+        options.push_back(kAutonomousOption);
+        break;
+    default: break;
+    }
+}
+
+void BLRoute::fromEngineRouteCriterion(int32_t code, const EngineRouteOptions& options,
+                                       int32_t& criterion) {
+    if (code == 352) {
+        const bool autonomous =
+            std::find(options.begin(), options.end(), kAutonomousOption) != options.end();
+        criterion = autonomous ? ROUTE_CRITERION_AUTONOMOUS : ROUTE_CRITERION_FAST;
+    } else if (code == 353) {
+        criterion = ROUTE_CRITERION_SHORT;
+    } else {
+        criterion = ROUTE_CRITERION_ECONOMIC;
+    }
+}
+
 void BLRoute::buildEngineWaypoints(pellium::route::WaypointDescriptions& descriptions) const {
     descriptions.clear();
     int32_t tagged = 0;

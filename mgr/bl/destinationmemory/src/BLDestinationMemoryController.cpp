@@ -315,7 +315,8 @@ Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
     item.timestampDate = utcDate(e.accessTime);
     item.idElement.id = makeDestinationMemoryId(e.storageId, e.destinationId);
     item.timestampDateUTC = static_cast<std::uint64_t>(e.accessTime);
-    if (e.locationList.size() >= 2) {
+    // Every ROUTES entry is a route, also one of a single waypoint.
+    if (e.locationList.size() >= 2 || (e.storageId == STORAGE_ROUTES && !e.locationList.empty())) {
         item.idElement.type = Infos::DestinationMemoryItemType::ROUTE;
         item.route.id = item.idElement.id;
         item.route.name = e.destinationName;
@@ -324,6 +325,10 @@ Infos::DestinationMemoryItem BLDestinationMemoryController::toHmiItem(
             waypoint.destination.name = location.name;
             waypoint.destination.longitude = location.longitude;
             waypoint.destination.latitude = location.latitude;
+            std::int32_t criterion = common::BLRoute::ROUTE_CRITERION_ECONOMIC;
+            common::BLRoute::fromEngineRouteCriterion(location.routeCriterion, location.routeOptions,
+                                                      criterion);
+            waypoint.routeCriterion = static_cast<decltype(waypoint.routeCriterion)>(criterion);
             item.route.waypointList.push_back(waypoint);
         }
         item.route.finalDestinationName = e.locationList.back().name;

@@ -193,7 +193,9 @@ void BLDestinationMemoryController::onFindByDestinationIdentifier(
         onEntryDetailsFound(entries);
     } else if (mine->kind == RequestTicket::MODIFY_ENTRY_ATTRIBUTES) {
         onModifyEntryAttributesFound(*mine, entries);
-    } else {
+    } else if (mine->kind == RequestTicket::STORED_ROUTE_DETAILS) {
+        onStoredRouteDetailsFound(entries);
+    } else if (mine->kind == RequestTicket::SET_ENTRY_POSITION) {
         onSetEntryPositionFound(*mine, entries);
     }
 }
@@ -872,27 +874,6 @@ void BLDestinationMemoryController::storeLastRoute(const common::BLRoute& route)
     departure.timestampDateUTC = 0x7FFFFFFF;
     m_logContext.debug("-> MW LastDeparture");
     setAttributeLastDeparture({departure});
-}
-
-void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t destinationId,
-                                                         uint32_t elementCount) {
-    const StorageId storage = static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
-    m_logContext.debug("<- PL onAddDestinationList (storageId=%s, destinationID=%u, elementCount=%u)",
-                       storageIdName(storage).c_str(), destinationId, elementCount);
-    if (storage != STORAGE_LAST && storage != STORAGE_RESUME) return;
-    m_elementCounts[storage] = elementCount;
-    refreshDestinationMemoryStatus();
-}
-
-void BLDestinationMemoryController::onAddDestinationListError(Ticket ticket, int32_t code) {
-    m_logContext.debug("<- PL onAddDestinationListError (storageId=%s, %d)",
-                       storageIdName(static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket))).c_str(),
-                       static_cast<int>(code));
-}
-
-void BLDestinationMemoryController::onAddDestinationListNotProcessed(Ticket ticket) {
-    m_logContext.debug("<- PL onAddDestinationListNotProcessed (storageId=%s)",
-                       storageIdName(static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket))).c_str());
 }
 
 void BLDestinationMemoryController::setNumberOfWaypointsReached(std::uint32_t waypointsReached) {

@@ -98,6 +98,14 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         location = m_locationInputController.getLocation();
         return location.hasCoordinate();
     });
+    // Stored routes: the calculated route is stored, and a stored one calculated again.
+    m_destinationMemoryController.setCalculatedRouteSource([this](common::BLRoute& route) {
+        return m_routeController.getCalculatedRoute(route) != 0;
+    });
+    m_routeController.setStoredRouteSource(
+        [this](std::uint64_t id, common::BLRoute& route, route::LocalRouteSettings& settings, bool flag) {
+            return m_destinationMemoryController.getStoredRoutePoints(id, route, settings, flag);
+        });
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
 }

@@ -184,6 +184,28 @@ void BLRouteController::StartTourCalculation(Call<StartTourCalculationRecord> ca
     answer(call);
 }
 
+void BLRouteController::StartStoredRouteCalculationWithDestinationMemoryId(
+    Call<StartStoredRouteCalculationWithDestinationMemoryIdRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug(
+        "receive StartStoredRouteCalculationWithDestinationMemoryId call - routeId:%llx,numberOfWaypointsToSkip:%u",
+        static_cast<unsigned long long>(a.routeId), a.numberOfWaypointsToSkip);
+    common::BLRoute stored;
+    LocalRouteSettings settings = m_routeSettings;
+    if (!m_storedRoutes || !m_storedRoutes(a.routeId, stored, settings, m_waypointFlag)) {
+        m_logContext.error(" ERROR - getStoredRoutePoints failed!!!");
+        qz::comm::failCall(call);
+        return;
+    }
+    // A calculation in progress is abandoned; its engine route goes with its container.
+    resetNewRouteInstance();
+    m_editRoutePoints = stored;
+    m_editRoutePoints.setCurrentWaypointIndex(static_cast<std::int32_t>(a.numberOfWaypointsToSkip));
+    updateWaypointList(m_editRoutePoints);
+    sendCreateRoute(BLRouteControllerTicket::START_STORED_ROUTE_CALCULATION_WITH_DESTINATION_MEMORY_ID);
+    answer(call);
+}
+
 void BLRouteController::CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) {
     m_logContext.debug("receive CancelRouteCalculation");
     if (m_calculationInProgress) {

@@ -71,6 +71,14 @@ public:
     // The engine's calculation mode for a route criterion.
     static uint32_t calculationModeFor(int32_t criterion);
 
+    // A waypoint criterion as the engine's stored-location code and options (the options are
+    // emptied first); an unknown criterion leaves the code as it is.
+    typedef std::vector<std::pair<int32_t, int32_t>> EngineRouteOptions;
+    static void toEngineRouteCriterion(int32_t criterion, int32_t& code, EngineRouteOptions& options);
+    // The way back; an unknown code is ECONOMIC.
+    static void fromEngineRouteCriterion(int32_t code, const EngineRouteOptions& options,
+                                         int32_t& criterion);
+
 private:
     std::vector<BLRouteWaypoint> m_waypoints;
     int32_t m_currentIndex = 0;

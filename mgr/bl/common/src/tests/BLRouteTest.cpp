@@ -355,3 +355,38 @@ TEST(BLRouteContainer, TheLastHolderDeletesTheRouteOnce) {
 }  // namespace common
 }  // namespace mgr
 }  // namespace bl
+
+// A stored location's criterion code and options, and back; AUTONOMOUS is FAST with its pair.
+TEST(BLRoute, RouteCriteriaAsStoredEngineCodes) {
+    using R = bl::mgr::common::BLRoute;
+    struct Case {
+        int32_t criterion;
+        int32_t code;
+        R::EngineRouteOptions options;
+    };
+    const std::vector<Case> cases = {
+        {R::ROUTE_CRITERION_ECONOMIC, 354, {}},
+        {R::ROUTE_CRITERION_FAST, 352, {}},
+        {R::ROUTE_CRITERION_SHORT, 353, {}},
+        {R::ROUTE_CRITERION_AUTONOMOUS, 352, {{403, 371}}},
+    };
+    for (const Case& c : cases) {
+        int32_t code = -1;
+        R::EngineRouteOptions options = {{1, 2}};
+        R::toEngineRouteCriterion(c.criterion, code, options);
+        EXPECT_EQ(code, c.code) << c.criterion;
+        EXPECT_EQ(options, c.options) << c.criterion;
+        int32_t back = -1;
+        R::fromEngineRouteCriterion(code, options, back);
+        EXPECT_EQ(back, c.criterion);
+    }
+    // An unknown criterion keeps the code; an unknown code is ECONOMIC.
+    int32_t code = 7;
+    R::EngineRouteOptions options = {{403, 371}};
+    R::toEngineRouteCriterion(42, code, options);
+    EXPECT_EQ(code, 7);
+    EXPECT_TRUE(options.empty());
+    int32_t criterion = R::ROUTE_CRITERION_FAST;
+    R::fromEngineRouteCriterion(0, {{403, 371}}, criterion);
+    EXPECT_EQ(criterion, R::ROUTE_CRITERION_ECONOMIC);
+}

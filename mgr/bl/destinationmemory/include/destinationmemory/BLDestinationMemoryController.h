@@ -77,6 +77,8 @@ public:
 
     // DestinationMemory.
     void GetVersion(Call<GetVersionRecord> call) override;
+    // Stores the location being entered under the category.
+    void StoreEntryA(Call<StoreEntryARecord> call) override;
     void StoreEntryB(Call<StoreEntryBRecord> call) override;
     void RequestEntryDetails(Call<RequestEntryDetailsRecord> call) override;
     void RequestEntryList(Call<RequestEntryListRecord> call) override;
@@ -92,6 +94,17 @@ public:
     void RemoveAllLastDestinationListItems(Call<RemoveAllLastDestinationListItemsRecord> call) override;
     void RequestLastDeparture(Call<RequestLastDepartureRecord> call) override;
     void RemoveLastDeparture(Call<RemoveLastDepartureRecord> call) override;
+    // Stored routes: the calculated route's waypoints, one ROUTES entry per route.
+    void StoreRouteA(Call<StoreRouteARecord> call) override;
+    // Answered without storing anything.
+    void StoreRouteB(Call<StoreRouteBRecord> call) override;
+    void RequestStoredRouteDetails(Call<RequestStoredRouteDetailsRecord> call) override;
+    void RequestStoredRoutes(Call<RequestStoredRoutesRecord> call) override;
+    void RemoveRoute(Call<RemoveRouteRecord> call) override;
+    void RemoveRouteList(Call<RemoveRouteListRecord> call) override;
+    void RemoveAllRoutes(Call<RemoveAllRoutesRecord> call) override;
+    void ReplaceStoredRoute(Call<ReplaceStoredRouteRecord> call) override;
+    void RenameStoredRoute(Call<RenameStoredRouteRecord> call) override;
 
     // IBLDestinationMemory.
     void storeLastDestination(const common::BLLocation& location) override;
@@ -101,6 +114,8 @@ public:
     void storeLastRoute(const common::BLRoute& route) override;
     void setNumberOfWaypointsReached(std::uint32_t waypointsReached) override;
     bool getStoredDestination(std::uint64_t destinationMemoryId, common::BLLocation& location) override;
+    bool getStoredRoutePoints(std::uint64_t routeId, common::BLRoute& route,
+                              ::bl::mgr::route::LocalRouteSettings& settings, bool flag) override;
     bool getLastDepartureLocation(qz::nav::geo::GeoPos& position) const override;
     bool getAddressbookEntryByIndex(std::uint32_t index, DestinationEntry& entry) override;
 
@@ -113,6 +128,17 @@ public:
     // that is handed over. False while there is none.
     using CurrentLocationSource = std::function<bool(common::BLLocation&)>;
     void setCurrentLocationSource(CurrentLocationSource source) { m_currentLocation = std::move(source); }
+
+    // The route controller's calculated route; stands in for the route controller until that
+    // is handed over. False while there is none.
+    using CalculatedRouteSource = std::function<bool(common::BLRoute&)>;
+    void setCalculatedRouteSource(CalculatedRouteSource source) { m_calculatedRoute = std::move(source); }
+
+    // One waypoint as an engine location: its display text (else its coordinate as text), its
+    // coordinate, its location data (else an address of the coordinate), its criterion and the
+    // whole location as info blob.
+    ::qz::sdk::com::quellor::pellium::deststorage::Location toEngineLocation(
+        const common::BLRouteWaypoint& waypoint) const;
 
     // The location info blob the engine keeps beside a stored location: the whole BL location.
     void createLocationInfoBlob(const common::BLLocation& location, common::BLLocation::Bytes& out) const;
@@ -177,7 +203,13 @@ private:
     // What a findByDestinationIdentifier request was made for. Each request carries its own
     // arguments, so overlapping requests never take each other's.
     struct RequestTicket {
-        enum Kind { ENTRY_DETAILS, MODIFY_ENTRY_ATTRIBUTES, SET_ENTRY_POSITION, STORE_LOCATION } kind;
+        enum Kind {
+            ENTRY_DETAILS,
+            MODIFY_ENTRY_ATTRIBUTES,
+            SET_ENTRY_POSITION,
+            STORED_ROUTE_DETAILS,
+            STORE_LOCATION
+        } kind;
         DestinationMemoryId entryId = 0;
         Infos::DestinationAttributesInfo attributes;
         std::uint64_t position = 0;
@@ -219,6 +251,12 @@ private:
                                       const std::vector<DestinationEntry>& entries);
     void onSetEntryPositionFound(const RequestTicket& ticket,
                                  const std::vector<DestinationEntry>& entries);
+    void onStoredRouteDetailsFound(const std::vector<DestinationEntry>& entries);
+    // The calculated route's waypoints as engine locations; false, logging the line, without any.
+    bool calculatedRouteLocations(
+        std::vector<::qz::sdk::com::quellor::pellium::deststorage::Location>& locations,
+        std::string& lastName, const char* noWaypointsLine);
+    void publishStoredRouteStatus(Infos::StoreRouteStatus status, DestinationMemoryId id);
     void publishStoreError();
     void findFailed(Ticket ticket, const char* line);
 
@@ -239,6 +277,7 @@ private:
     std::vector<std::unique_ptr<RequestTicket>> m_tickets;
     CurrentPositionSource m_currentPosition;
     CurrentLocationSource m_currentLocation;
+    CalculatedRouteSource m_calculatedRoute;
 };
 
 }  // namespace dm

@@ -35,6 +35,12 @@ public:
     // The stored entry an HMI id names, as a BL location; false, with the location untouched,
     // when the id names no cached entry with a location.
     virtual bool getStoredDestination(std::uint64_t destinationMemoryId, common::BLLocation& location) = 0;
+    // Fills the route with the stored route's waypoints, each with a copy of the settings in
+    // which only the criterion is the stored one; the settings keep the last waypoint's
+    // criterion. False, with the route untouched, when the id names no cached stored entry with
+    // a location.
+    virtual bool getStoredRoutePoints(std::uint64_t routeId, common::BLRoute& route,
+                                      ::bl::mgr::route::LocalRouteSettings& settings, bool flag) = 0;
     // False, with the position untouched, while there is no usable last departure.
     virtual bool getLastDepartureLocation(qz::nav::geo::GeoPos& position) const = 0;
     // The cached favourite at that index; false, with the entry untouched, when there is none

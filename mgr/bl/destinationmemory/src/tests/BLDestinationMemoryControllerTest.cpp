@@ -63,6 +63,15 @@ public:
         return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList;
     }
     using BLDestinationMemoryController::setAttributeLastGuidedRouteNumberOfWaypointsReached;
+    Infos::DestinationMemoryStoreRouteStatus storedRouteStatus() const {
+        return attributeStoredRouteStatus().getValue().destinationMemoryStoreRouteStatus;
+    }
+    std::vector<Infos::DestinationMemoryRoute> storedRoutes() const {
+        return attributeStoredRoutes().getValue().destinationMemoryRouteList.routeList;
+    }
+    Infos::DestinationMemoryRoute storedRouteInfo() const {
+        return attributeStoredRouteInfo().getValue().destinationMemoryRoute;
+    }
     std::size_t resumeCount() const {
         return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList.size();
     }
@@ -757,4 +766,302 @@ TEST_F(DestinationMemoryControllerTest, AStoredEntryIsHandedOutAsTheLocationItWa
     });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "ERROR: GetEntry failed"));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " entry not found in BL storage"));
+}
+
+using bl::mgr::common::BLRoute;
+
+namespace stored {
+
+// A coordinate and nothing else.
+bl::mgr::common::BLLocation bare() {
+    bl::mgr::common::BLLocation location;
+    location.setGeoPos(qz::nav::geo::GeoPos(11.3, 48.3));
+    return location;
+}
+
+// Three waypoints: fast, short and one without text or engine data (autonomous).
+BLRoute threeWaypoints() {
+    BLRoute route;
+    bl::mgr::route::LocalRouteSettings settings;
+    settings.routeCriterion = BLRoute::ROUTE_CRITERION_FAST;
+    route.insertWaypoint(0, place("First Road", 48.1, 11.1), settings, false);
+    settings.routeCriterion = BLRoute::ROUTE_CRITERION_SHORT;
+    route.insertWaypoint(1, place("Middle Road", 48.2, 11.2), settings, false);
+    settings.routeCriterion = BLRoute::ROUTE_CRITERION_AUTONOMOUS;
+    route.insertWaypoint(2, bare(), settings, false);
+    return route;
+}
+
+}  // namespace stored
+
+TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculatedAgainRenamedAndRemoved) {
+    seed(STORAGE_LAST, "last", 48.0);
+    start();
+    const BLRoute route = stored::threeWaypoints();
+    onMain([&] {
+        m_controller->setCalculatedRouteSource([&](BLRoute& out) { out = route; return true; });
+    });
+    std::size_t mark = storageCallMark();
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto&) {});
+    EXPECT_EQ(storageChangesSince(mark), (std::vector<std::string>{"addDestinationList(5,3,0x5)"}));
+    DestinationMemoryId id = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto status = m_controller->storedRouteStatus();
+        id = status.storedRouteId;
+        return status.storeRouteStatus == Infos::StoreRouteStatus::OK;
+    }));
+    EXPECT_EQ(id >> 32, 5u);
+    // Not cached until the list is asked for: nothing to calculate yet.
+    onMain([&] {
+        BLRoute out;
+        bl::mgr::route::LocalRouteSettings settings;
+        EXPECT_FALSE(m_controller->getStoredRoutePoints(id, out, settings, false));
+    });
+    call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes,
+                                                      [](auto& r) { r.m_Argument.numElements = 20; });
+    // The route is named after its final destination, a bare coordinate's own text.
+    const std::string finalName = stored::bare().getAddressString();
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto routes = m_controller->storedRoutes();
+        return routes.size() == 1 && routes[0].id == id;
+    }));
+    onMain([&] {
+        EXPECT_EQ(m_controller->status().numberOfRoutes, 1u);
+        const auto r = m_controller->storedRoutes()[0];
+        EXPECT_EQ(r.name, finalName);
+        ASSERT_EQ(r.waypointList.size(), 3u);
+        EXPECT_EQ(r.waypointList[0].destination.name, "DE, Town, First Road");
+        EXPECT_EQ(r.waypointList[1].routeCriterion, qz::iface::mgr::com::quellor::navigation::RouteSettings::RouteCriterion::SHORT);
+        EXPECT_EQ(r.waypointList[2].routeCriterion, qz::iface::mgr::com::quellor::navigation::RouteSettings::RouteCriterion::AUTONOMOUS);
+    });
+
+    // The route controller gets the waypoints back, each with its own criterion.
+    onMain([&] {
+        BLRoute out;
+        bl::mgr::route::LocalRouteSettings settings;
+        settings.routeCriterion = BLRoute::ROUTE_CRITERION_ECONOMIC;
+        ASSERT_TRUE(m_controller->getStoredRoutePoints(id, out, settings, true));
+        ASSERT_EQ(out.getNumberOfWaypoints(), 3u);
+        EXPECT_EQ(out.getWaypoints()[0].location.getStreetString(), "First Road");
+        EXPECT_EQ(out.getWaypoints()[0].settings.routeCriterion, BLRoute::ROUTE_CRITERION_FAST);
+        EXPECT_EQ(out.getWaypoints()[1].settings.routeCriterion, BLRoute::ROUTE_CRITERION_SHORT);
+        EXPECT_TRUE(out.getWaypoints()[2].flag);
+        EXPECT_NEAR(out.getWaypoints()[2].location.getLatitude(), 48.3, 1e-6);
+        EXPECT_EQ(settings.routeCriterion, BLRoute::ROUTE_CRITERION_AUTONOMOUS);
+
+        // Ids that name no cached route leave the route as it was.
+        for (DestinationMemoryId bad : std::vector<DestinationMemoryId>{
+                 makeDestinationMemoryId(STORAGE_ROUTES, 99), id | 0x0001000000000000ull,
+                 makeDestinationMemoryId(STORAGE_FAVOURITE, 1)}) {
+            EXPECT_FALSE(m_controller->getStoredRoutePoints(bad, out, settings, false)) << std::hex << bad;
+            EXPECT_EQ(out.getNumberOfWaypoints(), 3u);
+        }
+    });
+
+    // Details: at once from the list, from the engine for a route outside it.
+    call<DestinationMemory::RequestStoredRouteDetailsRecord>(&DestinationMemory::RequestStoredRouteDetails,
+                                                            [&](auto& r) { r.m_Argument.routeId = id; });
+    onMain([&] { EXPECT_EQ(m_controller->storedRouteInfo().id, id); });
+    onMain([&] { m_controller->setCalculatedRouteSource([&](BLRoute& out) {
+        out.clear();
+        out.insertWaypoint(0, place("Second Road", 48.4, 11.4), {}, false);
+        return true;
+    }); });
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto& r) { r.m_Argument.name = "Mine"; });
+    DestinationMemoryId second = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        second = m_controller->storedRouteStatus().storedRouteId;
+        return second != id && m_controller->status().numberOfRoutes == 2;
+    }));
+    // Only the first route in the window asked for.
+    call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes, [](auto& r) {
+        r.m_Argument.numElements = 1;
+        r.m_Argument.sortingAlgorithm = Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_DESC;
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto routes = m_controller->storedRoutes();
+        return routes.size() == 1 && routes[0].name == "Mine";
+    }));
+    mark = storageCallMark();
+    call<DestinationMemory::RequestStoredRouteDetailsRecord>(&DestinationMemory::RequestStoredRouteDetails,
+                                                            [&](auto& r) { r.m_Argument.routeId = id; });
+    const std::vector<std::string> asked = storageCallsSince(mark);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].substr(0, 33), "findByDestinationIdentifier(1,1,0");
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->storedRouteInfo().id == id; }));
+
+    // Renaming and removing take ROUTES ids only; the others are left alone.
+    mark = storageCallMark();
+    const DestinationMemoryId last = makeDestinationMemoryId(STORAGE_LAST, 1);
+    call<DestinationMemory::RenameStoredRouteRecord>(&DestinationMemory::RenameStoredRoute, [&](auto& r) {
+        r.m_Argument.routeId = last;
+        r.m_Argument.name = "no";
+    });
+    call<DestinationMemory::RemoveRouteRecord>(&DestinationMemory::RemoveRoute,
+                                              [&](auto& r) { r.m_Argument.routeId = makeDestinationMemoryId(STORAGE_FAVOURITE, 1); });
+    call<DestinationMemory::RenameStoredRouteRecord>(&DestinationMemory::RenameStoredRoute, [&](auto& r) {
+        r.m_Argument.routeId = id;
+        r.m_Argument.name = "Renamed";
+    });
+    EXPECT_EQ(storageChangesSince(mark),
+              (std::vector<std::string>{"setEntryName(5," + std::to_string(id & 0xffffffffu) + ",0x5)"}));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "can't rename route, wrong storage (LAST)"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, " wrong storage id (FAVOURITE)"));
+    call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes, [](auto& r) {
+        r.m_Argument.numElements = 10;
+        r.m_Argument.sortingAlgorithm = Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC;
+    });
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto routes = m_controller->storedRoutes();
+        return routes.size() == 2 && routes[0].name == "Mine" && routes[1].name == "Renamed";
+    }));
+
+    mark = storageCallMark();
+    call<DestinationMemory::RemoveRouteListRecord>(&DestinationMemory::RemoveRouteList,
+                                                  [&](auto& r) { r.m_Argument.routeIdList = {id, last, second}; });
+    EXPECT_EQ(storageChangesSince(mark),
+              (std::vector<std::string>{"removeDestination(5,1,0x5000001)", "removeDestination(5,2,0x5000002)"}));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "can't remove destination, wrong storage [LAST]"));
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->status().numberOfRoutes == 0 &&
+                                        m_controller->elementCount(STORAGE_LAST) == 1; }));
+    // The names the user gave and the places stay out of the log.
+    for (const char* secret : {"Renamed", "Mine", "First Road", "Second Road"})
+        for (int level = qz::base::log::LEVEL_FATAL; level <= qz::base::log::LEVEL_VERBOSE; ++level)
+            EXPECT_FALSE(m_capture.contains(level, secret)) << secret << " at " << level;
+}
+
+TEST_F(DestinationMemoryControllerTest, NothingIsStoredWithoutARouteAndAFailedStoreIsAnError) {
+    start();
+    std::size_t mark = storageCallMark();
+    // No route source, then one without a route.
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto&) {});
+    onMain([&] { m_controller->setCalculatedRouteSource([](BLRoute&) { return false; }); });
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto&) {});
+    call<DestinationMemory::ReplaceStoredRouteRecord>(&DestinationMemory::ReplaceStoredRoute,
+                                                     [](auto& r) { r.m_Argument.routeId = makeDestinationMemoryId(STORAGE_ROUTES, 1); });
+    EXPECT_EQ(storageChangesSince(mark), std::vector<std::string>{});
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "route has no waypoints, not stored"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " route has no waypoints, can not replace"));
+    onMain([&] {
+        EXPECT_EQ(m_controller->storedRouteStatus().storeRouteStatus,
+                  Infos::StoreRouteStatus::NOT_STARTED);
+    });
+
+    // The engine refuses the store: an error status, the counts untouched.
+    control::scriptReply<ds::Deststorage>("addDestinationList", [](ds::Deststorage::IListener& l, pellium::Ticket t) {
+        l.onAddDestinationListError(t, 2);
+    });
+    const BLRoute route = stored::threeWaypoints();
+    onMain([&] { m_controller->setCalculatedRouteSource([&](BLRoute& out) { out = route; return true; }); });
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto&) {});
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_controller->storedRouteStatus().storeRouteStatus ==
+               Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR;
+    }));
+    onMain([&] { EXPECT_EQ(m_controller->status().numberOfRoutes, 0u); });
+}
+
+TEST_F(DestinationMemoryControllerTest, AReplacedStoredRouteTakesTheCalculatedRouteAndItsFinalName) {
+    start();
+    const BLRoute route = stored::threeWaypoints();
+    onMain([&] { m_controller->setCalculatedRouteSource([&](BLRoute& out) { out = route; return true; }); });
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto& r) { r.m_Argument.name = "Old"; });
+    ASSERT_TRUE(waitOnMain([&] { return m_controller->status().numberOfRoutes == 1; }));
+    std::uint32_t destinationId = 0;
+    onMain([&] { destinationId = static_cast<std::uint32_t>(m_controller->storedRouteStatus().storedRouteId); });
+    onMain([&] { m_controller->setCalculatedRouteSource([&](BLRoute& out) {
+        out.clear();
+        out.insertWaypoint(0, place("New Road", 48.6, 11.6), {}, false);
+        return true;
+    }); });
+    // The storage part of the id plays no part: the ROUTES entry of that number is replaced.
+    const std::size_t mark = storageCallMark();
+    call<DestinationMemory::ReplaceStoredRouteRecord>(&DestinationMemory::ReplaceStoredRoute, [&](auto& r) {
+        r.m_Argument.routeId = makeDestinationMemoryId(STORAGE_LAST, destinationId);
+    });
+    EXPECT_EQ(storageChangesSince(mark),
+              (std::vector<std::string>{"replaceDestination(5," + std::to_string(destinationId) + ",0,0x5)"}));
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto routes = m_controller->storedRoutes();
+        return routes.size() == 1 && routes[0].name == "DE, Town, New Road" && routes[0].waypointList.size() == 1;
+    }));
+}
+
+TEST_F(DestinationMemoryControllerTest, WaypointsBecomeEngineLocationsWithTextDataAndCriterion) {
+    start();
+    onMain([&] {
+        bl::mgr::common::BLRouteWaypoint named;
+        named.location = place("First Road", 48.1, 11.1);
+        const std::uint8_t data[] = {1, 2, 3};
+        named.location.setLocationData(data, sizeof data);
+        named.settings.routeCriterion = BLRoute::ROUTE_CRITERION_ECONOMIC;
+        ds::Location engine = m_controller->toEngineLocation(named);
+        EXPECT_EQ(engine.name, "DE, Town, First Road");
+        EXPECT_EQ(engine.locationId, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(engine.routeCriterion, 354);
+        bl::mgr::common::BLLocation back;
+        ASSERT_TRUE(m_controller->getLocationfromLocationInfoBlob(engine.locationInfoBlob, back));
+        EXPECT_EQ(back.getStreetString(), "First Road");
+
+        // No address: the coordinate as text; no engine data: an address of the coordinate.
+        bl::mgr::common::BLRouteWaypoint bare;
+        bare.location = stored::bare();
+        bare.settings.routeCriterion = BLRoute::ROUTE_CRITERION_AUTONOMOUS;
+        engine = m_controller->toEngineLocation(bare);
+        EXPECT_EQ(engine.name, stored::bare().getAddressString());
+        EXPECT_FALSE(engine.name.empty());
+        std::vector<std::uint8_t> coordinate;
+        BLDestinationMemoryController::makeCoordinateLocationData(qz::nav::geo::GeoPos(11.3, 48.3), coordinate);
+        EXPECT_EQ(engine.locationId, coordinate);
+        EXPECT_NEAR(engine.latitude, 48.3, 1e-6);
+        EXPECT_EQ(engine.routeCriterion, 352);
+        EXPECT_EQ(engine.routeOptions, (BLRoute::EngineRouteOptions{{403, 371}}));
+    });
+}
+
+TEST_F(DestinationMemoryControllerTest, TheLocationBeingEnteredIsStoredUnderTheCategory) {
+    start();
+    bool entering = false;
+    onMain([&] {
+        m_controller->setCurrentLocationSource([&](bl::mgr::common::BLLocation& out) {
+            if (entering) out = place("Entered Road", 48.7, 11.7);
+            return entering;
+        });
+    });
+    struct Case {
+        Infos::DestinationMemoryEntryCategory category;
+        bool entering;
+        std::vector<std::string> changes;
+    };
+    using C = Infos::DestinationMemoryEntryCategory;
+    const std::vector<Case> cases = {
+        // Nothing entered: nothing stored (an address-book store says so).
+        {C::ADDRESS_BOOK, false, {}},
+        // The address book looks for the entry first; the engine's answer stores it.
+        {C::ADDRESS_BOOK, true, {"find(1)", "addDestination(1,1,0x1)"}},  // find's token left out
+        {C::ADDRESS_GADGET, true, {}},
+        // The last start is stored at once.
+        {C::LAST_START, true, {"addDestination(3,1,0x3)"}},
+    };
+    for (const Case& c : cases) {
+        entering = c.entering;
+        const std::size_t mark = storageCallMark();
+        EXPECT_EQ(call<DestinationMemory::StoreEntryARecord>(&DestinationMemory::StoreEntryA,
+                                                             [&](auto& r) { r.m_Argument.category = c.category; }),
+                  DestinationMemory::StoreEntryARecord::STATUS_RESULT);
+        if (c.changes.size() > 1) {
+            ASSERT_TRUE(waitOnMain([&] { return storageChangesSince(mark).size() == c.changes.size(); }));
+        }
+        std::vector<std::string> changes = storageChangesSince(mark);
+        for (std::string& change : changes)
+            if (change.compare(0, 5, "find(") == 0) change = change.substr(0, change.find(',')) + ")";
+        EXPECT_EQ(changes, c.changes) << static_cast<int>(c.category);
+        if (!c.entering) {
+            onMain([&] { EXPECT_EQ(m_controller->storeStatus().storeEntryStatus, Infos::StoreEntryStatus::STATUS_ERROR); });
+        }
+    }
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->elementCount(STORAGE_FAVOURITE) == 1 &&
+                                           m_controller->elementCount(STORAGE_LASTSTART) == 1; }));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, " no current location to store"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "[favorite] unsupported addressbook category: 3"));
 }

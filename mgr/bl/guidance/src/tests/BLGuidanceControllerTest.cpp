@@ -615,6 +615,9 @@ public:
     }
     void setNumberOfWaypointsReached(std::uint32_t count) override { reached.push_back(count); }
     bool getStoredDestination(std::uint64_t, bl::mgr::common::BLLocation&) override { return false; }
+    bool getStoredRoutePoints(std::uint64_t, bl::mgr::common::BLRoute&, bl::mgr::route::LocalRouteSettings&, bool) override {
+        return false;
+    }
     bool getLastDepartureLocation(qz::nav::geo::GeoPos&) const override { return false; }
     bool getAddressbookEntryByIndex(std::uint32_t, DestinationEntry&) override { return false; }
     std::vector<std::vector<double>> routes;

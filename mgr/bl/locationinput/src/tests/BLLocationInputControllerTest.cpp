@@ -60,6 +60,9 @@ public:
     void storeLastRoute(const std::vector<bl::mgr::common::BLLocation>&) override {}
     void storeLastRoute(const bl::mgr::common::BLRoute&) override {}
     void setNumberOfWaypointsReached(std::uint32_t) override {}
+    bool getStoredRoutePoints(std::uint64_t, bl::mgr::common::BLRoute&, bl::mgr::route::LocalRouteSettings&, bool) override {
+        return false;
+    }
     bool getLastDepartureLocation(qz::nav::geo::GeoPos&) const override { return false; }
     bool getAddressbookEntryByIndex(std::uint32_t, DestinationEntry&) override { return false; }
 };

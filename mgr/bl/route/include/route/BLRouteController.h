@@ -112,6 +112,9 @@ public:
     void SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWaypointRecord> call) override;
     void CancelEditWaypointsMode(Call<CancelEditWaypointsModeRecord> call) override;
     void StartTourCalculation(Call<StartTourCalculationRecord> call) override;
+    // Calculates a stored route of the destination memory; an error when it cannot be read.
+    void StartStoredRouteCalculationWithDestinationMemoryId(
+        Call<StartStoredRouteCalculationWithDestinationMemoryIdRecord> call) override;
     void RequestDestinationInfo(Call<RequestDestinationInfoRecord> call) override;
     void RequestWaypointInfo(Call<RequestWaypointInfoRecord> call) override;
     // Answered with an error for a name already stored, an id that names no area or values
@@ -138,6 +141,12 @@ public:
     // IRouteListClient.
     void notifyRouteList(const RouteListInfos& infos) override;
     void notifyHighwayList(const HighwayListInfos& infos) override;
+
+    // The destination memory's stored routes: fills the route with the waypoints of the stored
+    // route with that id, each with a copy of the settings and the flag; false when it cannot
+    // be read. Without one every stored route is unreadable.
+    using StoredRouteSource = std::function<bool(std::uint64_t, common::BLRoute&, LocalRouteSettings&, bool)>;
+    void setStoredRouteSource(StoredRouteSource source) { m_storedRoutes = std::move(source); }
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -278,6 +287,7 @@ private:
     EngineRouting* m_pRouting = nullptr;
     common::BLLogContext m_logContext;
     LocalRouteSettings m_routeSettings;
+    StoredRouteSource m_storedRoutes;
     // What the persistence client reads into and writes from: m_routeSettings, checked.
     CheckedRouteSettings m_checkedSettings{m_routeSettings, m_logContext};
     bool m_criteriaChanged = false;

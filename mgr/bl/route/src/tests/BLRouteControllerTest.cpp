@@ -1230,3 +1230,51 @@ TEST_F(RouteControllerTest, ACancelledSetEndsCancelledAndLeavesNoRouteOfIt) {
 }
 
 }  // namespace
+
+// A stored route comes from the destination memory with its own criteria, and is calculated
+// from the waypoint after the ones skipped; one that cannot be read is an error.
+TEST_F(RouteControllerTest, AStoredRouteIsCalculatedFromItsPointsOrRefused) {
+    using Record = Routing::StartStoredRouteCalculationWithDestinationMemoryIdRecord;
+    auto start = [this](std::uint64_t id, std::uint32_t skip) {
+        return call<Record>(&Routing::StartStoredRouteCalculationWithDestinationMemoryId, [&](Record& r) {
+            r.m_Argument.routeId = id;
+            r.m_Argument.numberOfWaypointsToSkip = skip;
+        });
+    };
+    // No destination memory: nothing to read.
+    EXPECT_EQ(ERROR, start(0x500000001ull, 0));
+    std::vector<std::uint64_t> asked;
+    onMain([&] {
+        m_controller->setStoredRouteSource([&](std::uint64_t id, bl::mgr::common::BLRoute& route,
+                                               bl::mgr::route::LocalRouteSettings& settings, bool flag) {
+            asked.push_back(id);
+            if (id != 0x500000001ull) return false;
+            route.clear();
+            settings.routeCriterion = bl::mgr::common::BLRoute::ROUTE_CRITERION_SHORT;
+            route.insertWaypoint(0, bl::mgr::common::BLLocation("via", 48.15, 11.6), settings, flag);
+            settings.routeCriterion = bl::mgr::common::BLRoute::ROUTE_CRITERION_FAST;
+            route.insertWaypoint(1, bl::mgr::common::BLLocation("to", kNear.latitude, kNear.longitude),
+                                 settings, flag);
+            return true;
+        });
+    });
+    EXPECT_EQ(ERROR, start(0x500000002ull, 0));
+    EXPECT_EQ(engineCalls("CreateRoute"), 0u);
+    EXPECT_EQ(RESULT, start(0x500000001ull, 1));
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{0x500000002ull, 0x500000001ull}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    onMain([&] {
+        const auto infos = m_waypoints.values().back().waypointInfos;
+        EXPECT_EQ(infos.currentDestinationIndex, 1u);
+        ASSERT_EQ(infos.waypointInfos.size(), 2u);
+        EXPECT_EQ(static_cast<int>(infos.waypointInfos[0].routeCriterion),
+                  bl::mgr::common::BLRoute::ROUTE_CRITERION_SHORT);
+        EXPECT_TRUE(infos.waypointInfos[1].finalDestination);
+    });
+    // Only the waypoints after the skipped one go to the engine.
+    std::string waypointCount;
+    for (const control::Call& c : control::calls("route::Routing"))
+        if (c.operation == "SetWaypointsWithRouteOptions") waypointCount = c.arguments[2];
+    EXPECT_EQ(waypointCount, "1");
+}

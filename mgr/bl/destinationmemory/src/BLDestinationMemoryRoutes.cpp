@@ -1,0 +1,382 @@
+// Stored routes: the calculated route kept under a name in ROUTES, listed, renamed, replaced,
+// removed, and handed back to the route controller as waypoints. Each HMI operation answers its
+// call before it returns; the outcome comes through StoredRouteStatus, StoredRouteInfo,
+// StoredRoutes and DestinationMemoryStatus. Names and coordinates stay out of the log.
+
+#include "destinationmemory/BLDestinationMemoryController.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace bl {
+namespace mgr {
+namespace dm {
+
+namespace {
+
+namespace ds = ::qz::sdk::com::quellor::pellium::deststorage;
+
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+
+BLDestinationMemoryController::Ticket storageToken(StorageId storage) {
+    return reinterpret_cast<BLDestinationMemoryController::Ticket>(static_cast<std::uintptr_t>(storage));
+}
+
+StorageId tokenStorage(BLDestinationMemoryController::Ticket ticket) {
+    return static_cast<StorageId>(reinterpret_cast<std::uintptr_t>(ticket));
+}
+
+const char* storeRouteStatusName(Infos::StoreRouteStatus status) {
+    switch (status) {
+        case Infos::StoreRouteStatus::NOT_STARTED: return "NOT_STARTED";
+        case Infos::StoreRouteStatus::OK: return "OK";
+        default: return "ERROR";
+    }
+}
+
+std::string displayText(const common::BLLocation& location) {
+    std::string text = location.getAddressString();
+    if (text.empty()) text = location.getPoiNameString();
+    if (text.empty()) text = location.getDescription();
+    return text;
+}
+
+}  // namespace
+
+ds::Location BLDestinationMemoryController::toEngineLocation(
+    const common::BLRouteWaypoint& waypoint) const {
+    ds::Location engine;
+    const qz::nav::geo::GeoPos position = waypoint.location.getGeoCoordinate();
+    engine.name = displayText(waypoint.location);
+    engine.latitude = position.getLatitude();
+    engine.longitude = position.getLongitude();
+    engine.locationId = waypoint.location.getLocationId();
+    if (engine.name.empty()) engine.name = position.toDmsString();
+    if (engine.locationId.empty()) makeCoordinateLocationData(position, engine.locationId);
+    common::BLRoute::toEngineRouteCriterion(waypoint.settings.routeCriterion, engine.routeCriterion,
+                                            engine.routeOptions);
+    createLocationInfoBlob(waypoint.location, engine.locationInfoBlob);
+    return engine;
+}
+
+bool BLDestinationMemoryController::calculatedRouteLocations(std::vector<ds::Location>& locations,
+                                                             std::string& lastName,
+                                                             const char* noWaypointsLine) {
+    m_logContext.debug("<-> BL getCalculatedRoutePoints().getLocationList()");
+    common::BLRoute route;
+    if (!m_calculatedRoute || !m_calculatedRoute(route) || route.getWaypoints().empty()) {
+        m_logContext.warn("%s", noWaypointsLine);
+        return false;
+    }
+    for (const common::BLRouteWaypoint& waypoint : route.getWaypoints())
+        locations.push_back(toEngineLocation(waypoint));
+    lastName = locations.back().name;
+    return true;
+}
+
+void BLDestinationMemoryController::publishStoredRouteStatus(Infos::StoreRouteStatus status,
+                                                             DestinationMemoryId id) {
+    m_logContext.debug(" StoredRouteStatus storeRouteStatus=%s, storedRouteId=%llx",
+                       storeRouteStatusName(status), static_cast<unsigned long long>(id));
+    m_logContext.debug("-> MW StoredRouteStatus");
+    setAttributeStoredRouteStatus({{status, id}});
+}
+
+void BLDestinationMemoryController::StoreRouteA(Call<StoreRouteARecord> call) {
+    // The name is the user's: its length only.
+    m_logContext.debug("<- MW StoreRouteA (name.size:%zu)", call->m_Argument.name.size());
+    std::vector<ds::Location> locations;
+    std::string lastName;
+    if (checkService() &&
+        calculatedRouteLocations(locations, lastName, "route has no waypoints, not stored")) {
+        const std::string& name = call->m_Argument.name.empty() ? lastName : call->m_Argument.name;
+        m_logContext.debug("-> [PL:addDestinationList] (storageId=ROUTES, UserListIndex=0, GroupID=0, "
+                           "IconID0, InfoBlob.size=(0), locationList.size=%zu)",
+                           locations.size());
+        m_destStorageControl->addDestinationList(STORAGE_ROUTES, name, 0, 0, 0, {}, locations,
+                                                 storageToken(STORAGE_ROUTES));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::StoreRouteB(Call<StoreRouteBRecord> call) {
+    m_logContext.debug("ERROR: StoreRouteB not implemented");
+    answer(call);
+}
+
+void BLDestinationMemoryController::ReplaceStoredRoute(Call<ReplaceStoredRouteRecord> call) {
+    const DestinationMemoryId id = call->m_Argument.routeId;
+    m_logContext.debug("<- MW ReplaceStoredRoute (routeId:%llx)", static_cast<unsigned long long>(id));
+    std::vector<ds::Location> locations;
+    std::string lastName;
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    // The storage part plays no part, but an id with stray bits names no entry at all.
+    if (checkService() && decodeId(id, storage, destinationId) &&
+        calculatedRouteLocations(locations, lastName, " route has no waypoints, can not replace")) {
+        m_logContext.debug("-> [PL:replaceDestination] (storageId=ROUTES, destId=%u, UserListIndex=0, "
+                           "GroupID=0, IconID0, InfoBlob.size=(0), locationList.size=%zu)",
+                           destinationId, locations.size());
+        m_destStorageControl->replaceDestination(STORAGE_ROUTES, destinationId, lastName, 0, 0, 0, {},
+                                                 locations, storageToken(STORAGE_ROUTES));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RequestStoredRoutes(Call<RequestStoredRoutesRecord> call) {
+    const auto& a = call->m_Argument;
+    // The search text is the user's: only its length goes to the log.
+    m_logContext.debug("<- MW RequestStoredRoutes (startIndex:%u numElements:%d sortingAlgorithm:%s "
+                       "freeTextSearchString.size:%zu)",
+                       a.startIndex, a.numElements, sortingAlgorithmName(a.sortingAlgorithm).c_str(),
+                       a.freeTextSearchString.size());
+    if (checkService()) {
+        // A negative count asks for nothing.
+        const std::uint32_t length = a.numElements > 0 ? static_cast<std::uint32_t>(a.numElements) : 0;
+        requestDestinationList(STORAGE_ROUTES, a.startIndex, length,
+                               toEngineSortOrder(a.sortingAlgorithm));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveRoute(Call<RemoveRouteRecord> call) {
+    const DestinationMemoryId id = call->m_Argument.routeId;
+    m_logContext.debug("<- MW RemoveRoute (routeId:%llx)", static_cast<unsigned long long>(id));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (!checkService() || !decodeId(id, storage, destinationId)) {
+    } else if (storage != STORAGE_ROUTES) {
+        m_logContext.error(" wrong storage id (%s)", storageIdName(storage).c_str());
+    } else {
+        m_logContext.debug(" removing destination %x", destinationId);
+        requestRemoval(storage, destinationId);
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveRouteList(Call<RemoveRouteListRecord> call) {
+    std::string text;
+    for (DestinationMemoryId id : call->m_Argument.routeIdList) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, " %llx", static_cast<unsigned long long>(id));
+        text += hex;
+    }
+    m_logContext.debug("<- MW RemoveRouteList (routeId list:%s)", text.c_str());
+    if (checkService()) {
+        for (DestinationMemoryId id : call->m_Argument.routeIdList) {
+            StorageId storage = STORAGE_LAST;
+            std::uint32_t destinationId = 0;
+            if (!decodeId(id, storage, destinationId)) continue;
+            if (storage != STORAGE_ROUTES) {
+                m_logContext.warn("can't remove destination, wrong storage [%s]",
+                                  storageIdName(storage).c_str());
+                continue;
+            }
+            m_logContext.debug(" removing destination %x from storage ROUTES", destinationId);
+            requestRemoval(storage, destinationId);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RemoveAllRoutes(Call<RemoveAllRoutesRecord> call) {
+    m_logContext.debug("<- MW RemoveAllRoutes");
+    if (checkService()) {
+        m_logContext.debug("-> [PL:clear]");
+        m_destStorageControl->clear(STORAGE_ROUTES, storageToken(STORAGE_ROUTES));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RenameStoredRoute(Call<RenameStoredRouteRecord> call) {
+    const DestinationMemoryId id = call->m_Argument.routeId;
+    m_logContext.debug("<- MW RenameStoredRoute (routeId:%llx name.size:%zu)",
+                       static_cast<unsigned long long>(id), call->m_Argument.name.size());
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (!checkService() || !decodeId(id, storage, destinationId)) {
+    } else if (storage != STORAGE_ROUTES) {
+        m_logContext.warn("can't rename route, wrong storage (%s)", storageIdName(storage).c_str());
+    } else {
+        m_logContext.debug("renaming route %u", destinationId);
+        m_logContext.debug("-> [PL:setEntryName]");
+        m_destStorageControl->setEntryName(STORAGE_ROUTES, destinationId, call->m_Argument.name,
+                                           storageToken(STORAGE_ROUTES));
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::RequestStoredRouteDetails(
+    Call<RequestStoredRouteDetailsRecord> call) {
+    const DestinationMemoryId id = call->m_Argument.routeId;
+    m_logContext.debug("<- MW RequestStoredRouteDetails (routeId:%llx)",
+                       static_cast<unsigned long long>(id));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
+        answer(call);
+        return;
+    }
+    m_logContext.debug(" storageId:%s, destinationId:%u", storageIdName(storage).c_str(), destinationId);
+    const StorageListState& cached = m_storageCache[storage];
+    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
+                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
+    if (!cached.requestPending && entry != cached.entries.end()) {
+        m_logContext.debug(" PL entry for PL storageId %s destinationId %u: locationList.size=%zu",
+                           storageIdName(storage).c_str(), destinationId, entry->locationList.size());
+        if (entry->locationList.empty()) {
+            m_logContext.warn(" entry does not have a location");
+        } else {
+            m_logContext.debug("-> MW StoredRouteInfo");
+            setAttributeStoredRouteInfo({toHmiItem(*entry).route});
+        }
+    } else {
+        m_logContext.verbose(" entry not found in BL storage and try to find in PL storage");
+        if (checkService()) {
+            auto ticket = std::make_unique<RequestTicket>();
+            ticket->kind = RequestTicket::STORED_ROUTE_DETAILS;
+            ticket->entryId = id;
+            m_tickets.push_back(std::move(ticket));
+            findEntry(m_tickets.back().get(), storage, destinationId);
+        }
+    }
+    answer(call);
+}
+
+void BLDestinationMemoryController::onStoredRouteDetailsFound(const std::vector<DestinationEntry>& entries) {
+    m_logContext.debug(" onFindByDestinationIdentifier callback RequestStoredRouteDetails");
+    if (entries.size() != 1) {
+        m_logContext.warn(" onFind error destinationEntries.size is empty or greater than one");
+        return;
+    }
+    const DestinationEntry& e = entries.front();
+    m_logContext.debug("the route has been found in the storage: storageId=%s, destinationId=%u, "
+                       "locationList.size=%zu",
+                       storageIdName(e.storageId).c_str(), e.destinationId, e.locationList.size());
+    if (e.locationList.empty()) {
+        m_logContext.warn(" entry does not have a location");
+        return;
+    }
+    m_logContext.debug("-> MW StoredRouteInfo");
+    setAttributeStoredRouteInfo({toHmiItem(e).route});
+}
+
+bool BLDestinationMemoryController::getStoredRoutePoints(std::uint64_t id, common::BLRoute& route,
+                                                         ::bl::mgr::route::LocalRouteSettings& settings,
+                                                         bool flag) {
+    m_logContext.debug("<- BL getStoredRoutePoints (DestinationMemoryId:%llx)",
+                       static_cast<unsigned long long>(id));
+    StorageId storage = STORAGE_LAST;
+    std::uint32_t destinationId = 0;
+    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
+        return false;
+    }
+    const StorageListState& cached = m_storageCache[storage];
+    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
+                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
+    // A storage being read again holds no entry to give yet.
+    if (cached.requestPending || entry == cached.entries.end()) {
+        m_logContext.warn(" entry not found in BL storage");
+        return false;
+    }
+    m_logContext.debug(" PL entry for HMI id %llx / PL storageId %d destinationId %u respectively: "
+                       "locationList.size=%zu",
+                       static_cast<unsigned long long>(id), static_cast<int>(storage), destinationId,
+                       entry->locationList.size());
+    if (entry->locationList.empty()) {
+        m_logContext.warn(" entry does not have a location");
+        return false;
+    }
+    // A copy: the route may be read while the entry's storage is read again.
+    const std::vector<ds::Location> locations = entry->locationList;
+    route.clear();
+    for (const ds::Location& location : locations) {
+        common::BLLocation point;
+        if (!getLocationfromLocationInfoBlob(location.locationInfoBlob, point)) {
+            // Entries stored elsewhere carry no blob: the coordinate and the engine data remain.
+            point = common::BLLocation(location.name, location.latitude, location.longitude);
+            point.setLocationData(location.locationId.data(), location.locationId.size());
+        }
+        common::BLRoute::fromEngineRouteCriterion(location.routeCriterion, location.routeOptions,
+                                                  settings.routeCriterion);
+        m_logContext.debug("add a new location, index = %zu", route.getNumberOfWaypoints());
+        route.insertWaypoint(route.getNumberOfWaypoints(), point, settings, flag);
+    }
+    m_logContext.debug("have added the number of location = %zu", route.getNumberOfWaypoints());
+    return true;
+}
+
+void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t destinationId,
+                                                         uint32_t elementCount) {
+    const StorageId storage = tokenStorage(ticket);
+    m_logContext.debug("<- PL onAddDestinationList");
+    m_logContext.debug("onAddDestinationList storageId=%s, destinationID=%u, elementCount=%u",
+                       storageIdName(storage).c_str(), destinationId, elementCount);
+    // Only the tokens the controller hands out: the stand-in answers every listener.
+    if (storage < STORAGE_LAST || storage > STORAGE_RESUME) return;
+    m_elementCounts[storage] = elementCount;
+    refreshDestinationMemoryStatus();
+    if (storage == STORAGE_ROUTES) {
+        // The HMI asks for the list when it wants it; until then the new route is not cached.
+        publishStoredRouteStatus(Infos::StoreRouteStatus::OK,
+                                 makeDestinationMemoryId(STORAGE_ROUTES, destinationId));
+        return;
+    }
+    m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+}
+
+void BLDestinationMemoryController::onAddDestinationListError(Ticket ticket, int32_t code) {
+    const StorageId storage = tokenStorage(ticket);
+    m_logContext.debug("<- PL onAddDestinationListError");
+    m_logContext.debug("onAddDestinationListError storageId=%s (%d)", storageIdName(storage).c_str(),
+                       static_cast<int>(code));
+    if (storage == STORAGE_ROUTES) {
+        publishStoredRouteStatus(Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR, 0);
+    } else {
+        m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+    }
+}
+
+void BLDestinationMemoryController::onAddDestinationListNotProcessed(Ticket ticket) {
+    const StorageId storage = tokenStorage(ticket);
+    m_logContext.debug("<- PL onAddDestinationListNotProcessed");
+    m_logContext.debug("onAddDestinationListNotProcessed storageId=%s", storageIdName(storage).c_str());
+    if (storage == STORAGE_ROUTES) {
+        publishStoredRouteStatus(Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR, 0);
+    } else {
+        m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
+    }
+}
+
+void BLDestinationMemoryController::StoreEntryA(Call<StoreEntryARecord> call) {
+    const auto category = call->m_Argument.category;
+    m_logContext.debug("[favorite] <- MW StoreEntryA (category:%s)", categoryName(category).c_str());
+    StorageId storage = STORAGE_LAST;
+    common::BLLocation current;
+    if (!categoryToStorageId(category, storage)) {
+        m_logContext.warn("[favorite] unsupported addressbook category: %d", static_cast<int>(category));
+    } else {
+        m_logContext.debug("[favorite] <-> BL getLocation(), storageId:%s", storageIdName(storage).c_str());
+        if (!m_currentLocation || !m_currentLocation(current)) {
+            // Nothing is being entered: storing would put an entry at 0, 0.
+            m_logContext.error(" no current location to store");
+            if (isAddressBookStorage(storage)) {
+                m_logContext.debug("-> MW StoreEntryStatus");
+                setAttributeStoreEntryStatus({{Infos::StoreEntryStatus::STATUS_ERROR, 0}});
+            }
+        } else {
+            storeEntry(current, storage);
+        }
+    }
+    answer(call);
+}
+
+}  // namespace dm
+}  // namespace mgr
+}  // namespace bl
