@@ -73,6 +73,21 @@ protected:
     ~IRouteGuidance() = default;
 };
 
+// IRouteGuidance over any guidance controller with these three operations.
+template <class Guidance>
+class RouteGuidanceAdaptor : public IRouteGuidance {
+public:
+    explicit RouteGuidanceAdaptor(Guidance& guidance) : m_guidance(guidance) {}
+    bool isGuidanceActive() override { return m_guidance.isGuidanceActive(); }
+    const IRouteCtrlClient::RouteContainerPtr& getGuidedRoute() override {
+        return m_guidance.getGuidedRoute();
+    }
+    void stopRouteGuidance() override { m_guidance.stopRouteGuidance(); }
+
+private:
+    Guidance& m_guidance;
+};
+
 // Hears how a recalculation for a reroute reason (a detour, avoided route-list elements, or
 // their cancel) ended, with that reason.
 class IRerouteObserver {
