@@ -372,10 +372,7 @@ void BLRouteController::calculateRouteError(BLRouteControllerTicket* ticket, boo
                                             std::int32_t code) {
     m_logContext.error("calculateRouteError");
     if (ticket != nullptr) m_logContext.error("%s happen CalculateRoute Error", ticket->name());
-    const bool reroute = ticket != nullptr && (ticket->kind == BLRouteControllerTicket::RECALCULATE_FOR_DETOUR ||
-                                               ticket->kind == BLRouteControllerTicket::RECALCULATE_FOR_CANCEL_DETOUR ||
-                                               ticket->kind == BLRouteControllerTicket::RECALCULATE_FOR_AVOID_ROUTE_LIST_ELEMENTS ||
-                                               ticket->kind == BLRouteControllerTicket::RECALCULATE_FOR_CANCEL_AVOID_ROUTE_LIST_ELEMENTS);
+    const bool reroute = ticket != nullptr && ticket->isReroute();
     destroyTicket(ticket);
     if (reroute) {
         // The HMI saw no calculation start; the blocking handler hears of the failure.
