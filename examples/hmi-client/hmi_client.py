@@ -605,7 +605,32 @@ async def more_routes(client):
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
-async def route(client, destination, unreachable, cancel, alternatives=False):
+async def recalculate_route(client):
+    """Guidance on the route just calculated, then ReRouteCalculate: guidance ends and the
+    route's waypoints are calculated again, the status followed up to its end."""
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+    print("guidance active: true", flush=True)
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "WaypointInfos"):
+        client.drop(ROUTING + "." + signal)
+    await client.request(COMPONENT, ROUTING + ".ReRouteCalculate")
+    await client.signal(ROUTING + ".RouteCalculationStatus",
+                        lambda m: calculation_status(m) == "IN_PROGRESS")
+    print("recalculation: IN_PROGRESS", flush=True)
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    info = await client.signal(ROUTING + ".RouteCalculationInfo")
+    waypoints = await client.signal(ROUTING + ".WaypointInfos")
+    count = len(waypoints["args"]["waypointInfos"]["waypointInfos"])
+    print("recalculation: %s %s, %d waypoints" % (calculation_status(final),
+                                                  calculation_info(info), count), flush=True)
+    if calculation_status(final) != "COMPLETED" or calculation_info(info) != "ROUTE_AVAILABLE":
+        raise Failure("the recalculation did not complete")
+
+
+async def route(client, destination, unreachable, cancel, alternatives=False, recalculate=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
@@ -631,6 +656,8 @@ async def route(client, destination, unreachable, cancel, alternatives=False):
     print("distance: %d m (%s), time: %d s, arrival: %d" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         last["etaTime"]), flush=True)
+    if recalculate:
+        await recalculate_route(client)
     if alternatives:
         await more_routes(client)
     if unreachable:
@@ -1858,7 +1885,7 @@ async def run(options):
                 await avoid_areas(client, options.avoid_area)
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel,
-                            options.alternatives)
+                            options.alternatives, options.recalculate)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
                       options.ev_filter, options.member, options.set_location,
@@ -1947,6 +1974,8 @@ def main():
     routing.add_argument("--more-routes", choices=["MULTIPLE", "ALTERNATIVE"])
     routing.add_argument("--alternatives", action="store_true",
                          help="after the route, a set of routes for its waypoints")
+    routing.add_argument("--recalculate", action="store_true",
+                         help="guide the route, then recalculate it (ReRouteCalculate)")
     routing.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"),
                          help="add an avoid area around the centre, EDGE metres wide")
     points = sub.add_parser("poi")

@@ -80,6 +80,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         return true;
     });
     m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
+    m_routeController.setGuidance(&m_routeGuidance);
+    m_guidanceController.registerGuidanceCtrlClient(&m_pendingRoute);
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     // Announcement parts go to the local audio player, whose statuses drive the queue.
@@ -216,6 +218,7 @@ void BLMainManager::reportOperationState(std::int32_t state) {
 }
 
 BLMainManager::~BLMainManager() {
+    m_guidanceController.deregisterGuidanceCtrlClient(&m_pendingRoute);
     // The proxies go first, the last created first.
     while (!m_slots.empty()) m_slots.pop_back();
     // The engine and positioning clients outlive the deployment: they must not keep the

@@ -130,6 +130,8 @@ void BLRouteController::onStop(int emergency) {
     if (m_calculationInProgress) publishCancelled();
     for (auto& entry : m_tickets) entry.second->cancelled = true;
     m_latestTicket = nullptr;
+    initJamAheadState();
+    initAvoidRouteListElementsState();
     resetNewRouteInstance();
     clearAlternativeRoutesHandle();
     if (m_currentRoute) {
@@ -255,16 +257,6 @@ void BLRouteController::deleteRoute(std::uint8_t routeHandle) {
     m_pRouting->deleteRoute(m_sessionHandle, routeHandle, nullptr);
 }
 
-void BLRouteController::onNewBlockage(std::int32_t reason) {
-    m_logContext.debug("onNewBlockage reason:%d", static_cast<int>(reason));
-    requestWrite();
-}
-
-void BLRouteController::onBlockageRemoved(std::int32_t reason) {
-    m_logContext.debug("onBlockageRemoved reason:%d", static_cast<int>(reason));
-    requestWrite();
-}
-
 // -- Statuses -------------------------------------------------------------------------------
 
 void BLRouteController::publishStarted() {
@@ -316,6 +308,13 @@ void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool
     auto owned = std::make_unique<BLRouteControllerTicket>(kind);
     BLRouteControllerTicket* ticket = owned.get();
     m_logContext.debug("send CreateRoute to PL for %s", ticket->name());
+    if (rerouteRunning()) {
+        // The new route replaces the one being recalculated, whose end would never be heard.
+        m_logContext.debug(" a reroute is replaced by %s", ticket->name());
+        if (jamAheadRunning()) jamAheadFailed();
+        if (avoidElementsRunning()) avoidElementsFailed();
+        resetNewRouteInstance();
+    }
     // A newer calculation makes every older one outdated.
     m_latestTicket = ticket;
     if (pushStatus) publishStarted();
@@ -373,7 +372,14 @@ void BLRouteController::calculateRouteError(BLRouteControllerTicket* ticket, boo
                                             std::int32_t code) {
     m_logContext.error("calculateRouteError");
     if (ticket != nullptr) m_logContext.error("%s happen CalculateRoute Error", ticket->name());
+    const bool reroute = ticket != nullptr && ticket->isReroute();
     destroyTicket(ticket);
+    if (reroute) {
+        // The HMI saw no calculation start; the blocking handler hears of the failure.
+        if (jamAheadRunning()) jamAheadFailed();
+        if (avoidElementsRunning()) avoidElementsFailed();
+        return;
+    }
     // Whatever the flow, the HMI must not be left waiting on IN_PROGRESS.
     publishFailed(hasCode, code);
 }
@@ -614,6 +620,26 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
                           m_newRoute->getRouteHandle());
         return;
     }
+    if (jamAheadRunning()) {
+        m_logContext.debug(" CancelJamAheadToRecalculateRoute or SelectJamAheadListEntryToRecalulateRoute "
+                           "have finished and RouteCalculation Successfully");
+        if (m_cancelJamAheadRecalculation) reportReroute(true, EREASONFORBLOCKAGE_CANCELJAMAHEADDETOUR);
+        adoptRecalculatedRoute();
+        if (m_jamAheadRecalculation) reportReroute(true, EREASONFORBLOCKAGE_JAMAHEADDETOUR);
+        initJamAheadState();
+        resetNewRouteInstance();
+        return;
+    }
+    if (avoidElementsRunning()) {
+        m_logContext.debug(" AvoidRouteListElementstoRecalulateRoute or CancelAvoidRouteListElementsToRecalulateRoute "
+                           "have finished and RouteCalculation Successfully");
+        adoptRecalculatedRoute();
+        reportReroute(true, m_avoidElementsRecalculation ? EREASONFORBLOCKAGE_AVOIDROUTELISTELEMENTS
+                                                         : EREASONFORBLOCKAGE_CANCELAVOIDROUTELISTELEMENTS);
+        initAvoidRouteListElementsState();
+        resetNewRouteInstance();
+        return;
+    }
     if (m_newRoute->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
         RouteContainerPtr route = m_newRoute;
         resetNewRouteInstance();
@@ -657,6 +683,15 @@ void BLRouteController::onRouteCalculationFailed(RouteHandle routeHandle, std::i
     // The edited waypoints stay, so that editing can go on.
     resetNewRouteInstance();
     publishFailed(true, errorCode);
+    if (jamAheadRunning()) {
+        m_logContext.debug(" CancelJamAheadToRecalculateRoute or SelectJamAheadListEntryToRecalulateRoute "
+                           "have finished and RouteCalculation Failed");
+        jamAheadFailed();
+    } else if (avoidElementsRunning()) {
+        m_logContext.debug(" AvoidRouteListElementstoRecalulateRoute or CancelAvoidRouteListElementsToRecalulateRoute "
+                           "have finished and RouteCalculation Failed");
+        avoidElementsFailed();
+    }
 }
 
 void BLRouteController::onRouteCalculationProgressUpdate(RouteHandle routeHandle,

@@ -147,6 +147,9 @@ public:
     // be read. Without one every stored route is unreadable.
     using StoredRouteSource = std::function<bool(std::uint64_t, common::BLRoute&, LocalRouteSettings&, bool)>;
     void setStoredRouteSource(StoredRouteSource source) { m_storedRoutes = std::move(source); }
+    // While a route is guided: ends guidance and keeps the route's waypoints for
+    // calculatePendingRoute. Always answered with result.
+    void ReRouteCalculate(Call<ReRouteCalculateRecord> call) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -156,11 +159,21 @@ public:
     bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
     RouteContainerPtr getAlternativeRoute(std::uint32_t index) override;
     bool activateHighlightedRoute(std::uint32_t index) override;
+    void calculatePendingRoute() override;
+
+    // Borrowed; may stay null (no guidance: nothing is guided).
+    void setGuidance(IRouteGuidance* guidance) { m_guidance = guidance; }
+    void setRerouteObserver(IRerouteObserver* observer) { m_rerouteObserver = observer; }
+
+    // Recalculates the guided (or, for route-list elements without guidance, the adopted)
+    // route on its engine route for a reroute reason 1-4; the observer hears how it ended.
+    void recalculateRoute(std::int32_t reason);
 
     // IRouteDeleter: the last holder of a container let go of its engine route.
     void deleteRoute(std::uint8_t routeHandle) override;
 
-    // IBlockingHandlerObserver: an avoid area's blockage came or went; the settings are written.
+    // IBlockingHandlerObserver: a detour or avoided route-list elements (or their cancel)
+    // recalculate the route; an avoid area's blockage coming or going writes the settings.
     void onNewBlockage(std::int32_t reason) override;
     void onBlockageRemoved(std::int32_t reason) override;
 
@@ -226,6 +239,11 @@ public:
     std::int32_t moreRoutesType() const { return m_moreRoutesType; }
     const BLRouteAvoidAreas& avoidAreas() const { return m_avoidAreas; }
     std::size_t alternativeRouteCount() const { return m_alternativeRouteHandle.size(); }
+    bool rerouteRunning() const {
+        return m_jamAheadRecalculation || m_cancelJamAheadRecalculation ||
+               m_avoidElementsRecalculation || m_cancelAvoidElementsRecalculation;
+    }
+    const common::BLRoute& savedRoute() const { return m_savedRoute; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -267,6 +285,22 @@ private:
     // The final status of a whole set, listing its routes.
     void publishSetCompleted();
 
+    // Recalculation for a reroute reason.
+    void dispatchRecalculation(std::unique_ptr<BLRouteControllerTicket> ticket);
+    bool doRecalculateRoute(std::unique_ptr<BLRouteControllerTicket> ticket,
+                            const RouteContainerPtr& container);
+    void adoptRecalculatedRoute();
+    bool jamAheadRunning() const { return m_jamAheadRecalculation || m_cancelJamAheadRecalculation; }
+    bool avoidElementsRunning() const {
+        return m_avoidElementsRecalculation || m_cancelAvoidElementsRecalculation;
+    }
+    // Each reports the failure for the running reason of its family and clears the family.
+    void jamAheadFailed();
+    void avoidElementsFailed();
+    void initJamAheadState();
+    void initAvoidRouteListElementsState();
+    void reportReroute(bool succeeded, std::int32_t reason);
+
     // Settings.
     void publishSettings();
     void notifyRouteOptionsChanged();
@@ -299,6 +333,14 @@ private:
     std::uint8_t m_sessionHandle = 0;
     std::function<std::int64_t()> m_clock;
     std::set<IRouteCtrlClient*> m_routeCtrlClients;
+    IRouteGuidance* m_guidance = nullptr;
+    IRerouteObserver* m_rerouteObserver = nullptr;
+    // True from the start of a recalculation for that reason until its end is reported.
+    bool m_jamAheadRecalculation = false;
+    bool m_cancelJamAheadRecalculation = false;
+    bool m_avoidElementsRecalculation = false;
+    bool m_cancelAvoidElementsRecalculation = false;
+    common::BLRoute m_savedRoute;
     BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;

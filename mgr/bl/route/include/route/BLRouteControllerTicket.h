@@ -32,6 +32,13 @@ struct BLRouteControllerTicket {
     // The ticket class's name, for log lines.
     const char* name() const { return nameOf(kind); }
     static const char* nameOf(Kind kind);
+    // A recalculation for a reroute reason (a detour, avoided route-list elements, or their
+    // cancel).
+    bool isReroute() const {
+        return kind == RECALCULATE_FOR_DETOUR || kind == RECALCULATE_FOR_CANCEL_DETOUR ||
+               kind == RECALCULATE_FOR_AVOID_ROUTE_LIST_ELEMENTS ||
+               kind == RECALCULATE_FOR_CANCEL_AVOID_ROUTE_LIST_ELEMENTS;
+    }
 
     const Kind kind;
     // The engine's route, once CreateRoute has answered.

@@ -53,9 +53,50 @@ public:
     virtual IRouteCtrlClient::RouteContainerPtr getAlternativeRoute(std::uint32_t index) = 0;
     // Makes the route of the set at that place the adopted route; false when there is none.
     virtual bool activateHighlightedRoute(std::uint32_t index) = 0;
+    // Calculates the waypoints ReRouteCalculate saved, when there are any.
+    virtual void calculatePendingRoute() = 0;
 
 protected:
     ~IBLRouteController() = default;
+};
+
+// What the route controller needs of guidance. Guidance is built on the route controller, so
+// the main manager hands this in rather than the route controller knowing guidance.
+class IRouteGuidance {
+public:
+    virtual bool isGuidanceActive() = 0;
+    // Empty while no route is guided.
+    virtual const IRouteCtrlClient::RouteContainerPtr& getGuidedRoute() = 0;
+    virtual void stopRouteGuidance() = 0;
+
+protected:
+    ~IRouteGuidance() = default;
+};
+
+// IRouteGuidance over any guidance controller with these three operations.
+template <class Guidance>
+class RouteGuidanceAdaptor : public IRouteGuidance {
+public:
+    explicit RouteGuidanceAdaptor(Guidance& guidance) : m_guidance(guidance) {}
+    bool isGuidanceActive() override { return m_guidance.isGuidanceActive(); }
+    const IRouteCtrlClient::RouteContainerPtr& getGuidedRoute() override {
+        return m_guidance.getGuidedRoute();
+    }
+    void stopRouteGuidance() override { m_guidance.stopRouteGuidance(); }
+
+private:
+    Guidance& m_guidance;
+};
+
+// Hears how a recalculation for a reroute reason (a detour, avoided route-list elements, or
+// their cancel) ended, with that reason.
+class IRerouteObserver {
+public:
+    virtual void onRerouteSucceeded(std::int32_t reason) = 0;
+    virtual void onRerouteFailed(std::int32_t reason) = 0;
+
+protected:
+    ~IRerouteObserver() = default;
 };
 
 }  // namespace route

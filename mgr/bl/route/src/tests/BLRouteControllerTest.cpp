@@ -44,6 +44,7 @@ using EngineRouting = pellium::route::Routing;
 using Status = RouteInfos::RouteCalculationStatus;
 namespace ConfigurationInfos = navigation::ConfigurationInfos;
 using bl::mgr::route::BLRouteAvoidAreas;
+using RouteContainerPtr = BLRouteController::RouteContainerPtr;
 
 const auto kTimeout = std::chrono::seconds(20);
 const std::int64_t kNow = 1700000000;
@@ -86,6 +87,8 @@ protected:
             m_controller->signInRouteOptionsSettings(m_options.registration());
             m_controller->signInVehicleProfileSettings(m_profiles.registration());
             m_controller->registerRouteCtrlClient(&m_routeClient);
+            m_controller->setGuidance(&m_guidance);
+            m_controller->setRerouteObserver(&m_reroutes);
             m_controller->signInAvoidAreaInfos(m_areas.registration());
             m_controller->signInRouteCalculationSuccess(m_success.registration());
             m_areas.clear();
@@ -105,6 +108,8 @@ protected:
 
     void TearDown() override {
         if (m_controller) onMain([this] {
+            // The guided route lets go of its engine route while the controller is there.
+            m_guidance.guided.reset();
             m_controller->onStop(0);
             m_controller->deregisterRouteCtrlClient(&m_routeClient);
         });
@@ -222,8 +227,9 @@ protected:
     // Counts what the controller tells the controllers following its routes.
     struct RouteClient : bl::mgr::route::IRouteCtrlClient {
         const char* getClientName() override { return "test client"; }
-        void newRouteAvailable(const RouteContainerPtr&) override {}
+        void newRouteAvailable(const RouteContainerPtr&) override { ++newRoutes; }
         void removeRoute(const RouteContainerPtr&) override {}
+        int newRoutes = 0;
         void routeOptionsChanged(const bl::mgr::route::LocalRouteSettings::RouteOptionsSettings& o)
             override {
             options.push_back(o);
@@ -309,6 +315,27 @@ protected:
     Probe<Routing::AvoidAreaInfosRecord> m_areas;
     Probe<Routing::RouteCalculationSuccessRecord> m_success;
     RouteClient m_routeClient;
+
+    struct Guidance : bl::mgr::route::IRouteGuidance {
+        bool isGuidanceActive() override { return active; }
+        const RouteContainerPtr& getGuidedRoute() override { return guided; }
+        void stopRouteGuidance() override {
+            ++stops;
+            active = false;
+            guided.reset();
+        }
+        bool active = false;
+        RouteContainerPtr guided;
+        int stops = 0;
+    } m_guidance;
+
+    // How reroutes ended, as (succeeded, reason).
+    struct Reroutes : bl::mgr::route::IRerouteObserver {
+        void onRerouteSucceeded(std::int32_t reason) override { ends.emplace_back(true, reason); }
+        void onRerouteFailed(std::int32_t reason) override { ends.emplace_back(false, reason); }
+        std::vector<std::pair<bool, std::int32_t>> ends;
+    } m_reroutes;
+
     std::unique_ptr<BLRouteController> m_controller;
 };
 
@@ -1227,6 +1254,189 @@ TEST_F(RouteControllerTest, ACancelledSetEndsCancelledAndLeavesNoRouteOfIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(lastStatus(), Status::UNDEFINED);
     EXPECT_TRUE(errorCodes().empty());
+}
+
+
+// A reroute reason recalculates the route being driven on its own engine route (one
+// CalculateRoute, no CreateRoute), adopts it again without a calculation status for the HMI
+// and tells the blocking handler how it ended; a reason without a route to recalculate fails
+// at once, and reasons of the other kind start nothing.
+TEST_F(RouteControllerTest, ARerouteRecalculatesTheDrivenRouteAndReportsItsEnd) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    std::string handle;
+    onMain([&] { handle = std::to_string(m_controller->getCurrentRoute()->getRouteHandle()); });
+    struct Case {
+        const char* name;
+        bool removed;  // onBlockageRemoved, else onNewBlockage
+        std::int32_t reason;
+        bool guidanceActive;
+        bool guided;
+        int ends;  // 1 succeeded, 0 failed, -1 nothing reported
+        bool recalculates;
+    };
+    const std::vector<Case> cases = {
+        {"detour without guidance", false, 1, false, false, 0, false},
+        {"detour of the guided route", false, 1, true, true, 1, true},
+        {"cancelled detour of the guided route", true, 2, true, true, 1, true},
+        {"avoided elements of the adopted route without guidance", false, 3, false, false, 1, true},
+        {"avoided elements of the guided route", false, 3, true, true, 1, true},
+        {"cancelled avoidance while guidance has no route", true, 4, true, false, 0, false},
+        {"a cancelled detour as a new blockage", false, 2, true, true, -1, false},
+        {"a detour as a removed blockage", true, 1, true, true, -1, false},
+        {"a deleted avoid area", true, 7, true, true, -1, false},
+        {"invalid", false, 0, true, true, -1, false},
+        {"unknown", false, 9, true, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t creates = engineCalls("CreateRoute");
+        const std::size_t calculations = engineCalls("CalculateRoute");
+        const std::size_t overviews = engineCalls("GetRouteOverview");
+        std::size_t statusPushes = 0;
+        int newRoutes = 0;
+        onMain([&] {
+            statusPushes = m_status.values().size();
+            newRoutes = m_routeClient.newRoutes;
+            m_reroutes.ends.clear();
+            m_guidance.active = c.guidanceActive;
+            m_guidance.guided = c.guided ? m_controller->getCurrentRoute() : RouteContainerPtr();
+            if (c.removed) {
+                m_controller->onBlockageRemoved(c.reason);
+            } else {
+                m_controller->onNewBlockage(c.reason);
+            }
+        });
+        if (c.recalculates) {
+            ASSERT_TRUE(waitOnMain([this] { return !m_controller->rerouteRunning(); }));
+            ASSERT_TRUE(waitForEngineCalls("GetRouteOverview", overviews + 1));
+        }
+        EXPECT_EQ(engineCalls("CreateRoute"), creates);
+        EXPECT_EQ(engineCalls("CalculateRoute"), calculations + (c.recalculates ? 1 : 0));
+        if (c.recalculates) {
+            EXPECT_EQ(handlesOf("CalculateRoute").back(), handle);
+        }
+        onMain([&] {
+            EXPECT_FALSE(m_controller->rerouteRunning());
+            if (c.ends < 0) {
+                EXPECT_TRUE(m_reroutes.ends.empty());
+            } else {
+                EXPECT_EQ(m_reroutes.ends,
+                          (std::vector<std::pair<bool, std::int32_t>>{{c.ends == 1, c.reason}}));
+            }
+            EXPECT_EQ(m_status.values().size(), statusPushes);
+            // Guidance takes the recalculated route anew; it stays the adopted route.
+            EXPECT_EQ(m_routeClient.newRoutes, newRoutes + (c.recalculates ? 1 : 0));
+            ASSERT_TRUE(m_controller->getCurrentRoute());
+            EXPECT_EQ(std::to_string(m_controller->getCurrentRoute()->getRouteHandle()), handle);
+            EXPECT_EQ(m_controller->pendingTickets(), 0u);
+            EXPECT_FALSE(m_controller->newRoute());
+            EXPECT_EQ(m_controller->editRoutePoints().getNumberOfWaypoints(), 0u);
+        });
+    }
+    EXPECT_EQ(engineCalls("DeleteRoute"), 0u);
+}
+
+// A reroute the engine refuses or fails is reported failed for its reason, and the route
+// stays adopted; one replaced by a new calculation is reported failed too, and the new
+// calculation completes as usual.
+TEST_F(RouteControllerTest, ARerouteThatFailsOrIsReplacedIsReportedFailed) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    std::uint8_t handle = 0;
+    onMain([&] { handle = m_controller->getCurrentRoute()->getRouteHandle(); });
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+        std::int32_t reason;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"refused", [] {
+             control::scriptReply<EngineRouting>(
+                 "CalculateRoute",
+                 [](EngineRouting::IListener& l, void* t) { l.onCalculateRouteError(t, 306); });
+         }, 3, false},
+        {"failed", [handle] {
+             control::scriptReply<EngineRouting>(
+                 "CalculateRoute", [handle](EngineRouting::IListener& l, void* t) {
+                     l.onCalculateRoute(t);
+                     l.onRouteCalculationFailed(handle, 307);
+                 });
+         }, 1, false},
+        {"replaced by a new calculation", [] {
+             // Accepted, but the result comes only after the new calculation started.
+             control::scriptReply<EngineRouting>(
+                 "CalculateRoute", [](EngineRouting::IListener& l, void* t) { l.onCalculateRoute(t); });
+         }, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script();
+        onMain([&] {
+            m_reroutes.ends.clear();
+            m_guidance.active = true;
+            m_guidance.guided = m_controller->getCurrentRoute();
+            m_controller->recalculateRoute(c.reason);
+        });
+        if (c.replaced) {
+            ASSERT_EQ(RESULT, startTour({kNear}));
+        }
+        ASSERT_TRUE(waitOnMain([this] { return !m_controller->rerouteRunning(); }));
+        onMain([&] {
+            EXPECT_EQ(m_reroutes.ends,
+                      (std::vector<std::pair<bool, std::int32_t>>{{false, c.reason}}));
+        });
+        if (c.replaced) {
+            ASSERT_TRUE(waitForFinal());
+            EXPECT_EQ(lastStatus(), Status::COMPLETED);
+            EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+        }
+        ASSERT_TRUE(waitOnMain([this] { return m_controller->pendingTickets() == 0; }));
+        onMain([&] {
+            ASSERT_TRUE(m_controller->getCurrentRoute());
+            if (!c.replaced) {
+                EXPECT_EQ(m_controller->getCurrentRoute()->getRouteHandle(), handle);
+            }
+            EXPECT_FALSE(m_controller->newRoute());
+            m_guidance.guided.reset();
+        });
+    }
+}
+
+// ReRouteCalculate ends guidance of the guided route and keeps its waypoints; calculating
+// them again is an ordinary calculation the HMI follows up to its end. Without guidance it
+// changes nothing.
+TEST_F(RouteControllerTest, ReRouteCalculateStopsGuidanceAndKeepsTheRouteForLater) {
+    EXPECT_EQ(RESULT, call<Routing::ReRouteCalculateRecord>(&Routing::ReRouteCalculate));
+    onMain([&] {
+        EXPECT_EQ(m_guidance.stops, 0);
+        EXPECT_EQ(m_controller->savedRoute().getNumberOfWaypoints(), 0u);
+        // Nothing pending: nothing calculated.
+        m_controller->calculatePendingRoute();
+    });
+    EXPECT_EQ(engineCalls("CreateRoute"), 0u);
+
+    ASSERT_EQ(RESULT, startTour({kNear, kNear}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([&] {
+        m_guidance.active = true;
+        m_guidance.guided = m_controller->getCurrentRoute();
+        m_status.clear();
+    });
+    EXPECT_EQ(RESULT, call<Routing::ReRouteCalculateRecord>(&Routing::ReRouteCalculate));
+    onMain([&] {
+        EXPECT_EQ(m_guidance.stops, 1);
+        EXPECT_EQ(m_controller->savedRoute().getNumberOfWaypoints(), 2u);
+        m_controller->calculatePendingRoute();
+        EXPECT_EQ(m_controller->savedRoute().getNumberOfWaypoints(), 0u);
+    });
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED}));
+    EXPECT_EQ(engineCalls("CreateRoute"), 2u);
+    onMain([&] {
+        EXPECT_EQ(m_waypoints.values().back().waypointInfos.waypointInfos.size(), 2u);
+    });
 }
 
 }  // namespace

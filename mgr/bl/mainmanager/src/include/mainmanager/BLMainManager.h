@@ -192,6 +192,17 @@ private:
     speech::BLSpeechController m_speechController;
     // Guides the route controller's routes: after it.
     guidance::BLGuidanceController m_guidanceController;
+    // What the route controller reads of guidance (recalculations, ReRouteCalculate).
+    route::RouteGuidanceAdaptor<guidance::BLGuidanceController> m_routeGuidance{m_guidanceController};
+    // Once guidance let go of its route, the waypoints ReRouteCalculate kept are calculated.
+    struct PendingRouteOnGuidanceEnd : guidance::IGuidanceCtrlClient {
+        explicit PendingRouteOnGuidanceEnd(route::BLRouteController& routes) : routes(routes) {}
+        const char* getClientName() override { return "bl.mgr.main.PendingRouteOnGuidanceEnd"; }
+        void guidedRouteChanged(const RouteContainerPtr& route) override {
+            if (!route) routes.calculatePendingRoute();
+        }
+        route::BLRouteController& routes;
+    } m_pendingRoute{m_routeController};
     // Keeps the current location the free-text search hands over: before it.
     locationinput::BLLocationInputController m_locationInputController;
     safety::BLSafetyController m_safetyController;
