@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -297,6 +298,28 @@ TEST_F(SpeechAddressTest, ScriptedCandidatesAreComparedLevelByLevel) {
         EXPECT_TRUE(m_sink.last.getStateString().empty());
         EXPECT_TRUE(m_sink.last.hasCoordinate());
     });
+}
+
+// Every user of the engine's address input hears every answer: a context created for another
+// (the form-based input) must not replace ours.
+TEST_F(SpeechAddressTest, ContextsCreatedForOthersAreNotTaken) {
+    start();
+    ASSERT_TRUE(control::notify<addr::LocationInput>([](addr::LocationInput::IListener& l) {
+        l.onCreateLocationInput(reinterpret_cast<pellium::Ticket>(std::uintptr_t{1}), 7);
+    }));
+    ASSERT_EQ(RESULT, check({element(Type::STATE, "東京都"), element(Type::PLACE, "千代田区")}));
+    EXPECT_EQ(2u, published().sdsAddressWithOptions.address.addressElements.size());
+}
+
+// Losing the engine outside a shutdown stops the controller; calls still get their answers.
+TEST_F(SpeechAddressTest, EngineLossStopsTheController) {
+    start();
+    control::setAvailability<addr::LocationInput>(control::Availability::UNAVAILABLE);
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 7; }));
+    EXPECT_TRUE(m_log.has(qz::base::log::LEVEL_ERROR,
+                          "Pellium was disconnected during state: 3 stopping controller now!"));
+    EXPECT_EQ(RESULT, check({element(Type::PLACE, "千代田区")}));
+    EXPECT_EQ(1u, m_address.values().size());
 }
 
 TEST_F(SpeechAddressTest, WithoutSessionNothingIsSent) {
