@@ -841,6 +841,52 @@ async def speak(client, count):
         print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
                                          " | ".join(args["contexts"])), flush=True)
         heard += 1
+async def speak_address(client, levels, set_location):
+    """A spoken address as the speech-dialogue side hands it over (Speech SdsCheckAddress):
+    prints the part the navigation confirmed with its options and the levels it asks for next;
+    when a house number is asked for, the house numbers it offers (RequestSdsHouseNumberPatterns);
+    with set_location the matched address becomes the current location."""
+    name = SPEECH + ".CurrentSDSAddressWithOptions"
+    await client.register(COMPONENT, name, True)
+    await client.signal(name)
+    elements = [{"addressElementType": kind, "data": data, "elementOptions": {"isAmbiguous": False}}
+                for kind, data in levels if data]
+    await client.request(COMPONENT, SPEECH + ".SdsCheckAddress",
+                         {"sdsAddress": {"addressElements": elements}})
+    value = (await client.signal(name))["args"]["sdsAddressWithOptions"]
+    confirmed = ["%s %s" % (e["addressElementType"], e["data"])
+                 for e in value["address"]["addressElements"]]
+    options = value["addressOptions"]
+    print("confirmed: %s" % (", ".join(confirmed) or "nothing"), flush=True)
+    print("navigable: %s, removed a level: %s, more levels: %s, house number valid: %s" % tuple(
+        str(bool(options.get(key))).lower() for key in (
+            "isNavigable", "hasRemovedInvalidEntry", "areMoreEntriesPossible",
+            "isHousenumberValid")), flush=True)
+    print("next: %s" % (", ".join(value.get("addressElementTypes", [])) or "nothing"), flush=True)
+    if options.get("isHousenumberAvailable") and not options.get("isHousenumberValid"):
+        patterns_name = SPEECH + ".SdsHouseNumberPatternsInfo"
+        await client.register(COMPONENT, patterns_name, True)
+        await client.signal(patterns_name)
+        await client.request(COMPONENT, SPEECH + ".RequestSdsHouseNumberPatterns")
+        patterns = (await client.signal(patterns_name))["args"]["sdsHouseNumberPatternsInfos"]
+        print("house numbers: %s (from %s to %s)" % (", ".join(patterns.get("patterns", [])),
+                                                     patterns.get("minimum", ""),
+                                                     patterns.get("maximum", "")), flush=True)
+    if set_location:
+        for signal in ("CurrentLocationString", "LocationDetails"):
+            await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
+        client.drop(LOCATION_INPUT + ".CurrentLocationString")
+        client.drop(LOCATION_INPUT + ".LocationDetails")
+        await client.request(COMPONENT, SPEECH + ".SetLocationWithSdsInput")
+        current = await client.signal(LOCATION_INPUT + ".CurrentLocationString")
+        details = location_value(await client.signal(LOCATION_INPUT + ".LocationDetails"),
+                                 "locationDetailInfos")
+        coordinate = details.get("coordinate", {})
+        print("current location: %s (%.4f, %.4f)" % (
+            current.get("args", {}).get("currentLocationString", ""),
+            coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0)), flush=True)
+
+
 async def voice_guidance(client, via, destination, quiet):
     """Voice guidance as the speech-dialogue side hears it: a route through the stops and
     guidance on it; every announcement the navigation speaks (Speech Announcements) is printed
@@ -1892,6 +1938,11 @@ async def run(options):
                       options.store_shortcut)
         elif options.command == "speak":
             await speak(client, options.count)
+        elif options.command == "speak-address":
+            await speak_address(client, [("STATE", options.state), ("PLACE", options.city),
+                                         ("CITYDISTRICT", options.district),
+                                         ("ROAD", options.street),
+                                         ("HOUSENUMBER", options.house)], options.set_location)
         elif options.command == "speech":
             await voice_guidance(client, options.via, options.to, options.quiet)
         elif options.command == "map":
@@ -1994,6 +2045,14 @@ def main():
                         help="store the category searched as shortcut N (kept over restarts)")
     speech = sub.add_parser("speak")
     speech.add_argument("--count", type=int, default=3)
+    spoken = sub.add_parser("speak-address", help="a spoken address matched level by level")
+    spoken.add_argument("--state", default="東京都")
+    spoken.add_argument("--city", default="千代田区")
+    spoken.add_argument("--district")
+    spoken.add_argument("--street", default="丸の内")
+    spoken.add_argument("--house", default="1")
+    spoken.add_argument("--set-location", action="store_true",
+                        help="make the matched address the current location")
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
     voice.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))

@@ -163,6 +163,80 @@ std::string narrowed(const std::string& text) {
     return out;
 }
 
+// ASCII digits and minus to their full-width forms, as the engine spells Japanese blocks.
+std::string widened(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            out += "\xEF\xBC";
+            out += static_cast<char>(0x90 + (c - '0'));
+        } else if (c == '-') {
+            out += "\xEF\xBC\x8D";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool sameFolded(const std::string* wanted, const std::string& data) {
+    return wanted == nullptr || folded(*wanted) == folded(data);
+}
+
+addr::MatchResults matchStreets(const addr::AddressList& address) {
+    const std::string* state = text(address, addr::SELCRIT_STATE);
+    const std::string* city = text(address, addr::SELCRIT_CITY);
+    const std::string* block = text(address, addr::SELCRIT_AZA);
+    const std::string wantedBlock = block != nullptr ? folded(narrowed(*block)) : std::string();
+    addr::MatchResults results;
+    std::vector<std::string> seen;
+    for (const searchdata::Street& street : searchdata::streets()) {
+        if (!sameFolded(state, street.state) || !sameFolded(city, street.city)) continue;
+        // (house number or empty for the street's level, guidable)
+        std::vector<std::pair<std::string, bool>> candidates;
+        if (block == nullptr) {
+            const std::string key = street.state + "\n" + street.city;
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(key);
+            candidates.emplace_back(std::string(), false);
+        } else {
+            const std::string name = folded(street.street);
+            if (wantedBlock.compare(0, name.size(), name) != 0) continue;
+            const std::string number = wantedBlock.substr(name.size());
+            if (std::find(street.houseNumbers.begin(), street.houseNumbers.end(), number) !=
+                street.houseNumbers.end()) {
+                candidates.emplace_back(number, true);
+            } else {
+                for (const std::string& house : street.houseNumbers) candidates.emplace_back(house, true);
+            }
+        }
+        for (const auto& candidate : candidates) {
+            addr::MatchResult result;
+            result.guidable = candidate.second;
+            if (block == nullptr) result.availableSelectionCriteria.push_back(addr::SELCRIT_AZA);
+            for (const addr::AddressElement& asked : address) {
+                switch (asked.selectionCriterion) {
+                    case addr::SELCRIT_STATE:
+                        result.addressList.push_back({addr::SELCRIT_STATE, street.state});
+                        break;
+                    case addr::SELCRIT_CITY:
+                        result.addressList.push_back({addr::SELCRIT_CITY, street.city});
+                        break;
+                    case addr::SELCRIT_AZA:
+                        result.addressList.push_back(
+                            {addr::SELCRIT_AZA, widened(street.street + candidate.first)});
+                        break;
+                    default:
+                        break;
+                }
+            }
+            addCoordinate(result.addressList, street.latitude, street.longitude);
+            results.push_back(result);
+        }
+    }
+    return results;
+}
+
 }  // namespace
 
 LocationInputStandIn::LocationInputStandIn(EngineCore& core)
@@ -479,6 +553,33 @@ LocationInputStandIn::RequestId LocationInputStandIn::selectEntry(Session sessio
 
 MadeService<addr::LocationInput> makeLocationInputStandIn(EngineCore& core) {
     return makeStandIn<addr::LocationInput, LocationInputStandIn>(core);
+}
+
+}  // namespace qz::platform
+
+namespace qz::platform {
+
+LocationInputStandIn::RequestId LocationInputStandIn::matchAddress(Session session, Handle handle,
+                                                                   const AddressList& address,
+                                                                   bool allLevels, bool openEnd,
+                                                                   Ticket ticket) {
+    return request(
+        "MatchAddress",
+        {std::to_string(session), std::to_string(handle), std::to_string(address.size()),
+         allLevels ? "true" : "false", openEnd ? "true" : "false"},
+        ticket,
+        [this, handle, address]() -> Reply {
+            if (find(handle) == nullptr) {
+                return error(&Listener::onMatchAddressError, kErrorUnknownHandle);
+            }
+            const addr::MatchResults results = matchStreets(address);
+            core().thread().post([this, handle, results] {
+                if (find(handle) == nullptr || !subscribed(MATCHES)) return;
+                broadcastEvent([=](Listener& l) { l.onMatchAddressResultList(handle, results); });
+            });
+            return [](Listener& l, Ticket t) { l.onMatchAddress(t); };
+        },
+        [](Listener& l, Ticket t) { l.onMatchAddressNotProcessed(t); });
 }
 
 }  // namespace qz::platform

@@ -51,6 +51,12 @@ public:
     RequestId requestListUpdate(Session session, Handle handle, uint16_t offset,
                                 uint16_t windowSize, Ticket ticket) override;
     RequestId selectEntry(Session session, Handle handle, uint16_t index, Ticket ticket) override;
+    // Candidates of the data whose state, city and block (street with house number, full- or
+    // half-width digits) agree with the list, case folded; a street without a known house
+    // number offers each of its houses. Every candidate lists the asked levels in their order
+    // with the data's spelling, then its coordinate.
+    RequestId matchAddress(Session session, Handle handle, const AddressList& address,
+                           bool allLevels, bool openEnd, Ticket ticket) override;
 
     void subscribeContentUpdated() override { subscribe(CONTENT, "subscribeContentUpdated"); }
     void unsubscribeContentUpdated() override { unsubscribe(CONTENT, "unsubscribeContentUpdated"); }
@@ -75,6 +81,13 @@ public:
         unsubscribe(OFFSETS, "unsubscribeCharacterOffsetsInResultList");
     }
 
+    void subscribeMatchAddressResultList() override {
+        subscribe(MATCHES, "subscribeMatchAddressResultList");
+    }
+    void unsubscribeMatchAddressResultList() override {
+        unsubscribe(MATCHES, "unsubscribeMatchAddressResultList");
+    }
+
     // The entry of one level: its name and the elements selecting it adds to the address.
     struct Entry {
         std::string name;
@@ -82,7 +95,7 @@ public:
     };
 
 private:
-    enum Kind { CONTENT, CRITERION, RESULTS, STATUS, SPELL, OFFSETS, KINDS };
+    enum Kind { CONTENT, CRITERION, RESULTS, STATUS, SPELL, OFFSETS, MATCHES, KINDS };
 
     struct Context {
         AddressList address;

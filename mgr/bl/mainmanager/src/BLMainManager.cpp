@@ -90,6 +90,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_guidanceController.setTtsController(&m_ttsController);
     // The route list of Routing comes from the guidance controller's road book.
     m_routeController.setRouteListControl(&m_guidanceController);
+    // A spoken address, once matched, becomes the current location.
+    m_speechController.setLocationInputController(&m_locationInputController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);

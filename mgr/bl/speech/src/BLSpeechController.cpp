@@ -1,7 +1,14 @@
 #include "speech/BLSpeechController.h"
 
+#include "common/BLLocation.h"
+#include "common/JapaneseStringConverter.h"
 #include "common/LifecycleNumbers.h"
 
+#include <boost/variant.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
 #include <typeinfo>
 
 namespace bl {
@@ -9,21 +16,219 @@ namespace mgr {
 namespace speech {
 
 namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace engine = ::qz::sdk::com::quellor::pellium::addr;
+using SdsType = navigation::SdsLocationInfos::SDSAddressElementType;
+using SdsElement = BLSpeechController::SdsElement;
+
+namespace {
+
+const std::uint16_t AZA = engine::SELCRIT_AZA;
+const std::uint16_t GAIKU = engine::SELCRIT_GAIKU;
+const std::uint16_t TIBAN = engine::SELCRIT_TIBAN;
+const std::uint16_t EDBAN = engine::SELCRIT_EDBAN;
+
+struct TypeMapping {
+    SdsType sds;
+    std::uint16_t engine;
+};
+// The only levels the dialogue and the engine translate, both ways.
+const TypeMapping kMappings[] = {
+    {SdsType::STATE, engine::SELCRIT_STATE},       {SdsType::PLACE, engine::SELCRIT_CITY},
+    {SdsType::CITYDISTRICT, engine::SELCRIT_DISTRICT}, {SdsType::ROAD, AZA},
+    {SdsType::HOUSENUMBER, GAIKU},
+};
+
+std::uint16_t engineType(SdsType type) {
+    for (const TypeMapping& m : kMappings)
+        if (m.sds == type) return m.engine;
+    return 0;
+}
+
+bool sdsType(std::uint16_t criterion, SdsType& out) {
+    for (const TypeMapping& m : kMappings) {
+        if (m.engine == criterion) {
+            out = m.sds;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isAddressLevel(std::uint16_t type) {
+    return (type >= 166 && type <= 176) || (type >= 178 && type <= 180) || type == 1000 ||
+           type == 1001 || (type >= 1010 && type <= 1013);
+}
+
+std::string engineTypeName(std::uint16_t type) {
+    static const std::pair<std::uint16_t, const char*> names[] = {
+        {160, "LATITUDE"}, {161, "LONGITUDE"}, {166, "COUNTRY"}, {167, "STATE"},
+        {168, "CITY"}, {169, "ZIPCODE"}, {170, "STREET"}, {171, "HOUSENUMBER"},
+        {172, "CROSSING"}, {173, "DISTRICT"}, {174, "PHONENUMBER"}, {175, "POINAME"},
+        {176, "TOWNCENTER"}, {177, "LOCATION_INPUT InternalData_LocationId"}, {178, "TOWN"},
+        {179, "LOT_NUMBER"}, {180, "ROOM_NUMBER"}, {182, "PLACE_REFINEMENT"},
+        {192, "NOT_STARTED"}, {193, "SEARCHING"}, {194, "FINISHED"},
+        {1000, "CITY_SUB_DISTRICT"}, {1001, "CITY_BLOCK"}, {1002, "UPDATEREGIONID"},
+        {1003, "NAMEDOBJECTID"}, {1004, "STREET_REFINEMENT"}, {1008, "XREF_ID"}, {1010, "AZA"},
+        {1011, "GAIKU"}, {1012, "TIBAN"}, {1013, "EDBAN"}};
+    for (const auto& n : names)
+        if (n.first == type) return n.second;
+    return std::to_string(type);
+}
+
+const char* sdsTypeName(SdsType type) {
+    switch (type) {
+        case SdsType::COUNTRY: return "COUNTRY";
+        case SdsType::PLACE: return "PLACE";
+        case SdsType::ROAD: return "ROAD";
+        case SdsType::CROSSROAD: return "CROSSROAD";
+        case SdsType::HOUSENUMBER: return "HOUSENUMBER";
+        case SdsType::POSTALDISRICT: return "POSTALDISRICT";
+        case SdsType::CITYDISTRICT: return "CITYDISTRICT";
+        case SdsType::PLACEREFINEMENT: return "PLACEREFINEMENT";
+        case SdsType::ROADREFINEMENT: return "ROADREFINEMENT";
+        case SdsType::STATE: return "STATE";
+    }
+    return "Invalid SDSAddressElementType";
+}
+
+// The text of an engine element as it is compared: a name for the address levels, degrees for
+// the coordinates, "..." for everything else.
+std::string elementText(const engine::AddressElement& element) {
+    const std::uint16_t type = element.selectionCriterion;
+    if (type == engine::SELCRIT_LATITUDE || type == engine::SELCRIT_LONGITUDE) {
+        if (const double* degrees = boost::get<double>(&element.value)) {
+            std::ostringstream out;
+            out.precision(15);
+            out << *degrees;
+            return out.str();
+        }
+        return "...";
+    }
+    if (isAddressLevel(type)) {
+        if (const std::string* text = boost::get<std::string>(&element.value)) return *text;
+    }
+    return "...";
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string fullWidth(const std::string& text) {
+    static const common::JapaneseStringConverter converter;
+    std::string out;
+    converter.toFullWidthDigits(text, out);
+    return out;
+}
+
+std::string numberPart(const std::string& text) {
+    static const common::JapaneseStringConverter converter;
+    std::string out;
+    converter.extractNumberPart(text, out);
+    return out;
+}
+
+const SdsElement* firstOf(const std::vector<SdsElement>& address, SdsType type) {
+    for (const SdsElement& element : address)
+        if (element.addressElementType == type) return &element;
+    return nullptr;
+}
+
+const std::string* firstAza(const engine::AddressList& list) {
+    for (const engine::AddressElement& element : list)
+        if (element.selectionCriterion == AZA) return boost::get<std::string>(&element.value);
+    return nullptr;
+}
+
+// False only when the list ends with a block.
+bool openEnd(const engine::AddressList& list) {
+    return list.empty() || list.back().selectionCriterion != AZA;
+}
+
+const char* yes(bool value) { return value ? "true" : "false"; }
+
+std::string sdsDump(const std::vector<SdsElement>& address) {
+    std::ostringstream out;
+    out << "sdsAddress:\nSdsAddress (num=" << address.size() << "):\n";
+    for (std::size_t i = 0; i < address.size(); ++i) {
+        out << " SdsAddress[" << i << "] = \n" << sdsTypeName(address[i].addressElementType)
+            << "\n" << address[i].data << "\nm_isAmbiguous: "
+            << (address[i].elementOptions.isAmbiguous ? "TRUE" : "FALSE") << "\n";
+    }
+    return out.str();
+}
+
+std::string optionsDump(const navigation::SdsLocationInfos::SDSAddressWithOptions& value) {
+    std::ostringstream out;
+    const auto& o = value.addressOptions;
+    out << "curSDSAddressWithOptions:\n" << sdsDump(value.address.addressElements)
+        << "Options: isNavigable: " << yes(o.isNavigable) << "\nisAmbiguous: " << yes(o.isAmbiguous)
+        << "\nhasRemovedInvalidEntry: " << yes(o.hasRemovedInvalidEntry)
+        << "\nareMoreEntriesPossible: " << yes(o.areMoreEntriesPossible)
+        << "\nisHousenumberAvailable: " << yes(o.isHousenumberAvailable)
+        << "\nisHousenumberValid: " << yes(o.isHousenumberValid) << "\naddressElementTypes (num="
+        << value.addressElementTypes.size() << "):\n";
+    for (std::size_t i = 0; i < value.addressElementTypes.size(); ++i)
+        out << " addressElementTypes[" << i << "] = " << sdsTypeName(value.addressElementTypes[i])
+            << "\n";
+    return out.str();
+}
+
+std::string listDump(const engine::AddressList& list) {
+    std::ostringstream out;
+    out << "addressList:\n";
+    for (const engine::AddressElement& element : list)
+        out << elementText(element) << ", " << element.selectionCriterion << "\n";
+    return out.str();
+}
+
+std::string resultsDump(const engine::MatchResults& results) {
+    std::ostringstream out;
+    out << "matchedAddress:\n";
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        out << "matchedAddress [" << i << "] is: "
+            << (results[i].guidable ? "guidable" : "not guidable") << "\n"
+            << "available selection criteria: \n";
+        for (std::uint16_t criterion : results[i].availableSelectionCriteria)
+            out << criterion << "\n";
+        out << "matched address: \n";
+        for (const engine::AddressElement& element : results[i].addressList)
+            out << elementText(element) << ", " << element.selectionCriterion << "\n";
+    }
+    return out.str();
+}
+
+SdsElement plain(const SdsElement& element) {
+    SdsElement out = element;
+    out.elementOptions.isAmbiguous = false;
+    return out;
+}
+
+}  // namespace
 
 BLSpeechController::BLSpeechController(const ::qz::core::ResourcesBinder& binder,
                                        main::IInterfaceFactory* interfaceFactory,
                                        ILifecycleProvider* lifecycleProvider,
                                        tts::IBLTtsController* ttsController)
-    : m_lifecycleProvider(lifecycleProvider),
+    : IListenerAdaptor(binder),
+      m_lifecycleProvider(lifecycleProvider),
       m_interfaceFactory(interfaceFactory),
       m_ttsController(ttsController),
       m_logContext(typeid(BLSpeechController)),
-      m_agent(binder.getAgent()) {
+      m_agent(binder.getAgent()),
+      m_connector(this, binder.getAgent()) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
 }
 
 BLSpeechController::~BLSpeechController() {
+    m_connector.disconnect();
     if (m_ttsController != nullptr) m_ttsController->removeListener(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
@@ -37,15 +242,52 @@ void BLSpeechController::report(std::int32_t state) {
 }
 
 void BLSpeechController::start() {
+    m_locationInput = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocationInput() : nullptr;
+    if (m_locationInput == nullptr) {
+        // Without the engine's address input the controller stays below UP and matches nothing;
+        // announcements still reach the dialogue.
+        m_logContext.error("start: addr::LocationInput not available");
+        if (m_ttsController != nullptr) m_ttsController->addListener(this);
+        return;
+    }
+    m_connector.addListener(m_locationInput, this);
     m_logContext.debug("start: connect Listeners");
-    if (m_ttsController != nullptr) m_ttsController->addListener(this);
+    m_connector.connect();
+}
+
+void BLSpeechController::onConnectionChanged(bool allConnected) {
+    m_logContext.debug("onConnectionChanged: %s", yes(allConnected));
+    if (!allConnected) {
+        if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
+            m_operationState == lcm::OPERATION_STATE_DOWN)
+            return;
+        m_logContext.error("Pellium was disconnected during state: %d stopping controller now!",
+                           static_cast<int>(m_operationState));
+        stop(0);
+        return;
+    }
+    if (m_locationInput == nullptr) return;
+    m_locationInput->subscribeContentUpdated();
+    m_locationInput->subscribeMatchAddressResultList();
+    if (m_navigationSessionHandle != 0) {
+        m_locationInput->createLocationInput(m_navigationSessionHandle, ticket());
+    } else {
+        m_logContext.debug(" m_navigationSessionHandle is 0, create location input in start failed!");
+    }
     report(lcm::OPERATION_STATE_UP);
+    if (m_ttsController != nullptr) m_ttsController->addListener(this);
 }
 
 void BLSpeechController::stop(int emergency) {
     (void)emergency;
     report(lcm::OPERATION_STATE_STOPPING);
+    if (m_locationInput != nullptr) {
+        m_locationInput->unsubscribeContentUpdated();
+        m_locationInput->unsubscribeMatchAddressResultList();
+    }
+    m_connector.disconnect();
     if (m_ttsController != nullptr) m_ttsController->removeListener(this);
+    m_locationInput = nullptr;
     report(lcm::OPERATION_STATE_DOWN);
 }
 
@@ -107,6 +349,301 @@ void BLSpeechController::RequestSdsHouseNumberPatterns(
     value.sdsHouseNumberPatternsInfos.patterns = m_patterns;
     setAttributeSdsHouseNumberPatternsInfo(value);
     ::qz::comm::succeedCallNoResult(call);
+}
+
+// ---- address matching
+
+void BLSpeechController::SdsCheckAddress(Call<SdsCheckAddressRecord> call) {
+    std::vector<SdsElement> spoken = call->m_Argument.sdsAddress.addressElements;
+    m_logContext.debug("<- MW SdsCheckAddress: %u elements", static_cast<unsigned>(spoken.size()));
+    m_logContext.verbose("<- MW SdsCheckAddress: %s", sdsDump(spoken).c_str());
+    for (SdsElement& element : spoken) {
+        if (element.addressElementType == SdsType::HOUSENUMBER) {
+            element.data = fullWidth(element.data);
+            break;
+        }
+    }
+    m_sdsAddress.clear();
+    for (SdsType type : {SdsType::STATE, SdsType::PLACE, SdsType::CITYDISTRICT, SdsType::ROAD,
+                         SdsType::HOUSENUMBER}) {
+        if (const SdsElement* element = firstOf(spoken, type)) m_sdsAddress.push_back(*element);
+    }
+    if (m_navigationSessionHandle == 0) {
+        m_logContext.error(" no valid navigationSessionHandle");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    m_pendingRequest = CHECK_ADDRESS;
+    m_hasRemovedInvalidEntry = false;
+    sendAddress();
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLSpeechController::sendAddress() {
+    if (m_navigationSessionHandle == 0) {
+        m_logContext.error(" no valid navigationSessionHandle for removed invalid entry");
+        return;
+    }
+    const SdsElement* house = firstOf(m_sdsAddress, SdsType::HOUSENUMBER);
+    AddressList list;
+    for (const SdsElement& element : m_sdsAddress) {
+        if (element.addressElementType == SdsType::HOUSENUMBER) continue;
+        if (element.addressElementType == SdsType::ROAD) {
+            list.push_back({AZA, fullWidth(element.data) + (house != nullptr ? house->data : "")});
+        } else {
+            list.push_back({engineType(element.addressElementType), element.data});
+        }
+    }
+    m_addressList = list;
+    if (m_locationInput == nullptr) {
+        // Kept for the next connection: the new location input carries it out.
+        m_logContext.warn(" no engine address input, the address waits for the next connection");
+        return;
+    }
+    if (m_locationInputHandle != 0) {
+        m_logContext.debug(" LocationInputHandle is already available");
+        m_logContext.verbose("<- MatchAddress %s", listDump(list).c_str());
+        m_locationInput->matchAddress(m_navigationSessionHandle, m_locationInputHandle, list, true,
+                                      openEnd(list), ticket());
+    } else {
+        requestLocationInput();
+    }
+}
+
+void BLSpeechController::requestLocationInput() {
+    m_logContext.debug(" requesting LocationInputHandle from PL");
+    m_logContext.debug("-> [PL:CreateLocationInput] (SH=%u)", m_navigationSessionHandle);
+    m_locationInput->createLocationInput(m_navigationSessionHandle, ticket());
+}
+
+void BLSpeechController::publishAddress(const Speech::CurrentSDSAddressWithOptionsStatus& value,
+                                        const char* why) {
+    m_logContext.debug("-> MW curSDSAddressWithOptions: %s", why);
+    m_logContext.verbose("-> MW curSDSAddressWithOptions: %s%s", why,
+                         optionsDump(value.sdsAddressWithOptions).c_str());
+    setAttributeCurrentSDSAddressWithOptions(value);
+}
+
+void BLSpeechController::onMatchAddressResultList(LocationInputHandle handle,
+                                                  const MatchResults& results) {
+    m_logContext.debug("<- PL onMatchAddressResultList: %u results",
+                       static_cast<unsigned>(results.size()));
+    m_logContext.verbose("<- PL onMatchAddressResultList: %s", resultsDump(results).c_str());
+    if (handle == 0 || handle != m_locationInputHandle) return;
+    if (results.empty()) {
+        if (m_sdsAddress.empty() || m_sdsAddress.back().addressElementType == SdsType::STATE) {
+            m_logContext.debug("<- PL onMatchAddressResultList: no result matched, send an empty "
+                               "SDSAddressWithOptions to HMI");
+            publishAddress(Speech::CurrentSDSAddressWithOptionsStatus{}, "");
+            return;
+        }
+        m_logContext.debug("<- PL onMatchAddressResultList return no result delete the last level: %d",
+                           static_cast<int>(m_sdsAddress.back().addressElementType));
+        m_sdsAddress.pop_back();
+        m_hasRemovedInvalidEntry = true;
+        sendAddress();
+        return;
+    }
+    m_logContext.debug("<- PL onMatchAddressResultList return %u results",
+                       static_cast<unsigned>(results.size()));
+    m_matchedElements.clear();
+    const engine::MatchResult& best = results.front();
+    const AddressList& candidate = best.addressList;
+    const std::vector<SdsElement>& spoken = m_sdsAddress;
+    const std::size_t h = spoken.size();
+    const SdsElement* house = firstOf(spoken, SdsType::HOUSENUMBER);
+    std::vector<SdsElement> kept;
+    bool equal = true;
+    std::size_t stoppedAt = 0;
+    if (h <= candidate.size()) {
+        std::size_t i = 0;
+        for (; i < h; ++i) {
+            const std::string t = elementText(candidate[i]);
+            const bool textMatch = sameText(spoken[i].data, t);
+            bool matches = textMatch;
+            if (spoken[i].addressElementType == SdsType::ROAD) {
+                const std::string r =
+                    house != nullptr ? fullWidth(spoken[i].data) + house->data : spoken[i].data;
+                matches = sameText(r, t);
+                if (!matches) {
+                    kept.push_back(spoken[i]);
+                    if (i + 1 < h) m_hasRemovedInvalidEntry = true;
+                }
+            } else if (spoken[i].addressElementType == SdsType::HOUSENUMBER) {
+                matches = true;
+            }
+            if (!matches) {
+                equal = false;
+                break;
+            }
+            m_matchedElements.push_back(candidate[i]);
+            kept.push_back(spoken[i]);
+        }
+        stoppedAt = i;
+    }
+    for (std::size_t j = stoppedAt; j < candidate.size(); ++j) {
+        if (!isAddressLevel(candidate[j].selectionCriterion)) m_matchedElements.push_back(candidate[j]);
+    }
+    if (equal) {
+        m_logContext.debug("  the matched result equals to HMI");
+        m_matchedAddress = candidate;
+        Speech::CurrentSDSAddressWithOptionsStatus value;
+        auto& out = value.sdsAddressWithOptions;
+        for (const SdsElement& element : m_sdsAddress) out.address.addressElements.push_back(plain(element));
+        out.addressOptions.isNavigable = best.guidable;
+        out.addressOptions.hasRemovedInvalidEntry = m_hasRemovedInvalidEntry;
+        out.addressOptions.areMoreEntriesPossible = !best.availableSelectionCriteria.empty();
+        out.addressOptions.isHousenumberAvailable = firstOf(m_sdsAddress, SdsType::ROAD) != nullptr;
+        out.addressOptions.isHousenumberValid = house != nullptr;
+        for (std::uint16_t criterion : best.availableSelectionCriteria) {
+            SdsType type;
+            if (sdsType(criterion, type)) out.addressElementTypes.push_back(type);
+        }
+        publishAddress(value, "");
+        return;
+    }
+    m_sdsAddress = kept;
+    if (kept.empty() || kept.back().addressElementType != SdsType::ROAD) {
+        if (kept.empty()) {
+            m_logContext.debug("  matched result is not equal to HMI, delete the last level: ");
+        } else {
+            m_logContext.debug("  matched result is not equal to HMI, delete the last level: %d",
+                               static_cast<int>(kept.back().addressElementType));
+        }
+        m_hasRemovedInvalidEntry = true;
+        sendAddress();
+        return;
+    }
+    Speech::CurrentSDSAddressWithOptionsStatus value;
+    auto& out = value.sdsAddressWithOptions;
+    for (const SdsElement& element : kept) out.address.addressElements.push_back(plain(element));
+    out.addressOptions.hasRemovedInvalidEntry = m_hasRemovedInvalidEntry;
+    out.addressOptions.areMoreEntriesPossible = true;
+    out.addressOptions.isHousenumberAvailable = true;
+    out.addressElementTypes.push_back(SdsType::HOUSENUMBER);
+    publishAddress(value, "(matched result is not equal to HMI, blockNumber is wrong)");
+    m_patterns.clear();
+    if (const std::string* first = firstAza(results.front().addressList)) m_minimum = numberPart(*first);
+    if (const std::string* last = firstAza(results.back().addressList)) m_maximum = numberPart(*last);
+    for (const engine::MatchResult& result : results) {
+        if (const std::string* block = firstAza(result.addressList)) m_patterns.push_back(numberPart(*block));
+    }
+    m_logContext.debug("<- MW RequestSdsHouseNumberPatterns m_minimum:%s,m_maximum:%s,%upatterns",
+                       m_minimum.c_str(), m_maximum.c_str(), static_cast<unsigned>(m_patterns.size()));
+}
+
+void BLSpeechController::onCreateLocationInput(Ticket ticket, LocationInputHandle handle) {
+    if (!ours(ticket)) return;
+    m_logContext.debug("<- PL onCreateLocationInput (LIH=%u)", handle);
+    m_locationInputHandle = handle;
+    if (handle == 0) {
+        m_logContext.error(" no locationInputInstanceHandle");
+        return;
+    }
+    if (m_locationInput == nullptr) return;
+    switch (m_pendingRequest) {
+        case CHECK_ADDRESS:
+            m_logContext.verbose("-> MatchAddress %s", listDump(m_addressList).c_str());
+            m_locationInput->matchAddress(m_navigationSessionHandle, handle, m_addressList, true,
+                                          openEnd(m_addressList), ticket);
+            break;
+        case SET_LOCATION:
+            m_locationInput->setAddress(m_navigationSessionHandle, handle, m_matchedAddress, ticket);
+            break;
+        case NONE:
+            m_logContext.debug(" initially set empty address in PL");
+            m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)",
+                               m_navigationSessionHandle, handle);
+            m_locationInput->setAddress(m_navigationSessionHandle, handle, AddressList(), ticket);
+            break;
+    }
+}
+
+void BLSpeechController::SetLocationWithSdsInput(Call<SetLocationWithSdsInputRecord> call) {
+    m_pendingRequest = SET_LOCATION;
+    if (m_navigationSessionHandle == 0) {
+        m_logContext.error(" no valid navigationSessionHandle");
+        ::qz::comm::failCall(call);
+        return;
+    }
+    common::BLLocation location;
+    for (const engine::AddressElement& element : m_matchedElements) {
+        const std::string* text = boost::get<std::string>(&element.value);
+        const double* degrees = boost::get<double>(&element.value);
+        switch (element.selectionCriterion) {
+            case engine::SELCRIT_LATITUDE:
+                if (degrees != nullptr) location.setLatitude(*degrees);
+                continue;
+            case engine::SELCRIT_LONGITUDE:
+                if (degrees != nullptr) location.setLongitude(*degrees);
+                continue;
+            case engine::SELCRIT_LOCATION_ID:
+                if (const auto* bytes = boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value))
+                    location.setLocationData(bytes->data(), bytes->size());
+                continue;
+            default:
+                break;
+        }
+        if (text == nullptr) {
+            // Not the kind of value its type implies: nothing to take over.
+            m_logContext.warn("  Address_:%s will be discarded",
+                              engineTypeName(element.selectionCriterion).c_str());
+            continue;
+        }
+        switch (element.selectionCriterion) {
+            case engine::SELCRIT_STATE: location.setState(*text); break;
+            case engine::SELCRIT_CITY: location.setCity(*text); break;
+            case engine::SELCRIT_HOUSENUMBER: location.setHouseNumber(*text); break;
+            case engine::SELCRIT_DISTRICT: location.setDistrict(*text); break;
+            case AZA: location.setAza(*text); break;
+            case GAIKU: location.setGaiku(*text); break;
+            case TIBAN: location.setTiban(*text); break;
+            case EDBAN: location.setEdban(*text); break;
+            default:
+                m_logContext.warn("  Address_:%s will be discarded",
+                                  engineTypeName(element.selectionCriterion).c_str());
+                break;
+        }
+    }
+    if (m_locationInputController != nullptr) m_locationInputController->setLocation(location);
+    if (m_locationInput != nullptr) {
+        if (m_locationInputHandle != 0) {
+            m_locationInput->setAddress(m_navigationSessionHandle, m_locationInputHandle,
+                                        m_matchedAddress, ticket());
+        } else {
+            requestLocationInput();
+        }
+    }
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLSpeechController::onCreateLocationInputError(Ticket ticket, std::int32_t) {
+    if (ours(ticket)) m_logContext.error("<- PL error onCreateLocationInputError");
+}
+void BLSpeechController::onCreateLocationInputNotProcessed(Ticket ticket) {
+    if (ours(ticket)) m_logContext.error("<- PL error onCreateLocationInputNotProcessed");
+}
+void BLSpeechController::onMatchAddress(Ticket ticket) {
+    if (ours(ticket)) m_logContext.debug("<- PL onMatchAddress");
+}
+void BLSpeechController::onMatchAddressError(Ticket ticket, std::int32_t) {
+    if (ours(ticket)) m_logContext.error("<- PL error onMatchAddressError");
+}
+void BLSpeechController::onMatchAddressNotProcessed(Ticket ticket) {
+    if (ours(ticket)) m_logContext.error("<- PL error onMatchAddressNotProcessed");
+}
+void BLSpeechController::onMatchAddressResultListError() {
+    m_logContext.error("<- PL onMatchAddressResultListError");
+}
+void BLSpeechController::onContentUpdated(LocationInputHandle handle, bool guidable,
+                                          const SelectionCriteria& available,
+                                          const AddressList& address) {
+    m_logContext.debug("<- PL onContentUpdated (LIH=%u, Guidable=%d, AvailableSelectionCriteria.size=%zu, "
+                       "AddressList.size=%zu)",
+                       handle, guidable ? 1 : 0, available.size(), address.size());
+}
+void BLSpeechController::onContentUpdatedError() {
+    m_logContext.error("<- PL error onContentUpdatedError");
 }
 
 // ---- announcements

@@ -34,6 +34,11 @@ enum SelectionCriterion : uint16_t {
     SELCRIT_CROSSING = 172,
     SELCRIT_DISTRICT = 173,
     SELCRIT_LOCATION_ID = 177,
+    // Japanese address levels: the block (aza), its number (gaiku) and the lot numbers.
+    SELCRIT_AZA = 1010,
+    SELCRIT_GAIKU = 1011,
+    SELCRIT_TIBAN = 1012,
+    SELCRIT_EDBAN = 1013,
     SEARCH_NOT_STARTED = 192,
     SEARCH_SEARCHING = 193,
     SEARCH_FINISHED = 194,
@@ -50,6 +55,14 @@ typedef std::vector<AddressElement> AddressList;
 typedef std::vector<uint16_t> SelectionCriteria;
 // One address list per entry of a result-list window.
 typedef std::vector<AddressList> ResultListWindow;
+
+// One candidate of an address match, the best first.
+struct MatchResult {
+    bool guidable = false;
+    SelectionCriteria availableSelectionCriteria;
+    AddressList addressList;
+};
+typedef std::vector<MatchResult> MatchResults;
 
 // The first entry of the current result list that starts with the character; -1 when none
 // does.
@@ -88,6 +101,9 @@ public:
         virtual void onSelectEntry(Ticket ticket) {}
         virtual void onSelectEntryError(Ticket ticket, int32_t errCode) {}
         virtual void onSelectEntryNotProcessed(Ticket ticket) {}
+        virtual void onMatchAddress(Ticket ticket) {}
+        virtual void onMatchAddressError(Ticket ticket, int32_t errCode) {}
+        virtual void onMatchAddressNotProcessed(Ticket ticket) {}
 
         // Notifications of the subscribed contexts, named by their handle.
         virtual void onCurrentSelectionCriterion(LocationInputHandle handle, uint16_t criterion) {}
@@ -109,6 +125,9 @@ public:
                                       const SelectionCriteria& available,
                                       const AddressList& address) {}
         virtual void onContentUpdatedError() {}
+        virtual void onMatchAddressResultList(LocationInputHandle handle,
+                                              const MatchResults& results) {}
+        virtual void onMatchAddressResultListError() {}
 
         virtual void onAvailable(LocationInput* service) {}
         virtual void onUnavailable(LocationInput* service) {}
@@ -146,6 +165,12 @@ public:
     // Adds the entry of the result list to the address; followed by a content update.
     virtual RequestId selectEntry(SessionHandle session, LocationInputHandle handle,
                                   uint16_t index, Ticket ticket) = 0;
+    // Matches a whole address (a spoken one) against the map data; the candidates follow as
+    // the match-address result list. allLevels asks for every level of the list to be
+    // matched; openEnd says the last level may still be refined (false when it is a block).
+    virtual RequestId matchAddress(SessionHandle session, LocationInputHandle handle,
+                                   const AddressList& address, bool allLevels, bool openEnd,
+                                   Ticket ticket) = 0;
 
     virtual void subscribeContentUpdated() = 0;
     virtual void unsubscribeContentUpdated() = 0;
@@ -159,6 +184,8 @@ public:
     virtual void unsubscribeSpellResult() = 0;
     virtual void subscribeCharacterOffsetsInResultList() = 0;
     virtual void unsubscribeCharacterOffsetsInResultList() = 0;
+    virtual void subscribeMatchAddressResultList() = 0;
+    virtual void unsubscribeMatchAddressResultList() = 0;
 
 protected:
     ~LocationInput() = default;
