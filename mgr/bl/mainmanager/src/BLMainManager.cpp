@@ -80,6 +80,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         return true;
     });
     m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
+    // The map views draw the calculated, alternative and guided routes and the avoid areas.
+    m_mapController.setRouteController(&m_routeController);
+    m_routeController.registerRouteCtrlClient(&m_mapController);
+    m_guidanceController.registerGuidanceCtrlClient(&m_mapController);
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     // Announcement parts go to the local audio player, whose statuses drive the queue.
@@ -208,6 +212,8 @@ void BLMainManager::reportOperationState(std::int32_t state) {
 BLMainManager::~BLMainManager() {
     // The proxies go first, the last created first.
     while (!m_slots.empty()) m_slots.pop_back();
+    m_guidanceController.deregisterGuidanceCtrlClient(&m_mapController);
+    m_routeController.deregisterRouteCtrlClient(&m_mapController);
     // The engine and positioning clients outlive the deployment: they must not keep the
     // persistence objects released here.
     if (m_enginePersistence) m_interfaceFactory.setPersistenceProvider(nullptr);

@@ -99,6 +99,7 @@ void BLMapCommandBroker::stop() {
     m_isTranslationActive = false;
     m_isStartTranslationPending = false;
     m_isScrollToPointPending = false;
+    clearRouteLists();
     if (m_location != nullptr) {
         m_location->removeListener(static_cast<detail::LocationListener*>(this));
         m_location = nullptr;

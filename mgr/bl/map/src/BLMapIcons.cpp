@@ -38,7 +38,12 @@ std::string resolvedFolder(const std::string& folder) {
 
 }  // namespace
 
-void BLMapCommandBroker::resetElementIds() { elementCounter() = 0; }
+void resetAvoidAreaPolygonIds();
+
+void BLMapCommandBroker::resetElementIds() {
+    elementCounter() = 0;
+    resetAvoidAreaPolygonIds();
+}
 
 std::uint64_t BLMapCommandBroker::nextElementId(std::uint64_t base) {
     return base | ++elementCounter();

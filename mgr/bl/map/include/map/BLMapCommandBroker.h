@@ -111,6 +111,47 @@ public:
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
 
+    bool ShowRouteOverview(const Map::ShowRouteOverviewArg& arg) override;
+    bool HighlightRoute(const Map::HighlightRouteArg& arg) override;
+    void EnableDirectionLine(Call<Map::EnableDirectionLineRecord> call) override;
+    void setRouteController(route::IBLRouteController* controller) override {
+        m_routeController = controller;
+    }
+    void newRouteAvailable(const RouteContainerPtr& route) override;
+    void removeRoute(const RouteContainerPtr& route) override;
+    void guidedRouteChanged(const RouteContainerPtr& route) override;
+    void displayRoute(const RouteContainerPtr& route) override;
+    void hideRoutes() override;
+    void showAvoidAreasInMap(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) override;
+    void hideAvoidAreasInMap() override;
+    void onCreatePolygon(Ticket ticket) override;
+    void onCreatePolygonError(Ticket ticket) override;
+    void onCreatePolygonNotProcessed(Ticket ticket) override;
+    void onDisplayRouteEx(Ticket ticket) override;
+    void onDisplayRouteExError(Ticket ticket) override;
+    void onHideRoute(Ticket ticket) override;
+    void onHideRouteError(Ticket ticket) override;
+
+    // The square of an avoid area: corners top-left, top-right, bottom-right, bottom-left.
+    struct AvoidAreaPolygon {
+        std::uint64_t elementId = 0;
+        std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition> corners;
+        double north = 0, west = 0, south = 0, east = 0;
+        std::int32_t style = 0;
+        ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition centre;
+    };
+    static constexpr std::int32_t ALLOW_FREEWAYS = 0;
+    static constexpr std::int32_t DENY_FREEWAYS = 1;
+    static AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
+                                                 std::uint32_t edgeLength, std::int32_t style);
+    static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
+    static std::int32_t selectPolygonType(std::int32_t style);
+    static std::int32_t displayStyle(const common::BLRouteContainer& route);
+    std::vector<std::uint8_t> displayedRouteHandles() const;
+    std::vector<std::uint8_t> availableRouteHandles() const;
+    std::int32_t currentMapViewMode() const { return m_currentMapViewMode; }
+    std::size_t routeAvoidAreaCount() const { return m_routeAvoidAreaPolygons.size(); }
+
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
     void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
     void configureCrossHair(MapInfos::CrossHairVisibility visibility) override;
@@ -333,6 +374,25 @@ private:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation* answer);
     void fillDetailsFromLocation(PickingEntry& entry, std::int32_t kind,
                                  const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer);
+
+    void displayRoutes(const std::vector<RouteContainerPtr>& routes, bool fitted);
+    void displaySingleRoute(const RouteContainerPtr& route);
+    void hideRoute(const RouteContainerPtr& route);
+    void removeRoutesOfType(std::int32_t type);
+    void updateRouteDisplay();
+    void clearRouteLists();
+
+    route::IBLRouteController* m_routeController = nullptr;
+    std::vector<RouteContainerPtr> m_displayedRoutes;
+    std::vector<RouteContainerPtr> m_availableRoutes;
+    RouteContainerPtr m_guidedRoute;
+    RouteContainerPtr m_highlightedRoute;
+    bool m_newRouteAdded = false;
+    bool m_rubberAfterOverview = false;
+    bool m_carsorEnteredFromFree = false;
+    std::int32_t m_currentMapViewMode = 0;
+    double m_routeOverviewArea[4] = {484.0, 0.0, 1747.0, 584.0};
+    std::vector<AvoidAreaPolygon> m_routeAvoidAreaPolygons;
 
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;
