@@ -1262,7 +1262,8 @@ protected:
                 c.operation != "FitMapViewToContent")
                 continue;
             std::string line = c.operation;
-            for (std::size_t i = 2; i < c.arguments.size(); ++i) line += " " + c.arguments[i];
+            // Without the handles and the caller token.
+            for (std::size_t i = 2; i + 1 < c.arguments.size(); ++i) line += " " + c.arguments[i];
             lines.push_back(line);
         }
         forgetRequests();
@@ -1279,7 +1280,10 @@ TEST_F(MapRouteDisplayTest, RoutesAreDrawnHiddenAndFittedByCameraModeAndSource) 
     const auto first = makeRoute(1, 1), second = makeRoute(2, 1), alternative = makeRoute(3, 2);
     alternative->setPosition = 1;
     alternative->routeCriterion = 1;
-    const std::string fit = "FitMapViewToContent 484,0,1747,584 0 0 1 routes=";
+    // The overview rectangle, no positions, flags 0 and 1, the routes, no elements.
+    auto fit = [](const char* routes) {
+        return std::string("FitMapViewToContent 484,0,1747,584 0 0 1 routes=") + routes + " 0";
+    };
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -1292,15 +1296,15 @@ TEST_F(MapRouteDisplayTest, RoutesAreDrawnHiddenAndFittedByCameraModeAndSource) 
          [&] { onMain([&] { m_controller->guidedRouteChanged(first); }); }, {"DisplayRouteEx 1 0"}},
         {"the overview frames every displayed route",
          [&] { ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT); },
-         {fit + "1"}},
+         {fit("1")}},
         {"a second normal route replaces the first",
          [&] { onMain([&] { m_controller->newRouteAvailable(second); }); },
-         {"HideRoute 1", "DisplayRouteEx 2 0", fit + "2"}},
+         {"HideRoute 1", "DisplayRouteEx 2 0", fit("2")}},
         {"an alternative is added beside it in its criterion's style",
          [&] { onMain([&] { m_controller->newRouteAvailable(alternative); }); },
-         {"DisplayRouteEx 3 4", fit + "2,3"}},
+         {"DisplayRouteEx 3 4", fit("2,3")}},
         {"the same route again draws nothing new",
-         [&] { onMain([&] { m_controller->newRouteAvailable(alternative); }); }, {fit + "2,3"}},
+         [&] { onMain([&] { m_controller->newRouteAvailable(alternative); }); }, {fit("2,3")}},
         {"the overview without alternatives keeps only the normal route",
          [&] {
              ASSERT_EQ(call<Map::ShowRouteOverviewRecord>(&Map::ShowRouteOverview, [](auto& r) {
@@ -1309,12 +1313,12 @@ TEST_F(MapRouteDisplayTest, RoutesAreDrawnHiddenAndFittedByCameraModeAndSource) 
                        }),
                        RESULT);
          },
-         {"HideRoute 2", "HideRoute 3", "DisplayRouteEx 2 0", fit + "2"}},
+         {"HideRoute 2", "HideRoute 3", "DisplayRouteEx 2 0", fit("2")}},
         {"a removed route is hidden",
          [&] { onMain([&] { m_controller->removeRoute(second); }); }, {"HideRoute 2"}},
         {"back to following the car only the guided route remains, fitted",
          [&] { ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT); },
-         {"DisplayRouteEx 1 0", fit + "1"}},
+         {"DisplayRouteEx 1 0", fit("1")}},
         {"guidance ended in that mode hides it",
          [&] { onMain([&] { m_controller->guidedRouteChanged(nullptr); }); }, {"HideRoute 1"}},
     };
@@ -1377,7 +1381,8 @@ TEST_F(MapRouteDisplayTest, TheRouteControllersAvoidAreasAreDrawnAsSquaresAndRem
     // Every view draws both; the main view's two come first.
     ASSERT_GE(polygons.size(), 2u);
     const std::vector<std::string>& square = polygons[0];
-    ASSERT_EQ(square.size(), 10u);
+    // Handles, id, layer, type, options, four corners, token.
+    ASSERT_EQ(square.size(), 11u);
     EXPECT_EQ(square[2], "1001000000000001");
     EXPECT_EQ(square[4], "1");  // type 1 keeps freeways out
     EXPECT_EQ(polygons[1][4], "3");
@@ -1403,12 +1408,13 @@ TEST_F(MapRouteDisplayTest, TheRouteControllersAvoidAreasAreDrawnAsSquaresAndRem
     forgetRequests();
     onMain([&] { m_controller->showAvoidAreas({allowing}); });
     ASSERT_FALSE(requests("DestroyElements").empty());
-    EXPECT_EQ(requests("DestroyElements")[0].size(), 4u);  // the main view's two squares
+    // Handles, the main view's two squares, token.
+    EXPECT_EQ(requests("DestroyElements")[0].size(), 5u);
     forgetRequests();
     onMain([&] { m_controller->hideAvoidAreas(); });
     std::size_t count = 1;
     onMain([&] { count = main().routeAvoidAreaCount(); });
     EXPECT_EQ(count, 0u);
     ASSERT_FALSE(requests("DestroyElements").empty());
-    EXPECT_EQ(requests("DestroyElements")[0].size(), 3u);
+    EXPECT_EQ(requests("DestroyElements")[0].size(), 4u);
 }
