@@ -80,6 +80,11 @@
                                             free and linked again, split screen; each attribute's
                                             new value as the view publishes it; --show only shows
                                             the view and prints its representation and scale
+    hmi_client.py --port 22529 map-route [--to 48.2 11.65] [--avoid-area NAME 48.15 11.6 1000]
+                                            the main view as a route overview, a route calculated
+                                            and shown there without alternatives; an avoid area
+                                            added and deleted again (the stand-in engine appends
+                                            what the views draw to the file QZ_MAP_JOURNAL names)
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the

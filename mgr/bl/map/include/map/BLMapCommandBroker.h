@@ -151,6 +151,10 @@ public:
     std::vector<std::uint8_t> availableRouteHandles() const;
     std::int32_t currentMapViewMode() const { return m_currentMapViewMode; }
     std::size_t routeAvoidAreaCount() const { return m_routeAvoidAreaPolygons.size(); }
+    std::int32_t mapSetting(std::uint16_t id) const {
+        const auto it = m_mapSettingList.find(id);
+        return it == m_mapSettingList.end() ? -1 : it->second;
+    }
 
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
     void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }

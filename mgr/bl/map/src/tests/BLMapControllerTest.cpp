@@ -1418,3 +1418,46 @@ TEST_F(MapRouteDisplayTest, TheRouteControllersAvoidAreasAreDrawnAsSquaresAndRem
     ASSERT_FALSE(requests("DestroyElements").empty());
     EXPECT_EQ(requests("DestroyElements")[0].size(), 4u);
 }
+
+TEST_F(MapRouteDisplayTest, TheOverviewFramesTheRoutesInTheConfiguredRectangle) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nroute_overview_lux = 40\nroute_overview_luy = 20.7\nroute_overview_rbx = 760\n"
+        "route_overview_rby = 460\n");
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
+    forgetRequests();
+    onMain([&] { m_controller->displayRoute(makeRoute(5, 1)); });
+    EXPECT_EQ(mainRouteRequests(),
+              (std::vector<std::string>{"DisplayRouteEx 5 0",
+                                        "FitMapViewToContent 40,20,760,460 0 0 1 routes=5 0"}));
+    // Hidden for another controller; an empty route never reaches the engine.
+    onMain([&] {
+        m_controller->hideRoutes();
+        m_controller->displayRoute(nullptr);
+    });
+    EXPECT_EQ(mainRouteRequests(), (std::vector<std::string>{"HideRoute 5"}));
+}
+
+TEST_F(MapRouteDisplayTest, TheDirectionLineIsSwitchedInTheViewAndInTheSettings) {
+    bringUp();
+    Probe<Map::MapSettingsChangedRecord> settings;
+    signIn<Map::MapSettingsChangedRecord, void>(&Map::signInMapSettingsChanged, settings);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        forgetRequests();
+        ASSERT_EQ(call<Map::EnableDirectionLineRecord>(&Map::EnableDirectionLine, [on](auto& r) {
+                      r.m_Argument.MapViewId = ViewId::PRIMARY;
+                      r.m_Argument.IsEnable = on;
+                  }),
+                  RESULT);
+        EXPECT_EQ(requests("SetMapViewSettingList").size(), 1u);
+        onMain([&] {
+            EXPECT_EQ(main().mapSetting(4120), on ? 1 : 0);
+            EXPECT_EQ(main().mapSetting(4121), 0);
+            EXPECT_EQ(main().mapSetting(4122), on ? 1 : 0);
+            ASSERT_FALSE(settings.values().empty());
+            EXPECT_EQ(settings.values().back().mapSettings.isDirectionLineEnabled, on);
+            EXPECT_EQ(m_controller->settings().mapSettings.isDirectionLineEnabled, on);
+        });
+    }
+}
