@@ -400,6 +400,7 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::destroyElements(
                            for (const auto& id : ids) {
                                v.icons.erase(hex(id));
                                v.polygons.erase(hex(id));
+                               v.lines.erase(hex(id));
                                line += " " + hex(id);
                            }
                            journalFile(v, line);
@@ -517,6 +518,27 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::createPolygon(
               : Reply([](Listener& l, Ticket t) { l.onCreatePolygonError(t); }),
         [](Listener& l, Ticket t) { l.onCreatePolygonError(t); },
         [](Listener& l, Ticket t) { l.onCreatePolygonNotProcessed(t); }, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createElementFromLocationId(
+    SessionHandle session, InstanceHandle instance, const mapviewer::ElementId& id,
+    const std::vector<uint8_t>& location, int32_t reserved, int32_t lineStyle, Ticket ticket) {
+    // hex() writes the last byte first; the location is journaled in its own order.
+    const std::string bytes = hex(std::vector<uint8_t>(location.rbegin(), location.rend()));
+    const bool valid = !location.empty();
+    return viewRequest(
+        "CreateElementFromLocationId",
+        {hex(id), bytes, std::to_string(reserved), std::to_string(lineStyle)}, session, instance,
+        ticket,
+        [this, id, bytes, lineStyle, valid](View& v) {
+            if (!valid) return;
+            v.lines[hex(id)] = lineStyle;
+            journalFile(v, "CreateElementFromLocationId " + hex(id) + " " + bytes);
+        },
+        valid ? Reply([](Listener& l, Ticket t) { l.onCreateElementFromLocationId(t); })
+              : Reply([](Listener& l, Ticket t) { l.onCreateElementFromLocationIdError(t); }),
+        [](Listener& l, Ticket t) { l.onCreateElementFromLocationIdError(t); },
+        [](Listener& l, Ticket t) { l.onCreateElementFromLocationIdNotProcessed(t); }, false);
 }
 
 MapViewerControlStandIn::RequestId MapViewerControlStandIn::displayRouteEx(

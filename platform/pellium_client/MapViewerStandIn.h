@@ -108,6 +108,12 @@ public:
                             const sdk::com::quellor::pellium::mapviewer::ElementId& id,
                             const std::vector<GeoPosition>& corners, int32_t layer,
                             int32_t polygonType, int32_t options, Ticket ticket) override;
+    // Journal: the element id in hex, the location bytes in hex and the line style; an empty
+    // location is refused.
+    RequestId createElementFromLocationId(SessionHandle session, InstanceHandle instance,
+                                          const sdk::com::quellor::pellium::mapviewer::ElementId& id,
+                                          const std::vector<uint8_t>& location, int32_t reserved,
+                                          int32_t lineStyle, Ticket ticket) override;
     // A view draws the routes asked for until they are hidden; handle 0 is refused.
     RequestId displayRouteEx(SessionHandle session, InstanceHandle instance, uint8_t routeHandle,
                              int32_t displayStyle, Ticket ticket) override;
@@ -156,6 +162,7 @@ private:
         // Route handle to display style, and polygon element id to polygon type.
         std::map<uint8_t, int32_t> routes;
         std::map<std::string, int32_t> polygons;
+        std::map<std::string, int32_t> lines;
     };
     // For tests of a whole host: when QZ_MAP_JOURNAL names a file, what the views draw and
     // remove (routes, polygons, fits) is appended to it, one line each, with the view's id.

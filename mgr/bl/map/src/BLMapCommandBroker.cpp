@@ -139,6 +139,9 @@ void BLMapCommandBroker::readConfiguration() {
     m_initClusterScale = ::qz::base::config::Configuration::getSection("IVI")
                              .getValue("init-cluster-scale")
                              .asDouble(0, 2.0);
+    m_manualBlockingLineId = ::qz::base::config::Configuration::getSection("IVI")
+                                 .getValue("map_manual_blocking_line_id")
+                                 .asInt(0, 0);
     // Where on the screen a route overview frames the routes.
     const char* overviewKeys[4] = {"route_overview_lux", "route_overview_luy",
                                    "route_overview_rbx", "route_overview_rby"};

@@ -549,6 +549,17 @@ void BLMapController::requestCrossHairPosition(ICrossHairRequester& requester) {
         main->requestCrosshairGeoPosition(requester);
 }
 
+void BLMapController::createBlockingElementFromLocationId(
+    const std::vector<std::vector<std::uint8_t>>& locations) {
+    m_logContext.debug("createBlockingElementFromLocationId to Map View");
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY))
+        main->createBlockingElementFromLocationId(locations);
+}
+
+void BLMapController::destroyBlockingLine() {
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->destroyBlockingLine();
+}
+
 void BLMapController::setRouteController(route::IBLRouteController* controller) {
     for (auto& entry : m_commandBrokers) entry.second->setRouteController(controller);
 }

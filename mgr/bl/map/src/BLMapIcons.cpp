@@ -39,10 +39,12 @@ std::string resolvedFolder(const std::string& folder) {
 }  // namespace
 
 void resetAvoidAreaPolygonIds();
+void resetBlockingLineIds();
 
 void BLMapCommandBroker::resetElementIds() {
     elementCounter() = 0;
     resetAvoidAreaPolygonIds();
+    resetBlockingLineIds();
 }
 
 std::uint64_t BLMapCommandBroker::nextElementId(std::uint64_t base) {

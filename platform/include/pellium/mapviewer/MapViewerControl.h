@@ -186,6 +186,10 @@ public:
         virtual void onCreateIconsWithPathError(Ticket ticket) {}
         virtual void onDestroyElements(Ticket ticket) {}
         virtual void onDestroyElementsError(Ticket ticket) {}
+        virtual void onDestroyElementsNotProcessed(Ticket ticket) {}
+        virtual void onCreateElementFromLocationId(Ticket ticket) {}
+        virtual void onCreateElementFromLocationIdError(Ticket ticket) {}
+        virtual void onCreateElementFromLocationIdNotProcessed(Ticket ticket) {}
         virtual void onDisplayRouteEx(Ticket ticket) {}
         virtual void onDisplayRouteExError(Ticket ticket) {}
         virtual void onHideRoute(Ticket ticket) {}
@@ -291,6 +295,14 @@ public:
                                     const ElementId& id, const std::vector<GeoPosition>& corners,
                                     int32_t layer, int32_t polygonType, int32_t options,
                                     Ticket ticket) = 0;
+
+    // A line along the road stretch of an engine location (its opaque bytes), drawn in the
+    // line style given.
+    virtual RequestId createElementFromLocationId(SessionHandle session, InstanceHandle instance,
+                                                  const ElementId& id,
+                                                  const std::vector<uint8_t>& location,
+                                                  int32_t reserved, int32_t lineStyle,
+                                                  Ticket ticket) = 0;
 
     // Routes of the view, by engine route handle; a route drawn again comes to the front.
     virtual RequestId displayRouteEx(SessionHandle session, InstanceHandle instance,

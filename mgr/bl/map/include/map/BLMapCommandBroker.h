@@ -124,6 +124,19 @@ public:
     void hideRoutes() override;
     void showAvoidAreasInMap(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) override;
     void hideAvoidAreasInMap() override;
+    void createBlockingElementFromLocationId(const std::vector<LocationData>& locations) override;
+    void destroyBlockingLine() override;
+    void onCreateElementFromLocationId(Ticket ticket) override;
+    void onCreateElementFromLocationIdError(Ticket ticket) override;
+    void onCreateElementFromLocationIdNotProcessed(Ticket ticket) override;
+    void onDestroyElements(Ticket ticket) override;
+    void onDestroyElementsError(Ticket ticket) override;
+    void onDestroyElementsNotProcessed(Ticket ticket) override;
+    // The element id of the blocking line now in the map, empty without one.
+    const ::qz::sdk::com::quellor::pellium::mapviewer::ElementId& blockingLineElementId() const {
+        return m_blockingLineElementId;
+    }
+    std::size_t pendingBlockingTokens() const { return m_blockingTokens.size(); }
     void onCreatePolygon(Ticket ticket) override;
     void onCreatePolygonError(Ticket ticket) override;
     void onCreatePolygonNotProcessed(Ticket ticket) override;
@@ -385,6 +398,21 @@ private:
     void removeRoutesOfType(std::int32_t type);
     void updateRouteDisplay();
     void clearRouteLists();
+
+    // What a blocking-line request is waiting for, held until its reply.
+    enum class BlockingToken { CREATE_LINE, DESTROY_LINE, DESTROY_LAST_LINE };
+    struct BlockingTicket {
+        BlockingToken kind;
+        ::qz::sdk::com::quellor::pellium::mapviewer::ElementId elementId;
+    };
+    Ticket holdBlockingTicket(BlockingToken kind,
+                              const ::qz::sdk::com::quellor::pellium::mapviewer::ElementId& id);
+    // The held ticket taken out of the list; false when the ticket is not one of them.
+    bool takeBlockingTicket(Ticket ticket, BlockingTicket& held);
+    void onBlockingLineDestroyed(Ticket ticket, const char* outcome);
+    ::qz::sdk::com::quellor::pellium::mapviewer::ElementId m_blockingLineElementId;
+    std::list<BlockingTicket> m_blockingTokens;
+    std::int32_t m_manualBlockingLineId = 0;
 
     route::IBLRouteController* m_routeController = nullptr;
     std::vector<RouteContainerPtr> m_displayedRoutes;

@@ -109,6 +109,9 @@ public:
     std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
     bool persistSettings() override;
     void requestCrossHairPosition(ICrossHairRequester& requester) override;
+    void createBlockingElementFromLocationId(
+        const std::vector<std::vector<std::uint8_t>>& locations) override;
+    void destroyBlockingLine() override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }

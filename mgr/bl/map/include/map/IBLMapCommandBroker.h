@@ -141,6 +141,11 @@ public:
     // The route controller's avoid areas drawn as squares, or removed.
     virtual void showAvoidAreasInMap(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>&) {}
     virtual void hideAvoidAreasInMap() {}
+    // The blocked stretch of a jam ahead as one line (the location bytes of its first entry),
+    // replacing the previous line; and the line removed.
+    using LocationData = std::vector<std::uint8_t>;
+    virtual void createBlockingElementFromLocationId(const std::vector<LocationData>&) {}
+    virtual void destroyBlockingLine() {}
 
 protected:
     template <class Record>

@@ -1461,3 +1461,57 @@ TEST_F(MapRouteDisplayTest, TheDirectionLineIsSwitchedInTheViewAndInTheSettings)
         });
     }
 }
+
+TEST_F(MapRouteDisplayTest, ABlockingLineReplacesTheLastOneAndGoesWhenTheEngineAnswers) {
+    bringUp();
+    forgetRequests();
+    auto held = [this] {
+        std::string id;
+        onMain([&] {
+            for (auto it = main().blockingLineElementId().rbegin();
+                 it != main().blockingLineElementId().rend(); ++it) {
+                char byte[3];
+                std::snprintf(byte, sizeof byte, "%02x", *it);
+                id += byte;
+            }
+        });
+        return id;
+    };
+    auto settled = [this] {
+        return waitOnMain([this] { return main().pendingBlockingTokens() == 0; });
+    };
+    // Nothing to draw, nothing to destroy: no engine request.
+    onMain([&] {
+        m_controller->createBlockingElementFromLocationId({});
+        m_controller->destroyBlockingLine();
+    });
+    EXPECT_TRUE(requests("CreateElementFromLocationId").empty());
+    EXPECT_TRUE(requests("DestroyElements").empty());
+
+    onMain([&] { m_controller->createBlockingElementFromLocationId({{0x0a, 0x0b}, {0x0c}}); });
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(held(), "1002000000000001");
+    // Only the first entry's location is drawn.
+    ASSERT_EQ(requests("CreateElementFromLocationId").size(), 1u);
+    EXPECT_EQ(requests("CreateElementFromLocationId")[0][3], "0a0b");
+
+    // The second line asks the first to go, then is held once the engine made it.
+    forgetRequests();
+    onMain([&] { m_controller->createBlockingElementFromLocationId({{0x0d}}); });
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(requests("DestroyElements").size(), 1u);
+    EXPECT_EQ(requests("DestroyElements")[0][2], "1002000000000001");
+    EXPECT_EQ(held(), "1002000000000002");
+
+    // A line the engine refuses leaves the last one held, to be destroyed later.
+    onMain([&] { m_controller->createBlockingElementFromLocationId({{}}); });
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(held(), "1002000000000002");
+
+    forgetRequests();
+    onMain([&] { m_controller->destroyBlockingLine(); });
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(requests("DestroyElements").size(), 1u);
+    EXPECT_EQ(requests("DestroyElements")[0][2], "1002000000000002");
+    EXPECT_EQ(held(), "");
+}
