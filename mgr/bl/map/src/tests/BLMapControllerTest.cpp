@@ -1515,3 +1515,24 @@ TEST_F(MapRouteDisplayTest, ABlockingLineReplacesTheLastOneAndGoesWhenTheEngineA
     EXPECT_EQ(requests("DestroyElements")[0][2], "1002000000000002");
     EXPECT_EQ(held(), "");
 }
+
+TEST_F(MapRouteDisplayTest, AStoppedViewLetsGoOfItsRoutes) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
+    const auto route = makeRoute(9, 1);
+    onMain([&] {
+        m_controller->newRouteAvailable(route);
+        m_controller->guidedRouteChanged(route);
+    });
+    std::vector<std::uint8_t> displayed;
+    onMain([&] { displayed = main().displayedRouteHandles(); });
+    ASSERT_EQ(displayed, (std::vector<std::uint8_t>{9}));
+    // The engine's routes of this view's life must not be kept alive past it.
+    onMain([&] { m_controller->onStop(0); });
+    onMain([&] {
+        displayed = main().displayedRouteHandles();
+        EXPECT_TRUE(main().availableRouteHandles().empty());
+    });
+    EXPECT_TRUE(displayed.empty());
+    EXPECT_EQ(route.use_count(), 1);
+}
