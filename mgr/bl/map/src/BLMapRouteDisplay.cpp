@@ -169,7 +169,7 @@ void BLMapCommandBroker::newRouteAvailable(const RouteContainerPtr& route) {
 }
 
 void BLMapCommandBroker::removeRoutesOfType(std::int32_t type) {
-    // Copies: hideRoute changes the displayed list, not this one, but stay safe on growth.
+    // Walks a copy: the list is pruned below, after every entry was hidden.
     const std::vector<RouteContainerPtr> available = m_availableRoutes;
     for (const auto& route : available) {
         if (!route || route->routeType != type) continue;
