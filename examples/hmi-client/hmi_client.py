@@ -87,6 +87,11 @@
                                             free and linked again, split screen; each attribute's
                                             new value as the view publishes it; --show only shows
                                             the view and prints its representation and scale
+    hmi_client.py --port 22529 map-route [--to 48.2 11.65] [--avoid-area NAME 48.15 11.6 1000]
+                                            the main view as a route overview, a route calculated
+                                            and shown there without alternatives; an avoid area
+                                            added and deleted again (the stand-in engine appends
+                                            what the views draw to the file QZ_MAP_JOURNAL names)
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
@@ -587,6 +592,7 @@ async def avoid_areas(client, area):
         print("avoid area %d: %s %.5f %.5f %d m" % (stored["id"], stored["avoidAreaName"],
                                                    where["latitude"], where["longitude"],
                                                    stored["avoidAreaEdgeLength"]), flush=True)
+    return current
 
 
 async def more_routes(client):
@@ -1100,6 +1106,41 @@ async def map_pick(client, icon, refused):
         except Failure:
             print("icon refused: %s" % refused, flush=True)
     await client.request(COMPONENT, MAP + ".HideIconWithPath", {"MapViewId": "PRIMARY"})
+
+
+async def map_route(client, destination, area):
+    """Shows the main view as a route overview, calculates a route there and shows it without
+    alternatives; then adds an avoid area (name, latitude, longitude, edge) and deletes it again.
+    What the map draws is the engine's to show; the stand-in journals it."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    area_box = {"left": 0, "top": 0, "width": 800, "height": 480}
+    options = {"trafficFlowDisplayLimit": "UPPER_TRAFFIC_FLOW_DISPLAY_LIMIT__DISABLED",
+               "trafficFlowDisplayLimitValid": False}
+    for flag in ("areWeatherIconsVisible", "areSpeedCamsVisible", "areTrafficIconsVisible",
+                 "arePoiIconsVisible", "areAddressbookIconsVisible"):
+        options.update({flag: False, flag + "Valid": False})
+    await client.request(COMPONENT, MAP + ".SetMapCameraAndViewModes", {"viewModeConfiguration": [
+        {"mapViewId": "PRIMARY", "screenId": "PRIMARY", "mapCameraMode": "ROUTE_OVERVIEW",
+         "viewDimensions": area_box, "activeAreaDimensions": area_box, "viewModeOptions": options,
+         "viewModeOptionsValid": False}]})
+    status, info = await calculate(client, "destination", destination[0], destination[1])
+    if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
+        raise Failure("the route was not calculated: %s %s" % (status, info))
+    await client.request(COMPONENT, MAP + ".ShowRouteOverview", {
+        "mapViewId": "PRIMARY", "showAlternatives": "NONE", "moreRouteTypesValue": "MULTIPLE",
+        "destinationPreference": "CURRENT"})
+    print("route overview shown", flush=True)
+    if area is None:
+        return
+    stored = await avoid_areas(client, area)
+    for entry in stored:
+        if entry["avoidAreaName"] != area[0]:
+            continue
+        await client.request(COMPONENT, ROUTING + ".DeleteAvoidArea", {"avoidAreaId": entry["id"]})
+        await client.signal(ROUTING + ".AvoidAreaInfos", lambda m: all(
+            a.get("id") != entry["id"] for a in m.get("args", {}).get("avoidAreaInfos", [])))
+        print("avoid area deleted: %s" % area[0], flush=True)
 
 
 def lanes_text(lanes):
@@ -1949,6 +1990,8 @@ async def run(options):
             await map_view(client, options.show)
         elif options.command == "map-pick":
             await map_pick(client, options.icon, options.refused)
+        elif options.command == "map-route":
+            await map_route(client, options.to, options.avoid_area)
         elif options.command == "guide":
             await guide(client, options.via, options.to, options.stop)
         elif options.command == "drive":
@@ -2067,6 +2110,11 @@ def main():
                              "show an icon file")
     picking.add_argument("--icon", help="an icon file the map may show (below its icon folder)")
     picking.add_argument("--refused", help="an icon path the map must refuse")
+    routed = sub.add_parser("map-route", help="a route shown in the main view, an avoid area "
+                            "added there and deleted")
+    routed.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
+                        metavar=("LATITUDE", "LONGITUDE"))
+    routed.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"))
     guiding = sub.add_parser("guide")
     guiding.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

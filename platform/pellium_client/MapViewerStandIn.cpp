@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace qz::platform {
 namespace {
@@ -49,7 +51,9 @@ MapViewerSessionStandIn::RequestId MapViewerSessionStandIn::createSession(
 }
 
 MapViewerControlStandIn::MapViewerControlStandIn(EngineCore& core)
-    : ServiceStandIn(core, "mapviewer::MapViewerControl") {}
+    : ServiceStandIn(core, "mapviewer::MapViewerControl") {
+    if (const char* file = std::getenv("QZ_MAP_JOURNAL")) m_journalFile = file;
+}
 
 const MapViewerControlStandIn::ScaleList& MapViewerControlStandIn::scaleList() {
     static const ScaleList list = [] {
@@ -391,8 +395,15 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::destroyElements(
     std::vector<std::string> arguments;
     for (const auto& id : ids) arguments.push_back(hex(id));
     return viewRequest("DestroyElements", std::move(arguments), session, instance, ticket,
-                       [ids](View& v) {
-                           for (const auto& id : ids) v.icons.erase(hex(id));
+                       [this, ids](View& v) {
+                           std::string line = "DestroyElements";
+                           for (const auto& id : ids) {
+                               v.icons.erase(hex(id));
+                               v.polygons.erase(hex(id));
+                               v.lines.erase(hex(id));
+                               line += " " + hex(id);
+                           }
+                           journalFile(v, line);
                        },
                        [](Listener& l, Ticket t) { l.onDestroyElements(t); },
                        [](Listener& l, Ticket t) { l.onDestroyElementsError(t); }, nullptr, false);
@@ -470,6 +481,117 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::pickPosition(
             return Reply([elements](Listener& l, Ticket t) { l.onPickPosition(t, elements); });
         },
         [](Listener& l, Ticket t) { l.onPickPositionNotProcessed(t); });
+}
+
+}  // namespace qz::platform
+
+namespace qz::platform {
+
+void MapViewerControlStandIn::journalFile(const View& view, const std::string& line) const {
+    if (m_journalFile.empty()) return;
+    std::ofstream out(m_journalFile, std::ios::app);
+    out << "view " << view.mapViewId << " " << line << "\n";
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createPolygon(
+    SessionHandle session, InstanceHandle instance, const mapviewer::ElementId& id,
+    const std::vector<GeoPosition>& corners, int32_t layer, int32_t polygonType, int32_t options,
+    Ticket ticket) {
+    std::vector<std::string> arguments{hex(id), std::to_string(layer), std::to_string(polygonType),
+                                       std::to_string(options)};
+    std::string points;
+    for (const auto& c : corners) {
+        arguments.push_back(text(c.latitude) + "," + text(c.longitude));
+        points += " " + text(c.latitude) + "," + text(c.longitude);
+    }
+    // An engine polygon needs at least three corners.
+    const bool valid = corners.size() >= 3;
+    return viewRequest(
+        "CreatePolygon", std::move(arguments), session, instance, ticket,
+        [this, id, polygonType, points, valid](View& v) {
+            if (!valid) return;
+            v.polygons[hex(id)] = polygonType;
+            journalFile(v, "CreatePolygon " + hex(id) + " type " + std::to_string(polygonType) +
+                               points);
+        },
+        valid ? Reply([](Listener& l, Ticket t) { l.onCreatePolygon(t); })
+              : Reply([](Listener& l, Ticket t) { l.onCreatePolygonError(t); }),
+        [](Listener& l, Ticket t) { l.onCreatePolygonError(t); },
+        [](Listener& l, Ticket t) { l.onCreatePolygonNotProcessed(t); }, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createElementFromLocationId(
+    SessionHandle session, InstanceHandle instance, const mapviewer::ElementId& id,
+    const std::vector<uint8_t>& location, int32_t reserved, int32_t lineStyle, Ticket ticket) {
+    // hex() writes the last byte first; the location is journaled in its own order.
+    const std::string bytes = hex(std::vector<uint8_t>(location.rbegin(), location.rend()));
+    const bool valid = !location.empty();
+    return viewRequest(
+        "CreateElementFromLocationId",
+        {hex(id), bytes, std::to_string(reserved), std::to_string(lineStyle)}, session, instance,
+        ticket,
+        [this, id, bytes, lineStyle, valid](View& v) {
+            if (!valid) return;
+            v.lines[hex(id)] = lineStyle;
+            journalFile(v, "CreateElementFromLocationId " + hex(id) + " " + bytes);
+        },
+        valid ? Reply([](Listener& l, Ticket t) { l.onCreateElementFromLocationId(t); })
+              : Reply([](Listener& l, Ticket t) { l.onCreateElementFromLocationIdError(t); }),
+        [](Listener& l, Ticket t) { l.onCreateElementFromLocationIdError(t); },
+        [](Listener& l, Ticket t) { l.onCreateElementFromLocationIdNotProcessed(t); }, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::displayRouteEx(
+    SessionHandle session, InstanceHandle instance, uint8_t routeHandle, int32_t displayStyle,
+    Ticket ticket) {
+    const bool valid = routeHandle != 0;
+    return viewRequest(
+        "DisplayRouteEx", {std::to_string(routeHandle), std::to_string(displayStyle)}, session,
+        instance, ticket,
+        [this, routeHandle, displayStyle, valid](View& v) {
+            if (!valid) return;
+            v.routes[routeHandle] = displayStyle;
+            journalFile(v, "DisplayRouteEx " + std::to_string(routeHandle) + " style " +
+                               std::to_string(displayStyle));
+        },
+        valid ? Reply([](Listener& l, Ticket t) { l.onDisplayRouteEx(t); })
+              : Reply([](Listener& l, Ticket t) { l.onDisplayRouteExError(t); }),
+        [](Listener& l, Ticket t) { l.onDisplayRouteExError(t); }, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::hideRoute(SessionHandle session,
+                                                                      InstanceHandle instance,
+                                                                      uint8_t routeHandle,
+                                                                      Ticket ticket) {
+    return viewRequest(
+        "HideRoute", {std::to_string(routeHandle)}, session, instance, ticket,
+        [this, routeHandle](View& v) {
+            v.routes.erase(routeHandle);
+            journalFile(v, "HideRoute " + std::to_string(routeHandle));
+        },
+        [](Listener& l, Ticket t) { l.onHideRoute(t); },
+        [](Listener& l, Ticket t) { l.onHideRouteError(t); }, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::fitMapViewToContent(
+    SessionHandle session, InstanceHandle instance, const mapviewer::ScreenRectangle& rectangle,
+    const std::vector<GeoPosition>& positions, int32_t flag1, int32_t flag2,
+    const std::vector<uint8_t>& routeHandles, const std::vector<mapviewer::ElementId>& elements,
+    Ticket ticket) {
+    std::string rect = std::to_string(rectangle.left) + "," + std::to_string(rectangle.top) + "," +
+                       std::to_string(rectangle.right) + "," + std::to_string(rectangle.bottom);
+    std::string routes;
+    for (uint8_t h : routeHandles) routes += (routes.empty() ? "" : ",") + std::to_string(h);
+    std::vector<std::string> arguments{rect, std::to_string(positions.size()),
+                                       std::to_string(flag1), std::to_string(flag2),
+                                       "routes=" + routes, std::to_string(elements.size())};
+    return viewRequest(
+        "FitMapViewToContent", std::move(arguments), session, instance, ticket,
+        [this, rect, routes](View& v) {
+            journalFile(v, "FitMapViewToContent " + rect + " routes " + routes);
+        },
+        [](Listener& l, Ticket t) { l.onFitMapViewToContent(t); },
+        [](Listener& l, Ticket t) { l.onFitMapViewToContentError(t); }, nullptr, false);
 }
 
 }  // namespace qz::platform

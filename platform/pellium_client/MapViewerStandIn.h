@@ -103,6 +103,30 @@ public:
     RequestId destroyElements(SessionHandle session, InstanceHandle instance,
                               const std::vector<sdk::com::quellor::pellium::mapviewer::ElementId>& ids,
                               Ticket ticket) override;
+    // Journal: the element id in hex, the polygon type and the corners.
+    RequestId createPolygon(SessionHandle session, InstanceHandle instance,
+                            const sdk::com::quellor::pellium::mapviewer::ElementId& id,
+                            const std::vector<GeoPosition>& corners, int32_t layer,
+                            int32_t polygonType, int32_t options, Ticket ticket) override;
+    // Journal: the element id in hex, the location bytes in hex and the line style; an empty
+    // location is refused.
+    RequestId createElementFromLocationId(SessionHandle session, InstanceHandle instance,
+                                          const sdk::com::quellor::pellium::mapviewer::ElementId& id,
+                                          const std::vector<uint8_t>& location, int32_t reserved,
+                                          int32_t lineStyle, Ticket ticket) override;
+    // A view draws the routes asked for until they are hidden; handle 0 is refused.
+    RequestId displayRouteEx(SessionHandle session, InstanceHandle instance, uint8_t routeHandle,
+                             int32_t displayStyle, Ticket ticket) override;
+    RequestId hideRoute(SessionHandle session, InstanceHandle instance, uint8_t routeHandle,
+                        Ticket ticket) override;
+    // Journal: the rectangle and the route handles; the camera is left where it is.
+    RequestId fitMapViewToContent(SessionHandle session, InstanceHandle instance,
+                                  const sdk::com::quellor::pellium::mapviewer::ScreenRectangle& rectangle,
+                                  const std::vector<GeoPosition>& positions, int32_t flag1,
+                                  int32_t flag2, const std::vector<uint8_t>& routeHandles,
+                                  const std::vector<sdk::com::quellor::pellium::mapviewer::ElementId>& elements,
+                                  Ticket ticket) override;
+
     // Under any pixel: the geo position there, the stand-in's POI and its road, each with a
     // location id the location service resolves (see pickedLocationIds).
     RequestId pickPosition(SessionHandle session, InstanceHandle instance,
@@ -135,7 +159,15 @@ private:
         double translationOrientation = 0;
         bool translating = false;
         std::map<std::string, std::string> icons;
+        // Route handle to display style, and polygon element id to polygon type.
+        std::map<uint8_t, int32_t> routes;
+        std::map<std::string, int32_t> polygons;
+        std::map<std::string, int32_t> lines;
     };
+    // For tests of a whole host: when QZ_MAP_JOURNAL names a file, what the views draw and
+    // remove (routes, polygons, fits) is appended to it, one line each, with the view's id.
+    void journalFile(const View& view, const std::string& line) const;
+    std::string m_journalFile;
     // The view's centre moved by a pixel offset (the map follows the offset).
     static GeoPosition moved(const View& view, const GeoPosition& from, double pixelsX,
                              double pixelsY);

@@ -82,6 +82,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
     m_routeController.setGuidance(&m_routeGuidance);
     m_guidanceController.registerGuidanceCtrlClient(&m_pendingRoute);
+    // The map views draw the calculated, alternative and guided routes and the avoid areas.
+    m_mapController.setRouteController(&m_routeController);
+    m_routeController.registerRouteCtrlClient(&m_mapController);
+    m_guidanceController.registerGuidanceCtrlClient(&m_mapController);
     // A started guidance's route becomes the last route, departing from the vehicle position.
     m_guidanceController.setDestinationMemory(&m_destinationMemoryController);
     // Announcement parts go to the local audio player, whose statuses drive the queue.
@@ -223,6 +227,8 @@ BLMainManager::~BLMainManager() {
     m_guidanceController.deregisterGuidanceCtrlClient(&m_pendingRoute);
     // The proxies go first, the last created first.
     while (!m_slots.empty()) m_slots.pop_back();
+    m_guidanceController.deregisterGuidanceCtrlClient(&m_mapController);
+    m_routeController.deregisterRouteCtrlClient(&m_mapController);
     // The engine and positioning clients outlive the deployment: they must not keep the
     // persistence objects released here.
     if (m_enginePersistence) m_interfaceFactory.setPersistenceProvider(nullptr);

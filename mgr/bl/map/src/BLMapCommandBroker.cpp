@@ -99,6 +99,7 @@ void BLMapCommandBroker::stop() {
     m_isTranslationActive = false;
     m_isStartTranslationPending = false;
     m_isScrollToPointPending = false;
+    clearRouteLists();
     if (m_location != nullptr) {
         m_location->removeListener(static_cast<detail::LocationListener*>(this));
         m_location = nullptr;
@@ -138,6 +139,17 @@ void BLMapCommandBroker::readConfiguration() {
     m_initClusterScale = ::qz::base::config::Configuration::getSection("IVI")
                              .getValue("init-cluster-scale")
                              .asDouble(0, 2.0);
+    m_manualBlockingLineId = ::qz::base::config::Configuration::getSection("IVI")
+                                 .getValue("map_manual_blocking_line_id")
+                                 .asInt(0, 0);
+    // Where on the screen a route overview frames the routes.
+    const char* overviewKeys[4] = {"route_overview_lux", "route_overview_luy",
+                                   "route_overview_rbx", "route_overview_rby"};
+    const double overviewDefaults[4] = {484.0, 0.0, 1747.0, 584.0};
+    for (int i = 0; i < 4; ++i)
+        m_routeOverviewArea[i] = ::qz::base::config::Configuration::getSection("IVI")
+                                     .getValue(overviewKeys[i])
+                                     .asDouble(0, overviewDefaults[i]);
     readTouchConfiguration();
     readIconConfiguration();
 }

@@ -58,6 +58,7 @@ QZ_MAP_BROKER_OPERATION(TriggerNominalScaleInfos)
 QZ_MAP_BROKER_OPERATION(SetMapScale)
 QZ_MAP_BROKER_OPERATION(SetMapDimensionMode)
 QZ_MAP_BROKER_OPERATION(SetMapScreenMode)
+QZ_MAP_BROKER_OPERATION(EnableDirectionLine)
 QZ_MAP_BROKER_OPERATION(ChangeCameraTiltAngle)
 QZ_MAP_BROKER_OPERATION(GetCurrentCameraTiltAngle)
 QZ_MAP_BROKER_OPERATION(GetMapCameraInfos)
@@ -546,6 +547,50 @@ void BLMapController::requestCrossHairPosition(ICrossHairRequester& requester) {
     m_logContext.debug("request cross hair position to Map View");
     if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY))
         main->requestCrosshairGeoPosition(requester);
+}
+
+void BLMapController::createBlockingElementFromLocationId(
+    const std::vector<std::vector<std::uint8_t>>& locations) {
+    m_logContext.debug("createBlockingElementFromLocationId to Map View");
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY))
+        main->createBlockingElementFromLocationId(locations);
+}
+
+void BLMapController::destroyBlockingLine() {
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->destroyBlockingLine();
+}
+
+void BLMapController::setRouteController(route::IBLRouteController* controller) {
+    for (auto& entry : m_commandBrokers) entry.second->setRouteController(controller);
+}
+
+void BLMapController::newRouteAvailable(const RouteContainerPtr& route) {
+    for (auto& entry : m_commandBrokers) entry.second->newRouteAvailable(route);
+}
+
+void BLMapController::removeRoute(const RouteContainerPtr& route) {
+    for (auto& entry : m_commandBrokers) entry.second->removeRoute(route);
+}
+
+void BLMapController::showAvoidAreas(
+    const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) {
+    for (auto& entry : m_commandBrokers) entry.second->showAvoidAreasInMap(areas);
+}
+
+void BLMapController::hideAvoidAreas() {
+    for (auto& entry : m_commandBrokers) entry.second->hideAvoidAreasInMap();
+}
+
+void BLMapController::guidedRouteChanged(const RouteContainerPtr& route) {
+    for (auto& entry : m_commandBrokers) entry.second->guidedRouteChanged(route);
+}
+
+void BLMapController::displayRoute(const RouteContainerPtr& route) {
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->displayRoute(route);
+}
+
+void BLMapController::hideRoutes() {
+    if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->hideRoutes();
 }
 
 void BLMapController::setVehicleSource(const IBLMapCommandBroker::VehicleSource& source) {

@@ -38,7 +38,14 @@ std::string resolvedFolder(const std::string& folder) {
 
 }  // namespace
 
-void BLMapCommandBroker::resetElementIds() { elementCounter() = 0; }
+void resetAvoidAreaPolygonIds();
+void resetBlockingLineIds();
+
+void BLMapCommandBroker::resetElementIds() {
+    elementCounter() = 0;
+    resetAvoidAreaPolygonIds();
+    resetBlockingLineIds();
+}
 
 std::uint64_t BLMapCommandBroker::nextElementId(std::uint64_t base) {
     return base | ++elementCounter();

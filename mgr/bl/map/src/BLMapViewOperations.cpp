@@ -65,6 +65,7 @@ void BLMapCommandBroker::changeMapCameraMode(Mode mode) {
     if (mode != previous) {
         m_viewModeConfig.mapCameraMode = mode;
         enterMapCameraMode(mode, previous);
+        updateRouteDisplay();
     } else if (mode == Mode::CARSOR && m_linkedMode == Mode::FREE && m_mapViewerControl != nullptr) {
         setFollowCar(true);
     }
@@ -76,6 +77,9 @@ void BLMapCommandBroker::changeMapCameraMode(Mode mode) {
 
 void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     m_logContext.debug("enterMapCameraMode: %s", cameraModeToString(mode));
+    m_carsorEnteredFromFree = mode == Mode::CARSOR && previous == Mode::FREE;
+    if (mode == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = false;
+    if (mode == Mode::ROUTE_RUBBER && previous == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = true;
     const bool primary = mapViewId() == MapInfos::MapViewId::PRIMARY;
     auto freeOverviewCamera = [this] {
         if (m_mapViewerControl == nullptr) return;

@@ -95,6 +95,14 @@ struct IconWithPath {
     int32_t height = 30;
 };
 
+// A screen rectangle in pixels.
+struct ScreenRectangle {
+    uint16_t left = 0;
+    uint16_t top = 0;
+    uint16_t right = 0;
+    uint16_t bottom = 0;
+};
+
 // What lies under a picked pixel, by kind: 1 geo position, 2 POI, 3 road, 6 and 10 traffic or
 // parking icon, 7 traffic flow, 9 special POI, 11 destination. Location ids are the engine's
 // opaque bytes, resolved by the location service.
@@ -178,6 +186,19 @@ public:
         virtual void onCreateIconsWithPathError(Ticket ticket) {}
         virtual void onDestroyElements(Ticket ticket) {}
         virtual void onDestroyElementsError(Ticket ticket) {}
+        virtual void onDestroyElementsNotProcessed(Ticket ticket) {}
+        virtual void onCreateElementFromLocationId(Ticket ticket) {}
+        virtual void onCreateElementFromLocationIdError(Ticket ticket) {}
+        virtual void onCreateElementFromLocationIdNotProcessed(Ticket ticket) {}
+        virtual void onDisplayRouteEx(Ticket ticket) {}
+        virtual void onDisplayRouteExError(Ticket ticket) {}
+        virtual void onHideRoute(Ticket ticket) {}
+        virtual void onHideRouteError(Ticket ticket) {}
+        virtual void onFitMapViewToContent(Ticket ticket) {}
+        virtual void onFitMapViewToContentError(Ticket ticket) {}
+        virtual void onCreatePolygon(Ticket ticket) {}
+        virtual void onCreatePolygonError(Ticket ticket) {}
+        virtual void onCreatePolygonNotProcessed(Ticket ticket) {}
 
         // The state of a view, as it changes.
         virtual void onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,
@@ -269,6 +290,34 @@ public:
                                           Ticket ticket) = 0;
     virtual RequestId destroyElements(SessionHandle session, InstanceHandle instance,
                                       const std::vector<ElementId>& ids, Ticket ticket) = 0;
+    // A filled polygon through the corner points; the type (1 or 3) picks its fill.
+    virtual RequestId createPolygon(SessionHandle session, InstanceHandle instance,
+                                    const ElementId& id, const std::vector<GeoPosition>& corners,
+                                    int32_t layer, int32_t polygonType, int32_t options,
+                                    Ticket ticket) = 0;
+
+    // A line along the road stretch of an engine location (its opaque bytes), drawn in the
+    // line style given.
+    virtual RequestId createElementFromLocationId(SessionHandle session, InstanceHandle instance,
+                                                  const ElementId& id,
+                                                  const std::vector<uint8_t>& location,
+                                                  int32_t reserved, int32_t lineStyle,
+                                                  Ticket ticket) = 0;
+
+    // Routes of the view, by engine route handle; a route drawn again comes to the front.
+    virtual RequestId displayRouteEx(SessionHandle session, InstanceHandle instance,
+                                     uint8_t routeHandle, int32_t displayStyle, Ticket ticket) = 0;
+    virtual RequestId hideRoute(SessionHandle session, InstanceHandle instance,
+                                uint8_t routeHandle, Ticket ticket) = 0;
+    // Moves the camera so that the positions, routes and elements fill the rectangle.
+    virtual RequestId fitMapViewToContent(SessionHandle session, InstanceHandle instance,
+                                          const ScreenRectangle& rectangle,
+                                          const std::vector<GeoPosition>& positions,
+                                          int32_t flag1, int32_t flag2,
+                                          const std::vector<uint8_t>& routeHandles,
+                                          const std::vector<ElementId>& elements,
+                                          Ticket ticket) = 0;
+
     // What lies under a pixel of the view.
     virtual RequestId pickPosition(SessionHandle session, InstanceHandle instance,
                                    const ViewPosition& point, const PickOptions& options,

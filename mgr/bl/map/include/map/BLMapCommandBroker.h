@@ -111,6 +111,64 @@ public:
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
 
+    bool ShowRouteOverview(const Map::ShowRouteOverviewArg& arg) override;
+    bool HighlightRoute(const Map::HighlightRouteArg& arg) override;
+    void EnableDirectionLine(Call<Map::EnableDirectionLineRecord> call) override;
+    void setRouteController(route::IBLRouteController* controller) override {
+        m_routeController = controller;
+    }
+    void newRouteAvailable(const RouteContainerPtr& route) override;
+    void removeRoute(const RouteContainerPtr& route) override;
+    void guidedRouteChanged(const RouteContainerPtr& route) override;
+    void displayRoute(const RouteContainerPtr& route) override;
+    void hideRoutes() override;
+    void showAvoidAreasInMap(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) override;
+    void hideAvoidAreasInMap() override;
+    void createBlockingElementFromLocationId(const std::vector<LocationData>& locations) override;
+    void destroyBlockingLine() override;
+    void onCreateElementFromLocationId(Ticket ticket) override;
+    void onCreateElementFromLocationIdError(Ticket ticket) override;
+    void onCreateElementFromLocationIdNotProcessed(Ticket ticket) override;
+    void onDestroyElements(Ticket ticket) override;
+    void onDestroyElementsError(Ticket ticket) override;
+    void onDestroyElementsNotProcessed(Ticket ticket) override;
+    // The element id of the blocking line now in the map, empty without one.
+    const ::qz::sdk::com::quellor::pellium::mapviewer::ElementId& blockingLineElementId() const {
+        return m_blockingLineElementId;
+    }
+    std::size_t pendingBlockingTokens() const { return m_blockingTokens.size(); }
+    void onCreatePolygon(Ticket ticket) override;
+    void onCreatePolygonError(Ticket ticket) override;
+    void onCreatePolygonNotProcessed(Ticket ticket) override;
+    void onDisplayRouteEx(Ticket ticket) override;
+    void onDisplayRouteExError(Ticket ticket) override;
+    void onHideRoute(Ticket ticket) override;
+    void onHideRouteError(Ticket ticket) override;
+
+    // The square of an avoid area: corners top-left, top-right, bottom-right, bottom-left.
+    struct AvoidAreaPolygon {
+        std::uint64_t elementId = 0;
+        std::vector<::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition> corners;
+        double north = 0, west = 0, south = 0, east = 0;
+        std::int32_t style = 0;
+        ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition centre;
+    };
+    static constexpr std::int32_t ALLOW_FREEWAYS = 0;
+    static constexpr std::int32_t DENY_FREEWAYS = 1;
+    static AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
+                                                 std::uint32_t edgeLength, std::int32_t style);
+    static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
+    static std::int32_t selectPolygonType(std::int32_t style);
+    static std::int32_t displayStyle(const common::BLRouteContainer& route);
+    std::vector<std::uint8_t> displayedRouteHandles() const;
+    std::vector<std::uint8_t> availableRouteHandles() const;
+    std::int32_t currentMapViewMode() const { return m_currentMapViewMode; }
+    std::size_t routeAvoidAreaCount() const { return m_routeAvoidAreaPolygons.size(); }
+    std::int32_t mapSetting(std::uint16_t id) const {
+        const auto it = m_mapSettingList.find(id);
+        return it == m_mapSettingList.end() ? -1 : it->second;
+    }
+
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
     void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
     void configureCrossHair(MapInfos::CrossHairVisibility visibility) override;
@@ -333,6 +391,40 @@ private:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation* answer);
     void fillDetailsFromLocation(PickingEntry& entry, std::int32_t kind,
                                  const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer);
+
+    void displayRoutes(const std::vector<RouteContainerPtr>& routes, bool fitted);
+    void displaySingleRoute(const RouteContainerPtr& route);
+    void hideRoute(const RouteContainerPtr& route);
+    void removeRoutesOfType(std::int32_t type);
+    void updateRouteDisplay();
+    void clearRouteLists();
+
+    // What a blocking-line request is waiting for, held until its reply.
+    enum class BlockingToken { CREATE_LINE, DESTROY_LINE, DESTROY_LAST_LINE };
+    struct BlockingTicket {
+        BlockingToken kind;
+        ::qz::sdk::com::quellor::pellium::mapviewer::ElementId elementId;
+    };
+    Ticket holdBlockingTicket(BlockingToken kind,
+                              const ::qz::sdk::com::quellor::pellium::mapviewer::ElementId& id);
+    // The held ticket taken out of the list; false when the ticket is not one of them.
+    bool takeBlockingTicket(Ticket ticket, BlockingTicket& held);
+    void onBlockingLineDestroyed(Ticket ticket, const char* outcome);
+    ::qz::sdk::com::quellor::pellium::mapviewer::ElementId m_blockingLineElementId;
+    std::list<BlockingTicket> m_blockingTokens;
+    std::int32_t m_manualBlockingLineId = 0;
+
+    route::IBLRouteController* m_routeController = nullptr;
+    std::vector<RouteContainerPtr> m_displayedRoutes;
+    std::vector<RouteContainerPtr> m_availableRoutes;
+    RouteContainerPtr m_guidedRoute;
+    RouteContainerPtr m_highlightedRoute;
+    bool m_newRouteAdded = false;
+    bool m_rubberAfterOverview = false;
+    bool m_carsorEnteredFromFree = false;
+    std::int32_t m_currentMapViewMode = 0;
+    double m_routeOverviewArea[4] = {484.0, 0.0, 1747.0, 584.0};
+    std::vector<AvoidAreaPolygon> m_routeAvoidAreaPolygons;
 
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;

@@ -13,6 +13,7 @@
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
+#include "guidance/IBLGuidanceController.h"
 #include "core/ResourcesBinder.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/mgr/navigation/Map.h"
@@ -23,6 +24,7 @@
 #include "map/IBLMapController.h"
 #include "map/MapOperationLists.h"
 #include "proto/LocalMapSettings.h"
+#include "route/IRouteCtrlClient.h"
 
 #include <cstdint>
 #include <map>
@@ -47,9 +49,24 @@ class BLMapController : public ::qz::iface::mgr::com::quellor::navigation::Map,
                         public IBLMapController,
                         public detail::MapSettingsClient,
                         public IProxyConnector::IConnectorConsumer,
-                        public ITouchHandler {
+                        public ITouchHandler,
+                        public route::IRouteCtrlClient,
+                        public guidance::IGuidanceCtrlClient {
 public:
     using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
+    using RouteContainerPtr = IBLMapCommandBroker::RouteContainerPtr;
+
+    // The routes every view shows come from the route controller, the guided one from the
+    // guidance controller; the owner registers this controller with both.
+    void setRouteController(route::IBLRouteController* controller);
+    void newRouteAvailable(const RouteContainerPtr& route) override;
+    void removeRoute(const RouteContainerPtr& route) override;
+    void showAvoidAreas(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) override;
+    void hideAvoidAreas() override;
+    void guidedRouteChanged(const RouteContainerPtr& route) override;
+    // Other controllers: one route on the main view, fitted; or no routes there.
+    void displayRoute(const RouteContainerPtr& route);
+    void hideRoutes();
 
     // A touch event of the map window, offered to every view.
     bool handleTouchEvent(const TouchEvent& event) override;
@@ -92,6 +109,9 @@ public:
     std::uint8_t getHighlightedRouteIndex() override { return m_highlightedRouteIndex; }
     bool persistSettings() override;
     void requestCrossHairPosition(ICrossHairRequester& requester) override;
+    void createBlockingElementFromLocationId(
+        const std::vector<std::vector<std::uint8_t>>& locations) override;
+    void destroyBlockingLine() override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }

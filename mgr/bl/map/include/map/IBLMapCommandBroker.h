@@ -7,12 +7,16 @@
 
 #include "comm/DynamicProxy.h"
 #include "idl/mgr/navigation/Map.h"
+#include "common/BLRouteContainer.h"
 #include "map/IBLMapController.h"
 #include "map/MapViewAttributes.h"
 #include "map/TouchGestureDetector.h"
+#include "proto/LocalRouteSettings.h"
+#include "route/IRouteCtrlClient.h"
 #include "timer/TimerMgr.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // The operations of moving the map by hand, of icons and of picking a view serves.
@@ -123,6 +127,25 @@ public:
     // The controller answers these two from the result.
     virtual bool ShowRouteOverview(const Map::ShowRouteOverviewArg&) { return true; }
     virtual bool HighlightRoute(const Map::HighlightRouteArg&) { return true; }
+    virtual void EnableDirectionLine(Call<Map::EnableDirectionLineRecord> call) { refuse(call); }
+
+    // The routes of the navigation, as the route and guidance controllers report them.
+    using RouteContainerPtr = std::shared_ptr<common::BLRouteContainer>;
+    virtual void setRouteController(route::IBLRouteController*) {}
+    virtual void newRouteAvailable(const RouteContainerPtr&) {}
+    virtual void removeRoute(const RouteContainerPtr&) {}
+    virtual void guidedRouteChanged(const RouteContainerPtr&) {}
+    // Another controller shows one route with the view fitted to it, or hides all routes.
+    virtual void displayRoute(const RouteContainerPtr&) {}
+    virtual void hideRoutes() {}
+    // The route controller's avoid areas drawn as squares, or removed.
+    virtual void showAvoidAreasInMap(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>&) {}
+    virtual void hideAvoidAreasInMap() {}
+    // The blocked stretch of a jam ahead as one line (the location bytes of its first entry),
+    // replacing the previous line; and the line removed.
+    using LocationData = std::vector<std::uint8_t>;
+    virtual void createBlockingElementFromLocationId(const std::vector<LocationData>&) {}
+    virtual void destroyBlockingLine() {}
 
 protected:
     template <class Record>

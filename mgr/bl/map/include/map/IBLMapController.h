@@ -6,6 +6,7 @@
 #include "geo/GeoPos.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -30,6 +31,11 @@ public:
     virtual bool persistSettings() = 0;
     // The main view's centre: failed while it has no view instance; nothing without a main view.
     virtual void requestCrossHairPosition(ICrossHairRequester& requester) = 0;
+    // The blocked stretch of a jam ahead drawn as one line on the main view, each entry the
+    // engine's location bytes; a new line replaces the old one.
+    virtual void createBlockingElementFromLocationId(
+        const std::vector<std::vector<std::uint8_t>>& locations) = 0;
+    virtual void destroyBlockingLine() = 0;
 
 protected:
     ~IBLMapController() = default;

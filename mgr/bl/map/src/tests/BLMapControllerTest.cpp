@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1205,4 +1206,333 @@ TEST_F(MapControllerTest, TheCrossHairPositionIsTheMainViewsCentreOnceItExists) 
     EXPECT_EQ(after.failures, 0);
     EXPECT_NEAR(after.position.getLatitude(), 48.137154 - 200.0 / 111320.0, 1e-5);
     EXPECT_NEAR(after.position.getLongitude(), 11.576124, 1e-5);
+}
+
+namespace {
+
+// Alternatives by index for HighlightRoute; everything else refused.
+class FakeRouteController : public bl::mgr::route::IBLRouteController {
+public:
+    void registerRouteCtrlClient(bl::mgr::route::IRouteCtrlClient*) override {}
+    void deregisterRouteCtrlClient(bl::mgr::route::IRouteCtrlClient*) override {}
+    const bl::mgr::route::IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() override {
+        return m_none;
+    }
+    int getCalculatedRoute(bl::mgr::common::BLRoute&) override { return 0; }
+    bool calculateAlternativeRoutes(std::int32_t kind) override {
+        kinds.push_back(kind);
+        return true;
+    }
+    bl::mgr::route::IRouteCtrlClient::RouteContainerPtr getAlternativeRoute(std::uint32_t index) override {
+        const auto it = alternatives.find(index);
+        return it == alternatives.end() ? nullptr : it->second;
+    }
+    bool activateHighlightedRoute(std::uint32_t) override { return false; }
+
+    std::map<std::uint32_t, bl::mgr::route::IRouteCtrlClient::RouteContainerPtr> alternatives;
+    std::vector<std::int32_t> kinds;
+
+private:
+    bl::mgr::route::IRouteCtrlClient::RouteContainerPtr m_none;
+};
+
+std::shared_ptr<bl::mgr::common::BLRouteContainer> makeRoute(std::uint8_t handle, std::int32_t type) {
+    auto route = std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, handle);
+    route->routeType = type;
+    return route;
+}
+
+}  // namespace
+
+class MapRouteDisplayTest : public MapControllerTest {
+protected:
+    // The main view's route requests since the last look, as "Op args..." lines.
+    std::vector<std::string> mainRouteRequests() {
+        std::vector<std::string> lines;
+        std::string session, instance;
+        onMain([&] {
+            session = std::to_string(main().sessionHandle());
+            instance = std::to_string(main().instanceHandle());
+        });
+        for (const control::Call& c : control::calls("mapviewer::MapViewerControl")) {
+            if (c.sequence <= since() || c.arguments.size() < 2 || c.arguments[0] != session ||
+                c.arguments[1] != instance)
+                continue;
+            if (c.operation != "DisplayRouteEx" && c.operation != "HideRoute" &&
+                c.operation != "FitMapViewToContent")
+                continue;
+            std::string line = c.operation;
+            // Without the handles and the caller token.
+            for (std::size_t i = 2; i + 1 < c.arguments.size(); ++i) line += " " + c.arguments[i];
+            lines.push_back(line);
+        }
+        forgetRequests();
+        return lines;
+    }
+    FakeRouteController m_routes;
+};
+
+TEST_F(MapRouteDisplayTest, RoutesAreDrawnHiddenAndFittedByCameraModeAndSource) {
+    bringUp();
+    onMain([this] { m_controller->setRouteController(&m_routes); });
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    forgetRequests();
+    const auto first = makeRoute(1, 1), second = makeRoute(2, 1), alternative = makeRoute(3, 2);
+    alternative->setPosition = 1;
+    alternative->routeCriterion = 1;
+    // The overview rectangle, no positions, flags 0 and 1, the routes, no elements.
+    auto fit = [](const char* routes) {
+        return std::string("FitMapViewToContent 484,0,1747,584 0 0 1 routes=") + routes + " 0";
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Step> steps = {
+        {"a calculated route while following the car is not drawn",
+         [&] { onMain([&] { m_controller->newRouteAvailable(first); }); }, {}},
+        {"the guided route is drawn without a fit",
+         [&] { onMain([&] { m_controller->guidedRouteChanged(first); }); }, {"DisplayRouteEx 1 0"}},
+        {"the overview frames every displayed route",
+         [&] { ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT); },
+         {fit("1")}},
+        {"a second normal route replaces the first",
+         [&] { onMain([&] { m_controller->newRouteAvailable(second); }); },
+         {"HideRoute 1", "DisplayRouteEx 2 0", fit("2")}},
+        {"an alternative is added beside it in its criterion's style",
+         [&] { onMain([&] { m_controller->newRouteAvailable(alternative); }); },
+         {"DisplayRouteEx 3 4", fit("2,3")}},
+        {"the same route again draws nothing new",
+         [&] { onMain([&] { m_controller->newRouteAvailable(alternative); }); }, {fit("2,3")}},
+        {"the overview without alternatives keeps only the normal route",
+         [&] {
+             ASSERT_EQ(call<Map::ShowRouteOverviewRecord>(&Map::ShowRouteOverview, [](auto& r) {
+                           r.m_Argument.mapViewId = ViewId::PRIMARY;
+                           r.m_Argument.showAlternatives = MapInfos::ShowAlternatives::NONE;
+                       }),
+                       RESULT);
+         },
+         {"HideRoute 2", "HideRoute 3", "DisplayRouteEx 2 0", fit("2")}},
+        {"a removed route is hidden",
+         [&] { onMain([&] { m_controller->removeRoute(second); }); }, {"HideRoute 2"}},
+        {"back to following the car only the guided route remains, fitted",
+         [&] { ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT); },
+         {"DisplayRouteEx 1 0", fit("1")}},
+        {"guidance ended in that mode hides it",
+         [&] { onMain([&] { m_controller->guidedRouteChanged(nullptr); }); }, {"HideRoute 1"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(mainRouteRequests(), step.expected);
+    }
+}
+
+TEST_F(MapRouteDisplayTest, OverviewsAndHighlightsGoThroughTheRouteController) {
+    bringUp();
+    onMain([this] { m_controller->setRouteController(&m_routes); });
+    m_routes.alternatives[1] = makeRoute(7, 2);
+    forgetRequests();
+    // Alternatives asked for by kind; another view's id is refused.
+    auto overview = [this](ViewId view, MapInfos::MoreRouteTypesValue kind) {
+        return call<Map::ShowRouteOverviewRecord>(&Map::ShowRouteOverview, [=](auto& r) {
+            r.m_Argument.mapViewId = view;
+            r.m_Argument.showAlternatives = MapInfos::ShowAlternatives::ALL;
+            r.m_Argument.moreRouteTypesValue = kind;
+        });
+    };
+    EXPECT_EQ(overview(ViewId::PRIMARY, MapInfos::MoreRouteTypesValue::MULTIPLE), RESULT);
+    EXPECT_EQ(overview(ViewId::PRIMARY, MapInfos::MoreRouteTypesValue::ALTERNATIVE), RESULT);
+    EXPECT_EQ(overview(ViewId::SECONDARY, MapInfos::MoreRouteTypesValue::ALTERNATIVE), ERROR);
+    std::int32_t mode = 0;
+    onMain([&] { mode = main().currentMapViewMode(); });
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(m_routes.kinds, (std::vector<std::int32_t>{0, 1}));
+
+    // A highlighted alternative is drawn again each time; an unknown index draws nothing.
+    for (std::uint32_t index : {1u, 1u, 4u}) {
+        ASSERT_EQ(call<Map::HighlightRouteRecord>(&Map::HighlightRoute, [=](auto& r) {
+                      r.m_Argument.mapViewId = ViewId::PRIMARY;
+                      r.m_Argument.routeIndex = index;
+                  }),
+                  RESULT);
+    }
+    EXPECT_EQ(mainRouteRequests(), (std::vector<std::string>{"DisplayRouteEx 7 0", "DisplayRouteEx 7 0"}));
+    std::vector<std::uint8_t> displayed;
+    onMain([&] { displayed = main().displayedRouteHandles(); });
+    EXPECT_EQ(displayed, (std::vector<std::uint8_t>{7}));
+}
+
+TEST_F(MapRouteDisplayTest, TheRouteControllersAvoidAreasAreDrawnAsSquaresAndRemoved) {
+    bringUp();
+    forgetRequests();
+    using Info = bl::mgr::route::LocalRouteSettings::AvoidAreaInfo;
+    Info denying;
+    denying.avoidAreaEdgeLength = 1000;
+    denying.avoidAreaOptions = 0;  // NONE: freeways avoided too
+    denying.centerGeoCoordinate.latitude = 0.0;
+    denying.centerGeoCoordinate.longitude = 10.0;
+    Info allowing = denying;
+    allowing.avoidAreaOptions = 1;  // USE_MOTORWAYS
+    allowing.centerGeoCoordinate.latitude = 60.0;
+    onMain([&] { m_controller->showAvoidAreas({denying, allowing}); });
+    const auto polygons = requests("CreatePolygon");
+    // Every view draws both; the main view's two come first.
+    ASSERT_GE(polygons.size(), 2u);
+    const std::vector<std::string>& square = polygons[0];
+    // Handles, id, layer, type, options, four corners, token.
+    ASSERT_EQ(square.size(), 11u);
+    EXPECT_EQ(square[2], "1001000000000001");
+    EXPECT_EQ(square[4], "1");  // type 1 keeps freeways out
+    EXPECT_EQ(polygons[1][4], "3");
+    // 500 m each side at the equator: top-left, top-right, bottom-right, bottom-left.
+    auto corner = [](const std::string& text, double& lat, double& lon) {
+        std::sscanf(text.c_str(), "%lf,%lf", &lat, &lon);
+    };
+    const double expectedCorners[4][2] = {{0.0045, 9.9955}, {0.0045, 10.0045}, {-0.0045, 10.0045},
+                                          {-0.0045, 9.9955}};
+    for (int i = 0; i < 4; ++i) {
+        double lat = 0, lon = 0;
+        corner(square[6 + i], lat, lon);
+        EXPECT_NEAR(lat, expectedCorners[i][0], 1e-4) << i;
+        EXPECT_NEAR(lon, expectedCorners[i][1], 1e-4) << i;
+    }
+    // At 60 degrees north a square is twice as wide in degrees as it is high.
+    double top = 0, west = 0, bottom = 0, east = 0;
+    corner(polygons[1][6], top, west);
+    corner(polygons[1][8], bottom, east);
+    EXPECT_NEAR((east - west) / (top - bottom), 2.0, 0.01);
+
+    // Shown again, the old squares go first; hidden, they all go.
+    forgetRequests();
+    onMain([&] { m_controller->showAvoidAreas({allowing}); });
+    ASSERT_FALSE(requests("DestroyElements").empty());
+    // Handles, the main view's two squares, token.
+    EXPECT_EQ(requests("DestroyElements")[0].size(), 5u);
+    forgetRequests();
+    onMain([&] { m_controller->hideAvoidAreas(); });
+    std::size_t count = 1;
+    onMain([&] { count = main().routeAvoidAreaCount(); });
+    EXPECT_EQ(count, 0u);
+    ASSERT_FALSE(requests("DestroyElements").empty());
+    EXPECT_EQ(requests("DestroyElements")[0].size(), 4u);
+}
+
+TEST_F(MapRouteDisplayTest, TheOverviewFramesTheRoutesInTheConfiguredRectangle) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nroute_overview_lux = 40\nroute_overview_luy = 20.7\nroute_overview_rbx = 760\n"
+        "route_overview_rby = 460\n");
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
+    forgetRequests();
+    onMain([&] { m_controller->displayRoute(makeRoute(5, 1)); });
+    EXPECT_EQ(mainRouteRequests(),
+              (std::vector<std::string>{"DisplayRouteEx 5 0",
+                                        "FitMapViewToContent 40,20,760,460 0 0 1 routes=5 0"}));
+    // Hidden for another controller; an empty route never reaches the engine.
+    onMain([&] {
+        m_controller->hideRoutes();
+        m_controller->displayRoute(nullptr);
+    });
+    EXPECT_EQ(mainRouteRequests(), (std::vector<std::string>{"HideRoute 5"}));
+}
+
+TEST_F(MapRouteDisplayTest, TheDirectionLineIsSwitchedInTheViewAndInTheSettings) {
+    bringUp();
+    Probe<Map::MapSettingsChangedRecord> settings;
+    signIn<Map::MapSettingsChangedRecord, void>(&Map::signInMapSettingsChanged, settings);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        forgetRequests();
+        ASSERT_EQ(call<Map::EnableDirectionLineRecord>(&Map::EnableDirectionLine, [on](auto& r) {
+                      r.m_Argument.MapViewId = ViewId::PRIMARY;
+                      r.m_Argument.IsEnable = on;
+                  }),
+                  RESULT);
+        EXPECT_EQ(requests("SetMapViewSettingList").size(), 1u);
+        onMain([&] {
+            EXPECT_EQ(main().mapSetting(4120), on ? 1 : 0);
+            EXPECT_EQ(main().mapSetting(4121), 0);
+            EXPECT_EQ(main().mapSetting(4122), on ? 1 : 0);
+            ASSERT_FALSE(settings.values().empty());
+            EXPECT_EQ(settings.values().back().mapSettings.isDirectionLineEnabled, on);
+            EXPECT_EQ(m_controller->settings().mapSettings.isDirectionLineEnabled, on);
+        });
+    }
+}
+
+TEST_F(MapRouteDisplayTest, ABlockingLineReplacesTheLastOneAndGoesWhenTheEngineAnswers) {
+    bringUp();
+    forgetRequests();
+    auto held = [this] {
+        std::string id;
+        onMain([&] {
+            for (auto it = main().blockingLineElementId().rbegin();
+                 it != main().blockingLineElementId().rend(); ++it) {
+                char byte[3];
+                std::snprintf(byte, sizeof byte, "%02x", *it);
+                id += byte;
+            }
+        });
+        return id;
+    };
+    auto settled = [this] {
+        return waitOnMain([this] { return main().pendingBlockingTokens() == 0; });
+    };
+    // Nothing to draw, nothing to destroy: no engine request.
+    onMain([&] {
+        m_controller->createBlockingElementFromLocationId({});
+        m_controller->destroyBlockingLine();
+    });
+    EXPECT_TRUE(requests("CreateElementFromLocationId").empty());
+    EXPECT_TRUE(requests("DestroyElements").empty());
+
+    onMain([&] { m_controller->createBlockingElementFromLocationId({{0x0a, 0x0b}, {0x0c}}); });
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(held(), "1002000000000001");
+    // Only the first entry's location is drawn.
+    ASSERT_EQ(requests("CreateElementFromLocationId").size(), 1u);
+    EXPECT_EQ(requests("CreateElementFromLocationId")[0][3], "0a0b");
+
+    // The second line asks the first to go, then is held once the engine made it.
+    forgetRequests();
+    onMain([&] { m_controller->createBlockingElementFromLocationId({{0x0d}}); });
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(requests("DestroyElements").size(), 1u);
+    EXPECT_EQ(requests("DestroyElements")[0][2], "1002000000000001");
+    EXPECT_EQ(held(), "1002000000000002");
+
+    // A line the engine refuses leaves the last one held, to be destroyed later.
+    onMain([&] { m_controller->createBlockingElementFromLocationId({{}}); });
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(held(), "1002000000000002");
+
+    forgetRequests();
+    onMain([&] { m_controller->destroyBlockingLine(); });
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(requests("DestroyElements").size(), 1u);
+    EXPECT_EQ(requests("DestroyElements")[0][2], "1002000000000002");
+    EXPECT_EQ(held(), "");
+}
+
+TEST_F(MapRouteDisplayTest, AStoppedViewLetsGoOfItsRoutes) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::ROUTE_OVERVIEW), RESULT);
+    const auto route = makeRoute(9, 1);
+    onMain([&] {
+        m_controller->newRouteAvailable(route);
+        m_controller->guidedRouteChanged(route);
+    });
+    std::vector<std::uint8_t> displayed;
+    onMain([&] { displayed = main().displayedRouteHandles(); });
+    ASSERT_EQ(displayed, (std::vector<std::uint8_t>{9}));
+    // The engine's routes of this view's life must not be kept alive past it.
+    onMain([&] { m_controller->onStop(0); });
+    onMain([&] {
+        displayed = main().displayedRouteHandles();
+        EXPECT_TRUE(main().availableRouteHandles().empty());
+    });
+    EXPECT_TRUE(displayed.empty());
+    EXPECT_EQ(route.use_count(), 1);
 }
