@@ -1228,6 +1228,7 @@ public:
         return it == alternatives.end() ? nullptr : it->second;
     }
     bool activateHighlightedRoute(std::uint32_t) override { return false; }
+    void calculatePendingRoute() override {}
 
     std::map<std::uint32_t, bl::mgr::route::IRouteCtrlClient::RouteContainerPtr> alternatives;
     std::vector<std::int32_t> kinds;
