@@ -86,6 +86,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_audioPlayController.setTtsController(&m_ttsController);
     m_ttsController.setVoiceOutput(&m_audioPlayController);
     m_guidanceController.setTtsController(&m_ttsController);
+    // Railway-crossing warnings only while guidance runs.
+    m_safetyController.setGuidanceController(&m_guidanceController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);

@@ -27,6 +27,7 @@
 #include "pellium/warning/Warning.h"
 #include "proto/LocalSafetySettings.h"
 #include "safety/IBLSafetyController.h"
+#include "safety/BLWarningHandler.h"
 #include "safety/SpeedWarningHandler.h"
 #include "safety/WrongWayDetection.h"
 #include "timer/TimerMgr.h"
@@ -93,6 +94,15 @@ public:
     void SetDangerWarningOnOrOff(Call<SetDangerWarningOnOrOffRecord> call) override;
     void SetSafetyAlertsOnOrOff(Call<SetSafetyAlertsOnOrOffRecord> call) override;
 
+    // Called by the main manager before the start: whose guidance state the engine warnings
+    // follow, and where their icons go.
+    void setGuidanceController(guidance::IBLGuidanceController* guidance) {
+        m_warningHandler.setGuidanceController(guidance);
+    }
+    void setWarningIconSink(BLWarningHandler::IconSink sink) {
+        m_warningHandler.setIconSink(std::move(sink));
+    }
+
     // Called by the main manager at its start.
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
 
@@ -138,6 +148,7 @@ public:
     std::int32_t getOperationState() const { return m_operationState; }
     WrongWayDetectionStateHolder::State wrongWayState() const { return m_wrongWay->state(); }
     const SpeedWarningHandler& speedWarningHandler() const { return m_speedWarning; }
+    BLWarningHandler& warningHandler() { return m_warningHandler; }
     bool repetitionRunning() const { return m_repetitionTimer != nullptr; }
     std::size_t posStatusCount() const { return m_posStatusCount; }
 
@@ -177,6 +188,10 @@ private:
     bool m_settingsChanged = false;
     std::size_t m_posStatusCount = 0;
     SpeedWarningHandler m_speedWarning;
+    // The vehicle's speed of the last position status (km/h).
+    float m_vehicleSpeed = 0.0F;
+    BLWarningHandler m_warningHandler;
+    bool m_warningHandlerStarted = false;
     std::unique_ptr<WrongWayDetectionStateHolder> m_wrongWay;
     IProxyConnector::Connector m_connector;
 };
