@@ -1,6 +1,7 @@
 // The ADAS and warning services. The warning stand-in knows two traffic cameras on every
-// route the guidance drives: a fixed speed camera (50 km/h) at two fifths of the route and a
-// speed and red-light camera (60 km/h) at three quarters. A camera's warning comes once the
+// route the guidance drives: a fixed speed camera (50 km/h) 1.5 km after the start and a
+// speed and red-light camera (60 km/h) 3 km after it (on a short route at two fifths and three
+// quarters of it). A camera's warning comes once the
 // vehicle is within the distance its type was registered with, and ends (passed) when the
 // vehicle reaches it; a new route ends the warnings of the old one. Tests add warnings of
 // their own through control::notify and scripted replies.
@@ -111,24 +112,30 @@ private:
         m_route = position.route;
         m_uid = position.uid;
         m_cameras.clear();
+        m_lastDistanceCm = 0;
         const auto plan = core().routePlans().find(position.route);
         if (plan == core().routePlans().end()) return;
         const uint32_t lengthCm = plan->second.lengthCm();
+        // The drive starts at the route's start.
+        m_lastDistanceCm = lengthCm;
         struct Placement {
-            double fromStart;
+            uint32_t fromStartCm;
+            double share;
             float speedLimitMs;
             uint32_t cameraType;
         };
-        const Placement placements[] = {{0.4, 13.9F, 1}, {0.75, 16.7F, 7}};
+        const Placement placements[] = {{150000, 0.4, 13.9F, 1}, {300000, 0.75, 16.7F, 7}};
         uint64_t index = 0;
         for (const Placement& p : placements) {
+            const uint32_t fromStartCm =
+                std::min(p.fromStartCm, static_cast<uint32_t>(lengthCm * p.share));
             Camera camera;
             camera.data.m_WarningId =
                 (static_cast<uint64_t>(position.uid) << 16) | (uint64_t{position.route} << 8) | ++index;
             camera.data.m_WarningType = warning::WARNING_TRAFFICCAMERA;
             camera.data.m_RouteHandle = position.route;
             camera.data.m_Uid = position.uid;
-            camera.data.m_Distance = static_cast<uint32_t>(lengthCm * (1.0 - p.fromStart));
+            camera.data.m_Distance = lengthCm - fromStartCm;
             warning::WarningEvent event;
             event.m_EventType = 1;
             event.m_Camera.m_SpeedLimit = p.speedLimitMs;
@@ -160,15 +167,22 @@ private:
             const bool before = position.distanceToEndCm > camera.data.m_Distance;
             const bool near = before && aheadCm > 0 &&
                               position.distanceToEndCm - camera.data.m_Distance <= aheadCm;
+            // A fast drive may step over the whole stretch ahead of a camera in one go.
+            const bool crossed = !before && m_lastDistanceCm > camera.data.m_Distance &&
+                                 aheadCm > 0;
             if (near && !camera.active) {
                 camera.active = true;
                 change(camera, warning::WARNING_STATUS_COMING);
+            } else if (crossed && !camera.active) {
+                change(camera, warning::WARNING_STATUS_COMING);
+                change(camera, warning::WARNING_STATUS_PASSED);
             } else if (!near && camera.active) {
                 camera.active = false;
                 change(camera, before ? warning::WARNING_STATUS_ENDED
                                       : warning::WARNING_STATUS_PASSED);
             }
         }
+        m_lastDistanceCm = position.distanceToEndCm;
         if (m_subscribed && !changes.empty()) {
             broadcastEvent([changes](Listener& l) { l.onActiveWarnings(changes); });
         }
@@ -180,6 +194,8 @@ private:
     std::map<int32_t, std::vector<warning::RegistrationEntry>> m_registrations;
     uint8_t m_route = 0;
     uint32_t m_uid = 0;
+    // The vehicle's distance to the end at the last step on this route.
+    uint32_t m_lastDistanceCm = 0;
     std::map<uint64_t, Camera> m_cameras;
 };
 
