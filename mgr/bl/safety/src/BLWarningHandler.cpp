@@ -44,9 +44,10 @@ BLWarningHandler::BLWarningHandler(const qz::core::ResourcesBinder& binder,
       m_log("bl::mgr::safety::BLWarningHandler", 3343) {}
 
 BLWarningHandler::~BLWarningHandler() {
-    // The engine must not deliver to a destroyed listener.
+    // Not stopped: the engine must not deliver to a destroyed listener. After a stop the kept
+    // road-book pointer is not touched again (the engine client may be gone by now).
     if (m_warning != nullptr) m_warning->removeListener(this);
-    if (m_roadbook != nullptr) m_roadbook->removeListener(this);
+    if (m_roadbookListening && m_roadbook != nullptr) m_roadbook->removeListener(this);
 }
 
 std::string BLWarningHandler::typeName(std::int32_t type) {
@@ -74,6 +75,7 @@ void BLWarningHandler::start() {
     if (m_warning != nullptr) m_warning->addListener(this);
     if (m_roadbook != nullptr) {
         m_roadbook->addListener(this);
+        m_roadbookListening = true;
         m_roadbook->subscribeVehiclePositionInformation();
     }
     if (m_warning != nullptr) m_warning->subscribeActiveWarnings();
@@ -220,9 +222,10 @@ void BLWarningHandler::stop() {
         m_warning->removeListener(this);
         m_warning = nullptr;
     }
-    if (m_roadbook != nullptr) {
+    if (m_roadbookListening && m_roadbook != nullptr) {
         m_roadbook->unsubscribeVehiclePositionInformation();
         m_roadbook->removeListener(this);
+        m_roadbookListening = false;
     }
     // Replies that can no longer come.
     m_registerTickets.clear();

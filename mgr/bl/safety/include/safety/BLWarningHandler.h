@@ -182,6 +182,7 @@ private:
 
     warningdetail::pellium::warning::Warning* m_warning = nullptr;
     warningdetail::pellium::roadbook::Roadbook* m_roadbook = nullptr;
+    bool m_roadbookListening = false;
     main::IInterfaceFactory* const m_interfaceFactory;
     tts::IBLTtsController* const m_tts;
     guidance::IBLGuidanceController* m_guidance = nullptr;
