@@ -35,6 +35,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -116,6 +118,17 @@ public:
         return m_localSettings.safetySettings;
     }
 
+    // Driving safety support information ahead (the engine's DSSS service states): the
+    // nearest state's kinds become safe-driving events and are announced.
+    struct DsssServiceState {
+        std::uint32_t m_ServiceKind = 0;  // bit set
+        std::uint32_t m_ForwardDist = 0;
+    };
+    void onServiceAvailable(const std::vector<DsssServiceState>& states);
+    // Engineering's debug commands for DSSS ("ServiceAvailable <dist> <kind>",
+    // "SchoolZonePopUp", "SafeDrivingEvent <flags>"); the result text is always empty.
+    std::string executeDebugCommand(const std::string& command);
+
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
     void onStart() override;
@@ -158,6 +171,7 @@ protected:
 private:
     void clearEvents(std::uint32_t flags);
     void announceWrongWay();
+    void anounceDSSSSentence(std::uint32_t kind);
     void publishSettings();
     void publishEvents();
     static bool featureEnabled();
@@ -170,6 +184,7 @@ private:
     common::BLLogContext m_log;
     LocalSafetySettings m_localSettings;
     std::uint32_t m_safeDrivingEventFlags = 0;
+    std::uint32_t m_pendingDsssAnnouncement = 0;
     std::uint8_t m_sessionHandle = 0;
     detail::pellium::pos::Positioning* m_positioning = nullptr;
     detail::pellium::warning::Warning* m_warning = nullptr;
