@@ -114,6 +114,8 @@ void BLSafetyController::onConnectionChanged(bool allConnected) {
             m_positioning->subscribePosStatus();
             m_posStatusSubscribed = true;
         }
+        m_connectedOnce = true;
+        if (m_warningRegistered && featureEnabled()) sendWarningRegistration();
         // The engine takes registrations only once its services are there.
         if (featureEnabled() && !m_warningHandlerStarted) {
             m_warningHandler.start();
@@ -154,6 +156,24 @@ void BLSafetyController::onStop(int emergency) {
     // A stopped controller speaks no more warnings.
     stopWrongWayWarning();
     setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLSafetyController::registerWarning() {
+    m_log.debug("-> BL registerWarning");
+    if (!featureEnabled() || m_warningRegistered) return;
+    if (m_connectedOnce) sendWarningRegistration();
+    m_warningRegistered = true;
+}
+
+void BLSafetyController::sendWarningRegistration() {
+    if (m_warning == nullptr) return;
+    pellium::warning::RegistrationEntry entry;
+    entry.m_WarningType = 1000;
+    entry.m_Distance = 0;
+    entry.m_Reserved1 = 0;
+    entry.m_Reserved2 = 0;
+    entry.m_Flags = 0;
+    m_warning->registerWarnings({entry}, &m_warningTicket);
 }
 
 void BLSafetyController::onSessionHandleChanged(std::uint8_t sessionHandle) {

@@ -117,6 +117,7 @@ public:
     LocalSafetySettings::SafetySettings getSafetySettings() override {
         return m_localSettings.safetySettings;
     }
+    void registerWarning() override;
 
     // Driving safety support information ahead (the engine's DSSS service states): the
     // nearest state's kinds become safe-driving events and are announced.
@@ -171,6 +172,7 @@ protected:
 private:
     void clearEvents(std::uint32_t flags);
     void announceWrongWay();
+    void sendWarningRegistration();
     void anounceDSSSSentence(std::uint32_t kind);
     void publishSettings();
     void publishEvents();
@@ -185,6 +187,10 @@ private:
     LocalSafetySettings m_localSettings;
     std::uint32_t m_safeDrivingEventFlags = 0;
     std::uint32_t m_pendingDsssAnnouncement = 0;
+    bool m_connectedOnce = false;
+    bool m_warningRegistered = false;
+    // The registration's ticket: the engine hands it back unchanged.
+    std::int32_t m_warningTicket = 1000;
     std::uint8_t m_sessionHandle = 0;
     detail::pellium::pos::Positioning* m_positioning = nullptr;
     detail::pellium::warning::Warning* m_warning = nullptr;

@@ -455,6 +455,30 @@ protected:
 
 TEST_F(SafetyControllerWithoutWarningsTest, LeavesThePositionStatusesAlone) {
     EXPECT_EQ(0u, control::callCount("pos::Positioning", "SubscribePosStatus"));
+    // Nor does it register warnings: not the engine warnings, not the destination memory's.
+    onMain([this] { m_safety->registerWarning(); });
+    EXPECT_EQ(0u, control::callCount("warning::Warning", "Register"));
+}
+
+// The destination memory's registration goes to the engine once; a stop and a new connection
+// send it again.
+TEST_F(SafetyControllerTest, TheWarningRegistrationIsSentOnceAndAgainAtTheNextConnection) {
+    auto registrations = [] {
+        std::vector<std::string> out;
+        for (const auto& call : control::calls("warning::Warning"))
+            if (call.operation == "Register" && call.arguments.front().rfind("1000:", 0) == 0)
+                out.push_back(call.arguments.front());
+        return out;
+    };
+    onMain([this] {
+        m_safety->registerWarning();
+        m_safety->registerWarning();
+    });
+    EXPECT_EQ((std::vector<std::string>{"1000:0:0:0:0"}), registrations());
+    onMain([this] { m_safety->onStop(0); });
+    onMain([this] { m_safety->onStart(); });
+    ASSERT_TRUE(waitOnMain([this] { return m_safety->getOperationState() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"1000:0:0:0:0", "1000:0:0:0:0"}), registrations());
 }
 
 }  // namespace
