@@ -101,13 +101,16 @@
     hmi_client.py --port 22529 guidance-settings [--eta on|off]
                                             the guidance settings' isETA; --eta changes it and
                                             applies the change (Lifecycle ApplySettings)
-    hmi_client.py --port 22529 safety [--to 48.2 11.65] [--wrong-way]
+    hmi_client.py --port 22529 safety [--to 48.2 11.65] [--wrong-way] [--cameras N]
                                             the safety settings with the speed-limit reminder,
                                             switched on and applied; then guidance to the
                                             destination, during which the BL speaks its
                                             speed-limit warnings; --wrong-way waits for the
                                             wrong-way event, cancels the warning and sees the
-                                            event cleared; then stops guidance
+                                            event cleared; --cameras N waits for N traffic
+                                            cameras along the drive, each with its type and
+                                            speed limit (CameraTypeAndSpeed) and its end;
+                                            then stops guidance
     hmi_client.py --port 22529 search "Main Street" [--page-size 3] [--pages 2]
                                             a free-text search session: the results page by
                                             page (index, name, distance, description), then the
@@ -1424,9 +1427,15 @@ def reminder_text(settings):
         reminder.get("expresswaySpeed"), reminder.get("normalwaySpeed"))
 
 
-async def safety(client, destination, wrong_way):
+def camera_type(message):
+    return message.get("args", {}).get("cameraType", "CAMERA_UMKNOWN")
+
+
+async def safety(client, destination, wrong_way, cameras=0):
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
+    if cameras:
+        await client.register(COMPONENT, SAFETY + ".CameraTypeAndSpeed", True)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     current = await client.signal(SAFETY + ".SafetySettings")
@@ -1464,6 +1473,15 @@ async def safety(client, destination, wrong_way):
         await client.signal(SAFETY + ".SafeDrivingEventFlags",
                             lambda m: not m.get("args", {}).get("safeDrivingEventFlags", 0) & 1)
         print("wrong-way warning cancelled", flush=True)
+    for _ in range(cameras):
+        camera = await client.signal(SAFETY + ".CameraTypeAndSpeed",
+                                     lambda m: camera_type(m) != "CAMERA_UMKNOWN")
+        print("traffic camera: %s, limit %s km/h" % (camera_type(camera),
+                                                     camera["args"].get("limitedSpeed")),
+              flush=True)
+        await client.signal(SAFETY + ".CameraTypeAndSpeed",
+                            lambda m: camera_type(m) == "CAMERA_UMKNOWN")
+        print("traffic camera passed", flush=True)
     await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
     await client.signal(GUIDANCE + ".GuidanceActive",
                         lambda m: m.get("args", {}).get("isGuidanceActive") is False)
@@ -2001,7 +2019,7 @@ async def run(options):
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta)
         elif options.command == "safety":
-            await safety(client, options.to, options.wrong_way)
+            await safety(client, options.to, options.wrong_way, options.cameras)
         elif options.command == "search":
             await search(client, options.text, options.page_size, options.pages)
         elif options.command == "update":
@@ -2139,6 +2157,8 @@ def main():
     guard.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))
     guard.add_argument("--wrong-way", action="store_true")
+    guard.add_argument("--cameras", type=int, default=0, metavar="N",
+                       help="traffic cameras to wait for during the drive")
     finder = sub.add_parser("search")
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)

@@ -1,6 +1,17 @@
-// The ADAS and warning services.
+// The ADAS and warning services. The warning stand-in knows two traffic cameras on every
+// route the guidance drives: a fixed speed camera (50 km/h) 1.5 km after the start and a
+// speed and red-light camera (60 km/h) 3 km after it (on a short route at two fifths and three
+// quarters of it). A camera's warning comes once the
+// vehicle is within the distance its type was registered with, and ends (passed) when the
+// vehicle reaches it; a new route ends the warnings of the old one. Tests add warnings of
+// their own through control::notify and scripted replies.
 
 #include "ServiceStandIn.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace qz::platform {
 
@@ -8,6 +19,190 @@ namespace pellium = sdk::com::quellor::pellium;
 
 template MadeService<pellium::adas::AdasBranch> makePlainService(EngineCore&, const char*);
 template MadeService<pellium::adas::AdasTraffic> makePlainService(EngineCore&, const char*);
-template MadeService<pellium::warning::Warning> makePlainService(EngineCore&, const char*);
+
+namespace {
+
+namespace warning = pellium::warning;
+
+class WarningStandIn final : public ServiceStandIn<warning::Warning> {
+public:
+    explicit WarningStandIn(EngineCore& core) : ServiceStandIn(core, "warning::Warning") {
+        // Set before the engine thread runs any job; the services outlive the thread.
+        core.warningObserver() = [this](const DrivePosition& position) { follow(position); };
+    }
+
+    RequestId registerWarnings(const std::vector<warning::RegistrationEntry>& entries,
+                               Ticket ticket) override {
+        std::vector<std::string> arguments;
+        for (const auto& e : entries) {
+            arguments.push_back(std::to_string(e.m_WarningType) + ":" + std::to_string(e.m_Distance) +
+                                ":" + std::to_string(e.m_Reserved1) + ":" +
+                                std::to_string(e.m_Reserved2) + ":" + std::to_string(e.m_Flags));
+        }
+        return request(
+            "Register", arguments, ticket,
+            [this, entries] {
+                const int32_t id = ++m_lastRegistration;
+                m_registrations[id] = entries;
+                return Reply([id](Listener& l, Ticket t) { l.onRegister(t, id); });
+            },
+            [](Listener& l, Ticket t) { l.onRegisterNotProcessed(t); });
+    }
+
+    RequestId unregisterWarnings(int32_t registrationId, Ticket ticket) override {
+        return request(
+            "Unregister", {std::to_string(registrationId)}, ticket,
+            [this, registrationId] {
+                if (m_registrations.erase(registrationId) == 0) {
+                    return Reply([](Listener& l, Ticket t) { l.onUnregisterError(t); });
+                }
+                return Reply([](Listener& l, Ticket t) { l.onUnregister(t); });
+            },
+            [](Listener& l, Ticket t) { l.onUnregisterNotProcessed(t); });
+    }
+
+    RequestId getWarningData(uint64_t warningId, Ticket ticket) override {
+        return request(
+            "GetWarningData", {std::to_string(warningId)}, ticket,
+            [this, warningId] {
+                const auto known = m_cameras.find(warningId);
+                if (known == m_cameras.end()) {
+                    return Reply([](Listener& l, Ticket t) { l.onGetWarningDataError(t); });
+                }
+                const warning::WarningData data = known->second.data;
+                return Reply([data](Listener& l, Ticket t) { l.onGetWarningData(t, data); });
+            },
+            [](Listener& l, Ticket t) { l.onGetWarningDataNotProcessed(t); });
+    }
+
+    RequestId subscribeActiveWarnings() override { return flag("SubscribeActiveWarnings", true); }
+    RequestId unsubscribeActiveWarnings() override {
+        return flag("UnsubscribeActiveWarnings", false);
+    }
+
+private:
+    struct Camera {
+        warning::WarningData data;
+        bool active = false;
+    };
+
+    RequestId flag(const char* operation, bool on) {
+        return request(
+            operation, {}, nullptr,
+            [this, on] {
+                m_subscribed = on;
+                return Reply();
+            },
+            Reply());
+    }
+
+    // The distance (m) the type was registered with; 0 when it is not registered.
+    uint32_t registeredDistance(int32_t type) const {
+        uint32_t distance = 0;
+        for (const auto& registration : m_registrations) {
+            for (const auto& entry : registration.second) {
+                if (entry.m_WarningType == type) distance = std::max(distance, entry.m_Distance);
+            }
+        }
+        return distance;
+    }
+
+    // Engine thread: the cameras of the route the vehicle is on.
+    void placeCameras(const DrivePosition& position) {
+        m_route = position.route;
+        m_uid = position.uid;
+        m_cameras.clear();
+        m_lastDistanceCm = 0;
+        const auto plan = core().routePlans().find(position.route);
+        if (plan == core().routePlans().end()) return;
+        const uint32_t lengthCm = plan->second.lengthCm();
+        // The drive starts at the route's start.
+        m_lastDistanceCm = lengthCm;
+        struct Placement {
+            uint32_t fromStartCm;
+            double share;
+            float speedLimitMs;
+            uint32_t cameraType;
+        };
+        const Placement placements[] = {{150000, 0.4, 13.9F, 1}, {300000, 0.75, 16.7F, 7}};
+        uint64_t index = 0;
+        for (const Placement& p : placements) {
+            const uint32_t fromStartCm =
+                std::min(p.fromStartCm, static_cast<uint32_t>(lengthCm * p.share));
+            Camera camera;
+            camera.data.m_WarningId =
+                (static_cast<uint64_t>(position.uid) << 16) | (uint64_t{position.route} << 8) | ++index;
+            camera.data.m_WarningType = warning::WARNING_TRAFFICCAMERA;
+            camera.data.m_RouteHandle = position.route;
+            camera.data.m_Uid = position.uid;
+            camera.data.m_Distance = lengthCm - fromStartCm;
+            warning::WarningEvent event;
+            event.m_EventType = 1;
+            event.m_Camera.m_SpeedLimit = p.speedLimitMs;
+            event.m_Camera.m_CameraType = p.cameraType;
+            camera.data.m_Events.push_back(event);
+            m_cameras[camera.data.m_WarningId] = camera;
+        }
+    }
+
+    // Engine thread: every step of the drive.
+    void follow(const DrivePosition& position) {
+        std::vector<warning::ActiveWarning> changes;
+        auto change = [&changes](const Camera& camera, int32_t status) {
+            warning::ActiveWarning entry;
+            entry.m_WarningType = camera.data.m_WarningType;
+            entry.m_WarningId = camera.data.m_WarningId;
+            entry.m_Status = status;
+            changes.push_back(entry);
+        };
+        if (position.route != m_route || position.uid != m_uid) {
+            for (auto& known : m_cameras) {
+                if (known.second.active) change(known.second, warning::WARNING_STATUS_ENDED);
+            }
+            placeCameras(position);
+        }
+        const uint32_t aheadCm = registeredDistance(warning::WARNING_TRAFFICCAMERA) * 100;
+        for (auto& known : m_cameras) {
+            Camera& camera = known.second;
+            const bool before = position.distanceToEndCm > camera.data.m_Distance;
+            const bool near = before && aheadCm > 0 &&
+                              position.distanceToEndCm - camera.data.m_Distance <= aheadCm;
+            // A fast drive may step over the whole stretch ahead of a camera in one go.
+            const bool crossed = !before && m_lastDistanceCm > camera.data.m_Distance &&
+                                 aheadCm > 0;
+            if (near && !camera.active) {
+                camera.active = true;
+                change(camera, warning::WARNING_STATUS_COMING);
+            } else if (crossed && !camera.active) {
+                change(camera, warning::WARNING_STATUS_COMING);
+                change(camera, warning::WARNING_STATUS_PASSED);
+            } else if (!near && camera.active) {
+                camera.active = false;
+                change(camera, before ? warning::WARNING_STATUS_ENDED
+                                      : warning::WARNING_STATUS_PASSED);
+            }
+        }
+        m_lastDistanceCm = position.distanceToEndCm;
+        if (m_subscribed && !changes.empty()) {
+            broadcastEvent([changes](Listener& l) { l.onActiveWarnings(changes); });
+        }
+    }
+
+    // Engine thread only.
+    bool m_subscribed = false;
+    int32_t m_lastRegistration = 0;
+    std::map<int32_t, std::vector<warning::RegistrationEntry>> m_registrations;
+    uint8_t m_route = 0;
+    uint32_t m_uid = 0;
+    // The vehicle's distance to the end at the last step on this route.
+    uint32_t m_lastDistanceCm = 0;
+    std::map<uint64_t, Camera> m_cameras;
+};
+
+}  // namespace
+
+MadeService<pellium::warning::Warning> makeWarningStandIn(EngineCore& core) {
+    return makeStandIn<pellium::warning::Warning, WarningStandIn>(core);
+}
 
 }  // namespace qz::platform

@@ -79,6 +79,8 @@ public:
     const DrivePosition& drivePosition() const { return m_drivePosition; }
     // Engine thread only: the vehicle position follows it too.
     std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
+    // Engine thread only: and the warnings along the route.
+    std::function<void(const DrivePosition&)>& warningObserver() { return m_warningObserver; }
     // Set once before the engine thread runs: speaks a text through the BL's speech output
     // (false without one), and repeats the last one.
     std::function<bool(const std::string&, bool)>& announcer() { return m_announcer; }
@@ -87,6 +89,7 @@ public:
         m_drivePosition = position;
         if (m_driveObserver) m_driveObserver(position);
         if (m_positionObserver) m_positionObserver(position);
+        if (m_warningObserver) m_warningObserver(position);
     }
 
     // Engine thread only: the traffic messages take in each TPEG file the traffic control
@@ -103,6 +106,7 @@ private:
     std::map<uint32_t, BlockedArea> m_blockedAreas;
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
+    std::function<void(const DrivePosition&)> m_warningObserver;
     std::function<bool(const std::string&, bool)> m_announcer;
     std::function<bool()> m_repeatAnnouncement;
     DrivePosition m_drivePosition;

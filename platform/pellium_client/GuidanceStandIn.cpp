@@ -524,6 +524,33 @@ RoadbookStandIn::RequestId RoadbookStandIn::unregisterSubscriptionUpdate() {
     return flag("UnregisterSubscriptionUpdate", m_updateRegistered, false);
 }
 
+RoadbookStandIn::RequestId RoadbookStandIn::getGeoPosition(RouteHandle route, const RouteUid& uid,
+                                                           const std::vector<uint32_t>& distancesCm,
+                                                           Ticket ticket) {
+    return request(
+        "GetGeoPosition",
+        {std::to_string(route), std::to_string(uid.m_Uid), std::to_string(distancesCm.size())},
+        ticket,
+        [this, route, uid, distancesCm] {
+            const auto plan = core().routePlans().find(route);
+            if (plan == core().routePlans().end()) {
+                return Reply([](Listener& l, Ticket t) { l.onGetGeoPositionError(t); });
+            }
+            const uint32_t lengthCm = plan->second.lengthCm();
+            std::vector<roadbook::GeoPosition> positions;
+            for (uint32_t distance : distancesCm) {
+                // About a metre per 1e-5 degrees; the start lies at a fixed point.
+                const double travelledM = (lengthCm - std::min(lengthCm, distance)) / 100.0;
+                positions.push_back({distance, 48.1374 + travelledM * 0.636e-5,
+                                     11.5755 + travelledM * 0.955e-5});
+            }
+            return Reply([route, uid, positions](Listener& l, Ticket t) {
+                l.onGetGeoPosition(t, route, uid, positions);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetGeoPositionNotProcessed(t); });
+}
+
 RoadbookStandIn::RequestId RoadbookStandIn::subscribeVehiclePositionInformation() {
     return request(
         "SubscribeVehiclePositionInformation", {}, nullptr,

@@ -112,6 +112,9 @@ public:
     RequestId getRemainingTravelTime(RouteHandle route, const RouteUid& uid, int32_t timeMode,
                                      const std::vector<uint32_t>& distancesCm,
                                      Ticket ticket) override;
+    // Points of a known route lie on a straight line going north-east from the start.
+    RequestId getGeoPosition(RouteHandle route, const RouteUid& uid,
+                             const std::vector<uint32_t>& distancesCm, Ticket ticket) override;
     RequestId subscribeVehiclePositionInformation() override;
     RequestId unsubscribeVehiclePositionInformation() override;
     // The whole road book of the route comes with the confirmation (range 0 for every type

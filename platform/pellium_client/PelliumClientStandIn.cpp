@@ -60,7 +60,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_adasBranch(plain<pellium::adas::AdasBranch>("adas::AdasBranch")),
       m_adasTraffic(plain<pellium::adas::AdasTraffic>("adas::AdasTraffic")),
       m_deststorage(own(makeDeststorageStandIn(m_core))),
-      m_warning(plain<pellium::warning::Warning>("warning::Warning")),
+      m_warning(own(makeWarningStandIn(m_core))),
       m_learning(plain<pellium::learning::Learning>("learning::Learning")),
       m_personalPoi(plain<pellium::poi::PersonalPoi>("poi::PersonalPoi")),
       m_speaker(m_core) {

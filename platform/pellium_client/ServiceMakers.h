@@ -66,6 +66,8 @@ MadeService<sdk::com::quellor::pellium::traffic::TrafficMessages> makeTrafficMes
 MadeService<sdk::com::quellor::pellium::poi::POISearch> makePoiSearchStandIn(EngineCore& core);
 // PositioningStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::pos::Positioning> makePositioningStandIn(EngineCore& core);
+// DriverAssistServices.cpp.
+MadeService<sdk::com::quellor::pellium::warning::Warning> makeWarningStandIn(EngineCore& core);
 // MapServices.cpp.
 MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSessionStandIn(
     EngineCore& core);

@@ -8,12 +8,17 @@ request file, QZ_POS_REQUESTS): the client sees the wrong-way event over JSON an
 warning, which clears the event; the BL spoke the wrong-way warning, and the host's log names
 the connection that cancelled it.
 
-    host_safety.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+With --cameras the client instead waits for the two traffic cameras the stand-in places along
+the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
+again once passed, and the BL speaks each camera warning as the "warnings" script words it.
+
+    host_safety.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--cameras]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
 
 import os
+import re
 import signal
 import time
 import subprocess
@@ -38,6 +43,8 @@ SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 # What the TTS controller is asked to speak, as the "warnings" script words it.
 SPEEDING = "speakSentence: You are driving 68 miles per hour, the limit is 60."
 WRONG_WAY = "speakSentence: You are driving the wrong way."
+CAMERAS = [re.compile(r"Speed camera in \d+ meters, the limit is 50\."),
+           re.compile(r"Red light camera in \d+ meters\.")]
 
 
 def wait_for_log(log, text, seconds):
@@ -50,8 +57,64 @@ def wait_for_log(log, text, seconds):
     raise SystemExit("the host never logged %r" % text)
 
 
+def run_wrong_way(log, client, port, requests):
+    watcher = subprocess.Popen(
+        client_command(client, port, ["safety", "--wrong-way"]),
+        stdout=subprocess.PIPE, text=True)
+    try:
+        lines = wait_for_line(watcher, "guidance active: true", 60)
+        # More than five seconds over the limit on the stand-in's road.
+        wait_for_log(log, SPEEDING, 30)
+        with open(requests, "a") as f:
+            f.write("wrong_way on\n")
+        lines += wait_for_line(watcher, "ok", 60)
+        if watcher.wait(timeout=30) != 0:
+            raise SystemExit("the safety command failed")
+        expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
+                    "speed limit reminder: on, highway 120, expressway 80, other roads 60",
+                    "guidance active: true", "safe driving events: 1 (wrong way)",
+                    "wrong-way warning cancelled", "guidance active: false", "ok"]
+        if lines != expected:
+            raise SystemExit("the client printed %r" % lines)
+        log.seek(0)
+        text = log.read()
+        if WRONG_WAY not in text:
+            raise SystemExit("the BL did not speak the wrong-way warning")
+        if "SafetyExtension.ClearSafeDrivingEventFlag from connection" not in text:
+            raise SystemExit("the host did not log who cancelled the warning")
+    finally:
+        if watcher.poll() is None:
+            watcher.kill()
+
+
+def check_cameras(host_log, client, port):
+    watcher = subprocess.Popen(client_command(client, port, ["safety", "--cameras", "2"]),
+                               stdout=subprocess.PIPE, text=True)
+    try:
+        lines = wait_for_line(watcher, "ok", 120)
+        if watcher.wait(timeout=30) != 0:
+            raise SystemExit("the safety command failed")
+    finally:
+        if watcher.poll() is None:
+            watcher.kill()
+    expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
+                "speed limit reminder: on, highway 120, expressway 80, other roads 60",
+                "guidance active: true",
+                "traffic camera: CAMERA_FIXED_SPEED, limit 50 km/h", "traffic camera passed",
+                "traffic camera: CAMERA_FIXED_SPEED_AND_RED_LIGHT, limit 60 km/h",
+                "traffic camera passed", "guidance active: false", "ok"]
+    if lines != expected:
+        raise SystemExit("the client printed %r" % lines)
+    host_log.seek(0)
+    text = host_log.read()
+    for spoken in CAMERAS:
+        if not spoken.search(text):
+            raise SystemExit("the BL did not speak a camera warning like %r" % spoken.pattern)
+
+
 def main():
     host, config, client = sys.argv[1:4]
+    cameras = "--cameras" in sys.argv[4:]
     with tempfile.TemporaryDirectory() as state:
         requests = os.path.join(state, "pos-requests.txt")
         open(requests, "w").close()
@@ -63,37 +126,15 @@ def main():
                  "--IVI_REG_ENABLE.warning=true",
                  "--guidance.laser_lua_path=" + os.path.abspath(SCRIPTS)],
                 stdout=log, stderr=subprocess.STDOUT, env=environment)
-            watcher = None
             try:
                 if not wait_for_port(port, process, 30):
                     raise SystemExit("the host did not serve port %d" % port)
                 subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
-                watcher = subprocess.Popen(
-                    client_command(client, port, ["safety", "--wrong-way"]),
-                    stdout=subprocess.PIPE, text=True)
-                lines = wait_for_line(watcher, "guidance active: true", 60)
-                # More than five seconds over the limit on the stand-in's road.
-                wait_for_log(log, SPEEDING, 30)
-                with open(requests, "a") as f:
-                    f.write("wrong_way on\n")
-                lines += wait_for_line(watcher, "ok", 60)
-                if watcher.wait(timeout=30) != 0:
-                    raise SystemExit("the safety command failed")
-                expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
-                            "speed limit reminder: on, highway 120, expressway 80, other roads 60",
-                            "guidance active: true", "safe driving events: 1 (wrong way)",
-                            "wrong-way warning cancelled", "guidance active: false", "ok"]
-                if lines != expected:
-                    raise SystemExit("the client printed %r" % lines)
-                log.seek(0)
-                text = log.read()
-                if WRONG_WAY not in text:
-                    raise SystemExit("the BL did not speak the wrong-way warning")
-                if "SafetyExtension.ClearSafeDrivingEventFlag from connection" not in text:
-                    raise SystemExit("the host did not log who cancelled the warning")
+                if cameras:
+                    check_cameras(log, client, port)
+                else:
+                    run_wrong_way(log, client, port, requests)
             except BaseException:
-                if watcher is not None and watcher.poll() is None:
-                    watcher.kill()
                 process.kill()
                 process.wait()
                 log.seek(0)
@@ -109,7 +150,11 @@ def main():
                 log.seek(0)
                 sys.stderr.write(log.read()[-8000:])
                 raise SystemExit("the host exited with %d" % status)
-    print("the BL spoke the speed-limit and the wrong-way warnings; the HMI cancelled the latter")
+    if cameras:
+        print("the HMI saw both traffic cameras with their type and speed; the BL spoke them")
+    else:
+        print("the BL spoke the speed-limit and the wrong-way warnings; the HMI cancelled the "
+              "latter")
 
 
 if __name__ == "__main__":

@@ -399,4 +399,115 @@ TEST_F(GuidanceVoiceTest, WithoutVoiceGuidanceNothingIsSaid) {
     EXPECT_EQ(m_output.texts(), std::vector<std::string>{});
 }
 
+// The warnings along a guided drive: a registered type's warnings come within the registered
+// distance and end once passed; each one's data and position are answered.
+class WarningRecorder : public pellium::warning::Warning::IListener,
+                        public Roadbook::IListener {
+public:
+    void onRegister(Ticket, int32_t id) override { add("registered " + std::to_string(id)); }
+    void onActiveWarnings(const std::vector<pellium::warning::ActiveWarning>& warnings) override {
+        for (const auto& w : warnings) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ids.push_back(w.m_WarningId);
+            m_events.push_back(std::to_string(w.m_WarningType) + " status " +
+                               std::to_string(w.m_Status));
+            m_changed.notify_all();
+        }
+    }
+    void onGetWarningData(Ticket, const pellium::warning::WarningData& data) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_data.push_back(data);
+        m_changed.notify_all();
+    }
+    void onGetWarningDataError(Ticket) override { add("data error"); }
+    void onGetGeoPosition(Ticket, pellium::roadbook::RouteHandle, pellium::roadbook::RouteUid,
+                          const std::vector<pellium::roadbook::GeoPosition>& positions) override {
+        add("geo " + std::to_string(positions.size()));
+    }
+    void onEventsPending(pellium::warning::Warning* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    void onEventsPending(Roadbook* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    bool waitFor(std::size_t events) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30),
+                                  [&] { return m_events.size() + m_data.size() >= events; });
+    }
+    std::vector<std::string> events() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
+    }
+    std::vector<uint64_t> ids() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ids;
+    }
+    std::vector<pellium::warning::WarningData> data() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_data;
+    }
+
+private:
+    void add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+    std::vector<uint64_t> m_ids;
+    std::vector<pellium::warning::WarningData> m_data;
+};
+
+TEST_F(GuidanceStandInTest, RegisteredCamerasComeAheadOfTheVehicleAndEndOncePassed) {
+    using pellium::warning::Warning;
+    control::setAvailability<Warning>(control::Availability::AVAILABLE);
+    Warning* warning = m_client->getWarning();
+    WarningRecorder recorder;
+    ASSERT_TRUE(warning->addListener(&recorder));
+    ASSERT_TRUE(m_roadbook->addListener(static_cast<Roadbook::IListener*>(&recorder)));
+    warning->subscribeActiveWarnings();
+    pellium::warning::RegistrationEntry camera;
+    camera.m_WarningType = pellium::warning::WARNING_TRAFFICCAMERA;
+    camera.m_Distance = 500;
+    warning->registerWarnings({camera}, nullptr);
+    ASSERT_TRUE(recorder.waitFor(1));
+    calculate();
+    subscribeAll();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    ASSERT_TRUE(recorder.waitFor(5));
+    m_recorder.until("status", 0x60);
+    EXPECT_EQ(recorder.events(), (std::vector<std::string>{"registered 1", "6 status 1",
+                                                           "6 status 3", "6 status 1",
+                                                           "6 status 3"}));
+    const std::vector<uint64_t> ids = recorder.ids();
+    ASSERT_EQ(4u, ids.size());
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(ids[2], ids[3]);
+    EXPECT_NE(ids[0], ids[2]);
+
+    // The first camera: a fixed speed camera of 50 km/h 1.5 km after the start.
+    warning->getWarningData(ids[0], nullptr);
+    warning->getWarningData(12345, nullptr);
+    ASSERT_TRUE(recorder.waitFor(7));
+    const auto data = recorder.data();
+    ASSERT_EQ(1u, data.size());
+    EXPECT_EQ(pellium::warning::WARNING_TRAFFICCAMERA, data[0].m_WarningType);
+    EXPECT_EQ(1, data[0].m_RouteHandle);
+    EXPECT_GT(data[0].m_Distance, 0u);
+    ASSERT_EQ(1u, data[0].m_Events.size());
+    EXPECT_EQ(1u, data[0].m_Events[0].m_Camera.m_CameraType);
+    EXPECT_NEAR(13.9, data[0].m_Events[0].m_Camera.m_SpeedLimit, 0.01);
+    EXPECT_EQ("data error", recorder.events().back());
+    m_roadbook->getGeoPosition(1, {data[0].m_Uid, 0}, {data[0].m_Distance}, nullptr);
+    ASSERT_TRUE(recorder.waitFor(8));
+    EXPECT_EQ("geo 1", recorder.events().back());
+    m_roadbook->removeListener(static_cast<Roadbook::IListener*>(&recorder));
+    warning->removeListener(&recorder);
+}
+
 }  // namespace

@@ -39,6 +39,12 @@ BLSafetyController::BLSafetyController(const qz::core::ResourcesBinder& binder,
       m_tts(tts),
       m_log("bl::mgr::safety::BLSafetyController", 3343),
       m_speedWarning(binder, tts, std::move(clock)),
+      m_warningHandler(
+          binder, interfaceFactory, tts,
+          [this](const BLWarningHandler::CameraStatus& status) {
+              setAttributeCameraTypeAndSpeed(status);
+          },
+          [this] { return m_vehicleSpeed; }),
       m_wrongWay(new WrongWayDetectionStateHolder(this)),
       m_connector(this, binder.getAgent()) {
     m_wrongWay->start();
@@ -108,6 +114,14 @@ void BLSafetyController::onConnectionChanged(bool allConnected) {
             m_positioning->subscribePosStatus();
             m_posStatusSubscribed = true;
         }
+        m_connectedOnce = true;
+        if (m_warningRegistered && featureEnabled()) sendWarningRegistration();
+        // The engine takes registrations only once its services are there.
+        if (featureEnabled() && !m_warningHandlerStarted) {
+            m_warningHandler.start();
+            m_warningHandler.updateWarningsRegistration();
+            m_warningHandlerStarted = true;
+        }
         publishSettings();
         m_wrongWayArmed = wrongWayEnabled();
         setOperationState(lcm::OPERATION_STATE_UP);
@@ -129,6 +143,10 @@ void BLSafetyController::onStop(int emergency) {
     m_log.debug("onStop");
     setOperationState(lcm::OPERATION_STATE_STOPPING);
     m_speedWarning.stop();
+    if (m_warningHandlerStarted) {
+        m_warningHandler.stop();
+        m_warningHandlerStarted = false;
+    }
     if (m_tts != nullptr) m_tts->removeListener(this);
     if (m_posStatusSubscribed && m_positioning != nullptr) m_positioning->unsubscribePosStatus();
     m_posStatusSubscribed = false;
@@ -138,6 +156,24 @@ void BLSafetyController::onStop(int emergency) {
     // A stopped controller speaks no more warnings.
     stopWrongWayWarning();
     setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLSafetyController::registerWarning() {
+    m_log.debug("-> BL registerWarning");
+    if (!featureEnabled() || m_warningRegistered) return;
+    if (m_connectedOnce) sendWarningRegistration();
+    m_warningRegistered = true;
+}
+
+void BLSafetyController::sendWarningRegistration() {
+    if (m_warning == nullptr) return;
+    pellium::warning::RegistrationEntry entry;
+    entry.m_WarningType = 1000;
+    entry.m_Distance = 0;
+    entry.m_Reserved1 = 0;
+    entry.m_Reserved2 = 0;
+    entry.m_Flags = 0;
+    m_warning->registerWarnings({entry}, &m_warningTicket);
 }
 
 void BLSafetyController::onSessionHandleChanged(std::uint8_t sessionHandle) {
@@ -154,6 +190,7 @@ void BLSafetyController::onPosStatusError() { m_log.error("onPosStatusError"); }
 
 void BLSafetyController::onPosStatus(const PosStatus& status) {
     m_speedWarning.setSpeed(status.m_Speed);
+    m_vehicleSpeed = status.m_Speed;
     m_speedWarning.setRoadAttributes(status.m_RoadClass, status.m_RoadAttribute);
 
     using Event = WrongWayDetectionStateHolder::Event;

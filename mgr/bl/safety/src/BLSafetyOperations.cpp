@@ -2,7 +2,11 @@
 
 #include "safety/BLSafetyController.h"
 
+#include <limits>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -180,6 +184,123 @@ void BLSafetyController::resetOperation(std::int32_t resetType) {
 void BLSafetyController::executePersistSettings() {
     m_log.debug("BLSafetyController::executePersistSettings");
     requestWrite();
+}
+
+}  // namespace safety
+}  // namespace mgr
+}  // namespace bl
+
+namespace bl {
+namespace mgr {
+namespace safety {
+
+// -- DSSS and the debug command ------------------------------------------------------------
+
+void BLSafetyController::onServiceAvailable(const std::vector<DsssServiceState>& states) {
+    m_log.debug("onServiceAvailable");
+    if (!m_localSettings.safetySettings.DSSSIRBeaconInformationEnabled ||
+        (m_safeDrivingEventFlags & WRONGWAY_DRIVING) != 0) {
+        return;
+    }
+    m_safeDrivingEventFlags &= ~std::uint32_t{4 | 8 | 16 | 32 | 64};
+    const DsssServiceState* nearest = nullptr;
+    for (const DsssServiceState& state : states) {
+        m_log.debug("serviceState.m_ForwardDist:%u", state.m_ForwardDist);
+        m_log.debug("serviceState.m_ServiceKind:%u", state.m_ServiceKind);
+        if (nearest == nullptr || state.m_ForwardDist < nearest->m_ForwardDist) nearest = &state;
+    }
+    const std::uint32_t kind = nearest == nullptr ? 0 : nearest->m_ServiceKind;
+    // Service kind bit -> safe-driving event.
+    static const std::pair<std::uint32_t, std::uint32_t> events[] = {
+        {1, 32}, {2, 16}, {4, 64}, {8, 4}, {16, 8}};
+    for (const auto& event : events)
+        if ((kind & event.first) != 0) m_safeDrivingEventFlags |= event.second;
+    m_log.debug("Send DSSS service to HMI. m_safeDrivingEventFlags:%u", m_safeDrivingEventFlags);
+    publishEvents();
+    if (kind == 0) {
+        if (m_pendingDsssAnnouncement != 0) {
+            if (m_tts != nullptr) m_tts->cancelAnnouncement(m_pendingDsssAnnouncement, false);
+            m_pendingDsssAnnouncement = 0;
+        }
+        return;
+    }
+    anounceDSSSSentence(kind);
+}
+
+void BLSafetyController::anounceDSSSSentence(std::uint32_t kind) {
+    m_log.debug("anounceDSSSSentence, serviceKind: %u", kind);
+    tts::AnnouncementScriptRequest request;
+    request.scriptName = "warnings";
+    if ((kind & 1) != 0) {
+        request.arguments["Function"] = std::string("traffic_light");
+        request.arguments["IsRearEnd"] = (kind & 4) != 0;
+    } else if ((kind & 2) != 0) {
+        request.arguments["Function"] = std::string("stop_sign");
+    } else if ((kind & 4) != 0) {
+        request.arguments["Function"] = std::string("rear_end");
+    } else if ((kind & 8) != 0) {
+        request.arguments["Function"] = std::string("encounter_left");
+    } else if ((kind & 16) != 0) {
+        request.arguments["Function"] = std::string("encounter_right");
+    }
+    if (request.arguments.empty() || m_tts == nullptr) return;
+    m_pendingDsssAnnouncement = m_tts->speakScriptAnnouncement(request, true);
+}
+
+namespace {
+
+// The whole token as a decimal number; false for anything else.
+template <class T>
+bool decimal(const std::string& token, T& value) {
+    if (token.empty()) return false;
+    try {
+        std::size_t used = 0;
+        const long long parsed = std::stoll(token, &used, 10);
+        if (used != token.size()) return false;
+        if (parsed < static_cast<long long>(std::numeric_limits<T>::min()) ||
+            parsed > static_cast<long long>(std::numeric_limits<T>::max())) {
+            return false;
+        }
+        value = static_cast<T>(parsed);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string BLSafetyController::executeDebugCommand(const std::string& command) {
+    m_log.debug("[DSSS] process call ExecuteDebugCommand : %s", command.c_str());
+    if (command.empty()) return std::string();
+    std::vector<std::string> tokens;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t space = command.find(' ', from);
+        tokens.push_back(command.substr(from, space == std::string::npos ? space : space - from));
+        if (space == std::string::npos) break;
+        from = space + 1;
+    }
+    if (tokens[0] == "ServiceAvailable" && tokens.size() >= 3) {
+        std::int32_t distance = 0;
+        std::uint32_t kind = 0;
+        if (!decimal(tokens[1], distance) || !decimal(tokens[2], kind)) {
+            m_log.warn("[DSSS] ServiceAvailable needs a distance and a kind as numbers");
+            return std::string();
+        }
+        DsssServiceState state;
+        state.m_ForwardDist = static_cast<std::uint32_t>(distance);
+        state.m_ServiceKind = kind;
+        onServiceAvailable({state});
+    } else if (tokens[0] == "SchoolZonePopUp") {
+        // Shown once; the stored set stays as it is.
+        setAttributeSafeDrivingEventFlags({2});
+    } else if (tokens[0] == "SafeDrivingEvent" && tokens.size() >= 2) {
+        std::uint32_t flags = 0;
+        if (!decimal(tokens[1], flags)) flags = 0;
+        setAttributeSafeDrivingEventFlags({flags});
+    }
+    return std::string();
 }
 
 }  // namespace safety

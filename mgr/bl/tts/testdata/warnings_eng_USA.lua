@@ -9,6 +9,12 @@ function main(arguments)
   elseif arguments.Function == "railroad_crossing" then
     return "\27\\audio=\"" .. arguments.VoiceDataPath .. "generic/PON_2.wav\"\\" ..
            phrases.ahead("Railroad crossing")
+  elseif arguments.Function == "saftye_camera" then
+    if arguments.red_light then
+      return string.format("Red light camera in %d meters.", arguments.current_distance)
+    end
+    return string.format("Speed camera in %d meters, the limit is %d.",
+                         arguments.current_distance, arguments.limited_speed)
   elseif arguments.Function == "wrong_way" then
     if arguments.repeated then return "You are still driving the wrong way." end
     return "You are driving the wrong way."

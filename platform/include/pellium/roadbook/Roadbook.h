@@ -79,6 +79,13 @@ struct ProgressInformation {
     std::vector<UpdateInformation> m_UpdateInformation;
 };
 
+// Where a point of a route lies: its distance to the end (cm) and its coordinates (degrees).
+struct GeoPosition {
+    uint32_t distanceCm = 0;
+    double latitude = 0.0;
+    double longitude = 0.0;
+};
+
 // Time modes of GetRemainingTravelTime: distances from the vehicle, or to the end of the route.
 enum TimeMode : int32_t {
     TIME_MODE_FROM_VEHICLE = 1,
@@ -97,6 +104,13 @@ public:
 
         // Notification after its subscription.
         virtual void onVehiclePositionInformation(const std::vector<VehiclePosition>& positions) {}
+        virtual void onVehiclePositionInformationError() {}
+
+        // One entry per distance asked for, in request order.
+        virtual void onGetGeoPosition(Ticket ticket, RouteHandle route, RouteUid uid,
+                                      const std::vector<GeoPosition>& positions) {}
+        virtual void onGetGeoPositionError(Ticket ticket) {}
+        virtual void onGetGeoPositionNotProcessed(Ticket ticket) {}
 
         // The road book of a route, with what is known of it already.
         virtual void onSubscribe(Ticket ticket, uint32_t subscriptionHandle, RouteHandle route,
@@ -132,6 +146,9 @@ public:
                                              int32_t timeMode,
                                              const std::vector<uint32_t>& distancesCm,
                                              Ticket ticket) = 0;
+    // The coordinates of points of a route given by their distances to its end.
+    virtual RequestId getGeoPosition(RouteHandle route, const RouteUid& uid,
+                                     const std::vector<uint32_t>& distancesCm, Ticket ticket) = 0;
     virtual RequestId subscribeVehiclePositionInformation() = 0;
     virtual RequestId unsubscribeVehiclePositionInformation() = 0;
     // The road book of a route for the given element types; range is (-1, -1) for all of it.

@@ -48,6 +48,10 @@ public:
         travelTimes.push_back({route, uid, mode, distances, ticket});
         return 1;
     }
+    pellium::RequestId getGeoPosition(RouteHandle, const RouteUid&, const std::vector<uint32_t>&,
+                                      Ticket) override {
+        return 1;
+    }
     pellium::RequestId subscribeVehiclePositionInformation() override { return 1; }
     pellium::RequestId unsubscribeVehiclePositionInformation() override { return 1; }
     pellium::RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,

@@ -27,6 +27,7 @@
 #include "pellium/warning/Warning.h"
 #include "proto/LocalSafetySettings.h"
 #include "safety/IBLSafetyController.h"
+#include "safety/BLWarningHandler.h"
 #include "safety/SpeedWarningHandler.h"
 #include "safety/WrongWayDetection.h"
 #include "timer/TimerMgr.h"
@@ -34,6 +35,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -93,6 +96,15 @@ public:
     void SetDangerWarningOnOrOff(Call<SetDangerWarningOnOrOffRecord> call) override;
     void SetSafetyAlertsOnOrOff(Call<SetSafetyAlertsOnOrOffRecord> call) override;
 
+    // Called by the main manager before the start: whose guidance state the engine warnings
+    // follow, and where their icons go.
+    void setGuidanceController(guidance::IBLGuidanceController* guidance) {
+        m_warningHandler.setGuidanceController(guidance);
+    }
+    void setWarningIconSink(BLWarningHandler::IconSink sink) {
+        m_warningHandler.setIconSink(std::move(sink));
+    }
+
     // Called by the main manager at its start.
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
 
@@ -105,6 +117,18 @@ public:
     LocalSafetySettings::SafetySettings getSafetySettings() override {
         return m_localSettings.safetySettings;
     }
+    void registerWarning() override;
+
+    // Driving safety support information ahead (the engine's DSSS service states): the
+    // nearest state's kinds become safe-driving events and are announced.
+    struct DsssServiceState {
+        std::uint32_t m_ServiceKind = 0;  // bit set
+        std::uint32_t m_ForwardDist = 0;
+    };
+    void onServiceAvailable(const std::vector<DsssServiceState>& states);
+    // Engineering's debug commands for DSSS ("ServiceAvailable <dist> <kind>",
+    // "SchoolZonePopUp", "SafeDrivingEvent <flags>"); the result text is always empty.
+    std::string executeDebugCommand(const std::string& command);
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -138,6 +162,7 @@ public:
     std::int32_t getOperationState() const { return m_operationState; }
     WrongWayDetectionStateHolder::State wrongWayState() const { return m_wrongWay->state(); }
     const SpeedWarningHandler& speedWarningHandler() const { return m_speedWarning; }
+    BLWarningHandler& warningHandler() { return m_warningHandler; }
     bool repetitionRunning() const { return m_repetitionTimer != nullptr; }
     std::size_t posStatusCount() const { return m_posStatusCount; }
 
@@ -147,6 +172,8 @@ protected:
 private:
     void clearEvents(std::uint32_t flags);
     void announceWrongWay();
+    void sendWarningRegistration();
+    void anounceDSSSSentence(std::uint32_t kind);
     void publishSettings();
     void publishEvents();
     static bool featureEnabled();
@@ -159,6 +186,11 @@ private:
     common::BLLogContext m_log;
     LocalSafetySettings m_localSettings;
     std::uint32_t m_safeDrivingEventFlags = 0;
+    std::uint32_t m_pendingDsssAnnouncement = 0;
+    bool m_connectedOnce = false;
+    bool m_warningRegistered = false;
+    // The registration's ticket: the engine hands it back unchanged.
+    std::int32_t m_warningTicket = 1000;
     std::uint8_t m_sessionHandle = 0;
     detail::pellium::pos::Positioning* m_positioning = nullptr;
     detail::pellium::warning::Warning* m_warning = nullptr;
@@ -177,6 +209,10 @@ private:
     bool m_settingsChanged = false;
     std::size_t m_posStatusCount = 0;
     SpeedWarningHandler m_speedWarning;
+    // The vehicle's speed of the last position status (km/h).
+    float m_vehicleSpeed = 0.0F;
+    BLWarningHandler m_warningHandler;
+    bool m_warningHandlerStarted = false;
     std::unique_ptr<WrongWayDetectionStateHolder> m_wrongWay;
     IProxyConnector::Connector m_connector;
 };

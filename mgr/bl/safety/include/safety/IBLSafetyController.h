@@ -19,6 +19,9 @@ public:
     virtual void clearWrongWayDrivingFlag() = 0;
     virtual void resetWrongWayActive() = 0;
     virtual LocalSafetySettings::SafetySettings getSafetySettings() = 0;
+    // The destination memory's warning registration with the engine: sent once, now when the
+    // engine is connected, otherwise at the next connection.
+    virtual void registerWarning() = 0;
 
 protected:
     ~IBLSafetyController() = default;

@@ -257,6 +257,79 @@ TEST_F(SafetyControllerTest, WrongWayDetectionFollowsTheDrive) {
     for (const std::string& function : m_tts.functions()) EXPECT_EQ("wrong_way", function);
 }
 
+// DSSS information ahead, as the engineering menu's debug command hands it in: the nearest
+// state's kinds become events (the earlier one on a tie) and are announced; an empty state
+// clears them. Each step: command -> events pushed, function spoken ("" none).
+TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
+    BLSafetyController::Settings settings = current();
+    settings.DSSSIRBeaconInformationEnabled = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    struct Step {
+        const char* command;
+        std::uint32_t events;
+        const char* spoken;
+    };
+    const Step steps[] = {
+        {"ServiceAvailable 120 1", 32, "traffic_light"},
+        {"ServiceAvailable 80 6", 16 | 64, "stop_sign"},
+        {"ServiceAvailable 80 4", 64, "rear_end"},
+        {"ServiceAvailable 80 8", 4, "encounter_left"},
+        {"ServiceAvailable 80 16", 8, "encounter_right"},
+        {"ServiceAvailable 80 0", 0, ""},
+        {"SchoolZonePopUp", 2, ""},
+        {"SafeDrivingEvent 12", 12, ""},
+        {"SafeDrivingEvent x", 0, ""},
+    };
+    for (const Step& step : steps) {
+        const std::size_t pushed = m_events.values().size();
+        const std::size_t spoken = m_tts.functions().size();
+        std::string result = "unset";
+        onMain([&] { result = m_safety->executeDebugCommand(step.command); });
+        EXPECT_EQ("", result) << step.command;
+        ASSERT_EQ(pushed + 1, m_events.values().size()) << step.command;
+        EXPECT_EQ(step.events, lastEvents()) << step.command;
+        const auto functions = m_tts.functions();
+        if (*step.spoken == 0) {
+            EXPECT_EQ(spoken, functions.size()) << step.command;
+        } else {
+            ASSERT_EQ(spoken + 1, functions.size()) << step.command;
+            EXPECT_EQ(step.spoken, functions.back()) << step.command;
+        }
+    }
+    // A traffic light with vehicles stopping behind it says so.
+    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 50 5"); });
+    EXPECT_TRUE(std::get<bool>(m_tts.requests().back().arguments.at("IsRearEnd")));
+    // The pop-up and the debug sets were shown only: the next push carries the stored set.
+    onMain([&] {
+        m_safety->onServiceAvailable({{2, 300}, {8, 100}, {1, 100}});
+    });
+    EXPECT_EQ(4u, lastEvents());
+    // Unusable or unknown commands change nothing.
+    const std::size_t pushed = m_events.values().size();
+    for (const char* command : {"", "ServiceAvailable 80", "ServiceAvailable x 1", "Nonsense 1",
+                                "SafeDrivingEvent"}) {
+        onMain([&] { EXPECT_EQ("", m_safety->executeDebugCommand(command)); });
+    }
+    EXPECT_EQ(pushed, m_events.values().size());
+}
+
+TEST_F(SafetyControllerTest, DsssInformationIsIgnoredWhenOffOrWhileDrivingTheWrongWay) {
+    const std::size_t pushed = m_events.values().size();
+    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 80 1"); });
+    EXPECT_EQ(pushed, m_events.values().size());
+    BLSafetyController::Settings settings = current();
+    settings.DSSSIRBeaconInformationEnabled = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    status(WRONG_WAY, 40);
+    const std::size_t before = m_events.values().size();
+    const std::size_t spoken = m_tts.functions().size();
+    onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 80 1"); });
+    EXPECT_EQ(before, m_events.values().size());
+    EXPECT_EQ(spoken, m_tts.functions().size());
+}
+
 TEST_F(SafetyControllerTest, TheHmiCancelsTheWarningForTheRestOfThatDrive) {
     status(WRONG_WAY, 50);
     ASSERT_EQ(State::ACTIVE, state());
@@ -382,6 +455,30 @@ protected:
 
 TEST_F(SafetyControllerWithoutWarningsTest, LeavesThePositionStatusesAlone) {
     EXPECT_EQ(0u, control::callCount("pos::Positioning", "SubscribePosStatus"));
+    // Nor does it register warnings: not the engine warnings, not the destination memory's.
+    onMain([this] { m_safety->registerWarning(); });
+    EXPECT_EQ(0u, control::callCount("warning::Warning", "Register"));
+}
+
+// The destination memory's registration goes to the engine once; a stop and a new connection
+// send it again.
+TEST_F(SafetyControllerTest, TheWarningRegistrationIsSentOnceAndAgainAtTheNextConnection) {
+    auto registrations = [] {
+        std::vector<std::string> out;
+        for (const auto& call : control::calls("warning::Warning"))
+            if (call.operation == "Register" && call.arguments.front().rfind("1000:", 0) == 0)
+                out.push_back(call.arguments.front());
+        return out;
+    };
+    onMain([this] {
+        m_safety->registerWarning();
+        m_safety->registerWarning();
+    });
+    EXPECT_EQ((std::vector<std::string>{"1000:0:0:0:0"}), registrations());
+    onMain([this] { m_safety->onStop(0); });
+    onMain([this] { m_safety->onStart(); });
+    ASSERT_TRUE(waitOnMain([this] { return m_safety->getOperationState() == 3; }));
+    EXPECT_EQ((std::vector<std::string>{"1000:0:0:0:0", "1000:0:0:0:0"}), registrations());
 }
 
 }  // namespace
