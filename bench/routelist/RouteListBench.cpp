@@ -68,6 +68,10 @@ public:
     pellium::RequestId unregisterProgress() override { return 1; }
     pellium::RequestId registerSubscriptionUpdate() override { return 1; }
     pellium::RequestId unregisterSubscriptionUpdate() override { return 1; }
+    pellium::RequestId getGeoPosition(roadbook::RouteHandle, const roadbook::RouteUid&,
+                                      const std::vector<uint32_t>&, Ticket) override {
+        return 1;
+    }
 
     Ticket subscribeTicket = nullptr;
     Ticket lastTicket = nullptr;

@@ -65,6 +65,10 @@ public:
     pellium::RequestId unregisterProgress() override { return 1; }
     pellium::RequestId registerSubscriptionUpdate() override { return 1; }
     pellium::RequestId unregisterSubscriptionUpdate() override { return 1; }
+    pellium::RequestId getGeoPosition(RouteHandle, const RouteUid&, const std::vector<uint32_t>&,
+                                      Ticket) override {
+        return 1;
+    }
 
     std::vector<Subscription> subscriptions;
     std::vector<TravelTimes> travelTimes;

@@ -46,6 +46,20 @@ public:
     const RouteContainerPtr& getGuidedRoute() override { return m_route; }
     void startDemoGuidance(bool) override {}
     void stopDemoGuidance() override {}
+    // The route list is not the warning handler's business.
+    bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
+                                 bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
+        return false;
+    }
+    void registerRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
+    void deregisterRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
+    void startRouteListInfo(std::uint32_t, std::int32_t) override {}
+    void requestRouteList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
+    void isSendRouteInfo(bool) override {}
+    void stopRouteListInfo(std::uint32_t) override {}
+    void startHighwayListInfo() override {}
+    void requestHighwayList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
+    void stopHighwayListInfo() override {}
     bl::mgr::guidance::IGuidanceCtrlClient* client = nullptr;
 
 private:
