@@ -306,8 +306,18 @@ void BLLocationInputController::onContentUpdated(engine::LocationInputHandle han
         "<- PL onContentUpdated (LIH=%u, Guidable=%d, AvailableSelectionCriteria.size=%zu, "
         "AddressList.size=%zu)",
         handle, guidable ? 1 : 0, available.size(), address.size());
-    if (handle == 0 || handle != formBasedHandle()) {
-        m_logContext.debug(" content update of another input context");
+    if (handle != 0 && handle != formBasedHandle()) {
+        if (handle == handleOf(INSTANCE_LOCATION_DETAILS)) {
+            onLocationDetailsContent(guidable, address);
+        } else if (handle == handleOf(INSTANCE_ADDRESS_FROM_COORDINATES)) {
+            onAddressFromCoordinatesContent(address);
+        } else {
+            m_logContext.warn(" unknown LocationInputHandle");
+        }
+        return;
+    }
+    if (handle == 0) {
+        m_logContext.warn(" unknown LocationInputHandle");
         return;
     }
     for (std::size_t i = 0; i < available.size(); ++i) {

@@ -123,6 +123,8 @@ void BLLocationInputController::subscribeNotifications() {
     service.subscribeSearchStatus();
     service.subscribeSpellResult();
     service.subscribeCharacterOffsetsInResultList();
+    service.subscribeMatchAddressResultList();
+    service.subscribeReverseAddressCompletionResultList();
 }
 
 void BLLocationInputController::unsubscribeNotifications() {
@@ -133,6 +135,8 @@ void BLLocationInputController::unsubscribeNotifications() {
     service.unsubscribeSearchStatus();
     service.unsubscribeSpellResult();
     service.unsubscribeCharacterOffsetsInResultList();
+    service.unsubscribeMatchAddressResultList();
+    service.unsubscribeReverseAddressCompletionResultList();
 }
 
 // -- Engine answers that are only logged ----------------------------------------------------
@@ -142,6 +146,16 @@ void BLLocationInputController::onCreateLocationInput(Ticket ticket,
     const int instance = instanceOf(ticket);
     m_logContext.debug("<- PL onCreateLocationInput (LIH=%u)", handle);
     m_logContext.debug(" BL instance: %d", instance);
+    if (instance >= INSTANCE_LOCATION_DETAILS && instance <= INSTANCE_COORDINATES_FROM_ADDRESS) {
+        m_locationInputHandles[instance] = handle;
+        if (handle == 0) {
+            m_logContext.error(instance <= INSTANCE_POST_CODE ? " no locationDetailsInstanceHandle"
+                                                              : " no locationInputInstanceHandle");
+            return;
+        }
+        sendGeocodingRequest(instance, handle);
+        return;
+    }
     if (instance != INSTANCE_FORM_BASED) {
         m_logContext.warn(" cannot associate with a request");
         return;

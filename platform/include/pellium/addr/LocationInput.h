@@ -34,6 +34,10 @@ enum SelectionCriterion : uint16_t {
     SELCRIT_CROSSING = 172,
     SELCRIT_DISTRICT = 173,
     SELCRIT_LOCATION_ID = 177,
+    SELCRIT_AZA = 1010,
+    SELCRIT_GAIKU = 1011,
+    SELCRIT_TIBAN = 1012,
+    SELCRIT_EDBAN = 1013,
     SEARCH_NOT_STARTED = 192,
     SEARCH_SEARCHING = 193,
     SEARCH_FINISHED = 194,
@@ -58,6 +62,14 @@ struct CharacterOffset {
     int16_t offset = -1;
 };
 typedef std::vector<CharacterOffset> CharacterOffsets;
+
+// One candidate of an address match: the whole address and the criteria it still offers.
+struct MatchedAddress {
+    AddressList address;
+    SelectionCriteria available;
+};
+typedef std::vector<MatchedAddress> MatchedAddresses;
+typedef std::vector<AddressList> AddressLists;
 
 class LocationInput {
 public:
@@ -88,6 +100,15 @@ public:
         virtual void onSelectEntry(Ticket ticket) {}
         virtual void onSelectEntryError(Ticket ticket, int32_t errCode) {}
         virtual void onSelectEntryNotProcessed(Ticket ticket) {}
+        virtual void onReverseGeocode(Ticket ticket) {}
+        virtual void onReverseGeocodeError(Ticket ticket, int32_t errCode) {}
+        virtual void onReverseGeocodeNotProcessed(Ticket ticket) {}
+        virtual void onMatchAddress(Ticket ticket) {}
+        virtual void onMatchAddressError(Ticket ticket, int32_t errCode) {}
+        virtual void onMatchAddressNotProcessed(Ticket ticket) {}
+        virtual void onReverseAddressCompletion(Ticket ticket) {}
+        virtual void onReverseAddressCompletionError(Ticket ticket, int32_t errCode) {}
+        virtual void onReverseAddressCompletionNotProcessed(Ticket ticket) {}
 
         // Notifications of the subscribed contexts, named by their handle.
         virtual void onCurrentSelectionCriterion(LocationInputHandle handle, uint16_t criterion) {}
@@ -109,6 +130,12 @@ public:
                                       const SelectionCriteria& available,
                                       const AddressList& address) {}
         virtual void onContentUpdatedError() {}
+        // The candidates of a MatchAddress; the list names no context.
+        virtual void onMatchAddressResultList(const MatchedAddresses& candidates) {}
+        virtual void onMatchAddressResultListError() {}
+        // The addresses a ReverseAddressCompletion completed.
+        virtual void onReverseAddressCompletionResultList(const AddressLists& addresses) {}
+        virtual void onReverseAddressCompletionResultListError() {}
 
         virtual void onAvailable(LocationInput* service) {}
         virtual void onUnavailable(LocationInput* service) {}
@@ -147,6 +174,22 @@ public:
     virtual RequestId selectEntry(SessionHandle session, LocationInputHandle handle,
                                   uint16_t index, Ticket ticket) = 0;
 
+    // The address at the coordinate (degrees); followed by a content update of the context, not
+    // guidable when the coordinate lies off the map.
+    virtual RequestId reverseGeocode(SessionHandle session, LocationInputHandle handle,
+                                     double latitude, double longitude, uint32_t reserved1,
+                                     uint32_t reserved2, Ticket ticket) = 0;
+    // The addresses that agree with the given parts (text compared with ASCII case folded, as
+    // a prefix unless exactMatch); followed by the match result list.
+    virtual RequestId matchAddress(SessionHandle session, LocationInputHandle handle,
+                                   const AddressList& address, bool exactMatch,
+                                   bool wholeAddress, Ticket ticket) = 0;
+    // The addresses that complete a partial one (a post code); followed by the completion
+    // result list.
+    virtual RequestId reverseAddressCompletion(SessionHandle session, LocationInputHandle handle,
+                                               const AddressList& address, bool exactMatch,
+                                               Ticket ticket) = 0;
+
     virtual void subscribeContentUpdated() = 0;
     virtual void unsubscribeContentUpdated() = 0;
     virtual void subscribeCurrentSelectionCriterion() = 0;
@@ -159,6 +202,10 @@ public:
     virtual void unsubscribeSpellResult() = 0;
     virtual void subscribeCharacterOffsetsInResultList() = 0;
     virtual void unsubscribeCharacterOffsetsInResultList() = 0;
+    virtual void subscribeMatchAddressResultList() = 0;
+    virtual void unsubscribeMatchAddressResultList() = 0;
+    virtual void subscribeReverseAddressCompletionResultList() = 0;
+    virtual void unsubscribeReverseAddressCompletionResultList() = 0;
 
 protected:
     ~LocationInput() = default;

@@ -53,6 +53,10 @@ public:
 
     // BL instances of the engine's input contexts; the instance travels as the ticket.
     static constexpr int INSTANCE_FORM_BASED = 1;
+    static constexpr int INSTANCE_LOCATION_DETAILS = 3;
+    static constexpr int INSTANCE_POST_CODE = 4;
+    static constexpr int INSTANCE_ADDRESS_FROM_COORDINATES = 5;
+    static constexpr int INSTANCE_COORDINATES_FROM_ADDRESS = 6;
 
     // The pointers are borrowed; any may be null in tests (the destination memory then knows
     // no entry, the locale is "eng").
@@ -102,6 +106,13 @@ public:
         Call<SetLocationWithCurrentAddressInputRecord> call) override;
     void LeaveFormBasedAddressInput(Call<LeaveFormBasedAddressInputRecord> call) override;
     void SetFormBasedAddressInputScope(Call<SetFormBasedAddressInputScopeRecord> call) override;
+    // Geocoding: each request runs in an engine context of its own, created on first use.
+    void RequestLocationDetails(Call<RequestLocationDetailsRecord> call) override;
+    void SetCrossRoadSearchString(Call<SetCrossRoadSearchStringRecord> call) override;
+    void RequestAddressElementsForPostCode(
+        Call<RequestAddressElementsForPostCodeRecord> call) override;
+    void RequestAddressWithGeoCoordinates(Call<RequestAddressWithGeoCoordinatesRecord> call) override;
+    void RequestGeoCoordinatesWithAddress(Call<RequestGeoCoordinatesWithAddressRecord> call) override;
 
     // IBLLocationInputController.
     common::BLLocation getLocation() override { return m_location; }
@@ -147,6 +158,19 @@ public:
     void onContentUpdated(engine::LocationInputHandle handle, bool guidable,
                           const engine::SelectionCriteria& available,
                           const engine::AddressList& address) override;
+    void onReverseGeocode(Ticket ticket) override;
+    void onReverseGeocodeError(Ticket ticket, std::int32_t errCode) override;
+    void onReverseGeocodeNotProcessed(Ticket ticket) override;
+    void onMatchAddress(Ticket ticket) override;
+    void onMatchAddressError(Ticket ticket, std::int32_t errCode) override;
+    void onMatchAddressNotProcessed(Ticket ticket) override;
+    void onReverseAddressCompletion(Ticket ticket) override;
+    void onReverseAddressCompletionError(Ticket ticket, std::int32_t errCode) override;
+    void onReverseAddressCompletionNotProcessed(Ticket ticket) override;
+    void onMatchAddressResultList(const engine::MatchedAddresses& candidates) override;
+    void onMatchAddressResultListError() override;
+    void onReverseAddressCompletionResultList(const engine::AddressLists& addresses) override;
+    void onReverseAddressCompletionResultListError() override;
 
     // Codes and categories.
     static std::string criterionName(std::uint16_t code);
@@ -185,6 +209,15 @@ private:
     void publishElementList(const LocationInfosRecord& list);
     void publishSpellerInfo(const std::string& match, const std::string& next, std::uint32_t count);
     std::string locale() const;
+    // Geocoding.
+    std::uint8_t handleOf(int instance) const;
+    // False (and the call failed) without a session; otherwise true with the instance's
+    // handle, or 0 after its context was asked for.
+    template <class Record>
+    bool openGeocodingRequest(Call<Record>& call, int instance, std::uint8_t& handle);
+    void sendGeocodingRequest(int instance, std::uint8_t handle);
+    void onLocationDetailsContent(bool guidable, const engine::AddressList& address);
+    void onAddressFromCoordinatesContent(const engine::AddressList& address);
 
     main::IInterfaceFactory* const m_interfaceFactory;
     dm::IBLDestinationMemory* const m_destinationMemory;
@@ -225,6 +258,14 @@ private:
     std::vector<engine::AddressList> m_AddressListHistory;
     std::string m_selectedElementName;
     bool m_haveSearchResult = false;
+    // Inputs of the geocoding requests, kept until their context exists.
+    engine::AddressList m_postCodeAddressList;
+    bool m_postCodeExactMatch = true;
+    double m_reverseGeocodeLatitude = 0;
+    double m_reverseGeocodeLongitude = 0;
+    engine::AddressList m_geocodeAddressList;
+    // The instance whose MatchAddress result list is awaited (the list names no context).
+    int m_matchInstance = 0;
     std::int32_t m_state = 0;
     IProxyConnector::Connector m_connector;
 };
