@@ -1514,7 +1514,10 @@ async def cross_road(client, crossing):
     elements = await address_elements(client)
     names = [e["elementName"] for e in elements["locationInfos"]]
     print("CROSS_STREET %r: %s" % (crossing[:2], ", ".join(names)), flush=True)
-    chosen = next((e for e in elements["locationInfos"] if e["elementName"] == crossing), None)
+    # The list may name the crossing with the street ("Elm Street and Main Street").
+    chosen = next((e for e in elements["locationInfos"]
+                   if e["elementName"] == crossing or e["elementName"].startswith(crossing + " ")),
+                  None)
     if chosen is None:
         raise Failure("no cross road %s" % crossing)
     client.drop(LOCATION_INPUT + ".FormBasedAddressInputInfo")
