@@ -93,7 +93,7 @@ void BLLocationInputController::sendGeocodingRequest(int instance, std::uint8_t 
             m_logContext.debug(" request geo coordinates info depend on address.");
             m_logContext.debug("-> [PL:MatchAddress] SH=%u, LIH=%u, exactMatch = %d",
                                m_sessionHandle, handle, 0);
-            m_matchInstance = instance;
+            m_matchInstances.push_back(instance);
             m_locationInputService->matchAddress(m_sessionHandle, handle, m_geocodeAddressList,
                                                  false, false, ticketOf(instance));
             break;
@@ -176,7 +176,7 @@ void BLLocationInputController::RequestGeoCoordinatesWithAddress(
     if (!openGeocodingRequest(call, INSTANCE_COORDINATES_FROM_ADDRESS, handle) || handle == 0) {
         return;
     }
-    m_matchInstance = INSTANCE_COORDINATES_FROM_ADDRESS;
+    m_matchInstances.push_back(INSTANCE_COORDINATES_FROM_ADDRESS);
     m_locationInputService->matchAddress(m_sessionHandle, handle, m_geocodeAddressList, false,
                                          false, ticketOf(INSTANCE_COORDINATES_FROM_ADDRESS));
 }
@@ -300,8 +300,12 @@ void BLLocationInputController::onAddressFromCoordinatesContent(const engine::Ad
 
 void BLLocationInputController::onMatchAddressResultList(const engine::MatchedAddresses& candidates) {
     m_logContext.debug("<- PL onMatchAddressResultList return %zu results", candidates.size());
-    const int instance = m_matchInstance;
-    m_matchInstance = 0;
+    if (m_matchInstances.empty()) {
+        m_logContext.warn(" match result list without a request");
+        return;
+    }
+    const int instance = m_matchInstances.front();
+    m_matchInstances.pop_front();
     if (instance != INSTANCE_COORDINATES_FROM_ADDRESS) {
         m_logContext.warn(" match result list without a request");
         return;
@@ -401,11 +405,15 @@ void BLLocationInputController::onMatchAddress(Ticket) {
 void BLLocationInputController::onMatchAddressError(Ticket ticket, std::int32_t errCode) {
     m_logContext.error("<- PL error onMatchAddressError (errCode=%d)", errCode);
     m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+    // No result list follows a refusal.
+    if (!m_matchInstances.empty()) m_matchInstances.pop_front();
 }
 
 void BLLocationInputController::onMatchAddressNotProcessed(Ticket ticket) {
     m_logContext.error("<- PL error onMatchAddressNotProcessed");
     m_logContext.debug(" BL instance: %d", instanceOf(ticket));
+    // No result list follows a refusal.
+    if (!m_matchInstances.empty()) m_matchInstances.pop_front();
 }
 
 void BLLocationInputController::onReverseAddressCompletion(Ticket ticket) {
@@ -429,7 +437,7 @@ void BLLocationInputController::onReverseAddressCompletionNotProcessed(Ticket ti
 
 void BLLocationInputController::onMatchAddressResultListError() {
     m_logContext.error("<- PL onMatchAddressResultListError");
-    m_matchInstance = 0;
+    if (!m_matchInstances.empty()) m_matchInstances.pop_front();
 }
 
 void BLLocationInputController::onReverseAddressCompletionResultListError() {

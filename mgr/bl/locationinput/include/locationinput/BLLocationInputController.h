@@ -28,6 +28,7 @@
 #include "pellium/addr/LocationInput.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -264,8 +265,9 @@ private:
     double m_reverseGeocodeLatitude = 0;
     double m_reverseGeocodeLongitude = 0;
     engine::AddressList m_geocodeAddressList;
-    // The instance whose MatchAddress result list is awaited (the list names no context).
-    int m_matchInstance = 0;
+    // The instances whose MatchAddress result lists are awaited, oldest first: the list names
+    // no context, and the engine answers in order.
+    std::deque<int> m_matchInstances;
     std::int32_t m_state = 0;
     IProxyConnector::Connector m_connector;
 };

@@ -760,7 +760,8 @@ TEST_F(GeocodingTest, ACrossRoadIsFoundByItsSearchText) {
     const auto list = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
         return !l.locationInfos.empty();
     });
-    EXPECT_EQ(namesOf(list), std::vector<std::string>{"Elm Street"});
+    // Named with the street it crosses.
+    EXPECT_EQ(namesOf(list), std::vector<std::string>{"Elm Street and Main Street"});
     ASSERT_EQ(select(list.locationInfos[0]), RESULT);
     waitForInfo([](const LocationInfos::AddressInputInfo& i) {
         return i.currentCrossStreet == "Elm Street" && i.currentStreet == "Main Street";
