@@ -378,6 +378,7 @@ void BLMainManager::startClient() {
         m_safetyController.setTimerMgr(m_timerMgr);
         m_tpegController.setTimerMgr(m_timerMgr);
         m_ttsController.setTimerMgr(m_timerMgr);
+        m_locationInputController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

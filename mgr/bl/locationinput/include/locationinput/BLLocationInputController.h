@@ -12,6 +12,8 @@
 // Everything runs on the main manager's agent; nothing is locked. Typed speller texts are
 // personal: they reach the log only at VERBOSE, off under the default mask.
 
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
 #include "common/BLLocation.h"
 #include "common/BLLogContext.h"
 #include "common/JapaneseStringConverter.h"
@@ -26,6 +28,7 @@
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/addr/LocationInput.h"
+#include "timer/TimerMgr.h"
 
 #include <cstdint>
 #include <deque>
@@ -45,8 +48,11 @@ class BLLocationInputController
       public ILifecycleClient,
       public IListenerAdaptor::IListenerAdaptor<engine::LocationInput>,
       public IBLLocationInputController,
-      public IProxyConnector::IConnectorConsumer {
+      public IProxyConnector::IConnectorConsumer,
+      public qz::comm::Callback<BLLocationInputController, qz::core::ResourcesBinder> {
 public:
+    using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
+    using TimerSubscription = Subscription<TimerMgr::TimerAttribute>;
     using AddressCategory = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::AddressCategory;
     using LocationInfosRecord = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::LocationInfos;
     using AddressInputInfo = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::AddressInputInfo;
@@ -69,6 +75,13 @@ public:
     ~BLLocationInputController();
     BLLocationInputController(const BLLocationInputController&) = delete;
     BLLocationInputController& operator=(const BLLocationInputController&) = delete;
+
+    // The search time-out runs on this timer manager; without one a search ends only with the
+    // engine's answers.
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    void onStatus(TimerSubscription& subscription, const ::qz::iface::mgr::system::timer::TimerStatus&);
+    void onCancel(TimerSubscription& subscription);
+    bool searchTimerRunning() const { return m_updateCheckTimerSubscription != nullptr; }
 
     // The current sub-country code of the vehicle position ("JP-13"); empty without one.
     void setSubcountrySource(std::function<std::string()> source) { m_subcountry = std::move(source); }
@@ -204,6 +217,11 @@ private:
     void resetInputContext();
     void cleanInputHistory();
     void sendSelectionCriterion();
+    // The search time-out: a search that brings no result within the delay publishes the
+    // element list with its time-out flag set.
+    void startSearchTimer();
+    void stopSearchTimer();
+    void searchTimeOut();
     // Element lists.
     void requestAddressElementWindow();
     void publishAddressElements();
@@ -269,6 +287,9 @@ private:
     // no context, and the engine answers in order.
     std::deque<int> m_matchInstances;
     std::int32_t m_state = 0;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    TimerSubscription* m_updateCheckTimerSubscription = nullptr;
+    std::uint32_t m_searchTimeOutSeconds = 10;
     IProxyConnector::Connector m_connector;
 };
 

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -766,4 +767,123 @@ TEST_F(GeocodingTest, ACrossRoadIsFoundByItsSearchText) {
     waitForInfo([](const LocationInfos::AddressInputInfo& i) {
         return i.currentCrossStreet == "Elm Street" && i.currentStreet == "Main Street";
     });
+}
+
+// -- The search time-out --------------------------------------------------------------------
+
+using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+
+// A timer manager whose timers expire when the test says; it keeps each timer's delay.
+class ManualTimers : public TimerMgr {
+public:
+    void signIn(Registration<TimerRecord> registration) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.push_back(registration);
+        m_delays.push_back(registration.get()->m_Argument.m_Delay);
+    }
+    void signOut(TimerRecord* record) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+            if (it->get() == record) {
+                Registration<TimerRecord> r = *it;
+                m_held.erase(it);
+                r.close();
+                return;
+            }
+        }
+    }
+    void fire() {
+        std::vector<Registration<TimerRecord>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            held = m_held;
+        }
+        for (const auto& r : held)
+            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
+    }
+    std::size_t running() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.size();
+    }
+    std::vector<std::int64_t> delays() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_delays;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Registration<TimerRecord>> m_held;
+    std::vector<std::int64_t> m_delays;
+};
+
+class SearchTimeOutTest : public LocationInputControllerTest {
+protected:
+    void SetUp() override {
+        LocationInputControllerTest::SetUp();
+        onMain([this] {
+            m_controller->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
+                m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
+        });
+        startController();
+        openInput();
+        chooseCategory(Category::COUNTRY);
+    }
+    bool timerRunning() {
+        bool running = false;
+        onMain([&] { running = m_controller->searchTimerRunning(); });
+        return running;
+    }
+    ManualTimers m_timers;
+};
+
+TEST_F(SearchTimeOutTest, ASearchWithoutAnswerEndsWithTheTimeOutFlag) {
+    control::setReply<pellium::addr::LocationInput>(
+        "Search", [](pellium::addr::LocationInput::IListener& l, pellium::Ticket t) {
+            l.onSearchError(t, 5);
+        });
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    ASSERT_TRUE(control::waitForCall("addr::LocationInput", "Search", 1, std::chrono::seconds(20)));
+    // A second request while it runs does not extend it.
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    EXPECT_EQ(m_timers.delays(), std::vector<std::int64_t>{10000000});
+    const std::size_t seen = listCount();
+    m_timers.fire();
+    const auto list = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return l.isSearchTimeOut;
+    });
+    EXPECT_TRUE(list.locationInfos.empty());
+    EXPECT_FALSE(timerRunning());
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, "Search address timeout"), 1U);
+}
+
+TEST_F(SearchTimeOutTest, AnswersStopTheTimeOut) {
+    // A window: the list arrives and the time-out is stopped.
+    std::size_t seen = listCount();
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    const auto countries = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return !l.locationInfos.empty();
+    });
+    EXPECT_FALSE(countries.isSearchTimeOut);
+    ASSERT_TRUE(waitOnMain([this] { return !m_controller->searchTimerRunning(); }));
+    EXPECT_EQ(m_timers.running(), 0U);
+
+    // A selection: the engine's content update answers it, no time-out follows.
+    m_info.clear();
+    ASSERT_EQ(select(byName(countries, "United States")), RESULT);
+    waitForInfo([](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCountry == "United States";
+    });
+    ASSERT_TRUE(waitOnMain([this] { return !m_controller->searchTimerRunning(); }));
+    EXPECT_EQ(m_timers.delays().size(), 2U);
+
+    // An undo stops a search still waiting.
+    control::scriptNoReply<pellium::addr::LocationInput>("Search");
+    chooseCategory(Category::CITY);
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    EXPECT_TRUE(timerRunning());
+    ASSERT_EQ(undo(), RESULT);
+    EXPECT_FALSE(timerRunning());
+    m_timers.fire();  // nothing is left running
+    onMain([] {});
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, "Search address timeout"), 0U);
 }
