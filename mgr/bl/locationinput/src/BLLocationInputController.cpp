@@ -221,6 +221,15 @@ void BLLocationInputController::onCreateLocationInput(Ticket ticket,
         sendGeocodingRequest(instance, handle);
         return;
     }
+    if (instance == INSTANCE_HIERARCHICAL) {
+        m_locationInputHandles[INSTANCE_FORM_BASED] = handle;
+        if (handle == 0) {
+            m_logContext.error(" no locationInputInstanceHandle");
+            return;
+        }
+        sendHierarchicalAddress(handle);
+        return;
+    }
     if (instance != INSTANCE_FORM_BASED) {
         m_logContext.warn(" cannot associate with a request");
         return;

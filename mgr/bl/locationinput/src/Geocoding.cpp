@@ -207,6 +207,97 @@ void BLLocationInputController::SetCrossRoadSearchString(Call<SetCrossRoadSearch
     qz::comm::succeedCallNoResult(call);
 }
 
+// -- Hierarchical input --------------------------------------------------------------------
+
+std::string BLLocationInputController::normalized(const std::string& text) const {
+    std::string converted;
+    return m_converter.convertSearchString(text, converted) ? converted : text;
+}
+
+void BLLocationInputController::StartFormHierarchicalAddressInput(
+    Call<StartFormHierarchicalAddressInputRecord> call) {
+    const auto& context = call->m_Argument.context;
+    m_logContext.debug(
+        "<- MW StartFormHierarchicalAddressInput (context.hmiContext:%d, context.appId:%d, "
+        "context.inputInstanceNumber:%u)",
+        static_cast<int>(context.hmiContext), static_cast<int>(context.appId),
+        context.inputInstanceNumber);
+    if (m_sessionHandle == 0 || m_locationInputService == nullptr) {
+        m_logContext.error(" no valid SessionHandle");
+        qz::comm::failCall(call);
+        return;
+    }
+    m_searchStatus = 0;
+    m_haveSearchResult = false;
+    m_AddressElementsLocationInfos.isSearchTimeOut = false;
+    startSearchTimer();
+    m_currentAddressList.clear();
+    m_logContext.debug("search address from HMI:");
+    for (const auto& part : call->m_Argument.addressElement) {
+        const std::uint16_t code = criterionOfCategory(part.first);
+        const std::string value = normalized(part.second);
+        m_logContext.debug("  %s (length %zu)", criterionName(code).c_str(), part.second.size());
+        m_logContext.verbose("  %s = %s", criterionName(code).c_str(), value.c_str());
+        m_currentAddressList.push_back(engine::AddressElement{code, value});
+    }
+    const std::uint8_t handle = formBasedHandle();
+    if (handle != 0) {
+        resetInputContext();
+        sendHierarchicalAddress(handle);
+    } else {
+        m_logContext.debug(" requesting LocationInputHandle for BL instance %d from PL",
+                           INSTANCE_FORM_BASED);
+        m_logContext.debug("-> [PL:CreateLocationInput] (SH=%u)", m_sessionHandle);
+        m_locationInputService->createLocationInput(m_sessionHandle,
+                                                    ticketOf(INSTANCE_HIERARCHICAL));
+    }
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLLocationInputController::sendHierarchicalAddress(std::uint8_t handle) {
+    if (m_currentAddressList.empty()) {
+        m_logContext.debug(" set empty address in PL");
+        m_logContext.debug("-> [PL:SetAddress] (SH=%u, LIH=%u, empty AddressList)", m_sessionHandle,
+                           handle);
+        m_locationInputService->setAddress(m_sessionHandle, handle, engine::AddressList(), nullptr);
+        cleanInputHistory();
+        return;
+    }
+    m_logContext.debug("-> [PL:MatchAddress] (SH=%u, LIH=%u", m_sessionHandle, handle);
+    m_matchInstances.push_back(INSTANCE_FORM_BASED);
+    m_locationInputService->matchAddress(m_sessionHandle, handle, m_currentAddressList, true, true,
+                                         ticketOf(INSTANCE_FORM_BASED));
+}
+
+void BLLocationInputController::onHierarchicalCandidates(const engine::MatchedAddresses& candidates) {
+    if (candidates.empty()) {
+        m_logContext.debug("<- PL onMatchAddressResultList: no result matched");
+        stopSearchTimer();
+        publishAddressElements();
+        return;
+    }
+    for (const engine::MatchedAddress& candidate : candidates) {
+        std::size_t agreeing = 0;
+        for (const engine::AddressElement& wanted : m_currentAddressList) {
+            for (const engine::AddressElement& element : candidate.address) {
+                if (element.selectionCriterion != wanted.selectionCriterion) continue;
+                const std::string* have = textOf(element);
+                const std::string* want = textOf(wanted);
+                if (have != nullptr && want != nullptr && normalized(*have) == *want) ++agreeing;
+                break;
+            }
+        }
+        if (agreeing != m_currentAddressList.size()) continue;
+        m_logContext.debug("Find all the level address, the total level count is %zu", agreeing);
+        m_locationInputService->setAddress(m_sessionHandle, formBasedHandle(), candidate.address,
+                                           nullptr);
+        cleanInputHistory();
+        return;
+    }
+    // No candidate agrees in every part: the search time-out ends the input.
+    m_logContext.debug(" no candidate agrees with every part of the address");
+}
+
 // -- Engine answers -------------------------------------------------------------------------
 
 void BLLocationInputController::onLocationDetailsContent(bool guidable,
@@ -306,6 +397,10 @@ void BLLocationInputController::onMatchAddressResultList(const engine::MatchedAd
     }
     const int instance = m_matchInstances.front();
     m_matchInstances.pop_front();
+    if (instance == INSTANCE_FORM_BASED) {
+        onHierarchicalCandidates(candidates);
+        return;
+    }
     if (instance != INSTANCE_COORDINATES_FROM_ADDRESS) {
         m_logContext.warn(" match result list without a request");
         return;

@@ -60,6 +60,8 @@ public:
 
     // BL instances of the engine's input contexts; the instance travels as the ticket.
     static constexpr int INSTANCE_FORM_BASED = 1;
+    // Creation token of the hierarchical input; its context is the form-based one.
+    static constexpr int INSTANCE_HIERARCHICAL = 2;
     static constexpr int INSTANCE_LOCATION_DETAILS = 3;
     static constexpr int INSTANCE_POST_CODE = 4;
     static constexpr int INSTANCE_ADDRESS_FROM_COORDINATES = 5;
@@ -122,6 +124,10 @@ public:
     void SetFormBasedAddressInputScope(Call<SetFormBasedAddressInputScopeRecord> call) override;
     // Geocoding: each request runs in an engine context of its own, created on first use.
     void RequestLocationDetails(Call<RequestLocationDetailsRecord> call) override;
+    // A whole address handed over part by part: the engine's first candidate that agrees with
+    // every part becomes the form-based input's address.
+    void StartFormHierarchicalAddressInput(
+        Call<StartFormHierarchicalAddressInputRecord> call) override;
     void SetCrossRoadSearchString(Call<SetCrossRoadSearchStringRecord> call) override;
     void RequestAddressElementsForPostCode(
         Call<RequestAddressElementsForPostCodeRecord> call) override;
@@ -237,6 +243,9 @@ private:
     void sendGeocodingRequest(int instance, std::uint8_t handle);
     void onLocationDetailsContent(bool guidable, const engine::AddressList& address);
     void onAddressFromCoordinatesContent(const engine::AddressList& address);
+    void sendHierarchicalAddress(std::uint8_t handle);
+    void onHierarchicalCandidates(const engine::MatchedAddresses& candidates);
+    std::string normalized(const std::string& text) const;
 
     main::IInterfaceFactory* const m_interfaceFactory;
     dm::IBLDestinationMemory* const m_destinationMemory;

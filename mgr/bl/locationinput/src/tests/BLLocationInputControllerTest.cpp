@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -886,4 +887,71 @@ TEST_F(SearchTimeOutTest, AnswersStopTheTimeOut) {
     m_timers.fire();  // nothing is left running
     onMain([] {});
     EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, "Search address timeout"), 0U);
+}
+
+// -- Hierarchical input ---------------------------------------------------------------------
+
+class HierarchicalInputTest : public LocationInputControllerTest {
+protected:
+    int hierarchical(const std::map<Category, std::string>& parts) {
+        return call<LocationInput::StartFormHierarchicalAddressInputRecord>(
+            &LocationInput::StartFormHierarchicalAddressInput,
+            [&](LocationInput::StartFormHierarchicalAddressInputRecord& r) {
+                for (const auto& part : parts) r.m_Argument.addressElement[part.first] = part.second;
+            });
+    }
+};
+
+TEST_F(HierarchicalInputTest, TheCandidateAgreeingInEveryPartBecomesTheFormBasedAddress) {
+    startController();
+    // Without a context the input creates it; then it starts over in the one it has. Lower-case
+    // parts agree with the engine's names.
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        m_info.clear();
+        ASSERT_EQ(hierarchical({{Category::COUNTRY, "united states"},
+                                {Category::CITY, "springfield"},
+                                {Category::STREET, open ? "main street" : "elm street"}}),
+                  RESULT);
+        const std::string street = open ? "Main Street" : "Elm Street";
+        const auto info = waitForInfo([&](const LocationInfos::AddressInputInfo& i) {
+            return i.currentStreet == street;
+        });
+        EXPECT_EQ(info.currentCity, "Springfield");
+        EXPECT_EQ(info.currentState, "Illinois");
+        EXPECT_TRUE(info.isValidDestination);
+    }
+    EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 1U);
+    const auto matches = control::calls("addr::LocationInput");
+    std::size_t matched = 0;
+    for (const auto& c : matches) {
+        if (c.operation != "MatchAddress") continue;
+        ++matched;
+        EXPECT_EQ(c.arguments.at(2), "3");  // three parts, matched exactly and whole
+        EXPECT_EQ(c.arguments.at(3), "true");
+        EXPECT_EQ(c.arguments.at(4), "true");
+    }
+    EXPECT_EQ(matched, 2U);
+}
+
+TEST_F(HierarchicalInputTest, NoCandidatePublishesTheListAndAnEmptyAddressClearsTheInput) {
+    startController();
+    openInput();
+    const std::size_t seen = listCount();
+    ASSERT_EQ(hierarchical({{Category::CITY, "Atlantis"}}), RESULT);
+    waitForList(seen, [](const LocationInfos::LocationInfos& l) { return l.locationInfos.empty(); });
+
+    const std::size_t before = control::callCount("addr::LocationInput", "SetAddress");
+    m_info.clear();
+    ASSERT_EQ(hierarchical({}), RESULT);
+    EXPECT_EQ(control::callCount("addr::LocationInput", "SetAddress"), before + 1);
+    EXPECT_GE(m_capture.count(qz::base::log::LEVEL_ERROR,
+                              " cannot clean input history for new address, the input history is empty"),
+              1U);
+    waitForInfo([](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCountry.empty() && i.isCountrySelectable;
+    });
+
+    onMain([this] { m_controller->onSessionHandleChanged(0); });
+    EXPECT_EQ(hierarchical({{Category::CITY, "Dallas"}}), ERROR);
 }
