@@ -122,6 +122,12 @@
                                             and next valid characters for the first letter,
                                             the element selected; then the entered address
                                             becomes the current location
+                  [--crossing "Elm Street"] [--postcode 627 [--exact]] [--geocode LAT LON]
+                                            --crossing finds the street's cross road by its
+                                            search text and selects it; --postcode lists the
+                                            addresses of a post code, --geocode the address at
+                                            a coordinate and the coordinate of that address;
+                                            then the current location's details
     hmi_client.py --port 22529 traffic [--ids 1 2 3] [--master on|off]
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
@@ -1752,10 +1758,71 @@ async def address_level(client, category, value, field):
     return info
 
 
-async def address(client, country, city, street, house):
+async def geocoding(client, postcode, exact, geocode):
+    """The addresses of a post code; the address at a coordinate and that address's coordinate."""
+    if postcode is not None:
+        client.drop(LOCATION_INPUT + ".AddressElementsForPostCode")
+        await client.request(COMPONENT, LOCATION_INPUT + ".RequestAddressElementsForPostCode",
+                             {"postCode": postcode, "ExactMatch": exact})
+        found = location_value(await client.signal(LOCATION_INPUT + ".AddressElementsForPostCode"),
+                               "locationInfos")
+        names = [e["elementName"] for e in found.get("locationInfos", [])]
+        print("post code %s: %s (%d)" % (postcode, "; ".join(names) or "-",
+                                         found.get("countOfAllLocations", 0)), flush=True)
+    if geocode is not None:
+        latitude, longitude = geocode
+        client.drop(LOCATION_INPUT + ".AddressFromGeoCoordinates")
+        await client.request(COMPONENT, LOCATION_INPUT + ".RequestAddressWithGeoCoordinates",
+                             {"coordinate": {"latitude": latitude, "longitude": longitude}})
+        info = location_value(await client.signal(LOCATION_INPUT + ".AddressFromGeoCoordinates"),
+                              "addressInfo")
+        print("address at (%.4f, %.4f): %s" % (latitude, longitude, ", ".join(
+            info.get(k) for k in ("currentCity", "currentState", "currentCountry")
+            if info.get(k)) or "off the map"), flush=True)
+        if info.get("currentCity"):
+            client.drop(LOCATION_INPUT + ".GeoCoordinatesFromAddress")
+            await client.request(COMPONENT, LOCATION_INPUT + ".RequestGeoCoordinatesWithAddress",
+                                 {"addressInfo": info})
+            coordinate = location_value(
+                await client.signal(LOCATION_INPUT + ".GeoCoordinatesFromAddress"), "coordinate")
+            print("coordinate of %s: (%.4f, %.4f)" % (info["currentCity"],
+                                                     coordinate.get("latitude", 0.0),
+                                                     coordinate.get("longitude", 0.0)), flush=True)
+
+
+async def cross_road(client, crossing):
+    """The cross road of the entered street, found by its search text and selected."""
+    await client.request(COMPONENT, LOCATION_INPUT + ".SelectAddressCategoryForInput",
+                         {"category": "CROSS_STREET", "numFirstMatches": 10})
+    await client.request(COMPONENT, LOCATION_INPUT + ".SetCrossRoadSearchString",
+                         {"searchString": crossing[:2]})
+    elements = await address_elements(client)
+    names = [e["elementName"] for e in elements["locationInfos"]]
+    print("CROSS_STREET %r: %s" % (crossing[:2], ", ".join(names)), flush=True)
+    # The list may name the crossing with the street ("Elm Street and Main Street").
+    chosen = next((e for e in elements["locationInfos"]
+                   if e["elementName"] == crossing or e["elementName"].startswith(crossing + " ")),
+                  None)
+    if chosen is None:
+        raise Failure("no cross road %s" % crossing)
+    client.drop(LOCATION_INPUT + ".FormBasedAddressInputInfo")
+    await client.request(COMPONENT, LOCATION_INPUT + ".SelectAddressElement",
+                         {"locationInfo": chosen})
+    info = location_value(await client.signal(
+        LOCATION_INPUT + ".FormBasedAddressInputInfo",
+        lambda m: location_value(m, "addressInputInfo").get("currentCrossStreet") == crossing),
+        "addressInputInfo")
+    print("  selected cross road %s" % crossing, flush=True)
+    return info
+
+
+async def address(client, country, city, street, house, crossing=None, postcode=None,
+                  exact=False, geocode=None):
     for signal in ("FormBasedAddressInputInfo", "AddressSpellerInfo", "AddressElements",
-                   "CurrentLocationString", "LocationDetails"):
+                   "CurrentLocationString", "LocationDetails", "AddressElementsForPostCode",
+                   "AddressFromGeoCoordinates", "GeoCoordinatesFromAddress"):
         await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
+    await geocoding(client, postcode, exact, geocode)
     await client.request(COMPONENT, LOCATION_INPUT + ".StartFormBasedAddressInput", {
         "context": {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0},
         "resetContents": True})
@@ -1768,6 +1835,8 @@ async def address(client, country, city, street, house):
                                    ("HOUSE_NUMBER", house, "currentHouseNumber")):
         if value:
             info = await address_level(client, category, value, field)
+    if crossing:
+        info = await cross_road(client, crossing)
     if info is not None:
         print("valid destination: %s" % str(bool(info.get("isValidDestination"))).lower(),
               flush=True)
@@ -2027,7 +2096,8 @@ async def run(options):
         elif options.command == "engineering":
             await engineering(client, options.entry, options.vics_command)
         elif options.command == "address":
-            await address(client, options.country, options.city, options.street, options.house)
+            await address(client, options.country, options.city, options.street, options.house,
+                          options.crossing, options.postcode, options.exact, options.geocode)
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
         elif options.command == "framework-side":
@@ -2176,6 +2246,11 @@ def main():
     entry.add_argument("--city", default="Springfield")
     entry.add_argument("--street", default="Main Street")
     entry.add_argument("--house", default="12")
+    entry.add_argument("--crossing", help="a cross road of the street to select")
+    entry.add_argument("--postcode", help="a post code whose addresses to list")
+    entry.add_argument("--exact", action="store_true", help="the post code is complete")
+    entry.add_argument("--geocode", type=float, nargs=2, metavar=("LAT", "LON"),
+                       help="a coordinate whose address (and its coordinate) to show")
     messages = sub.add_parser("traffic")
     messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
                           help="traffic message ids whose details to show")

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace qz::platform {
 namespace {
@@ -36,7 +37,7 @@ bool has(const addr::AddressList& address, uint16_t code) { return text(address,
 
 // The level the address asks for next; 0 once it is complete.
 uint16_t nextLevel(const addr::AddressList& address) {
-    if (has(address, addr::SELCRIT_HOUSENUMBER)) return 0;
+    if (has(address, addr::SELCRIT_HOUSENUMBER) || has(address, addr::SELCRIT_CROSSING)) return 0;
     if (has(address, addr::SELCRIT_STREET)) return addr::SELCRIT_HOUSENUMBER;
     if (has(address, addr::SELCRIT_CITY)) return addr::SELCRIT_STREET;
     if (has(address, addr::SELCRIT_COUNTRY)) return addr::SELCRIT_CITY;
@@ -96,6 +97,17 @@ std::vector<Entry> levelEntries(uint16_t criterion, const addr::AddressList& add
                         addCoordinate(entry.elements, street.latitude, street.longitude);
                         entries.push_back(entry);
                     }
+                }
+                break;
+            case addr::SELCRIT_CROSSING:
+                if (same(text(address, addr::SELCRIT_COUNTRY), street.country) &&
+                    same(text(address, addr::SELCRIT_CITY), street.city) &&
+                    has(address, addr::SELCRIT_STREET) &&
+                    !same(text(address, addr::SELCRIT_STREET), street.street) &&
+                    !known(street.street)) {
+                    Entry entry{street.street, {{addr::SELCRIT_CROSSING, street.street}}};
+                    addCoordinate(entry.elements, street.latitude, street.longitude);
+                    entries.push_back(entry);
                 }
                 break;
             default:
@@ -237,6 +249,56 @@ addr::MatchResults matchStreets(const addr::AddressList& address) {
     return results;
 }
 
+double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
+    const double toRadians = M_PI / 180.0;
+    const double x = (lon2 - lon1) * toRadians * std::cos((lat1 + lat2) / 2 * toRadians);
+    const double y = (lat2 - lat1) * toRadians;
+    return std::sqrt(x * x + y * y) * 6371000.0;
+}
+
+// The street's address down to the street, with its coordinate.
+addr::AddressList streetAddress(const searchdata::Street& street) {
+    addr::AddressList address{{addr::SELCRIT_COUNTRY, street.country},
+                              {addr::SELCRIT_STATE, street.state},
+                              {addr::SELCRIT_CITY, street.city},
+                              {addr::SELCRIT_ZIPCODE, street.zipCode},
+                              {addr::SELCRIT_STREET, street.street}};
+    addCoordinate(address, street.latitude, street.longitude);
+    return address;
+}
+
+const std::string& partOf(const searchdata::Street& street, uint16_t code) {
+    static const std::string none;
+    switch (code) {
+        case addr::SELCRIT_COUNTRY: return street.country;
+        case addr::SELCRIT_STATE: return street.state;
+        case addr::SELCRIT_CITY: return street.city;
+        case addr::SELCRIT_ZIPCODE: return street.zipCode;
+        case addr::SELCRIT_STREET: return street.street;
+        default: return none;
+    }
+}
+
+// Whether every text part of the address agrees with the street (a house number with one of
+// its numbers); parts the data does not hold never agree.
+bool agrees(const searchdata::Street& street, const addr::AddressList& address, bool exact) {
+    for (const auto& element : address) {
+        const std::string* wanted = boost::get<std::string>(&element.value);
+        if (wanted == nullptr) continue;
+        if (element.selectionCriterion == addr::SELCRIT_HOUSENUMBER) {
+            if (std::find(street.houseNumbers.begin(), street.houseNumbers.end(), *wanted) ==
+                street.houseNumbers.end()) {
+                return false;
+            }
+            continue;
+        }
+        const std::string& have = partOf(street, element.selectionCriterion);
+        if (have.empty()) return false;
+        if (exact ? folded(have) != folded(*wanted) : !startsWith(have, *wanted)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 LocationInputStandIn::LocationInputStandIn(EngineCore& core)
@@ -257,12 +319,18 @@ LocationInputStandIn::Context* LocationInputStandIn::find(Handle handle) {
     return it == m_contexts.end() ? nullptr : &it->second;
 }
 
-void LocationInputStandIn::notifyContent(Handle handle, const Context& context) {
+void LocationInputStandIn::notifyContent(Handle handle, const Context& context, bool offMap) {
     if (!subscribed(CONTENT)) return;
     const uint16_t next = nextLevel(context.address);
     addr::SelectionCriteria available;
     if (next != 0) available.push_back(next);
-    const bool guidable = has(context.address, addr::SELCRIT_STREET);
+    // A street is made precise by a house number or by one of the other streets of its city
+    // crossing it.
+    if (next == addr::SELCRIT_HOUSENUMBER && !has(context.address, addr::SELCRIT_CROSSING) &&
+        !levelEntries(addr::SELCRIT_CROSSING, context.address).empty()) {
+        available.push_back(addr::SELCRIT_CROSSING);
+    }
+    const bool guidable = !offMap && has(context.address, addr::SELCRIT_STREET);
     const AddressList address = context.address;
     broadcastEvent([handle, guidable, available, address](Listener& l) {
         l.onContentUpdated(handle, guidable, available, address);
@@ -551,35 +619,127 @@ LocationInputStandIn::RequestId LocationInputStandIn::selectEntry(Session sessio
         [](Listener& l, Ticket t) { l.onSelectEntryNotProcessed(t); });
 }
 
-MadeService<addr::LocationInput> makeLocationInputStandIn(EngineCore& core) {
-    return makeStandIn<addr::LocationInput, LocationInputStandIn>(core);
+LocationInputStandIn::RequestId LocationInputStandIn::reverseGeocode(
+    Session session, Handle handle, double latitude, double longitude, uint32_t reserved1,
+    uint32_t reserved2, Ticket ticket) {
+    (void)reserved1;
+    (void)reserved2;
+    return request(
+        "ReverseGeocode", {std::to_string(session), std::to_string(handle)}, ticket,
+        [this, handle, latitude, longitude]() -> Reply {
+            Context* context = find(handle);
+            if (context == nullptr) {
+                return error(&Listener::onReverseGeocodeError, kErrorUnknownHandle);
+            }
+            const searchdata::Street* nearest = nullptr;
+            double best = kOnMapMetres;
+            for (const searchdata::Street& street : searchdata::streets()) {
+                const double metres =
+                    distanceMetres(latitude, longitude, street.latitude, street.longitude);
+                if (metres <= best) {
+                    best = metres;
+                    nearest = &street;
+                }
+            }
+            const bool offMap = nearest == nullptr;
+            context->address = offMap ? AddressList() : streetAddress(*nearest);
+            context->results.clear();
+            context->spelled.clear();
+            context->criterion = 0;
+            core().thread().post([this, handle, offMap] {
+                if (const Context* now = find(handle)) notifyContent(handle, *now, offMap);
+            });
+            return [](Listener& l, Ticket t) { l.onReverseGeocode(t); };
+        },
+        [](Listener& l, Ticket t) { l.onReverseGeocodeNotProcessed(t); });
 }
 
-}  // namespace qz::platform
-
-namespace qz::platform {
-
-LocationInputStandIn::RequestId LocationInputStandIn::matchAddress(Session session, Handle handle,
+LocationInputStandIn::RequestId LocationInputStandIn::matchAddress(Session session,
+                                                                   Handle handle,
                                                                    const AddressList& address,
-                                                                   bool allLevels, bool openEnd,
+                                                                   bool exactMatch,
+                                                                   bool wholeAddress,
                                                                    Ticket ticket) {
     return request(
         "MatchAddress",
         {std::to_string(session), std::to_string(handle), std::to_string(address.size()),
-         allLevels ? "true" : "false", openEnd ? "true" : "false"},
+         exactMatch ? "true" : "false", wholeAddress ? "true" : "false"},
         ticket,
-        [this, handle, address]() -> Reply {
+        [this, handle, address, exactMatch]() -> Reply {
             if (find(handle) == nullptr) {
                 return error(&Listener::onMatchAddressError, kErrorUnknownHandle);
             }
-            const addr::MatchResults results = matchStreets(address);
-            core().thread().post([this, handle, results] {
+            addr::MatchResults candidates;
+            // A spoken address names a block, or only the levels above it (no country, post
+            // code or street): it is matched level by level down to the block.
+            const bool spoken = text(address, addr::SELCRIT_AZA) != nullptr ||
+                                (text(address, addr::SELCRIT_STREET) == nullptr &&
+                                 text(address, addr::SELCRIT_ZIPCODE) == nullptr &&
+                                 text(address, addr::SELCRIT_COUNTRY) == nullptr);
+            if (spoken) {
+                candidates = matchStreets(address);
+            } else {
+                const std::string* house = text(address, addr::SELCRIT_HOUSENUMBER);
+                for (const searchdata::Street& street : searchdata::streets()) {
+                    if (!agrees(street, address, exactMatch)) continue;
+                    addr::MatchResult candidate;
+                    candidate.addressList = streetAddress(street);
+                    if (house != nullptr) {
+                        candidate.addressList.push_back({addr::SELCRIT_HOUSENUMBER, *house});
+                        candidate.guidable = true;
+                    } else {
+                        candidate.availableSelectionCriteria.push_back(addr::SELCRIT_HOUSENUMBER);
+                    }
+                    candidates.push_back(candidate);
+                }
+            }
+            core().thread().post([this, handle, candidates] {
                 if (find(handle) == nullptr || !subscribed(MATCHES)) return;
-                broadcastEvent([=](Listener& l) { l.onMatchAddressResultList(handle, results); });
+                broadcastEvent([=](Listener& l) { l.onMatchAddressResultList(handle, candidates); });
             });
             return [](Listener& l, Ticket t) { l.onMatchAddress(t); };
         },
         [](Listener& l, Ticket t) { l.onMatchAddressNotProcessed(t); });
+}
+
+LocationInputStandIn::RequestId LocationInputStandIn::reverseAddressCompletion(
+    Session session, Handle handle, const AddressList& address, bool exactMatch, Ticket ticket) {
+    return request(
+        "ReverseAddressCompletion",
+        {std::to_string(session), std::to_string(handle), std::to_string(address.size()),
+         exactMatch ? "true" : "false"},
+        ticket,
+        [this, handle, address, exactMatch]() -> Reply {
+            if (find(handle) == nullptr) {
+                return error(&Listener::onReverseAddressCompletionError, kErrorUnknownHandle);
+            }
+            // One address per post code and city, down to the city.
+            addr::AddressLists completed;
+            std::vector<std::string> seen;
+            for (const searchdata::Street& street : searchdata::streets()) {
+                if (!agrees(street, address, exactMatch)) continue;
+                const std::string key = street.zipCode + "\n" + street.city;
+                if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+                seen.push_back(key);
+                AddressList found{{addr::SELCRIT_COUNTRY, street.country},
+                                  {addr::SELCRIT_STATE, street.state},
+                                  {addr::SELCRIT_CITY, street.city},
+                                  {addr::SELCRIT_ZIPCODE, street.zipCode}};
+                addCoordinate(found, street.latitude, street.longitude);
+                completed.push_back(found);
+            }
+            core().thread().post([this, completed] {
+                if (!subscribed(COMPLETIONS)) return;
+                broadcastEvent(
+                    [completed](Listener& l) { l.onReverseAddressCompletionResultList(completed); });
+            });
+            return [](Listener& l, Ticket t) { l.onReverseAddressCompletion(t); };
+        },
+        [](Listener& l, Ticket t) { l.onReverseAddressCompletionNotProcessed(t); });
+}
+
+MadeService<addr::LocationInput> makeLocationInputStandIn(EngineCore& core) {
+    return makeStandIn<addr::LocationInput, LocationInputStandIn>(core);
 }
 
 }  // namespace qz::platform

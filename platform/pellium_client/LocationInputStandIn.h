@@ -5,7 +5,10 @@
 // selected so far, the next level is offered as the only available criterion, and the entries
 // of the current criterion's level (sorted by name) are what spell and search match, by prefix
 // with ASCII case folded. Selecting a city or a street adds its coordinate; a street makes the
-// address guidable.
+// address guidable. Every other street of a street's city crosses it: a cross road (the CROSSING
+// level) ends the address instead of a house number. A
+// reverse geocoding answers the nearest street within kOnMapMetres, a match or a completion the
+// streets whose parts agree.
 //
 // Notifications go to every listener while at least one subscription of their kind is held.
 // Tests hold or fail any answer through the control's scripts.
@@ -33,6 +36,7 @@ public:
     static constexpr int32_t kErrorNoHandleLeft = 2;
     static constexpr int32_t kErrorNoSuchEntry = 3;
     static constexpr int32_t kErrorNoSession = 4;
+    static constexpr double kOnMapMetres = 5000.0;
 
     explicit LocationInputStandIn(EngineCore& core);
 
@@ -51,12 +55,12 @@ public:
     RequestId requestListUpdate(Session session, Handle handle, uint16_t offset,
                                 uint16_t windowSize, Ticket ticket) override;
     RequestId selectEntry(Session session, Handle handle, uint16_t index, Ticket ticket) override;
-    // Candidates of the data whose state, city and block (street with house number, full- or
-    // half-width digits) agree with the list, case folded; a street without a known house
-    // number offers each of its houses. Every candidate lists the asked levels in their order
-    // with the data's spelling, then its coordinate.
+    RequestId reverseGeocode(Session session, Handle handle, double latitude, double longitude,
+                             uint32_t reserved1, uint32_t reserved2, Ticket ticket) override;
     RequestId matchAddress(Session session, Handle handle, const AddressList& address,
-                           bool allLevels, bool openEnd, Ticket ticket) override;
+                           bool exactMatch, bool wholeAddress, Ticket ticket) override;
+    RequestId reverseAddressCompletion(Session session, Handle handle, const AddressList& address,
+                                       bool exactMatch, Ticket ticket) override;
 
     void subscribeContentUpdated() override { subscribe(CONTENT, "subscribeContentUpdated"); }
     void unsubscribeContentUpdated() override { unsubscribe(CONTENT, "unsubscribeContentUpdated"); }
@@ -80,12 +84,17 @@ public:
     void unsubscribeCharacterOffsetsInResultList() override {
         unsubscribe(OFFSETS, "unsubscribeCharacterOffsetsInResultList");
     }
-
     void subscribeMatchAddressResultList() override {
         subscribe(MATCHES, "subscribeMatchAddressResultList");
     }
     void unsubscribeMatchAddressResultList() override {
         unsubscribe(MATCHES, "unsubscribeMatchAddressResultList");
+    }
+    void subscribeReverseAddressCompletionResultList() override {
+        subscribe(COMPLETIONS, "subscribeReverseAddressCompletionResultList");
+    }
+    void unsubscribeReverseAddressCompletionResultList() override {
+        unsubscribe(COMPLETIONS, "unsubscribeReverseAddressCompletionResultList");
     }
 
     // The entry of one level: its name and the elements selecting it adds to the address.
@@ -95,7 +104,7 @@ public:
     };
 
 private:
-    enum Kind { CONTENT, CRITERION, RESULTS, STATUS, SPELL, OFFSETS, MATCHES, KINDS };
+    enum Kind { CONTENT, CRITERION, RESULTS, STATUS, SPELL, OFFSETS, MATCHES, COMPLETIONS, KINDS };
 
     struct Context {
         AddressList address;
@@ -109,7 +118,7 @@ private:
     // Engine thread only.
     Context* find(Handle handle);
     bool subscribed(Kind kind) const { return m_subscriptions[kind].load() > 0; }
-    void notifyContent(Handle handle, const Context& context);
+    void notifyContent(Handle handle, const Context& context, bool offMap = false);
     void notifyWindow(Handle handle, const Context& context, uint16_t offset, uint16_t size);
 
     std::map<Handle, Context> m_contexts;

@@ -176,7 +176,7 @@ TEST_F(LocationInputStandInTest, AContextWalksTheAddressLevels) {
     ASSERT_EQ(m_recorder.next(4)[2], "list 1 0 1 [169=62701 170=Main Street 160=# 161=#]");
     m_input->selectEntry(1, 1, 0, nullptr);
     ASSERT_EQ(m_recorder.next(2)[1],
-              "content 1 guidable next 171 | 166=United States 167=Illinois 168=Springfield "
+              "content 1 guidable next 171 172 | 166=United States 167=Illinois 168=Springfield "
               "169=62701 170=Main Street 160=# 161=#");
 
     // House numbers, typed as the BL sends them: full-width digits.

@@ -306,10 +306,22 @@ void BLLocationInputController::onContentUpdated(engine::LocationInputHandle han
         "<- PL onContentUpdated (LIH=%u, Guidable=%d, AvailableSelectionCriteria.size=%zu, "
         "AddressList.size=%zu)",
         handle, guidable ? 1 : 0, available.size(), address.size());
-    if (handle == 0 || handle != formBasedHandle()) {
-        m_logContext.debug(" content update of another input context");
+    if (handle != 0 && handle != formBasedHandle()) {
+        if (handle == handleOf(INSTANCE_LOCATION_DETAILS)) {
+            onLocationDetailsContent(guidable, address);
+        } else if (handle == handleOf(INSTANCE_ADDRESS_FROM_COORDINATES)) {
+            onAddressFromCoordinatesContent(address);
+        } else {
+            m_logContext.warn(" unknown LocationInputHandle");
+        }
         return;
     }
+    if (handle == 0) {
+        m_logContext.warn(" unknown LocationInputHandle");
+        return;
+    }
+    // The engine has answered a selection; a search still pending keeps the time-out running.
+    if (m_numElementsRequestAddressElements == 0) stopSearchTimer();
     for (std::size_t i = 0; i < available.size(); ++i) {
         m_logContext.debug("   AvailableSelectionCriteria[%zu]=%s", i,
                            criterionName(available[i]).c_str());
@@ -631,6 +643,7 @@ void BLLocationInputController::RequestAddressElements(Call<RequestAddressElemen
     m_searchStatus = 0;
     m_haveSearchResult = false;
     m_AddressElementsLocationInfos.isSearchTimeOut = false;
+    startSearchTimer();
     m_startIndexRequestAddressElements = startIndex;
     m_numElementsRequestAddressElements = numElements;
     m_logContext.debug(" address element window has been requested");
@@ -743,7 +756,10 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
     if (window.size() > windowSize) {
         m_logContext.warn(" more entries in ResultListWindow_ received than requested");
     }
-    if (!window.empty()) m_haveSearchResult = true;
+    if (!window.empty()) {
+        m_haveSearchResult = true;
+        stopSearchTimer();
+    }
     const std::string language = locale();
     for (std::size_t k = 0; k < window.size(); ++k) {
         common::BLLocation location;
@@ -851,6 +867,8 @@ void BLLocationInputController::SelectAddressElement(Call<SelectAddressElementRe
         qz::comm::failCall(call);
         return;
     }
+    // Started once a session exists: without one no answer is awaited.
+    startSearchTimer();
     const std::uint8_t handle = formBasedHandle();
     if (handle != 0) {
         m_selectedElementName = element.elementName;
@@ -869,6 +887,7 @@ void BLLocationInputController::SelectAddressElement(Call<SelectAddressElementRe
 void BLLocationInputController::UndoLastAddressInputStep(
     Call<UndoLastAddressInputStepRecord> call) {
     m_logContext.debug("<- MW UndoLastAddressInputStep");
+    stopSearchTimer();
     if (m_resultListSpellRelated) {
         m_logContext.debug(" leaving search result list of a spell request, input history remains unchanged");
     } else if (m_AddressListHistory.size() < 2) {

@@ -27,6 +27,7 @@ BLLocationInputController::BLLocationInputController(const qz::core::ResourcesBi
                                                      dm::IBLDestinationMemory* destinationMemory,
                                                      IBLConfigurationProvider* configurationProvider)
     : IListenerAdaptor(binder),
+      Callback(binder.getModel(), binder.getAgent()),
       m_interfaceFactory(interfaceFactory),
       m_destinationMemory(destinationMemory),
       m_configurationProvider(configurationProvider),
@@ -38,6 +39,7 @@ BLLocationInputController::BLLocationInputController(const qz::core::ResourcesBi
 }
 
 BLLocationInputController::~BLLocationInputController() {
+    if (m_updateCheckTimerSubscription != nullptr) m_updateCheckTimerSubscription->signOut();
     m_connector.disconnect();
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
@@ -61,6 +63,69 @@ std::uint8_t BLLocationInputController::formBasedHandle() const {
 std::string BLLocationInputController::locale() const {
     if (m_configurationProvider == nullptr) return "eng";
     return m_configurationProvider->getLocale().first;
+}
+
+// -- The search time-out --------------------------------------------------------------------
+
+void BLLocationInputController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
+    m_logContext.debug("[fun] BLLocationInputController::setTimerMgr");
+    m_timerMgr = timerMgr;
+}
+
+void BLLocationInputController::startSearchTimer() {
+    // A running time-out is never extended by a later request.
+    if (m_searchTimeOutSeconds == 0 || m_updateCheckTimerSubscription != nullptr) return;
+    if (!m_timerMgr.isAvailable()) {
+        m_logContext.error("BLLocationInputController no timer manager: no search time-out");
+        return;
+    }
+    const ::qz::iface::mgr::system::timer::TimerArgument argument{
+        static_cast<std::int64_t>(m_searchTimeOutSeconds) * 1000000, 0};
+    m_updateCheckTimerSubscription = makeSubscription<TimerMgr::TimerAttribute>(m_timerMgr, argument);
+    m_logContext.debug("BLLocationInputController Start Search address timeOut, delay (s): %u",
+                       m_searchTimeOutSeconds);
+}
+
+void BLLocationInputController::stopSearchTimer() {
+    if (m_updateCheckTimerSubscription == nullptr) return;
+    m_updateCheckTimerSubscription->signOut();
+    m_updateCheckTimerSubscription = nullptr;
+    m_logContext.debug("BLLocationInputController::stopTimer Search address timeOut");
+}
+
+void BLLocationInputController::onStatus(TimerSubscription& subscription,
+                                         const ::qz::iface::mgr::system::timer::TimerStatus&) {
+    m_logContext.debug("[fun] BLLocationInputController::onStatus");
+    if (&subscription != m_updateCheckTimerSubscription) {
+        m_logContext.error("BLLocationInputController invalid timer subscription at onStatus()");
+        return;
+    }
+    searchTimeOut();
+}
+
+void BLLocationInputController::onCancel(TimerSubscription& subscription) {
+    m_logContext.debug("[fun] BLLocationInputController::onCancel ");
+    if (&subscription != m_updateCheckTimerSubscription) {
+        m_logContext.error("BLLocationInputController timer subscription");
+        return;
+    }
+    m_logContext.debug(
+        "BLLocationInputController TimerSubscription onCancel:m_updateCheckTimerSubscription");
+    m_updateCheckTimerSubscription = nullptr;
+}
+
+void BLLocationInputController::searchTimeOut() {
+    m_logContext.debug("[fun] BLLocationInputController:: SearchTimeOut");
+    stopSearchTimer();
+    m_logContext.error("m_haveSearchResult: %d m_searchStatus: %s", m_haveSearchResult ? 1 : 0,
+                       criterionName(m_searchStatus).c_str());
+    if (m_haveSearchResult || m_searchStatus == engine::SEARCH_FINISHED) {
+        m_AddressElementsLocationInfos.isSearchTimeOut = false;
+        return;
+    }
+    m_AddressElementsLocationInfos.isSearchTimeOut = true;
+    publishAddressElements();
+    m_logContext.error("Search address timeout");
 }
 
 // -- Lifecycle and engine link --------------------------------------------------------------
@@ -123,6 +188,8 @@ void BLLocationInputController::subscribeNotifications() {
     service.subscribeSearchStatus();
     service.subscribeSpellResult();
     service.subscribeCharacterOffsetsInResultList();
+    service.subscribeMatchAddressResultList();
+    service.subscribeReverseAddressCompletionResultList();
 }
 
 void BLLocationInputController::unsubscribeNotifications() {
@@ -133,6 +200,8 @@ void BLLocationInputController::unsubscribeNotifications() {
     service.unsubscribeSearchStatus();
     service.unsubscribeSpellResult();
     service.unsubscribeCharacterOffsetsInResultList();
+    service.unsubscribeMatchAddressResultList();
+    service.unsubscribeReverseAddressCompletionResultList();
 }
 
 // -- Engine answers that are only logged ----------------------------------------------------
@@ -142,6 +211,25 @@ void BLLocationInputController::onCreateLocationInput(Ticket ticket,
     const int instance = instanceOf(ticket);
     m_logContext.debug("<- PL onCreateLocationInput (LIH=%u)", handle);
     m_logContext.debug(" BL instance: %d", instance);
+    if (instance >= INSTANCE_LOCATION_DETAILS && instance <= INSTANCE_COORDINATES_FROM_ADDRESS) {
+        m_locationInputHandles[instance] = handle;
+        if (handle == 0) {
+            m_logContext.error(instance <= INSTANCE_POST_CODE ? " no locationDetailsInstanceHandle"
+                                                              : " no locationInputInstanceHandle");
+            return;
+        }
+        sendGeocodingRequest(instance, handle);
+        return;
+    }
+    if (instance == INSTANCE_HIERARCHICAL) {
+        m_locationInputHandles[INSTANCE_FORM_BASED] = handle;
+        if (handle == 0) {
+            m_logContext.error(" no locationInputInstanceHandle");
+            return;
+        }
+        sendHierarchicalAddress(handle);
+        return;
+    }
     if (instance != INSTANCE_FORM_BASED) {
         m_logContext.warn(" cannot associate with a request");
         return;

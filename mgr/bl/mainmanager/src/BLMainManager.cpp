@@ -402,6 +402,7 @@ void BLMainManager::startClient() {
         m_tpegController.setTimerMgr(m_timerMgr);
         m_ttsController.setTimerMgr(m_timerMgr);
         m_guidanceController.setTimerMgr(m_timerMgr);
+        m_locationInputController.setTimerMgr(m_timerMgr);
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }

@@ -72,6 +72,8 @@ struct CharacterOffset {
 };
 typedef std::vector<CharacterOffset> CharacterOffsets;
 
+typedef std::vector<AddressList> AddressLists;
+
 class LocationInput {
 public:
     class IListener {
@@ -101,9 +103,15 @@ public:
         virtual void onSelectEntry(Ticket ticket) {}
         virtual void onSelectEntryError(Ticket ticket, int32_t errCode) {}
         virtual void onSelectEntryNotProcessed(Ticket ticket) {}
+        virtual void onReverseGeocode(Ticket ticket) {}
+        virtual void onReverseGeocodeError(Ticket ticket, int32_t errCode) {}
+        virtual void onReverseGeocodeNotProcessed(Ticket ticket) {}
         virtual void onMatchAddress(Ticket ticket) {}
         virtual void onMatchAddressError(Ticket ticket, int32_t errCode) {}
         virtual void onMatchAddressNotProcessed(Ticket ticket) {}
+        virtual void onReverseAddressCompletion(Ticket ticket) {}
+        virtual void onReverseAddressCompletionError(Ticket ticket, int32_t errCode) {}
+        virtual void onReverseAddressCompletionNotProcessed(Ticket ticket) {}
 
         // Notifications of the subscribed contexts, named by their handle.
         virtual void onCurrentSelectionCriterion(LocationInputHandle handle, uint16_t criterion) {}
@@ -128,6 +136,9 @@ public:
         virtual void onMatchAddressResultList(LocationInputHandle handle,
                                               const MatchResults& results) {}
         virtual void onMatchAddressResultListError() {}
+        // The addresses a ReverseAddressCompletion completed.
+        virtual void onReverseAddressCompletionResultList(const AddressLists& addresses) {}
+        virtual void onReverseAddressCompletionResultListError() {}
 
         virtual void onAvailable(LocationInput* service) {}
         virtual void onUnavailable(LocationInput* service) {}
@@ -165,12 +176,25 @@ public:
     // Adds the entry of the result list to the address; followed by a content update.
     virtual RequestId selectEntry(SessionHandle session, LocationInputHandle handle,
                                   uint16_t index, Ticket ticket) = 0;
-    // Matches a whole address (a spoken one) against the map data; the candidates follow as
-    // the match-address result list. allLevels asks for every level of the list to be
-    // matched; openEnd says the last level may still be refined (false when it is a block).
+
+    // The address at the coordinate (degrees); followed by a content update of the context, not
+    // guidable when the coordinate lies off the map.
+    virtual RequestId reverseGeocode(SessionHandle session, LocationInputHandle handle,
+                                     double latitude, double longitude, uint32_t reserved1,
+                                     uint32_t reserved2, Ticket ticket) = 0;
+    // The addresses that agree with the given parts; followed by the match result list of the
+    // context. A spoken address (one with a Japanese block level) is matched level by level;
+    // any other agrees part by part, text compared with ASCII case folded, as a prefix unless
+    // exactMatch. wholeAddress asks for every level to be matched (the speech dialogue's
+    // "all levels"; false lets the last level still be refined).
     virtual RequestId matchAddress(SessionHandle session, LocationInputHandle handle,
-                                   const AddressList& address, bool allLevels, bool openEnd,
-                                   Ticket ticket) = 0;
+                                   const AddressList& address, bool exactMatch,
+                                   bool wholeAddress, Ticket ticket) = 0;
+    // The addresses that complete a partial one (a post code); followed by the completion
+    // result list.
+    virtual RequestId reverseAddressCompletion(SessionHandle session, LocationInputHandle handle,
+                                               const AddressList& address, bool exactMatch,
+                                               Ticket ticket) = 0;
 
     virtual void subscribeContentUpdated() = 0;
     virtual void unsubscribeContentUpdated() = 0;
@@ -186,6 +210,8 @@ public:
     virtual void unsubscribeCharacterOffsetsInResultList() = 0;
     virtual void subscribeMatchAddressResultList() = 0;
     virtual void unsubscribeMatchAddressResultList() = 0;
+    virtual void subscribeReverseAddressCompletionResultList() = 0;
+    virtual void unsubscribeReverseAddressCompletionResultList() = 0;
 
 protected:
     ~LocationInput() = default;

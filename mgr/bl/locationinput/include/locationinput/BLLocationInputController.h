@@ -12,6 +12,8 @@
 // Everything runs on the main manager's agent; nothing is locked. Typed speller texts are
 // personal: they reach the log only at VERBOSE, off under the default mask.
 
+#include "comm/Callback.h"
+#include "comm/DynamicProxy.h"
 #include "common/BLLocation.h"
 #include "common/BLLogContext.h"
 #include "common/JapaneseStringConverter.h"
@@ -26,8 +28,10 @@
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/addr/LocationInput.h"
+#include "timer/TimerMgr.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,8 +48,11 @@ class BLLocationInputController
       public ILifecycleClient,
       public IListenerAdaptor::IListenerAdaptor<engine::LocationInput>,
       public IBLLocationInputController,
-      public IProxyConnector::IConnectorConsumer {
+      public IProxyConnector::IConnectorConsumer,
+      public qz::comm::Callback<BLLocationInputController, qz::core::ResourcesBinder> {
 public:
+    using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
+    using TimerSubscription = Subscription<TimerMgr::TimerAttribute>;
     using AddressCategory = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::AddressCategory;
     using LocationInfosRecord = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::LocationInfos;
     using AddressInputInfo = ::qz::iface::mgr::com::quellor::navigation::LocationInfos::AddressInputInfo;
@@ -53,6 +60,12 @@ public:
 
     // BL instances of the engine's input contexts; the instance travels as the ticket.
     static constexpr int INSTANCE_FORM_BASED = 1;
+    // Creation token of the hierarchical input; its context is the form-based one.
+    static constexpr int INSTANCE_HIERARCHICAL = 2;
+    static constexpr int INSTANCE_LOCATION_DETAILS = 3;
+    static constexpr int INSTANCE_POST_CODE = 4;
+    static constexpr int INSTANCE_ADDRESS_FROM_COORDINATES = 5;
+    static constexpr int INSTANCE_COORDINATES_FROM_ADDRESS = 6;
 
     // The pointers are borrowed; any may be null in tests (the destination memory then knows
     // no entry, the locale is "eng").
@@ -64,6 +77,13 @@ public:
     ~BLLocationInputController();
     BLLocationInputController(const BLLocationInputController&) = delete;
     BLLocationInputController& operator=(const BLLocationInputController&) = delete;
+
+    // The search time-out runs on this timer manager; without one a search ends only with the
+    // engine's answers.
+    void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    void onStatus(TimerSubscription& subscription, const ::qz::iface::mgr::system::timer::TimerStatus&);
+    void onCancel(TimerSubscription& subscription);
+    bool searchTimerRunning() const { return m_updateCheckTimerSubscription != nullptr; }
 
     // The current sub-country code of the vehicle position ("JP-13"); empty without one.
     void setSubcountrySource(std::function<std::string()> source) { m_subcountry = std::move(source); }
@@ -102,6 +122,17 @@ public:
         Call<SetLocationWithCurrentAddressInputRecord> call) override;
     void LeaveFormBasedAddressInput(Call<LeaveFormBasedAddressInputRecord> call) override;
     void SetFormBasedAddressInputScope(Call<SetFormBasedAddressInputScopeRecord> call) override;
+    // Geocoding: each request runs in an engine context of its own, created on first use.
+    void RequestLocationDetails(Call<RequestLocationDetailsRecord> call) override;
+    // A whole address handed over part by part: the engine's first candidate that agrees with
+    // every part becomes the form-based input's address.
+    void StartFormHierarchicalAddressInput(
+        Call<StartFormHierarchicalAddressInputRecord> call) override;
+    void SetCrossRoadSearchString(Call<SetCrossRoadSearchStringRecord> call) override;
+    void RequestAddressElementsForPostCode(
+        Call<RequestAddressElementsForPostCodeRecord> call) override;
+    void RequestAddressWithGeoCoordinates(Call<RequestAddressWithGeoCoordinatesRecord> call) override;
+    void RequestGeoCoordinatesWithAddress(Call<RequestGeoCoordinatesWithAddressRecord> call) override;
 
     // IBLLocationInputController.
     common::BLLocation getLocation() override { return m_location; }
@@ -147,6 +178,20 @@ public:
     void onContentUpdated(engine::LocationInputHandle handle, bool guidable,
                           const engine::SelectionCriteria& available,
                           const engine::AddressList& address) override;
+    void onReverseGeocode(Ticket ticket) override;
+    void onReverseGeocodeError(Ticket ticket, std::int32_t errCode) override;
+    void onReverseGeocodeNotProcessed(Ticket ticket) override;
+    void onMatchAddress(Ticket ticket) override;
+    void onMatchAddressError(Ticket ticket, std::int32_t errCode) override;
+    void onMatchAddressNotProcessed(Ticket ticket) override;
+    void onReverseAddressCompletion(Ticket ticket) override;
+    void onReverseAddressCompletionError(Ticket ticket, std::int32_t errCode) override;
+    void onReverseAddressCompletionNotProcessed(Ticket ticket) override;
+    void onMatchAddressResultList(engine::LocationInputHandle handle,
+                                  const engine::MatchResults& candidates) override;
+    void onMatchAddressResultListError() override;
+    void onReverseAddressCompletionResultList(const engine::AddressLists& addresses) override;
+    void onReverseAddressCompletionResultListError() override;
 
     // Codes and categories.
     static std::string criterionName(std::uint16_t code);
@@ -179,12 +224,29 @@ private:
     void resetInputContext();
     void cleanInputHistory();
     void sendSelectionCriterion();
+    // The search time-out: a search that brings no result within the delay publishes the
+    // element list with its time-out flag set.
+    void startSearchTimer();
+    void stopSearchTimer();
+    void searchTimeOut();
     // Element lists.
     void requestAddressElementWindow();
     void publishAddressElements();
     void publishElementList(const LocationInfosRecord& list);
     void publishSpellerInfo(const std::string& match, const std::string& next, std::uint32_t count);
     std::string locale() const;
+    // Geocoding.
+    std::uint8_t handleOf(int instance) const;
+    // False (and the call failed) without a session; otherwise true with the instance's
+    // handle, or 0 after its context was asked for.
+    template <class Record>
+    bool openGeocodingRequest(Call<Record>& call, int instance, std::uint8_t& handle);
+    void sendGeocodingRequest(int instance, std::uint8_t handle);
+    void onLocationDetailsContent(bool guidable, const engine::AddressList& address);
+    void onAddressFromCoordinatesContent(const engine::AddressList& address);
+    void sendHierarchicalAddress(std::uint8_t handle);
+    void onHierarchicalCandidates(const engine::MatchResults& candidates);
+    std::string normalized(const std::string& text) const;
 
     main::IInterfaceFactory* const m_interfaceFactory;
     dm::IBLDestinationMemory* const m_destinationMemory;
@@ -225,7 +287,19 @@ private:
     std::vector<engine::AddressList> m_AddressListHistory;
     std::string m_selectedElementName;
     bool m_haveSearchResult = false;
+    // Inputs of the geocoding requests, kept until their context exists.
+    engine::AddressList m_postCodeAddressList;
+    bool m_postCodeExactMatch = true;
+    double m_reverseGeocodeLatitude = 0;
+    double m_reverseGeocodeLongitude = 0;
+    engine::AddressList m_geocodeAddressList;
+    // The instances whose MatchAddress result lists are awaited, oldest first: the list names
+    // no context, and the engine answers in order.
+    std::deque<int> m_matchInstances;
     std::int32_t m_state = 0;
+    qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
+    TimerSubscription* m_updateCheckTimerSubscription = nullptr;
+    std::uint32_t m_searchTimeOutSeconds = 10;
     IProxyConnector::Connector m_connector;
 };
 

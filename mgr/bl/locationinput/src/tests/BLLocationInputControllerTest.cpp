@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -531,3 +533,428 @@ TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
 }
 
 }  // namespace
+
+// -- Geocoding ------------------------------------------------------------------------------
+
+class GeocodingTest : public LocationInputControllerTest {
+protected:
+    void SetUp() override {
+        LocationInputControllerTest::SetUp();
+        onMain([this] {
+            m_controller->signInAddressElementsForPostCode(m_postCodes.registration());
+            m_controller->signInAddressFromGeoCoordinates(m_fromCoordinates.registration());
+            m_controller->signInGeoCoordinatesFromAddress(m_toCoordinates.registration());
+            m_controller->signInRequestLocationDetailsErrorOut(m_detailsError.registration());
+        });
+    }
+    int postCode(const std::string& code, bool exact) {
+        return call<LocationInput::RequestAddressElementsForPostCodeRecord>(
+            &LocationInput::RequestAddressElementsForPostCode,
+            [=](LocationInput::RequestAddressElementsForPostCodeRecord& r) {
+                r.m_Argument.postCode = code;
+                r.m_Argument.ExactMatch = exact;
+            });
+    }
+    int addressAt(double latitude, double longitude) {
+        return call<LocationInput::RequestAddressWithGeoCoordinatesRecord>(
+            &LocationInput::RequestAddressWithGeoCoordinates,
+            [=](LocationInput::RequestAddressWithGeoCoordinatesRecord& r) {
+                r.m_Argument.coordinate.latitude = latitude;
+                r.m_Argument.coordinate.longitude = longitude;
+            });
+    }
+    int coordinatesOf(const LocationInfos::AddressInputInfo& address) {
+        return call<LocationInput::RequestGeoCoordinatesWithAddressRecord>(
+            &LocationInput::RequestGeoCoordinatesWithAddress,
+            [&](LocationInput::RequestGeoCoordinatesWithAddressRecord& r) {
+                r.m_Argument.addressInfo = address;
+            });
+    }
+    int details() {
+        return call<LocationInput::RequestLocationDetailsRecord>(
+            &LocationInput::RequestLocationDetails);
+    }
+    int crossRoad(const std::string& text) {
+        return call<LocationInput::SetCrossRoadSearchStringRecord>(
+            &LocationInput::SetCrossRoadSearchString,
+            [&](LocationInput::SetCrossRoadSearchStringRecord& r) { r.m_Argument.searchString = text; });
+    }
+    template <class Record>
+    std::size_t countOf(Probe<Record>& probe) {
+        std::size_t count = 0;
+        onMain([&] { count = probe.values().size(); });
+        return count;
+    }
+    // The latest value once there are more than `after`.
+    template <class Record>
+    typename Record::status_type next(Probe<Record>& probe, std::size_t after) {
+        typename Record::status_type value;
+        EXPECT_TRUE(waitOnMain([&] {
+            const auto values = probe.values();
+            if (values.size() <= after) return false;
+            value = values.back();
+            return true;
+        }));
+        return value;
+    }
+
+    Probe<LocationInput::AddressElementsForPostCodeRecord> m_postCodes;
+    Probe<LocationInput::AddressFromGeoCoordinatesRecord> m_fromCoordinates;
+    Probe<LocationInput::GeoCoordinatesFromAddressRecord> m_toCoordinates;
+    Probe<LocationInput::RequestLocationDetailsErrorOutRecord> m_detailsError;
+};
+
+TEST_F(GeocodingTest, WithoutASessionEveryRequestFailsAndTheEngineHearsNothing) {
+    startController(0);
+    EXPECT_EQ(postCode("62701", true), ERROR);
+    EXPECT_EQ(addressAt(39.8017, -89.6436), ERROR);
+    EXPECT_EQ(details(), ERROR);
+    LocationInfos::AddressInputInfo address;
+    address.currentCity = "Springfield";
+    EXPECT_EQ(coordinatesOf(address), ERROR);
+    EXPECT_EQ(crossRoad("Elm"), ERROR);
+    EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 0U);
+}
+
+TEST_F(GeocodingTest, PostCodesListTheirAddressesAsExactOrAsPrefix) {
+    startController();
+    struct Case {
+        const char* postCode;
+        bool exact;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"62701", true, {"United States Illinois Springfield 62701"}},
+        {"627", false,
+         {"United States Illinois Springfield 62701", "United States Illinois Springfield 62702"}},
+        {"627", true, {}},
+        {"nw1 6xe", true, {"United Kingdom England London NW1 6XE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.postCode);
+        const std::size_t before = countOf(m_postCodes);
+        ASSERT_EQ(postCode(c.postCode, c.exact), RESULT);
+        const auto list = next(m_postCodes, before).locationInfos;
+        EXPECT_EQ(namesOf(list), c.names);
+        EXPECT_EQ(list.countOfAllLocations, c.names.size());
+        EXPECT_FALSE(list.areResultsOutstanding);
+        for (std::size_t i = 0; i < list.locationInfos.size(); ++i) {
+            EXPECT_EQ(list.locationInfos[i].index, i);
+            EXPECT_FALSE(list.locationInfos[i].coordinateValid);
+        }
+        if (std::string(c.postCode) == "62701") {
+            EXPECT_NEAR(list.locationInfos.at(0).coordinate.latitude, 39.8017, 1e-6);
+        }
+    }
+    // The context was created once, by the first request, and kept.
+    EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 1U);
+    EXPECT_EQ(control::callCount("addr::LocationInput", "ReverseAddressCompletion"), cases.size());
+}
+
+TEST_F(GeocodingTest, ACoordinateGivesItsAddressWithoutStreetOrHouseNumber) {
+    startController();
+    struct Case {
+        double latitude, longitude;
+        const char* country;
+        const char* state;
+        const char* city;
+    };
+    const std::vector<Case> cases = {
+        {39.8020, -89.6440, "United States", "Illinois", "Springfield"},
+        {51.5238, -0.1585, "United Kingdom", "England", "London"},
+        {0.0, 0.0, "", "", ""},  // off the map: an empty address
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.city);
+        const std::size_t before = countOf(m_fromCoordinates);
+        ASSERT_EQ(addressAt(c.latitude, c.longitude), RESULT);
+        const auto info = next(m_fromCoordinates, before).addressInfo;
+        EXPECT_EQ(info.currentCountry, c.country);
+        EXPECT_EQ(info.currentState, c.state);
+        EXPECT_EQ(info.currentCity, c.city);
+        EXPECT_EQ(info.currentStreet, "");
+        EXPECT_EQ(info.currentHouseNumber, "");
+    }
+    EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 1U);
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR,
+                              " no valid LocationInputHandle for BL instance 5"),
+              1U);
+}
+
+TEST_F(GeocodingTest, TheCurrentLocationsDetailsReplaceItsFormerAddressOrReportOffMap) {
+    startController();
+    bl::mgr::common::BLLocation location("Somewhere", 51.5238, -0.1585);
+    location.setCrossStreet("Old Road");
+    location.setHouseNumber("7");
+    onMain([&] { m_controller->setLocation(location); });
+    const std::size_t before = countOf(m_details);
+    ASSERT_EQ(details(), RESULT);
+    const auto infos = next(m_details, before).locationDetailInfos;
+    ASSERT_FALSE(infos.locationDetails.empty());
+    EXPECT_EQ(infos.locationDetails.back().typeName, "Name");
+    EXPECT_EQ(infos.locationDetails.back().content, "51.5238,-0.1585");
+    onMain([this] {
+        const auto now = m_controller->getLocation();
+        EXPECT_EQ(now.getStreetString(), "Baker Street");
+        EXPECT_EQ(now.getZipcodeString(), "NW1 6XE");
+        // Fields of the former address do not survive into the new one.
+        EXPECT_EQ(now.getCrossStreetString(), "");
+        EXPECT_EQ(now.getHouseNumberString(), "");
+    });
+
+    // Nothing near the coordinate: the error attribute, the details as they were.
+    onMain([this] { m_controller->setLocation(bl::mgr::common::BLLocation("Sea", 0.0, -30.0)); });
+    const std::size_t detailsBefore = countOf(m_details);
+    const std::size_t errorsBefore = countOf(m_detailsError);
+    ASSERT_EQ(details(), RESULT);
+    const auto error = next(m_detailsError, errorsBefore);
+    EXPECT_EQ(error.locationError, LocationInfos::LocationError::LOCATION_IS_OFF_MAP);
+    EXPECT_EQ(countOf(m_details), detailsBefore);
+}
+
+TEST_F(GeocodingTest, AnEngineRefusalOfTheDetailsIsReportedAsAnInternalFailure) {
+    startController();
+    const std::size_t before = countOf(m_detailsError);
+    ASSERT_EQ(details(), RESULT);  // creates the context and resolves (0, 0): off the map
+    next(m_detailsError, before);
+    control::scriptReply<pellium::addr::LocationInput>(
+        "ReverseGeocode", [](pellium::addr::LocationInput::IListener& l, pellium::Ticket t) {
+            l.onReverseGeocodeError(t, 9);
+        });
+    ASSERT_EQ(details(), RESULT);
+    EXPECT_EQ(next(m_detailsError, before + 1).locationError,
+              LocationInfos::LocationError::INTERNAL_FAILURE);
+}
+
+TEST_F(GeocodingTest, AnAddressGivesTheCoordinateAndLeavesTheFormBasedInputAlone) {
+    startController();
+    LocationInfos::AddressInputInfo address;
+    address.currentCountry = "United States";
+    address.currentCity = "Dallas";
+    const std::size_t before = countOf(m_toCoordinates);
+    ASSERT_EQ(coordinatesOf(address), RESULT);
+    const auto found = next(m_toCoordinates, before).coordinate;
+    EXPECT_NEAR(found.latitude, 32.7809, 1e-6);
+    EXPECT_NEAR(found.longitude, -96.7997, 1e-6);
+    EXPECT_EQ(control::callCount("addr::LocationInput", "SetAddress"), 0U);
+
+    // No such city: nothing is published.
+    address.currentCity = "Atlantis";
+    ASSERT_EQ(coordinatesOf(address), RESULT);
+    ASSERT_TRUE(control::waitForCall("addr::LocationInput", "MatchAddress", 2,
+                                     std::chrono::seconds(20)));
+    ASSERT_EQ(coordinatesOf(LocationInfos::AddressInputInfo()), RESULT);  // a later request answers
+    ASSERT_TRUE(waitOnMain([&] { return m_toCoordinates.values().size() >= before + 2; }));
+    EXPECT_EQ(countOf(m_toCoordinates), before + 2);  // Dallas, then the empty address
+}
+
+TEST_F(GeocodingTest, ACrossRoadIsFoundByItsSearchText) {
+    startController();
+    EXPECT_EQ(crossRoad("Elm"), RESULT);  // no input context yet: nothing stored
+    openInput();
+    choose(Category::COUNTRY, "United States",
+           [](const LocationInfos::AddressInputInfo& i) { return i.isCitySelectable; });
+    choose(Category::CITY, "Springfield",
+           [](const LocationInfos::AddressInputInfo& i) { return i.isStreetSelectable; });
+    choose(Category::STREET, "Main Street",
+           [](const LocationInfos::AddressInputInfo& i) { return i.currentStreet == "Main Street"; });
+    chooseCategory(Category::CROSS_STREET);
+    ASSERT_EQ(crossRoad("el"), RESULT);
+    const std::size_t seen = listCount();
+    ASSERT_EQ(requestElements(0, 10), RESULT);
+    const auto list = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return !l.locationInfos.empty();
+    });
+    // Named with the street it crosses.
+    EXPECT_EQ(namesOf(list), std::vector<std::string>{"Elm Street and Main Street"});
+    ASSERT_EQ(select(list.locationInfos[0]), RESULT);
+    waitForInfo([](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCrossStreet == "Elm Street" && i.currentStreet == "Main Street";
+    });
+}
+
+// -- The search time-out --------------------------------------------------------------------
+
+using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+
+// A timer manager whose timers expire when the test says; it keeps each timer's delay.
+class ManualTimers : public TimerMgr {
+public:
+    void signIn(Registration<TimerRecord> registration) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.push_back(registration);
+        m_delays.push_back(registration.get()->m_Argument.m_Delay);
+    }
+    void signOut(TimerRecord* record) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+            if (it->get() == record) {
+                Registration<TimerRecord> r = *it;
+                m_held.erase(it);
+                r.close();
+                return;
+            }
+        }
+    }
+    void fire() {
+        std::vector<Registration<TimerRecord>> held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            held = m_held;
+        }
+        for (const auto& r : held)
+            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
+    }
+    std::size_t running() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held.size();
+    }
+    std::vector<std::int64_t> delays() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_delays;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Registration<TimerRecord>> m_held;
+    std::vector<std::int64_t> m_delays;
+};
+
+class SearchTimeOutTest : public LocationInputControllerTest {
+protected:
+    void SetUp() override {
+        LocationInputControllerTest::SetUp();
+        onMain([this] {
+            m_controller->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
+                m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
+        });
+        startController();
+        openInput();
+        chooseCategory(Category::COUNTRY);
+    }
+    bool timerRunning() {
+        bool running = false;
+        onMain([&] { running = m_controller->searchTimerRunning(); });
+        return running;
+    }
+    ManualTimers m_timers;
+};
+
+TEST_F(SearchTimeOutTest, ASearchWithoutAnswerEndsWithTheTimeOutFlag) {
+    control::setReply<pellium::addr::LocationInput>(
+        "Search", [](pellium::addr::LocationInput::IListener& l, pellium::Ticket t) {
+            l.onSearchError(t, 5);
+        });
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    ASSERT_TRUE(control::waitForCall("addr::LocationInput", "Search", 1, std::chrono::seconds(20)));
+    // A second request while it runs does not extend it.
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    EXPECT_EQ(m_timers.delays(), std::vector<std::int64_t>{10000000});
+    const std::size_t seen = listCount();
+    m_timers.fire();
+    const auto list = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return l.isSearchTimeOut;
+    });
+    EXPECT_TRUE(list.locationInfos.empty());
+    EXPECT_FALSE(timerRunning());
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, "Search address timeout"), 1U);
+}
+
+TEST_F(SearchTimeOutTest, AnswersStopTheTimeOut) {
+    // A window: the list arrives and the time-out is stopped.
+    std::size_t seen = listCount();
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    const auto countries = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return !l.locationInfos.empty();
+    });
+    EXPECT_FALSE(countries.isSearchTimeOut);
+    ASSERT_TRUE(waitOnMain([this] { return !m_controller->searchTimerRunning(); }));
+    EXPECT_EQ(m_timers.running(), 0U);
+
+    // A selection: the engine's content update answers it, no time-out follows.
+    m_info.clear();
+    ASSERT_EQ(select(byName(countries, "United States")), RESULT);
+    waitForInfo([](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCountry == "United States";
+    });
+    ASSERT_TRUE(waitOnMain([this] { return !m_controller->searchTimerRunning(); }));
+    EXPECT_EQ(m_timers.delays().size(), 2U);
+
+    // An undo stops a search still waiting.
+    control::scriptNoReply<pellium::addr::LocationInput>("Search");
+    chooseCategory(Category::CITY);
+    ASSERT_EQ(requestElements(0, 20), RESULT);
+    EXPECT_TRUE(timerRunning());
+    ASSERT_EQ(undo(), RESULT);
+    EXPECT_FALSE(timerRunning());
+    m_timers.fire();  // nothing is left running
+    onMain([] {});
+    EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_ERROR, "Search address timeout"), 0U);
+}
+
+// -- Hierarchical input ---------------------------------------------------------------------
+
+class HierarchicalInputTest : public LocationInputControllerTest {
+protected:
+    int hierarchical(const std::map<Category, std::string>& parts) {
+        return call<LocationInput::StartFormHierarchicalAddressInputRecord>(
+            &LocationInput::StartFormHierarchicalAddressInput,
+            [&](LocationInput::StartFormHierarchicalAddressInputRecord& r) {
+                for (const auto& part : parts) r.m_Argument.addressElement[part.first] = part.second;
+            });
+    }
+};
+
+TEST_F(HierarchicalInputTest, TheCandidateAgreeingInEveryPartBecomesTheFormBasedAddress) {
+    startController();
+    // Without a context the input creates it; then it starts over in the one it has. Lower-case
+    // parts agree with the engine's names.
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        m_info.clear();
+        ASSERT_EQ(hierarchical({{Category::COUNTRY, "united states"},
+                                {Category::CITY, "springfield"},
+                                {Category::STREET, open ? "main street" : "elm street"}}),
+                  RESULT);
+        const std::string street = open ? "Main Street" : "Elm Street";
+        const auto info = waitForInfo([&](const LocationInfos::AddressInputInfo& i) {
+            return i.currentStreet == street;
+        });
+        EXPECT_EQ(info.currentCity, "Springfield");
+        EXPECT_EQ(info.currentState, "Illinois");
+        EXPECT_TRUE(info.isValidDestination);
+    }
+    EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 1U);
+    const auto matches = control::calls("addr::LocationInput");
+    std::size_t matched = 0;
+    for (const auto& c : matches) {
+        if (c.operation != "MatchAddress") continue;
+        ++matched;
+        EXPECT_EQ(c.arguments.at(2), "3");  // three parts, matched exactly and whole
+        EXPECT_EQ(c.arguments.at(3), "true");
+        EXPECT_EQ(c.arguments.at(4), "true");
+    }
+    EXPECT_EQ(matched, 2U);
+}
+
+TEST_F(HierarchicalInputTest, NoCandidatePublishesTheListAndAnEmptyAddressClearsTheInput) {
+    startController();
+    openInput();
+    const std::size_t seen = listCount();
+    ASSERT_EQ(hierarchical({{Category::CITY, "Atlantis"}}), RESULT);
+    waitForList(seen, [](const LocationInfos::LocationInfos& l) { return l.locationInfos.empty(); });
+
+    const std::size_t before = control::callCount("addr::LocationInput", "SetAddress");
+    m_info.clear();
+    ASSERT_EQ(hierarchical({}), RESULT);
+    EXPECT_EQ(control::callCount("addr::LocationInput", "SetAddress"), before + 1);
+    EXPECT_GE(m_capture.count(qz::base::log::LEVEL_ERROR,
+                              " cannot clean input history for new address, the input history is empty"),
+              1U);
+    waitForInfo([](const LocationInfos::AddressInputInfo& i) {
+        return i.currentCountry.empty() && i.isCountrySelectable;
+    });
+
+    onMain([this] { m_controller->onSessionHandleChanged(0); });
+    EXPECT_EQ(hierarchical({{Category::CITY, "Dallas"}}), ERROR);
+}

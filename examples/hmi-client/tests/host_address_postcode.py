@@ -1,0 +1,48 @@
+#!/usr/bin/python3
+"""Geocoding through the host with the stand-in engine: the example client lists the addresses
+of an incomplete post code, finds the address at a coordinate and that address's coordinate,
+then enters a street and its cross road over JSON, found by the cross road's search text.
+
+    host_address_postcode.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import session  # noqa: E402
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        output = session(host, config, client, state,
+                         [["address", "--postcode", "627", "--geocode", "51.5240", "-0.1590",
+                           "--country", "United States", "--city", "Springfield",
+                           "--street", "Main Street", "--house", "", "--crossing",
+                           "Elm Street"]])[-1]
+    for line in (
+            "post code 627: United States Illinois Springfield 62701; "
+            "United States Illinois Springfield 62702 (2)",
+            "address at (51.5240, -0.1590): London, England, United Kingdom",
+            "coordinate of London: (51.5238, -0.1585)",
+            "CROSS_STREET 'El': Elm Street and Main Street",
+            "  selected cross road Elm Street",
+            "valid destination: true",
+            "current location: Illinois, Springfield, Main Street"):
+        if line not in output:
+            raise SystemExit("the client's output lacks %r" % line)
+    print("a post code, a coordinate and a cross road were resolved over JSON")
+
+
+if __name__ == "__main__":
+    main()
