@@ -1244,14 +1244,14 @@ TEST_F(RouteControllerTest, ACancelledSetEndsCancelledAndLeavesNoRouteOfIt) {
     std::string adopted;
     onMain([&] {
         EXPECT_EQ(m_controller->alternativeRouteCount(), 0u);
-        EXPECT_EQ(m_controller->pendingTickets(), 0u);
         EXPECT_FALSE(m_controller->newRoute());
         ASSERT_TRUE(m_controller->getCurrentRoute());
         adopted = std::to_string(m_controller->getCurrentRoute()->getRouteHandle());
     });
     EXPECT_NE(handlesOf("DeleteRoute")[0], adopted);
-    // The engine's cancelled failure changes nothing afterwards.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The engine's failure for the cancelled calculation takes back the last ticket, and
+    // changes nothing else.
+    EXPECT_TRUE(waitOnMain([this] { return m_controller->pendingTickets() == 0u; }));
     EXPECT_EQ(lastStatus(), Status::UNDEFINED);
     EXPECT_TRUE(errorCodes().empty());
 }
