@@ -647,7 +647,13 @@ TEST_F(PoiControllerTest, TheEvFilterSelectsChargingStationsByTheirData) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(RESULT, setFilter(c.fill));
+        if (&c == &cases[0]) {
+            ASSERT_EQ(RESULT, setFilter(c.fill));
+        } else {
+            // The charging stations listed are searched again under the new filter (waited for:
+            // that list would otherwise be taken for the start's).
+            EXPECT_EQ(c.expected, namesAfter([&] { return setFilter(c.fill); }));
+        }
         EXPECT_EQ(c.expected, namesAfter([&] {
                       return startPredefined(POI::PredefinedPoiCategory::EV_CHARGING_STATION);
                   }));
@@ -655,7 +661,10 @@ TEST_F(PoiControllerTest, TheEvFilterSelectsChargingStationsByTheirData) {
 
     // Other categories pass; the content reads back as set; a new filter searches the list again.
     EXPECT_EQ(2u, namesAfter([&] { return shortcut(5); }).size());
-    ASSERT_EQ(RESULT, setFilter([](Filter& f) { f.nowOpen = true; f.membershipIndexList = {1, 1}; }));
+    // (waited for: its list would otherwise be taken for the next start's)
+    EXPECT_EQ(2u, namesAfter([&] {
+                      return setFilter([](Filter& f) { f.nowOpen = true; f.membershipIndexList = {1, 1}; });
+                  }).size());
     onMain([this] {
         POI::GetEvCsPoiFilterContentRecord record;
         record.m_Routine = &recordAnswer<POI::GetEvCsPoiFilterContentRecord>;
