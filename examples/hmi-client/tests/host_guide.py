@@ -28,12 +28,13 @@ from host_destination_memory import session  # noqa: E402
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
-        # Some twenty kilometres in a few seconds.
+        # Some twenty kilometres in about ten seconds: fast, yet the first maneuver (3 km after
+        # the start) stays ahead for a second or so, so that a loaded machine still shows it.
         changed, drive, stopped, history = session(
             host, config, client, state,
             [["guidance-settings", "--eta", "off"], ["guide"], ["guide", "--stop"],
              ["addressbook", "--last"]],
-            ["--pellium.demo_speed=300"])[-4:]
+            ["--pellium.demo_speed=100"])[-4:]
         kept = session(host, config, client, state, [["guidance-settings"]])[-1]
     # isETA is on by default.
     if changed.split() != ["isETA:", "true", "isETA:", "false", "ok"] or \
