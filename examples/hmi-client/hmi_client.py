@@ -275,6 +275,27 @@ class HmiClient:
         return await self.take(wanted)
 
 
+async def calculate_tour(client, via, destination):
+    """A tour through the stop (if any) to the destination, calculated to COMPLETED; the caller
+    has signed in to RouteCalculationStatus."""
+    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
+    stops.append(tour_stop("destination", destination[0], destination[1]))
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    if calculation_status(final) != "COMPLETED":
+        raise Failure("the route was not calculated: %s" % calculation_status(final))
+
+
+async def start_guidance(client):
+    """Guidance on the adopted route, once the BL says it is active; the caller has signed in
+    to GuidanceActive."""
+    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+    print("guidance active: true", flush=True)
+
+
 async def served_interfaces(client):
     _, reply = await client.request("", AVAILABILITY + ".GetAvailableInterfaces")
     served = set()
@@ -624,10 +645,7 @@ async def recalculate_route(client):
     """Guidance on the route just calculated, then ReRouteCalculate: guidance ends and the
     route's waypoints are calculated again, the status followed up to its end."""
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
-    print("guidance active: true", flush=True)
+    await start_guidance(client)
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "WaypointInfos"):
         client.drop(ROUTING + "." + signal)
     await client.request(COMPONENT, ROUTING + ".ReRouteCalculate")
@@ -912,17 +930,8 @@ async def voice_guidance(client, via, destination, quiet):
     await client.signal(SPEECH + ".Announcements")
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
-    stops.append(tour_stop("destination", destination[0], destination[1]))
-    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
-    final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
-    if calculation_status(final) != "COMPLETED":
-        raise Failure("the route was not calculated: %s" % calculation_status(final))
-    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
-    print("guidance active: true", flush=True)
+    await calculate_tour(client, via, destination)
+    await start_guidance(client)
     names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
     repeated = False
     guiding = True
@@ -1163,18 +1172,9 @@ async def guide(client, via, destination, stop):
     for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
                    "FinalDestinationReached"):
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
-    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
-    stops.append(tour_stop("destination", destination[0], destination[1]))
-    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
-    final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
-    if calculation_status(final) != "COMPLETED":
-        raise Failure("the route was not calculated: %s" % calculation_status(final))
+    await calculate_tour(client, via, destination)
     print("RouteCalculationStatus: COMPLETED", flush=True)
-    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
-    print("guidance active: true", flush=True)
+    await start_guidance(client)
 
     names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
                                           "FinalDestinationReached", "GuidanceActive")]
@@ -1248,17 +1248,8 @@ async def drive(client, via, destination, page_size):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     for signal in ("GuidanceActive", "GuidanceManeuverList"):
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
-    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
-    stops.append(tour_stop("destination", destination[0], destination[1]))
-    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
-    final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
-    if calculation_status(final) != "COMPLETED":
-        raise Failure("the route was not calculated: %s" % calculation_status(final))
-    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
-    print("guidance active: true", flush=True)
+    await calculate_tour(client, via, destination)
+    await start_guidance(client)
 
     def added(message):
         entries = message.get("args", {}).get("maneuverInfoList", [])
@@ -1337,17 +1328,8 @@ async def route_list(client, via, destination, page_size):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     await client.register(COMPONENT, ROUTING + ".RouteListInfos", False)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    stops = [tour_stop("waypoint", via[0], via[1])] if via else []
-    stops.append(tour_stop("destination", destination[0], destination[1]))
-    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
-    final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
-    if calculation_status(final) != "COMPLETED":
-        raise Failure("the route was not calculated: %s" % calculation_status(final))
-    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
-    print("guidance active: true", flush=True)
+    await calculate_tour(client, via, destination)
+    await start_guidance(client)
     await client.request(COMPONENT, ROUTING + ".StartRouteListInfo",
                          {"indexAlternative": 0, "routeListConfiguration": "DEFAULT"})
     await client.request(COMPONENT, ROUTING + ".IsSendRouteInfo", {"isSend": True})
@@ -1457,16 +1439,8 @@ async def safety(client, destination, wrong_way, cameras=0):
         .get("speedLimitReminderSettings", {}).get("isSwitchOn") is True)
     print(reminder_text(applied["args"]["safetySettings"]), flush=True)
 
-    await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
-                         {"tour": [tour_stop("destination", destination[0], destination[1])]})
-    final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
-    if calculation_status(final) != "COMPLETED":
-        raise Failure("the route was not calculated: %s" % calculation_status(final))
-    await client.request(COMPONENT, GUIDANCE + ".StartGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is True)
-    print("guidance active: true", flush=True)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
 
     if wrong_way:
         events = await client.signal(
