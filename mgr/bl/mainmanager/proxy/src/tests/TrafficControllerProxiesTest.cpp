@@ -3,8 +3,7 @@
 // as the published interface, a recording fake in place of each controller), calls reach their
 // own interface's controller only while the system is Ready; subscriptions always do.
 
-#include "mainmanager/TpegControllerProxy.h"
-#include "mainmanager/VicsControllerProxy.h"
+#include "mainmanager/TrafficControllerProxy.h"
 
 #include "DualProxyTests.h"
 #include "fcallcpp/testing/AdaptorWorld.h"
