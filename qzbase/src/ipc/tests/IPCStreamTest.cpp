@@ -284,6 +284,12 @@ protected:
         serverAdapter->start(m_SocketServer.get(), true);
     }
 
+    void TearDown() override {
+        // The clients' disconnects are handled on the server's thread: wait for them, so that
+        // none of that work still runs (and logs) while the process exits.
+        EXPECT_TRUE(eventually([&] { return m_Server->clientCount() == 0; }));
+    }
+
     std::shared_ptr<RecordingClient> connectClient() {
         auto client = std::make_shared<RecordingClient>();
         auto adapter =
