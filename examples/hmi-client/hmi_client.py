@@ -971,11 +971,8 @@ async def map_value(client, signal, accept=lambda args: True):
     return message["args"]
 
 
-async def map_view(client, show):
-    signals = ("MapScaleId", "MapCameraInfos", "MapCameraModeInfo", "LinkedMode",
-               "MapRepresentationInfo", "MapScreenModeChange", "MapSettingsChanged")
-    for signal in signals:
-        await client.register(COMPONENT, MAP + "." + signal, False)
+async def set_main_view(client, camera_mode):
+    """The primary view on the primary screen, 800 x 480, in the camera mode, no view options."""
     area = {"left": 0, "top": 0, "width": 800, "height": 480}
     options = {"trafficFlowDisplayLimit": "UPPER_TRAFFIC_FLOW_DISPLAY_LIMIT__DISABLED",
                "trafficFlowDisplayLimitValid": False}
@@ -983,9 +980,17 @@ async def map_view(client, show):
                  "arePoiIconsVisible", "areAddressbookIconsVisible"):
         options.update({flag: False, flag + "Valid": False})
     await client.request(COMPONENT, MAP + ".SetMapCameraAndViewModes", {"viewModeConfiguration": [
-        {"mapViewId": "PRIMARY", "screenId": "PRIMARY", "mapCameraMode": "CARSOR",
+        {"mapViewId": "PRIMARY", "screenId": "PRIMARY", "mapCameraMode": camera_mode,
          "viewDimensions": area, "activeAreaDimensions": area, "viewModeOptions": options,
          "viewModeOptionsValid": False}]})
+
+
+async def map_view(client, show):
+    signals = ("MapScaleId", "MapCameraInfos", "MapCameraModeInfo", "LinkedMode",
+               "MapRepresentationInfo", "MapScreenModeChange", "MapSettingsChanged")
+    for signal in signals:
+        await client.register(COMPONENT, MAP + "." + signal, False)
+    await set_main_view(client, "CARSOR")
     if show:
         # Following the vehicle, the view takes the stored representation; the camera
         # answers with the scale it stands at.
@@ -1078,16 +1083,7 @@ async def map_pick(client, icon, refused):
     for the details; shows an icon file and is refused another."""
     for signal in ("PickingResults", "PickingResultDetails", "MapCameraModeInfo"):
         await client.register(COMPONENT, MAP + "." + signal, False)
-    area = {"left": 0, "top": 0, "width": 800, "height": 480}
-    options = {"trafficFlowDisplayLimit": "UPPER_TRAFFIC_FLOW_DISPLAY_LIMIT__DISABLED",
-               "trafficFlowDisplayLimitValid": False}
-    for flag in ("areWeatherIconsVisible", "areSpeedCamsVisible", "areTrafficIconsVisible",
-                 "arePoiIconsVisible", "areAddressbookIconsVisible"):
-        options.update({flag: False, flag + "Valid": False})
-    await client.request(COMPONENT, MAP + ".SetMapCameraAndViewModes", {"viewModeConfiguration": [
-        {"mapViewId": "PRIMARY", "screenId": "PRIMARY", "mapCameraMode": "CARSOR",
-         "viewDimensions": area, "activeAreaDimensions": area, "viewModeOptions": options,
-         "viewModeOptionsValid": False}]})
+    await set_main_view(client, "CARSOR")
     before = await map_pick_at(client, 400, 240)
     print_pick(before)
 
@@ -1132,16 +1128,7 @@ async def map_route(client, destination, area):
     What the map draws is the engine's to show; the stand-in journals it."""
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    area_box = {"left": 0, "top": 0, "width": 800, "height": 480}
-    options = {"trafficFlowDisplayLimit": "UPPER_TRAFFIC_FLOW_DISPLAY_LIMIT__DISABLED",
-               "trafficFlowDisplayLimitValid": False}
-    for flag in ("areWeatherIconsVisible", "areSpeedCamsVisible", "areTrafficIconsVisible",
-                 "arePoiIconsVisible", "areAddressbookIconsVisible"):
-        options.update({flag: False, flag + "Valid": False})
-    await client.request(COMPONENT, MAP + ".SetMapCameraAndViewModes", {"viewModeConfiguration": [
-        {"mapViewId": "PRIMARY", "screenId": "PRIMARY", "mapCameraMode": "ROUTE_OVERVIEW",
-         "viewDimensions": area_box, "activeAreaDimensions": area_box, "viewModeOptions": options,
-         "viewModeOptionsValid": False}]})
+    await set_main_view(client, "ROUTE_OVERVIEW")
     status, info = await calculate(client, "destination", destination[0], destination[1])
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("the route was not calculated: %s %s" % (status, info))
