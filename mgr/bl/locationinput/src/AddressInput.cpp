@@ -299,6 +299,39 @@ void BLLocationInputController::onSpellResult(engine::LocationInputHandle handle
     }
 }
 
+// One element of an engine address into the location; elements of no location field are
+// logged and dropped.
+void BLLocationInputController::setAddressElement(common::BLLocation& location,
+                                                  const engine::AddressElement& element) {
+    const std::string* text = textOf(element);
+    const std::string value = text != nullptr ? *text : std::string();
+    switch (element.selectionCriterion) {
+        case 160: location.setLatitude(degreesOf(element)); break;
+        case 161: location.setLongitude(degreesOf(element)); break;
+        case 166: location.setCountry(value); break;
+        case 167: location.setState(value); break;
+        case 168: location.setCity(value); break;
+        case 169: location.setZipcode(value); break;
+        case 170: location.setStreet(value); break;
+        case 171: location.setHouseNumber(value); break;
+        case 172: location.setCrossStreet(value); break;
+        case 173: location.setDistrict(value); break;
+        case 177: {
+            const auto* bytes = boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value);
+            if (bytes != nullptr) location.setLocationData(bytes->data(), bytes->size());
+            break;
+        }
+        case 1010: location.setAza(value); break;
+        case 1011: location.setGaiku(value); break;
+        case 1012: location.setTiban(value); break;
+        case 1013: location.setEdban(value); break;
+        default:
+            m_logContext.warn("  Address_:%s will be discarded",
+                              criterionName(element.selectionCriterion).c_str());
+            break;
+    }
+}
+
 void BLLocationInputController::onContentUpdated(engine::LocationInputHandle handle, bool guidable,
                                                  const engine::SelectionCriteria& available,
                                                  const engine::AddressList& address) {
@@ -347,35 +380,7 @@ void BLLocationInputController::onContentUpdated(engine::LocationInputHandle han
         m_searchStringValid = false;
     }
     m_currentAddress = common::BLLocation();
-    for (const engine::AddressElement& element : address) {
-        const std::string* text = textOf(element);
-        const std::string value = text != nullptr ? *text : std::string();
-        switch (element.selectionCriterion) {
-            case 160: m_currentAddress.setLatitude(degreesOf(element)); break;
-            case 161: m_currentAddress.setLongitude(degreesOf(element)); break;
-            case 166: m_currentAddress.setCountry(value); break;
-            case 167: m_currentAddress.setState(value); break;
-            case 168: m_currentAddress.setCity(value); break;
-            case 169: m_currentAddress.setZipcode(value); break;
-            case 170: m_currentAddress.setStreet(value); break;
-            case 171: m_currentAddress.setHouseNumber(value); break;
-            case 172: m_currentAddress.setCrossStreet(value); break;
-            case 173: m_currentAddress.setDistrict(value); break;
-            case 177: {
-                const auto* bytes = boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value);
-                if (bytes != nullptr) m_currentAddress.setLocationData(bytes->data(), bytes->size());
-                break;
-            }
-            case 1010: m_currentAddress.setAza(value); break;
-            case 1011: m_currentAddress.setGaiku(value); break;
-            case 1012: m_currentAddress.setTiban(value); break;
-            case 1013: m_currentAddress.setEdban(value); break;
-            default:
-                m_logContext.warn("  Address_:%s will be discarded",
-                                  criterionName(element.selectionCriterion).c_str());
-                break;
-        }
-    }
+    for (const engine::AddressElement& element : address) setAddressElement(m_currentAddress, element);
     AddressInputInfo info;
     generateFormBasedAddressInputInfo(info, false);
     publishFormBasedAddressInputInfo(info);

@@ -318,35 +318,7 @@ void BLLocationInputController::onLocationDetailsContent(bool guidable,
                        &common::BLLocation::setTiban, &common::BLLocation::setEdban}) {
         (m_location.*clear)(std::string());
     }
-    for (const engine::AddressElement& element : address) {
-        const std::string value = valueOf(element);
-        switch (element.selectionCriterion) {
-            case 160: m_location.setLatitude(degreesOf(element)); break;
-            case 161: m_location.setLongitude(degreesOf(element)); break;
-            case 166: m_location.setCountry(value); break;
-            case 167: m_location.setState(value); break;
-            case 168: m_location.setCity(value); break;
-            case 169: m_location.setZipcode(value); break;
-            case 170: m_location.setStreet(value); break;
-            case 171: m_location.setHouseNumber(value); break;
-            case 172: m_location.setCrossStreet(value); break;
-            case 173: m_location.setDistrict(value); break;
-            case 177: {
-                const auto* bytes =
-                    boost::get<::qz::sdk::com::quellor::pellium::Bytes>(&element.value);
-                if (bytes != nullptr) m_location.setLocationData(bytes->data(), bytes->size());
-                break;
-            }
-            case 1010: m_location.setAza(value); break;
-            case 1011: m_location.setGaiku(value); break;
-            case 1012: m_location.setTiban(value); break;
-            case 1013: m_location.setEdban(value); break;
-            default:
-                m_logContext.warn("  Address_:%s will be discarded",
-                                  criterionName(element.selectionCriterion).c_str());
-                break;
-        }
-    }
+    for (const engine::AddressElement& element : address) setAddressElement(m_location, element);
     LocationDetailsRecord::status_type details;
     m_location.toLocationDetails(details.locationDetailInfos);
     navigation::InfoTypes::LocationDetailInfo name;

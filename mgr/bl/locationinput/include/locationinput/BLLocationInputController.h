@@ -204,6 +204,7 @@ public:
     std::uint16_t currentSelectionCriterion() const { return m_currentSelectionCriterion; }
     std::size_t inputHistorySize() const { return m_AddressListHistory.size(); }
     std::uint8_t formBasedHandle() const;
+    void setAddressElement(common::BLLocation& location, const engine::AddressElement& element);
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
