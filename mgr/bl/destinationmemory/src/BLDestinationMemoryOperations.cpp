@@ -758,23 +758,31 @@ void BLDestinationMemoryController::storeFavouriteDestination(const common::BLLo
     storeEntry(location, STORAGE_FAVOURITE);
 }
 
+// The cached entry the HMI id names; nullptr (logged) for an id of no storage, an entry not
+// cached, or a storage being read again (it holds no entry to give yet).
+const BLDestinationMemoryController::DestinationEntry* BLDestinationMemoryController::findCachedEntry(
+    std::uint64_t id, StorageId& storage, std::uint32_t& destinationId) {
+    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
+        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
+        return nullptr;
+    }
+    const StorageListState& cached = m_storageCache[storage];
+    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
+                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
+    if (cached.requestPending || entry == cached.entries.end()) {
+        m_logContext.warn(" entry not found in BL storage");
+        return nullptr;
+    }
+    return &*entry;
+}
+
 bool BLDestinationMemoryController::getStoredDestination(std::uint64_t id, common::BLLocation& out) {
     m_logContext.debug("<- BL getStoredDestination (DestinationMemoryId:%llx)",
                        static_cast<unsigned long long>(id));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
-        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
-        return false;
-    }
-    const StorageListState& cached = m_storageCache[storage];
-    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
-                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
-    // A storage being read again holds no entry to give yet.
-    if (cached.requestPending || entry == cached.entries.end()) {
-        m_logContext.warn(" entry not found in BL storage");
-        return false;
-    }
+    const DestinationEntry* entry = findCachedEntry(id, storage, destinationId);
+    if (entry == nullptr) return false;
     m_logContext.debug(" PL entry for HMI id %llx: storageId=%s, destinationId=%u, locationList.size=%zu",
                        static_cast<unsigned long long>(id), storageIdName(storage).c_str(), destinationId,
                        entry->locationList.size());

@@ -273,18 +273,8 @@ bool BLDestinationMemoryController::getStoredRoutePoints(std::uint64_t id, commo
                        static_cast<unsigned long long>(id));
     StorageId storage = STORAGE_LAST;
     std::uint32_t destinationId = 0;
-    if (!decodeDestinationMemoryId(id, storage, destinationId)) {
-        m_logContext.error(" unexpected: couldn't determine PL storageId from HMI entryId");
-        return false;
-    }
-    const StorageListState& cached = m_storageCache[storage];
-    const auto entry = std::find_if(cached.entries.begin(), cached.entries.end(),
-                                    [&](const DestinationEntry& e) { return e.destinationId == destinationId; });
-    // A storage being read again holds no entry to give yet.
-    if (cached.requestPending || entry == cached.entries.end()) {
-        m_logContext.warn(" entry not found in BL storage");
-        return false;
-    }
+    const DestinationEntry* entry = findCachedEntry(id, storage, destinationId);
+    if (entry == nullptr) return false;
     m_logContext.debug(" PL entry for HMI id %llx / PL storageId %d destinationId %u respectively: "
                        "locationList.size=%zu",
                        static_cast<unsigned long long>(id), static_cast<int>(storage), destinationId,

@@ -226,6 +226,8 @@ private:
 
     void requestDestinationList(StorageId storage, std::uint32_t offset, std::uint32_t length,
                                 std::int32_t sortOrder);
+    const DestinationEntry* findCachedEntry(std::uint64_t id, StorageId& storage,
+                                            std::uint32_t& destinationId);
     void scanStep(StorageId storage, const std::vector<DestinationEntry>& window);
     void prepareHmiList(StorageId storage, const std::vector<DestinationEntry>& entries);
     void publishEmpty(StorageId storage);
