@@ -3,6 +3,7 @@
 // recalculated route never mixes into the store, answers of others are left alone, and the
 // window picks, deletes and refills as the vehicle moves.
 
+#include "FakeRoadbook.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 
@@ -22,56 +23,7 @@ namespace roadbook = pellium::roadbook;
 namespace GuidanceInfos = qz::iface::mgr::com::quellor::navigation::GuidanceInfos;
 using Ticket = pellium::Ticket;
 
-class FakeRoadbook : public roadbook::Roadbook {
-public:
-    using RouteHandle = roadbook::RouteHandle;
-    using RouteUid = roadbook::RouteUid;
-    struct Subscription {
-        RouteHandle route;
-        int32_t role;
-        std::vector<int32_t> types;
-        Ticket ticket;
-    };
-    struct TravelTimes {
-        RouteHandle route;
-        RouteUid uid;
-        int32_t mode;
-        std::vector<uint32_t> distances;
-        Ticket ticket;
-    };
-    bool addListener(IListener*) override { return true; }
-    bool removeListener(IListener*) override { return true; }
-    bool dispatchEvents(IListener*) override { return false; }
-    pellium::RequestId getRemainingTravelTime(RouteHandle route, const RouteUid& uid, int32_t mode,
-                                              const std::vector<uint32_t>& distances,
-                                              Ticket ticket) override {
-        travelTimes.push_back({route, uid, mode, distances, ticket});
-        return 1;
-    }
-    pellium::RequestId getGeoPosition(RouteHandle, const RouteUid&, const std::vector<uint32_t>&,
-                                      Ticket) override {
-        return 1;
-    }
-    pellium::RequestId subscribeVehiclePositionInformation() override { return 1; }
-    pellium::RequestId unsubscribeVehiclePositionInformation() override { return 1; }
-    pellium::RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,
-                                 const std::pair<int32_t, int32_t>&, Ticket ticket) override {
-        subscriptions.push_back({route, role, types, ticket});
-        return 1;
-    }
-    pellium::RequestId unsubscribe(uint32_t handle, Ticket) override {
-        unsubscribed.push_back(handle);
-        return 1;
-    }
-    pellium::RequestId registerProgress() override { return 1; }
-    pellium::RequestId unregisterProgress() override { return 1; }
-    pellium::RequestId registerSubscriptionUpdate() override { return 1; }
-    pellium::RequestId unregisterSubscriptionUpdate() override { return 1; }
-
-    std::vector<Subscription> subscriptions;
-    std::vector<TravelTimes> travelTimes;
-    std::vector<uint32_t> unsubscribed;
-};
+using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
 
 class FakeGuidance : public pellium::guidance::Guidance {
 public:

@@ -1,0 +1,73 @@
+#pragma once
+
+// A road book service that answers every request at once and records the subscriptions, the
+// travel-time requests and the unsubscriptions, for the road-book handlers' tests.
+
+#include "pellium/roadbook/Roadbook.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+namespace testing {
+
+class FakeRoadbook : public ::qz::sdk::com::quellor::pellium::roadbook::Roadbook {
+public:
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+    using RequestId = ::qz::sdk::com::quellor::pellium::RequestId;
+    using RouteHandle = ::qz::sdk::com::quellor::pellium::roadbook::RouteHandle;
+    using RouteUid = ::qz::sdk::com::quellor::pellium::roadbook::RouteUid;
+    struct Subscription {
+        RouteHandle route;
+        int32_t role;
+        std::vector<int32_t> types;
+        Ticket ticket;
+    };
+    struct TravelTimes {
+        RouteHandle route;
+        RouteUid uid;
+        int32_t mode;
+        std::vector<uint32_t> distances;
+        Ticket ticket;
+    };
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    bool dispatchEvents(IListener*) override { return false; }
+    RequestId getRemainingTravelTime(RouteHandle route, const RouteUid& uid, int32_t mode,
+                                              const std::vector<uint32_t>& distances,
+                                              Ticket ticket) override {
+        travelTimes.push_back({route, uid, mode, distances, ticket});
+        return 1;
+    }
+    RequestId getGeoPosition(RouteHandle, const RouteUid&, const std::vector<uint32_t>&,
+                                      Ticket) override {
+        return 1;
+    }
+    RequestId subscribeVehiclePositionInformation() override { return 1; }
+    RequestId unsubscribeVehiclePositionInformation() override { return 1; }
+    RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,
+                                 const std::pair<int32_t, int32_t>&, Ticket ticket) override {
+        subscriptions.push_back({route, role, types, ticket});
+        return 1;
+    }
+    RequestId unsubscribe(uint32_t handle, Ticket) override {
+        unsubscribed.push_back(handle);
+        return 1;
+    }
+    RequestId registerProgress() override { return 1; }
+    RequestId unregisterProgress() override { return 1; }
+    RequestId registerSubscriptionUpdate() override { return 1; }
+    RequestId unregisterSubscriptionUpdate() override { return 1; }
+
+    std::vector<Subscription> subscriptions;
+    std::vector<TravelTimes> travelTimes;
+    std::vector<uint32_t> unsubscribed;
+};
+
+}  // namespace testing
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl
