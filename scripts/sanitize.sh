@@ -7,8 +7,10 @@
 #   scripts/sanitize.sh [asan] [tsan]     # both when no stage is named
 #
 # ASAN_BUILD_DIR / TSAN_BUILD_DIR choose the build folders (default build-asan/, build-tsan/),
-# JOBS the parallelism, QZ_EXCLUDE folders left out of the build (default "bench": benchmarks
-# hold no tests, and bench/run.sh measures them in a plain build). A report fails its test.
+# JOBS the parallelism, QZ_EXCLUDE folders left out of the build (default "bench" and
+# "tools/ifacegen/tests": benchmarks hold no tests, and bench/run.sh measures them in a plain
+# build; the generator's probes check the shapes of its output, which the plain stage covers,
+# and they cost about a tenth of the instrumented compilation). A report fails its test.
 # Suppressions are only for faults and false reports inside dependencies (the sanitizer runtimes
 # included): scripts/sanitizers/<tool>.supp, each entry with a comment naming the dependency.
 set -euo pipefail
@@ -62,7 +64,7 @@ flags=${SANITIZE_FLAGS:--O1 -g1 -DNDEBUG}
 configure() {  # <build dir> <QZ_SANITIZE value>
   local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2"
               "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags")
-  args+=("-DQZ_EXCLUDE=${QZ_EXCLUDE-bench}")
+  args+=("-DQZ_EXCLUDE=${QZ_EXCLUDE-bench;tools/ifacegen/tests}")
   if [ -f "$1/build.ninja" ]; then
     cmake -S "$top" -B "$1" "${args[@]}" >/dev/null
   else
