@@ -288,6 +288,10 @@ protected:
         // The clients' disconnects are handled on the server's thread: wait for them, so that
         // none of that work still runs (and logs) while the process exits.
         EXPECT_TRUE(eventually([&] { return m_Server->clientCount() == 0; }));
+        // The count drops inside the disconnect callback, which still holds the echo server;
+        // stopping joins that thread, so the server never dies on it (as the log outputs' own
+        // holder does it).
+        m_SocketServer->stop();
     }
 
     std::shared_ptr<RecordingClient> connectClient() {
