@@ -169,6 +169,10 @@ TEST(DBUStandIn, AFolderOfRegionPackagesIsOfferedAsAnIncrementalUpdateToSubscrib
     s.service->ApplyUpdate(41, nullptr);
     EXPECT_EQ(s.journal.until("ApplyUpdate"), (std::vector<std::string>{"SetUpdateSource", "ApplyUpdate"}))
         << "no value without a subscription";
+    // The value of 41 is queued behind the answer before it; a second answer comes after it, so
+    // the subscription below cannot catch it.
+    s.service->ApplyUpdate(41, nullptr);
+    EXPECT_EQ(s.journal.until("ApplyUpdate"), std::vector<std::string>{"ApplyUpdate"});
     EXPECT_TRUE(s.service->subscribeAvailableUpdates(&s.journal));
     EXPECT_FALSE(s.service->subscribeAvailableUpdates(&s.journal));
     s.service->RequestAvailableUpdates(42, {}, nullptr);
