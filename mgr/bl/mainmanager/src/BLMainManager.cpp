@@ -299,6 +299,7 @@ void BLMainManager::registerLifecycleClients() {
         m_tpegController.setProviderPtr(m_persistence, getAgent());
         m_safetyController.setProviderPtr(m_persistence, getAgent());
         m_poiController.setProviderPtr(m_persistence, getAgent());
+        m_evCsPPoiController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
@@ -325,6 +326,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_tpegController.setProviderPtr(nullptr);
         m_safetyController.setProviderPtr(nullptr);
         m_poiController.setProviderPtr(nullptr);
+        m_evCsPPoiController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;
