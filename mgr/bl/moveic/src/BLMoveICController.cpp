@@ -79,21 +79,25 @@ bool BLMoveICController::searchRoute() {
     return true;
 }
 
+bool BLMoveICController::awaited(Ticket ticket) const {
+    return m_searching && reinterpret_cast<std::uintptr_t>(ticket) == m_searchSerial;
+}
+
 void BLMoveICController::onSearchInterchangesAlongRoute(
     Ticket ticket, const std::vector<MotorwayInterchange>& list) {
-    if (!m_searching || reinterpret_cast<std::uintptr_t>(ticket) != m_searchSerial) return;
+    if (!awaited(ticket)) return;
     m_log.debug("<- PL onSearchInterchangesAlongRoute (%zu interchanges)", list.size());
     finishSearch(&list);
 }
 
 void BLMoveICController::onSearchInterchangesAlongRouteError(Ticket ticket) {
-    if (!m_searching || reinterpret_cast<std::uintptr_t>(ticket) != m_searchSerial) return;
+    if (!awaited(ticket)) return;
     m_log.error("<- PL onSearchInterchangesAlongRouteError");
     finishSearch(nullptr);
 }
 
 void BLMoveICController::onSearchInterchangesAlongRouteNotProcessed(Ticket ticket) {
-    if (!m_searching || reinterpret_cast<std::uintptr_t>(ticket) != m_searchSerial) return;
+    if (!awaited(ticket)) return;
     m_log.error("<- PL onSearchInterchangesAlongRouteNotProcessed");
     finishSearch(nullptr);
 }

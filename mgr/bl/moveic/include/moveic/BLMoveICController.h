@@ -118,6 +118,8 @@ private:
 
     void report(std::int32_t state);
     bool searchRoute();
+    // The reply belongs to the search in flight.
+    bool awaited(Ticket ticket) const;
     void finishSearch(const std::vector<MotorwayInterchange>* found);
     void clearLists();
     void publishDefaultPair();

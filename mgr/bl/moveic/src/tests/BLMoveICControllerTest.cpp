@@ -16,12 +16,12 @@
 #include "log/Context.h"
 #include "qztest/Agents.h"
 #include "qztest/Answers.h"
+#include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,28 +46,6 @@ const Direction EXIT = Direction::HIGHWAY_INTERCHANGE_DIRECTION_TYPE_EXIT;
 // From the BL's default vehicle position in Ulm to Munich, and from Augsburg to Munich.
 const Points kUlmToMunich{{48.3984, 9.9916}, {48.1372, 11.6000}};
 const Points kAugsburgToMunich{{48.2600, 10.8500}, {48.1372, 11.6000}};
-
-// A signed-in registration keeps every value pushed to it.
-template <class Record>
-struct Probe {
-    typedef typename Record::status_type Value;
-    Probe() { record.m_Routine = &routine; }
-    ~Probe() { log().erase(&record); }
-    Extension::Registration<Record> registration() {
-        return Extension::Registration<Record>(&record);
-    }
-    std::vector<Value> values() { return log()[&record]; }
-    Record record;
-
-private:
-    static std::map<const Record*, std::vector<Value>>& log() {
-        static std::map<const Record*, std::vector<Value>> map;
-        return map;
-    }
-    static void routine(Record& r, const Value* value) {
-        if (value != nullptr) log()[&r].push_back(*value);
-    }
-};
 
 class MoveICControllerTest : public ::testing::Test {
 protected:
@@ -207,8 +185,8 @@ protected:
     CInterfaceFactory m_factory;
     std::unique_ptr<BLMoveICController> m_controller;
     Points m_route = kUlmToMunich;
-    Probe<Extension::HighwayDefaultEntryExitElementInfoRecord> m_pair;
-    Probe<Extension::HighwayEntryExitElementInfosRecord> m_pages;
+    qztest::AttributeProbe<Extension::HighwayDefaultEntryExitElementInfoRecord> m_pair;
+    qztest::AttributeProbe<Extension::HighwayEntryExitElementInfosRecord> m_pages;
 };
 
 TEST_F(MoveICControllerTest, StartListsTheRouteInterchangesWithTheFirstEntryAndLastExit) {
