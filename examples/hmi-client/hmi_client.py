@@ -59,6 +59,12 @@
                                             those; --set-location makes the first POI the
                                             current location; the POI shortcuts, after
                                             --store-shortcut N stored the category as shortcut N
+    hmi_client.py --port 22529 highway [--select-entry N] [--select-exit N] [--page-size 20]
+                                            the motorway entries and exits along the calculated
+                                            route (RouteInfosExtension), in route order, with the
+                                            first entry and the last exit as the default pair;
+                                            the options choose another entry or exit (an entry
+                                            behind the chosen exit is refused)
     hmi_client.py --port 22529 speak [--count 3]
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
