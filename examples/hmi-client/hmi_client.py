@@ -59,6 +59,12 @@
                                             those; --set-location makes the first POI the
                                             current location; the POI shortcuts, after
                                             --store-shortcut N stored the category as shortcut N
+    hmi_client.py --port 22529 highway [--select-entry N] [--select-exit N] [--page-size 20]
+                                            the motorway entries and exits along the calculated
+                                            route (RouteInfosExtension), in route order, with the
+                                            first entry and the last exit as the default pair;
+                                            the options choose another entry or exit (an entry
+                                            behind the chosen exit is refused)
     hmi_client.py --port 22529 speak [--count 3]
                                             the speech-dialogue side: prints the parts of the
                                             navigation's announcements (Speech Announcements) as
@@ -175,6 +181,7 @@ LIFECYCLE = "com.quellor.navigation.Lifecycle"
 POSITION = "com.quellor.navigation.Position"
 MEMORY = "com.quellor.navigation.DestinationMemory"
 ROUTING = "com.quellor.navigation.Routing"
+ROUTE_INFOS = "com.quellor.navigation.RouteInfosExtension"
 POI = "com.quellor.navigation.POI"
 EVCS = "com.quellor.navigation.EvCsPPoi"
 SPEECH = "com.quellor.navigation.Speech"
@@ -713,6 +720,58 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         print("cancelled: %s %s" % (calculation_status(final), calculation_info(info)), flush=True)
         if calculation_status(final) != "UNDEFINED" or calculation_info(info) != "NOT_STARTED":
             raise Failure("the calculation did not end as cancelled")
+
+
+HIGHWAY_DIRECTIONS = (("entries", "HIGHWAY_INTERCHANGE_DIRECTION_TYPE_ENTRY"),
+                      ("exits", "HIGHWAY_INTERCHANGE_DIRECTION_TYPE_EXIT"))
+
+
+def highway_pair_text(message):
+    pair = message["args"]["highwayDefaultEntryExitElementInfo"]
+    return "%s -> %s" % (pair["nameOfEntryElement"] or "-", pair["nameOfExitElement"] or "-")
+
+
+async def highway_entry_exit(client, select_entry, select_exit, page_size):
+    """The motorway entries and exits along the calculated route: the default pair and both
+    lists; with select_entry or select_exit (list indices) another entry or exit is chosen and
+    highlighted, and an entry behind the chosen exit is refused. Ends the input."""
+    pair_name = ROUTE_INFOS + ".HighwayDefaultEntryExitElementInfo"
+    page_name = ROUTE_INFOS + ".HighwayEntryExitElementInfos"
+    for name in (pair_name, page_name):
+        await client.register(COMPONENT, name, False)
+    await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayEntryExit")
+    print("default pair: %s" % highway_pair_text(await client.signal(pair_name)), flush=True)
+    totals = {}
+    for label, direction in HIGHWAY_DIRECTIONS:
+        client.drop(page_name)
+        await client.request(COMPONENT, ROUTE_INFOS + ".RequestHighwayEntryExitList", {
+            "direction": direction, "startIndex": 0, "numOfElements": page_size})
+        page = (await client.signal(page_name))["args"]["highwayEntryExitElementInfos"]
+        totals[direction] = page["totalNumberOfElements"]
+        print("%s: %d, default %d" % (label, page["totalNumberOfElements"],
+                                      page["defaultElementIndex"]), flush=True)
+        for element in page["highwayEntryExitListElements"]:
+            print("  %d %s%s" % (element["indexInCompleteList"], element["nameOfElement"],
+                                 " (junction)" if element["isConfluent"] else ""), flush=True)
+    chosen = [(HIGHWAY_DIRECTIONS[1][1], select_exit), (HIGHWAY_DIRECTIONS[0][1], select_entry)]
+    for direction, index in chosen:
+        if index is None:
+            continue
+        client.drop(pair_name)
+        args = {"direction": direction, "idx": index}
+        await client.request(COMPONENT, ROUTE_INFOS + ".SelectHighwayEntryExitElement", args)
+        await client.request(COMPONENT, ROUTE_INFOS + ".HighlightHighwayEntryExitElement", args)
+        print("chosen pair: %s" % highway_pair_text(await client.signal(pair_name)), flush=True)
+    if select_entry is not None or select_exit is not None:
+        last_entry = {"direction": HIGHWAY_DIRECTIONS[0][1],
+                      "idx": totals[HIGHWAY_DIRECTIONS[0][1]] - 1}
+        try:
+            await client.request(COMPONENT, ROUTE_INFOS + ".SelectHighwayEntryExitElement",
+                                 last_entry)
+            print("the last entry was taken", flush=True)
+        except Failure:
+            print("an entry behind the exit was refused", flush=True)
+    await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")
 
 
 POI_CONTEXT = {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0}
@@ -2025,6 +2084,9 @@ async def run(options):
             await poi(client, options.category, options.keyword, options.along_route,
                       options.ev_filter, options.member, options.set_location,
                       options.store_shortcut)
+        elif options.command == "highway":
+            await highway_entry_exit(client, options.select_entry, options.select_exit,
+                                     options.page_size)
         elif options.command == "speak":
             await speak(client, options.count)
         elif options.command == "speak-address":
@@ -2135,6 +2197,11 @@ def main():
                         help="make the first POI found the current location")
     points.add_argument("--store-shortcut", type=int, metavar="N",
                         help="store the category searched as shortcut N (kept over restarts)")
+    highway = sub.add_parser("highway", help="the motorway entries and exits along the "
+                             "calculated route, one of each chosen")
+    highway.add_argument("--select-entry", type=int, metavar="N", help="choose entry N")
+    highway.add_argument("--select-exit", type=int, metavar="N", help="choose exit N")
+    highway.add_argument("--page-size", type=int, default=20)
     speech = sub.add_parser("speak")
     speech.add_argument("--count", type=int, default=3)
     spoken = sub.add_parser("speak-address", help="a spoken address matched level by level")

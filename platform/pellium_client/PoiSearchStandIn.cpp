@@ -260,6 +260,42 @@ std::vector<PoiSearchResult> PoiSearchStandIn::search(const poi::PoiSearchQuery&
     return results;
 }
 
+const std::vector<poi::MotorwayInterchange>& PoiSearchStandIn::interchanges() {
+    // From Ulm towards Munich; two junctions with other motorways, and two half interchanges.
+    static const std::vector<poi::MotorwayInterchange> list{
+        {301, "Ulm-Ost", 48.3880, 10.0559, true, true, false},
+        {302, "Elchingen", 48.3723, 10.1524, true, true, true},
+        {303, "Leipheim", 48.3540, 10.2650, true, true, false},
+        {304, "Guenzburg", 48.3357, 10.3776, true, true, false},
+        {305, "Burgau", 48.3174, 10.4902, true, true, false},
+        {306, "Zusmarshausen", 48.2939, 10.6350, true, true, false},
+        {307, "Augsburg-West", 48.2678, 10.7958, true, true, false},
+        {308, "Augsburg-Ost", 48.2521, 10.8923, true, true, false},
+        {309, "Dasing", 48.2338, 11.0049, true, true, false},
+        {310, "Odelzhausen", 48.2103, 11.1496, true, false, false},
+        {311, "Sulzemoos", 48.1921, 11.2622, false, true, false},
+        {312, "Muenchen-West", 48.1738, 11.3748, true, true, true},
+        {313, "Muenchen-Obermenzing", 48.1555, 11.4874, true, true, false},
+    };
+    return list;
+}
+
+std::vector<poi::MotorwayInterchange> PoiSearchStandIn::interchangesAlong(
+    const std::vector<poi::PoiCoordinate>& routePoints, uint32_t radiusMetres) {
+    std::vector<std::pair<double, const poi::MotorwayInterchange*>> found;
+    for (const poi::MotorwayInterchange& i : interchanges()) {
+        double off = 0.0;
+        double along = 0.0;
+        placeOnRoute(routePoints, i.latitude, i.longitude, off, along);
+        if (off <= radiusMetres) found.emplace_back(along, &i);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<poi::MotorwayInterchange> results;
+    for (const auto& f : found) results.push_back(*f.second);
+    return results;
+}
+
 std::vector<std::string> PoiSearchStandIn::chargingNetworks() {
     std::vector<std::string> names;
     for (const PoiSearchResult& p : pois()) {
@@ -303,6 +339,26 @@ PoiSearchStandIn::RequestId PoiSearchStandIn::getChargingNetworks(Ticket ticket)
                 [](Listener& l, Ticket t) { l.onGetChargingNetworks(t, chargingNetworks()); });
         },
         [](Listener& l, Ticket t) { l.onGetChargingNetworksNotProcessed(t); });
+}
+
+PoiSearchStandIn::RequestId PoiSearchStandIn::searchInterchangesAlongRoute(
+    const std::vector<poi::PoiCoordinate>& routePoints, uint32_t radiusMetres, Ticket ticket) {
+    return request(
+        "SearchInterchangesAlongRoute",
+        {std::to_string(routePoints.size()), std::to_string(radiusMetres)}, ticket,
+        [routePoints, radiusMetres] {
+            const bool valid = routePoints.size() >= 2 &&
+                               std::all_of(routePoints.begin(), routePoints.end(), validPoint);
+            if (!valid) {
+                return Reply(
+                    [](Listener& l, Ticket t) { l.onSearchInterchangesAlongRouteError(t); });
+            }
+            auto results = interchangesAlong(routePoints, radiusMetres);
+            return Reply([results](Listener& l, Ticket t) {
+                l.onSearchInterchangesAlongRoute(t, results);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onSearchInterchangesAlongRouteNotProcessed(t); });
 }
 
 PoiSearchStandIn::RequestId PoiSearchStandIn::getPoiCategories(Ticket ticket) {

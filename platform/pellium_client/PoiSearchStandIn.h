@@ -4,6 +4,7 @@
 // handful of POIs of each around the stand-in engine's start position and around the BL's
 // default vehicle position, EV charging stations among them. Every POI carries an address, a
 // phone number and, for the charging stations, the provider, connector and charging speed.
+// The map data hold one motorway, from Ulm to Munich, with its interchanges.
 
 #include "ServiceStandIn.h"
 
@@ -40,6 +41,10 @@ public:
     RequestId searchPois(const sdk::com::quellor::pellium::poi::PoiSearchQuery& query,
                          Ticket ticket) override;
     RequestId getChargingNetworks(Ticket ticket) override;
+    // Journal arguments: the route point count and the radius.
+    RequestId searchInterchangesAlongRoute(
+        const std::vector<sdk::com::quellor::pellium::poi::PoiCoordinate>& routePoints,
+        uint32_t radiusMetres, Ticket ticket) override;
 
     static const std::vector<PoiCategory>& categories();
     static const std::vector<PoiSearchResult>& pois();
@@ -50,6 +55,10 @@ public:
     static std::vector<PoiSearchResult> search(
         const sdk::com::quellor::pellium::poi::PoiSearchQuery& query);
     static std::vector<std::string> chargingNetworks();
+    static const std::vector<sdk::com::quellor::pellium::poi::MotorwayInterchange>& interchanges();
+    static std::vector<sdk::com::quellor::pellium::poi::MotorwayInterchange> interchangesAlong(
+        const std::vector<sdk::com::quellor::pellium::poi::PoiCoordinate>& routePoints,
+        uint32_t radiusMetres);
     static double distanceMetres(double latitudeA, double longitudeA, double latitudeB,
                                  double longitudeB);
 };

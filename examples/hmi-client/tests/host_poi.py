@@ -6,7 +6,7 @@ of petrol stations finds the two nearby and hands the nearest to the location in
 current location; a keyword search finds the POIs by name; with a route
 calculated, a search along it finds the charging stations ahead on the way to Munich; an EV filter
 set over JSON narrows the charging stations and, with a POI shortcut stored, is still in force
-after a restart of the host.
+after a restart of the host, as are the charging stations stored as the user's own.
 
     host_poi.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -54,6 +54,9 @@ def main():
                        "EV_CHARGING_STATION: 1 found", "0 Charge Hub Ulm Hauptbahnhof"))
     expect(stations, ("shortcuts: ATM, EV charging station, Hospital",))
     expect(restarted, ("shortcuts: Petrol station, EV charging station, Hospital",))
+    # The two own stations of the first run are still there: the third one gets the next id.
+    expect(restarted, ("own charging station: Charge Hub Ulm Hauptbahnhof id 3",
+                       "own charging stations: 3 (SUCCESS)"))
     if "EV filter: none" not in stations:
         raise SystemExit("a new host started with an EV filter")
     for line in ("EV_CHARGING_STATION: 3 found", "0 Charge Hub Ulm Hauptbahnhof",

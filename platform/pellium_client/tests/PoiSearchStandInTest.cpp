@@ -58,6 +58,15 @@ public:
         add(line);
     }
     void onSearchPoisAroundNotProcessed(Ticket) override { add("search not processed"); }
+    void onSearchInterchangesAlongRoute(
+        Ticket, const std::vector<pellium::poi::MotorwayInterchange>& list) override {
+        std::string line = "interchanges";
+        for (const auto& i : list)
+            line += " " + i.name + (i.hasEntry ? "+" : "") + (i.hasExit ? "-" : "") +
+                    (i.isJunction ? "*" : "");
+        add(line);
+    }
+    void onSearchInterchangesAlongRouteError(Ticket) override { add("interchanges error"); }
     void onAvailable(POISearch*) override { add("available"); }
     void onEventsPending(POISearch* service) override {
         while (service->dispatchEvents(this)) {
@@ -212,6 +221,46 @@ TEST_F(PoiSearchStandInTest, QueriesByKeywordAndAlongARoute) {
 
     m_search->getChargingNetworks(nullptr);
     EXPECT_EQ("networks Amperion Voltline", m_recorder.next());
+}
+
+TEST_F(PoiSearchStandInTest, MotorwayInterchangesAlongARouteInRouteOrder) {
+    using Points = std::vector<pellium::poi::PoiCoordinate>;
+    const std::string all =
+        "Ulm-Ost+- Elchingen+-* Leipheim+- Guenzburg+- Burgau+- Zusmarshausen+- "
+        "Augsburg-West+- Augsburg-Ost+- Dasing+- Odelzhausen+ Sulzemoos- Muenchen-West+-* "
+        "Muenchen-Obermenzing+-";
+    const struct {
+        Points route;
+        uint32_t corridor;
+        std::string expected;
+    } cases[] = {
+        // Ulm to Munich and back: the whole motorway, either way round.
+        {{{48.3984, 9.9916}, {48.1372, 11.6000}}, 2000, "interchanges " + all},
+        {{{48.1372, 11.6000}, {48.3984, 9.9916}}, 2000,
+         "interchanges Muenchen-Obermenzing+- Muenchen-West+-* Sulzemoos- Odelzhausen+ Dasing+- "
+         "Augsburg-Ost+- Augsburg-West+- Zusmarshausen+- Burgau+- Guenzburg+- Leipheim+- "
+         "Elchingen+-* Ulm-Ost+-"},
+        // Augsburg to Munich: from the car on.
+        {{{48.2600, 10.8500}, {48.1372, 11.6000}}, 2000,
+         "interchanges Augsburg-Ost+- Dasing+- Odelzhausen+ Sulzemoos- Muenchen-West+-* "
+         "Muenchen-Obermenzing+-"},
+        // Across Ulm, far from the motorway.
+        {{{48.3984, 9.9916}, {48.4200, 9.9000}}, 2000, "interchanges"},
+    };
+    for (const auto& c : cases) {
+        m_search->searchInterchangesAlongRoute(c.route, c.corridor, nullptr);
+        EXPECT_EQ(c.expected, m_recorder.next());
+    }
+    auto journal = control::calls("poi::POISearch");
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ("SearchInterchangesAlongRoute", journal.back().operation);
+    EXPECT_EQ((std::vector<std::string>{"2", "2000"}),
+              std::vector<std::string>(journal.back().arguments.begin(),
+                                       journal.back().arguments.begin() + 2));
+    for (const Points& bad : {Points{{48.3984, 9.9916}}, Points{{48.3984, 9.9916}, {91.0, 0.0}}}) {
+        m_search->searchInterchangesAlongRoute(bad, 2000, nullptr);
+        EXPECT_EQ("interchanges error", m_recorder.next());
+    }
 }
 
 TEST_F(PoiSearchStandInTest, InvalidCentresFailAndRepliesCanBeScripted) {

@@ -4,7 +4,7 @@
 #include "common/LifecycleNumbers.h"
 
 #include <algorithm>
-#include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace bl {
@@ -15,6 +15,7 @@ namespace {
 
 using StatusCode = BLEvCsPPoiController::StatusCode;
 using EvCsPPoiInfo = BLEvCsPPoiController::EvCsPPoiInfo;
+using LocalEvCsPPoiSettings = bl::mgr::evcsppoi::LocalEvCsPPoiSettings;
 
 template <class Record>
 void answerCode(const qz::comm::InterfaceBase::Call<Record>& call, StatusCode code) {
@@ -29,41 +30,87 @@ std::vector<EvCsPPoiInfo>::iterator findStation(std::vector<EvCsPPoiInfo>& stati
                         [id](const EvCsPPoiInfo& s) { return s.uniqueId == id; });
 }
 
+EvCsPPoiInfo fromStored(const LocalEvCsPPoiSettings::Station& s) {
+    EvCsPPoiInfo info;
+    info.uniqueId = s.uniqueId;
+    info.name = s.name;
+    info.address = s.address;
+    info.coordinate.latitude = s.latitude;
+    info.coordinate.longitude = s.longitude;
+    info.phoneNumber = s.phoneNumber;
+    info.twentyFourHrsOpen = s.twentyFourHrsOpen;
+    for (const auto& spot : s.chargingSpots) {
+        ::qz::iface::mgr::com::quellor::navigation::EvCsPPoiTypes::ChargingSpot c;
+        c.connectorType = static_cast<decltype(c.connectorType)>(spot.connectorType);
+        c.quickCharge = spot.quickCharge;
+        c.freeOfCharge = spot.freeOfCharge;
+        info.chargingSpotList.push_back(c);
+    }
+    info.evCsPoiMembershipInfo.index = s.membershipIndex;
+    info.evCsPoiMembershipInfo.membershipName = s.membershipName;
+    return info;
+}
+
+LocalEvCsPPoiSettings::Station toStored(const EvCsPPoiInfo& info) {
+    LocalEvCsPPoiSettings::Station s;
+    s.uniqueId = info.uniqueId;
+    s.name = info.name;
+    s.address = info.address;
+    s.latitude = info.coordinate.latitude;
+    s.longitude = info.coordinate.longitude;
+    s.phoneNumber = info.phoneNumber;
+    s.twentyFourHrsOpen = info.twentyFourHrsOpen;
+    for (const auto& c : info.chargingSpotList)
+        s.chargingSpots.push_back({static_cast<std::int32_t>(c.connectorType), c.quickCharge,
+                                   c.freeOfCharge});
+    s.membershipIndex = info.evCsPoiMembershipInfo.index;
+    s.membershipName = info.evCsPoiMembershipInfo.membershipName;
+    return s;
+}
+
 }  // namespace
 
 BLEvCsPPoiController::BLEvCsPPoiController(const qz::core::ResourcesBinder& binder,
                                            ILifecycleProvider* lifecycleProvider)
-    : m_lifecycleProvider(lifecycleProvider), m_log(typeid(BLEvCsPPoiController)) {
+    : detail::SettingsClient(lifecycleProvider, CLIENT_NAME), m_log(typeid(BLEvCsPPoiController)) {
     (void)binder;
-    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
-    report(lcm::OPERATION_STATE_INITIAL);
+    m_settings = &m_localSettings;
+    setOperationState(lcm::OPERATION_STATE_INITIAL);
 }
 
-BLEvCsPPoiController::~BLEvCsPPoiController() {
-    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
+BLEvCsPPoiController::~BLEvCsPPoiController() = default;
+
+void BLEvCsPPoiController::onStart() {
+    std::vector<EvCsPPoiInfo> stations;
+    for (const auto& s : m_localSettings.stations()) stations.push_back(fromStored(s));
+    m_log.debug("start (%zu stations)", stations.size());
+    setAttributeEvCsPPoiInfos({stations});
+    setOperationState(lcm::OPERATION_STATE_UP);
 }
 
-void BLEvCsPPoiController::report(std::int32_t state) {
-    if (m_lifecycleProvider != nullptr)
-        m_lifecycleProvider->setClientOperationState(getClientName(), state);
-}
-
-void BLEvCsPPoiController::start() {
-    m_log.debug("start");
-    report(lcm::OPERATION_STATE_UP);
-}
-
-void BLEvCsPPoiController::stop(int emergency) {
+void BLEvCsPPoiController::onStop(int emergency) {
     m_log.debug("stop (emergency %d)", emergency);
-    report(lcm::OPERATION_STATE_STOPPING);
-    report(lcm::OPERATION_STATE_DOWN);
+    setOperationState(lcm::OPERATION_STATE_STOPPING);
+    setOperationState(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLEvCsPPoiController::resetOperation(std::int32_t resetType) {
+    m_log.debug("resetOperation: %d", resetType);
+    if (resetType != 4) return;
+    changed({});
+}
+
+void BLEvCsPPoiController::changed(const std::vector<EvCsPPoiInfo>& stations) {
+    std::vector<LocalEvCsPPoiSettings::Station> kept;
+    for (const EvCsPPoiInfo& s : stations) kept.push_back(toStored(s));
+    m_localSettings.setStations(std::move(kept));
+    setAttributeEvCsPPoiInfos({stations});
+    requestWrite();
 }
 
 bool BLEvCsPPoiController::validPosition(const EvCsPPoiInfo& station) {
-    const double latitude = station.coordinate.latitude;
-    const double longitude = station.coordinate.longitude;
-    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
-           std::fabs(longitude) <= 180.0;
+    return LocalEvCsPPoiSettings::validPosition(station.coordinate.latitude,
+                                                station.coordinate.longitude);
 }
 
 void BLEvCsPPoiController::GetVersion(Call<GetVersionRecord> call) {
@@ -108,7 +155,7 @@ void BLEvCsPPoiController::AddEvCsPPoi(Call<AddEvCsPPoiRecord> call) {
     }
     m_log.debug("station %u added", station.uniqueId);
     stations.push_back(station);
-    setAttributeEvCsPPoiInfos({stations});
+    changed(stations);
     answerCode(call, StatusCode::SUCCESS);
 }
 
@@ -123,7 +170,7 @@ void BLEvCsPPoiController::UpdateEvCsPPoi(Call<UpdateEvCsPPoiRecord> call) {
         return;
     }
     *it = station;
-    setAttributeEvCsPPoiInfos({stations});
+    changed(stations);
     answerCode(call, StatusCode::SUCCESS);
 }
 
@@ -138,7 +185,7 @@ void BLEvCsPPoiController::RemoveEvCsPPoi(Call<RemoveEvCsPPoiRecord> call) {
         return;
     }
     stations.erase(it);
-    setAttributeEvCsPPoiInfos({stations});
+    changed(stations);
     answerCode(call, StatusCode::SUCCESS);
 }
 

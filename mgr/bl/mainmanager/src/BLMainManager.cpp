@@ -27,6 +27,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_positionController(binder, &m_lifecycleController),
       m_timeProvider(&m_lifecycleController, &m_positionController, binder),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_moveICController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_evCsPPoiController(binder, &m_lifecycleController),
       m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
@@ -57,16 +58,14 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     });
     // Along the route: from the vehicle through the calculated route's waypoints.
     m_poiController.setRouteSource([this](std::vector<poi::BLPoiController::PoiCoordinate>& points) {
-        common::BLRoute route;
-        if (m_routeController.getCalculatedRoute(route) == 0) return false;
-        const auto& sample = m_positionController.currentSample();
-        points.push_back({sample.latitude, sample.longitude});
-        for (const auto& waypoint : route.getWaypoints()) {
-            const qz::nav::geo::GeoPos where = waypoint.location.getGeoCoordinate();
-            points.push_back({where.getLatitude(), where.getLongitude()});
-        }
-        return true;
+        return calculatedRoutePoints(points);
     });
+    // The motorway interchanges along the same route.
+    m_moveICController.setRouteSource(
+        [this](std::vector<poi::BLPoiController::PoiCoordinate>& points) {
+            return calculatedRoutePoints(points);
+        });
+    m_routeController.registerRouteCtrlClient(&m_interchangesOnRouteChange);
     // A chosen POI becomes the current location, as a chosen address does.
     m_poiController.setLocationSink([this](const common::BLLocation& location) {
         m_locationInputController.setLocation(location);
@@ -133,10 +132,11 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // Position: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::Position, PositionControllerProxy>(
         "Position", binder, &m_positionController, true));
-    // Routing and RouteInfosExtension: one proxy, calls while the system is Ready.
+    // Routing and RouteInfosExtension: one proxy, calls while the system is Ready; the highway
+    // entry/exit members of RouteInfosExtension to their own controller.
     slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
                                          RouteControllerProxy>(
-        "Routing", binder, &m_routeController, &m_routeController, true));
+        "Routing", binder, &m_routeController, &m_routeController, &m_moveICController, true));
     // POI: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::POI, PoiControllerProxy>(
         "POI", binder, &m_poiController, true));
@@ -189,6 +189,19 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     return slots;
 }
 
+bool BLMainManager::calculatedRoutePoints(
+    std::vector<poi::BLPoiController::PoiCoordinate>& points) {
+    common::BLRoute route;
+    if (m_routeController.getCalculatedRoute(route) == 0) return false;
+    const auto& sample = m_positionController.currentSample();
+    points.push_back({sample.latitude, sample.longitude});
+    for (const auto& waypoint : route.getWaypoints()) {
+        const qz::nav::geo::GeoPos where = waypoint.location.getGeoCoordinate();
+        points.push_back({where.getLatitude(), where.getLongitude()});
+    }
+    return true;
+}
+
 fts::SearchSources BLMainManager::searchSources() {
     fts::SearchSources sources;
     sources.currentPosition = [this] {
@@ -231,6 +244,7 @@ BLMainManager::~BLMainManager() {
     while (!m_slots.empty()) m_slots.pop_back();
     m_guidanceController.deregisterGuidanceCtrlClient(&m_mapController);
     m_routeController.deregisterRouteCtrlClient(&m_mapController);
+    m_routeController.deregisterRouteCtrlClient(&m_interchangesOnRouteChange);
     // The engine and positioning clients outlive the deployment: they must not keep the
     // persistence objects released here.
     if (m_enginePersistence) m_interfaceFactory.setPersistenceProvider(nullptr);
@@ -285,6 +299,7 @@ void BLMainManager::registerLifecycleClients() {
         m_tpegController.setProviderPtr(m_persistence, getAgent());
         m_safetyController.setProviderPtr(m_persistence, getAgent());
         m_poiController.setProviderPtr(m_persistence, getAgent());
+        m_evCsPPoiController.setProviderPtr(m_persistence, getAgent());
     }
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
@@ -311,6 +326,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_tpegController.setProviderPtr(nullptr);
         m_safetyController.setProviderPtr(nullptr);
         m_poiController.setProviderPtr(nullptr);
+        m_evCsPPoiController.setProviderPtr(nullptr);
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

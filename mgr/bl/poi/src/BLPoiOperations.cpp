@@ -403,6 +403,14 @@ void BLPoiController::StartPoiInputWithCategoryShortcut(
     Call<StartPoiInputWithCategoryShortcutRecord> call) {
     const std::uint32_t number = call->m_Argument.shortcutNum;
     m_log.debug("receive StartPoiInputWithCategoryShortcut call (%u)", number);
+    // What a special category asks of a shortcut start is not known here: rather than search
+    // the shortcut's category in its place, the start is refused.
+    if (call->m_Argument.poiCategory != Loc::SpecialPoiCategory::POI_NON) {
+        m_log.warn("StartPoiInputWithCategoryShortcut: special category %d not supported",
+                   static_cast<int>(call->m_Argument.poiCategory));
+        qz::comm::failCall(call);
+        return;
+    }
     if (!acceptStart(call, "StartPoiInputWithCategoryShortcut")) return;
     const auto list = shortcuts();
     if (number >= list.size()) {

@@ -35,6 +35,18 @@ struct PoiSearchQuery {
     uint32_t maxResults = 0;
 };
 
+// One interchange of a motorway: where it lies and which ramps it has. A junction connects the
+// motorway with another one.
+struct MotorwayInterchange {
+    uint64_t interchangeId = 0;
+    std::string name;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    bool hasEntry = false;
+    bool hasExit = false;
+    bool isJunction = false;
+};
+
 class POISearch {
 public:
     class IListener {
@@ -53,6 +65,11 @@ public:
         virtual void onGetChargingNetworks(Ticket ticket, const std::vector<std::string>& names) {}
         virtual void onGetChargingNetworksError(Ticket ticket) {}
         virtual void onGetChargingNetworksNotProcessed(Ticket ticket) {}
+        // In their order along the route; empty when the route uses no motorway.
+        virtual void onSearchInterchangesAlongRoute(
+            Ticket ticket, const std::vector<MotorwayInterchange>& interchanges) {}
+        virtual void onSearchInterchangesAlongRouteError(Ticket ticket) {}
+        virtual void onSearchInterchangesAlongRouteNotProcessed(Ticket ticket) {}
 
         virtual void onAvailable(POISearch* service) {}
         virtual void onUnavailable(POISearch* service) {}
@@ -77,6 +94,11 @@ public:
     // A centre outside the earth's ranges, or a route point outside them, is an error.
     virtual RequestId searchPois(const PoiSearchQuery& query, Ticket ticket) = 0;
     virtual RequestId getChargingNetworks(Ticket ticket) = 0;
+    // The motorway interchanges within radiusMetres of the line through the route points (the
+    // first is where the car is), ahead of the first point. Fewer than two points, or a point
+    // outside the earth's ranges, is an error.
+    virtual RequestId searchInterchangesAlongRoute(const std::vector<PoiCoordinate>& routePoints,
+                                                   uint32_t radiusMetres, Ticket ticket) = 0;
 
 protected:
     ~POISearch() = default;

@@ -5,16 +5,19 @@
 // them and publishes the whole list through EvCsPPoiInfos after every change and on request.
 // Every change is answered with a status code: SUCCESS, ERROR_GENERAL for a station it cannot
 // take (an unknown id, a taken id, a position off the earth) or
-// ERROR_MAX_NUM_OF_EVCSPPOIS_REACHED when the list is full. The stations live while the BL
-// runs. It is a lifecycle client; everything runs on the main manager's agent.
+// ERROR_MAX_NUM_OF_EVCSPPOIS_REACHED when the list is full. The stations are persisted with the
+// controller's settings, written after every change and cleared by a factory reset. It is a
+// lifecycle client; everything runs on the main manager's agent.
 //
 // Names, addresses, positions and phone numbers stay out of the log: lines name stations by id.
 
+#include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"
 #include "idl/controller/navigation/EvCsPPoiControllerBase.h"
-#include "lifecycle/ILifecycleClient.h"
+#include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "lifecycle/ILifecycleProvider.h"
+#include "proto/LocalEvCsPPoiSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,16 +26,27 @@ namespace bl {
 namespace mgr {
 namespace evcsppoi {
 
+class BLEvCsPPoiController;
+
+namespace detail {
+typedef ILifecycleClientPersistence<
+    BLEvCsPPoiController,
+    ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
+    ::qz::sdk::com::quellor::pellium::common::Persistence,
+    proto::settings::evcsppoi::EvCsPPoiControllerSettings>
+    SettingsClient;
+}  // namespace detail
+
 class BLEvCsPPoiController
     : public ::qz::iface::mgr::com::quellor::navigation::EvCsPPoiControllerBase,
-      public ILifecycleClient {
+      public detail::SettingsClient {
 public:
     using EvCsPPoiInfo = ::qz::iface::mgr::com::quellor::navigation::EvCsPPoiTypes::EvCsPPoiInfo;
     using StatusCode = ::qz::iface::mgr::com::quellor::navigation::EvCsPPoiTypes::EvCsPPoiStatusCode;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.evcsppoi.BLEvCsPPoiController";
     // Most stations the list holds.
-    static constexpr std::size_t MAX_STATIONS = 20;
+    static constexpr std::size_t MAX_STATIONS = LocalEvCsPPoiSettings::kMaxStations;
 
     // The lifecycle provider is borrowed (may be null in tests).
     BLEvCsPPoiController(const qz::core::ResourcesBinder& binder,
@@ -49,20 +63,23 @@ public:
     void UpdateEvCsPPoi(Call<UpdateEvCsPPoiRecord> call) override;
     void RemoveEvCsPPoi(Call<RemoveEvCsPPoiRecord> call) override;
 
-    // Lifecycle client.
-    const char* getClientName() override { return CLIENT_NAME; }
-    void start() override;
-    void stop(int emergency) override;
+    // Lifecycle client: the stored stations are published once read.
+    void onStart() override;
+    void onStop(int emergency) override;
+    // 4 (before a factory reset) forgets every station.
+    void resetOperation(std::int32_t resetType) override;
+    void executePersistSettings() override { requestWrite(); }
 
 protected:
     void logNotServed(const char* line) override { m_log.debug("%s", line); }
 
 private:
-    void report(std::int32_t state);
     static bool validPosition(const EvCsPPoiInfo& station);
+    // Publishes the list and has it written.
+    void changed(const std::vector<EvCsPPoiInfo>& stations);
 
-    ILifecycleProvider* const m_lifecycleProvider;
     common::BLLogContext m_log;
+    LocalEvCsPPoiSettings m_localSettings;
 };
 
 }  // namespace evcsppoi

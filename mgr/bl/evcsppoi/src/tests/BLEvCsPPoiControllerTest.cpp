@@ -1,7 +1,7 @@
 // The charging-station controller through its interface: stations are added (a free id for id
 // 0), updated and removed with a status code for each change, the list is published after every
 // change and on request, a full list and bad stations are refused, and subscriptions get the
-// current list at once and are closed on sign-out.
+// current list at once and are closed on sign-out; only a factory reset forgets the stations.
 
 #include "evcsppoi/BLEvCsPPoiController.h"
 
@@ -179,6 +179,17 @@ TEST_F(EvCsPPoiControllerTest, AFullListRefusesMoreAndSubscriptionsEndOnSignOut)
     EvCsPPoi::GetVersionRecord version;
     m_controller.GetVersion(EvCsPPoi::Call<EvCsPPoi::GetVersionRecord>(&version));
     EXPECT_EQ(EvCsPPoi::GetVersionRecord::STATUS_ERROR, version.m_Status);
+}
+
+TEST_F(EvCsPPoiControllerTest, OnlyTheResetBeforeAFactoryResetForgetsTheStations) {
+    ASSERT_EQ(Code::SUCCESS, add(station(0, "home")));
+    // Route, map and sound resets and the plain settings reset leave the user's stations.
+    for (std::int32_t type : {0, 1, 2, 3}) m_controller.resetOperation(type);
+    EXPECT_EQ((std::vector<std::uint32_t>{1}), lists().back());
+    m_controller.resetOperation(4);
+    EXPECT_EQ((std::vector<std::uint32_t>{}), lists().back());
+    EXPECT_EQ(Code::SUCCESS, add(station(0, "new home")));
+    EXPECT_EQ((std::vector<std::uint32_t>{1}), lists().back());
 }
 
 }  // namespace

@@ -455,6 +455,14 @@ TEST_F(PoiControllerTest, WhatItCannotDoIsAnsweredWithAnError) {
          }},
         {E, "StartPoiInputWithCategoryShortcut: no shortcut 8 of 8",
          [this] { return shortcut(8); }},
+        {W, "StartPoiInputWithCategoryShortcut: special category 1 not supported",
+         [this] {
+             return call<POI::StartPoiInputWithCategoryShortcutRecord>(
+                 &POI::StartPoiInputWithCategoryShortcut,
+                 [](POI::StartPoiInputWithCategoryShortcutRecord& r) {
+                     r.m_Argument.poiCategory = Loc::SpecialPoiCategory::POI_GAS_STATION;
+                 });
+         }},
         {E, "SetEvCsPoiFilterContent: no membership 2 of 2",
          [this] {
              waitOnMain([this] { return !m_memberships.values().empty() &&

@@ -1,9 +1,11 @@
 #pragma once
 
 // Routing and RouteInfosExtension as the main manager publishes them: one proxy for both, on
-// the generated forwarding slots of each. Calls reach the controller only while the system is
-// Ready (the others are answered with an error); subscriptions always. A lifecycle client, so
-// that it hears the system state.
+// the generated forwarding slots of each. RouteInfosExtension is split between two controllers:
+// the highway list members go to the route controller, the highway entry/exit members to the
+// highway entry/exit controller. Calls reach a controller only while the system is Ready (the
+// others are answered with an error); subscriptions always. A lifecycle client, so that it
+// hears the system state.
 
 #include "comm/Callback.h"
 #include "core/ResourcesBinder.h"
@@ -29,10 +31,15 @@ public:
 
     // The controllers are not owned; they outlive the proxy.
     RouteControllerProxy(const qz::core::ResourcesBinder& binder, Routing* routing,
-                         RouteInfosExtension* routeInfos)
+                         RouteInfosExtension* highwayList, RouteInfosExtension* highwayEntryExit)
         : Callback(binder.getModel(), binder.getAgent()),
           m_routing(routing),
-          m_routeInfos(routeInfos) {}
+          m_highwayList(highwayList),
+          m_highwayEntryExit(highwayEntryExit) {}
+    // One controller for the whole of RouteInfosExtension.
+    RouteControllerProxy(const qz::core::ResourcesBinder& binder, Routing* routing,
+                         RouteInfosExtension* routeInfos)
+        : RouteControllerProxy(binder, routing, routeInfos, routeInfos) {}
 
     const char* getClientName() override { return "RouteControllerProxy"; }
 
@@ -41,7 +48,7 @@ public:
         if constexpr (ofRouting<Tag>()) {
             guard<Tag>(*m_routing, call);
         } else {
-            guard<Tag>(*m_routeInfos, call);
+            guard<Tag>(routeInfosFor<Tag>(), call);
         }
     }
     template <class Tag>
@@ -49,7 +56,7 @@ public:
         if constexpr (ofRouting<Tag>()) {
             passSignIn<Tag>(*m_routing, registration);
         } else {
-            passSignIn<Tag>(*m_routeInfos, registration);
+            passSignIn<Tag>(routeInfosFor<Tag>(), registration);
         }
     }
     template <class Tag>
@@ -57,7 +64,7 @@ public:
         if constexpr (ofRouting<Tag>()) {
             passSignOut<Tag>(*m_routing, record);
         } else {
-            passSignOut<Tag>(*m_routeInfos, record);
+            passSignOut<Tag>(routeInfosFor<Tag>(), record);
         }
     }
 
@@ -67,8 +74,19 @@ private:
         return std::is_same_v<typename Tag::Interface, Routing>;
     }
 
+    template <class Tag>
+    RouteInfosExtension& routeInfosFor() const {
+        constexpr bool highwayList =
+            std::is_same_v<Tag, RouteInfosExtension::StartHighwayListInfoOperation> ||
+            std::is_same_v<Tag, RouteInfosExtension::StopHighwayListInfoOperation> ||
+            std::is_same_v<Tag, RouteInfosExtension::RequestHighwayListOperation> ||
+            std::is_same_v<Tag, RouteInfosExtension::HighwayListInfosAttribute>;
+        return highwayList ? *m_highwayList : *m_highwayEntryExit;
+    }
+
     Routing* const m_routing;
-    RouteInfosExtension* const m_routeInfos;
+    RouteInfosExtension* const m_highwayList;
+    RouteInfosExtension* const m_highwayEntryExit;
 };
 
 }  // namespace main

@@ -41,6 +41,7 @@
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
 #include "mainmanager/TrafficControllerProxy.h"
+#include "moveic/BLMoveICController.h"
 #include "poi/BLPoiController.h"
 #include "mainmanager/SpeechControllerProxy.h"
 #include "pos/BLPositionController.h"
@@ -170,6 +171,9 @@ private:
     void setUpWindow(const char* name);
     // What the free-text search reads of the other controllers.
     fts::SearchSources searchSources();
+    // The calculated route from the vehicle on: the vehicle position, then the waypoints; false
+    // without a calculated route.
+    bool calculatedRoutePoints(std::vector<poi::BLPoiController::PoiCoordinate>& points);
 
     common::BLLogContext m_logContext;
     CInterfaceFactory m_interfaceFactory;
@@ -183,6 +187,17 @@ private:
     // After both providers it observes, so that it goes before them.
     time::BLTimeProvider m_timeProvider;
     route::BLRouteController m_routeController;
+    // The highway entry/exit members of RouteInfosExtension; searches the new route's
+    // interchanges again when the route changes.
+    moveic::BLMoveICController m_moveICController;
+    struct InterchangesOnRouteChange : route::IRouteCtrlClient {
+        explicit InterchangesOnRouteChange(moveic::BLMoveICController& interchanges)
+            : interchanges(interchanges) {}
+        const char* getClientName() override { return "bl.mgr.main.InterchangesOnRouteChange"; }
+        void newRouteAvailable(const RouteContainerPtr&) override { interchanges.routeChanged(); }
+        void removeRoute(const RouteContainerPtr&) override { interchanges.routeChanged(); }
+        moveic::BLMoveICController& interchanges;
+    } m_interchangesOnRouteChange{m_moveICController};
     poi::BLPoiController m_poiController;
     evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
     tts::BLTtsController m_ttsController;

@@ -64,6 +64,12 @@ public:
     DualProxySlot(const char* name, const qz::core::ResourcesBinder& binder, First* first,
                   Second* second, bool lifecycleClient)
         : m_name(name), m_proxy(binder, first, second), m_lifecycleClient(lifecycleClient) {}
+    // The second interface split between two controllers.
+    DualProxySlot(const char* name, const qz::core::ResourcesBinder& binder, First* first,
+                  Second* second, Second* secondSplit, bool lifecycleClient)
+        : m_name(name),
+          m_proxy(binder, first, second, secondSplit),
+          m_lifecycleClient(lifecycleClient) {}
 
     const char* name() const override { return m_name; }
     ILifecycleClient* lifecycleClient() override { return m_lifecycleClient ? &m_proxy : nullptr; }

@@ -1,0 +1,106 @@
+// Rules of the EV charging-station settings holder: every field of a station survives a
+// restart, and stored stations the controller would refuse are left out when read.
+
+#include "HolderSupport.h"
+
+#include "proto/LocalEvCsPPoiSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bl::mgr::evcsppoi::LocalEvCsPPoiSettings;
+using Station = LocalEvCsPPoiSettings::Station;
+using wiretest::hex;
+using wiretest::restart;
+using wiretest::stored;
+
+namespace pb = bl::mgr::proto::settings::evcsppoi;
+
+TEST(EvCsPPoiSettings, EveryFieldOfAStationSurvivesARestart)
+{
+    Station full;
+    full.uniqueId = 7;
+    full.name = "Charge Hub";
+    full.address = "Bahnhofplatz 1";
+    full.latitude = 48.3995;
+    full.longitude = -9.983;
+    full.phoneNumber = "+49 731 100109";
+    full.twentyFourHrsOpen = true;
+    full.chargingSpots = {{1, true, false}, {0, false, true}};
+    full.membershipIndex = 2;
+    full.membershipName = "Voltline";
+    Station small;
+    small.uniqueId = 1;
+    small.name = "A";
+    LocalEvCsPPoiSettings h;
+    h.setStations({small, full});
+    // Root field 1 per station, in the list's order; defaults are not written.
+    EXPECT_EQ(hex(stored(h)).substr(0, 20), "0A 05 08 01 12 01 41");
+    LocalEvCsPPoiSettings back;
+    restart(h, back);
+    ASSERT_EQ(back.stations().size(), 2u);
+    const Station& s = back.stations()[1];
+    EXPECT_EQ(s.uniqueId, 7u);
+    EXPECT_EQ(s.name, "Charge Hub");
+    EXPECT_EQ(s.address, "Bahnhofplatz 1");
+    EXPECT_DOUBLE_EQ(s.latitude, 48.3995);
+    EXPECT_DOUBLE_EQ(s.longitude, -9.983);
+    EXPECT_EQ(s.phoneNumber, "+49 731 100109");
+    EXPECT_TRUE(s.twentyFourHrsOpen);
+    ASSERT_EQ(s.chargingSpots.size(), 2u);
+    EXPECT_EQ(s.chargingSpots[0].connectorType, 1);
+    EXPECT_TRUE(s.chargingSpots[0].quickCharge);
+    EXPECT_TRUE(s.chargingSpots[1].freeOfCharge);
+    EXPECT_EQ(s.membershipIndex, 2u);
+    EXPECT_EQ(s.membershipName, "Voltline");
+    EXPECT_EQ(back.stations()[0].name, "A");
+}
+
+TEST(EvCsPPoiSettings, ReadingLeavesOutStationsTheControllerWouldRefuse)
+{
+    struct Stored {
+        uint32_t id;
+        double latitude;
+    };
+    const struct {
+        const char* name;
+        std::vector<Stored> stations;
+        std::vector<uint32_t> kept;
+    } cases[] = {
+        {"in their order", {{3, 1.0}, {1, 2.0}, {2, 3.0}}, {3, 1, 2}},
+        {"id 0", {{0, 1.0}, {4, 1.0}}, {4}},
+        {"a taken id keeps the first", {{5, 1.0}, {5, 2.0}}, {5}},
+        {"off the earth", {{6, 91.0}, {7, NAN}, {8, -90.0}}, {8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pb::EvCsPPoiControllerSettings message;
+        for (const Stored& s : c.stations) {
+            pb::EvCsPPoi& station = *message.add_stations();
+            station.set_uniqueid(s.id);
+            station.set_latitude(s.latitude);
+        }
+        LocalEvCsPPoiSettings h;
+        h.setStations({Station()});
+        ASSERT_TRUE(h.fromProto(message));
+        std::vector<uint32_t> ids;
+        for (const Station& s : h.stations()) ids.push_back(s.uniqueId);
+        EXPECT_EQ(ids, c.kept);
+    }
+    // No more than the list holds.
+    pb::EvCsPPoiControllerSettings many;
+    for (uint32_t id = 1; id <= 25; ++id) many.add_stations()->set_uniqueid(id);
+    LocalEvCsPPoiSettings h;
+    ASSERT_TRUE(h.fromProto(many));
+    ASSERT_EQ(h.stations().size(), LocalEvCsPPoiSettings::kMaxStations);
+    EXPECT_EQ(h.stations().back().uniqueId, 20u);
+    h.resetToDefaults();
+    EXPECT_TRUE(h.stations().empty());
+}
+
+}  // namespace
