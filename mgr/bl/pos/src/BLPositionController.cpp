@@ -3,7 +3,9 @@
 #include "pos/BLPositionController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
@@ -18,6 +20,7 @@ namespace infos = navigation::PositionInfos;
 
 namespace {
 const std::int64_t READ_INTERVAL_US = 1000000;
+const auto CAR_INFO_INTERVAL = std::chrono::seconds(1);
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -35,11 +38,26 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
       m_sample(m_drive.current()) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
+    setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{m_movingState});
     publish();
+    if (speedSocketPort == CONFIGURED_SPEED_SOCKET_PORT)
+        speedSocketPort = configuredSpeedSocketPort(m_log);
     if (speedSocketPort >= 0 && speedSocketPort <= 65535 &&
         !m_speedSocket.start(static_cast<std::uint16_t>(speedSocketPort))) {
         m_log.warn("speed socket not listening on port %d", speedSocketPort);
     }
+}
+
+int BLPositionController::configuredSpeedSocketPort(const common::BLLogContext& log) {
+    const std::int64_t port = qz::base::config::Configuration::getSection("IVI")
+                                  .getValue("speed_socket_port")
+                                  .asInt64(0, SpeedSocketServer::DEFAULT_PORT);
+    if (port < 0 || port > 65535) {
+        log.error("speed_socket_port %lld is no port: %u taken", static_cast<long long>(port),
+                  static_cast<unsigned>(SpeedSocketServer::DEFAULT_PORT));
+        return SpeedSocketServer::DEFAULT_PORT;
+    }
+    return static_cast<int>(port);
 }
 
 BLPositionController::~BLPositionController() {
@@ -105,16 +123,43 @@ void BLPositionController::onCancel(ReadTimerSubscription& subscription) {
 
 void BLPositionController::setVelocity(std::int32_t velocity) {
     m_speedSocket.setVelocity(velocity);
-    m_reportedSpeed.store(velocity < 0 ? 0 : velocity);
+    m_reportedSpeed.store(velocity);
+    // The attributes and their registrations belong to the agent.
+    qz::core::post(getAgent(), m_lifetime.weak().guard([this, velocity] {
+        if (!m_drive.isActive()) applyVelocity(velocity);
+    }));
+}
+
+void BLPositionController::applyVelocity(std::int32_t velocity) {
+    const infos::VehicleMovingStatus moving = velocity != 0
+                                                  ? infos::VehicleMovingStatus::MOVING
+                                                  : infos::VehicleMovingStatus::NOT_MOVING;
+    if (moving != m_movingState) {
+        m_log.verbose("updateVehicleMovingState: %d", static_cast<int>(moving));
+        m_movingState = moving;
+        setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{moving});
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_sendCarInfo && (!m_carInfoSent || now - m_lastCarInfoTime >= CAR_INFO_INTERVAL)) {
+        m_carInfoSent = true;
+        m_lastCarInfoTime = now;
+        Position::CarInformationStatus car;
+        car.carInfo.carbody = m_carBody;
+        car.carInfo.speed = velocity;
+        setAttributeCarInformation(car);
+    }
 }
 
 void BLPositionController::step(double seconds) {
     m_sample = m_drive.advance(seconds);
     if (!m_drive.isActive()) {
-        m_sample.speedKmh = static_cast<double>(m_reportedSpeed.load());
+        m_sample.speedKmh = static_cast<double>(std::max<std::int32_t>(m_reportedSpeed.load(), 0));
         m_sample.moving = m_sample.speedKmh > 0;
     } else {
-        m_speedSocket.setVelocity(static_cast<std::int32_t>(std::lround(m_sample.speedKmh)));
+        // Nobody reports a velocity in demo mode: the demo drive's speed stands in for it.
+        const auto speed = static_cast<std::int32_t>(std::lround(m_sample.speedKmh));
+        m_speedSocket.setVelocity(speed);
+        applyVelocity(speed);
     }
     publish();
 }
@@ -123,6 +168,8 @@ void BLPositionController::setDemoActive(bool active) {
     m_drive.setActive(active);
     m_sample = m_drive.current();
     setAttributeDemoModeActive(Position::DemoModeActiveStatus{active});
+    // Once the demo drive ends the last reported velocity holds again.
+    if (!active && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
     publish();
 }
 
@@ -146,16 +193,7 @@ void BLPositionController::publish() {
     p.altitudeAsString = "0 m";
     setAttributePositionStatusInfo(status);
 
-    setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{
-        s.moving ? infos::VehicleMovingStatus::MOVING : infos::VehicleMovingStatus::NOT_MOVING});
     setAttributePositionQuality(Position::PositionQualityStatus{infos::PositionQuality::SUFFICIENT});
-
-    if (m_sendCarInfo) {
-        Position::CarInformationStatus car;
-        car.carInfo.carbody = m_carBody;
-        car.carInfo.speed = static_cast<std::int32_t>(std::lround(s.speedKmh));
-        setAttributeCarInformation(car);
-    }
 
     Position::GnssDataInfoStatus gnss;
     infos::GnssDataInfo& g = gnss.gnssDataInfo;

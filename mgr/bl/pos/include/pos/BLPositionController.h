@@ -20,6 +20,7 @@
 #include "timer/TimerMgr.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -36,11 +37,14 @@ public:
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
     typedef Subscription<TimerMgr::TimerAttribute> ReadTimerSubscription;
 
+    // The speed socket's port as configuration key [IVI] speed_socket_port gives it.
+    static constexpr int CONFIGURED_SPEED_SOCKET_PORT = -2;
+
     // Registers with the lifecycle provider (which may be null in tests) and starts the speed
     // socket server on the given loopback port (0 a free one, -1 none).
     BLPositionController(const qz::core::ResourcesBinder& binder,
                          ILifecycleProvider* lifecycleProvider,
-                         int speedSocketPort = SpeedSocketServer::DEFAULT_PORT);
+                         int speedSocketPort = CONFIGURED_SPEED_SOCKET_PORT);
     ~BLPositionController() override;
     BLPositionController(const BLPositionController&) = delete;
     BLPositionController& operator=(const BLPositionController&) = delete;
@@ -58,7 +62,8 @@ public:
     void step(double seconds);
 
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
-    // clients unchanged and used as the speed outside demo mode; any thread, never blocks.
+    // clients unchanged and used as the speed outside demo mode; any thread, never blocks. The
+    // moving state and the car information follow on the agent at once.
     void setVelocity(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
@@ -104,6 +109,9 @@ private:
     // Pushes the position status, moving state, car information and GNSS data of m_sample.
     void publish();
     void report(std::int32_t state);
+    // On the agent: the moving state when it changed, the car information at most once a second.
+    void applyVelocity(std::int32_t velocity);
+    static int configuredSpeedSocketPort(const common::BLLogContext& log);
 
     ILifecycleProvider* const m_lifecycleProvider;
     common::BLLogContext m_log;
@@ -115,6 +123,11 @@ private:
     bool m_sendCarInfo = false;
     bool m_whereAmIEnabled = false;
     std::string m_carBody;
+    // UNKNOWN until the first velocity.
+    qz::iface::mgr::com::quellor::navigation::PositionInfos::VehicleMovingStatus m_movingState =
+        qz::iface::mgr::com::quellor::navigation::PositionInfos::VehicleMovingStatus::UNKNOWN;
+    std::chrono::steady_clock::time_point m_lastCarInfoTime{};
+    bool m_carInfoSent = false;
     TimeZoneInfo m_timeZoneInfo;
     // Written by setVelocity from any thread, read on the agent.
     std::atomic<std::int32_t> m_reportedSpeed{0};
