@@ -6,12 +6,13 @@
                                             until STARTED, then GetVersion
     hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
-    hmi_client.py --port 22529 position [--demo] [--count 3] [--speed-port 21003]
+    hmi_client.py --port 22529 position [--demo] [--count 3] [--speed-port 21003] [--address]
                                             the start-up road, then the vehicle position and
                                             speed from PositionStatusInfo (in demo mode it
                                             must move); --speed-port also reads as many
                                             velocities from the BL's speed socket (a plain TCP
-                                            client on 127.0.0.1)
+                                            client on 127.0.0.1); --address waits for the
+                                            address of the position (PositionInfo)
     hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
                                             --remove-first removes the first entry and waits
                                             for the shorter list; --change-last renames the last
@@ -365,7 +366,7 @@ async def speed_socket_velocities(port, count, timeout):
     return velocities[:count]
 
 
-async def position(client, initialize_args, demo, count, speed_port=None):
+async def position(client, initialize_args, demo, count, speed_port=None, address=False):
     await startup(client, initialize_args)
     if (COMPONENT, POSITION) not in await served_interfaces(client):
         raise Failure("%s is not served" % POSITION)
@@ -390,6 +391,17 @@ async def position(client, initialize_args, demo, count, speed_port=None):
     if speed_port is not None:
         for velocity in await speed_socket_velocities(speed_port, count, client.timeout):
             print("speed socket: %d" % velocity, flush=True)
+    if address:
+        await client.register(COMPONENT, POSITION + ".PositionInfo", True)
+        message = await client.signal(
+            POSITION + ".PositionInfo",
+            lambda m: not m.get("invalid") and m.get("args", {}).get("positionInfo", {}).get(
+                "currentCity"))
+        info = message["args"]["positionInfo"]
+        print("address: %s %s, %s %s, %s, %s (%s)" % (
+            info.get("currentStreet"), info.get("currentStreetNumber"), info.get("currentZipCode"),
+            info.get("currentCity"), info.get("currentState"), info.get("currentCountry"),
+            info.get("positionInfo")), flush=True)
 
 
 async def entry_list(client, category, storage, sorting):
@@ -2031,7 +2043,7 @@ async def run(options):
             with open(options.initialize_args, encoding="utf-8") as f:
                 initialize_args = json.load(f)
             await position(client, initialize_args, options.demo, options.count,
-                           options.speed_port)
+                           options.speed_port, options.address)
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
@@ -2124,6 +2136,7 @@ def main():
     pos.add_argument("--demo", action="store_true", help="switch demo mode on first")
     pos.add_argument("--count", type=int, default=3, help="positions to print")
     pos.add_argument("--speed-port", type=int, help="also read velocities from this speed socket")
+    pos.add_argument("--address", action="store_true", help="wait for the position's address")
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")

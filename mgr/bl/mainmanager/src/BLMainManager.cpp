@@ -24,7 +24,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_mapController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_positionController(binder, &m_lifecycleController),
+      m_positionController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_timeProvider(&m_lifecycleController, &m_positionController, binder),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController, displayClock()),
       m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),

@@ -30,9 +30,12 @@ std::string format(const char* pattern, double value) {
 }  // namespace
 
 BLPositionController::BLPositionController(const qz::core::ResourcesBinder& binder,
+                                           main::IInterfaceFactory* interfaceFactory,
                                            ILifecycleProvider* lifecycleProvider,
                                            int speedSocketPort)
     : Callback(binder.getModel(), binder.getAgent()),
+      detail::LocationListener(binder),
+      m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_log(typeid(BLPositionController)),
       m_sample(m_drive.current()) {
@@ -63,6 +66,7 @@ int BLPositionController::configuredSpeedSocketPort(const common::BLLogContext& 
 BLPositionController::~BLPositionController() {
     m_speedSocket.stop();
     stopReadTimer();
+    if (m_location != nullptr) m_location->removeListener(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
@@ -83,6 +87,13 @@ void BLPositionController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& t
 
 void BLPositionController::start() {
     m_log.debug("start");
+    m_started = true;
+    if (m_location == nullptr && m_interfaceFactory != nullptr) {
+        m_location = m_interfaceFactory->getLocation();
+        // The service tells its availability first; the subscription follows it.
+        if (m_location != nullptr) m_location->addListener(this);
+    }
+    subscribeWhereAmI();
     startReadTimer();
     publish();
     report(lcm::OPERATION_STATE_UP);
@@ -91,6 +102,8 @@ void BLPositionController::start() {
 void BLPositionController::stop(int emergency) {
     m_log.debug("stop (emergency %d)", emergency);
     report(lcm::OPERATION_STATE_STOPPING);
+    m_started = false;
+    unsubscribeWhereAmI();
     stopReadTimer();
     report(lcm::OPERATION_STATE_DOWN);
 }
@@ -162,6 +175,13 @@ void BLPositionController::step(double seconds) {
         applyVelocity(speed);
     }
     publish();
+    const double SLOW_UPDATE_SECONDS = 5.0;
+    if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
+        m_sinceSlowUpdate = 0;
+        slowUpdate();
+    } else {
+        m_sinceSlowUpdate += seconds;
+    }
 }
 
 void BLPositionController::setDemoActive(bool active) {

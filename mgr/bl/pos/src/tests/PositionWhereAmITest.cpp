@@ -1,0 +1,143 @@
+// The position controller with the stand-in engine's where-am-I address: subscribed only when
+// the configuration asks for it, taken up by the slow step as address texts, subcountry and time
+// zone, announced once per change, and read by the time provider as the local time offset.
+
+#include "pos/BLPositionController.h"
+#include "pos/BLTimeProvider.h"
+
+#include "config/Configuration.h"
+#include "core/Memory.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
+#include "qztest/AttributeProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::pos::BLPositionController;
+namespace control = qz::platform::control;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+using Position = navigation::Position;
+using EngineLocation = qz::sdk::com::quellor::pellium::location::Location;
+const char* const LOCATION = "location::Location";
+
+class Announcements : public bl::mgr::pos::IBLPositionObserver {
+public:
+    void onUpdate(const bl::mgr::pos::TPositionPropertyIds& id) override { ++counts[id]; }
+    std::map<int, int> counts;
+};
+
+class PositionWhereAmITest : public ::testing::Test {
+protected:
+    void start(const char* configuration) {
+        control::reset();
+        qz::base::config::Configuration::loadString(configuration);
+        m_client = qz_sdk_createPelliumClient();
+        control::setAvailability<EngineLocation>(control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = qztest::startedAgent("BLMainManager");
+        onMain([this] {
+            const qz::core::ResourcesBinder binder(&m_model, m_main);
+            m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, -1));
+            m_controller->registerObserver(&m_announcements,
+                                           {bl::mgr::pos::POSITION_PROPERTY_SUBCOUNTRY,
+                                            bl::mgr::pos::POSITION_PROPERTY_TIME_ZONE});
+            m_controller->signInPositionInfo(m_info.registration());
+            m_time.reset(new bl::mgr::time::BLTimeProvider(nullptr, m_controller.get(), binder));
+            m_time->start();
+            m_controller->start();
+        });
+    }
+    void TearDown() override {
+        if (m_controller) {
+            onMain([this] {
+                m_controller->stop(0);
+                m_time->stop();
+                m_controller->deregisterObserver(&m_announcements);
+                m_time.reset();
+                m_controller.reset();
+            });
+        }
+        if (m_main.isAvailable()) m_main.getImplementation()->stop();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+        qz::base::config::Configuration::clear();
+    }
+    void onMain(std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(m_main, f)); }
+    // Slow steps until the time zone is known.
+    bool stepUntilTimeZone() {
+        return qztest::waitOnAgent(m_main, [this] {
+            m_controller->step(5.0);
+            return m_controller->getTimeZoneInfo().valid;
+        });
+    }
+
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agent m_main;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    CInterfaceFactory m_factory;
+    std::unique_ptr<BLPositionController> m_controller;
+    std::unique_ptr<bl::mgr::time::BLTimeProvider> m_time;
+    Announcements m_announcements;
+    qztest::AttributeProbe<Position::PositionInfoRecord> m_info;
+};
+
+TEST_F(PositionWhereAmITest, TheAddressGivesTheTimeZoneSubcountryAndAddressTexts) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    ASSERT_TRUE(stepUntilTimeZone());
+    EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+    bl::mgr::pos::TimeZoneInfo zone;
+    std::string state, code;
+    std::int32_t localOffset = 0;
+    onMain([&] {
+        zone = m_controller->getTimeZoneInfo();
+        m_controller->getCurrentSubcountry(state, code);
+        localOffset = m_time->getTimezoneOffset();
+        // The same address again announces nothing.
+        m_controller->step(5.0);
+    });
+    EXPECT_EQ(60, zone.offset);
+    EXPECT_EQ(60, zone.daylightSavingOffset);
+    // Central European time, or its summer time: one or two hours east of UTC.
+    EXPECT_EQ(zone.daylightSavingActive ? 7200 : 3600, localOffset);
+    EXPECT_EQ("Baden-Wuerttemberg", state);
+    EXPECT_EQ("DE-BW", code);
+    EXPECT_EQ(1, m_announcements.counts[bl::mgr::pos::POSITION_PROPERTY_TIME_ZONE]);
+    EXPECT_EQ(1, m_announcements.counts[bl::mgr::pos::POSITION_PROPERTY_SUBCOUNTRY]);
+    const auto infos = m_info.values();
+    // The empty value of the sign-in, then the address once.
+    ASSERT_EQ(2u, infos.size());
+    EXPECT_EQ("Ulm", infos.back().positionInfo.currentCity);
+    EXPECT_EQ("Neue Strasse", infos.back().positionInfo.currentStreet);
+    EXPECT_FALSE(infos.back().positionInfo.positionInfo.empty());
+
+    onMain([this] { m_controller->stop(0); });
+    EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmIAddress"));
+    // A new start subscribes again.
+    onMain([this] { m_controller->start(); });
+    EXPECT_EQ(2u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+}
+
+TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {
+    start("[IVI_REG_ENABLE]\npos = true\n");
+    onMain([this] {
+        for (int i = 0; i < 3; ++i) m_controller->step(5.0);
+    });
+    ASSERT_TRUE(qztest::settle(m_main));
+    EXPECT_EQ(0u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+    onMain([this] {
+        EXPECT_FALSE(m_controller->getTimeZoneInfo().valid);
+        EXPECT_EQ(0, m_time->getTimezoneOffset());
+    });
+}
+
+}  // namespace
