@@ -60,6 +60,7 @@ public:
                 {167, std::string("Baden-Wuerttemberg")}, {1009, std::string("DE-BW")},
                 {168, std::string("Ulm")},       {169, std::string("89073")},
                 {173, std::string("Mitte")},     {170, std::string("Neue Strasse")},
+                {172, std::string("Hirschstrasse")},
                 {17, int32_t{60}},               {18, int32_t{60}},
                 {19, int32_t{summer ? 1 : 0}}};
     }

@@ -80,6 +80,21 @@ void BLPositionController::slowUpdate() {
     updatePositionInfo(summary);
     updateCurrentSubcountry(summary);
     updateTimeZoneInfo(summary);
+    if (m_whereAmIEnabled) updateWhereAmIInfo(summary);
+}
+
+void BLPositionController::updateWhereAmIInfo(const WhereAmISummary& summary) {
+    Position::WhereAmIInfoStatus value;
+    navigation::PositionInfos::WhereAmIInfo& info = value.whereAmIInfo;
+    info.currentStreet.cityName = summary.city;
+    info.currentStreet.streetName = summary.street;
+    info.nextSideStreet.info.cityName = summary.city;
+    info.nextSideStreet.info.streetName = summary.crossing;
+    info.nextSideStreetValid = !summary.crossing.empty();
+    if (attributeWhereAmIInfo().getValue().whereAmIInfo == info) return;
+    m_log.verbose("updateWhereAmIInfo: %s, %s", summary.street.c_str(), summary.crossing.c_str());
+    m_log.debug("streetname: %s cityName: %s", summary.street.c_str(), summary.city.c_str());
+    setAttributeWhereAmIInfo(value);
 }
 
 void BLPositionController::updatePositionInfo(const WhereAmISummary& summary) {

@@ -144,6 +144,8 @@ private:
     void updatePositionInfo(const WhereAmISummary& summary);
     void updateCurrentSubcountry(const WhereAmISummary& summary);
     void updateTimeZoneInfo(const WhereAmISummary& summary);
+    // Only while the HMI asked for it (EnableWhereAmIInfo).
+    void updateWhereAmIInfo(const WhereAmISummary& summary);
     // On the agent: the moving state when it changed, the car information at most once a second.
     void applyVelocity(std::int32_t velocity);
     static int configuredSpeedSocketPort(const common::BLLogContext& log);

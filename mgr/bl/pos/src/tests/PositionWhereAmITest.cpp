@@ -127,6 +127,38 @@ TEST_F(PositionWhereAmITest, TheAddressGivesTheTimeZoneSubcountryAndAddressTexts
     EXPECT_EQ(2u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
 }
 
+// The street and the crossing ahead go out only while the HMI asked for them.
+TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    qztest::AttributeProbe<Position::WhereAmIInfoRecord> where;
+    onMain([&] { m_controller->signInWhereAmIInfo(where.registration()); });
+    where.clear();
+    ASSERT_TRUE(stepUntilTimeZone());
+    EXPECT_TRUE(where.values().empty());
+    const auto call = [this](auto slot, auto record) {
+        onMain([&] {
+            Position& position = *m_controller;
+            (position.*slot)(Position::Call<decltype(record)>(&record));
+        });
+    };
+    call(&Position::EnableWhereAmIInfo, Position::EnableWhereAmIInfoRecord());
+    onMain([this] {
+        m_controller->step(5.0);
+        m_controller->step(5.0);
+    });
+    ASSERT_EQ(1u, where.values().size());
+    const navigation::PositionInfos::WhereAmIInfo info = where.values().back().whereAmIInfo;
+    EXPECT_EQ("Ulm", info.currentStreet.cityName);
+    EXPECT_EQ("Neue Strasse", info.currentStreet.streetName);
+    EXPECT_TRUE(info.nextSideStreetValid);
+    EXPECT_EQ("Hirschstrasse", info.nextSideStreet.info.streetName);
+    EXPECT_FALSE(info.previousSideStreetValid);
+
+    call(&Position::DisableWhereAmIInfo, Position::DisableWhereAmIInfoRecord());
+    onMain([this] { m_controller->step(5.0); });
+    EXPECT_EQ(1u, where.values().size());
+}
+
 TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {
     start("[IVI_REG_ENABLE]\npos = true\n");
     onMain([this] {
