@@ -7,12 +7,14 @@
     hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
     hmi_client.py --port 22529 position [--demo] [--count 3] [--speed-port 21003] [--address]
+                  [--gnss]
                                             the start-up road, then the vehicle position and
                                             speed from PositionStatusInfo (in demo mode it
                                             must move); --speed-port also reads as many
                                             velocities from the BL's speed socket (a plain TCP
                                             client on 127.0.0.1); --address waits for the
-                                            address of the position (PositionInfo)
+                                            address of the position (PositionInfo); --gnss for
+                                            the receiver's snapshot (GnssDataInfo, local time)
     hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
                                             --remove-first removes the first entry and waits
                                             for the shorter list; --change-last renames the last
@@ -366,7 +368,8 @@ async def speed_socket_velocities(port, count, timeout):
     return velocities[:count]
 
 
-async def position(client, initialize_args, demo, count, speed_port=None, address=False):
+async def position(client, initialize_args, demo, count, speed_port=None, address=False,
+                   gnss=False):
     await startup(client, initialize_args)
     if (COMPONENT, POSITION) not in await served_interfaces(client):
         raise Failure("%s is not served" % POSITION)
@@ -402,6 +405,18 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
             info.get("currentStreet"), info.get("currentStreetNumber"), info.get("currentZipCode"),
             info.get("currentCity"), info.get("currentState"), info.get("currentCountry"),
             info.get("positionInfo")), flush=True)
+    if gnss:
+        # The receiver's own snapshot carries its dilution of precision.
+        await client.register(COMPONENT, POSITION + ".GnssDataInfo", True)
+        message = await client.signal(
+            POSITION + ".GnssDataInfo",
+            lambda m: not m.get("invalid") and m.get("args", {}).get("gnssDataInfo", {}).get(
+                "hdopValue"))
+        info = message["args"]["gnssDataInfo"]
+        print("gnss: %s %s %s, %d of %d satellites (%s), hdop %s" % (
+            info.get("gnssDataInfo"), info.get("time"), info.get("gnssMode"),
+            info.get("numberOfUsedSatellites"), info.get("numberOfVisibleSatellites"),
+            info.get("satelliteTypeUsed"), info.get("hdopValue")), flush=True)
 
 
 async def entry_list(client, category, storage, sorting):
@@ -2043,7 +2058,7 @@ async def run(options):
             with open(options.initialize_args, encoding="utf-8") as f:
                 initialize_args = json.load(f)
             await position(client, initialize_args, options.demo, options.count,
-                           options.speed_port, options.address)
+                           options.speed_port, options.address, options.gnss)
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
@@ -2137,6 +2152,7 @@ def main():
     pos.add_argument("--count", type=int, default=3, help="positions to print")
     pos.add_argument("--speed-port", type=int, help="also read velocities from this speed socket")
     pos.add_argument("--address", action="store_true", help="wait for the position's address")
+    pos.add_argument("--gnss", action="store_true", help="wait for the GNSS receiver's snapshot")
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")

@@ -55,7 +55,7 @@ public:
 
     static std::vector<location::WhereAmIElement> whereAmI(std::time_t utc) {
         const bool summer = centralEuropeanSummerTime(utc);
-        return {{160, 48.3985},        {161, 9.9919},
+        return {{160, FIXED_PLACE_LATITUDE}, {161, FIXED_PLACE_LONGITUDE},
                 {166, std::string("Germany")},   {1005, std::string("DEU")},
                 {167, std::string("Baden-Wuerttemberg")}, {1009, std::string("DE-BW")},
                 {168, std::string("Ulm")},       {169, std::string("89073")},

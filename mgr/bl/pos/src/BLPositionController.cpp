@@ -35,6 +35,7 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
                                            int speedSocketPort)
     : Callback(binder.getModel(), binder.getAgent()),
       detail::LocationListener(binder),
+      detail::MpdListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_log(typeid(BLPositionController)),
@@ -67,6 +68,7 @@ BLPositionController::~BLPositionController() {
     m_speedSocket.stop();
     stopReadTimer();
     if (m_location != nullptr) m_location->removeListener(this);
+    if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
@@ -92,6 +94,10 @@ void BLPositionController::start() {
         m_location = m_interfaceFactory->getLocation();
         // The service tells its availability first; the subscription follows it.
         if (m_location != nullptr) m_location->addListener(this);
+    }
+    if (m_mpdConsumer == nullptr && m_interfaceFactory != nullptr) {
+        m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
+        if (m_mpdConsumer != nullptr) m_mpdConsumer->addListener(this);
     }
     subscribeWhereAmI();
     startReadTimer();
@@ -175,6 +181,10 @@ void BLPositionController::step(double seconds) {
         applyVelocity(speed);
     }
     publish();
+    if (m_started && m_mpdConsumer != nullptr) {
+        m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
+        m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, nullptr);
+    }
     const double SLOW_UPDATE_SECONDS = 5.0;
     if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
         m_sinceSlowUpdate = 0;
@@ -215,6 +225,7 @@ void BLPositionController::publish() {
 
     setAttributePositionQuality(Position::PositionQualityStatus{infos::PositionQuality::SUFFICIENT});
 
+    if (m_gnssFromEngine) return;
     Position::GnssDataInfoStatus gnss;
     infos::GnssDataInfo& g = gnss.gnssDataInfo;
     g.gnssMode = infos::GnssMode::Mode_3D_FIX;
@@ -232,6 +243,29 @@ void BLPositionController::publish() {
     g.numberOfReceivedSatellites = 8;
     g.numberOfUsedSatellites = 7;
     setAttributeGnssDataInfo(gnss);
+}
+
+void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket, int32_t status,
+                                  const qz::sdk::com::quellor::pellium::Bytes& content) {
+    m_log.debug("onRead(%d)", status);
+    if (status != 0) {
+        m_log.error("unexpected reason");
+        return;
+    }
+    GnssSnapshot snapshot;
+    std::string error;
+    if (!parseGnssSnapshot(std::string(content.begin(), content.end()), m_timezoneHours, snapshot,
+                           error)) {
+        m_log.error("parsing JSON failed:%s", error.c_str());
+        return;
+    }
+    m_gnssFromEngine = true;
+    m_gpsDateTime = snapshot.dateTime;
+    setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
+}
+
+void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket) {
+    m_log.error("onReadError");
 }
 
 void BLPositionController::logNotServed(const char* line) { m_log.error("%s", line); }

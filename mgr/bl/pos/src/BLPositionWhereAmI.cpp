@@ -57,18 +57,18 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
     m_whereAmIElements = address;
     m_whereAmIAddressReceived = true;
     for (const location::WhereAmIElement& element : address) {
-        if (element.key == 173) {
-            if (const auto* district = std::get_if<std::string>(&element.value))
-                m_log.debug("onWhereAmIAddress, district=%s", district->c_str());
-        } else if (element.key == 17) {
-            const auto* minutes = std::get_if<std::int32_t>(&element.value);
-            if (minutes == nullptr) continue;
-            const std::int32_t hours = *minutes / 60;
-            if (hours != m_timezoneHours) {
-                m_timezoneHours = hours;
-                m_log.debug("local time zone: %d h", hours);
-            }
-        }
+        if (element.key != 173) continue;
+        if (const auto* district = std::get_if<std::string>(&element.value))
+            m_log.debug("onWhereAmIAddress, district=%s", district->c_str());
+    }
+    // The GNSS snapshot's clock is shown in local time, daylight saving included (whole hours).
+    const WhereAmISummary summary = summarizeWhereAmI(address, m_log);
+    const std::int32_t hours =
+        (summary.timeZoneOffset + (summary.daylightSavingActive ? summary.daylightSavingOffset : 0)) /
+        60;
+    if (hours != m_timezoneHours) {
+        m_timezoneHours = hours;
+        m_log.debug("local time zone: %d h", hours);
     }
 }
 

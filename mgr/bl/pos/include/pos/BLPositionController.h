@@ -17,7 +17,9 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "pellium/mpd/MpdConsumer.h"
 #include "pos/DemoDrive.h"
+#include "pos/GnssSnapshot.h"
 #include "pos/IBLPositionProvider.h"
 #include "pos/SpeedSocketServer.h"
 #include "pos/WhereAmI.h"
@@ -36,6 +38,8 @@ namespace pos {
 namespace detail {
 typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::location::Location>
     LocationListener;
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>
+    MpdListener;
 }  // namespace detail
 
 class BLPositionController
@@ -43,9 +47,13 @@ class BLPositionController
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
       public ILifecycleClient,
       public IBLPositionProvider,
-      public detail::LocationListener {
+      public detail::LocationListener,
+      public detail::MpdListener {
 public:
     typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;
+    typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
+    // The positioning's GNSS snapshot in the engine's storage.
+    static constexpr const char* GNSS_SNAPSHOT_PATH = "\\qz_pellium\\mgr\\positioning\\gps.json";
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
     typedef Subscription<TimerMgr::TimerAttribute> ReadTimerSubscription;
 
@@ -99,6 +107,13 @@ public:
         override;
     void onWhereAmIAddressError() override;
 
+    // Engine file reads (on the agent): the GNSS snapshot, read on every step.
+    void onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t status,
+                const qz::sdk::com::quellor::pellium::Bytes& content) override;
+    void onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
+    // The GPS date and time of the last snapshot, in the position's time zone.
+    const GpsDateTime& getGpsDateTime() const { return m_gpsDateTime; }
+
     // Position.
     void GetVersion(Call<GetVersionRecord> call) override;
     void SetPositionByCoordinates(Call<SetPositionByCoordinatesRecord> call) override;
@@ -132,7 +147,8 @@ private:
     void startReadTimer();
     void stopReadTimer();
     void setDemoActive(bool active);
-    // Pushes the position status, moving state, car information and GNSS data of m_sample.
+    // Pushes the position status and, until the engine's first GNSS snapshot, GNSS data of
+    // m_sample.
     void publish();
     void report(std::int32_t state);
     // The where-am-I subscription follows the lifecycle and the service's availability; it is
@@ -168,12 +184,15 @@ private:
     bool m_carInfoSent = false;
     TimeZoneInfo m_timeZoneInfo;
     EngineLocation* m_location = nullptr;
+    EngineMpdConsumer* m_mpdConsumer = nullptr;
+    bool m_gnssFromEngine = false;
+    GpsDateTime m_gpsDateTime;
     bool m_started = false;
     bool m_locationAvailable = false;
     bool m_whereAmISubscribed = false;
     std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> m_whereAmIElements;
     bool m_whereAmIAddressReceived = false;
-    // Whole hours of the address's time zone offset, as last logged.
+    // Whole hours east of UTC of the address's local time (daylight saving included).
     std::int32_t m_timezoneHours = 0;
     // Step time since the last slow update; below 0 before the first one.
     double m_sinceSlowUpdate = -1.0;

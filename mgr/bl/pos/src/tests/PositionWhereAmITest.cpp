@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -41,6 +43,8 @@ protected:
         qz::base::config::Configuration::loadString(configuration);
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<EngineLocation>(control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(
+            control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = qztest::startedAgent("BLMainManager");
@@ -157,6 +161,53 @@ TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
     call(&Position::DisableWhereAmIInfo, Position::DisableWhereAmIInfoRecord());
     onMain([this] { m_controller->step(5.0); });
     EXPECT_EQ(1u, where.values().size());
+}
+
+// The engine's GNSS snapshot replaces the made-up GNSS data; its clock is the local time of the
+// where-am-I time zone, daylight saving included.
+TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    qztest::AttributeProbe<Position::GnssDataInfoRecord> gnss;
+    onMain([&] { m_controller->signInGnssDataInfo(gnss.registration()); });
+    ASSERT_TRUE(stepUntilTimeZone());
+    bool summer = false;
+    onMain([&] {
+        summer = m_controller->getTimeZoneInfo().daylightSavingActive;
+        gnss.clear();
+        m_controller->step(1.0);
+    });
+    const std::time_t before = std::time(nullptr);
+    // The step pushes its own value first; the engine's follows the read.
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+        return !gnss.values().empty() && gnss.values().back().gnssDataInfo.satelliteTypeUsed != "GPS";
+    }));
+    const std::time_t after = std::time(nullptr);
+    const navigation::PositionInfos::GnssDataInfo info = gnss.values().back().gnssDataInfo;
+    EXPECT_EQ(navigation::PositionInfos::GnssMode::Mode_3D_FIX, info.gnssMode);
+    EXPECT_EQ("GPS, Galileo", info.satelliteTypeUsed);
+    EXPECT_EQ("48.398500", info.latitude);
+    EXPECT_EQ(8u, info.numberOfUsedSatellites);
+    // "hh:mm:ss.ffff" and "dd.mm.yyyy" of the local time at the read.
+    const auto local = [summer](std::time_t utc) {
+        const std::time_t shifted = utc + (summer ? 7200 : 3600);
+        std::tm t{};
+        gmtime_r(&shifted, &t);
+        char text[96];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.0000 %02d.%02d.%d", t.tm_hour, t.tm_min,
+                      t.tm_sec, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+        return std::string(text);
+    };
+    const std::string shown = info.time + " " + info.gnssDataInfo;
+    EXPECT_TRUE(shown == local(before) || shown == local(after) || shown == local(before + 1))
+        << shown << " at " << local(before);
+    onMain([&] {
+        EXPECT_EQ(info.time.substr(0, 2), std::to_string(100 + m_controller->getGpsDateTime().hour).substr(1));
+        // From now on the steps push none of their own.
+        gnss.clear();
+        m_controller->step(1.0);
+    });
+    ASSERT_TRUE(qztest::settle(m_main));
+    for (const auto& value : gnss.values()) EXPECT_EQ("GPS, Galileo", value.gnssDataInfo.satelliteTypeUsed);
 }
 
 TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {
