@@ -6,10 +6,15 @@
                                             until STARTED, then GetVersion
     hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
-    hmi_client.py --port 22529 position [--demo] [--count 3]
+    hmi_client.py --port 22529 position [--demo] [--count 3] [--speed-port 21003] [--address]
+                  [--gnss]
                                             the start-up road, then the vehicle position and
                                             speed from PositionStatusInfo (in demo mode it
-                                            must move)
+                                            must move); --speed-port also reads as many
+                                            velocities from the BL's speed socket (a plain TCP
+                                            client on 127.0.0.1); --address waits for the
+                                            address of the position (PositionInfo); --gnss for
+                                            the receiver's snapshot (GnssDataInfo, local time)
     hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
                                             --remove-first removes the first entry and waits
                                             for the shorter list; --change-last renames the last
@@ -343,7 +348,35 @@ async def startup(client, initialize_args):
         version.get("VersionString", ""), token), flush=True)
 
 
-async def position(client, initialize_args, demo, count):
+async def speed_socket_velocities(port, count, timeout):
+    """The first velocities the speed socket sends: {"class":"ATT","speed":N} texts, back to
+    back with nothing between them."""
+    reader, writer = await asyncio.wait_for(asyncio.open_connection("127.0.0.1", port), timeout)
+    decoder = json.JSONDecoder()
+    text = ""
+    velocities = []
+    try:
+        while len(velocities) < count:
+            chunk = await asyncio.wait_for(reader.read(512), timeout)
+            if not chunk:
+                raise Failure("the speed socket closed the connection")
+            text += chunk.decode("ascii")
+            while text:
+                try:
+                    message, end = decoder.raw_decode(text)
+                except ValueError:
+                    break
+                text = text[end:]
+                if message.get("class") != "ATT" or not isinstance(message.get("speed"), int):
+                    raise Failure("unexpected speed socket text %r" % message)
+                velocities.append(message["speed"])
+    finally:
+        writer.close()
+    return velocities[:count]
+
+
+async def position(client, initialize_args, demo, count, speed_port=None, address=False,
+                   gnss=False):
     await startup(client, initialize_args)
     if (COMPONENT, POSITION) not in await served_interfaces(client):
         raise Failure("%s is not served" % POSITION)
@@ -365,6 +398,32 @@ async def position(client, initialize_args, demo, count):
             flush=True)
     if demo and len(set(seen)) < 2:
         raise Failure("the demo position did not move")
+    if speed_port is not None:
+        for velocity in await speed_socket_velocities(speed_port, count, client.timeout):
+            print("speed socket: %d" % velocity, flush=True)
+    if address:
+        await client.register(COMPONENT, POSITION + ".PositionInfo", True)
+        message = await client.signal(
+            POSITION + ".PositionInfo",
+            lambda m: not m.get("invalid") and m.get("args", {}).get("positionInfo", {}).get(
+                "currentCity"))
+        info = message["args"]["positionInfo"]
+        print("address: %s %s, %s %s, %s, %s (%s)" % (
+            info.get("currentStreet"), info.get("currentStreetNumber"), info.get("currentZipCode"),
+            info.get("currentCity"), info.get("currentState"), info.get("currentCountry"),
+            info.get("positionInfo")), flush=True)
+    if gnss:
+        # The receiver's own snapshot carries its dilution of precision.
+        await client.register(COMPONENT, POSITION + ".GnssDataInfo", True)
+        message = await client.signal(
+            POSITION + ".GnssDataInfo",
+            lambda m: not m.get("invalid") and m.get("args", {}).get("gnssDataInfo", {}).get(
+                "hdopValue"))
+        info = message["args"]["gnssDataInfo"]
+        print("gnss: %s %s %s, %d of %d satellites (%s), hdop %s" % (
+            info.get("gnssDataInfo"), info.get("time"), info.get("gnssMode"),
+            info.get("numberOfUsedSatellites"), info.get("numberOfVisibleSatellites"),
+            info.get("satelliteTypeUsed"), info.get("hdopValue")), flush=True)
 
 
 async def entry_list(client, category, storage, sorting):
@@ -2057,7 +2116,8 @@ async def run(options):
         elif options.command == "position":
             with open(options.initialize_args, encoding="utf-8") as f:
                 initialize_args = json.load(f)
-            await position(client, initialize_args, options.demo, options.count)
+            await position(client, initialize_args, options.demo, options.count,
+                           options.speed_port, options.address, options.gnss)
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
@@ -2152,6 +2212,9 @@ def main():
     pos.add_argument("--initialize-args", default=os.path.join(HERE, "initialize-args.json"))
     pos.add_argument("--demo", action="store_true", help="switch demo mode on first")
     pos.add_argument("--count", type=int, default=3, help="positions to print")
+    pos.add_argument("--speed-port", type=int, help="also read velocities from this speed socket")
+    pos.add_argument("--address", action="store_true", help="wait for the position's address")
+    pos.add_argument("--gnss", action="store_true", help="wait for the GNSS receiver's snapshot")
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")

@@ -39,6 +39,10 @@ struct RoutePlan {
     }
 };
 
+// The place the positioning reports outside a guided drive (GNSS snapshot, where-am-I): Ulm.
+constexpr double FIXED_PLACE_LATITUDE = 48.3985;
+constexpr double FIXED_PLACE_LONGITUDE = 9.9919;
+
 // Where the simulated vehicle is: the guided route and its distance to the route's end.
 struct DrivePosition {
     uint8_t route = 0;

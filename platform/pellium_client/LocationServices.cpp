@@ -4,6 +4,7 @@
 #include "ServiceStandIn.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace qz::platform {
 
@@ -12,11 +13,57 @@ namespace location = pellium::location;
 
 namespace {
 
+// Central European time: daylight saving from 01:00 UTC on the last Sunday of March to 01:00
+// UTC on the last Sunday of October.
+bool centralEuropeanSummerTime(std::time_t utc) {
+    std::tm now{};
+    gmtime_r(&utc, &now);
+    const auto lastSundayAtOne = [&now](int month) {
+        std::tm day{};
+        day.tm_year = now.tm_year;
+        day.tm_mon = month;
+        day.tm_mday = 31;
+        day.tm_hour = 1;
+        const std::time_t at = timegm(&day);
+        std::tm weekday{};
+        gmtime_r(&at, &weekday);
+        return at - static_cast<std::time_t>(weekday.tm_wday) * 86400;
+    };
+    return utc >= lastSundayAtOne(2) && utc < lastSundayAtOne(9);
+}
+
 // Resolves the location ids the map viewer's picking hands out: a café at the centre of
-// Munich, the street it stands on and the place itself. Any other id answers an error.
+// Munich, the street it stands on and the place itself. Any other id answers an error. The
+// where-am-I address is that of the BL's fixed position in Ulm, in Central European time.
 class LocationStandIn final : public ServiceStandIn<location::Location> {
 public:
     explicit LocationStandIn(EngineCore& core) : ServiceStandIn(core, "location::Location") {}
+
+    RequestId subscribeWhereAmIAddress() override {
+        return request(
+            "SubscribeWhereAmIAddress", {}, nullptr,
+            [] {
+                const std::vector<location::WhereAmIElement> address = whereAmI(std::time(nullptr));
+                return Reply([address](Listener& l, Ticket) { l.onWhereAmIAddress(address); });
+            },
+            Reply([](Listener& l, Ticket) { l.onWhereAmIAddressError(); }));
+    }
+
+    RequestId unsubscribeWhereAmIAddress() override {
+        return request("UnsubscribeWhereAmIAddress", {}, nullptr, [] { return Reply(); }, Reply());
+    }
+
+    static std::vector<location::WhereAmIElement> whereAmI(std::time_t utc) {
+        const bool summer = centralEuropeanSummerTime(utc);
+        return {{160, FIXED_PLACE_LATITUDE}, {161, FIXED_PLACE_LONGITUDE},
+                {166, std::string("Germany")},   {1005, std::string("DEU")},
+                {167, std::string("Baden-Wuerttemberg")}, {1009, std::string("DE-BW")},
+                {168, std::string("Ulm")},       {169, std::string("89073")},
+                {173, std::string("Mitte")},     {170, std::string("Neue Strasse")},
+                {172, std::string("Hirschstrasse")},
+                {17, int32_t{60}},               {18, int32_t{60}},
+                {19, int32_t{summer ? 1 : 0}}};
+    }
 
     RequestId resolveLocationId(const std::vector<uint8_t>& locationId,
                                 uint32_t requestId) override {

@@ -3,7 +3,8 @@
 calculates a route to given coordinates over JSON and sees its status up to COMPLETED, the
 waypoint list and the distance and arrival time; a set of routes (one per criterion) is listed
 for it; a route to a place without roads fails as unreachable; a long calculation is cancelled
-and ends as cancelled.
+and ends as cancelled. With a display time offset set over JSON (Lifecycle SetDisplayTimeOffset)
+the arrival time is the display time, the BL clock's time plus that offset.
 
     host_route.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -11,8 +12,10 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
+import re
 import sys
 import tempfile
+import time
 
 try:
     import websockets  # noqa: F401  (the client needs it)
@@ -38,6 +41,26 @@ def main():
             raise SystemExit("the client's output lacks %r" % line)
     print("a route was calculated with a set of routes, one failed as unreachable and one was "
           "cancelled")
+    display_time(host, config, client)
+
+
+def display_time(host, config, client):
+    offset = 7200
+    with tempfile.TemporaryDirectory() as state:
+        before = time.time()
+        output = session(host, config, client, state, [
+            ["call", "com.quellor.navigation.Lifecycle.SetDisplayTimeOffset",
+             '{"displayTimeOffset": %d, "timeZoneAndDSTConsideration": "NOT_REQUIRED"}' % offset],
+            ["route", "--to", "48.2", "11.65"]])[-1]
+        after = time.time()
+    found = re.search(r"time: (\d+) s, arrival: (\d+)", output)
+    if not found:
+        raise SystemExit("the route's output lacks its arrival: %r" % output)
+    travel, arrival = int(found.group(1)), int(found.group(2))
+    if not before + travel + offset - 1 <= arrival <= after + travel + offset + 1:
+        raise SystemExit("arrival %d is not the display time %d s from now (offset %d)"
+                         % (arrival, travel, offset))
+    print("the arrival time is the display time, %d s ahead of UTC" % offset)
 
 
 if __name__ == "__main__":

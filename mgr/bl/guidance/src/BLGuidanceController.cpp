@@ -27,6 +27,11 @@ std::int64_t systemSeconds() {
         .count();
 }
 
+std::uint64_t secondsOfDay(std::int64_t seconds) {
+    const std::int64_t day = 86400;
+    return static_cast<std::uint64_t>((seconds % day + day) % day);
+}
+
 // Maneuvers are read a few at a time ahead of the vehicle.
 const std::uint16_t MANEUVER_BATCH = 4;
 // A remaining-time answer that says 0 s with 30 m and more to go is not stored on the route.
@@ -58,11 +63,17 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                             }),
       m_maneuverTraveTime(binder, interfaceFactory),
       m_maneuverListHandler(m_maneuverTraveTime),
-      m_routeListHandler(binder, interfaceFactory, this, [this](std::uint64_t number, std::string& name) {
-          double latitude = 0;
-          double longitude = 0;
-          return waypointLocation(number, name, latitude, longitude);
-      }) {
+      m_routeListHandler(
+          binder, interfaceFactory, this,
+          [this](std::uint64_t number, std::string& name) {
+              double latitude = 0;
+              double longitude = 0;
+              return waypointLocation(number, name, latitude, longitude);
+          },
+          nullptr,
+          // The route list's arrival times of day follow the same clock as the other arrivals.
+          clock ? BLRouteListHandler::Clock([this] { return secondsOfDay(m_clock()); })
+                : BLRouteListHandler::Clock()) {
     m_settings = &m_guidanceSettings;
     setMonotonicClock(nullptr);
     setOperationState(lcm::OPERATION_STATE_INITIAL);

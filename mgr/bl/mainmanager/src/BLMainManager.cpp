@@ -24,16 +24,16 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_mapController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_positionController(binder, &m_lifecycleController),
+      m_positionController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_timeProvider(&m_lifecycleController, &m_positionController, binder),
-      m_routeController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_routeController(binder, &m_interfaceFactory, &m_lifecycleController, displayClock()),
       m_moveICController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_evCsPPoiController(binder, &m_lifecycleController),
       m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
       m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
-                           &m_routeController),
+                           &m_routeController, displayClock()),
       m_locationInputController(binder, &m_interfaceFactory, &m_lifecycleController,
                                 &m_destinationMemoryController, &m_lifecycleController),
       m_safetyController(binder, &m_interfaceFactory, &m_ttsController, &m_lifecycleController),
@@ -117,6 +117,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         });
     setUpWindows();
     reportOperationState(lcm::OPERATION_STATE_INITIAL);
+}
+
+std::function<std::int64_t()> BLMainManager::displayClock() {
+    return [this] { return static_cast<std::int64_t>(m_timeProvider.getDisplayTimePlus(0)); };
 }
 
 std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(

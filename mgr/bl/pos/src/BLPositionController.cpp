@@ -3,7 +3,9 @@
 #include "pos/BLPositionController.h"
 
 #include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
@@ -18,6 +20,7 @@ namespace infos = navigation::PositionInfos;
 
 namespace {
 const std::int64_t READ_INTERVAL_US = 1000000;
+const auto CAR_INFO_INTERVAL = std::chrono::seconds(1);
 
 std::string format(const char* pattern, double value) {
     char text[64];
@@ -27,24 +30,45 @@ std::string format(const char* pattern, double value) {
 }  // namespace
 
 BLPositionController::BLPositionController(const qz::core::ResourcesBinder& binder,
+                                           main::IInterfaceFactory* interfaceFactory,
                                            ILifecycleProvider* lifecycleProvider,
                                            int speedSocketPort)
     : Callback(binder.getModel(), binder.getAgent()),
+      detail::LocationListener(binder),
+      detail::MpdListener(binder),
+      m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_log(typeid(BLPositionController)),
       m_sample(m_drive.current()) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
+    setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{m_movingState});
     publish();
+    if (speedSocketPort == CONFIGURED_SPEED_SOCKET_PORT)
+        speedSocketPort = configuredSpeedSocketPort(m_log);
     if (speedSocketPort >= 0 && speedSocketPort <= 65535 &&
         !m_speedSocket.start(static_cast<std::uint16_t>(speedSocketPort))) {
         m_log.warn("speed socket not listening on port %d", speedSocketPort);
     }
 }
 
+int BLPositionController::configuredSpeedSocketPort(const common::BLLogContext& log) {
+    const std::int64_t port = qz::base::config::Configuration::getSection("IVI")
+                                  .getValue("speed_socket_port")
+                                  .asInt64(0, SpeedSocketServer::DEFAULT_PORT);
+    if (port < 0 || port > 65535) {
+        log.error("speed_socket_port %lld is no port: %u taken", static_cast<long long>(port),
+                  static_cast<unsigned>(SpeedSocketServer::DEFAULT_PORT));
+        return SpeedSocketServer::DEFAULT_PORT;
+    }
+    return static_cast<int>(port);
+}
+
 BLPositionController::~BLPositionController() {
     m_speedSocket.stop();
     stopReadTimer();
+    if (m_location != nullptr) m_location->removeListener(this);
+    if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
@@ -65,6 +89,17 @@ void BLPositionController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& t
 
 void BLPositionController::start() {
     m_log.debug("start");
+    m_started = true;
+    if (m_location == nullptr && m_interfaceFactory != nullptr) {
+        m_location = m_interfaceFactory->getLocation();
+        // The service tells its availability first; the subscription follows it.
+        if (m_location != nullptr) m_location->addListener(this);
+    }
+    if (m_mpdConsumer == nullptr && m_interfaceFactory != nullptr) {
+        m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
+        if (m_mpdConsumer != nullptr) m_mpdConsumer->addListener(this);
+    }
+    subscribeWhereAmI();
     startReadTimer();
     publish();
     report(lcm::OPERATION_STATE_UP);
@@ -73,6 +108,8 @@ void BLPositionController::start() {
 void BLPositionController::stop(int emergency) {
     m_log.debug("stop (emergency %d)", emergency);
     report(lcm::OPERATION_STATE_STOPPING);
+    m_started = false;
+    unsubscribeWhereAmI();
     stopReadTimer();
     report(lcm::OPERATION_STATE_DOWN);
 }
@@ -105,24 +142,64 @@ void BLPositionController::onCancel(ReadTimerSubscription& subscription) {
 
 void BLPositionController::setVelocity(std::int32_t velocity) {
     m_speedSocket.setVelocity(velocity);
-    m_reportedSpeed.store(velocity < 0 ? 0 : velocity);
+    m_reportedSpeed.store(velocity);
+    // The attributes and their registrations belong to the agent.
+    qz::core::post(getAgent(), m_lifetime.weak().guard([this, velocity] {
+        if (!m_drive.isActive()) applyVelocity(velocity);
+    }));
+}
+
+void BLPositionController::applyVelocity(std::int32_t velocity) {
+    const infos::VehicleMovingStatus moving = velocity != 0
+                                                  ? infos::VehicleMovingStatus::MOVING
+                                                  : infos::VehicleMovingStatus::NOT_MOVING;
+    if (moving != m_movingState) {
+        m_log.verbose("updateVehicleMovingState: %d", static_cast<int>(moving));
+        m_movingState = moving;
+        setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{moving});
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_sendCarInfo && (!m_carInfoSent || now - m_lastCarInfoTime >= CAR_INFO_INTERVAL)) {
+        m_carInfoSent = true;
+        m_lastCarInfoTime = now;
+        Position::CarInformationStatus car;
+        car.carInfo.carbody = m_carBody;
+        car.carInfo.speed = velocity;
+        setAttributeCarInformation(car);
+    }
 }
 
 void BLPositionController::step(double seconds) {
     m_sample = m_drive.advance(seconds);
     if (!m_drive.isActive()) {
-        m_sample.speedKmh = static_cast<double>(m_reportedSpeed.load());
+        m_sample.speedKmh = static_cast<double>(std::max<std::int32_t>(m_reportedSpeed.load(), 0));
         m_sample.moving = m_sample.speedKmh > 0;
     } else {
-        m_speedSocket.setVelocity(static_cast<std::int32_t>(std::lround(m_sample.speedKmh)));
+        // Nobody reports a velocity in demo mode: the demo drive's speed stands in for it.
+        const auto speed = static_cast<std::int32_t>(std::lround(m_sample.speedKmh));
+        m_speedSocket.setVelocity(speed);
+        applyVelocity(speed);
     }
     publish();
+    if (m_started && m_mpdConsumer != nullptr) {
+        m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
+        m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, nullptr);
+    }
+    const double SLOW_UPDATE_SECONDS = 5.0;
+    if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
+        m_sinceSlowUpdate = 0;
+        slowUpdate();
+    } else {
+        m_sinceSlowUpdate += seconds;
+    }
 }
 
 void BLPositionController::setDemoActive(bool active) {
     m_drive.setActive(active);
     m_sample = m_drive.current();
     setAttributeDemoModeActive(Position::DemoModeActiveStatus{active});
+    // Once the demo drive ends the last reported velocity holds again.
+    if (!active && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
     publish();
 }
 
@@ -146,17 +223,9 @@ void BLPositionController::publish() {
     p.altitudeAsString = "0 m";
     setAttributePositionStatusInfo(status);
 
-    setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{
-        s.moving ? infos::VehicleMovingStatus::MOVING : infos::VehicleMovingStatus::NOT_MOVING});
     setAttributePositionQuality(Position::PositionQualityStatus{infos::PositionQuality::SUFFICIENT});
 
-    if (m_sendCarInfo) {
-        Position::CarInformationStatus car;
-        car.carInfo.carbody = m_carBody;
-        car.carInfo.speed = static_cast<std::int32_t>(std::lround(s.speedKmh));
-        setAttributeCarInformation(car);
-    }
-
+    if (m_gnssFromEngine) return;
     Position::GnssDataInfoStatus gnss;
     infos::GnssDataInfo& g = gnss.gnssDataInfo;
     g.gnssMode = infos::GnssMode::Mode_3D_FIX;
@@ -174,6 +243,29 @@ void BLPositionController::publish() {
     g.numberOfReceivedSatellites = 8;
     g.numberOfUsedSatellites = 7;
     setAttributeGnssDataInfo(gnss);
+}
+
+void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket, int32_t status,
+                                  const qz::sdk::com::quellor::pellium::Bytes& content) {
+    m_log.debug("onRead(%d)", status);
+    if (status != 0) {
+        m_log.error("unexpected reason");
+        return;
+    }
+    GnssSnapshot snapshot;
+    std::string error;
+    if (!parseGnssSnapshot(std::string(content.begin(), content.end()), m_timezoneHours, snapshot,
+                           error)) {
+        m_log.error("parsing JSON failed:%s", error.c_str());
+        return;
+    }
+    m_gnssFromEngine = true;
+    m_gpsDateTime = snapshot.dateTime;
+    setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
+}
+
+void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket) {
+    m_log.error("onReadError");
 }
 
 void BLPositionController::logNotServed(const char* line) { m_log.error("%s", line); }

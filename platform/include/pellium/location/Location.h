@@ -2,8 +2,9 @@
 
 // The engine's location service: location records and their details. A location id is the
 // engine's opaque byte sequence (as picking in the map hands it out); resolving it answers the
-// address details of a place or the POI item at it. Listener protocol of
-// pellium/common/Session.h; answers carry the caller's request id.
+// address details of a place or the POI item at it. While subscribed, it also reports the
+// address of the vehicle position ("where am I"). Listener protocol of pellium/common/Session.h;
+// answers carry the caller's request id.
 
 #include "pellium/Types.h"
 
@@ -43,6 +44,17 @@ struct PoiItemEx {
     std::vector<PoiAttribute> attributes;
 };
 
+// One element of the where-am-I address. Keys and their values: 17 time zone offset, 18
+// daylight-saving offset (both minutes east of UTC, integers), 19 daylight saving active
+// (integer, non-zero = active), 160 latitude, 161 longitude (degrees, doubles), texts: 166
+// country, 167 state, 168 city, 169 zip code, 170 street, 171 house number, 172 crossing, 173
+// district, 1005 ISO country code, 1009 ISO sub-country code.
+typedef std::variant<int32_t, std::string, double> WhereAmIValue;
+struct WhereAmIElement {
+    uint16_t key = 0;
+    WhereAmIValue value;
+};
+
 // Answer kinds: 1 address details, 2 POI item.
 typedef std::variant<AddressDetails, PoiItemEx> ResolvedLocation;
 
@@ -54,6 +66,8 @@ public:
                                          const ResolvedLocation& answer) {}
         virtual void onResolveLocationIdError(uint32_t requestId) {}
         virtual void onResolveLocationIdNotProcessed(uint32_t requestId) {}
+        virtual void onWhereAmIAddress(const std::vector<WhereAmIElement>& address) {}
+        virtual void onWhereAmIAddressError() {}
 
         virtual void onAvailable(Location* service) {}
         virtual void onUnavailable(Location* service) {}
@@ -69,6 +83,9 @@ public:
 
     virtual RequestId resolveLocationId(const std::vector<uint8_t>& locationId,
                                         uint32_t requestId) = 0;
+    // While subscribed, the where-am-I address arrives at once and again whenever it changes.
+    virtual RequestId subscribeWhereAmIAddress() = 0;
+    virtual RequestId unsubscribeWhereAmIAddress() = 0;
 
 protected:
     ~Location() = default;

@@ -81,7 +81,8 @@ public:
     static constexpr const char* CLIENT_NAME = "bl.mgr.guidance.BLGuidanceController";
 
     // The borrowed collaborators outlive the controller (the main manager owns them). The
-    // clock gives the display time in seconds (the arrival times); the system clock without.
+    // clock gives the display time in seconds (the arrival times, the route list's too); the
+    // system clock without.
     BLGuidanceController(const qz::core::ResourcesBinder& binder,
                          main::IInterfaceFactory* interfaceFactory,
                          ILifecycleProvider* lifecycleProvider,

@@ -2,8 +2,9 @@
 
 // The BL controller of the vehicle position: serves Position for the main manager (behind its
 // generated proxy), keeps the position, speed and demo state and pushes them to the signed-in
-// registrations every second. It is a lifecycle client; everything runs on the main manager's
-// agent.
+// registrations every second. The engine's where-am-I address gives the address texts, the
+// subcountry and the time zone of the place, taken up every five seconds. It is a lifecycle
+// client; everything runs on the main manager's agent.
 
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
@@ -14,33 +15,58 @@
 #include "idl/controller/navigation/PositionControllerBase.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "pellium/mpd/MpdConsumer.h"
 #include "pos/DemoDrive.h"
+#include "pos/GnssSnapshot.h"
 #include "pos/IBLPositionProvider.h"
 #include "pos/SpeedSocketServer.h"
+#include "pos/WhereAmI.h"
 #include "timer/TimerMgr.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bl {
 namespace mgr {
 namespace pos {
 
+namespace detail {
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::location::Location>
+    LocationListener;
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>
+    MpdListener;
+}  // namespace detail
+
 class BLPositionController
     : public qz::iface::mgr::com::quellor::navigation::PositionControllerBase,
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
       public ILifecycleClient,
-      public IBLPositionProvider {
+      public IBLPositionProvider,
+      public detail::LocationListener,
+      public detail::MpdListener {
 public:
+    typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;
+    typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
+    // The positioning's GNSS snapshot in the engine's storage.
+    static constexpr const char* GNSS_SNAPSHOT_PATH = "\\qz_pellium\\mgr\\positioning\\gps.json";
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
     typedef Subscription<TimerMgr::TimerAttribute> ReadTimerSubscription;
 
+    // The speed socket's port as configuration key [IVI] speed_socket_port gives it.
+    static constexpr int CONFIGURED_SPEED_SOCKET_PORT = -2;
+
     // Registers with the lifecycle provider (which may be null in tests) and starts the speed
-    // socket server on the given loopback port (0 a free one, -1 none).
+    // socket server on the given loopback port (0 a free one, -1 none). Without an interface
+    // factory there is no where-am-I address.
     BLPositionController(const qz::core::ResourcesBinder& binder,
+                         main::IInterfaceFactory* interfaceFactory,
                          ILifecycleProvider* lifecycleProvider,
-                         int speedSocketPort = SpeedSocketServer::DEFAULT_PORT);
+                         int speedSocketPort = CONFIGURED_SPEED_SOCKET_PORT);
     ~BLPositionController() override;
     BLPositionController(const BLPositionController&) = delete;
     BLPositionController& operator=(const BLPositionController&) = delete;
@@ -58,15 +84,35 @@ public:
     void step(double seconds);
 
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
-    // clients unchanged and used as the speed outside demo mode; any thread, never blocks.
+    // clients unchanged and used as the speed outside demo mode; any thread, never blocks. The
+    // moving state and the car information follow on the agent at once.
     void setVelocity(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
 
-    // Position provider. No source reports a time zone yet: it stays UTC and is never announced.
+    // Position provider.
     const TimeZoneInfo& getTimeZoneInfo() const override { return m_timeZoneInfo; }
+    void getCurrentSubcountry(std::string& name, std::string& code) const override {
+        name = m_subcountryName;
+        code = m_subcountryCode;
+    }
+
+    // Engine location listener (on the agent).
+    void onAvailable(EngineLocation* service) override;
+    void onUnavailable(EngineLocation* service) override;
+    void onWhereAmIAddress(
+        const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement>& address)
+        override;
+    void onWhereAmIAddressError() override;
+
+    // Engine file reads (on the agent): the GNSS snapshot, read on every step.
+    void onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t status,
+                const qz::sdk::com::quellor::pellium::Bytes& content) override;
+    void onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
+    // The GPS date and time of the last snapshot, in the position's time zone.
+    const GpsDateTime& getGpsDateTime() const { return m_gpsDateTime; }
 
     // Position.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -101,10 +147,26 @@ private:
     void startReadTimer();
     void stopReadTimer();
     void setDemoActive(bool active);
-    // Pushes the position status, moving state, car information and GNSS data of m_sample.
+    // Pushes the position status and, until the engine's first GNSS snapshot, GNSS data of
+    // m_sample.
     void publish();
     void report(std::int32_t state);
+    // The where-am-I subscription follows the lifecycle and the service's availability; it is
+    // made only with [IVI_REG_ENABLE] pos_location.
+    void subscribeWhereAmI();
+    void unsubscribeWhereAmI();
+    // Every five seconds of steps: the address texts, the subcountry and the time zone.
+    void slowUpdate();
+    void updatePositionInfo(const WhereAmISummary& summary);
+    void updateCurrentSubcountry(const WhereAmISummary& summary);
+    void updateTimeZoneInfo(const WhereAmISummary& summary);
+    // Only while the HMI asked for it (EnableWhereAmIInfo).
+    void updateWhereAmIInfo(const WhereAmISummary& summary);
+    // On the agent: the moving state when it changed, the car information at most once a second.
+    void applyVelocity(std::int32_t velocity);
+    static int configuredSpeedSocketPort(const common::BLLogContext& log);
 
+    main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
     common::BLLogContext m_log;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
@@ -115,7 +177,27 @@ private:
     bool m_sendCarInfo = false;
     bool m_whereAmIEnabled = false;
     std::string m_carBody;
+    // UNKNOWN until the first velocity.
+    qz::iface::mgr::com::quellor::navigation::PositionInfos::VehicleMovingStatus m_movingState =
+        qz::iface::mgr::com::quellor::navigation::PositionInfos::VehicleMovingStatus::UNKNOWN;
+    std::chrono::steady_clock::time_point m_lastCarInfoTime{};
+    bool m_carInfoSent = false;
     TimeZoneInfo m_timeZoneInfo;
+    EngineLocation* m_location = nullptr;
+    EngineMpdConsumer* m_mpdConsumer = nullptr;
+    bool m_gnssFromEngine = false;
+    GpsDateTime m_gpsDateTime;
+    bool m_started = false;
+    bool m_locationAvailable = false;
+    bool m_whereAmISubscribed = false;
+    std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> m_whereAmIElements;
+    bool m_whereAmIAddressReceived = false;
+    // Whole hours east of UTC of the address's local time (daylight saving included).
+    std::int32_t m_timezoneHours = 0;
+    // Step time since the last slow update; below 0 before the first one.
+    double m_sinceSlowUpdate = -1.0;
+    std::string m_subcountryName;
+    std::string m_subcountryCode;
     // Written by setVelocity from any thread, read on the agent.
     std::atomic<std::int32_t> m_reportedSpeed{0};
     SpeedSocketServer m_speedSocket;

@@ -6,6 +6,7 @@
 #include "common/BLObservable.h"
 
 #include <cstdint>
+#include <string>
 
 namespace bl {
 namespace mgr {
@@ -38,6 +39,8 @@ public:
     ~IBLPositionProvider() override = default;
 
     virtual const TimeZoneInfo& getTimeZoneInfo() const = 0;
+    // The state (subcountry) of the current position and its ISO code; empty when unknown.
+    virtual void getCurrentSubcountry(std::string& name, std::string& code) const = 0;
 };
 
 }  // namespace pos

@@ -3,7 +3,10 @@
 
 #include "pos/BLPositionController.h"
 
+#include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
+
+#include "core/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -56,7 +60,7 @@ protected:
         return answers().empty() ? -1 : answers().back();
     }
 
-    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, -1};
+    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, -1};
 };
 
 const int RESULT = Position::GetVersionRecord::STATUS_RESULT;
@@ -129,25 +133,67 @@ TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
     EXPECT_EQ(infos::VehicleMovingStatus::NOT_MOVING, moving.values().back().vehicleMovingStatus);
 }
 
-// The car information is pushed only once the HMI asked for it, with the reported speed.
-TEST_F(PositionControllerTest, CarInformationFollowsTheDisplayOptionAndTheVelocity) {
+// A velocity from the link thread changes the moving state at once, not at the next step;
+// the car information follows only once the HMI asked for it, at most once a second, with the
+// velocity as reported (a negative one is reversing, so moving).
+TEST(PositionControllerVelocity, MovingStateAndCarInformationFollowAtOnce) {
+    qz::core::memory::DefaultModel model;
+    qz::core::Agent main = qztest::startedAgent("BLMainManager");
+    std::unique_ptr<BLPositionController> controller;
+    Probe<Position::VehicleMovingStateRecord> moving;
     Probe<Position::CarInformationRecord> car;
-    controller.signInCarInformation(car.registration());
-    controller.setVelocity(42);
-    controller.step(1.0);
-    EXPECT_EQ(1u, car.values().size());
-    EXPECT_EQ(RESULT, answerOf<Position::SetCarGyroConfigRecord>(
-                          &Position::SetCarGyroConfig, [](auto& r) { r.m_Argument.carBody = 1; }));
-    EXPECT_EQ(RESULT, answerOf<Position::CarInfoDisplayOptionRecord>(
-                          &Position::CarInfoDisplayOption, [](auto& r) { r.m_Argument.IsDisplay = true; }));
-    controller.step(1.0);
-    ASSERT_GE(car.values().size(), 2u);
-    EXPECT_EQ("SUV", car.values().back().carInfo.carbody);
-    EXPECT_EQ(42, car.values().back().carInfo.speed);
-    // A negative velocity counts as standing still.
-    controller.setVelocity(-3);
-    controller.step(1.0);
-    EXPECT_EQ(0, car.values().back().carInfo.speed);
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller.reset(
+            new BLPositionController(qz::core::ResourcesBinder(&model, main), nullptr, nullptr, -1));
+        controller->signInVehicleMovingState(moving.registration());
+        controller->signInCarInformation(car.registration());
+    }));
+    car.clear();
+    ASSERT_EQ(1u, moving.values().size());
+    EXPECT_EQ(infos::VehicleMovingStatus::UNKNOWN, moving.values().back().vehicleMovingStatus);
+    const auto lastMoving = [&] { return moving.values().back().vehicleMovingStatus; };
+
+    std::thread link([&] { controller->setVelocity(42); });
+    link.join();
+    ASSERT_TRUE(qztest::settle(main));
+    EXPECT_EQ(infos::VehicleMovingStatus::MOVING, lastMoving());
+    // Not asked for yet.
+    EXPECT_TRUE(car.values().empty());
+    controller->setVelocity(40);
+    ASSERT_TRUE(qztest::settle(main));
+    EXPECT_EQ(2u, moving.values().size()) << "an unchanged state is not pushed again";
+
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        Position& position = *controller;
+        Position::SetCarGyroConfigRecord gyro;
+        gyro.m_Argument.carBody = 1;
+        position.SetCarGyroConfig(Position::Call<Position::SetCarGyroConfigRecord>(&gyro));
+        Position::CarInfoDisplayOptionRecord display;
+        display.m_Argument.IsDisplay = true;
+        position.CarInfoDisplayOption(Position::Call<Position::CarInfoDisplayOptionRecord>(&display));
+    }));
+    const auto first = std::chrono::steady_clock::now();
+    controller->setVelocity(-3);
+    controller->setVelocity(0);
+    ASSERT_TRUE(qztest::settle(main));
+    const bool withinASecond = std::chrono::steady_clock::now() - first < std::chrono::seconds(1);
+    ASSERT_FALSE(car.values().empty());
+    EXPECT_EQ("SUV", car.values().front().carInfo.carbody);
+    EXPECT_EQ(-3, car.values().front().carInfo.speed);
+    if (withinASecond) {
+        EXPECT_EQ(1u, car.values().size());
+    }
+    // -3 kept it moving, 0 stopped it.
+    const auto states = moving.values();
+    ASSERT_EQ(3u, states.size());
+    EXPECT_EQ(infos::VehicleMovingStatus::NOT_MOVING, states.back().vehicleMovingStatus);
+
+    // The periodic step leaves both alone.
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { controller->step(1.0); }));
+    EXPECT_EQ(3u, moving.values().size());
+
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { controller.reset(); }));
+    main.getImplementation()->stop();
 }
 
 int connectTo(std::uint16_t port) {
@@ -179,7 +225,7 @@ std::string readText(int s, std::size_t length) {
 // drive's speed of every step; outside demo mode a step sends nothing of its own.
 TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
     using bl::mgr::pos::SpeedSocketServer;
-    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, 0};
+    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, 0};
     ASSERT_NE(0, controller.speedSocketPort());
     const int client = connectTo(controller.speedSocketPort());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

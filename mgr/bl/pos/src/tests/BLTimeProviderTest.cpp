@@ -52,6 +52,10 @@ private:
 class FakePosition : public pos::IBLPositionProvider {
 public:
     const pos::TimeZoneInfo& getTimeZoneInfo() const override { return zone; }
+    void getCurrentSubcountry(std::string& name, std::string& code) const override {
+        name.clear();
+        code.clear();
+    }
     void announce(int32_t offset, bool dst, int32_t dstOffset) {
         zone.offset = offset;
         zone.daylightSavingActive = dst;

@@ -67,6 +67,7 @@
 #include <memory>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -169,6 +170,9 @@ private:
     void reportOperationState(std::int32_t state);
     void setUpWindows();
     void setUpWindow(const char* name);
+    // The time provider's display time in seconds: the clock of the arrival times of the route
+    // and guidance controllers (constructed after the time provider).
+    std::function<std::int64_t()> displayClock();
     // What the free-text search reads of the other controllers.
     fts::SearchSources searchSources();
     // The calculated route from the vehicle on: the vehicle position, then the waypoints; false

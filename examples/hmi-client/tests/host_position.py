@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""The position through the host: the shipped configuration with the speed socket on a free port
+([IVI] speed_socket_port), demo mode switched on over JSON, and the example client, as a plain
+TCP client on 127.0.0.1, reads the demo drive's velocities from the socket while the position
+moves; it sees the address of the position from the engine's where-am-I address and the GNSS
+receiver's snapshot in the local time of that place (Central European time: one or two hours
+ahead of UTC).
+
+    host_position.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import datetime
+import os
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import free_port, session  # noqa: E402
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    speed_port = free_port()
+    with tempfile.TemporaryDirectory() as state:
+        shown = session(host, config, client, state,
+                        [["position", "--demo", "--count", "3", "--speed-port", str(speed_port),
+                          "--address", "--gnss"]],
+                        ["--IVI.speed_socket_port=%d" % speed_port])[-1]
+    utc = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+    velocities = [int(line.split(":")[1]) for line in shown.splitlines()
+                  if line.startswith("speed socket:")]
+    # The demo drive's default speed, in km/h.
+    if velocities != [50, 50, 50]:
+        raise SystemExit("the speed socket sent %r, not the demo drive's speed" % velocities)
+    print("the speed socket sent the demo drive's velocities")
+    if "address: Neue Strasse , 89073 Ulm, Baden-Wuerttemberg, Germany" not in shown:
+        raise SystemExit("the position's address is not the where-am-I address: %r" % shown)
+    gnss = [line.split() for line in shown.splitlines() if line.startswith("gnss:")]
+    if not gnss or gnss[0][3:8] != ["Mode_3D_FIX,", "8", "of", "11", "satellites"]:
+        raise SystemExit("no GNSS snapshot of the receiver: %r" % gnss)
+    shown_time = datetime.datetime.strptime(gnss[0][1] + " " + gnss[0][2][:8], "%d.%m.%Y %H:%M:%S")
+    ahead = (shown_time - utc).total_seconds()
+    if not any(abs(ahead - hours * 3600) < 120 for hours in (1, 2)):
+        raise SystemExit("the GNSS time %s is not Central European time (UTC %s)" % (shown_time, utc))
+    print("the address and the GNSS snapshot in local time were shown")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,123 @@
+#include "pos/WhereAmI.h"
+
+#include <variant>
+
+namespace bl {
+namespace mgr {
+namespace pos {
+
+namespace location = qz::sdk::com::quellor::pellium::location;
+
+namespace {
+
+enum class Kind { INTEGER, TEXT, DOUBLE };
+
+struct Key {
+    std::uint16_t key;
+    const char* name;
+    Kind kind;
+};
+
+const Key KEYS[] = {
+    {17, "GENIVI_TIMEZONE_OFFSET", Kind::INTEGER},
+    {18, "GENIVI_DAYLIGHT_OFFSET", Kind::INTEGER},
+    {19, "GENIVI_DAYLIGHT_ACTIVE", Kind::INTEGER},
+    {160, "GENIVI_LATITUDE", Kind::DOUBLE},
+    {161, "GENIVI_LONGITUDE", Kind::DOUBLE},
+    {166, "GENIVI_COUNTRY", Kind::TEXT},
+    {167, "GENIVI_STATE", Kind::TEXT},
+    {168, "GENIVI_CITY", Kind::TEXT},
+    {169, "GENIVI_ZIPCODE", Kind::TEXT},
+    {170, "GENIVI_STREET", Kind::TEXT},
+    {171, "GENIVI_HOUSENUMBER", Kind::TEXT},
+    {172, "GENIVI_CROSSING", Kind::TEXT},
+    {173, "GENIVI_DISTRICT", Kind::TEXT},
+    {1005, "GENIVI_EXT_ISO_COUNTRY_CODE", Kind::TEXT},
+    {1009, "GENIVI_EXT_ISO_SUB_COUNTRY_CODE", Kind::TEXT},
+};
+// Known to carry nothing of interest here.
+const std::uint16_t SKIPPED_KEY = 1002;
+
+const char* typeName(const location::WhereAmIValue& value) {
+    switch (value.index()) {
+        case 0: return "integer";
+        case 1: return "text";
+        default: return "double";
+    }
+}
+
+bool holds(const location::WhereAmIValue& value, Kind kind) {
+    switch (kind) {
+        case Kind::INTEGER: return std::holds_alternative<std::int32_t>(value);
+        case Kind::TEXT: return std::holds_alternative<std::string>(value);
+        default: return std::holds_alternative<double>(value);
+    }
+}
+
+std::string* textField(WhereAmISummary& s, std::uint16_t key) {
+    switch (key) {
+        case 166: return &s.country;
+        case 167: return &s.state;
+        case 168: return &s.city;
+        case 169: return &s.zipCode;
+        case 170: return &s.street;
+        case 171: return &s.houseNumber;
+        case 172: return &s.crossing;
+        case 173: return &s.district;
+        case 1005: return &s.isoCountryCode;
+        case 1009: return &s.isoSubCountryCode;
+        default: return nullptr;
+    }
+}
+
+void logUnknown(const location::WhereAmIElement& element, const common::BLLogContext& log) {
+    if (const auto* text = std::get_if<std::string>(&element.value)) {
+        log.verbose("WhereAmI: 0x%x %s", element.key, text->c_str());
+    } else if (const auto* number = std::get_if<std::int32_t>(&element.value)) {
+        log.verbose("WhereAmI: 0x%x %d", element.key, *number);
+    } else {
+        log.verbose("WhereAmI: 0x%x %f", element.key, std::get<double>(element.value));
+    }
+}
+
+}  // namespace
+
+WhereAmISummary summarizeWhereAmI(const std::vector<location::WhereAmIElement>& elements,
+                                  const common::BLLogContext& log) {
+    WhereAmISummary s;
+    for (const location::WhereAmIElement& element : elements) {
+        const Key* key = nullptr;
+        for (const Key& k : KEYS) {
+            if (k.key == element.key) key = &k;
+        }
+        if (key == nullptr) {
+            if (element.key != SKIPPED_KEY) logUnknown(element, log);
+            continue;
+        }
+        if (!holds(element.value, key->kind)) {
+            log.error("%s: unexpected data type %s", key->name, typeName(element.value));
+            continue;
+        }
+        if (std::string* field = textField(s, element.key)) {
+            *field = std::get<std::string>(element.value);
+            log.verbose("%s = %s", key->name, field->c_str());
+            if (element.key == 173) s.districtList += *field;
+        } else if (key->kind == Kind::DOUBLE) {
+            const double value = std::get<double>(element.value);
+            (element.key == 160 ? s.latitude : s.longitude) = value;
+            log.verbose("%s = %f", key->name, value);
+        } else {
+            const std::int32_t value = std::get<std::int32_t>(element.value);
+            log.verbose("%s = %d", key->name, value);
+            if (element.key == 17) s.timeZoneOffset = value;
+            if (element.key == 18) s.daylightSavingOffset = value;
+            if (element.key == 19) s.daylightSavingActive = value != 0;
+        }
+    }
+    s.timeZoneValid = true;
+    return s;
+}
+
+}  // namespace pos
+}  // namespace mgr
+}  // namespace bl

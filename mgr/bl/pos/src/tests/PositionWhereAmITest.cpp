@@ -1,0 +1,226 @@
+// The position controller with the stand-in engine's where-am-I address: subscribed only when
+// the configuration asks for it, taken up by the slow step as address texts, subcountry and time
+// zone, announced once per change, and read by the time provider as the local time offset.
+
+#include "pos/BLPositionController.h"
+#include "pos/BLTimeProvider.h"
+
+#include "config/Configuration.h"
+#include "core/Memory.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
+#include "qztest/AttributeProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace {
+
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::pos::BLPositionController;
+namespace control = qz::platform::control;
+namespace navigation = qz::iface::mgr::com::quellor::navigation;
+using Position = navigation::Position;
+using EngineLocation = qz::sdk::com::quellor::pellium::location::Location;
+const char* const LOCATION = "location::Location";
+
+class Announcements : public bl::mgr::pos::IBLPositionObserver {
+public:
+    void onUpdate(const bl::mgr::pos::TPositionPropertyIds& id) override { ++counts[id]; }
+    std::map<int, int> counts;
+};
+
+class PositionWhereAmITest : public ::testing::Test {
+protected:
+    void start(const char* configuration) {
+        control::reset();
+        qz::base::config::Configuration::loadString(configuration);
+        m_client = qz_sdk_createPelliumClient();
+        control::setAvailability<EngineLocation>(control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(
+            control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = qztest::startedAgent("BLMainManager");
+        onMain([this] {
+            const qz::core::ResourcesBinder binder(&m_model, m_main);
+            m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, -1));
+            m_controller->registerObserver(&m_announcements,
+                                           {bl::mgr::pos::POSITION_PROPERTY_SUBCOUNTRY,
+                                            bl::mgr::pos::POSITION_PROPERTY_TIME_ZONE});
+            m_controller->signInPositionInfo(m_info.registration());
+            m_time.reset(new bl::mgr::time::BLTimeProvider(nullptr, m_controller.get(), binder));
+            m_time->start();
+            m_controller->start();
+        });
+    }
+    void TearDown() override {
+        if (m_controller) {
+            onMain([this] {
+                m_controller->stop(0);
+                m_time->stop();
+                m_controller->deregisterObserver(&m_announcements);
+                m_time.reset();
+                m_controller.reset();
+            });
+        }
+        if (m_main.isAvailable()) m_main.getImplementation()->stop();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+        qz::base::config::Configuration::clear();
+    }
+    void onMain(std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(m_main, f)); }
+    // Slow steps until the time zone is known.
+    bool stepUntilTimeZone() {
+        return qztest::waitOnAgent(m_main, [this] {
+            m_controller->step(5.0);
+            return m_controller->getTimeZoneInfo().valid;
+        });
+    }
+
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agent m_main;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    CInterfaceFactory m_factory;
+    std::unique_ptr<BLPositionController> m_controller;
+    std::unique_ptr<bl::mgr::time::BLTimeProvider> m_time;
+    Announcements m_announcements;
+    qztest::AttributeProbe<Position::PositionInfoRecord> m_info;
+};
+
+TEST_F(PositionWhereAmITest, TheAddressGivesTheTimeZoneSubcountryAndAddressTexts) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    ASSERT_TRUE(stepUntilTimeZone());
+    EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+    bl::mgr::pos::TimeZoneInfo zone;
+    std::string state, code;
+    std::int32_t localOffset = 0;
+    onMain([&] {
+        zone = m_controller->getTimeZoneInfo();
+        m_controller->getCurrentSubcountry(state, code);
+        localOffset = m_time->getTimezoneOffset();
+        // The same address again announces nothing.
+        m_controller->step(5.0);
+    });
+    EXPECT_EQ(60, zone.offset);
+    EXPECT_EQ(60, zone.daylightSavingOffset);
+    // Central European time, or its summer time: one or two hours east of UTC.
+    EXPECT_EQ(zone.daylightSavingActive ? 7200 : 3600, localOffset);
+    EXPECT_EQ("Baden-Wuerttemberg", state);
+    EXPECT_EQ("DE-BW", code);
+    EXPECT_EQ(1, m_announcements.counts[bl::mgr::pos::POSITION_PROPERTY_TIME_ZONE]);
+    EXPECT_EQ(1, m_announcements.counts[bl::mgr::pos::POSITION_PROPERTY_SUBCOUNTRY]);
+    const auto infos = m_info.values();
+    // The empty value of the sign-in, then the address once.
+    ASSERT_EQ(2u, infos.size());
+    EXPECT_EQ("Ulm", infos.back().positionInfo.currentCity);
+    EXPECT_EQ("Neue Strasse", infos.back().positionInfo.currentStreet);
+    EXPECT_FALSE(infos.back().positionInfo.positionInfo.empty());
+
+    onMain([this] { m_controller->stop(0); });
+    EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmIAddress"));
+    // A new start subscribes again.
+    onMain([this] { m_controller->start(); });
+    EXPECT_EQ(2u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+}
+
+// The street and the crossing ahead go out only while the HMI asked for them.
+TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    qztest::AttributeProbe<Position::WhereAmIInfoRecord> where;
+    onMain([&] { m_controller->signInWhereAmIInfo(where.registration()); });
+    where.clear();
+    ASSERT_TRUE(stepUntilTimeZone());
+    EXPECT_TRUE(where.values().empty());
+    const auto call = [this](auto slot, auto record) {
+        onMain([&] {
+            Position& position = *m_controller;
+            (position.*slot)(Position::Call<decltype(record)>(&record));
+        });
+    };
+    call(&Position::EnableWhereAmIInfo, Position::EnableWhereAmIInfoRecord());
+    onMain([this] {
+        m_controller->step(5.0);
+        m_controller->step(5.0);
+    });
+    ASSERT_EQ(1u, where.values().size());
+    const navigation::PositionInfos::WhereAmIInfo info = where.values().back().whereAmIInfo;
+    EXPECT_EQ("Ulm", info.currentStreet.cityName);
+    EXPECT_EQ("Neue Strasse", info.currentStreet.streetName);
+    EXPECT_TRUE(info.nextSideStreetValid);
+    EXPECT_EQ("Hirschstrasse", info.nextSideStreet.info.streetName);
+    EXPECT_FALSE(info.previousSideStreetValid);
+
+    call(&Position::DisableWhereAmIInfo, Position::DisableWhereAmIInfoRecord());
+    onMain([this] { m_controller->step(5.0); });
+    EXPECT_EQ(1u, where.values().size());
+}
+
+// The engine's GNSS snapshot replaces the made-up GNSS data; its clock is the local time of the
+// where-am-I time zone, daylight saving included.
+TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    qztest::AttributeProbe<Position::GnssDataInfoRecord> gnss;
+    onMain([&] { m_controller->signInGnssDataInfo(gnss.registration()); });
+    ASSERT_TRUE(stepUntilTimeZone());
+    bool summer = false;
+    onMain([&] {
+        summer = m_controller->getTimeZoneInfo().daylightSavingActive;
+        gnss.clear();
+        m_controller->step(1.0);
+    });
+    const std::time_t before = std::time(nullptr);
+    // The step pushes its own value first; the engine's follows the read.
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+        return !gnss.values().empty() && gnss.values().back().gnssDataInfo.satelliteTypeUsed != "GPS";
+    }));
+    const std::time_t after = std::time(nullptr);
+    const navigation::PositionInfos::GnssDataInfo info = gnss.values().back().gnssDataInfo;
+    EXPECT_EQ(navigation::PositionInfos::GnssMode::Mode_3D_FIX, info.gnssMode);
+    EXPECT_EQ("GPS, Galileo", info.satelliteTypeUsed);
+    EXPECT_EQ("48.398500", info.latitude);
+    EXPECT_EQ(8u, info.numberOfUsedSatellites);
+    // "hh:mm:ss.ffff" and "dd.mm.yyyy" of the local time at the read.
+    const auto local = [summer](std::time_t utc) {
+        const std::time_t shifted = utc + (summer ? 7200 : 3600);
+        std::tm t{};
+        gmtime_r(&shifted, &t);
+        char text[96];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.0000 %02d.%02d.%d", t.tm_hour, t.tm_min,
+                      t.tm_sec, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+        return std::string(text);
+    };
+    const std::string shown = info.time + " " + info.gnssDataInfo;
+    EXPECT_TRUE(shown == local(before) || shown == local(after) || shown == local(before + 1))
+        << shown << " at " << local(before);
+    onMain([&] {
+        EXPECT_EQ(info.time.substr(0, 2), std::to_string(100 + m_controller->getGpsDateTime().hour).substr(1));
+        // From now on the steps push none of their own.
+        gnss.clear();
+        m_controller->step(1.0);
+    });
+    ASSERT_TRUE(qztest::settle(m_main));
+    for (const auto& value : gnss.values()) EXPECT_EQ("GPS, Galileo", value.gnssDataInfo.satelliteTypeUsed);
+}
+
+TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {
+    start("[IVI_REG_ENABLE]\npos = true\n");
+    onMain([this] {
+        for (int i = 0; i < 3; ++i) m_controller->step(5.0);
+    });
+    ASSERT_TRUE(qztest::settle(m_main));
+    EXPECT_EQ(0u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+    onMain([this] {
+        EXPECT_FALSE(m_controller->getTimeZoneInfo().valid);
+        EXPECT_EQ(0, m_time->getTimezoneOffset());
+    });
+}
+
+}  // namespace
