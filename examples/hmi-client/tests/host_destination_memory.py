@@ -8,11 +8,14 @@ still there.
 With --last, the trip history instead: with last destinations and a departure in the storage, the
 client lists the last destinations and the last departure.
 
+With --sounds, the entry sounds: the host is started with a folder of sound files, and the client
+lists the thirteen sounds, each with its file in that folder.
+
 With --routes, stored routes: the client calculates a route and stores it under a name, and
 stores a second one; the host is restarted; both are listed by name, the first is calculated
 again and then removed, and after a further restart only the second is left.
 
-    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last | --routes]
+    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last | --routes | --sounds]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -126,6 +129,21 @@ def trip_history(host, config, client):
     print("the last destinations and the last departure were listed")
 
 
+def entry_sounds(host, config, client):
+    with tempfile.TemporaryDirectory() as state:
+        seed(os.path.join(state, "deststorage.db"), [])
+        shown = session(host, config, client, state, [["addressbook", "--sounds"]],
+                        ["--IVI.address_book_sound_path=/opt/qz/sounds"])[-1]
+        listed = shown.split("entry sounds (13):")
+        if len(listed) != 2:
+            raise SystemExit("the thirteen entry sounds were not listed")
+        for line in ("  CHIMENON /opt/qz/sounds/chimeon.mp3", "  MELODY /opt/qz/sounds/melody.mp3",
+                     "  SCRATCH /opt/qz/sounds/scratch.mp3"):
+            if line not in listed[1]:
+                raise SystemExit("missing: %s" % line)
+    print("the entry sounds were listed with their files")
+
+
 def stored_routes(host, config, client):
     with tempfile.TemporaryDirectory() as state:
         seed(os.path.join(state, "deststorage.db"), [])
@@ -155,6 +173,9 @@ def main():
     host, config, client = sys.argv[1:4]
     if sys.argv[4:] == ["--last"]:
         trip_history(host, config, client)
+        return
+    if sys.argv[4:] == ["--sounds"]:
+        entry_sounds(host, config, client)
         return
     if sys.argv[4:] == ["--routes"]:
         stored_routes(host, config, client)

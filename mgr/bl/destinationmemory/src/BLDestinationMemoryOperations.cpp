@@ -193,6 +193,7 @@ void BLDestinationMemoryController::onFindByDestinationIdentifier(
         onEntryDetailsFound(entries);
     } else if (mine->kind == RequestTicket::MODIFY_ENTRY_ATTRIBUTES) {
         onModifyEntryAttributesFound(*mine, entries);
+        updateWarningInformation(entries, mine->attributes);
     } else if (mine->kind == RequestTicket::STORED_ROUTE_DETAILS) {
         onStoredRouteDetailsFound(entries);
     } else if (mine->kind == RequestTicket::SET_ENTRY_POSITION) {
@@ -608,6 +609,12 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     m_logContext.debug(" destination has been removed successfully, elementId=%llx",
                        static_cast<unsigned long long>(makeDestinationMemoryId(storage, destinationId)));
     m_elementCounts[storage] = elementCount;
+    if (isAddressBookStorage(storage)) {
+        removeCustomHotspotOf(makeDestinationMemoryId(storage, destinationId));
+    } else {
+        m_logContext.debug(" storage %s is not addressbook related, PL warnings will not be checked",
+                           storageIdName(storage).c_str());
+    }
     auto& entries = m_storageCache[storage].entries;
     for (auto e = entries.begin(); e != entries.end(); ++e) {
         if (e->destinationId == destinationId) {
