@@ -6,10 +6,11 @@
 
 #include "destinationmemory/BLDestinationMemoryController.h"
 
-#include "DestinationInfo.pb.h"
+#include "DestinationInfoBlob.h"
 #include "config/Configuration.h"
 #include "geo/GeoPos.h"
 
+#include <algorithm>
 #include <string>
 
 namespace bl {
@@ -36,17 +37,6 @@ const struct {
     {Sound::TRUMPET, "/trumpet.mp3"},        {Sound::HORN, "/horn.mp3"},
     {Sound::SCRATCH, "/scratch.mp3"},
 };
-
-// An empty or unreadable blob is the record with every field at its default.
-destinationinfo::DestinationInfo parseDestinationInfo(const ds::DestinationEntry& entry) {
-    destinationinfo::DestinationInfo info;
-    if (entry.destinationInfoBlobData.empty() ||
-        !info.ParseFromArray(entry.destinationInfoBlobData.data(),
-                             static_cast<int>(entry.destinationInfoBlobData.size()))) {
-        info.Clear();
-    }
-    return info;
-}
 
 unsigned long long hex(DestinationMemoryId id) { return static_cast<unsigned long long>(id); }
 
@@ -409,12 +399,60 @@ void BLDestinationMemoryController::displayIconsInMap(StorageId storage) {
         }
         double latitude = entry.locationList.front().latitude;
         double longitude = entry.locationList.front().longitude;
-        double altitude = 0.0;
         std::uint64_t id = mapIconId(storage, entry.destinationId, info.iconid());
         std::uint32_t type = externalIconType(info.iconid());
-        m_logContext.debug("   -> BL showIcon (id=%llx, externalIconType=%u)",
-                           static_cast<unsigned long long>(id), type);
-        if (m_mapIcons.showIcon) m_mapIcons.showIcon(latitude, longitude, altitude, id, type);
+        showIcon(latitude, longitude, id, type);
+    }
+}
+
+void BLDestinationMemoryController::showIcon(double latitude, double longitude, std::uint64_t id,
+                                             std::uint32_t type) {
+    m_logContext.debug("   -> BL showIcon (id=%llx, externalIconType=%u)",
+                       static_cast<unsigned long long>(id), type);
+    if (m_mapIcons.showIcon) m_mapIcons.showIcon(latitude, longitude, 0.0, id, type);
+}
+
+void BLDestinationMemoryController::showFavoriteIcon(double latitude, double longitude, std::uint64_t id) {
+    m_logContext.debug("   -> BL showFavoriteIcon (id=%llx)", static_cast<unsigned long long>(id));
+    if (m_mapIcons.showFavoriteIcon) m_mapIcons.showFavoriteIcon(latitude, longitude, 0.0, id, 4);
+}
+
+void BLDestinationMemoryController::removeIcon(std::uint64_t id) {
+    m_logContext.debug(" -> BL removeIcon (id=%llx)", static_cast<unsigned long long>(id));
+    if (m_mapIcons.removeIcon) m_mapIcons.removeIcon(id);
+}
+
+void BLDestinationMemoryController::removeFavoriteIcon(std::uint64_t id) {
+    m_logContext.debug(" -> BL removeFavoriteIcon (id=%llx)", static_cast<unsigned long long>(id));
+    if (m_mapIcons.removeFavoriteIcon) m_mapIcons.removeFavoriteIcon(id);
+}
+
+void BLDestinationMemoryController::showAddressBookIcon(StorageId storage, double latitude,
+                                                        double longitude, std::uint64_t iconId) {
+    if (storage == STORAGE_FAVOURITE) showFavoriteIcon(latitude, longitude, iconId);
+    if (storage == STORAGE_HOME) showIcon(latitude, longitude, HOME_ICON_ID, 2);
+    if (storage == STORAGE_OFFICE) showIcon(latitude, longitude, OFFICE_ICON_ID, 3);
+}
+
+void BLDestinationMemoryController::removeIconsOf(StorageId storage, std::uint32_t destinationId) {
+    const auto& cached = m_storageCache[storage].entries;
+    const auto entry = std::find_if(cached.begin(), cached.end(), [&](const DestinationEntry& e) {
+        return e.destinationId == destinationId;
+    });
+    if (entry == cached.end()) {
+        m_logContext.debug(" could not get entry, cannot check if icon needs to be removed from map display");
+        return;
+    }
+    const destinationinfo::DestinationInfo info = parseDestinationInfo(*entry);
+    if (storage == STORAGE_FAVOURITE) {
+        removeFavoriteIcon(entry->iconID);
+        m_SumFavoriteIcons.erase(std::remove(m_SumFavoriteIcons.begin(), m_SumFavoriteIcons.end(), entry->iconID),
+                                 m_SumFavoriteIcons.end());
+    }
+    if (info.showonmap()) {
+        removeIcon(mapIconId(storage, destinationId, info.iconid()));
+    } else {
+        m_logContext.debug(" icon does not need to be removed");
     }
 }
 
@@ -435,15 +473,14 @@ void BLDestinationMemoryController::showMapIconList(const std::vector<Destinatio
         if (entry.locationList.empty()) continue;
         double latitude = entry.locationList.front().latitude;
         double longitude = entry.locationList.front().longitude;
-        double altitude = 0.0;
         std::uint64_t id = entry.iconID;
         if (entry.storageId == STORAGE_FAVOURITE) {
             m_SumFavoriteIcons.push_back(entry.iconID);
-            if (m_mapIcons.showFavoriteIcon) m_mapIcons.showFavoriteIcon(latitude, longitude, altitude, id, 4);
+            showFavoriteIcon(latitude, longitude, id);
         } else if (entry.storageId == STORAGE_HOME) {
-            if (m_mapIcons.showIcon) m_mapIcons.showIcon(latitude, longitude, altitude, id, 2);
+            showIcon(latitude, longitude, id, 2);
         } else if (entry.storageId == STORAGE_OFFICE) {
-            if (m_mapIcons.showIcon) m_mapIcons.showIcon(latitude, longitude, altitude, id, 3);
+            showIcon(latitude, longitude, id, 3);
         }
     }
     StorageListState& state = m_storageCache[static_cast<StorageId>(MAP_ICON_TOKEN)];

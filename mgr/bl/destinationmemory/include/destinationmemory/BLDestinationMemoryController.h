@@ -138,10 +138,13 @@ public:
     void setSafetyController(safety::IBLSafetyController* safety) { m_safetyController = safety; }
 
     // Where the map shows the address book's icons: (latitude, longitude, altitude, icon id,
-    // external icon type). Without them the icons are only logged.
+    // external icon type), and takes them away by icon id. Without them the icons are only
+    // logged.
     struct MapIcons {
         std::function<void(double, double, double, std::uint64_t, std::uint32_t)> showIcon;
         std::function<void(double, double, double, std::uint64_t, std::uint32_t)> showFavoriteIcon;
+        std::function<void(std::uint64_t)> removeIcon;
+        std::function<void(std::uint64_t)> removeFavoriteIcon;
     };
     void setMapIcons(MapIcons icons) { m_mapIcons = std::move(icons); }
 
@@ -330,6 +333,14 @@ private:
     void removeCustomHotspotsOfStorage(StorageId storage);
     void forgetWarningId(std::uint64_t warningId);
     void showMapIconList(const std::vector<DestinationEntry>& entries);
+    void showIcon(double latitude, double longitude, std::uint64_t id, std::uint32_t type);
+    void showFavoriteIcon(double latitude, double longitude, std::uint64_t id);
+    void removeIcon(std::uint64_t id);
+    void removeFavoriteIcon(std::uint64_t id);
+    // The icon of a newly stored or relocated address-book entry, by its storage.
+    void showAddressBookIcon(StorageId storage, double latitude, double longitude, std::uint64_t iconId);
+    // Before a removal: the entry's icons leave the map.
+    void removeIconsOf(StorageId storage, std::uint32_t destinationId);
     // The scan is over (read through or broken off).
     void scanEnded();
 

@@ -33,6 +33,10 @@ enum : StorageId {
     STORAGE_RESUME = 6,
 };
 
+// The icon ids of the home and the office entry.
+constexpr std::uint64_t HOME_ICON_ID = 0x100100;
+constexpr std::uint64_t OFFICE_ICON_ID = 0x100101;
+
 // The caller token of the map-icon list request; never a storage.
 constexpr std::uintptr_t MAP_ICON_TOKEN = 34;
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -1398,7 +1399,9 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
                        },
                        [&](double lat, double, double alt, std::uint64_t id, std::uint32_t type) {
                            icons.push_back({"favourite", lat, alt, id, type});
-                       }});
+                       },
+                       [&](std::uint64_t id) { icons.push_back({"remove", 0, 0, id, 0}); },
+                       [&](std::uint64_t id) { icons.push_back({"remove favourite", 0, 0, id, 0}); }});
     });
     TestController::DestinationEntry entry;
     onMain([&] {
@@ -1426,6 +1429,68 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
         EXPECT_EQ(byLatitude[3].kind, "icon");
         EXPECT_EQ(byLatitude[3].id, 0x100100u);
         EXPECT_EQ(byLatitude[3].type, 2u);
+        icons.clear();
+    });
+    const DestinationMemoryId shownId = makeDestinationMemoryId(STORAGE_FAVOURITE, entry.destinationId);
+    auto modify = [&](std::uint64_t iconId) {
+        call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+            r.m_Argument.entryId = shownId;
+            r.m_Argument.destinationAttributesInfo.name = "shown";
+            r.m_Argument.destinationAttributesInfo.showOnMap = true;
+            r.m_Argument.destinationAttributesInfo.iconId = iconId;
+        });
+    };
+    // The same flag and icon: the map is left alone; a new icon replaces the old one.
+    modify(0x12345);
+    ASSERT_TRUE(waitOnMain([&] { return m_capture.contains(qz::base::log::LEVEL_DEBUG, " icon parameters have not changed"); }));
+    modify(6);
+    ASSERT_TRUE(waitOnMain([&] { return icons.size() == 2; }));
+    onMain([&] {
+        EXPECT_EQ(icons[0].kind, "remove");
+        EXPECT_EQ(icons[0].id, mapIconId(STORAGE_FAVOURITE, entry.destinationId, 0x12345));
+        EXPECT_EQ(icons[1].kind, "icon");
+        EXPECT_EQ(icons[1].id, mapIconId(STORAGE_FAVOURITE, entry.destinationId, 6));
+        EXPECT_EQ(icons[1].type, 107u);
+        icons.clear();
+    });
+    // A removed favourite takes its icons along; an entry outside the address book is not
+    // removed here.
+    const std::size_t mark = storageCallMark();
+    call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry, [&](auto& r) {
+        r.m_Argument.entryId = {makeDestinationMemoryId(STORAGE_LAST, 1), shownId};
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " can't remove destination, wrong storage [LAST]"));
+    EXPECT_EQ(storageChangesSince(mark).size(), 1u);
+    onMain([&] {
+        ASSERT_EQ(icons.size(), 2u);
+        // The change gave the entry its new icon id.
+        EXPECT_EQ(icons[0].kind, "remove favourite");
+        EXPECT_EQ(icons[0].id, 6u);
+        EXPECT_EQ(icons[1].kind, "remove");
+        icons.clear();
+        // A new favourite shows its icon, one above the highest seen.
+        m_controller->storeFavouriteDestination(place("New Road", 4, 11));
+    });
+    ASSERT_TRUE(waitOnMain([&] { return icons.size() == 1; }));
+    onMain([&] {
+        EXPECT_EQ(icons[0].kind, "favourite");
+        EXPECT_EQ(icons[0].latitude, 4);
+        EXPECT_EQ(icons[0].id, 0x100113u);
+        icons.clear();
+    });
+    // Clearing the address book takes every favourite icon listed or stored (the removed entry's
+    // was listed under its old id).
+    call<DestinationMemory::RemoveAllEntriesRecord>(&DestinationMemory::RemoveAllEntries, [&](auto& r) {
+        r.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+    });
+    onMain([&] {
+        std::vector<std::uint64_t> removed;
+        for (const Icon& icon : icons) {
+            EXPECT_EQ(icon.kind, "remove favourite");
+            removed.push_back(icon.id);
+        }
+        std::sort(removed.begin(), removed.end());
+        EXPECT_EQ(removed, (std::vector<std::uint64_t>{0x100111, 0x100112, 0x100113}));
         m_controller->setMapIcons({});
     });
 }
