@@ -21,7 +21,8 @@
                                             entry (" (changed)") and moves it to the last position;
                                             --store-home stores the first entry as a home address;
                                             --last lists the last destinations and the last
-                                            departure
+                                            departure; --sounds lists the entry sounds with their
+                                            sound files (AddressbookMediaPath)
     hmi_client.py --port 22529 routes [--store NAME [--to 48.2 11.65]] [--calculate-first]
                   [--delete-first]
                                             the stored routes by name; --store calculates a route
@@ -499,7 +500,18 @@ async def last_destinations(client):
                                         departure["longitude"]), flush=True)
 
 
-async def addressbook(client, remove_first, change, store_home, last=False):
+async def entry_sounds(client):
+    await client.register(COMPONENT, MEMORY + ".AddressbookMediaPath", True)
+    message = await client.signal(MEMORY + ".AddressbookMediaPath", lambda m: not m.get("invalid"))
+    sounds = message["args"]["addressbookMediaPathEntry"]
+    print("entry sounds (%d):" % len(sounds), flush=True)
+    for sound in sounds:
+        print("  %s %s" % (sound["sound"], sound["addressbookMediaPath"]), flush=True)
+
+
+async def addressbook(client, remove_first, change, store_home, last=False, sounds=False):
+    if sounds:
+        await entry_sounds(client)
     await client.register(COMPONENT, MEMORY + ".EntryList", False)
     entries = await entry_list(client, "ADDRESS_BOOK", "STORAGEID_FAVOURITE",
                                "ALPHABETICAL_BY_NAME_ASC")
@@ -2126,7 +2138,7 @@ async def run(options):
             print(json.dumps(reply, indent=2))
         elif options.command == "addressbook":
             await addressbook(client, options.remove_first, options.change_last,
-                             options.store_home, options.last)
+                             options.store_home, options.last, options.sounds)
         elif options.command == "routes":
             await routes(client, options.store, options.to, options.calculate_first,
                          options.delete_first)
@@ -2223,6 +2235,7 @@ def main():
     book.add_argument("--change-last", action="store_true")
     book.add_argument("--store-home", action="store_true")
     book.add_argument("--last", action="store_true")
+    book.add_argument("--sounds", action="store_true")
     remembered = sub.add_parser("routes", help="stored routes: store, list, calculate, delete")
     remembered.add_argument("--store", metavar="NAME")
     remembered.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],

@@ -9,6 +9,7 @@
 #include "ServiceStandIn.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
@@ -75,12 +76,68 @@ public:
             [](Listener& l, Ticket t) { l.onGetWarningDataNotProcessed(t); });
     }
 
+    RequestId addCustomHotspot(const warning::CustomHotspotData& hotspot, Ticket ticket) override {
+        return request(
+            "AddCustomHotspot", {hotspotText(hotspot)}, ticket,
+            [this, hotspot] {
+                const uint64_t id = CUSTOM_HOTSPOT_BASE | ++m_lastHotspot;
+                m_hotspots[id] = hotspot;
+                return Reply([id](Listener& l, Ticket t) { l.onAddCustomHotspot(t, id); });
+            },
+            [](Listener& l, Ticket t) { l.onAddCustomHotspotNotProcessed(t); });
+    }
+
+    RequestId updateCustomHotspot(uint64_t warningId, const warning::CustomHotspotData& hotspot,
+                                  Ticket ticket) override {
+        return request(
+            "UpdateCustomHotspot", {std::to_string(warningId), hotspotText(hotspot)}, ticket,
+            [this, warningId, hotspot] {
+                const auto known = m_hotspots.find(warningId);
+                if (known == m_hotspots.end()) {
+                    return Reply([](Listener& l, Ticket t) { l.onUpdateCustomHotspotError(t); });
+                }
+                known->second = hotspot;
+                return Reply([](Listener& l, Ticket t) { l.onUpdateCustomHotspot(t); });
+            },
+            [](Listener& l, Ticket t) { l.onUpdateCustomHotspotNotProcessed(t); });
+    }
+
+    RequestId removeCustomHotspots(const std::vector<uint64_t>& warningIds, Ticket ticket) override {
+        std::vector<std::string> arguments;
+        for (uint64_t id : warningIds) arguments.push_back(std::to_string(id));
+        return request(
+            "RemoveCustomHotspots", arguments, ticket,
+            [this, warningIds] {
+                for (uint64_t id : warningIds) m_hotspots.erase(id);
+                return Reply([](Listener& l, Ticket t) { l.onRemoveCustomHotspots(t); });
+            },
+            [](Listener& l, Ticket t) { l.onRemoveCustomHotspotsNotProcessed(t); });
+    }
+
     RequestId subscribeActiveWarnings() override { return flag("SubscribeActiveWarnings", true); }
     RequestId unsubscribeActiveWarnings() override {
         return flag("UnsubscribeActiveWarnings", false);
     }
 
 private:
+    // Custom hotspot ids stay apart from the cameras' ids.
+    static constexpr uint64_t CUSTOM_HOTSPOT_BASE = 0xC500000000000000ULL;
+
+    // "kind:latitude:longitude:main:left:right:distance" for the journal.
+    static std::string hotspotText(const warning::CustomHotspotData& h) {
+        std::string text = std::to_string(h.HotspotKind);
+        for (double value : {h.GeoPosData.latitude, h.GeoPosData.longitude, h.MainHeading,
+                             h.LeftHeading, h.RightHeading}) {
+            text += ":" + shortNumber(value);
+        }
+        return text + ":" + std::to_string(h.Distance);
+    }
+    static std::string shortNumber(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
+    }
+
     struct Camera {
         warning::WarningData data;
         bool active = false;
@@ -197,6 +254,8 @@ private:
     // The vehicle's distance to the end at the last step on this route.
     uint32_t m_lastDistanceCm = 0;
     std::map<uint64_t, Camera> m_cameras;
+    uint64_t m_lastHotspot = 0;
+    std::map<uint64_t, warning::CustomHotspotData> m_hotspots;
 };
 
 }  // namespace

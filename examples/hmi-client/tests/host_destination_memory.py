@@ -8,11 +8,18 @@ still there.
 With --last, the trip history instead: with last destinations and a departure in the storage, the
 client lists the last destinations and the last departure.
 
+With --sounds, the entry sounds: the host is started with a folder of sound files, and the client
+lists the thirteen sounds, each with its file in that folder.
+
+With --kill, a store cut short: while the client stores an entry as a home address the host is
+killed (SIGKILL); started again, the host lists the whole address book and the home entries, with
+the new home entry or without it.
+
 With --routes, stored routes: the client calculates a route and stores it under a name, and
 stores a second one; the host is restarted; both are listed by name, the first is calculated
 again and then removed, and after a further restart only the second is left.
 
-    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last | --routes]
+    host_destination_memory.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--last | --routes | --sounds | --kill]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -126,6 +133,61 @@ def trip_history(host, config, client):
     print("the last destinations and the last departure were listed")
 
 
+def killed_while_storing(host, config, client):
+    with tempfile.TemporaryDirectory() as state:
+        seed(os.path.join(state, "deststorage.db"),
+             [(FAVOURITE, "Zoo", 48.1), (FAVOURITE, "bakery", 48.2),
+              (FAVOURITE, "Airport", 48.3), (HOME, "Home", 48.4)])
+        port = free_port()
+        environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
+        process = subprocess.Popen(
+            [host, "--config+=" + config, "--interface.json_port=%d" % port],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
+        try:
+            if not wait_for_port(port, process, 30):
+                raise SystemExit("the host did not serve port %d" % port)
+            subprocess.run([sys.executable, client, "--port", str(port), "startup"],
+                           timeout=60, check=True, capture_output=True)
+            storing = subprocess.Popen(
+                [sys.executable, client, "--port", str(port), "addressbook", "--store-home"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            # The store is asked for right after the home entries are listed.
+            for line in storing.stdout:
+                if line.startswith("home"):
+                    break
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+            storing.kill()
+            storing.wait()
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        again = session(host, config, client, state, [["addressbook"]])[-1]
+        book, home = again.split("home")[0], again.split("home")[1]
+        for name in ("Airport", "bakery", "Zoo"):
+            if name not in book:
+                raise SystemExit("after the kill the address book lost %s" % name)
+        if "Home" not in home:
+            raise SystemExit("after the kill the home entry is gone")
+    print("a store cut short by SIGKILL left the address book whole")
+
+
+def entry_sounds(host, config, client):
+    with tempfile.TemporaryDirectory() as state:
+        seed(os.path.join(state, "deststorage.db"), [])
+        shown = session(host, config, client, state, [["addressbook", "--sounds"]],
+                        ["--IVI.address_book_sound_path=/opt/qz/sounds"])[-1]
+        listed = shown.split("entry sounds (13):")
+        if len(listed) != 2:
+            raise SystemExit("the thirteen entry sounds were not listed")
+        for line in ("  CHIMENON /opt/qz/sounds/chimeon.mp3", "  MELODY /opt/qz/sounds/melody.mp3",
+                     "  SCRATCH /opt/qz/sounds/scratch.mp3"):
+            if line not in listed[1]:
+                raise SystemExit("missing: %s" % line)
+    print("the entry sounds were listed with their files")
+
+
 def stored_routes(host, config, client):
     with tempfile.TemporaryDirectory() as state:
         seed(os.path.join(state, "deststorage.db"), [])
@@ -155,6 +217,12 @@ def main():
     host, config, client = sys.argv[1:4]
     if sys.argv[4:] == ["--last"]:
         trip_history(host, config, client)
+        return
+    if sys.argv[4:] == ["--kill"]:
+        killed_while_storing(host, config, client)
+        return
+    if sys.argv[4:] == ["--sounds"]:
+        entry_sounds(host, config, client)
         return
     if sys.argv[4:] == ["--routes"]:
         stored_routes(host, config, client)

@@ -74,6 +74,9 @@ void BLDestinationMemoryController::onStart() {
         return;
     }
     m_connector.addListener(m_destStorageControl, static_cast<detail::StorageListener*>(this));
+    clearCustomHotspots();
+    initSoundFileMap();
+    publishAddressbookMediaPath();
     m_connector.connect();
 }
 
@@ -92,7 +95,14 @@ void BLDestinationMemoryController::onConnectionChanged(bool allConnected) {
         if (m_destStorageControl == nullptr) return;
         setOperationState(lcm::OPERATION_STATE_UP);
         // Every connection reads the storages afresh: what was cached may be stale.
+        clearCustomHotspots();
+        m_hotspotsAfterScan = false;
         m_initState = INIT;
+        if (m_safetyController != nullptr) {
+            m_logContext.debug("-> BL registerWarning");
+            m_safetyController->registerWarning();
+        }
+        m_NaviStartFavoriteInfos = true;
         m_elementCounts.clear();
         m_scanEntries.clear();
         m_logContext.debug(" INIT: requesting destination list for first storage %s",
@@ -175,13 +185,14 @@ void BLDestinationMemoryController::onGetDestinationList(
             if (e.iconID > m_favouriteIconId) m_favouriteIconId = e.iconID;
     }
     if (reinterpret_cast<std::uintptr_t>(ticket) == MAP_ICON_TOKEN) {
-        // The map icons join with the map controller.
+        showMapIconList(entries);
         return;
     }
     if (m_initState == INIT) {
         scanStep(storage, entries);
         return;
     }
+    if (storage == STORAGE_FAVOURITE) sendFavoriteInfo(entries);
     StorageListState& state = m_storageCache[storage];
     state.entries = entries;
     state.requestPending = false;
@@ -205,6 +216,9 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
     state.requestPending = false;
     m_scanEntries.clear();
     if (storage == STORAGE_ROUTES) prepareHmiList(storage, state.entries);
+    // The middleware's favourites are the first of the whole storage, not of its last window.
+    if (storage == STORAGE_FAVOURITE) sendFavoriteInfo(state.entries);
+    if (isAddressBookStorage(storage) && !state.entries.empty()) displayIconsInMap(storage);
     StorageId next = STORAGE_LAST;
     if (nextStorageId(storage, next)) {
         requestDestinationList(next, 0, LIST_CHUNK_SIZE, ACCESS_TIME_DESC);
@@ -215,6 +229,7 @@ void BLDestinationMemoryController::scanStep(StorageId storage,
     m_initState = OPERABLE;
     m_logContext.debug(" switching to OPERABLE");
     prepareHmiList(storage, state.entries);
+    scanEnded();
     m_logContext.debug(" OPERABLE: requesting destination list for storage LASTSTART");
     requestDestinationList(STORAGE_LASTSTART, 0, 1, ACCESS_TIME_DESC);
 }
@@ -223,8 +238,10 @@ void BLDestinationMemoryController::onGetDestinationListError(Ticket ticket, con
     m_logContext.debug("<- PL onGetDestinationListError");
     m_logContext.debug("onGetDestinationListError storageId=%s",
                        storageIdName(storageIdFromToken(ticket)).c_str());
+    const bool scanning = m_initState == INIT;
     m_initState = OPERABLE;
     m_scanEntries.clear();
+    if (scanning) scanEnded();
     publishEmpty(storageIdFromToken(ticket));
 }
 
@@ -232,8 +249,10 @@ void BLDestinationMemoryController::onGetDestinationListNotProcessed(Ticket tick
     m_logContext.debug("<- PL onGetDestinationListNotProcessed");
     m_logContext.debug("onGetDestinationListNotProcessed storageId=%s",
                        storageIdName(storageIdFromToken(ticket)).c_str());
+    const bool scanning = m_initState == INIT;
     m_initState = OPERABLE;
     m_scanEntries.clear();
+    if (scanning) scanEnded();
     publishEmpty(storageIdFromToken(ticket));
 }
 
@@ -449,9 +468,18 @@ void BLDestinationMemoryController::onClear(Ticket ticket) {
         empty.latitude = std::numeric_limits<double>::max();
         empty.timestampDateUTC = 0x7FFFFFFF;
         setAttributeLastDeparture({empty});
-    } else if (isAddressBookStorage(storage) && m_destStorageControl != nullptr) {
-        requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+    } else if (isAddressBookStorage(storage)) {
+        if (m_destStorageControl != nullptr)
+            requestDestinationList(storage, 0, ADDRESS_BOOK_LIST_LENGTH, ACCESS_TIME_DESC);
+        removeCustomHotspotsOfStorage(storage);
     }
+}
+
+void BLDestinationMemoryController::scanEnded() {
+    m_NaviStartFavoriteInfos = false;
+    if (!m_hotspotsAfterScan) return;
+    m_hotspotsAfterScan = false;
+    onRegisterWarning(true);
 }
 
 void BLDestinationMemoryController::onClearError(Ticket) {

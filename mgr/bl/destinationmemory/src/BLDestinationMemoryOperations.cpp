@@ -3,7 +3,7 @@
 
 #include "destinationmemory/BLDestinationMemoryController.h"
 
-#include "DestinationInfo.pb.h"
+#include "DestinationInfoBlob.h"
 #include "location/LocationAddress.h"
 
 #include <algorithm>
@@ -193,6 +193,7 @@ void BLDestinationMemoryController::onFindByDestinationIdentifier(
         onEntryDetailsFound(entries);
     } else if (mine->kind == RequestTicket::MODIFY_ENTRY_ATTRIBUTES) {
         onModifyEntryAttributesFound(*mine, entries);
+        updateWarningInformation(entries, mine->attributes);
     } else if (mine->kind == RequestTicket::STORED_ROUTE_DETAILS) {
         onStoredRouteDetailsFound(entries);
     } else if (mine->kind == RequestTicket::SET_ENTRY_POSITION) {
@@ -242,6 +243,16 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
         return;
     }
     const Infos::DestinationAttributesInfo& a = ticket.attributes;
+    // The entry's icon on the map changes only when its flag or its icon does.
+    const destinationinfo::DestinationInfo old = parseDestinationInfo(d);
+    const bool iconDiffers = old.showonmap() != a.showOnMap || old.iconid() != a.iconId;
+    if (old.showonmap() && iconDiffers) {
+        removeIcon(mapIconId(d.storageId, d.destinationId, old.iconid()));
+    } else if (old.showonmap()) {
+        m_logContext.debug(" icon parameters have not changed");
+    } else {
+        m_logContext.debug(" icon does not need to be removed");
+    }
     destinationinfo::DestinationInfo info;
     info.set_voicetag(a.voiceTag);
     info.set_voicetagvalid(a.voiceTagValid);
@@ -270,6 +281,14 @@ void BLDestinationMemoryController::onModifyEntryAttributesFound(
                                              group, a.iconId,
                                              ::qz::sdk::com::quellor::pellium::Bytes(blob.begin(), blob.end()), locations,
                                              storageToken(d.storageId));
+    if (a.showOnMap && iconDiffers) {
+        showIcon(locations.front().latitude, locations.front().longitude,
+                 mapIconId(d.storageId, d.destinationId, a.iconId), externalIconType(a.iconId));
+    } else if (a.showOnMap) {
+        m_logContext.debug(" icon parameters have not changed");
+    } else {
+        m_logContext.debug("   icon shall not be shown in map");
+    }
 }
 
 void BLDestinationMemoryController::onSetEntryPositionFound(
@@ -412,8 +431,10 @@ void BLDestinationMemoryController::onFind(Ticket ticket, const std::vector<Dest
     }
     std::uint64_t icon = 0;
     if (mine->storage == STORAGE_FAVOURITE) icon = ++m_favouriteIconId;
-    if (mine->storage == STORAGE_HOME) icon = 0x100100;
-    if (mine->storage == STORAGE_OFFICE) icon = 0x100101;
+    if (mine->storage == STORAGE_FAVOURITE) m_SumFavoriteIcons.push_back(icon);
+    if (mine->storage == STORAGE_HOME) icon = HOME_ICON_ID;
+    if (mine->storage == STORAGE_OFFICE) icon = OFFICE_ICON_ID;
+    showAddressBookIcon(mine->storage, mine->location.latitude, mine->location.longitude, icon);
     const std::string blob = destinationinfo::DestinationInfo().SerializeAsString();
     m_logContext.debug("[favorite] storing new location");
     m_destStorageControl->addDestination(mine->storage, mine->location.name,
@@ -513,6 +534,11 @@ void BLDestinationMemoryController::RemoveEntry(Call<RemoveEntryRecord> call) {
             std::uint32_t destinationId = 0;
             // A refused id removes nothing, never the entry its lower bits would name.
             if (!decodeId(id, storage, destinationId)) continue;
+            if (!isAddressBookStorage(storage)) {
+                m_logContext.warn(" can't remove destination, wrong storage [%s]", storageIdName(storage).c_str());
+                continue;
+            }
+            removeIconsOf(storage, destinationId);
             requestRemoval(storage, destinationId);
         }
     }
@@ -548,11 +574,17 @@ void BLDestinationMemoryController::ReplaceEntryLocation(Call<ReplaceEntryLocati
                            destinationId);
         if (!isAddressBookStorage(storage)) {
             m_logContext.error("storageId:%d", static_cast<int>(storage));
+        } else if (storage == STORAGE_FAVOURITE) {
+            removeFavoriteIcon(a.iconId);
+        } else {
+            removeIcon(storage == STORAGE_HOME ? HOME_ICON_ID : OFFICE_ICON_ID);
         }
         m_logContext.debug("<-> BL getLocation().getGeoCoordinate()");
         m_logContext.debug("<-> BL getLocation().getLocationId()");
         m_logContext.debug("<-> BL getLocation().getAddressString()");
         const ds::Location location = engineLocation(current, current.getAddressString());
+        if (isAddressBookStorage(storage))
+            showAddressBookIcon(storage, location.latitude, location.longitude, a.iconId);
         destinationinfo::DestinationInfo info;
         info.set_iconid(a.iconId);
         for (const std::string& phone : a.phoneNumberList) info.add_phonenumberlist(phone);
@@ -580,6 +612,15 @@ void BLDestinationMemoryController::RemoveAllEntries(Call<RemoveAllEntriesRecord
                           static_cast<int>(category));
     } else {
         m_logContext.debug("-> [PL:clear] (STORAGEID_%s)", storageIdName(storage).c_str());
+        if (storage == STORAGE_FAVOURITE) {
+            if (m_SumFavoriteIcons.empty()) m_logContext.error("m_SumFavoriteIcons is empty");
+            for (std::uint64_t icon : m_SumFavoriteIcons) removeFavoriteIcon(icon);
+            m_SumFavoriteIcons.clear();
+        } else if (storage == STORAGE_HOME) {
+            removeIcon(HOME_ICON_ID);
+        } else if (storage == STORAGE_OFFICE) {
+            removeIcon(OFFICE_ICON_ID);
+        }
         m_destStorageControl->clear(storage,
                                     reinterpret_cast<Ticket>(static_cast<std::uintptr_t>(storage)));
     }
@@ -608,6 +649,12 @@ void BLDestinationMemoryController::onRemoveDestination(Ticket ticket, uint32_t 
     m_logContext.debug(" destination has been removed successfully, elementId=%llx",
                        static_cast<unsigned long long>(makeDestinationMemoryId(storage, destinationId)));
     m_elementCounts[storage] = elementCount;
+    if (isAddressBookStorage(storage)) {
+        removeCustomHotspotOf(makeDestinationMemoryId(storage, destinationId));
+    } else {
+        m_logContext.debug(" storage %s is not addressbook related, PL warnings will not be checked",
+                           storageIdName(storage).c_str());
+    }
     auto& entries = m_storageCache[storage].entries;
     for (auto e = entries.begin(); e != entries.end(); ++e) {
         if (e->destinationId == destinationId) {

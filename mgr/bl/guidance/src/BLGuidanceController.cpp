@@ -7,6 +7,7 @@
 #include "common/BLUnitFormatter.h"
 #include "common/LifecycleNumbers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -662,6 +663,7 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
                 : static_cast<std::uint32_t>(m_arrivalInfos.arrivalInfos.size() - 1);
         notifyArrivalInfos();
         setAttributeFinalDestinationReached({true});
+        if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(true));
         // Guidance ends here without a stop request; the engine's next status turns it off.
         cleanUpGuidance();
         return;
@@ -672,6 +674,16 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
     setAttributeFinalDestinationReached({false});
     m_arrivalInfos.isApproachingCurrentDest = false;
     ++m_arrivalInfos.currentDestinationIndex;
+    if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(false));
+}
+
+// The points of the guided route reached so far, its start included: what a resumed route
+// skips. At the destination, all of them.
+std::uint32_t BLGuidanceController::routePointsReached(bool destination) const {
+    const std::uint32_t points = static_cast<std::uint32_t>(m_locationList.getWaypoints().size());
+    const std::uint32_t reached = 1 + m_arrivalInfos.currentDestinationIndex + (destination ? 1 : 0);
+    if (points == 0) return reached;
+    return destination ? points : std::min(reached, points);
 }
 
 }  // namespace guidance

@@ -111,6 +111,9 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_destinationMemoryController.setCalculatedRouteSource([this](common::BLRoute& route) {
         return m_routeController.getCalculatedRoute(route) != 0;
     });
+    // Entries with a sound become the engine's custom hotspots, through the safety controller.
+    m_destinationMemoryController.setSafetyController(&m_safetyController);
+    m_safetyController.setCustomHotspotClient(&m_destinationMemoryController);
     m_routeController.setStoredRouteSource(
         [this](std::uint64_t id, common::BLRoute& route, route::LocalRouteSettings& settings, bool flag) {
             return m_destinationMemoryController.getStoredRoutePoints(id, route, settings, flag);

@@ -75,6 +75,24 @@ struct WarningData {
     std::vector<WarningEvent> m_Events;
 };
 
+// A place of the client's own that the engine warns of when the vehicle approaches it (a
+// custom hotspot): where it is, the headings (degrees) from which it is approached and the
+// distance ahead (metres) at which the warning comes. The engine names it by a warning id.
+struct CustomHotspotData {
+    struct GeoPos {
+        double latitude = 0.0;
+        double longitude = 0.0;
+    };
+    int32_t HotspotKind = 0;
+    GeoPos GeoPosData;
+    double MainHeading = 0.0;
+    double LeftHeading = 0.0;
+    double RightHeading = 0.0;
+    uint32_t Distance = 0;
+    Bytes LocationId;
+    ::qz::sdk::com::quellor::pellium::warning::TrafficCameraInfo TrafficCameraInfo;
+};
+
 class Warning {
 public:
     class IListener {
@@ -88,6 +106,15 @@ public:
         virtual void onGetWarningData(Ticket ticket, const WarningData& data) {}
         virtual void onGetWarningDataError(Ticket ticket) {}
         virtual void onGetWarningDataNotProcessed(Ticket ticket) {}
+        virtual void onAddCustomHotspot(Ticket ticket, uint64_t warningId) {}
+        virtual void onAddCustomHotspotError(Ticket ticket) {}
+        virtual void onAddCustomHotspotNotProcessed(Ticket ticket) {}
+        virtual void onUpdateCustomHotspot(Ticket ticket) {}
+        virtual void onUpdateCustomHotspotError(Ticket ticket) {}
+        virtual void onUpdateCustomHotspotNotProcessed(Ticket ticket) {}
+        virtual void onRemoveCustomHotspots(Ticket ticket) {}
+        virtual void onRemoveCustomHotspotsError(Ticket ticket) {}
+        virtual void onRemoveCustomHotspotsNotProcessed(Ticket ticket) {}
         // Notification after subscribeActiveWarnings.
         virtual void onActiveWarnings(const std::vector<ActiveWarning>& warnings) {}
         virtual void onActiveWarningsError() {}
@@ -108,6 +135,13 @@ public:
                                        Ticket ticket) = 0;
     virtual RequestId unregisterWarnings(int32_t registrationId, Ticket ticket) = 0;
     virtual RequestId getWarningData(uint64_t warningId, Ticket ticket) = 0;
+    virtual RequestId addCustomHotspot(const CustomHotspotData& hotspot, Ticket ticket) = 0;
+    // An id the engine does not know is an error.
+    virtual RequestId updateCustomHotspot(uint64_t warningId, const CustomHotspotData& hotspot,
+                                          Ticket ticket) = 0;
+    // Ids the engine does not know are skipped.
+    virtual RequestId removeCustomHotspots(const std::vector<uint64_t>& warningIds,
+                                           Ticket ticket) = 0;
     virtual RequestId subscribeActiveWarnings() = 0;
     virtual RequestId unsubscribeActiveWarnings() = 0;
 

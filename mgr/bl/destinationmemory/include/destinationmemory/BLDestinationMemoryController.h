@@ -26,7 +26,10 @@
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/deststorage/Deststorage.h"
+#include "pellium/warning/Warning.h"
 #include "proto/LocalDestinationMemorySettings.h"
+#include "safety/IBLSafetyController.h"
+#include "safety/ICustomHotspotClient.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,7 +60,8 @@ class BLDestinationMemoryController
       public detail::SettingsClient,
       public detail::StorageListener,
       public IProxyConnector::IConnectorConsumer,
-      public IBLDestinationMemory {
+      public IBLDestinationMemory,
+      public safety::ICustomHotspotClient {
 public:
     using Deststorage = ::qz::sdk::com::quellor::pellium::deststorage::Deststorage;
     using DestinationEntry = ::qz::sdk::com::quellor::pellium::deststorage::DestinationEntry;
@@ -118,6 +122,59 @@ public:
                               ::bl::mgr::route::LocalRouteSettings& settings, bool flag) override;
     bool getLastDepartureLocation(qz::nav::geo::GeoPos& position) const override;
     bool getAddressbookEntryByIndex(std::uint32_t index, DestinationEntry& entry) override;
+    bool getSound(std::uint64_t warningId, Infos::DestinationMemorySound& sound,
+                  std::string& soundFilePath) override;
+    void requestMapIconList(StorageId storage, std::int32_t offset, std::uint32_t length,
+                            std::int32_t sortOrder) override;
+
+    // The safety controller's answers (ICustomHotspotClient).
+    void onRegisterWarning(bool success) override;
+    void onAddCustomHotspot(std::uint64_t warningId, bool success, std::uint32_t token) override;
+    void onUpdateCustomHotspot(bool success, int token) override;
+    void onRemoveCustomHotspot(bool success, int token) override;
+
+    // Before the start: the warning registration and the custom hotspots of entries with a
+    // sound go through the safety controller. Without one, no hotspots.
+    void setSafetyController(safety::IBLSafetyController* safety) { m_safetyController = safety; }
+
+    // Where the map shows the address book's icons: (latitude, longitude, altitude, icon id,
+    // external icon type), and takes them away by icon id. Without them the icons are only
+    // logged.
+    struct MapIcons {
+        std::function<void(double, double, double, std::uint64_t, std::uint32_t)> showIcon;
+        std::function<void(double, double, double, std::uint64_t, std::uint32_t)> showFavoriteIcon;
+        std::function<void(std::uint64_t)> removeIcon;
+        std::function<void(std::uint64_t)> removeFavoriteIcon;
+    };
+    void setMapIcons(MapIcons icons) { m_mapIcons = std::move(icons); }
+
+    // One favourite as the head unit's middleware takes it (its key is spelled "longtitude").
+    struct FavoriteInfo {
+        std::int32_t seqNO = 0;
+        std::string name;
+        double longtitude = 0.0;
+        double latitude = 0.0;
+    };
+    // The head unit's middleware: where the favourites go and whether it is connected. Without
+    // it the favourites are only kept.
+    struct NavMiddleware {
+        std::function<void(const std::vector<FavoriteInfo>&)> setFavoriteInfo;
+        std::function<bool()> connected;
+    };
+    void setNavMiddleware(NavMiddleware middleware) { m_navMiddleware = std::move(middleware); }
+    // The middleware has come up: it gets the favourites kept at the last scan.
+    void onConnectOutside();
+
+    // The sound file of a sound; empty for NONE and SIZEOF.
+    std::string soundFilePath(Infos::DestinationMemorySound sound) const;
+    // A hotspot at the first location, approached from the direction (or from anywhere).
+    ::qz::sdk::com::quellor::pellium::warning::CustomHotspotData makeCustomHotspotData(
+        const std::vector<::qz::sdk::com::quellor::pellium::deststorage::Location>& locations,
+        std::uint16_t direction, bool directionValid, std::int32_t distance) const;
+    // The favourites the last list of them gave, the first six with exactly one location.
+    void sendFavoriteInfo(const std::vector<DestinationEntry>& entries);
+    // The storage's cached entries that ask for it shown on the map.
+    void displayIconsInMap(StorageId storage);
 
     // Where the vehicle is; stands in for the position controller's provider until that is
     // handed over. Without one the departure is 0, 0.
@@ -192,6 +249,8 @@ public:
     // What the tests look at.
     std::int32_t getInitState() const { return m_initState; }
     std::uint32_t elementCount(StorageId storage) const;
+    std::size_t customHotspotCount() const { return m_customHotspots.size(); }
+    const std::vector<FavoriteInfo>& keptFavourites() const { return m_favouriteInfos; }
     const destinationmemory::LocalDestinationMemorySettings& settings() const {
         return m_localSettings;
     }
@@ -261,6 +320,29 @@ private:
     void publishStoredRouteStatus(Infos::StoreRouteStatus status, DestinationMemoryId id);
     void publishStoreError();
     void findFailed(Ticket ticket, const char* line);
+    void initSoundFileMap();
+    void publishAddressbookMediaPath();
+    void clearCustomHotspots();
+    void registerCustomHotspot(DestinationMemoryId id, CompactId token,
+                               const ::qz::sdk::com::quellor::pellium::warning::CustomHotspotData& hotspot);
+    // After a change of an entry's attributes: its hotspot follows its sound.
+    void updateWarningInformation(const std::vector<DestinationEntry>& entries,
+                                  const Infos::DestinationAttributesInfo& attributes);
+    // The hotspots of removed entries or of a cleared storage go from the engine too.
+    void removeCustomHotspotOf(DestinationMemoryId id);
+    void removeCustomHotspotsOfStorage(StorageId storage);
+    void forgetWarningId(std::uint64_t warningId);
+    void showMapIconList(const std::vector<DestinationEntry>& entries);
+    void showIcon(double latitude, double longitude, std::uint64_t id, std::uint32_t type);
+    void showFavoriteIcon(double latitude, double longitude, std::uint64_t id);
+    void removeIcon(std::uint64_t id);
+    void removeFavoriteIcon(std::uint64_t id);
+    // The icon of a newly stored or relocated address-book entry, by its storage.
+    void showAddressBookIcon(StorageId storage, double latitude, double longitude, std::uint64_t iconId);
+    // Before a removal: the entry's icons leave the map.
+    void removeIconsOf(StorageId storage, std::uint32_t destinationId);
+    // The scan is over (read through or broken off).
+    void scanEnded();
 
     main::IInterfaceFactory* const m_interfaceFactory;
     IProxyConnector::Connector m_connector;
@@ -280,6 +362,22 @@ private:
     CurrentPositionSource m_currentPosition;
     CurrentLocationSource m_currentLocation;
     CalculatedRouteSource m_calculatedRoute;
+    safety::IBLSafetyController* m_safetyController = nullptr;
+    MapIcons m_mapIcons;
+    NavMiddleware m_navMiddleware;
+    std::map<Infos::DestinationMemorySound, std::string> m_soundFileMap;
+    // The hotspot of each entry with a sound: its warning id, 0 until the engine has answered.
+    std::map<DestinationMemoryId, std::uint64_t> m_customHotspots;
+    std::map<std::uint64_t, DestinationMemoryId> m_customHotspotsByWarningId;
+    // Registrations in flight, by their CompactId token; apart from the removals, whose tokens
+    // are the same CompactIds.
+    std::map<CompactId, DestinationMemoryId> m_pendingHotspots;
+    // The favourites of the scan after each connection, for the middleware when it connects.
+    std::vector<FavoriteInfo> m_favouriteInfos;
+    bool m_NaviStartFavoriteInfos = false;
+    // The warning registration was answered while the storages were being read.
+    bool m_hotspotsAfterScan = false;
+    std::vector<std::uint64_t> m_SumFavoriteIcons;
 };
 
 }  // namespace dm

@@ -33,6 +33,10 @@ enum : StorageId {
     STORAGE_RESUME = 6,
 };
 
+// The icon ids of the home and the office entry.
+constexpr std::uint64_t HOME_ICON_ID = 0x100100;
+constexpr std::uint64_t OFFICE_ICON_ID = 0x100101;
+
 // The caller token of the map-icon list request; never a storage.
 constexpr std::uintptr_t MAP_ICON_TOKEN = 34;
 
@@ -67,6 +71,18 @@ inline CompactId toCompactId(DestinationMemoryId id) {
 
 inline bool isAddressBookStorage(StorageId storage) {
     return storage == STORAGE_FAVOURITE || storage == STORAGE_HOME || storage == STORAGE_OFFICE;
+}
+
+// The map's id of an entry's icon: 0x4000000000000000, the storage in bits 24 to 31, the low
+// 8 bits of the destination id in bits 16 to 23 and the low 16 bits of the icon id below.
+inline std::uint64_t mapIconId(StorageId storage, std::uint32_t destinationId, std::uint64_t iconId) {
+    return 0x4000000000000000ULL | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(storage)) << 24) |
+           (static_cast<std::uint64_t>(destinationId & 0xFFu) << 16) | (iconId & 0xFFFFu);
+}
+
+// The map's icon type of an entry's icon: its low word plus 101.
+inline std::uint32_t externalIconType(std::uint64_t iconId) {
+    return static_cast<std::uint32_t>(iconId) + 101u;
 }
 
 // The storage after this one in the scan; false after RESUME.

@@ -6,9 +6,11 @@
 
 #include "common/BLLocation.h"
 #include "common/BLRoute.h"
+#include "idl/mgr/navigation/DestinationMemoryInfos.h"
 #include "pellium/deststorage/Deststorage.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace bl {
@@ -46,6 +48,15 @@ public:
     // The cached favourite at that index; false, with the entry untouched, when there is none
     // or the favourites are being read again.
     virtual bool getAddressbookEntryByIndex(std::uint32_t index, DestinationEntry& entry) = 0;
+    // The sound and sound file of the entry whose custom hotspot has this warning id; false, with
+    // both untouched, when the id is unknown, its entry is not cached or it has no sound.
+    virtual bool getSound(
+        std::uint64_t warningId,
+        ::qz::iface::mgr::com::quellor::navigation::DestinationMemoryInfos::DestinationMemorySound& sound,
+        std::string& soundFilePath) = 0;
+    // A page of a storage for the map's icons: the address book's entries are shown on the map.
+    virtual void requestMapIconList(std::int32_t storage, std::int32_t offset, std::uint32_t length,
+                                    std::int32_t sortOrder) = 0;
 };
 
 }  // namespace dm

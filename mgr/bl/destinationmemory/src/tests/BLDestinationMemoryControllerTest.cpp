@@ -3,6 +3,7 @@
 
 #include "destinationmemory/BLDestinationMemoryController.h"
 
+#include "DestinationInfo.pb.h"
 #include "config/Configuration.h"
 #include "core/Agents.h"
 #include "core/Memory.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -72,6 +74,9 @@ public:
     Infos::DestinationMemoryRoute storedRouteInfo() const {
         return attributeStoredRouteInfo().getValue().destinationMemoryRoute;
     }
+    std::vector<Infos::AddressbookMediaPathEntry> mediaPaths() const {
+        return attributeAddressbookMediaPath().getValue().addressbookMediaPathEntry;
+    }
     std::size_t resumeCount() const {
         return attributeResumeDestinationList().getValue().destinationMemoryItemList.itemList.size();
     }
@@ -122,10 +127,26 @@ protected:
         }
     }
 
-    void start() {
-        onMain([this] {
+    // An address-book entry with its attributes, straight into the engine's storage.
+    void seedWithInfo(ds::StorageId storage, const std::string& name, double latitude,
+                      const bl::mgr::proto::destinationmemory::destinationinfo::DestinationInfo& info,
+                      std::uint64_t iconId = 0) {
+        ds::Location location;
+        location.latitude = latitude;
+        location.longitude = 11.0;
+        location.name = name;
+        const std::string blob = info.SerializeAsString();
+        m_client->getDeststorage()->addDestination(storage, name, 0, 0, iconId,
+                                                   pellium::Bytes(blob.begin(), blob.end()), location,
+                                                   nullptr);
+    }
+
+    // The controller as the main manager makes it: the collaborators are set before its start.
+    void start(std::function<void(TestController&)> prepare = nullptr) {
+        onMain([this, prepare] {
             m_controller.reset(new TestController(qz::core::ResourcesBinder(&m_model, m_main),
                                                   &m_factory, nullptr));
+            if (prepare) prepare(*m_controller);
             m_controller->onStart();
         });
         // The scan ends with the last departure asked for.
@@ -1064,4 +1085,412 @@ TEST_F(DestinationMemoryControllerTest, TheLocationBeingEnteredIsStoredUnderTheC
                                            m_controller->elementCount(STORAGE_LASTSTART) == 1; }));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, " no current location to store"));
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, "[favorite] unsupported addressbook category: 3"));
+}
+
+namespace {
+
+namespace destinationinfo = bl::mgr::proto::destinationmemory::destinationinfo;
+namespace warning = pellium::warning;
+using Sound = Infos::DestinationMemorySound;
+
+destinationinfo::DestinationInfo withSound(destinationinfo::DestinationSound sound, int distance,
+                                           std::uint32_t direction = 0, bool directionValid = false) {
+    destinationinfo::DestinationInfo info;
+    info.set_sound(sound);
+    info.set_distance(static_cast<destinationinfo::DestinationWarningDistance>(distance));
+    info.set_direction(direction);
+    info.set_directionvalid(directionValid);
+    return info;
+}
+
+// The safety controller as the destination memory sees it: what it was asked, in order.
+class RecordingSafety : public bl::mgr::safety::IBLSafetyController {
+public:
+    void startWrongWayWarning() override {}
+    void stopWrongWayWarning() override {}
+    void setWrongWayDrivingFlag() override {}
+    void clearWrongWayDrivingFlag() override {}
+    void resetWrongWayActive() override {}
+    bl::mgr::safety::LocalSafetySettings::SafetySettings getSafetySettings() override { return {}; }
+    void registerWarning() override {
+        ++registrations;
+        if (answerAtOnce != nullptr) answerAtOnce->onRegisterWarning(true);
+    }
+    void addCustomHotspot(const warning::CustomHotspotData& hotspot, std::uint32_t token) override {
+        added.push_back({token, hotspot});
+    }
+    void updateCustomHotspot(std::uint64_t warningId, const warning::CustomHotspotData&, int) override {
+        updated.push_back(warningId);
+    }
+    void removeCustomHotspot(const std::vector<std::uint64_t>& warningIds, int) override {
+        removed.push_back(warningIds);
+    }
+    int registrations = 0;
+    // Answers the registration while it is being asked for.
+    bl::mgr::safety::ICustomHotspotClient* answerAtOnce = nullptr;
+    std::vector<std::pair<std::uint32_t, warning::CustomHotspotData>> added;
+    std::vector<std::uint64_t> updated;
+    std::vector<std::vector<std::uint64_t>> removed;
+};
+
+}  // namespace
+
+TEST_F(DestinationMemoryControllerTest, EverySoundHasItsFileBelowTheConfiguredFolder) {
+    struct Case {
+        const char* configuration;
+        std::string melody;
+    } cases[] = {
+        {"", "/melody.mp3"},
+        {"[IVI]\naddress_book_sound_path=/usr/share/sounds\n", "/usr/share/sounds/melody.mp3"},
+        // Taken as written: a folder that ends with a slash gives two.
+        {"[IVI]\naddress_book_sound_path=/snd/\n", "/snd//melody.mp3"},
+    };
+    for (const Case& c : cases) {
+        if (m_controller) onMain([this] { m_controller->onStop(0); });
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(c.configuration);
+        start();
+        onMain([&] {
+            const auto paths = m_controller->mediaPaths();
+            ASSERT_EQ(paths.size(), 13u);
+            const std::string base = c.melody.substr(0, c.melody.size() - std::string("/melody.mp3").size());
+            EXPECT_EQ(paths.front().sound, Sound::CHIMENON);
+            EXPECT_EQ(paths.front().addressbookMediaPath, base + "/chimeon.mp3");
+            EXPECT_EQ(paths[1].sound, Sound::MELODY);
+            EXPECT_EQ(paths[1].addressbookMediaPath, c.melody);
+            EXPECT_EQ(paths[6].addressbookMediaPath, base + "/churchbell.mp3");
+            EXPECT_EQ(paths.back().sound, Sound::SCRATCH);
+            EXPECT_EQ(paths.back().addressbookMediaPath, base + "/scratch.mp3");
+            EXPECT_EQ(m_controller->soundFilePath(Sound::HORN), base + "/horn.mp3");
+            EXPECT_EQ(m_controller->soundFilePath(Sound::NONE), "");
+            EXPECT_EQ(m_controller->soundFilePath(Sound::SIZEOF), "");
+        });
+    }
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "Invalid DestinationMemoryInfos::Sound value: 14"));
+}
+
+TEST_F(DestinationMemoryControllerTest, AHotspotIsApproachedFromItsDirectionOrFromAnywhere) {
+    start();
+    struct Case {
+        std::uint16_t direction;
+        bool valid;
+        std::int32_t distance;
+        double main, left, right;
+        std::uint32_t metres;
+    } cases[] = {
+        {0, true, 50, 0, 90, 270, 50},
+        {90, true, 100, 90, 180, 360, 100},
+        {180, true, 300, 180, 270, 90, 300},
+        {270, true, 500, 270, 0, 180, 500},
+        {45, false, 300, 0, 180, 180, 300},
+        // Not one of the four distances: still a hotspot, at distance 0.
+        {90, true, 42, 90, 180, 360, 0},
+    };
+    ds::Location where;
+    where.latitude = 48.1;
+    where.longitude = 11.6;
+    onMain([&] {
+        for (const Case& c : cases) {
+            const warning::CustomHotspotData h =
+                m_controller->makeCustomHotspotData({where}, c.direction, c.valid, c.distance);
+            EXPECT_EQ(h.HotspotKind, 1);
+            EXPECT_EQ(h.GeoPosData.latitude, 48.1);
+            EXPECT_EQ(h.GeoPosData.longitude, 11.6);
+            EXPECT_EQ(h.MainHeading, c.main) << c.direction;
+            EXPECT_EQ(h.LeftHeading, c.left) << c.direction;
+            EXPECT_EQ(h.RightHeading, c.right) << c.direction;
+            EXPECT_EQ(h.Distance, c.metres) << c.distance;
+            EXPECT_TRUE(h.LocationId.empty());
+        }
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, " unknown HMI distance, cannot convert"));
+}
+
+TEST_F(DestinationMemoryControllerTest, EntriesWithASoundBecomeHotspotsThatFollowTheirSound) {
+    seedWithInfo(STORAGE_FAVOURITE, "horn", 1, withSound(destinationinfo::DESTINATION_SOUND_HORN, 300, 90, true));
+    seedWithInfo(STORAGE_FAVOURITE, "quiet", 2, withSound(destinationinfo::DESTINATION_SOUND_NONE, 50));
+    seedWithInfo(STORAGE_HOME, "home", 3, withSound(destinationinfo::DESTINATION_SOUND_DOG, 100));
+    RecordingSafety safety;
+    start([&](TestController& c) { c.setSafetyController(&safety); });
+    std::map<double, DestinationMemoryId> ids;
+    onMain([&] {
+        EXPECT_EQ(safety.registrations, 1);
+        for (StorageId storage : {STORAGE_FAVOURITE, STORAGE_HOME}) {
+            TestController::DestinationEntry entry;
+            for (std::uint32_t i = 0; storage == STORAGE_FAVOURITE && m_controller->getAddressbookEntryByIndex(i, entry); ++i)
+                ids[entry.locationList.front().latitude] = makeDestinationMemoryId(storage, entry.destinationId);
+        }
+        // The registration's answer registers the cached entries that have a sound.
+        m_controller->onRegisterWarning(true);
+        ASSERT_EQ(safety.added.size(), 2u);
+        const auto& horn = safety.added.front();
+        EXPECT_EQ(horn.first, toCompactId(ids[1]));
+        EXPECT_EQ(horn.second.Distance, 300u);
+        EXPECT_EQ(horn.second.MainHeading, 90);
+        EXPECT_EQ(horn.second.LeftHeading, 180);
+        EXPECT_EQ(horn.second.RightHeading, 360);
+        EXPECT_EQ(horn.second.GeoPosData.latitude, 1);
+        EXPECT_EQ(safety.added.back().second.GeoPosData.latitude, 3);  // HOME's dog
+        m_controller->onAddCustomHotspot(77, true, horn.first);
+        m_controller->onAddCustomHotspot(0, false, safety.added.back().first);
+        m_controller->onAddCustomHotspot(79, true, 0x01000999);  // never asked for
+
+        Sound sound = Sound::NONE;
+        std::string path = "untouched";
+        EXPECT_TRUE(m_controller->getSound(77, sound, path));
+        EXPECT_EQ(sound, Sound::HORN);
+        EXPECT_EQ(path, "/horn.mp3");
+        sound = Sound::CAT;
+        EXPECT_FALSE(m_controller->getSound(78, sound, path));
+        EXPECT_EQ(sound, Sound::CAT);
+        EXPECT_EQ(path, "/horn.mp3");
+        EXPECT_EQ(m_controller->customHotspotCount(), 1u);
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " could not match PL response with associated request"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " hotspot has NOT been added in PL"));
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_ERROR, " unexpected: WarningId not found"));
+
+    auto modify = [&](DestinationMemoryId id, Sound sound, Infos::WarningDistance distance) {
+        call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+            r.m_Argument.entryId = id;
+            r.m_Argument.destinationAttributesInfo.name = "renamed";
+            r.m_Argument.destinationAttributesInfo.sound = sound;
+            r.m_Argument.destinationAttributesInfo.distance = distance;
+        });
+    };
+    // A new distance updates the hotspot; no sound removes it, and its sound is gone with it.
+    modify(ids[1], Sound::HORN, Infos::WarningDistance::FIVE_HUNDRED_METERS);
+    ASSERT_TRUE(waitOnMain([&] { return safety.updated.size() == 1; }));
+    modify(ids[1], Sound::NONE, Infos::WarningDistance::FIFTY_METERS);
+    ASSERT_TRUE(waitOnMain([&] { return safety.removed.size() == 1; }));
+    onMain([&] {
+        EXPECT_EQ(safety.updated, std::vector<std::uint64_t>{77});
+        EXPECT_EQ(safety.removed.front(), std::vector<std::uint64_t>{77});
+        Sound sound = Sound::NONE;
+        std::string path;
+        EXPECT_FALSE(m_controller->getSound(77, sound, path));
+    });
+    // A sound for the quiet entry registers it; cleared again before the engine answered, the
+    // late answer finds nothing to complete.
+    modify(ids[2], Sound::CAT, Infos::WarningDistance::HUNDRED_METERS);
+    ASSERT_TRUE(waitOnMain([&] { return safety.added.size() == 3; }));
+    onMain([&] {
+        EXPECT_EQ(safety.added.back().first, toCompactId(ids[2]));
+        EXPECT_EQ(safety.added.back().second.Distance, 100u);
+    });
+    modify(ids[2], Sound::NONE, Infos::WarningDistance::FIFTY_METERS);
+    ASSERT_TRUE(waitOnMain([&] { return safety.removed.size() == 2; }));
+    onMain([&] {
+        EXPECT_EQ(safety.removed.back(), std::vector<std::uint64_t>{0});
+        m_controller->onAddCustomHotspot(80, true, toCompactId(ids[2]));
+        EXPECT_EQ(m_controller->customHotspotCount(), 0u);
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " unexpected: HMI id not found, cannot insert warningId"));
+    // Names and places stay out of the log here too.
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "horn'"));
+    EXPECT_FALSE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "48.1"));
+    onMain([&] { m_controller->setSafetyController(nullptr); });
+}
+
+TEST_F(DestinationMemoryControllerTest, RemovedAndClearedEntriesTakeTheirHotspotsAlong) {
+    seedWithInfo(STORAGE_FAVOURITE, "one", 1, withSound(destinationinfo::DESTINATION_SOUND_CAT, 50));
+    seedWithInfo(STORAGE_FAVOURITE, "two", 2, withSound(destinationinfo::DESTINATION_SOUND_DOG, 50));
+    seedWithInfo(STORAGE_HOME, "home", 3, withSound(destinationinfo::DESTINATION_SOUND_WAVE, 50));
+    RecordingSafety safety;
+    // Answered before the storages have been read: the hotspots come once they all are.
+    start([&](TestController& c) {
+        c.setSafetyController(&safety);
+        safety.answerAtOnce = &c;
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, " storages are being read, CustomHotspotData is added after the scan"));
+    std::map<double, std::uint32_t> tokens;
+    onMain([&] {
+        ASSERT_EQ(safety.added.size(), 3u);
+        std::uint64_t warningId = 100;
+        for (const auto& added : safety.added) {
+            tokens[added.second.GeoPosData.latitude] = added.first;
+            m_controller->onAddCustomHotspot(++warningId, true, added.first);
+        }
+    });
+    const DestinationMemoryId one = makeDestinationMemoryId(STORAGE_FAVOURITE, tokens[1] & 0xFFFFFF);
+    call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry,
+                                               [&](auto& r) { r.m_Argument.entryId = {one}; });
+    ASSERT_TRUE(waitOnMain([&] { return safety.removed.size() == 1; }));
+    call<DestinationMemory::RemoveAllEntriesRecord>(&DestinationMemory::RemoveAllEntries, [&](auto& r) {
+        r.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+    });
+    ASSERT_TRUE(waitOnMain([&] { return safety.removed.size() == 2; }));
+    onMain([&] {
+        const std::uint64_t first = safety.added.front().second.GeoPosData.latitude == 1 ? 101 : 102;
+        EXPECT_EQ(safety.removed.front(), std::vector<std::uint64_t>{first});
+        EXPECT_EQ(safety.removed.back(), std::vector<std::uint64_t>{first == 101 ? 102u : 101u});
+        // HOME's hotspot stays; its sound is still there for the warning.
+        EXPECT_EQ(m_controller->customHotspotCount(), 1u);
+        Sound sound = Sound::NONE;
+        std::string path;
+        EXPECT_TRUE(m_controller->getSound(103, sound, path));
+        EXPECT_EQ(sound, Sound::WAVE);
+        m_controller->setSafetyController(nullptr);
+    });
+}
+
+TEST_F(DestinationMemoryControllerTest, TheMiddlewareGetsTheFirstSixSingleLocationFavourites) {
+    seed(STORAGE_FAVOURITE, "route-like", 48.0, 2);
+    for (int i = 0; i < 10; ++i) seed(STORAGE_FAVOURITE, "fav" + std::to_string(i), 48.0);
+    bool connected = false;
+    std::vector<std::vector<TestController::FavoriteInfo>> sent;
+    start([&](TestController& c) {
+        c.setNavMiddleware({[&](const std::vector<TestController::FavoriteInfo>& f) { sent.push_back(f); },
+                            [&] { return connected; }});
+    });
+    onMain([&] {
+        // The scan's favourites go out and are kept, also while the middleware is not there.
+        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_EQ(sent.front().size(), 6u);
+        for (const auto& f : sent.front()) {
+            EXPECT_NE(f.name, "route-like");
+            EXPECT_EQ(f.seqNO, 0);
+            // On the engine's grid: never above the stored value, less than a unit below.
+            EXPECT_LE(f.latitude, 48.0);
+            EXPECT_GT(f.latitude, 48.0 - 8.4e-8);
+            EXPECT_LE(f.longtitude, 11.0);
+            EXPECT_GT(f.longtitude, 11.0 - 8.4e-8);
+        }
+        EXPECT_EQ(m_controller->keptFavourites().size(), 6u);
+        m_controller->onConnectOutside();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent.back().size(), 6u);
+    });
+    // Later lists reach the middleware only while it is connected, and are not kept.
+    requestFavourites(Infos::SortingAlgorithm::ALPHABETICAL_BY_NAME_ASC);
+    ASSERT_TRUE(waitOnMain([this] { return !m_controller->entryList().destinationMemoryEntryList.entryList.empty(); }));
+    onMain([&] { EXPECT_EQ(sent.size(), 2u); connected = true; });
+    call<DestinationMemory::RequestEntryListRecord>(&DestinationMemory::RequestEntryList, [&](auto& r) {
+        r.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+        r.m_Argument.numElements = 2;
+    });
+    ASSERT_TRUE(waitOnMain([&] { return sent.size() == 3; }));
+    onMain([&] {
+        EXPECT_EQ(sent.back().size(), 2u);
+        EXPECT_EQ(m_controller->keptFavourites().size(), 6u);
+        m_controller->setNavMiddleware({});
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "[favorite] !!!!! connection failed and m_NaviStartFavoriteInfos is false"));
+}
+
+TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
+    destinationinfo::DestinationInfo shown;
+    shown.set_showonmap(true);
+    shown.set_iconid(0x12345);
+    seedWithInfo(STORAGE_FAVOURITE, "shown", 1, shown, 0x100111);
+    seedWithInfo(STORAGE_FAVOURITE, "hidden", 2, destinationinfo::DestinationInfo(), 0x100112);
+    seedWithInfo(STORAGE_HOME, "home", 3, destinationinfo::DestinationInfo(), 0x100100);
+    struct Icon {
+        std::string kind;
+        double latitude;
+        double altitude;
+        std::uint64_t id;
+        std::uint32_t type;
+    };
+    std::vector<Icon> icons;
+    start([&](TestController& c) {
+        c.setMapIcons({[&](double lat, double, double alt, std::uint64_t id, std::uint32_t type) {
+                           icons.push_back({"icon", lat, alt, id, type});
+                       },
+                       [&](double lat, double, double alt, std::uint64_t id, std::uint32_t type) {
+                           icons.push_back({"favourite", lat, alt, id, type});
+                       },
+                       [&](std::uint64_t id) { icons.push_back({"remove", 0, 0, id, 0}); },
+                       [&](std::uint64_t id) { icons.push_back({"remove favourite", 0, 0, id, 0}); }});
+    });
+    TestController::DestinationEntry entry;
+    onMain([&] {
+        // The scan shows the entries that ask for it.
+        ASSERT_EQ(icons.size(), 1u);
+        for (std::uint32_t i = 0; m_controller->getAddressbookEntryByIndex(i, entry); ++i)
+            if (entry.locationList.front().latitude == 1) break;
+        EXPECT_EQ(icons.front().kind, "icon");
+        EXPECT_EQ(icons.front().latitude, 1);
+        EXPECT_EQ(icons.front().altitude, 0);
+        EXPECT_EQ(icons.front().id, mapIconId(STORAGE_FAVOURITE, entry.destinationId, 0x12345));
+        EXPECT_EQ(icons.front().type, 0x12345u + 101);
+        icons.clear();
+        m_controller->requestMapIconList(STORAGE_FAVOURITE, 0, 200, 0);
+        m_controller->requestMapIconList(STORAGE_HOME, 0, 1, 0);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return icons.size() == 3; }));
+    onMain([&] {
+        std::map<double, Icon> byLatitude;
+        for (const Icon& icon : icons) byLatitude[icon.latitude] = icon;
+        EXPECT_EQ(byLatitude[1].kind, "favourite");
+        EXPECT_EQ(byLatitude[1].id, 0x100111u);
+        EXPECT_EQ(byLatitude[1].type, 4u);
+        EXPECT_EQ(byLatitude[2].id, 0x100112u);
+        EXPECT_EQ(byLatitude[3].kind, "icon");
+        EXPECT_EQ(byLatitude[3].id, 0x100100u);
+        EXPECT_EQ(byLatitude[3].type, 2u);
+        icons.clear();
+    });
+    const DestinationMemoryId shownId = makeDestinationMemoryId(STORAGE_FAVOURITE, entry.destinationId);
+    auto modify = [&](std::uint64_t iconId) {
+        call<DestinationMemory::ModifyEntryAttributesRecord>(&DestinationMemory::ModifyEntryAttributes, [&](auto& r) {
+            r.m_Argument.entryId = shownId;
+            r.m_Argument.destinationAttributesInfo.name = "shown";
+            r.m_Argument.destinationAttributesInfo.showOnMap = true;
+            r.m_Argument.destinationAttributesInfo.iconId = iconId;
+        });
+    };
+    // The same flag and icon: the map is left alone; a new icon replaces the old one.
+    modify(0x12345);
+    ASSERT_TRUE(waitOnMain([&] { return m_capture.contains(qz::base::log::LEVEL_DEBUG, " icon parameters have not changed"); }));
+    modify(6);
+    ASSERT_TRUE(waitOnMain([&] { return icons.size() == 2; }));
+    onMain([&] {
+        EXPECT_EQ(icons[0].kind, "remove");
+        EXPECT_EQ(icons[0].id, mapIconId(STORAGE_FAVOURITE, entry.destinationId, 0x12345));
+        EXPECT_EQ(icons[1].kind, "icon");
+        EXPECT_EQ(icons[1].id, mapIconId(STORAGE_FAVOURITE, entry.destinationId, 6));
+        EXPECT_EQ(icons[1].type, 107u);
+        icons.clear();
+    });
+    // A removed favourite takes its icons along; an entry outside the address book is not
+    // removed here.
+    const std::size_t mark = storageCallMark();
+    call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry, [&](auto& r) {
+        r.m_Argument.entryId = {makeDestinationMemoryId(STORAGE_LAST, 1), shownId};
+    });
+    EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " can't remove destination, wrong storage [LAST]"));
+    EXPECT_EQ(storageChangesSince(mark).size(), 1u);
+    onMain([&] {
+        ASSERT_EQ(icons.size(), 2u);
+        // The change gave the entry its new icon id.
+        EXPECT_EQ(icons[0].kind, "remove favourite");
+        EXPECT_EQ(icons[0].id, 6u);
+        EXPECT_EQ(icons[1].kind, "remove");
+        icons.clear();
+        // A new favourite shows its icon, one above the highest seen.
+        m_controller->storeFavouriteDestination(place("New Road", 4, 11));
+    });
+    ASSERT_TRUE(waitOnMain([&] { return icons.size() == 1; }));
+    onMain([&] {
+        EXPECT_EQ(icons[0].kind, "favourite");
+        EXPECT_EQ(icons[0].latitude, 4);
+        EXPECT_EQ(icons[0].id, 0x100113u);
+        icons.clear();
+    });
+    // Clearing the address book takes every favourite icon listed or stored (the removed entry's
+    // was listed under its old id).
+    call<DestinationMemory::RemoveAllEntriesRecord>(&DestinationMemory::RemoveAllEntries, [&](auto& r) {
+        r.m_Argument.category = Infos::DestinationMemoryEntryCategory::ADDRESS_BOOK;
+    });
+    onMain([&] {
+        std::vector<std::uint64_t> removed;
+        for (const Icon& icon : icons) {
+            EXPECT_EQ(icon.kind, "remove favourite");
+            removed.push_back(icon.id);
+        }
+        std::sort(removed.begin(), removed.end());
+        EXPECT_EQ(removed, (std::vector<std::uint64_t>{0x100111, 0x100112, 0x100113}));
+        m_controller->setMapIcons({});
+    });
 }

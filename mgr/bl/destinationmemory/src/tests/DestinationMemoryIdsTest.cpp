@@ -88,3 +88,25 @@ TEST(DestinationMemoryIds, Tables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DestinationMemoryIds, MapIconIdsCarryStorageEntryAndIcon) {
+    struct Case {
+        StorageId storage;
+        std::uint32_t destinationId;
+        std::uint64_t iconId;
+        std::uint64_t mapIconId;
+        std::uint32_t iconType;
+    } cases[] = {
+        {STORAGE_FAVOURITE, 0x1FF, 0x12345, 0x4000000001FF2345ull, 0x12345 + 101},
+        {STORAGE_HOME, 3, 0x100100, 0x4000000002030100ull, 0x100100 + 101},
+        {STORAGE_OFFICE, 0x100, 0xFFFFFFFF00000001ull, 0x4000000004000001ull, 102},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mapIconId(c.storage, c.destinationId, c.iconId), c.mapIconId) << std::hex << c.iconId;
+        EXPECT_EQ(externalIconType(c.iconId), c.iconType) << std::hex << c.iconId;
+    }
+}
+
+}  // namespace

@@ -285,6 +285,7 @@ private:
     RouteContainerPtr m_guidedRoute;
     dm::IBLDestinationMemory* m_destinationMemory = nullptr;
     // The calculated route's waypoints when guidance was started: stored as the last route.
+    std::uint32_t routePointsReached(bool destination) const;
     common::BLRoute m_locationList;
     // The road book of the guided route and the maneuver list over it.
     BLManeuverDataHandler m_maneuverDataHandler;

@@ -176,11 +176,11 @@ protected:
     }
 
     // Two stops, about 8.7 and then 11 km: turns, a roundabout, the waypoint, the destination.
-    void calculateRoute() {
+    void calculateRoute(std::vector<double> latitudes = {48.2, 48.3}) {
         const int started = call<Routing, Routing::StartTourCalculationRecord>(
                               *m_route, &Routing::StartTourCalculation,
-                              [](Routing::StartTourCalculationRecord& r) {
-                                  for (double latitude : {48.2, 48.3}) {
+                              [&](Routing::StartTourCalculationRecord& r) {
+                                  for (double latitude : latitudes) {
                                       navigation::RouteInfos::TourElement element;
                                       element.location.name = "stop";
                                       element.location.coordinate.latitude = latitude;
@@ -620,9 +620,31 @@ public:
     }
     bool getLastDepartureLocation(qz::nav::geo::GeoPos&) const override { return false; }
     bool getAddressbookEntryByIndex(std::uint32_t, DestinationEntry&) override { return false; }
+    bool getSound(std::uint64_t,
+                  qz::iface::mgr::com::quellor::navigation::DestinationMemoryInfos::DestinationMemorySound&,
+                  std::string&) override {
+        return false;
+    }
+    void requestMapIconList(std::int32_t, std::int32_t, std::uint32_t, std::int32_t) override {}
     std::vector<std::vector<double>> routes;
     std::vector<std::uint32_t> reached;
 };
+
+// Each waypoint reached counts the route's points passed, the start included; the destination
+// all of them.
+TEST_F(GuidanceControllerTest, TheWaypointsReachedAreCountedForTheLastRoute) {
+    TripHistory history;
+    onMain([&] { m_guidance->setDestinationMemory(&history); });
+    calculateRoute({48.2, 48.25, 48.3});
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
+    onMain([&] {
+        m_guidance->onWaypointReached(false);
+        m_guidance->onWaypointReached(true);
+        EXPECT_EQ(history.reached, (std::vector<std::uint32_t>{0, 2, 3}));
+        m_guidance->setDestinationMemory(nullptr);
+    });
+}
 
 TEST_F(GuidanceControllerTest, AStartedGuidanceStoresItsRouteAsTheLastRouteOnce) {
     TripHistory history;

@@ -67,6 +67,12 @@ public:
     }
     bool getLastDepartureLocation(qz::nav::geo::GeoPos&) const override { return false; }
     bool getAddressbookEntryByIndex(std::uint32_t, DestinationEntry&) override { return false; }
+    bool getSound(std::uint64_t,
+                  qz::iface::mgr::com::quellor::navigation::DestinationMemoryInfos::DestinationMemorySound&,
+                  std::string&) override {
+        return false;
+    }
+    void requestMapIconList(std::int32_t, std::int32_t, std::uint32_t, std::int32_t) override {}
 };
 
 class LocationInputControllerTest : public ::testing::Test {

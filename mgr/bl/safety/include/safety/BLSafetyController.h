@@ -27,6 +27,7 @@
 #include "pellium/warning/Warning.h"
 #include "proto/LocalSafetySettings.h"
 #include "safety/IBLSafetyController.h"
+#include "safety/ICustomHotspotClient.h"
 #include "safety/BLWarningHandler.h"
 #include "safety/SpeedWarningHandler.h"
 #include "safety/WrongWayDetection.h"
@@ -118,6 +119,28 @@ public:
         return m_localSettings.safetySettings;
     }
     void registerWarning() override;
+    void addCustomHotspot(const detail::pellium::warning::CustomHotspotData& hotspot,
+                          std::uint32_t token) override;
+    void updateCustomHotspot(std::uint64_t warningId,
+                             const detail::pellium::warning::CustomHotspotData& hotspot,
+                             int token) override;
+    void removeCustomHotspot(const std::vector<std::uint64_t>& warningIds, int token) override;
+    // Before the start: who gets the answers of the registration and the hotspots.
+    void setCustomHotspotClient(ICustomHotspotClient* client) { m_hotspotClient = client; }
+
+    // The engine's answers to the warning registration and the hotspot requests.
+    void onRegister(detail::pellium::Ticket ticket, std::int32_t registrationId) override;
+    void onRegisterError(detail::pellium::Ticket ticket) override;
+    void onRegisterNotProcessed(detail::pellium::Ticket ticket) override;
+    void onAddCustomHotspot(detail::pellium::Ticket ticket, std::uint64_t warningId) override;
+    void onAddCustomHotspotError(detail::pellium::Ticket ticket) override;
+    void onAddCustomHotspotNotProcessed(detail::pellium::Ticket ticket) override;
+    void onUpdateCustomHotspot(detail::pellium::Ticket ticket) override;
+    void onUpdateCustomHotspotError(detail::pellium::Ticket ticket) override;
+    void onUpdateCustomHotspotNotProcessed(detail::pellium::Ticket ticket) override;
+    void onRemoveCustomHotspots(detail::pellium::Ticket ticket) override;
+    void onRemoveCustomHotspotsError(detail::pellium::Ticket ticket) override;
+    void onRemoveCustomHotspotsNotProcessed(detail::pellium::Ticket ticket) override;
 
     // Driving safety support information ahead (the engine's DSSS service states): the
     // nearest state's kinds become safe-driving events and are announced.
@@ -187,6 +210,7 @@ private:
     LocalSafetySettings m_localSettings;
     std::uint32_t m_safeDrivingEventFlags = 0;
     std::uint32_t m_pendingDsssAnnouncement = 0;
+    ICustomHotspotClient* m_hotspotClient = nullptr;
     bool m_connectedOnce = false;
     bool m_warningRegistered = false;
     // The registration's ticket: the engine hands it back unchanged.

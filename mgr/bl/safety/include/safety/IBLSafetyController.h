@@ -2,7 +2,11 @@
 
 // What the wrong-way detection and other controllers ask of the safety controller.
 
+#include "pellium/warning/Warning.h"
 #include "proto/LocalSafetySettings.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -22,6 +26,16 @@ public:
     // The destination memory's warning registration with the engine: sent once, now when the
     // engine is connected, otherwise at the next connection.
     virtual void registerWarning() = 0;
+    // Custom hotspots with the engine's warning service; the answers go to the hotspot client.
+    // Adding and updating are dropped (no answer) while the engine warnings are switched off;
+    // removing always reaches the engine.
+    virtual void addCustomHotspot(
+        const ::qz::sdk::com::quellor::pellium::warning::CustomHotspotData& hotspot,
+        std::uint32_t token) = 0;
+    virtual void updateCustomHotspot(
+        std::uint64_t warningId,
+        const ::qz::sdk::com::quellor::pellium::warning::CustomHotspotData& hotspot, int token) = 0;
+    virtual void removeCustomHotspot(const std::vector<std::uint64_t>& warningIds, int token) = 0;
 
 protected:
     ~IBLSafetyController() = default;

@@ -481,4 +481,71 @@ TEST_F(SafetyControllerTest, TheWarningRegistrationIsSentOnceAndAgainAtTheNextCo
     EXPECT_EQ((std::vector<std::string>{"1000:0:0:0:0", "1000:0:0:0:0"}), registrations());
 }
 
+// What the destination memory hears back of its registration and hotspots.
+class HotspotAnswers : public bl::mgr::safety::ICustomHotspotClient {
+public:
+    void onRegisterWarning(bool success) override { lines.push_back(success ? "register 1" : "register 0"); }
+    void onAddCustomHotspot(std::uint64_t warningId, bool success, std::uint32_t token) override {
+        lines.push_back("add " + std::to_string(success) + " token " + std::to_string(token));
+        if (success) warningIds.push_back(warningId);
+    }
+    void onUpdateCustomHotspot(bool success, int) override { lines.push_back("update " + std::to_string(success)); }
+    void onRemoveCustomHotspot(bool success, int) override { lines.push_back("remove " + std::to_string(success)); }
+    std::vector<std::string> lines;
+    std::vector<std::uint64_t> warningIds;
+};
+
+// Hotspots reach the engine with their place, headings and distance; the engine's answers come
+// back with the request's token, an unknown id's update as a failure.
+TEST_F(SafetyControllerTest, CustomHotspotsGoToTheEngineAndTheirAnswersBackWithTheirTokens) {
+    HotspotAnswers answers;
+    pellium::warning::CustomHotspotData hotspot;
+    hotspot.HotspotKind = 1;
+    hotspot.GeoPosData.latitude = 48.5;
+    hotspot.GeoPosData.longitude = 11.25;
+    hotspot.MainHeading = 90;
+    hotspot.LeftHeading = 180;
+    hotspot.RightHeading = 360;
+    hotspot.Distance = 300;
+    onMain([&] {
+        m_safety->setCustomHotspotClient(&answers);
+        m_safety->registerWarning();
+        m_safety->addCustomHotspot(hotspot, 0x01000005);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return answers.lines.size() == 2; }));
+    ASSERT_EQ(1u, answers.warningIds.size());
+    const std::uint64_t id = answers.warningIds.front();
+    onMain([&] {
+        m_safety->updateCustomHotspot(id, hotspot, 0);
+        m_safety->updateCustomHotspot(id + 1, hotspot, 0);
+        m_safety->removeCustomHotspot({id}, 0);
+        m_safety->updateCustomHotspot(id, hotspot, 0);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return answers.lines.size() == 6; }));
+    EXPECT_EQ((std::vector<std::string>{"register 1", "add 1 token 16777221", "update 1", "update 0",
+                                        "remove 1", "update 0"}),
+              answers.lines);
+    EXPECT_EQ(1u, control::callCount("warning::Warning", "AddCustomHotspot"));
+    for (const auto& call : control::calls("warning::Warning")) {
+        if (call.operation == "AddCustomHotspot") {
+            EXPECT_EQ("1:48.5:11.25:90:180:360:300", call.arguments.front());
+        }
+    }
+    onMain([&] { m_safety->setCustomHotspotClient(nullptr); });
+}
+
+// With the engine warnings off nothing is added (and nothing answered); removals still go.
+TEST_F(SafetyControllerWithoutWarningsTest, AddsNoHotspotsButStillRemovesThem) {
+    HotspotAnswers answers;
+    onMain([&] {
+        m_safety->setCustomHotspotClient(&answers);
+        m_safety->addCustomHotspot(pellium::warning::CustomHotspotData(), 7);
+        m_safety->removeCustomHotspot({5}, 0);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return answers.lines.size() == 1; }));
+    EXPECT_EQ(std::vector<std::string>{"remove 1"}, answers.lines);
+    EXPECT_EQ(0u, control::callCount("warning::Warning", "AddCustomHotspot"));
+    onMain([&] { m_safety->setCustomHotspotClient(nullptr); });
+}
+
 }  // namespace
