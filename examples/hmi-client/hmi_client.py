@@ -70,9 +70,10 @@
                                             the current one is asked for again
                                             (RetriggerAcousticOutput) and heard once more
     hmi_client.py --port 22529 middleware [--heartbeats 3] [--language LANGUAGE_RU]
-                                            the head unit's heartbeats (the first starts the
-                                            link to the middleware), the middleware reporting
-                                            itself connected (NotifyConnected) and, with
+                                            a heartbeat, which starts the link to the
+                                            middleware, the middleware reporting itself
+                                            connected (NotifyConnected), the other heartbeats
+                                            and, with
                                             --language, the system language it reports
                                             (NotifySystemLanguage) waited for
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
@@ -883,11 +884,11 @@ async def speak(client, count):
                                          " | ".join(args["contexts"])), flush=True)
         heard += 1
 async def middleware(client, heartbeats, language):
-    """The head unit's side of the middleware exchange: heartbeats (the first starts the
-    navigation's link to the middleware; the first two before the start-up exchange are
-    answered but not passed on), then the middleware reporting itself connected
-    (NotifyConnected); with a language, the head unit's system language as the navigation
-    passes it on (NotifySystemLanguage), waited for until it is that one."""
+    """The head unit's side of the middleware exchange: a heartbeat, which starts the
+    navigation's link to the middleware, then the middleware reporting itself connected
+    (NotifyConnected), then the other heartbeats (the first two before the start-up exchange
+    are answered but not passed on); with a language, the head unit's system language as the
+    navigation passes it on (NotifySystemLanguage), waited for until it is that one."""
     connected = MIDDLEWARE + ".NotifyConnected"
     spoken = MIDDLEWARE + ".NotifySystemLanguage"
     await client.register(COMPONENT, connected, True)
@@ -895,11 +896,12 @@ async def middleware(client, heartbeats, language):
     # The values held so far.
     await client.signal(connected)
     await client.signal(spoken)
-    for _ in range(heartbeats):
-        await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
-    print("heartbeats answered: %d" % heartbeats, flush=True)
+    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
     await client.signal(connected)
     print("middleware connected", flush=True)
+    for _ in range(heartbeats - 1):
+        await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+    print("heartbeats answered: %d" % heartbeats, flush=True)
     if language is None:
         return
     while True:

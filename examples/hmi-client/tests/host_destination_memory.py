@@ -72,6 +72,20 @@ def wait_for_port(port, host_process, seconds):
     return False
 
 
+def stop_host(process, log):
+    """Stops the host with SIGTERM; fails (with the end of its log) unless it exits with 0."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        status = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise SystemExit("the host did not stop on SIGTERM")
+    if status != 0:
+        log.seek(0)
+        sys.stderr.write(log.read()[-8000:])
+        raise SystemExit("the host exited with %d" % status)
+
+
 def session(host, config, client, state, commands, host_arguments=(), timeout=60):
     """One run of the host (with the extra arguments): the start-up road, then each client
     command; their output."""
@@ -99,16 +113,7 @@ def session(host, config, client, state, commands, host_arguments=(), timeout=60
             log.seek(0)
             sys.stderr.write(log.read()[-8000:])
             raise
-        process.send_signal(signal.SIGTERM)
-        try:
-            status = process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            raise SystemExit("the host did not stop on SIGTERM")
-        if status != 0:
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
-            raise SystemExit("the host exited with %d" % status)
+        stop_host(process, log)
     return output
 
 

@@ -23,7 +23,6 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -36,7 +35,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, stop_host  # noqa: E402
 
 DING = "\x1b\\audio=\"ding.wav\"\\"
 REQUESTS = ["immediately " + DING + "In 200 meters turn left", "immediately Turn left", "repeat"]
@@ -201,16 +200,7 @@ def main():
                 log.seek(0)
                 sys.stderr.write(log.read()[-8000:])
                 raise
-            process.send_signal(signal.SIGTERM)
-            try:
-                status = process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                raise SystemExit("the host did not stop on SIGTERM")
-            if status != 0:
-                log.seek(0)
-                sys.stderr.write(log.read()[-8000:])
-                raise SystemExit("the host exited with %d" % status)
+            stop_host(process, log)
     print("the speech-dialogue side heard both maneuver announcements and the repeated one")
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The head unit's middleware and the announcements through the host: the host's stand-in
 middleware (QZ_MIDDLEWARE_JOURNAL, QZ_MIDDLEWARE_REQUESTS) is reached only once the HMI's
-first heartbeat came (`middleware`), and only the third heartbeat is passed on to it. With
+first heartbeat came (`middleware`), and of the three heartbeats only the third is passed on to
+it. With
 voice guidance switched off (`guidance-settings --voice off`) the engine's announcements stay
 unspoken; the head unit's StopNavi and StartNavi unmute them, its system language (Russian)
 reaches the client and the audio player's voice settings, and an announcement is then spoken
@@ -13,7 +14,6 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -26,7 +26,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, stop_host  # noqa: E402
 from host_speech import client_command, journal_lines, wait_for_journal, wait_for_line  # noqa: E402
 
 
@@ -78,9 +78,10 @@ def check(host, config, client, state):
                 client_command(client, port, ["middleware", "--heartbeats", "3",
                                               "--language", "LANGUAGE_RU"]),
                 stdout=subprocess.PIPE, text=True)
-            wait_for_line(listener, "middleware connected", 60)
+            wait_for_line(listener, "heartbeats answered: 3", 60)
             # Connected: the audio-player link gave the channel back.
             wait_for_entry(middleware_journal, "message 9", 30)
+            wait_for_entry(middleware_journal, "message 126", 30)
             if lines_of(middleware_journal).count("message 126") != 1:
                 raise SystemExit("not only the third heartbeat was passed on: %r"
                                  % lines_of(middleware_journal))
@@ -131,16 +132,7 @@ def check(host, config, client, state):
             log.seek(0)
             sys.stderr.write(log.read()[-8000:])
             raise
-        process.send_signal(signal.SIGTERM)
-        try:
-            status = process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            raise SystemExit("the host did not stop on SIGTERM")
-        if status != 0:
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
-            raise SystemExit("the host exited with %d" % status)
+        stop_host(process, log)
 
 
 def main():

@@ -1,5 +1,7 @@
 #include "common/LoopbackConnect.h"
 
+#include "config/Configuration.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -36,6 +38,12 @@ int connectLoopback(std::uint16_t port, std::string& error) {
         return -1;
     }
     return fd;
+}
+
+std::uint16_t configuredPort(const char* key, std::uint16_t fallback) {
+    const std::uint32_t value =
+        ::qz::base::config::Configuration::getSection("IVI").getValue(key).asUInt(0, fallback);
+    return value == 0 || value > 0xFFFF ? fallback : static_cast<std::uint16_t>(value);
 }
 
 }  // namespace common

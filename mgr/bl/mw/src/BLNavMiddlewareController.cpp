@@ -1,7 +1,6 @@
 #include "mw/BLNavMiddlewareController.h"
 
 #include "common/LoopbackConnect.h"
-#include "config/Configuration.h"
 
 #include <cerrno>
 #include <chrono>
@@ -22,14 +21,6 @@ typedef std::unique_lock<std::mutex> Lock;
 
 const std::chrono::seconds RETRY(1);
 
-std::uint16_t configuredPort(std::uint16_t port) {
-    if (port != 0) return port;
-    const std::uint32_t value = ::qz::base::config::Configuration::getSection("IVI")
-                                    .getValue("middleware_port")
-                                    .asUInt(0, BLNavMiddlewareController::DEFAULT_PORT);
-    return value == 0 || value > 0xFFFF ? BLNavMiddlewareController::DEFAULT_PORT
-                                        : static_cast<std::uint16_t>(value);
-}
 
 void putInt32(std::string& out, std::int32_t value) {
     const std::uint32_t bits = static_cast<std::uint32_t>(value);
@@ -50,7 +41,7 @@ BLNavMiddlewareController::BLNavMiddlewareController(const ::qz::core::Resources
     : m_agent(binder.getAgent()),
       m_logContext(typeid(BLNavMiddlewareController)),
       m_ttsController(ttsController),
-      m_port(configuredPort(port)) {}
+      m_port(port != 0 ? port : common::configuredPort("middleware_port", DEFAULT_PORT)) {}
 
 BLNavMiddlewareController::~BLNavMiddlewareController() {
     {

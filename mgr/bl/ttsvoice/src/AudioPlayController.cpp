@@ -1,7 +1,6 @@
 #include "ttsvoice/AudioPlayController.h"
 
 #include "common/LoopbackConnect.h"
-#include "config/Configuration.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,14 +22,6 @@ typedef std::unique_lock<std::mutex> Lock;
 
 const std::chrono::milliseconds RETRY(500);
 
-std::uint16_t configuredPort(std::uint16_t port) {
-    if (port != 0) return port;
-    const std::uint32_t value = ::qz::base::config::Configuration::getSection("IVI")
-                                    .getValue("audio_player_port")
-                                    .asUInt(0, AudioPlayController::DEFAULT_PORT);
-    return value == 0 || value > 0xFFFF ? AudioPlayController::DEFAULT_PORT
-                                        : static_cast<std::uint16_t>(value);
-}
 
 void putUint16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
@@ -54,7 +45,8 @@ std::string uint32Bytes(std::uint32_t value) {
 }  // namespace
 
 AudioPlayController::AudioPlayController(std::uint16_t port)
-    : m_logContext("AudioPlayController"), m_port(configuredPort(port)) {}
+    : m_logContext("AudioPlayController"),
+      m_port(port != 0 ? port : common::configuredPort("audio_player_port", DEFAULT_PORT)) {}
 
 AudioPlayController::~AudioPlayController() {
     if (m_navMiddleware != nullptr) {

@@ -15,6 +15,10 @@ namespace common {
 // such a connection would read the link's own frames back, so it is refused too.
 int connectLoopback(std::uint16_t port, std::string& error);
 
+// The port that section "IVI" key `key` names; `fallback` when the key is absent, 0 or not a
+// port number.
+std::uint16_t configuredPort(const char* key, std::uint16_t fallback);
+
 }  // namespace common
 }  // namespace mgr
 }  // namespace bl

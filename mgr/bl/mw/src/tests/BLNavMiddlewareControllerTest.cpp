@@ -4,6 +4,7 @@
 #include "qztest/Agents.h"
 #include "qztest/Journal.h"
 #include "qztest/LogCapture.h"
+#include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 
@@ -32,23 +33,9 @@ std::string frame(std::int32_t id, const std::string& payload = std::string()) {
 }
 
 // The TTS controller as the link sees it: only its mute switch matters.
-class MuteRecorder : public tts::IBLTtsController {
+class MuteRecorder : public tts::NullTtsController {
 public:
     void setMute(bool isMute) override { calls.add(isMute ? "mute" : "unmute"); }
-    std::uint32_t playSound(const tts::SystemSound&, bool) override { return 0; }
-    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
-    std::uint32_t speakScriptAnnouncement(const tts::AnnouncementScriptRequest&, bool) override {
-        return 0;
-    }
-    void cancelAnnouncement(std::uint32_t, bool) override {}
-    void speakAnnouncementByLua(const tts::AnnouncementScriptRequest&) override {}
-    void setTTSLanguage(int) override {}
-    void setTTSTone(int) override {}
-    void onVoiceConnected(bool) override {}
-    void onVoiceStatus(int) override {}
-    void stopAnnouncementImmediately() override {}
-    bool addListener(IListener*) override { return true; }
-    bool removeListener(IListener*) override { return true; }
     qztest::Journal calls;
 };
 

@@ -1,6 +1,7 @@
 #include "ttsvoice/AudioPlayController.h"
 
 #include "qztest/LogCapture.h"
+#include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ private:
 };
 
 // The TTS controller's side: the statuses it was handed.
-class StatusRecorder : public IBLTtsController {
+class StatusRecorder : public NullTtsController {
 public:
     void onVoiceStatus(int status) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -107,21 +108,6 @@ public:
         m_changed.wait_for(lock, BOUND, [&] { return m_statuses.size() >= count; });
         return m_statuses;
     }
-
-    std::uint32_t playSound(const SystemSound&, bool) override { return 0; }
-    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
-    std::uint32_t speakScriptAnnouncement(const AnnouncementScriptRequest&, bool) override {
-        return 0;
-    }
-    void cancelAnnouncement(std::uint32_t, bool) override {}
-    void speakAnnouncementByLua(const AnnouncementScriptRequest&) override {}
-    void setTTSLanguage(int) override {}
-    void setTTSTone(int) override {}
-    void setMute(bool) override {}
-    void onVoiceConnected(bool) override {}
-    void stopAnnouncementImmediately() override {}
-    bool addListener(IListener*) override { return true; }
-    bool removeListener(IListener*) override { return true; }
 
 private:
     std::mutex m_mutex;
