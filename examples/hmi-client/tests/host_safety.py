@@ -31,7 +31,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, stop_host  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
 from host_speech import client_command, wait_for_line  # noqa: E402
 
 # The announcement scripts the TTS controller's tests use, the "warnings" script among them.
@@ -134,10 +134,7 @@ def main():
                 else:
                     run_wrong_way(log, client, port, requests)
             except BaseException:
-                process.kill()
-                process.wait()
-                log.seek(0)
-                sys.stderr.write(log.read()[-8000:])
+                kill_host(process, log)
                 raise
             stop_host(process, log)
     if cameras:

@@ -35,7 +35,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, stop_host  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
 
 DING = "\x1b\\audio=\"ding.wav\"\\"
 REQUESTS = ["immediately " + DING + "In 200 meters turn left", "immediately Turn left", "repeat"]
@@ -193,12 +193,7 @@ def main():
                     if "BL <- onStatus:NAVI_TTSVOICE_STATUS" in text:
                         raise SystemExit("the player's connection reported an outcome too")
             except BaseException:
-                if listener is not None and listener.poll() is None:
-                    listener.kill()
-                process.kill()
-                process.wait()
-                log.seek(0)
-                sys.stderr.write(log.read()[-8000:])
+                kill_host(process, log, listener)
                 raise
             stop_host(process, log)
     print("the speech-dialogue side heard both maneuver announcements and the repeated one")

@@ -26,7 +26,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, stop_host  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
 from host_speech import client_command, journal_lines, wait_for_journal, wait_for_line  # noqa: E402
 
 
@@ -125,12 +125,7 @@ def check(host, config, client, state):
             if channel != ["message 9", "message 9", "message 8", "message 9"]:
                 raise SystemExit("the audio channel went %r" % channel)
         except BaseException:
-            if listener is not None and listener.poll() is None:
-                listener.kill()
-            process.kill()
-            process.wait()
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
+            kill_host(process, log, listener)
             raise
         stop_host(process, log)
 

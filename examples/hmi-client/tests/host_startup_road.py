@@ -23,7 +23,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, stop_host, wait_for_port  # noqa: E402
+from host_destination_memory import free_port, kill_host, stop_host, wait_for_port  # noqa: E402
 
 
 def main():
@@ -42,10 +42,7 @@ def main():
             if road.returncode != 0:
                 raise SystemExit("the client's %s failed (%d)" % (command[0], road.returncode))
         except BaseException:
-            process.kill()
-            process.wait()
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
+            kill_host(process, log)
             raise
         stop_host(process, log)
     print("host served the start-up road and stopped cleanly")
