@@ -4,12 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace bl {
 namespace mgr {

@@ -2,12 +2,9 @@
 
 #include "common/LoopbackConnect.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
-#include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,7 +18,6 @@ namespace {
 typedef std::unique_lock<std::mutex> Lock;
 
 const std::chrono::milliseconds RETRY(500);
-
 
 void putUint16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
