@@ -81,6 +81,13 @@
                                             side hears (Speech Announcements); after the first
                                             the current one is asked for again
                                             (RetriggerAcousticOutput) and heard once more
+    hmi_client.py --port 22529 middleware [--heartbeats 3] [--language LANGUAGE_RU]
+                                            a heartbeat, which starts the link to the
+                                            middleware, the middleware reporting itself
+                                            connected (NotifyConnected), the other heartbeats
+                                            and, with
+                                            --language, the system language it reports
+                                            (NotifySystemLanguage) waited for
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
                                             the engineering menu: its main page, one entry
                                             selected and the page as it reads then (entries that
@@ -110,9 +117,10 @@
                                             drive goes on, the waypoint and the destination
                                             reached; --stop stops guidance at the first maneuver
                                             and sees the next maneuver cleared
-    hmi_client.py --port 22529 guidance-settings [--eta on|off]
+    hmi_client.py --port 22529 guidance-settings [--eta on|off] [--voice on|off]
                                             the guidance settings' isETA; --eta changes it and
-                                            applies the change (Lifecycle ApplySettings)
+                                            --voice voice guidance (voiceGuidanceMode), each
+                                            applied (Lifecycle ApplySettings)
     hmi_client.py --port 22529 safety [--to 48.2 11.65] [--wrong-way] [--cameras N]
                                             the safety settings with the speed-limit reminder,
                                             switched on and applied; then guidance to the
@@ -200,6 +208,7 @@ LOCATION_INPUT = "com.quellor.navigation.LocationInput"
 TRAFFIC = "com.quellor.navigation.Traffic"
 TRAFFIC_INFO = "com.quellor.navigation.TrafficInfoExtension"
 SAFETY = "com.quellor.navigation.SafetyExtension"
+MIDDLEWARE = "com.quellor.navigation.NavMiddleware"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 POPUP = "com.quellor.framework.WrapperPopupControl"
 HOME_TILE = "com.quellor.framework.HomeTile"
@@ -1004,6 +1013,34 @@ async def speak(client, count):
         print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
                                          " | ".join(args["contexts"])), flush=True)
         heard += 1
+async def middleware(client, heartbeats, language):
+    """The head unit's side of the middleware exchange: a heartbeat, which starts the
+    navigation's link to the middleware, then the middleware reporting itself connected
+    (NotifyConnected), then the other heartbeats (the first two before the start-up exchange
+    are answered but not passed on); with a language, the head unit's system language as the
+    navigation passes it on (NotifySystemLanguage), waited for until it is that one."""
+    connected = MIDDLEWARE + ".NotifyConnected"
+    spoken = MIDDLEWARE + ".NotifySystemLanguage"
+    await client.register(COMPONENT, connected, True)
+    await client.register(COMPONENT, spoken, True)
+    # The values held so far.
+    await client.signal(connected)
+    await client.signal(spoken)
+    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+    await client.signal(connected)
+    print("middleware connected", flush=True)
+    for _ in range(heartbeats - 1):
+        await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+    print("heartbeats answered: %d" % heartbeats, flush=True)
+    if language is None:
+        return
+    while True:
+        value = (await client.signal(spoken)).get("args", {}).get("systemLanguage")
+        print("system language: %s" % value, flush=True)
+        if value == language:
+            break
+
+
 async def speak_address(client, levels, set_location):
     """A spoken address as the speech-dialogue side hands it over (Speech SdsCheckAddress):
     prints the part the navigation confirmed with its options and the levels it asks for next;
@@ -1509,22 +1546,27 @@ async def route_list(client, via, destination, page_size):
     print("route list stopped", flush=True)
 
 
-async def guidance_settings(client, eta):
+async def guidance_settings(client, eta, voice=None):
+    """The guidance settings' ETA switch (isETA) and voice guidance (voiceGuidanceMode): printed,
+    and each one given ("on" or "off") changed, applied and waited for."""
     await client.register(COMPONENT, GUIDANCE + ".GuidanceSettingsChanged", True)
     current = await client.signal(GUIDANCE + ".GuidanceSettingsChanged")
     settings = current.get("args", {}).get("guidanceSettings", {})
     print("isETA: %s" % str(settings.get("isETA")).lower(), flush=True)
-    if eta is None:
-        return
-    wanted = eta == "on"
-    settings["isETA"] = wanted
-    await client.request(COMPONENT, GUIDANCE + ".UpdateGuidanceSettings",
-                         {"guidanceSettings": settings})
-    await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
-    await client.signal(GUIDANCE + ".GuidanceSettingsChanged",
-                        lambda m: m.get("args", {}).get("guidanceSettings", {}).get("isETA")
-                        is wanted)
-    print("isETA: %s" % str(wanted).lower(), flush=True)
+    for field, value in (("isETA", eta), ("voiceGuidanceMode", voice)):
+        if value is None:
+            continue
+        wanted = value == "on"
+        settings[field] = wanted
+        await client.request(COMPONENT, GUIDANCE + ".UpdateGuidanceSettings",
+                             {"guidanceSettings": settings})
+        await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+        await client.signal(GUIDANCE + ".GuidanceSettingsChanged",
+                            lambda m: m.get("args", {}).get("guidanceSettings", {}).get(field)
+                            is wanted)
+        print("%s: %s" % (field, str(wanted).lower()), flush=True)
+
+
 def reminder_text(settings):
     reminder = settings.get("speedLimitReminderSettings", {})
     return "speed limit reminder: %s, highway %s, expressway %s, other roads %s" % (
@@ -2166,6 +2208,8 @@ async def run(options):
                                          ("CITYDISTRICT", options.district),
                                          ("ROAD", options.street),
                                          ("HOUSENUMBER", options.house)], options.set_location)
+        elif options.command == "middleware":
+            await middleware(client, options.heartbeats, options.language)
         elif options.command == "speech":
             await voice_guidance(client, options.via, options.to, options.quiet)
         elif options.command == "map":
@@ -2181,7 +2225,7 @@ async def run(options):
         elif options.command == "route-list":
             await route_list(client, options.via, options.to, options.page_size)
         elif options.command == "guidance-settings":
-            await guidance_settings(client, options.eta)
+            await guidance_settings(client, options.eta, options.voice)
         elif options.command == "safety":
             await safety(client, options.to, options.wrong_way, options.cameras)
         elif options.command == "search":
@@ -2288,6 +2332,10 @@ def main():
     spoken.add_argument("--house", default="1")
     spoken.add_argument("--set-location", action="store_true",
                         help="make the matched address the current location")
+    mw = sub.add_parser("middleware", help="heartbeats to the middleware link, its connection "
+                        "and the head unit's system language")
+    mw.add_argument("--heartbeats", type=int, default=3)
+    mw.add_argument("--language", help="wait for this system language (LANGUAGE_RU, ...)")
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
     voice.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))
@@ -2327,6 +2375,7 @@ def main():
     listing.add_argument("--page-size", type=int, default=2)
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
+    guidance_options.add_argument("--voice", choices=("on", "off"))
     guard = sub.add_parser("safety")
     guard.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))

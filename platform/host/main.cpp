@@ -6,6 +6,7 @@
 // 2 when the BL did not start, 3 when its stop failed.
 
 #include "AudioPlayerStandIn.h"
+#include "MiddlewareStandIn.h"
 #include "HostServices.h"
 #include "qz_bl/PelliumBL.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,12 +111,41 @@ int main(int argc, char** argv) {
     auto services = std::make_unique<qzhost::HostServices>(*bl);
     // The local audio player the BL speaks its announcements through; it outlives the BL,
     // which is told its port unless the command line names one.
+    // With QZ_ANNOUNCEMENT_STATUS=hall the player's statuses reach the BL through the HALL's
+    // announcement status instead of the player's connection; the relay forgets the services
+    // before they go, since the player outlives them.
+    struct StatusRelay {
+        std::mutex mutex;
+        qzhost::HostServices* services = nullptr;
+    };
+    auto relay = std::make_shared<StatusRelay>();
+    relay->services = services.get();
+    qzhost::AudioPlayerStandIn::StatusSink statusSink;
+    if (const char* road = std::getenv("QZ_ANNOUNCEMENT_STATUS"); road != nullptr &&
+                                                                std::string(road) == "hall") {
+        statusSink = [relay](std::int32_t status) {
+            std::lock_guard<std::mutex> lock(relay->mutex);
+            if (relay->services != nullptr) relay->services->announceStatus(status);
+        };
+    }
+    auto releaseServices = [&services, relay] {
+        {
+            std::lock_guard<std::mutex> lock(relay->mutex);
+            relay->services = nullptr;
+        }
+        services.reset();
+    };
     const std::uint16_t askedPort = qzhost::AudioPlayerStandIn::portFromArguments(argc, argv);
-    qzhost::AudioPlayerStandIn audioPlayer(askedPort, std::chrono::milliseconds(150));
+    qzhost::AudioPlayerStandIn audioPlayer(askedPort, std::chrono::milliseconds(150), statusSink);
     // The vector form takes every entry: the program name stays out.
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (askedPort == 0 && audioPlayer.listening())
         arguments.push_back("--IVI.audio_player_port=" + std::to_string(audioPlayer.port()));
+    // The head unit's middleware, likewise.
+    const std::uint16_t middlewarePort = qzhost::MiddlewareStandIn::portFromArguments(argc, argv);
+    qzhost::MiddlewareStandIn middleware(middlewarePort);
+    if (middlewarePort == 0 && middleware.listening())
+        arguments.push_back("--IVI.middleware_port=" + std::to_string(middleware.port()));
     bl->setArguments(arguments);
     int started = 2;
     try {
@@ -125,7 +156,7 @@ int main(int argc, char** argv) {
     if (started != 0) {
         std::fprintf(stderr, "qz_host: the BL did not start (%d)\n", started);
         bl->stop();
-        services.reset();
+        releaseServices();
         bl->release();
         return 2;
     }
@@ -139,11 +170,11 @@ int main(int argc, char** argv) {
         bl->stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qz_host: stop failed: %s\n", e.what());
-        services.reset();
+        releaseServices();
         bl->release();
         return 3;
     }
-    services.reset();
+    releaseServices();
     bl->release();
     // The library stays loaded: its exit hooks run at process exit.
     return 0;

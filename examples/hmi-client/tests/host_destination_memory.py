@@ -79,6 +79,32 @@ def wait_for_port(port, host_process, seconds):
     return False
 
 
+def kill_host(process, log, *others):
+    """After a failure: the other processes still running and the host are killed, and the end
+    of the host's log is shown."""
+    for other in others:
+        if other is not None and other.poll() is None:
+            other.kill()
+    process.kill()
+    process.wait()
+    log.seek(0)
+    sys.stderr.write(log.read()[-8000:])
+
+
+def stop_host(process, log):
+    """Stops the host with SIGTERM; fails (with the end of its log) unless it exits with 0."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        status = process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise SystemExit("the host did not stop on SIGTERM")
+    if status != 0:
+        log.seek(0)
+        sys.stderr.write(log.read()[-8000:])
+        raise SystemExit("the host exited with %d" % status)
+
+
 def session(host, config, client, state, commands, host_arguments=(), timeout=60):
     """One run of the host (with the extra arguments): the start-up road, then each client
     command; their output."""
@@ -101,21 +127,9 @@ def session(host, config, client, state, commands, host_arguments=(), timeout=60
                     raise SystemExit("%s failed (%d)" % (command, run.returncode))
                 output.append(run.stdout)
         except BaseException:
-            process.kill()
-            process.wait()
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
+            kill_host(process, log)
             raise
-        process.send_signal(signal.SIGTERM)
-        try:
-            status = process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            raise SystemExit("the host did not stop on SIGTERM")
-        if status != 0:
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
-            raise SystemExit("the host exited with %d" % status)
+        stop_host(process, log)
     return output
 
 

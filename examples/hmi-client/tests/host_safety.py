@@ -19,7 +19,6 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 
 import os
 import re
-import signal
 import time
 import subprocess
 import sys
@@ -32,7 +31,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
 from host_speech import client_command, wait_for_line  # noqa: E402
 
 # The announcement scripts the TTS controller's tests use, the "warnings" script among them.
@@ -135,21 +134,9 @@ def main():
                 else:
                     run_wrong_way(log, client, port, requests)
             except BaseException:
-                process.kill()
-                process.wait()
-                log.seek(0)
-                sys.stderr.write(log.read()[-8000:])
+                kill_host(process, log)
                 raise
-            process.send_signal(signal.SIGTERM)
-            try:
-                status = process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                raise SystemExit("the host did not stop on SIGTERM")
-            if status != 0:
-                log.seek(0)
-                sys.stderr.write(log.read()[-8000:])
-                raise SystemExit("the host exited with %d" % status)
+            stop_host(process, log)
     if cameras:
         print("the HMI saw both traffic cameras with their type and speed; the BL spoke them")
     else:

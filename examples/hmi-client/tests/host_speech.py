@@ -13,13 +13,16 @@ RetriggerAcousticOutput) after the first. The client hears them in driving order
 repeat, the engine's journal holds the same announcements answered as spoken, and the host's
 stand-in audio player (QZ_AUDIO_JOURNAL) played each of them in that order.
 
-    host_speech.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+With --hall the audio player reports each text's end through the host's HALL instead of its
+connection (QZ_ANNOUNCEMENT_STATUS=hall, the ExtHall announcement status): the announcements
+move on by that road alone, part by part, as the BL's log shows.
+
+    host_speech.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--hall]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
 
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -32,7 +35,7 @@ except ImportError:
     sys.exit(77)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
 
 DING = "\x1b\\audio=\"ding.wav\"\\"
 REQUESTS = ["immediately " + DING + "In 200 meters turn left", "immediately Turn left", "repeat"]
@@ -76,6 +79,20 @@ def wait_for_journal(path, count, seconds):
         time.sleep(0.1)
 
 
+def wait_for_answers(path, first, seconds):
+    """The file's lines from `first` on once every announcement among them has been answered
+    (spoken or failed): the announcements queue behind each other, so answers lag."""
+    deadline = time.monotonic() + seconds
+    while True:
+        lines = journal_lines(path)[first:]
+        tickets = [line.split(" ", 2)[1] for line in lines if line.startswith("announce ")]
+        answered = [line.split(" ", 1)[1] for line in lines
+                    if line.startswith("spoken ") or line.startswith("failed ")]
+        if sorted(tickets) == sorted(answered) or time.monotonic() > deadline:
+            return lines
+        time.sleep(0.1)
+
+
 def voice_guidance(client, port, journal, played):
     """Guidance with voice: what the client hears, what the engine announced and what the
     audio player played agree, in driving order, with the repeated announcement."""
@@ -102,7 +119,7 @@ def voice_guidance(client, port, journal, played):
     if len(far) + 2 != len(heard):
         raise SystemExit("an announcement the drive does not make: %r" % heard)
     # The engine's announcements, each answered as spoken.
-    engine = wait_for_journal(journal, engine_before + 2 * len(heard), 30)[engine_before:]
+    engine = wait_for_answers(journal, engine_before, 30)
     announced = [line.split(" ", 2)[2] for line in engine if line.startswith("announce ")]
     if announced != heard:
         raise SystemExit("the stand-in engine announced %r, the client heard %r"
@@ -120,6 +137,7 @@ def voice_guidance(client, port, journal, played):
 
 def main():
     host, config, client = sys.argv[1:4]
+    hall = "--hall" in sys.argv[4:]
     with tempfile.TemporaryDirectory() as state:
         journal = os.path.join(state, "tts-journal.txt")
         played = os.path.join(state, "audio-journal.txt")
@@ -129,6 +147,8 @@ def main():
         audio_port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_TTS_JOURNAL=journal,
                            QZ_TTS_REQUESTS=requests, QZ_AUDIO_JOURNAL=played)
+        if hall:
+            environment["QZ_ANNOUNCEMENT_STATUS"] = "hall"
         with tempfile.TemporaryFile(mode="w+") as log:
             process = subprocess.Popen(
                 [host, "--config+=" + config, "--interface.json_port=%d" % port,
@@ -156,31 +176,26 @@ def main():
                     raise SystemExit("the speak command failed")
                 if heard != HEARD:
                     raise SystemExit("the client heard %r" % heard)
-                with open(journal) as f:
-                    announced = [line.split(" ", 2)[2] for line in f.read().splitlines()
-                                 if line.startswith("announce ")]
+                announced = [line.split(" ", 2)[2] for line in wait_for_answers(journal, 0, 30)
+                             if line.startswith("announce ")]
                 expected = [DING + "In 200 meters turn left", "Turn left", "Turn left"]
                 if announced != expected:
                     raise SystemExit("the stand-in engine announced %r" % announced)
                 voice_guidance(client, port, journal, played)
+                if hall:
+                    log.seek(0)
+                    text = log.read()
+                    # The HALL's road: every outcome, and the second part of the announcement
+                    # with the record file sent on by it.
+                    if "Got onStatus for handle" not in text or \
+                            "Proceeding with announcement handle" not in text:
+                        raise SystemExit("no outcome came through the HALL")
+                    if "BL <- onStatus:NAVI_TTSVOICE_STATUS" in text:
+                        raise SystemExit("the player's connection reported an outcome too")
             except BaseException:
-                if listener is not None and listener.poll() is None:
-                    listener.kill()
-                process.kill()
-                process.wait()
-                log.seek(0)
-                sys.stderr.write(log.read()[-8000:])
+                kill_host(process, log, listener)
                 raise
-            process.send_signal(signal.SIGTERM)
-            try:
-                status = process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                raise SystemExit("the host did not stop on SIGTERM")
-            if status != 0:
-                log.seek(0)
-                sys.stderr.write(log.read()[-8000:])
-                raise SystemExit("the host exited with %d" % status)
+            stop_host(process, log)
     print("the speech-dialogue side heard both maneuver announcements and the repeated one")
 
 

@@ -12,12 +12,9 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 try:
     import websockets  # noqa: F401  (the client needs it)
@@ -25,24 +22,8 @@ except ImportError:
     print("python3-websockets is not installed")
     sys.exit(77)
 
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def wait_for_port(port, host_process, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if host_process.poll() is not None:
-            return False
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return True
-        except OSError:
-            time.sleep(0.05)
-    return False
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import free_port, kill_host, stop_host, wait_for_port  # noqa: E402
 
 
 def main():
@@ -61,21 +42,9 @@ def main():
             if road.returncode != 0:
                 raise SystemExit("the client's %s failed (%d)" % (command[0], road.returncode))
         except BaseException:
-            process.kill()
-            process.wait()
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
+            kill_host(process, log)
             raise
-        process.send_signal(signal.SIGTERM)
-        try:
-            status = process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            raise SystemExit("the host did not stop on SIGTERM")
-        if status != 0:
-            log.seek(0)
-            sys.stderr.write(log.read()[-8000:])
-            raise SystemExit("the host exited with %d" % status)
+        stop_host(process, log)
     print("host served the start-up road and stopped cleanly")
 
 

@@ -39,4 +39,20 @@ void ExtHallStandIn::unsubscribeNaviSignalRemountStatus() {
     post([this] { m_RemountSubscribed = false; });
 }
 
+void ExtHallStandIn::subscribeNaviSigNaviAnnouncementStatus() {
+    post([this] { m_AnnouncementSubscribed = true; });
+}
+
+void ExtHallStandIn::unsubscribeNaviSigNaviAnnouncementStatus() {
+    post([this] { m_AnnouncementSubscribed = false; });
+}
+
+void ExtHallStandIn::announceStatus(std::int32_t status) {
+    post([this, status] {
+        if (!m_AnnouncementSubscribed) return;
+        const auto value = static_cast<qz::sdk::com::quellor::navigation::ExtHallTypes::NaviAnnouncementStatus>(status);
+        deliver([value](Listener& l) { l.onNaviSigNaviAnnouncementStatus(value); });
+    });
+}
+
 }  // namespace qzhost

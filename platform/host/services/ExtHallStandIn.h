@@ -2,8 +2,9 @@
 
 // The stand-in host's HALL services. There is no tuner and no media: the start state, station
 // lists and regions are accepted with success, a remount succeeds and is reported remounted to
-// a subscriber of NaviSignalRemountStatus; no DARC data, tuner status or announcement status is
-// ever delivered.
+// a subscriber of NaviSignalRemountStatus; an announcement status is delivered to a subscriber
+// of NaviSigNaviAnnouncementStatus when the host reports one (announceStatus: the audio player
+// ended a text); no DARC data or tuner status is ever delivered.
 
 #include "HostService.h"
 
@@ -26,8 +27,8 @@ public:
                                      void* callerToken) override;
     void NaviMethRemountPath(qz::sdk::com::quellor::navigation::ExtHallTypes::RemountType type,
                              const std::string& path, void* callerToken) override;
-    void subscribeNaviSigNaviAnnouncementStatus() override {}
-    void unsubscribeNaviSigNaviAnnouncementStatus() override {}
+    void subscribeNaviSigNaviAnnouncementStatus() override;
+    void unsubscribeNaviSigNaviAnnouncementStatus() override;
     void subscribeNaviSignalVicsDarcData() override {}
     void unsubscribeNaviSignalVicsDarcData() override {}
     void subscribeNaviSignalVicsTunerServerStatus() override {}
@@ -35,8 +36,12 @@ public:
     void subscribeNaviSignalRemountStatus() override;
     void unsubscribeNaviSignalRemountStatus() override;
 
+    // The outcome of an announcement part (0-4), for a subscriber of the status; any thread.
+    void announceStatus(std::int32_t status);
+
 private:
     bool m_RemountSubscribed = false;  // only on the service's thread
+    bool m_AnnouncementSubscribed = false;  // likewise
 };
 
 }  // namespace qzhost

@@ -46,4 +46,6 @@ HostServices::~HostServices() {
     application(m_Bl).setLocation(nullptr);
 }
 
+void HostServices::announceStatus(std::int32_t status) { m_ExtHall->announceStatus(status); }
+
 }  // namespace qzhost

@@ -4,6 +4,7 @@
 // object's setters when constructed (before or after start) and withdrawn (null) when
 // destroyed. Destroy it after the BL has stopped or before, never while a setter runs.
 
+#include <cstdint>
 #include <memory>
 
 namespace qz {
@@ -28,6 +29,9 @@ public:
     ~HostServices();
     HostServices(const HostServices&) = delete;
     HostServices& operator=(const HostServices&) = delete;
+
+    // The outcome of an announcement part as the head unit's HALL reports it; any thread.
+    void announceStatus(std::int32_t status);
 
 private:
     qz::sdk::PelliumBL& m_Bl;

@@ -30,6 +30,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_moveICController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_poiController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_evCsPPoiController(binder, &m_lifecycleController),
+      m_navMiddlewareController(binder, &m_ttsController),
       m_ttsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_lifecycleController),
       m_speechController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_guidanceController(binder, &m_interfaceFactory, &m_lifecycleController,
@@ -90,6 +91,9 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     // Announcement parts go to the local audio player, whose statuses drive the queue.
     m_audioPlayController.setTtsController(&m_ttsController);
     m_ttsController.setVoiceOutput(&m_audioPlayController);
+    // The middleware hands out the audio channel, unmutes at StartNavi and tells the language.
+    m_audioPlayController.setNavMiddleware(&m_navMiddlewareController);
+    m_ttsController.setNavMiddleware(&m_navMiddlewareController);
     m_guidanceController.setTtsController(&m_ttsController);
     // The route list of Routing comes from the guidance controller's road book.
     m_routeController.setRouteListControl(&m_guidanceController);
@@ -193,6 +197,10 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     engineering->proxy().routeVicsDebugCommands(
         [this](const std::string& line) { m_vicsController.executeDebugCommand(line); });
     slots.emplace_back(engineering);
+    // NavMiddleware: every call in every state (the head unit's heartbeat comes before the
+    // engine runs); no lifecycle client.
+    slots.emplace_back(new ProxySlot<navigation::NavMiddleware, NavMiddlewareControllerProxy>(
+        "NavMiddleware", binder, &m_navMiddlewareController, false));
     return slots;
 }
 

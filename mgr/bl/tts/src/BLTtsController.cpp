@@ -89,6 +89,7 @@ void BLTtsController::setExtHallProxy(const ::qz::comm::DynamicProxy<ExtHall>& p
 void BLTtsController::start() {
     if (m_interfaceFactory == nullptr || !m_interfaceFactory->setTtsEngine(this))
         m_logContext.error("Could not set ttsEngine!");
+    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
     m_running = true;
     {
         Lock lock(m_mutex);
@@ -107,6 +108,7 @@ void BLTtsController::start() {
 
 void BLTtsController::stop(int emergency) {
     (void)emergency;
+    if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     report(lcm::OPERATION_STATE_STOPPING);
     {
         Lock lock(m_mutex);

@@ -1,12 +1,10 @@
 #include "ttsvoice/AudioPlayController.h"
 
-#include "config/Configuration.h"
+#include "common/LoopbackConnect.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <netinet/in.h>
+#include <ctime>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,18 +19,17 @@ typedef std::unique_lock<std::mutex> Lock;
 
 const std::chrono::milliseconds RETRY(500);
 
-std::uint16_t configuredPort(std::uint16_t port) {
-    if (port != 0) return port;
-    const std::uint32_t value = ::qz::base::config::Configuration::getSection("IVI")
-                                    .getValue("audio_player_port")
-                                    .asUInt(0, AudioPlayController::DEFAULT_PORT);
-    return value == 0 || value > 0xFFFF ? AudioPlayController::DEFAULT_PORT
-                                        : static_cast<std::uint16_t>(value);
-}
-
 void putUint16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>(value >> 8));
+}
+
+// The monotonic clock in milliseconds, as the channel spacing counts them.
+std::uint32_t monotonicMs() {
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
 }
 
 std::string uint32Bytes(std::uint32_t value) {
@@ -44,9 +41,14 @@ std::string uint32Bytes(std::uint32_t value) {
 }  // namespace
 
 AudioPlayController::AudioPlayController(std::uint16_t port)
-    : m_logContext("AudioPlayController"), m_port(configuredPort(port)) {}
+    : m_logContext("AudioPlayController"),
+      m_port(port != 0 ? port : common::configuredPort("audio_player_port", DEFAULT_PORT)) {}
 
 AudioPlayController::~AudioPlayController() {
+    if (m_navMiddleware != nullptr) {
+        if (m_listening) m_navMiddleware->unregisterNavMiddlewareListener(this);
+        switchAudioChannel(false);
+    }
     {
         Lock lock(m_mutex);
         m_stopping = true;
@@ -72,6 +74,17 @@ std::string AudioPlayController::frame(std::uint16_t type, const std::string& pa
 
 void AudioPlayController::start() {
     if (m_reader.joinable()) return;
+    if (m_navMiddleware != nullptr) {
+        if (m_navMiddleware->isConnected()) {
+            m_logContext.debug("ttsvoice middleware was already connected.");
+            switchAudioChannel(false);
+        } else {
+            m_logContext.debug("ttsvoice middleware is not connected.");
+            // Its connection gives the channel back.
+            m_navMiddleware->registerNavMiddlewareListener(this);
+            m_listening = true;
+        }
+    }
     m_logContext.debug("audioplayController start.");
     bool created = true;
     try {
@@ -116,6 +129,7 @@ void AudioPlayController::sendText(const std::string& text) {
                           static_cast<unsigned>(MAX_PAYLOAD));
         payload.resize(MAX_PAYLOAD);
     }
+    switchAudioChannel(true);
     if (sendFrame(SPEAK_TEXT, payload)) {
         m_logContext.debug("write successed: (type=%u,size=%u,string=%s)",
                            static_cast<unsigned>(SPEAK_TEXT), static_cast<unsigned>(payload.size()),
@@ -129,6 +143,7 @@ void AudioPlayController::stopVoice() {
         return;
     }
     m_logContext.debug("BL -> stopVoice, connect=true");
+    switchAudioChannel(false);
     sendFrame(STOP, std::string());
 }
 
@@ -140,6 +155,26 @@ void AudioPlayController::setVoiceSettings(std::uint32_t language, std::uint32_t
     if (sendFrame(VOICE_SETTINGS, uint32Bytes(language | tone))) {
         m_logContext.debug("write successed: (country=%u,gender=%u)", language, tone);
     }
+}
+
+void AudioPlayController::onConnectOutside() { switchAudioChannel(false); }
+
+void AudioPlayController::switchAudioChannel(bool acquire) {
+    if (m_navMiddleware == nullptr) return;
+    std::uint32_t current = monotonicMs();
+    if (acquire) {
+        const std::uint32_t elapsed = current - m_lastReleaseMs;
+        // The middleware needs a second between giving the channel back and handing it out.
+        if (elapsed < 1000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 - elapsed));
+            current = monotonicMs();
+        }
+    }
+    m_logContext.debug("request channel by middleware %s, last ms=%u, cur ms=%u",
+                       acquire ? "true" : "false", static_cast<unsigned>(m_lastReleaseMs),
+                       static_cast<unsigned>(current));
+    m_navMiddleware->sendStateFlag(!acquire);
+    if (!acquire) m_lastReleaseMs = current;
 }
 
 bool AudioPlayController::sendFrame(std::uint16_t type, const std::string& payload) {
@@ -159,28 +194,10 @@ bool AudioPlayController::sendFrame(std::uint16_t type, const std::string& paylo
 }
 
 bool AudioPlayController::connectOnce() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string error;
+    const int fd = common::connectLoopback(m_port, error);
     if (fd < 0) {
-        m_logContext.debug("socket error:%s", std::strerror(errno));
-        return false;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        m_logContext.debug("socket error:%s", std::strerror(errno));
-        ::close(fd);
-        return false;
-    }
-    // With no player on a port of the ephemeral range the kernel may connect the socket to
-    // itself; its own frames would then read as statuses.
-    sockaddr_in local{}, peer{};
-    socklen_t localLength = sizeof(local), peerLength = sizeof(peer);
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
-        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
-        local.sin_port == peer.sin_port && local.sin_addr.s_addr == peer.sin_addr.s_addr) {
-        ::close(fd);
+        m_logContext.debug("socket error:%s", error.c_str());
         return false;
     }
     Lock lock(m_mutex);
@@ -249,6 +266,8 @@ void AudioPlayController::dispatch(std::uint16_t value) {
         return;
     }
     const int status = value - STATUS_BASE;
+    // A finished text gives the channel back; an abort's stop already did.
+    if (status <= NAVI_ANNOUNCEMENT_STATUS_PLAY_OK) switchAudioChannel(false);
     if (m_ttsController != nullptr) m_ttsController->onVoiceStatus(status);
     m_logContext.debug("BL <- onStatus:NAVI_TTSVOICE_STATUS_%s", NAMES[status]);
 }

@@ -2,6 +2,7 @@
 
 #include "qztest/Agents.h"
 #include "qztest/LogCapture.h"
+#include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +46,8 @@ void recordAnswer(Record& record) {
 }
 
 // The TTS controller as the speech controller sees it: it keeps the listener.
-class TtsController : public tts::IBLTtsController {
+class TtsController : public tts::NullTtsController {
 public:
-    std::uint32_t playSound(const tts::SystemSound&, bool) override { return 0; }
-    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
-    std::uint32_t speakScriptAnnouncement(const tts::AnnouncementScriptRequest&, bool) override {
-        return 0;
-    }
-    void cancelAnnouncement(std::uint32_t, bool) override {}
-    void speakAnnouncementByLua(const tts::AnnouncementScriptRequest&) override {}
-    void setTTSLanguage(int) override {}
-    void setTTSTone(int) override {}
-    void setMute(bool) override {}
-    void onVoiceConnected(bool) override {}
-    void onVoiceStatus(int) override {}
-    void stopAnnouncementImmediately() override {}
     bool addListener(IListener* l) override {
         listener = l;
         return true;

@@ -27,6 +27,7 @@
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "mw/IBLNavMiddleware.h"
 #include "pellium/tts/TtsEngine.h"
 #include "tts/IBLTtsController.h"
 #include "tts/IVoiceOutput.h"
@@ -49,7 +50,8 @@ namespace tts {
 class BLTtsController : public ::qz::sdk::com::quellor::pellium::tts::TtsEngine,
                         public ::qz::comm::Callback<BLTtsController, ::qz::core::ResourcesBinder>,
                         public ILifecycleClient,
-                        public IBLTtsController {
+                        public IBLTtsController,
+                        public mw::INavMiddlewareListener {
 public:
     typedef ::qz::sdk::com::quellor::pellium::tts::TtsEngine TtsEngine;
     typedef ::qz::sdk::com::quellor::pellium::tts::DeviceState DeviceState;
@@ -96,6 +98,9 @@ public:
     void setExtHallProxy(const ::qz::comm::DynamicProxy<ExtHall>& proxy);
     // The audio player's link; null sends nothing.
     void setVoiceOutput(IVoiceOutput* voiceOutput);
+    // The middleware link, whose head-unit language the controller follows between start and
+    // stop; null (tests) listens to nothing.
+    void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware) { m_navMiddleware = navMiddleware; }
     // Between start and stop its timer checks the running announcement for its time-out, so
     // that an outcome that never comes does not hold the queue until the engine's next text.
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr);
@@ -134,7 +139,7 @@ public:
     bool removeListener(IBLTtsController::IListener* listener) override;
 
     // The head unit's system language (0, 1, 2), as the middleware link reports it.
-    void onSetSystemLanguage(int language);
+    void onSetSystemLanguage(int language) override;
 
     // The host's announcement status (Callback).
     void onStatus(StatusSubscription& subscription,
@@ -197,6 +202,7 @@ private:
     Clock m_clock;
     std::recursive_mutex m_mutex;
     IVoiceOutput* m_voiceOutput;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
     bool m_isMute = true;
     std::uint32_t m_voiceLanguage = 1;
     std::uint32_t m_voiceTone = 256;

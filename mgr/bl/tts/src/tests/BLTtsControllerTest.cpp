@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 extern "C" qz::sdk::PelliumClient* qz_sdk_createPelliumClient();
 
@@ -269,6 +270,36 @@ TEST_F(TtsControllerTest, LanguageAndToneGoToThePlayer) {
     }
     EXPECT_EQ(6u, m_voice.sent.entries().size());
     EXPECT_EQ("settings 2 512", m_voice.sent.entries().back());
+}
+
+// The middleware link as the controller sees it: who listens.
+class Middleware : public mw::IBLNavMiddleware {
+public:
+    void registerNavMiddlewareListener(mw::INavMiddlewareListener* listener) override {
+        listeners.insert(listener);
+    }
+    void unregisterNavMiddlewareListener(mw::INavMiddlewareListener* listener) override {
+        listeners.erase(listener);
+    }
+    void sendStateFlag(bool) override {}
+    void setIPCfinished() override {}
+    bool isConnected() const override { return false; }
+    std::set<mw::INavMiddlewareListener*> listeners;
+};
+
+TEST_F(TtsControllerTest, TheHeadUnitsLanguageIsFollowedWhileStarted) {
+    Middleware middleware;
+    m_tts->setNavMiddleware(&middleware);
+    m_tts->start();
+    ASSERT_EQ(1u, middleware.listeners.size());
+    mw::INavMiddlewareListener* link = *middleware.listeners.begin();
+    link->onSetSystemLanguage(2);
+    EXPECT_EQ(std::vector<std::string>{"settings 4 256"}, m_voice.sent.take());
+    link->onSetSystemLanguage(1);
+    EXPECT_EQ(std::vector<std::string>{"settings 2 256"}, m_voice.sent.take());
+    m_tts->stop(0);
+    EXPECT_TRUE(middleware.listeners.empty());
+    m_tts->setNavMiddleware(nullptr);
 }
 
 TEST_F(TtsControllerTest, ScriptsBuildTheTextsAndAFailingScriptIsDropped) {

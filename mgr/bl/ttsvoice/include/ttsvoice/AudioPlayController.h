@@ -12,9 +12,11 @@
 // the reader opens and closes. The reader is stopped and joined at destruction.
 
 #include "common/BLLogContext.h"
+#include "mw/IBLNavMiddleware.h"
 #include "tts/IBLTtsController.h"
 #include "tts/IVoiceOutput.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -26,7 +28,7 @@ namespace bl {
 namespace mgr {
 namespace tts {
 
-class AudioPlayController : public IVoiceOutput {
+class AudioPlayController : public IVoiceOutput, public mw::INavMiddlewareListener {
 public:
     static constexpr std::uint16_t DEFAULT_PORT = 32440;
     enum FrameType : std::uint16_t { VOICE_SETTINGS = 0, SPEAK_TEXT = 1, STOP = 2 };
@@ -43,6 +45,8 @@ public:
 
     // Who hears the statuses; set before start.
     void setTtsController(IBLTtsController* ttsController) { m_ttsController = ttsController; }
+    // Who hands out the audio channel; set before start (null: no channel is asked for).
+    void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware) { m_navMiddleware = navMiddleware; }
 
     // Starts the reader thread (once), which connects and keeps the connection.
     void start() override;
@@ -53,12 +57,15 @@ public:
     void sendText(const std::string& text);
 
     bool isConnected();
+    // The middleware connected: the channel is given back (agent).
+    void onConnectOutside() override;
     std::uint16_t port() const { return m_port; }
 
     // The bytes of one frame.
     static std::string frame(std::uint16_t type, const std::string& payload);
 
 private:
+    void switchAudioChannel(bool acquire);
     void readLoop();
     bool connectOnce();
     bool readStatus(int fd, std::uint16_t& value);
@@ -69,6 +76,10 @@ private:
 
     common::BLLogContext m_logContext;
     IBLTtsController* m_ttsController = nullptr;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    // Monotonic milliseconds of the last channel release (senders and the reader).
+    std::atomic<std::uint32_t> m_lastReleaseMs{0};
+    bool m_listening = false;
     const std::uint16_t m_port;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,6 +1,7 @@
 #include "ttsvoice/AudioPlayController.h"
 
 #include "qztest/LogCapture.h"
+#include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ private:
 };
 
 // The TTS controller's side: the statuses it was handed.
-class StatusRecorder : public IBLTtsController {
+class StatusRecorder : public NullTtsController {
 public:
     void onVoiceStatus(int status) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -107,21 +108,6 @@ public:
         m_changed.wait_for(lock, BOUND, [&] { return m_statuses.size() >= count; });
         return m_statuses;
     }
-
-    std::uint32_t playSound(const SystemSound&, bool) override { return 0; }
-    std::uint32_t speakSentence(const std::string&, bool) override { return 0; }
-    std::uint32_t speakScriptAnnouncement(const AnnouncementScriptRequest&, bool) override {
-        return 0;
-    }
-    void cancelAnnouncement(std::uint32_t, bool) override {}
-    void speakAnnouncementByLua(const AnnouncementScriptRequest&) override {}
-    void setTTSLanguage(int) override {}
-    void setTTSTone(int) override {}
-    void setMute(bool) override {}
-    void onVoiceConnected(bool) override {}
-    void stopAnnouncementImmediately() override {}
-    bool addListener(IListener*) override { return true; }
-    bool removeListener(IListener*) override { return true; }
 
 private:
     std::mutex m_mutex;
@@ -241,6 +227,90 @@ TEST(AudioPlayController, RetriesWhileNoPlayerListensAndStopsPromptly) {
         EXPECT_FALSE(link.isConnected());
     }
     EXPECT_TRUE(log.has(qz::base::log::LEVEL_DEBUG, "Connect to AudioPlayerServer failed."));
+}
+
+// The middleware link as the audio link sees it: the channel requests and releases in order,
+// with the time each came, and whether the link listens for the middleware's connection.
+class Middleware : public mw::IBLNavMiddleware {
+public:
+    typedef std::chrono::steady_clock Clock;
+    void registerNavMiddlewareListener(mw::INavMiddlewareListener* l) override { listener = l; }
+    void unregisterNavMiddlewareListener(mw::INavMiddlewareListener* l) override {
+        if (listener == l) listener = nullptr;
+    }
+    void sendStateFlag(bool release) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_flags.push_back(release ? "release" : "request");
+        m_times.push_back(Clock::now());
+        m_changed.notify_all();
+    }
+    void setIPCfinished() override {}
+    bool isConnected() const override { return connected; }
+
+    std::vector<std::string> waitFor(std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, BOUND, [&] { return m_flags.size() >= count; });
+        return m_flags;
+    }
+    Clock::time_point time(std::size_t index) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_times.at(index);
+    }
+
+    bool connected = false;
+    mw::INavMiddlewareListener* listener = nullptr;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_flags;
+    std::vector<Clock::time_point> m_times;
+};
+
+TEST(AudioPlayController, TakesTheAudioChannelForEachTextAndGivesItBack) {
+    FakePlayer player;
+    StatusRecorder tts;
+    Middleware middleware;
+    {
+        AudioPlayController link(player.port());
+        link.setTtsController(&tts);
+        link.setNavMiddleware(&middleware);
+        link.start();
+        ASSERT_TRUE(player.accept());
+        ASSERT_TRUE(waitConnected(link, true));
+        // Not yet connected: the middleware's connection gives the channel back.
+        ASSERT_EQ(&link, middleware.listener);
+        middleware.listener->onConnectOutside();
+        EXPECT_EQ(middleware.waitFor(1), std::vector<std::string>{"release"});
+
+        // A text right after a release waits for the rest of the second.
+        link.startVoice({"Turn left"});
+        EXPECT_EQ(player.read(14).size(), 14u);
+        EXPECT_GE(middleware.time(1) - middleware.time(0), std::chrono::milliseconds(900));
+        player.answer(0x0802);
+        EXPECT_EQ(tts.waitFor(1), std::vector<int>{2});
+        // Stopped: the channel goes back before the stop; the abort gives nothing back again.
+        link.startVoice({"Turn right"});
+        link.stopVoice();
+        EXPECT_EQ(player.read(15 + 4).substr(15), std::string("\x02\x00\x00\x00", 4));
+        player.answer(0x0804);
+        EXPECT_EQ(tts.waitFor(2), (std::vector<int>{2, 4}));
+        EXPECT_EQ(middleware.waitFor(5),
+                  (std::vector<std::string>{"release", "request", "release", "request", "release"}));
+    }
+    // Destroyed: the listener is gone and the channel given back.
+    EXPECT_EQ(nullptr, middleware.listener);
+    EXPECT_EQ(middleware.waitFor(6).back(), "release");
+    EXPECT_EQ(middleware.waitFor(6).size(), 6u);
+
+    // A middleware that is already connected gets the channel back at the start.
+    Middleware connected;
+    connected.connected = true;
+    AudioPlayController link(player.port());
+    link.setNavMiddleware(&connected);
+    link.start();
+    EXPECT_EQ(connected.waitFor(1), std::vector<std::string>{"release"});
+    EXPECT_EQ(nullptr, connected.listener);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
 #include "tts/IBLTtsController.h"
+#include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -52,7 +53,7 @@ using qztest::answers;
 using qztest::recordAnswer;
 
 // Records the script announcements it is asked for.
-class FakeTts : public bl::mgr::tts::IBLTtsController {
+class FakeTts : public bl::mgr::tts::NullTtsController {
 public:
     std::vector<std::string> functions() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -68,7 +69,6 @@ public:
                                    : std::string()));
         return 1;
     }
-    std::uint32_t playSound(const bl::mgr::tts::SystemSound&, bool) override { return 0; }
     std::uint32_t speakSentence(const std::string& text, bool) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sentences.push_back(text);
@@ -78,17 +78,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_sentences;
     }
-    void cancelAnnouncement(std::uint32_t, bool) override {}
-    void speakAnnouncementByLua(const bl::mgr::tts::AnnouncementScriptRequest&) override {}
-    void setTTSLanguage(int) override {}
-    void setTTSTone(int) override {}
-    void setMute(bool) override {}
-    void onVoiceConnected(bool) override {}
-    void onVoiceStatus(int) override {}
-    void stopAnnouncementImmediately() override {}
-    bool addListener(IListener*) override { return true; }
-    bool removeListener(IListener*) override { return true; }
-
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_functions;

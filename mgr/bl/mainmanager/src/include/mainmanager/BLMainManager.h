@@ -28,6 +28,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "map/BLMapController.h"
+#include "mw/BLNavMiddlewareController.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
 #include "mainmanager/DataBaseUpdateControllerProxy.h"
@@ -38,6 +39,7 @@
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/MapControllerProxy.h"
+#include "mainmanager/NavMiddlewareControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
 #include "mainmanager/TrafficControllerProxy.h"
@@ -204,6 +206,9 @@ private:
     } m_interchangesOnRouteChange{m_moveICController};
     poi::BLPoiController m_poiController;
     evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
+    // The head unit's middleware: before the controllers that use it, so that it goes after
+    // them (it only keeps the TTS controller's address until a message comes).
+    mw::BLNavMiddlewareController m_navMiddlewareController;
     tts::BLTtsController m_ttsController;
     // Goes (its reader thread joined) before the TTS controller it reports to.
     tts::AudioPlayController m_audioPlayController;

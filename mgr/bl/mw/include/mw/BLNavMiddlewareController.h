@@ -1,0 +1,116 @@
+#pragma once
+
+// The link to the head unit's middleware: a TCP client to 127.0.0.1 (section "IVI" key
+// "middleware_port", default 22550) carrying frames of a little-endian int32 total length
+// (header included), an int32 message id and the payload, both ways. The reader thread starts
+// with the HMI's first HeartBeat; it reconnects every second while the middleware is away and
+// posts every frame it receives to the main manager's agent, where the messages are handled:
+// StartNavi unmutes the announcements, SetSystemLanguage and SetConnected go to the listeners.
+// Frames are sent whole under one send lock, from the agent or another controller's thread; a
+// frame that finds no connection is dropped.
+
+#include "common/BLLogContext.h"
+#include "core/Post.h"
+#include "core/ResourcesBinder.h"
+#include "idl/controller/navigation/NavMiddlewareControllerBase.h"
+#include "mw/IBLNavMiddleware.h"
+#include "tts/IBLTtsController.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace bl {
+namespace mgr {
+namespace mw {
+
+class BLNavMiddlewareController
+    : public ::qz::iface::mgr::com::quellor::navigation::NavMiddlewareControllerBase,
+      public IBLNavMiddleware {
+public:
+    static constexpr std::uint16_t DEFAULT_PORT = 22550;
+    // The frame header: total length and message id.
+    static constexpr std::int32_t HEADER_SIZE = 8;
+    // Longer frames are taken for a broken connection (the longest message has 1688 bytes).
+    static constexpr std::int32_t MAX_FRAME_SIZE = 8 + 4096;
+
+    enum MessageId : std::int32_t {
+        AUDIO_CHANNEL_REQUEST = 8,
+        AUDIO_CHANNEL_RELEASE = 9,
+        IPC_FINISH = 23,
+        HEART_BEAT = 126,
+        START_NAVI = 259,
+        SET_SYSTEM_LANGUAGE = 263,
+        STOP_NAVI = 266,
+        SET_CONNECTED = 275,
+    };
+
+    // The TTS controller is borrowed and may be null. Port 0 takes the configured one.
+    BLNavMiddlewareController(const ::qz::core::ResourcesBinder& binder,
+                              tts::IBLTtsController* ttsController, std::uint16_t port = 0);
+    ~BLNavMiddlewareController();
+    BLNavMiddlewareController(const BLNavMiddlewareController&) = delete;
+    BLNavMiddlewareController& operator=(const BLNavMiddlewareController&) = delete;
+
+    // NavMiddleware (agent).
+    void HeartBeat(Call<HeartBeatRecord> call) override;
+
+    // IBLNavMiddleware.
+    void registerNavMiddlewareListener(INavMiddlewareListener* listener) override;
+    void unregisterNavMiddlewareListener(INavMiddlewareListener* listener) override;
+    void sendStateFlag(bool release) override;
+    void setIPCfinished() override;
+    bool isConnected() const override;
+
+    // One frame to the middleware (any thread); dropped while there is no connection.
+    void sendNavMessage(std::int32_t id, const std::string& payload = std::string());
+    // One received message (agent).
+    void dispatch(std::int32_t id, const std::string& payload);
+
+    std::uint16_t port() const { return m_port; }
+    // The reader thread runs (the first HeartBeat has come).
+    bool linkStarted() const { return !m_createClientPending; }
+    // A connection to the middleware is open.
+    bool linkConnected();
+
+    // The bytes of one frame.
+    static std::string frame(std::int32_t id, const std::string& payload);
+
+protected:
+    void logNotServed(const char* line) override;
+
+private:
+    void createSocketClient();
+    void clientThread();
+    // False when the connection broke (or the link stops).
+    bool readExactly(int fd, char* buffer, std::size_t size);
+    void closeSocket();
+
+    const ::qz::core::Agent m_agent;
+    common::BLLogContext m_logContext;
+    tts::IBLTtsController* const m_ttsController;
+    const std::uint16_t m_port;
+    // Agent only.
+    std::set<INavMiddlewareListener*> m_listeners;
+    bool m_createClientPending = true;
+    bool m_ipcFinished = false;
+    bool m_naviStopped = false;
+    std::atomic<bool> m_connected{false};
+    std::uint32_t m_ignoredHeartBeats = 0;
+    // The send lock: one frame at a time; it also guards the descriptor, which the reader
+    // replaces and both sides close.
+    std::mutex m_sendLock;
+    std::condition_variable m_wake;
+    int m_sockFd = -1;
+    bool m_stopping = false;
+    std::thread m_reader;
+    ::qz::core::LifetimeToken m_lifetime;
+};
+
+}  // namespace mw
+}  // namespace mgr
+}  // namespace bl
