@@ -305,7 +305,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(17u, resources.size());
+    ASSERT_EQ(18u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -342,7 +342,9 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
               (proxyOf<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(
                   resources[14])));
     expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 15);
-    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 16);
+    // The ADAS controller's proxy is named after it.
+    expectServedBy<navigation::VicsOnHorizon, bl::mgr::main::AdasControllerProxy>(resources, 16);
+    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 17);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -361,6 +363,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SafetyControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "AdasControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DataBaseUpdateControllerProxy"));
 }
 
@@ -373,7 +376,7 @@ TEST(MainManager, PublishesTheTrafficInterfacesOfTheConfiguredSource) {
     qz::base::config::Configuration::clear();
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(17u, resources.size());
+    ASSERT_EQ(18u, resources.size());
     expectServedBy<navigation::Traffic, bl::mgr::main::TpegControllerProxy>(resources, 13);
     expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::TpegControllerProxy>(resources, 14);
     std::vector<std::string> names;
