@@ -18,10 +18,100 @@ namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::adas::AdasBranch> makePlainService(EngineCore&, const char*);
-template MadeService<pellium::adas::AdasTraffic> makePlainService(EngineCore&, const char*);
-
 namespace {
+
+namespace adas = pellium::adas;
+
+// The horizon: its subscriptions are taken; positions and branch lists come from tests
+// (control::notify).
+class AdasBranchStandIn final : public ServiceStandIn<adas::AdasBranch> {
+public:
+    explicit AdasBranchStandIn(EngineCore& core) : ServiceStandIn(core, "adas::AdasBranch") {}
+
+    RequestId subscribeCurrentPositionReference() override {
+        return request("SubscribeCurrentPositionReference", {}, nullptr, nullptr, Reply());
+    }
+    RequestId unsubscribeCurrentPositionReference() override {
+        return request("UnsubscribeCurrentPositionReference", {}, nullptr, nullptr, Reply());
+    }
+    RequestId subscribeCurrentBranches() override {
+        return request("SubscribeCurrentBranches", {}, nullptr, nullptr, Reply());
+    }
+    RequestId unsubscribeCurrentBranches() override {
+        return request("UnsubscribeCurrentBranches", {}, nullptr, nullptr, Reply());
+    }
+};
+
+// Traffic on the horizon's links: clients get ids from 1 up; an unknown id is answered with the
+// error; every link asked for comes back without traffic.
+class AdasTrafficStandIn final : public ServiceStandIn<adas::AdasTraffic> {
+public:
+    explicit AdasTrafficStandIn(EngineCore& core) : ServiceStandIn(core, "adas::AdasTraffic") {}
+
+    RequestId ClientRegister(Ticket ticket) override {
+        return request(
+            "ClientRegister", {}, ticket,
+            [this] {
+                const uint32_t id = ++m_lastClient;
+                m_clients.push_back(id);
+                return Reply([id](Listener& l, Ticket t) { l.onClientRegister(t, id); });
+            },
+            [](Listener& l, Ticket t) { l.onClientRegisterNotProcessed(t); });
+    }
+
+    RequestId ClientUnregister(uint32_t clientId, Ticket ticket) override {
+        return request(
+            "ClientUnregister", {std::to_string(clientId)}, ticket,
+            [this, clientId] {
+                const auto known = std::find(m_clients.begin(), m_clients.end(), clientId);
+                if (known == m_clients.end()) {
+                    return Reply([](Listener& l, Ticket t) { l.onClientUnregisterError(t); });
+                }
+                m_clients.erase(known);
+                return Reply([](Listener& l, Ticket t) { l.onClientUnregister(t); });
+            },
+            [](Listener& l, Ticket t) { l.onClientUnregisterNotProcessed(t); });
+    }
+
+    RequestId SetUpdateScope(uint32_t clientId, const std::vector<uint64_t>& firstIds,
+                             const std::vector<uint64_t>& secondIds, Ticket ticket) override {
+        return request(
+            "SetUpdateScope",
+            {std::to_string(clientId), std::to_string(firstIds.size()),
+             std::to_string(secondIds.size())},
+            ticket,
+            [this, clientId] {
+                if (std::find(m_clients.begin(), m_clients.end(), clientId) == m_clients.end()) {
+                    return Reply([](Listener& l, Ticket t) { l.onSetUpdateScopeError(t, 0); });
+                }
+                return Reply([](Listener& l, Ticket t) { l.onSetUpdateScope(t); });
+            },
+            [](Listener& l, Ticket t) { l.onSetUpdateScopeNotProcessed(t); });
+    }
+
+    RequestId GetLinkTraffic(const std::vector<uint64_t>& linkIds, Ticket ticket) override {
+        return request(
+            "GetLinkTraffic", {std::to_string(linkIds.size())}, ticket,
+            [linkIds] {
+                std::vector<adas::LinkTraffic> links(linkIds.size());
+                for (std::size_t i = 0; i < linkIds.size(); ++i) links[i].m_LinkId = linkIds[i];
+                return Reply([links](Listener& l, Ticket t) { l.onGetLinkTraffic(t, links); });
+            },
+            [](Listener& l, Ticket t) { l.onGetLinkTrafficNotProcessed(t); });
+    }
+
+    RequestId subscribeTrafficUpdate() override {
+        return request("SubscribeTrafficUpdate", {}, nullptr, nullptr, Reply());
+    }
+    RequestId unsubscribeTrafficUpdate() override {
+        return request("UnsubscribeTrafficUpdate", {}, nullptr, nullptr, Reply());
+    }
+
+private:
+    // Engine thread only.
+    uint32_t m_lastClient = 0;
+    std::vector<uint32_t> m_clients;
+};
 
 namespace warning = pellium::warning;
 
@@ -262,6 +352,14 @@ private:
 
 MadeService<pellium::warning::Warning> makeWarningStandIn(EngineCore& core) {
     return makeStandIn<pellium::warning::Warning, WarningStandIn>(core);
+}
+
+MadeService<pellium::adas::AdasBranch> makeAdasBranchStandIn(EngineCore& core) {
+    return makeStandIn<pellium::adas::AdasBranch, AdasBranchStandIn>(core);
+}
+
+MadeService<pellium::adas::AdasTraffic> makeAdasTrafficStandIn(EngineCore& core) {
+    return makeStandIn<pellium::adas::AdasTraffic, AdasTrafficStandIn>(core);
 }
 
 }  // namespace qz::platform

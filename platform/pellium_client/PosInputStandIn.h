@@ -44,6 +44,15 @@ public:
             [](Listener& l, Ticket t) { l.onSetSensorsInstPosNotProcessed(t); });
     }
 
+    // Journal arguments: kind, direction, reserved.
+    RequestId LaneChange(uint8_t kind, uint8_t direction, uint8_t reserved, Ticket ticket) override {
+        return request(
+            "LaneChange",
+            {std::to_string(kind), std::to_string(direction), std::to_string(reserved)}, ticket,
+            [] { return Reply([](Listener& l, Ticket t) { l.onLaneChange(t); }); },
+            [](Listener& l, Ticket t) { l.onLaneChangeNotProcessed(t); });
+    }
+
 private:
     static std::string number(float value) {
         char text[32];

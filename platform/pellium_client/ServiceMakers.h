@@ -68,6 +68,9 @@ MadeService<sdk::com::quellor::pellium::poi::POISearch> makePoiSearchStandIn(Eng
 MadeService<sdk::com::quellor::pellium::pos::Positioning> makePositioningStandIn(EngineCore& core);
 // DriverAssistServices.cpp.
 MadeService<sdk::com::quellor::pellium::warning::Warning> makeWarningStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::adas::AdasBranch> makeAdasBranchStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::adas::AdasTraffic> makeAdasTrafficStandIn(
+    EngineCore& core);
 // MapServices.cpp.
 MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSessionStandIn(
     EngineCore& core);

@@ -192,4 +192,20 @@ TrafficMessagesStandIn::RequestId TrafficMessagesStandIn::getMessages(
         [](Listener& l, Ticket t) { l.onGetMessagesNotProcessed(t); });
 }
 
+TrafficMessagesStandIn::RequestId TrafficMessagesStandIn::GetSupportedMessageFieldTypes(
+    Ticket ticket) {
+    namespace traffic = sdk::com::quellor::pellium::traffic;
+    return request(
+        "GetSupportedMessageFieldTypes", {}, ticket,
+        [] {
+            const std::vector<int32_t> types{
+                traffic::FIELD_POSITION, traffic::FIELD_ALONG_ROUTE, traffic::FIELD_ICON_SET_IDS,
+                traffic::FIELD_TEXTS,    traffic::FIELD_DISTANCE,    traffic::FIELD_EVENT_KINDS,
+                traffic::FIELD_EVENT_VALUES};
+            return Reply(
+                [types](Listener& l, Ticket t) { l.onGetSupportedMessageFieldTypes(t, types); });
+        },
+        [](Listener& l, Ticket t) { l.onGetSupportedMessageFieldTypesNotProcessed(t); });
+}
+
 }  // namespace qz::platform

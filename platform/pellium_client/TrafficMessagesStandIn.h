@@ -33,6 +33,8 @@ public:
     RequestId getMessageIds(ListHandle handle, MessageIdsTicket* idsTicket) override;
     RequestId getMessages(const std::vector<uint32_t>& ids, const std::vector<int32_t>& fieldTypes,
                           Ticket requestData) override;
+    // Every field type of FieldType.
+    RequestId GetSupportedMessageFieldTypes(Ticket ticket) override;
 
     // The messages of a decoded TPEG file: the stand-in reads one message per line of text,
     // "<id>;<text>;<distance in m>;<latitude>;<longitude>", on the route (a known id is

@@ -6,7 +6,10 @@ warning with the current and the limited speed (its text, built by the "warnings
 in the host's log). The stand-in then reports the vehicle driving the wrong way (through its
 request file, QZ_POS_REQUESTS): the client sees the wrong-way event over JSON and cancels the
 warning, which clears the event; the BL spoke the wrong-way warning, and the host's log names
-the connection that cancelled it.
+the connection that cancelled it. Meanwhile the BL's intelligent speed assistance told the
+vehicle's CAN bus (the host's stand-in logs each message) that a route is guided once guidance
+started, after the full set of values it sends when the bus becomes usable, and that none is
+once guidance ended.
 
 With --cameras the client instead waits for the two traffic cameras the stand-in places along
 the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
@@ -42,6 +45,11 @@ SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 # What the TTS controller is asked to speak, as the "warnings" script words it.
 SPEEDING = "speakSentence: You are driving 68 miles per hour, the limit is 60."
 WRONG_WAY = "speakSentence: You are driving the wrong way."
+# The speed assistance's messages as the host's CAN stand-in logs them: the first values, then
+# guidance started and ended.
+CAN_REFRESH = "qz_host: CAN NaviMethRD1MatchingPlanRoad 0"
+CAN_GUIDED = "qz_host: CAN NaviMethRoutingFlag 1 1"
+CAN_NOT_GUIDED = "qz_host: CAN NaviMethRoutingFlag 0 0"
 CAMERAS = [re.compile(r"Speed camera in \d+ meters, the limit is 50\."),
            re.compile(r"Red light camera in \d+ meters\.")]
 
@@ -62,6 +70,7 @@ def run_wrong_way(log, client, port, requests):
         stdout=subprocess.PIPE, text=True)
     try:
         lines = wait_for_line(watcher, "guidance active: true", 60)
+        wait_for_log(log, CAN_GUIDED, 30)
         # More than five seconds over the limit on the stand-in's road.
         wait_for_log(log, SPEEDING, 30)
         with open(requests, "a") as f:
@@ -81,6 +90,12 @@ def run_wrong_way(log, client, port, requests):
             raise SystemExit("the BL did not speak the wrong-way warning")
         if "SafetyExtension.ClearSafeDrivingEventFlag from connection" not in text:
             raise SystemExit("the host did not log who cancelled the warning")
+        wait_for_log(log, CAN_NOT_GUIDED, 30)
+        log.seek(0)
+        text = log.read()
+        refresh, guided = text.find(CAN_REFRESH), text.find(CAN_GUIDED)
+        if refresh < 0 or refresh > guided or text.rfind(CAN_NOT_GUIDED) < guided:
+            raise SystemExit("the CAN bus did not hear the values, then guidance on and off")
     finally:
         if watcher.poll() is None:
             watcher.kill()
@@ -141,7 +156,7 @@ def main():
         print("the HMI saw both traffic cameras with their type and speed; the BL spoke them")
     else:
         print("the BL spoke the speed-limit and the wrong-way warnings; the HMI cancelled the "
-              "latter")
+              "latter; the CAN bus heard guidance start and end")
 
 
 if __name__ == "__main__":

@@ -44,7 +44,8 @@ class Entry:
     def kinds(self):
         """The generated kinds whose libraries the entry gets."""
         if self.role == "facade":
-            return ["records", "facade", "fcallcpp", "testing"]
+            # A host service the BL also serves itself gets the proxy it publishes.
+            return ["records", "facade", "fcallcpp", "testing"] + (["proxy"] if self.proxy else [])
         kinds = ["records", "fcallcpp", "testing"]
         if self.facade:
             kinds.insert(1, "facade")

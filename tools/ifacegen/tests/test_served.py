@@ -100,6 +100,12 @@ class Manifest(unittest.TestCase):
         self.assertEqual(["FCallCppProviderBeta"], manifest.instances())
         self.assertNotIn("BetaFacade.h", served.header(manifest))
 
+    def test_a_host_service_the_bl_also_serves_gets_its_proxy(self):
+        manifest = self.load({"facades": [{"interface": "navigation/Alpha"}]})
+        self.assertEqual(["records", "facade", "fcallcpp", "testing", "proxy"],
+                         manifest.facades[0].kinds())
+        self.assertEqual(["FCallCppFacadeAlpha"], manifest.instances())
+
     def test_an_interface_a_peer_serves_gets_its_json_facade_manager_last(self):
         data = {"served": [
             {"interface": "navigation/Beta", "json": True,

@@ -38,6 +38,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_locationInputController(binder, &m_interfaceFactory, &m_lifecycleController,
                                 &m_destinationMemoryController, &m_lifecycleController),
       m_safetyController(binder, &m_interfaceFactory, &m_ttsController, &m_lifecycleController),
+      m_adasController(binder, &m_interfaceFactory, &m_lifecycleController, &m_guidanceController,
+                       &m_positionController),
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
       m_dataBaseUpdateController(binder, &m_lifecycleController),
@@ -191,6 +193,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // SafetyExtension: calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::SafetyExtension, SafetyControllerProxy>(
         "SafetyExtension", binder, &m_safetyController, true));
+    // VicsOnHorizon (the ADAS controller's): calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::VicsOnHorizon, AdasControllerProxy>(
+        "VicsOnHorizon", binder, &m_adasController, true));
     // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller.
     auto* engineering = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(
         "Engineering", binder, &m_engineeringController, true);
@@ -388,6 +393,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     m_ttsController.setExtHallProxy(m_extHall);
     m_dataBaseUpdateController.connectExtHall(m_extHall);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
+    m_adasController.setProxy(m_extCanMsgService);
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
     step(info.getAgent(DBU_STARTER_TAG, m_dbuStarterAgent), "DBUStarterAgent result = %d");

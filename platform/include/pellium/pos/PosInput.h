@@ -28,6 +28,9 @@ public:
         virtual void onSetSensorsInstPos(Ticket ticket) {}
         virtual void onSetSensorsInstPosError(Ticket ticket) {}
         virtual void onSetSensorsInstPosNotProcessed(Ticket ticket) {}
+        virtual void onLaneChange(Ticket ticket) {}
+        virtual void onLaneChangeError(Ticket ticket) {}
+        virtual void onLaneChangeNotProcessed(Ticket ticket) {}
 
         virtual void onAvailable(PosInput* service) {}
         virtual void onUnavailable(PosInput* service) {}
@@ -43,6 +46,9 @@ public:
 
     // The record is read during the call; null is answered with the error.
     virtual RequestId SetSensorsInstPos(const SensorsInstPos* position, Ticket ticket) = 0;
+    // The vehicle took a branch: direction 0 none, 1 and 2 the two sides the vehicle reports.
+    virtual RequestId LaneChange(uint8_t kind, uint8_t direction, uint8_t reserved,
+                                 Ticket ticket) = 0;
 
 protected:
     ~PosInput() = default;

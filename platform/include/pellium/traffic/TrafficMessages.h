@@ -25,6 +25,8 @@ enum FieldType : int32_t {
     FIELD_TEXTS = 52,             // list of texts; emergency messages: kind, caption, details
     FIELD_DISTANCE = 53,          // 32-bit distance to the event in metres
     FIELD_POSITION = 22,          // geographic position of the event
+    FIELD_EVENT_KINDS = 62,       // list of 32-bit event kinds, one per event of the message
+    FIELD_EVENT_VALUES = 63,      // list of 32-bit values, one per event, in the same order
 };
 
 struct GeoPosition {
@@ -62,6 +64,10 @@ public:
         virtual void onGetMessagesError(Ticket requestData) {}
         virtual void onGetMessagesNotProcessed(Ticket requestData) {}
         virtual void onReleaseList(Ticket ticket) {}
+        virtual void onGetSupportedMessageFieldTypes(Ticket ticket,
+                                                     const std::vector<int32_t>& types) {}
+        virtual void onGetSupportedMessageFieldTypesError(Ticket ticket) {}
+        virtual void onGetSupportedMessageFieldTypesNotProcessed(Ticket ticket) {}
 
         virtual void onAvailable(TrafficMessages* service) {}
         virtual void onUnavailable(TrafficMessages* service) {}
@@ -87,6 +93,8 @@ public:
     // The messages of these ids (unknown ids are left out) with the fields of these types only.
     virtual RequestId getMessages(const std::vector<uint32_t>& ids,
                                   const std::vector<int32_t>& fieldTypes, Ticket requestData) = 0;
+    // The field types the engine can fill in.
+    virtual RequestId GetSupportedMessageFieldTypes(Ticket ticket) = 0;
 
 protected:
     ~TrafficMessages() = default;

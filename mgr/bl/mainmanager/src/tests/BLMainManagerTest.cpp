@@ -342,10 +342,16 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
               (proxyOf<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(
                   resources[14])));
     expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 15);
+<<<<<<< HEAD
     expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 16);
     // NavMiddleware passes in every state and is no lifecycle client.
     expectServedBy<navigation::NavMiddleware, bl::mgr::main::NavMiddlewareControllerProxy>(
         resources, 17);
+=======
+    // The ADAS controller's proxy is named after it.
+    expectServedBy<navigation::VicsOnHorizon, bl::mgr::main::AdasControllerProxy>(resources, 16);
+    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 17);
+>>>>>>> 9fc1cbb
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -364,6 +370,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "FreeTextSearchControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "VicsControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "SafetyControllerProxy"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "AdasControllerProxy"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "DataBaseUpdateControllerProxy"));
     EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "NavMiddlewareControllerProxy"));
 }

@@ -34,6 +34,12 @@ struct TimeZoneInfo {
     bool valid = false;
 };
 
+// The road the vehicle is on, as the engine's map matching reports it: the road class (1 to 7,
+// 0 when none) and the link kind, then words the engine reserves.
+struct RoadAttributes {
+    uint32_t words[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+
 class IBLPositionProvider : public common::BLObservable<TPositionPropertyIds> {
 public:
     ~IBLPositionProvider() override = default;
@@ -41,6 +47,13 @@ public:
     virtual const TimeZoneInfo& getTimeZoneInfo() const = 0;
     // The state (subcountry) of the current position and its ISO code; empty when unknown.
     virtual void getCurrentSubcountry(std::string& name, std::string& code) const = 0;
+    // Announced as POSITION_PROPERTY_ROAD_ATTRIBUTES, POSITION_PROPERTY_GNSS_MODE and
+    // POSITION_PROPERTY_POSITION_MODE; a provider that does not know them yet answers "none":
+    // no road, no fix (GNSS mode 2 and 3 are the 2D and 3D fixes), not map-matched (position
+    // mode 2 is the matched one).
+    virtual RoadAttributes getRoadAttributes() const { return RoadAttributes(); }
+    virtual int32_t getCurrentGnssMode() const { return 0; }
+    virtual int32_t getCurrentPosMode() const { return 0; }
 };
 
 }  // namespace pos

@@ -5,6 +5,8 @@
 
 #include "safety/BLWarningHandler.h"
 
+#include "guidancetest/FakeGuidanceController.h"
+
 #include "FakeTts.h"
 #include "config/Configuration.h"
 #include "core/Agents.h"
@@ -36,35 +38,6 @@ using RoadbookListener = pellium::roadbook::Roadbook::IListener;
 
 const std::uint8_t ROUTE = 1;
 const std::uint32_t UID = 7;
-
-class FakeGuidance : public bl::mgr::guidance::IBLGuidanceController {
-public:
-    void registerGuidanceCtrlClient(bl::mgr::guidance::IGuidanceCtrlClient* c) override { client = c; }
-    void deregisterGuidanceCtrlClient(bl::mgr::guidance::IGuidanceCtrlClient*) override { client = nullptr; }
-    void stopRouteGuidance() override {}
-    bool isGuidanceActive() override { return false; }
-    const RouteContainerPtr& getGuidedRoute() override { return m_route; }
-    void startDemoGuidance(bool) override {}
-    void stopDemoGuidance() override {}
-    // The route list is not the warning handler's business.
-    bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
-                                 bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
-        return false;
-    }
-    void registerRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
-    void deregisterRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
-    void startRouteListInfo(std::uint32_t, std::int32_t) override {}
-    void requestRouteList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void isSendRouteInfo(bool) override {}
-    void stopRouteListInfo(std::uint32_t) override {}
-    void startHighwayListInfo() override {}
-    void requestHighwayList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void stopHighwayListInfo() override {}
-    bl::mgr::guidance::IGuidanceCtrlClient* client = nullptr;
-
-private:
-    RouteContainerPtr m_route;
-};
 
 struct Icon {
     bool shown;
@@ -167,7 +140,7 @@ protected:
     }
 
     void setGuidance(bool on) {
-        onMain([&] { m_guidance.client->guidanceStateChanged(on); });
+        onMain([&] { m_guidance.client()->guidanceStateChanged(on); });
     }
 
     qz::core::memory::DefaultModel m_model;
@@ -176,7 +149,7 @@ protected:
     CInterfaceFactory m_factory;
     qz::sdk::PelliumClient* m_client = nullptr;
     safetytest::FakeTts m_tts;
-    FakeGuidance m_guidance;
+    guidancetest::FakeGuidanceController m_guidance;
     // Written and read on the agent only.
     std::vector<BLWarningHandler::CameraStatus> m_pushed;
     std::vector<Icon> m_icons;

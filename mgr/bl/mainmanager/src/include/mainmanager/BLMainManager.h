@@ -9,6 +9,7 @@
 // its rows in the wiring of BLMainManager.cpp (what it receives in connectResources, which
 // interfaces its proxy publishes, whether the proxy is a lifecycle client).
 
+#include "adas/BLAdasController.h"
 #include "application/Common.h"
 #include "application/Desire.h"
 #include "comm/Callback.h"
@@ -36,6 +37,7 @@
 #include "mainmanager/EvCsPPoiControllerProxy.h"
 #include "mainmanager/GuidanceControllerProxy.h"
 #include "mainmanager/SafetyControllerProxy.h"
+#include "mainmanager/AdasControllerProxy.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 #include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/MapControllerProxy.h"
@@ -159,6 +161,7 @@ public:
     const qz::comm::DynamicProxy<FrameworkAdas>& getFrameworkAdas() const { return m_frameworkAdas; }
     tts::BLTtsController& getTtsController() { return m_ttsController; }
     vics::BLVicsController& getVicsController() { return m_vicsController; }
+    adas::BLAdasController& getAdasController() { return m_adasController; }
     tpeg::BLTpegController& getTpegController() { return m_tpegController; }
     ITimeProvider& getTimeProvider() { return m_timeProvider; }
 
@@ -229,6 +232,8 @@ private:
     // Keeps the current location the free-text search hands over: before it.
     locationinput::BLLocationInputController m_locationInputController;
     safety::BLSafetyController m_safetyController;
+    // Follows guidance and the position: after both.
+    adas::BLAdasController m_adasController;
     fts::BLFreeTextSearchController m_freeTextSearchController;
     // Reports the map database's status to the lifecycle.
     dbu::BLDataBaseUpdateController m_dataBaseUpdateController;

@@ -1,0 +1,55 @@
+#pragma once
+
+// The guidance controller as the controllers that follow guidance see it, for their tests: it
+// keeps the registered clients, says whether guidance is active, and tells the clients when a
+// test changes that. The route list is nobody's business here.
+
+#include "guidance/IBLGuidanceController.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace guidancetest {
+
+class FakeGuidanceController : public bl::mgr::guidance::IBLGuidanceController {
+public:
+    using Client = bl::mgr::guidance::IGuidanceCtrlClient;
+
+    void registerGuidanceCtrlClient(Client* c) override { clients.push_back(c); }
+    void deregisterGuidanceCtrlClient(Client* c) override {
+        clients.erase(std::remove(clients.begin(), clients.end(), c), clients.end());
+    }
+    void stopRouteGuidance() override {}
+    bool isGuidanceActive() override { return active; }
+    const RouteContainerPtr& getGuidedRoute() override { return m_route; }
+    void startDemoGuidance(bool) override {}
+    void stopDemoGuidance() override {}
+    bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
+                                 bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
+        return false;
+    }
+    void registerRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
+    void deregisterRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
+    void startRouteListInfo(std::uint32_t, std::int32_t) override {}
+    void requestRouteList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
+    void isSendRouteInfo(bool) override {}
+    void stopRouteListInfo(std::uint32_t) override {}
+    void startHighwayListInfo() override {}
+    void requestHighwayList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
+    void stopHighwayListInfo() override {}
+
+    // Guidance starts or ends; every client hears it.
+    void setActive(bool on) {
+        active = on;
+        for (Client* c : std::vector<Client*>(clients)) c->guidanceStateChanged(on);
+    }
+    Client* client() const { return clients.empty() ? nullptr : clients.back(); }
+
+    bool active = false;
+    std::vector<Client*> clients;
+
+private:
+    RouteContainerPtr m_route;
+};
+
+}  // namespace guidancetest
