@@ -305,7 +305,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(18u, resources.size());
+    ASSERT_EQ(19u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -342,16 +342,12 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
               (proxyOf<navigation::TrafficInfoExtension, bl::mgr::main::VicsControllerProxy>(
                   resources[14])));
     expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 15);
-<<<<<<< HEAD
-    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 16);
-    // NavMiddleware passes in every state and is no lifecycle client.
-    expectServedBy<navigation::NavMiddleware, bl::mgr::main::NavMiddlewareControllerProxy>(
-        resources, 17);
-=======
     // The ADAS controller's proxy is named after it.
     expectServedBy<navigation::VicsOnHorizon, bl::mgr::main::AdasControllerProxy>(resources, 16);
     expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 17);
->>>>>>> 9fc1cbb
+    // NavMiddleware passes in every state and is no lifecycle client.
+    expectServedBy<navigation::NavMiddleware, bl::mgr::main::NavMiddlewareControllerProxy>(
+        resources, 18);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -384,7 +380,7 @@ TEST(MainManager, PublishesTheTrafficInterfacesOfTheConfiguredSource) {
     qz::base::config::Configuration::clear();
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(18u, resources.size());
+    ASSERT_EQ(19u, resources.size());
     expectServedBy<navigation::Traffic, bl::mgr::main::TpegControllerProxy>(resources, 13);
     expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::TpegControllerProxy>(resources, 14);
     std::vector<std::string> names;
