@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
 namespace bl {
 namespace mgr {
@@ -121,6 +122,9 @@ BLDataBaseUpdateController::~BLDataBaseUpdateController() {
     // Before the library that owns the service goes.
     m_engineListener.reset();
     m_extHall.clearAvailabilityCallback();
+    m_extHallProperties.clearAvailabilityCallback();
+    if (m_remountStatus != nullptr) m_remountStatus->signOut();
+    if (m_propertiesChanged != nullptr) m_propertiesChanged->signOut();
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
@@ -261,11 +265,102 @@ void BLDataBaseUpdateController::connectExtHall(const qz::comm::DynamicProxy<Ext
     m_extHall.clearAvailabilityCallback();
     m_extHall = extHall;
     const bool registered = m_extHall.setAvailabilityCallback(
-        m_lifetime.weak().guard([this](bool available) {
-            m_log.debug(available ? "ExtHall proxy connected" : "ExtHall proxy disconnected");
-        }),
+        m_lifetime.weak().guard([this](bool available) { onExtHallAvailability(available); }),
         getAgent());
     if (!registered) m_log.warn("Failed to connect to ExtHall proxy");
+}
+
+void BLDataBaseUpdateController::connectExtHallProperties(
+    const qz::comm::DynamicProxy<ExtHallProperties>& properties) {
+    m_extHallProperties.clearAvailabilityCallback();
+    m_extHallProperties = properties;
+    const bool registered = m_extHallProperties.setAvailabilityCallback(
+        m_lifetime.weak().guard([this](bool available) { onExtHallPropertiesAvailability(available); }),
+        getAgent());
+    if (!registered) m_log.warn("Failed to connect to ExtHallProperties proxy");
+}
+
+void BLDataBaseUpdateController::onExtHallAvailability(bool available) {
+    if (!available) {
+        m_log.debug("ExtHall proxy disconnected");
+        return;
+    }
+    // A new subscription replaces the old one, which ends.
+    if (m_remountStatus != nullptr) m_remountStatus->signOut();
+    m_remountStatus = makeSubscription<ExtHall::NaviSignalRemountStatusAttribute>(m_extHall);
+    m_log.debug("ExtHall proxy connected");
+}
+
+void BLDataBaseUpdateController::onExtHallPropertiesAvailability(bool available) {
+    if (!available) {
+        m_log.debug("ExtHallProperties disconnected");
+        return;
+    }
+    ExtHallProperties::GetArg argument;
+    argument.serviceName = MEDIA_SERVICE;
+    argument.propertyName = MEDIA_PROPERTY;
+    if (makeRequest<ExtHallProperties::GetOperation>(m_extHallProperties, argument) == nullptr)
+        m_log.error("ExtHallProperties Get not sent");
+    if (m_propertiesChanged != nullptr) m_propertiesChanged->signOut();
+    m_propertiesChanged = makeSubscription<ExtHallProperties::PropertiesChangedAttribute>(m_extHallProperties);
+    m_log.debug("ExtHallProperties connected");
+}
+
+void BLDataBaseUpdateController::mediaPropertyChanged(
+    const ::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::PropertyValue& value) {
+    // The value may also be a number, which says nothing about media.
+    const auto* media = std::get_if<::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::DevMediaInfo>(&value);
+    if (media != nullptr) devMediaInfoChanged(media->status, media->mountPath);
+}
+
+void BLDataBaseUpdateController::onResult(MediaRequest&, const ExtHallProperties::GetRes& result) {
+    mediaPropertyChanged(result.value);
+}
+
+void BLDataBaseUpdateController::onError(MediaRequest&) {
+    m_log.error("ExtHallProperties Get answered with an error");
+}
+
+void BLDataBaseUpdateController::onNotProcessed(MediaRequest&) {
+    m_log.error("ExtHallProperties Get not processed");
+}
+
+void BLDataBaseUpdateController::onStatus(PropertiesSubscription& subscription,
+                                          const ExtHallProperties::PropertiesChangedStatus& value) {
+    if (&subscription != m_propertiesChanged) return;
+    m_log.debug("Property change detected");
+    if (value.serviceName != MEDIA_SERVICE) return;
+    for (const auto& property : value.properties)
+        if (property.name == MEDIA_PROPERTY) mediaPropertyChanged(property.value);
+}
+
+void BLDataBaseUpdateController::onCancel(PropertiesSubscription& subscription) {
+    m_log.debug("ExtHallPropertiesChangedSubscription canceled");
+    if (&subscription == m_propertiesChanged) m_propertiesChanged = nullptr;
+}
+
+void BLDataBaseUpdateController::onStatus(RemountSubscription& subscription,
+                                          const ExtHall::NaviSignalRemountStatusStatus& value) {
+    if (&subscription != m_remountStatus) return;
+    if (value.u8Status == 1 && m_data.remountType != 0) {
+        m_log.debug("ExtHallRemountStatusSubscription: remounted %s",
+                    m_data.remountType == REMOUNT_READ_WRITE ? "rw" : "ro");
+        post(Machine::EvtEnvChanged);
+    } else if (value.u8Status == 0) {
+        m_log.warn("ExtHallRemountStatusSubscription: Prepare to remount failed");
+        post(Machine::EvtError);
+    } else {
+        m_log.error("ExtHallRemountStatusSubscription unknown or unexpected result status: %d for "
+                    "request type: %d", static_cast<int>(value.u8Status), m_data.remountType);
+        updateDevices();
+    }
+}
+
+void BLDataBaseUpdateController::onCancel(RemountSubscription& subscription) {
+    if (&subscription != m_remountStatus) return;
+    m_remountStatus = nullptr;
+    m_log.debug("ExtHallRemountStatusSubscription canceled");
+    post(Machine::EvtError);
 }
 
 void BLDataBaseUpdateController::post(Machine::EventKind kind) { m_machine.process(kind); }
@@ -328,7 +423,7 @@ void BLDataBaseUpdateController::RequestAvailableUpdatesB(Call<RequestAvailableU
             qz::comm::failCall(call);
             return;
         }
-        devMediaInfoChanged(true, mountPath);
+        devMediaInfoChanged(MEDIA_INSERTED, mountPath);
         const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
                                      [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
         if (it == m_deviceRegistry.end()) {
@@ -534,23 +629,37 @@ void BLDataBaseUpdateController::exportMetaInfo() {
 
 // ---- media
 
-void BLDataBaseUpdateController::devMediaInfoChanged(bool inserted, const std::string& mountPath) {
+void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std::string& mountPath) {
     if (mountPath.empty()) m_log.warn("devMediaInfoChanged: empty path");
-    if (inserted) {
+    const auto registered = [this](const std::string& path) {
+        return std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                            [&](const UpdateSourceDevice& d) { return d.path == path; });
+    };
+    if (mediaStatus == MEDIA_INSERTED) {
         UpdateSourceDevice device;
         device.deviceId = m_nextDeviceId++;
         device.deviceType = infos::NavDataDeviceType::USB;
-        device.path = mountPath;
+        std::string error;
+        // The path is the peer's word: only an existing directory counts, by its real name.
+        device.path = checkedMountPath(mountPath, error);
         m_log.debug("devMediaInfoChanged: New device: %u mounted at %s", device.deviceId,
                     mountPath.c_str());
-        checkDataSource(device);
-        const bool known = std::any_of(m_deviceRegistry.begin(), m_deviceRegistry.end(),
-                                       [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
-        if (!known && !mountPath.empty()) m_deviceRegistry.push_back(device);
+        if (device.path.empty()) {
+            if (!mountPath.empty())
+                m_log.warn("devMediaInfoChanged: medium refused: %s", error.c_str());
+        } else {
+            checkDataSource(device);
+            if (registered(device.path) == m_deviceRegistry.end()) m_deviceRegistry.push_back(device);
+        }
     } else {
-        const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
-                                     [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
-        if (it != m_deviceRegistry.end()) {
+        // A removed medium's folder may be gone: its name as given, or as it resolves now.
+        std::string error;
+        auto it = registered(mountPath);
+        if (it == m_deviceRegistry.end()) {
+            const std::string canonical = checkedMountPath(mountPath, error);
+            it = canonical.empty() ? m_deviceRegistry.end() : registered(canonical);
+        }
+        if (mediaStatus == MEDIA_REMOVED && it != m_deviceRegistry.end() && !mountPath.empty()) {
             if (it->deviceId == m_currentDevice.deviceId) {
                 selectDevice(0);
                 post(Machine::EvtEnvChanged);
@@ -558,7 +667,7 @@ void BLDataBaseUpdateController::devMediaInfoChanged(bool inserted, const std::s
             m_deviceRegistry.erase(it);
             m_log.debug("devMediaInfoChanged: removed %s", mountPath.c_str());
         } else {
-            m_log.debug("devMediaInfoChanged: invalid mediaStatus, or unknown path %d", 0);
+            m_log.debug("devMediaInfoChanged: invalid mediaStatus, or unknown path %d", mediaStatus);
         }
     }
     updateDevices();
@@ -638,14 +747,24 @@ void BLDataBaseUpdateController::remountNavData(const std::string& path, int rem
     }
 }
 
-void BLDataBaseUpdateController::onRemountResult(int extHallType, bool result) {
-    m_log.debug("Result on request for remounttype %d, result is %d", extHallType, result ? 1 : 0);
-    if (result)
+void BLDataBaseUpdateController::onResult(RemountRequest& request,
+                                          const ExtHall::NaviMethRemountPathRes& result) {
+    const int extHallType = static_cast<int>(request.m_Argument.type);
+    m_log.debug("Result on request for remounttype %d, result is %d", extHallType, result.result ? 1 : 0);
+    if (result.result)
         m_log.debug("NaviMethRemountPathRequest prepare remount %s",
                     m_data.remountType == REMOUNT_READ_WRITE ? "rw" : "ro");
     else
         m_log.error("NaviMethRemountPathRequest prepare unknown or unexpected result type : %d for "
                     "request type : %d", 0, extHallType);
+}
+
+void BLDataBaseUpdateController::onError(RemountRequest& request) {
+    m_log.error("Error on request for remounttype %d", static_cast<int>(request.m_Argument.type));
+}
+
+void BLDataBaseUpdateController::onNotProcessed(RemountRequest& request) {
+    m_log.error("NotProcessed on request for remounttype %d", static_cast<int>(request.m_Argument.type));
 }
 
 bool BLDataBaseUpdateController::isDatabaseClean() {

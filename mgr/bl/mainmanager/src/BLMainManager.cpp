@@ -326,7 +326,6 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addProxy<TimeServiceMgr>(desires);
     Desire::addProxy<TimerMgr>(desires);
     Desire::addProxy<ExtHall>(desires);
-    // Never taken: the desire only makes the deployment check that the service is there.
     Desire::addProxy<ExtHallProperties>(desires);
     Desire::addProxy<ExtCanMsgService>(desires);
     Desire::addAgent(desires, PELLIUM_STARTER_TAG, 0);
@@ -356,6 +355,10 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     m_lifecycleController.setExtHallProxy(m_extHall);
     m_ttsController.setExtHallProxy(m_extHall);
     m_dataBaseUpdateController.connectExtHall(m_extHall);
+    // The host announces update media through its HALL properties. The deployment already
+    // checks that the service is there: its binding is not logged as a step of its own.
+    info.getProxy(m_extHallProperties, std::string());
+    m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);

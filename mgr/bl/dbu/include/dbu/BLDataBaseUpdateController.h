@@ -4,9 +4,10 @@
 // keeps the registry of update sources (USB media and, with updates enabled, two pseudo
 // devices), feeds the update state machine, creates the executor each request needs and
 // reports the map database's status to the lifecycle (Idle: usable; Recovery: a full update is
-// needed). A medium is named by its mount path; only its update folder "NaviUpdate" is read,
-// and the package metadata in it is size-checked and never logged. Everything runs on the main
-// manager's agent.
+// needed). Media come from the host's HALL properties (or a path the HMI names); a medium is
+// named by its mount path, only its update folder "NaviUpdate" is read, and the package
+// metadata in it is size-checked and never logged. The host remounts the map data around an
+// installation and reports the outcome. Everything runs on the main manager's agent.
 
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
@@ -18,6 +19,7 @@
 #include "dbu/IBLDataBaseUpdateController.h"
 #include "idl/controller/navigation/NavDataUpdateControllerBase.h"
 #include "idl/mgr/navigation/ExtHall.h"
+#include "idl/mgr/navigation/ExtHallProperties.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "timer/TimerMgr.h"
@@ -46,6 +48,7 @@ class BLDataBaseUpdateController
       private IDBUpdatePublisher {
 public:
     using ExtHall = ::qz::iface::mgr::com::quellor::navigation::ExtHall;
+    using ExtHallProperties = ::qz::iface::mgr::com::quellor::navigation::ExtHallProperties;
     using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
     using NavDataUpdate = ::qz::iface::mgr::com::quellor::navigation::NavDataUpdate;
 
@@ -53,6 +56,10 @@ public:
     // The folder of a medium that holds the update, and its metadata file.
     static constexpr const char* UPDATE_FOLDER = "NaviUpdate";
     static constexpr const char* METADATA_FILE = "METADATA.JSON";
+    // Where the host announces media.
+    static constexpr const char* MEDIA_SERVICE = "cm.navigation.NavigationExtService";
+    static constexpr const char* MEDIA_PROPERTY = "NaviPropertyDevMediaInfo";
+    enum MediaStatus { MEDIA_REMOVED = 0, MEDIA_INSERTED = 1 };
 
     struct Settings {
         bool updateEnabled = false;
@@ -79,6 +86,7 @@ public:
     qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* updateService() const { return m_dbUpdate; }
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     void connectExtHall(const qz::comm::DynamicProxy<ExtHall>& extHall);
+    void connectExtHallProperties(const qz::comm::DynamicProxy<ExtHallProperties>& properties);
 
     // NavDataUpdate.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -111,23 +119,26 @@ public:
     void exportMetaInfo() override;
     void restartAfterGrace() override;
 
-    // A medium inserted (true) or removed at the mount path; the device list is published.
-    void devMediaInfoChanged(bool inserted, const std::string& mountPath);
+    // A medium inserted (MEDIA_INSERTED) or removed at the mount path; the device list is
+    // published. Only an existing directory is registered, by its canonical path.
+    void devMediaInfoChanged(int mediaStatus, const std::string& mountPath);
 
-    // Answers of ExtHall and the grace timer.
-    template <class Request, class Result>
-    void onResult(Request& request, const Result& result) {
-        onRemountResult(static_cast<int>(request.m_Argument.type), result.result);
-    }
-    template <class Request>
-    void onError(Request& request) {
-        m_log.error("Error on request for remounttype %d", static_cast<int>(request.m_Argument.type));
-    }
-    template <class Request>
-    void onNotProcessed(Request& request) {
-        m_log.error("NotProcessed on request for remounttype %d",
-                    static_cast<int>(request.m_Argument.type));
-    }
+    // Answers and values of ExtHall, ExtHallProperties and the grace timer.
+    using RemountRequest = Request<ExtHall::NaviMethRemountPathOperation>;
+    void onResult(RemountRequest& request, const ExtHall::NaviMethRemountPathRes& result);
+    void onError(RemountRequest& request);
+    void onNotProcessed(RemountRequest& request);
+    using RemountSubscription = Subscription<ExtHall::NaviSignalRemountStatusAttribute>;
+    void onStatus(RemountSubscription& subscription, const ExtHall::NaviSignalRemountStatusStatus& value);
+    void onCancel(RemountSubscription& subscription);
+    using MediaRequest = Request<ExtHallProperties::GetOperation>;
+    void onResult(MediaRequest& request, const ExtHallProperties::GetRes& result);
+    void onError(MediaRequest& request);
+    void onNotProcessed(MediaRequest& request);
+    using PropertiesSubscription = Subscription<ExtHallProperties::PropertiesChangedAttribute>;
+    void onStatus(PropertiesSubscription& subscription,
+                  const ExtHallProperties::PropertiesChangedStatus& value);
+    void onCancel(PropertiesSubscription& subscription);
     using GraceSubscription = Subscription<TimerMgr::TimerAttribute>;
     void onStatus(GraceSubscription& subscription, const ::qz::iface::mgr::system::timer::TimerStatus&);
     void onCancel(GraceSubscription& subscription);
@@ -159,7 +170,9 @@ private:
     bool createExecutor(std::uint32_t updateType);
     void checkDataSource(UpdateSourceDevice& device);
     void updateDevices();
-    void onRemountResult(int extHallType, bool result);
+    void onExtHallAvailability(bool available);
+    void onExtHallPropertiesAvailability(bool available);
+    void mediaPropertyChanged(const ::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::PropertyValue& value);
     void post(DBUStateMachine::EventKind kind);
     template <class Record>
     void postArgument(Call<Record>& call, const char* name, const DBUStateMachine::Event& event);
@@ -169,6 +182,9 @@ private:
     common::BLLogContext m_log;
     Settings m_settings;
     qz::comm::DynamicProxy<ExtHall> m_extHall;
+    qz::comm::DynamicProxy<ExtHallProperties> m_extHallProperties;
+    RemountSubscription* m_remountStatus = nullptr;
+    PropertiesSubscription* m_propertiesChanged = nullptr;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     GraceSubscription* m_graceTimer = nullptr;
     std::vector<UpdateSourceDevice> m_deviceRegistry;

@@ -1,7 +1,8 @@
 // The map-update controller through NavDataUpdate: a medium the HMI names is checked and
 // registered, the demo update is offered for it, requests for unknown devices and unsupported
 // kinds are refused, the database check at start reports to the lifecycle (a lock file left by
-// an interrupted update asks for recovery), and compatibility is never claimed unchecked.
+// an interrupted update asks for recovery), and compatibility is never claimed unchecked. The
+// host announces media through its HALL properties and reports the remounts it was asked for.
 
 #include "dbu/BLDataBaseUpdateController.h"
 
@@ -10,6 +11,8 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "core/ResourcesBinder.h"
+#include "idl/testing/navigation/ExtHall.h"
+#include "idl/testing/navigation/ExtHallProperties.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
 
@@ -354,6 +357,158 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
         controller.reset();
     }));
     agents.stop();
+}
+
+// The host's HALL services on an agent of their own, bound into the controller.
+class HostHallTest : public DataBaseUpdateControllerTest {
+protected:
+    using ExtHall = navigation::ExtHall;
+    using ExtHallProperties = navigation::ExtHallProperties;
+    using Media = navigation::ExtHallTypes::DevMediaInfo;
+
+    void SetUp() override {
+        DataBaseUpdateControllerTest::SetUp();
+        server = qztest::startedAgent("exthall");
+        main = qztest::startedAgent("BLMainManager");
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main),
+                                                            &lifecycle));
+            devices.reset(new Watch<NavDataUpdate::NavDataDeviceInfosRecord>(
+                *controller, &NavDataUpdate::signInNavDataDeviceInfos));
+            prepared.reset(new Watch<NavDataUpdate::PreparedUSBUpdateDeviceResultRecord>(
+                *controller, &NavDataUpdate::signInPreparedUSBUpdateDeviceResult));
+            controller->connectExtHall(qz::comm::DynamicProxy<ExtHall>(
+                qz::comm::LocalProxy<ExtHall>(server, qz::core::AutoPtr<ExtHall>(&hall, nullptr))));
+            controller->connectExtHallProperties(qz::comm::DynamicProxy<ExtHallProperties>(
+                qz::comm::LocalProxy<ExtHallProperties>(
+                    server, qz::core::AutoPtr<ExtHallProperties>(&properties, nullptr))));
+            controller->init();
+        }));
+    }
+    void TearDown() override {
+        qztest::runOnAgent(main, [&] {
+            devices.reset();
+            prepared.reset();
+            controller.reset();
+        });
+        qztest::settle(server);
+        for (qz::core::Agent* agent : {&main, &server}) {
+            agent->getImplementation()->stop();
+            agent->getImplementation()->join();
+        }
+        DataBaseUpdateControllerTest::TearDown();
+    }
+    // The USB devices of the latest list, as {id, status}.
+    std::vector<std::pair<std::uint32_t, infos::NavDataDeviceStatus>> usb() {
+        std::vector<std::pair<std::uint32_t, infos::NavDataDeviceStatus>> found;
+        qztest::runOnAgent(main, [&] {
+            for (const auto& d : devices->last().navDataDeviceInfos.deviceStatusInfoList)
+                if (d.deviceType == infos::NavDataDeviceType::USB) found.emplace_back(d.deviceId, d.devicsStatus);
+        });
+        return found;
+    }
+    bool waitForUsb(std::size_t count) {
+        return qztest::waitOnAgent(main, [&] {
+            std::size_t n = 0;
+            for (const auto& d : devices->last().navDataDeviceInfos.deviceStatusInfoList)
+                n += d.deviceType == infos::NavDataDeviceType::USB;
+            return n == count;
+        });
+    }
+    void change(const std::string& service, std::uint8_t status, const std::string& path) {
+        ExtHallProperties::PropertiesChangedStatus value;
+        value.serviceName = service;
+        value.properties.push_back({"NaviPropertyDevMediaInfo", Media{status, path}});
+        properties.push<ExtHallProperties::PropertiesChangedAttribute>(value);
+    }
+
+    qz::core::memory::DefaultModel model;
+    qz::core::Agent server;
+    qz::core::Agent main;
+    ::qz::iface::testing::com::quellor::navigation::ExtHallFakeServer hall;
+    ::qz::iface::testing::com::quellor::navigation::ExtHallPropertiesFakeServer properties;
+    std::unique_ptr<BLDataBaseUpdateController> controller;
+    std::unique_ptr<Watch<NavDataUpdate::NavDataDeviceInfosRecord>> devices;
+    std::unique_ptr<Watch<NavDataUpdate::PreparedUSBUpdateDeviceResultRecord>> prepared;
+};
+
+// Media come from the device media property: read once when the host is there, then followed
+// through its changes; a path that names no directory, another service's property and a value
+// that is no media information change nothing.
+TEST_F(HostHallTest, TheHostsMediaPropertyRegistersAndRemovesMedia) {
+    const std::string first = medium("usb1", true).string();
+    const std::string second = medium("usb2", false).string();
+    ASSERT_TRUE(properties.waitForCalls<ExtHallProperties::GetOperation>(1));
+    ASSERT_TRUE(properties.answer<ExtHallProperties::GetOperation>(
+        ExtHallProperties::GetRecord::STATUS_RESULT, [&](ExtHallProperties::GetRecord& call) {
+            EXPECT_EQ(call.m_Argument.serviceName, "cm.navigation.NavigationExtService");
+            EXPECT_EQ(call.m_Argument.propertyName, "NaviPropertyDevMediaInfo");
+            call.m_Result.value = Media{1, first};
+            return true;
+        }));
+    ASSERT_TRUE(waitForUsb(1));
+    EXPECT_EQ(usb()[0].second, infos::NavDataDeviceStatus::FULL_UPDATE);
+
+    ASSERT_TRUE(properties.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
+                                        ExtHallProperties::PropertiesChangedAttribute::INDEX));
+    change("cm.navigation.NavigationExtService", 1, second);
+    ASSERT_TRUE(waitForUsb(2));
+    EXPECT_EQ(usb()[1].second, infos::NavDataDeviceStatus::AVAILABLE) << "no metadata, no update";
+
+    change("cm.navigation.NavigationExtService", 1, (root / "missing").string());
+    change("another.Service", 0, first);
+    ExtHallProperties::PropertiesChangedStatus number;
+    number.serviceName = "cm.navigation.NavigationExtService";
+    number.properties.push_back({"NaviPropertyDevMediaInfo", std::uint32_t(1)});
+    properties.push<ExtHallProperties::PropertiesChangedAttribute>(number);
+    // Removed by the name it was announced with; its folder may already be gone.
+    fs::remove_all(root / "usb2");
+    change("cm.navigation.NavigationExtService", 0, second);
+    ASSERT_TRUE(waitForUsb(1));
+    EXPECT_EQ(usb()[0].second, infos::NavDataDeviceStatus::FULL_UPDATE) << "the first medium stays";
+}
+
+// Preparing a medium without an update remounts it read-write; the host's report of the
+// remount lets the machine export the database's metadata onto it (without the update library that fails, and the HMI
+// hears so). A report nobody asked for only republishes the device list.
+TEST_F(HostHallTest, ThePrepareStepWaitsForTheHostsRemountReport) {
+    ASSERT_TRUE(hall.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
+                                  ExtHall::NaviSignalRemountStatusAttribute::INDEX));
+    int before = 0;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { before = devices->count(); }));
+    hall.push<ExtHall::NaviSignalRemountStatusAttribute>(ExtHall::NaviSignalRemountStatusStatus{1});
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return devices->count() > before; }));
+
+    std::uint32_t id = 0;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller->devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED,
+                                        medium("usb", false).string());
+        id = devices->last().navDataDeviceInfos.deviceStatusInfoList.back().deviceId;
+        prepared->count() = 0;
+        NavDataUpdate::RequestPrepareUSBDeviceArg argument;
+        argument.deviceId = id;
+        EXPECT_EQ(status<NavDataUpdate::RequestPrepareUSBDeviceRecord>(
+                      *controller, &NavDataUpdate::RequestPrepareUSBDevice, argument),
+                  ANSWERED);
+    }));
+    ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(1));
+    ASSERT_TRUE(hall.answer<ExtHall::NaviMethRemountPathOperation>(
+        ExtHall::NaviMethRemountPathRecord::STATUS_RESULT, [&](ExtHall::NaviMethRemountPathRecord& call) {
+            EXPECT_EQ(call.m_Argument.type, navigation::ExtHallTypes::RemountType::READ_WRITE);
+            EXPECT_EQ(call.m_Argument.path, fs::canonical(root / "usb").string());
+            call.m_Result.result = true;
+            return true;
+        }));
+    bool early = true;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { early = prepared->count() == 0; }));
+    EXPECT_TRUE(early) << "nothing before the host reports the remount";
+    hall.push<ExtHall::NaviSignalRemountStatusAttribute>(ExtHall::NaviSignalRemountStatusStatus{1});
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return prepared->count() > 0; }));
+    infos::NavDataUpdateUSBDeviceStatus result = infos::NavDataUpdateUSBDeviceStatus::SUCCESS;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { result = prepared->last().navDataUpdateUSBDeviceStatus; }));
+    EXPECT_EQ(result, infos::NavDataUpdateUSBDeviceStatus::FAILURE);
+    // Afterwards the medium goes back to read-only.
+    ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(2));
 }
 
 }  // namespace

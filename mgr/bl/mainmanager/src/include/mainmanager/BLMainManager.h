@@ -218,6 +218,7 @@ private:
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
     qz::comm::DynamicProxy<ExtHall> m_extHall;
+    qz::comm::DynamicProxy<ExtHallProperties> m_extHallProperties;
     qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
     qz::comm::DynamicProxy<FrameworkAdas> m_frameworkAdas;
     // Persistence client objects handed to the engine client and to the positioning client.
