@@ -3,8 +3,9 @@
 #include "comm/Interface.h"
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
+#include "ControllerListeners.h"
 #include "dbu/UpdateMedia.h"
-#include "dbu/DBU.h"
+#include "mainmanager/IInterfaceFactory.h"
 
 #include <boost/filesystem.hpp>
 
@@ -58,11 +59,15 @@ private:
 };
 
 BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::ResourcesBinder& binder,
+                                                       main::IInterfaceFactory* interfaceFactory,
                                                        ILifecycleProvider* lifecycleProvider)
     : Callback(binder.getModel(), binder.getAgent()),
+      m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_binder(binder),
-      m_log("bl::mgr::dbu::BLDataBaseUpdateController") {
+      m_log("bl::mgr::dbu::BLDataBaseUpdateController"),
+      m_connector(nullptr) {
+    m_configurationListener = std::make_unique<ConfigurationListener>(*this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
     readSettings();
@@ -92,35 +97,13 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
     setAttributeNavDataCompatibilityInfo({unknown});
 }
 
-// The controller's listener on the update service. It subscribes the AvailableUpdates and
-// Progress attributes, whose values then reach every listener of the service, the executors'
-// included; the controller itself does nothing with them yet.
-class BLDataBaseUpdateController::EngineListener
-    : public IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::dbupdate::DBUpdate> {
-public:
-    EngineListener(const qz::core::ResourcesBinder& binder,
-                   qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& service)
-        : IListenerAdaptor(binder), m_service(service) {
-        m_service.addListener(this);
-        m_service.subscribeAvailableUpdates(this);
-        m_service.subscribeProgress(this);
-    }
-    ~EngineListener() {
-        m_service.unsubscribeAvailableUpdates(this);
-        m_service.unsubscribeProgress(this);
-        m_service.removeListener(this);
-    }
-
-private:
-    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& m_service;
-};
-
 BLDataBaseUpdateController::~BLDataBaseUpdateController() {
     if (m_graceTimer != nullptr) m_graceTimer->signOut();
     if (m_data.executor) m_data.executor->stop();
     m_data.executor.reset();
     // Before the library that owns the service goes.
     m_engineListener.reset();
+    m_connector.disconnect();
     m_extHall.clearAvailabilityCallback();
     m_extHallProperties.clearAvailabilityCallback();
     if (m_remountStatus != nullptr) m_remountStatus->signOut();
@@ -144,6 +127,8 @@ void BLDataBaseUpdateController::readSettings() {
                               .asString(0, "") +
                           "/dbupdate.lock";
     m_settings.autoReboot = ivi.getValue("dbupdate_autoReboot").asBool(0, false);
+    m_settings.databasePath = ivi.getValue("database_path").asString(0, "");
+    m_settings.softwareVersion = ivi.getValue("navi_software_version").asString(0, "");
     m_log.debug("[ZTDBU] m_dbuSettings.updateEnabled :%d;", m_settings.updateEnabled ? 1 : 0);
     m_log.debug("[ZTDBU] m_dbuSettings.dbuTargetDir :%s;", m_settings.dbuTargetDir.c_str());
     m_log.debug("[ZTDBU] m_dbuSettings.fullUpdateSubDir :%s;", m_settings.fullUpdateSubDir.c_str());
@@ -151,6 +136,7 @@ void BLDataBaseUpdateController::readSettings() {
                 m_settings.partialUpdateSubDir.c_str());
     m_log.debug("[ZTDBU] m_dbuSettings.lockFile :%s;", m_settings.lockFile.c_str());
     m_log.debug("[ZTDBU] m_dbuSettings.autoReboot :%d;", m_settings.autoReboot ? 1 : 0);
+    m_log.debug("[ZTDBU] m_ZTDBUSoftVersion :%s;", m_settings.softwareVersion.c_str());
 }
 
 void BLDataBaseUpdateController::report(std::int32_t state) {
@@ -158,11 +144,26 @@ void BLDataBaseUpdateController::report(std::int32_t state) {
         m_lifecycleProvider->setClientOperationState(getClientName(), state);
 }
 
-void BLDataBaseUpdateController::start() { report(lcm::OPERATION_STATE_UP); }
+// The engine's configuration service exists only while the engine runs.
+void BLDataBaseUpdateController::start() {
+    if (m_commonConfiguration == nullptr && m_interfaceFactory != nullptr) {
+        m_commonConfiguration = m_interfaceFactory->getConfiguration();
+        if (m_commonConfiguration != nullptr) {
+            m_log.debug("[ZTDBU] StartDBU init m_commonConfiguration");
+            m_connector.addListener(m_commonConfiguration, m_configurationListener.get());
+            m_connector.connect();
+            // A medium announced while the engine was down still waits for the installed version.
+            if (m_mediaPresent && !m_currentVersionReceived) requestCurrentDBVersion();
+        }
+    }
+    report(lcm::OPERATION_STATE_UP);
+}
 
 void BLDataBaseUpdateController::stop(int emergency) {
     (void)emergency;
     report(lcm::OPERATION_STATE_STOPPING);
+    m_connector.disconnect();
+    m_commonConfiguration = nullptr;
     report(lcm::OPERATION_STATE_DOWN);
 }
 
@@ -250,7 +251,13 @@ void BLDataBaseUpdateController::onStartDBU(const std::shared_ptr<qz::sdk::DBULi
     m_dbuLibrary = library;
     m_dbUpdate = library->getDBUpdate();
     m_environment.dbUpdate = m_dbUpdate;
-    m_engineListener = std::make_unique<EngineListener>(m_binder, *m_dbUpdate);
+    m_engineListener = std::make_unique<EngineListener>(*this, *m_dbUpdate);
+    // A medium announced before the library ran is checked now.
+    if (m_mediaPresent) {
+        const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                                     [this](const UpdateSourceDevice& d) { return d.path == m_mediaPath; });
+        if (it != m_deviceRegistry.end()) carMakerMediumAnnounced(*it);
+    }
 }
 
 void BLDataBaseUpdateController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
@@ -496,32 +503,6 @@ void BLDataBaseUpdateController::CheckNavDataCompatibility(
     succeed(call);
 }
 
-void BLDataBaseUpdateController::ZTDBUpdateGetInfo(Call<ZTDBUpdateGetInfoRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateGetInfo");
-    std::printf("[ZTDBU] ZTDBUpdateGetInfo\n");
-    succeed(call);
-}
-
-// Without the engine's update service (not started: updates disabled) nothing can be sent;
-// the caller hears an error instead of a success that did nothing.
-void BLDataBaseUpdateController::ZTDBUpdateStart(Call<ZTDBUpdateStartRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateStart");
-    std::printf("[ZTDBU] ZTDBUpdateStart\n");
-    qz::comm::failCall(call);
-}
-
-void BLDataBaseUpdateController::ZTDBUpdateRetry(Call<ZTDBUpdateRetryRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateRetry m_dbUpdateRAWPtr is NULL");
-    std::printf("[ZTDBU] ZTDBUpdateRetry m_dbUpdateRAWPtr is NULL\n");
-    qz::comm::failCall(call);
-}
-
-void BLDataBaseUpdateController::ZTDBUpdateCancle(Call<ZTDBUpdateCancleRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateCancle m_dbUpdateRAWPtr is NULL");
-    std::printf("[ZTDBU] ZTDBUpdateCancle m_dbUpdateRAWPtr is NULL\n");
-    qz::comm::failCall(call);
-}
-
 // ---- requests
 
 bool BLDataBaseUpdateController::selectDevice(std::uint32_t deviceId) {
@@ -650,6 +631,7 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
         } else {
             checkDataSource(device);
             if (registered(device.path) == m_deviceRegistry.end()) m_deviceRegistry.push_back(device);
+            carMakerMediumAnnounced(*registered(device.path));
         }
     } else {
         // A removed medium's folder may be gone: its name as given, or as it resolves now.
@@ -664,6 +646,7 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
                 selectDevice(0);
                 post(Machine::EvtEnvChanged);
             }
+            carMakerMediumRemoved(it->path);
             m_deviceRegistry.erase(it);
             m_log.debug("devMediaInfoChanged: removed %s", mountPath.c_str());
         } else {
@@ -815,6 +798,11 @@ void BLDataBaseUpdateController::onCancel(GraceSubscription& subscription) {
 void BLDataBaseUpdateController::onSystemStateChanged(const int32_t& systemState) {
     m_log.debug("BLDataBaseUpdateController onSystemStateChanged %d", systemState);
     post(Machine::EvtEnvChanged);
+    // The car maker's installation waits for the engine to stop.
+    if (systemState == lcm::SYSTEM_STATE_STOPPED && m_installAfterStop) {
+        if (m_dbUpdate != nullptr) installPackage();
+        m_installAfterStop = false;
+    }
 }
 
 }  // namespace dbu

@@ -38,7 +38,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_safetyController(binder, &m_interfaceFactory, &m_ttsController, &m_lifecycleController),
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
-      m_dataBaseUpdateController(binder, &m_lifecycleController),
+      m_dataBaseUpdateController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_engineeringController(&m_lifecycleController, engineering::EngineeringSources()),

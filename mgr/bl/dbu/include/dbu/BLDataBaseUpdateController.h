@@ -22,6 +22,7 @@
 #include "idl/mgr/navigation/ExtHallProperties.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IProxyConnector.h"
 #include "timer/TimerMgr.h"
 
 namespace qz::sdk {
@@ -29,7 +30,16 @@ class DBULibrary;
 }  // namespace qz::sdk
 namespace qz::sdk::com::quellor::pellium::dbupdate {
 class DBUpdate;
+struct AvailableUpdates;
+struct Progress;
 }  // namespace qz::sdk::com::quellor::pellium::dbupdate
+namespace qz::sdk::com::quellor::pellium::common {
+class Configuration;
+struct NDSDBInfo;
+}  // namespace qz::sdk::com::quellor::pellium::common
+namespace bl::mgr::main {
+class IInterfaceFactory;
+}  // namespace bl::mgr::main
 
 #include <cstdint>
 #include <memory>
@@ -69,10 +79,15 @@ public:
         std::string partialUpdateSubDir;
         std::string lockFile;
         bool autoReboot = false;
+        // The installed database ("IVI" "database_path"), for the car maker's update.
+        std::string databasePath;
+        std::string softwareVersion;
     };
 
-    // The lifecycle provider is borrowed (may be null in tests). Reads the settings.
+    // The interface factory and the lifecycle provider are borrowed (may be null in tests).
+    // Reads the settings.
     BLDataBaseUpdateController(const qz::core::ResourcesBinder& binder,
+                               main::IInterfaceFactory* interfaceFactory,
                                ILifecycleProvider* lifecycleProvider);
     ~BLDataBaseUpdateController();
     BLDataBaseUpdateController(const BLDataBaseUpdateController&) = delete;
@@ -152,6 +167,31 @@ protected:
 private:
     class Consumer;
     class EngineListener;
+    class ConfigurationListener;
+    enum class Answer { RESULT, ERROR, NOT_PROCESSED };
+    using AvailableUpdatesValue = ::qz::sdk::com::quellor::pellium::dbupdate::AvailableUpdates;
+    using ProgressValue = ::qz::sdk::com::quellor::pellium::dbupdate::Progress;
+    using DatabaseInfos = std::vector<::qz::sdk::com::quellor::pellium::common::NDSDBInfo>;
+
+    // The car maker's own update from a medium: the package check, then the installation. The
+    // engine's answers to the controller's own requests (its ticket, request number 0) only.
+    void carMakerMediumAnnounced(const UpdateSourceDevice& device);
+    void carMakerMediumRemoved(const std::string& mountPath);
+    void requestCurrentDBVersion();
+    void onUpdateSourceAnswer(Answer answer);
+    void onPackageMetaDataAnswer(Answer answer);
+    void onInstallAnswer(Answer answer);
+    void onPackageOffer(const AvailableUpdatesValue& value);
+    void onPackageOfferEnded();
+    void onInstallProgress(const ProgressValue& value);
+    void onCurrentDBVersion(Answer answer, const DatabaseInfos& databases);
+    void publishVersionCheck();
+    void installPackage();
+    void publishZTInfo(infos::ZTDBUpdateInfo info);
+    void publishZTProgress(infos::ZTDBUpdateStatus status, std::uint8_t percent);
+    bool databasePathExists() const;
+    void* ticket() { return this; }
+    void ztLog(const char* text);
 
     // IDBUpdatePublisher.
     void publishUpdateStatus(const infos::NavDataUpdateStatus& status) override;
@@ -177,6 +217,7 @@ private:
     template <class Record>
     void postArgument(Call<Record>& call, const char* name, const DBUStateMachine::Event& event);
 
+    main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
     const qz::core::ResourcesBinder m_binder;
     common::BLLogContext m_log;
@@ -200,6 +241,21 @@ private:
     DBUStateMachine m_machine;
     std::shared_ptr<IDBUpdateConsumer> m_consumer;
     ExecutorEnvironment m_environment;
+    // The engine's configuration service while the system runs, for the installed version.
+    qz::sdk::com::quellor::pellium::common::Configuration* m_commonConfiguration = nullptr;
+    std::unique_ptr<ConfigurationListener> m_configurationListener;
+    IProxyConnector::Connector m_connector;
+    // The car maker's update: the medium checked last, the two versions compared.
+    bool m_mediaPresent = false;
+    std::string m_mediaPath;
+    std::string m_packageMetaDataPath;
+    std::string m_currentDBVersion;
+    std::string m_packageDBVersion;
+    bool m_currentVersionReceived = false;
+    bool m_packageVersionReceived = false;
+    std::uint32_t m_retryCount = 0;
+    std::int32_t m_lastProgressStatus = 0;
+    bool m_installAfterStop = false;
     qz::core::LifetimeToken m_lifetime;
 };
 

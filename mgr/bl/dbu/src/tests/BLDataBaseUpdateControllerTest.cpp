@@ -13,6 +13,9 @@
 #include "core/ResourcesBinder.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "idl/testing/navigation/ExtHallProperties.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
 
@@ -37,13 +40,15 @@ struct FakeLifecycle : bl::mgr::ILifecycleProvider {
     void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
     void setClientOperationState(const std::string&, const int32_t&) override {}
     int32_t getSystemState() const override { return bl::mgr::lcm::OPERATION_STATE_UP; }
-    void triggerStop() override {}
-    void restartSystem() override {}
+    void triggerStop() override { ++stops; }
+    void restartSystem() override { ++restarts; }
     void setDataBaseStatus(int32_t status) override { databaseStatus.push_back(status); }
     void setUserProfile(int32_t) override {}
     std::string formatDistance(const double&) const override { return std::string(); }
     int32_t getUserProfile() const override { return 0; }
     std::vector<int32_t> databaseStatus;
+    int stops = 0;
+    int restarts = 0;
 };
 
 template <class Record>
@@ -128,7 +133,7 @@ const int ANSWERED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_RESUL
 const int REFUSED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_ERROR;
 
 TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOfferedForIt) {
-    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     controller.init();
     ASSERT_EQ(lifecycle.databaseStatus, (std::vector<int32_t>{bl::mgr::lcm::DATABASE_STATUS_FIRST}));
     Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
@@ -158,7 +163,7 @@ TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOff
 }
 
 TEST_F(DataBaseUpdateControllerTest, PathsThatNameNoMediumAreRefused) {
-    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     controller.init();
     Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
         controller, &NavDataUpdate::signInNavDataDeviceInfos);
@@ -173,13 +178,13 @@ TEST_F(DataBaseUpdateControllerTest, PathsThatNameNoMediumAreRefused) {
 
 TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
     {
-        BLDataBaseUpdateController first(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+        BLDataBaseUpdateController first(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
         EXPECT_TRUE(first.isDatabaseClean());
         first.setDatabaseStatus(false);
         EXPECT_FALSE(first.isDatabaseClean());
     }
     EXPECT_TRUE(fs::exists(root / "state/dbupdate.lock")) << "it outlives the process";
-    BLDataBaseUpdateController second(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController second(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     Watch<NavDataUpdate::UpdateStatusRecord> published(second, &NavDataUpdate::signInUpdateStatus);
     second.init();
     EXPECT_EQ(lifecycle.databaseStatus.back(), bl::mgr::lcm::DATABASE_RECOVERY_NEEDED);
@@ -194,7 +199,7 @@ TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
 }
 
 TEST_F(DataBaseUpdateControllerTest, CompatibilityStaysUnknownAndTheCarMakerPathFailsWithoutItsLibrary) {
-    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     Watch<NavDataUpdate::NavDataCompatibilityInfoRecord> compatibility(
         controller, &NavDataUpdate::signInNavDataCompatibilityInfo);
     NavDataUpdate::CheckNavDataCompatibilityArg check;
@@ -240,7 +245,7 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
         ASSERT_TRUE(agents.releaseAgents());
         std::unique_ptr<BLDataBaseUpdateController> controller;
         ASSERT_TRUE(qztest::runOnAgent(main, [&] {
-            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main),
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), nullptr,
                                                             &lifecycle));
             controller->setDBUStarterAgent(starter);
             controller->init();
@@ -295,7 +300,7 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
     std::unique_ptr<Watch<NavDataUpdate::AvailableUpdateInfoRecord>> offer;
     std::unique_ptr<Watch<NavDataUpdate::NavDataDeviceInfosRecord>> devices;
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
-        controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), &lifecycle));
+        controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), nullptr, &lifecycle));
         controller->setDBUStarterAgent(starter);
         controller->init();
         offer.reset(new Watch<NavDataUpdate::AvailableUpdateInfoRecord>(
@@ -342,13 +347,16 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
                           ANSWERED);
             }
     }));
-    ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
-        return qz::platform::control::callCount("dbupdate::DBUpdate", "RequestAvailableUpdates") == 3;
-    }));
-    const std::vector<qz::platform::control::Call> calls = qz::platform::control::calls("dbupdate::DBUpdate");
+    // The executors' requests carry no ticket (the car maker's check of each medium does).
+    const auto executorCalls = [](const std::string& operation) {
+        std::vector<qz::platform::control::Call> found;
+        for (const auto& call : qz::platform::control::calls("dbupdate::DBUpdate"))
+            if (call.operation == operation && call.arguments.back() == "null") found.push_back(call);
+        return found;
+    };
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return executorCalls("RequestAvailableUpdates").size() == 3; }));
     std::vector<std::string> sources;
-    for (const auto& call : calls)
-        if (call.operation == "SetUpdateSource") sources.push_back(call.arguments.at(0));
+    for (const auto& call : executorCalls("SetUpdateSource")) sources.push_back(call.arguments.at(0));
     EXPECT_EQ(sources, (std::vector<std::string>{fs::canonical(root / "full").string() + "/NaviUpdate/FU",
                                                  fs::canonical(root / "inc").string() + "/NaviUpdate/PU", ""}));
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
@@ -371,7 +379,7 @@ protected:
         server = qztest::startedAgent("exthall");
         main = qztest::startedAgent("BLMainManager");
         ASSERT_TRUE(qztest::runOnAgent(main, [&] {
-            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main),
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), nullptr,
                                                             &lifecycle));
             devices.reset(new Watch<NavDataUpdate::NavDataDeviceInfosRecord>(
                 *controller, &NavDataUpdate::signInNavDataDeviceInfos));
@@ -509,6 +517,195 @@ TEST_F(HostHallTest, ThePrepareStepWaitsForTheHostsRemountReport) {
     EXPECT_EQ(result, infos::NavDataUpdateUSBDeviceStatus::FAILURE);
     // Afterwards the medium goes back to read-only.
     ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(2));
+}
+
+// The car maker's update with the update library and the engine's configuration service.
+class CarMakerUpdateTest : public DataBaseUpdateControllerTest {
+protected:
+    using Configuration = qz::sdk::com::quellor::pellium::common::Configuration;
+    using CInterfaceFactory = bl::mgr::main::CInterfaceFactory;
+    using Info = infos::ZTDBUpdateInfo;
+    using Status = infos::ZTDBUpdateStatus;
+
+    void SetUp() override {
+        DataBaseUpdateControllerTest::SetUp();
+        fs::create_directories(root / "maps");
+        qz::platform::control::reset();
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(
+            "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
+            "dbupdate_FURelativePath = NaviUpdate/FU\ndatabase_path = " + (root / "maps").string() +
+            "\n[main]\nPersistencyPath = " + (root / "state").string() + "\n");
+        client = qz_sdk_createPelliumClient();
+        qz::platform::control::setAvailability<Configuration>(qz::platform::control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(
+            CInterfaceFactory::Handle<qz::sdk::PelliumClient>(client, &qz::core::memory::control::none::shared()));
+        main = agents.getAgent("BLMainManager", 60000, 1);
+        starter = agents.getAgent("DBUStarterTag", 60000, 1);
+        ASSERT_TRUE(agents.startAgents());
+        ASSERT_TRUE(agents.releaseAgents());
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main),
+                                                            &factory, &lifecycle));
+            controller->setDBUStarterAgent(starter);
+            controller->init();
+            controller->start();
+            info.reset(new Watch<NavDataUpdate::ZTDBUpdateInfosRecord>(*controller,
+                                                                       &NavDataUpdate::signInZTDBUpdateInfos));
+            progress.reset(new Watch<NavDataUpdate::ZTDBUpdateProgressRecord>(
+                *controller, &NavDataUpdate::signInZTDBUpdateProgress));
+        }));
+        ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return controller->updateService() != nullptr; }));
+    }
+    void TearDown() override {
+        qztest::runOnAgent(main, [&] {
+            info.reset();
+            progress.reset();
+            controller.reset();
+        });
+        agents.stop();
+        CInterfaceFactory::setPelliumClient({});
+        if (client != nullptr) client->release();
+        qz::platform::control::reset();
+        DataBaseUpdateControllerTest::TearDown();
+    }
+    // A medium with a full package of the version "2026.12" (as the stand-in offers it).
+    std::string fullMedium(const std::string& name) {
+        const fs::path m = root / name;
+        fs::create_directories(m / "NaviUpdate/FU");
+        std::ofstream((m / "NaviUpdate/METADATA.JSON").string()) << R"({"packages": ["FU/map.img"]})";
+        std::ofstream((m / "NaviUpdate/FU/map.img").string()) << std::string(512, 'm');
+        return m.string();
+    }
+    void installedVersion(const std::string& text) {
+        qz::platform::control::scriptReply<Configuration>(
+            "GetNDSDBInfo", [text](Configuration::IListener& l, void* t) {
+                qz::sdk::com::quellor::pellium::common::NDSDBInfo other;
+                other.m_Text = "0001";
+                qz::sdk::com::quellor::pellium::common::NDSDBInfo active;
+                active.m_Flags = 1;
+                active.m_Text = text;
+                l.onGetNDSDBInfo(t, {other, active});
+            });
+    }
+    // The info the check of the medium ends with.
+    Info check(int mediaStatus, const std::string& path) {
+        Info result = Info::ZTDBU_INFO_NOFILE;
+        qztest::runOnAgent(main, [&] {
+            info->count() = 0;
+            controller->devMediaInfoChanged(mediaStatus, path);
+        });
+        EXPECT_TRUE(qztest::waitOnAgent(main, [&] { return info->count() > 0; })) << path;
+        qztest::runOnAgent(main, [&] { result = info->last().updateInfo; });
+        return result;
+    }
+    // The controller's own requests of the operation (the executors' carry no ticket).
+    static std::vector<std::vector<std::string>> ownCalls(const std::string& operation) {
+        std::vector<std::vector<std::string>> found;
+        for (const auto& call : qz::platform::control::calls("dbupdate::DBUpdate"))
+            if (call.operation == operation && call.arguments.back() != "null") found.push_back(call.arguments);
+        return found;
+    }
+    template <class Record>
+    int callZT(void (NavDataUpdate::*slot)(NavDataUpdate::Call<Record>)) {
+        int answered = -1;
+        qztest::runOnAgent(main, [&] { answered = status<Record>(*controller, slot, {}); });
+        return answered;
+    }
+
+    qz::sdk::PelliumClient* client = nullptr;
+    CInterfaceFactory factory;
+    qz::core::memory::DefaultModel model;
+    qz::core::Agents agents;
+    qz::core::Agent main;
+    qz::core::Agent starter;
+    std::unique_ptr<BLDataBaseUpdateController> controller;
+    std::unique_ptr<Watch<NavDataUpdate::ZTDBUpdateInfosRecord>> info;
+    std::unique_ptr<Watch<NavDataUpdate::ZTDBUpdateProgressRecord>> progress;
+};
+
+// Each announced medium is checked: its metadata goes to the update service as it stands, and
+// the package's version is compared with the database in use (numbers by value).
+TEST_F(CarMakerUpdateTest, EachMediumsPackageIsCheckedAgainstTheInstalledDatabase) {
+    const std::string medium = fullMedium("usb");
+    const struct {
+        const char* installed;
+        Info expected;
+    } versions[] = {
+        {"2026.06", Info::ZTDBU_INFO_AVAILABLEFILE},
+        {"2026.12", Info::ZTDBU_INFO_VERSIONOLD},
+        {"2027.1", Info::ZTDBU_INFO_VERSIONOLD},
+        {"2026.9", Info::ZTDBU_INFO_AVAILABLEFILE},
+    };
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.installed);
+        installedVersion(v.installed);
+        EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, medium), v.expected);
+    }
+    const auto metadata = ownCalls("SetUpdatePackageMetaData");
+    ASSERT_FALSE(metadata.empty());
+    EXPECT_EQ(metadata.back().at(0),
+              fs::canonical(medium).string() + "/NaviUpdate/METADATA.JSON:" +
+                  std::to_string(std::string(R"({"packages": ["FU/map.img"]})").size()));
+    EXPECT_EQ(ownCalls("SetUpdateSource").back().at(0), fs::canonical(medium).string() + "/NaviUpdate/FU");
+    EXPECT_EQ(ownCalls("RequestAvailableUpdates").back().at(0), "0");
+
+    // Without metadata the medium carries the wrong file; an empty one is still handed over,
+    // and its folder offers nothing.
+    fs::create_directories(root / "bare/NaviUpdate");
+    EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, (root / "bare").string()),
+              Info::ZTDBU_INFO_WRONGFILE);
+    fs::create_directories(root / "empty/NaviUpdate");
+    std::ofstream((root / "empty/NaviUpdate/METADATA.JSON").string());
+    EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, (root / "empty").string()),
+              Info::ZTDBU_INFO_NOFILE);
+    EXPECT_EQ(ownCalls("SetUpdatePackageMetaData").back().at(0),
+              fs::canonical(root / "empty").string() + "/NaviUpdate/METADATA.JSON:0");
+    // Pulling the medium checked last is told.
+    EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_REMOVED, (root / "empty").string()),
+              Info::ZTDBU_INFO_USBDISCONNECT);
+}
+
+// With a database installed the package is installed only once the engine has stopped; the
+// finished installation restarts the system through the lifecycle (nothing is killed). Retries
+// install again, the third one gives up; without a medium a retry is an error.
+TEST_F(CarMakerUpdateTest, TheInstallationWaitsForTheStoppedEngineAndEndsInAnOrderlyRestart) {
+    installedVersion("2026.06");
+    ASSERT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, fullMedium("usb")), Info::ZTDBU_INFO_AVAILABLEFILE);
+    EXPECT_EQ(callZT<NavDataUpdate::ZTDBUpdateStartRecord>(&NavDataUpdate::ZTDBUpdateStart), ANSWERED);
+    int stops = 0;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { stops = lifecycle.stops; }));
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(ownCalls("InstallUpdate").empty()) << "nothing while the engine runs";
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        progress->count() = 0;
+        controller->onSystemStateChanged(bl::mgr::lcm::SYSTEM_STATE_STOPPED);
+    }));
+    ASSERT_EQ(ownCalls("InstallUpdate").size(), 1u);
+    EXPECT_EQ(ownCalls("InstallUpdate")[0],
+              (std::vector<std::string>{"0", "0", "0", "0", "0", "", "0", ownCalls("InstallUpdate")[0].back()}));
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return lifecycle.restarts == 1; }));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        EXPECT_GE(progress->count(), 2) << "50 and 100 percent";
+        EXPECT_EQ(progress->last().updateStatus, Status::ZTDBU_STATUS_INSTALLING);
+        EXPECT_EQ(progress->last().Percent, 100);
+    }));
+
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateRetryRecord>(*controller, &NavDataUpdate::ZTDBUpdateRetry, {}),
+                      ANSWERED);
+        EXPECT_EQ(progress->last().updateStatus, Status::ZTDBU_STATUS_FAILD);
+    }));
+    EXPECT_EQ(ownCalls("InstallUpdate").size(), 3u) << "two retries installed again";
+    EXPECT_EQ(qz::platform::control::callCount("dbupdate::DBUpdate", "CancelRequest"), 1u);
+
+    check(BLDataBaseUpdateController::MEDIA_REMOVED, (root / "usb").string());
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateRetryRecord>(*controller, &NavDataUpdate::ZTDBUpdateRetry, {}),
+                  ANSWERED);
+        EXPECT_EQ(progress->last().updateStatus, Status::ZTDBU_STATUS_ERROR);
+    }));
 }
 
 }  // namespace
