@@ -276,16 +276,7 @@ void BLMainManager::registerLifecycleClients() {
     // Only once the deployment has started: a client object that subscribes while the agents
     // may still be stopped unstarted could never sign out again. Their answers are drained on
     // this agent, where the lifecycle runs.
-    if (m_persistence) {
-        m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
-        m_routeController.setProviderPtr(m_persistence, getAgent());
-        m_mapController.setProviderPtr(m_persistence, getAgent());
-        m_guidanceController.setProviderPtr(m_persistence, getAgent());
-        m_vicsController.setProviderPtr(m_persistence, getAgent());
-        m_tpegController.setProviderPtr(m_persistence, getAgent());
-        m_safetyController.setProviderPtr(m_persistence, getAgent());
-        m_poiController.setProviderPtr(m_persistence, getAgent());
-    }
+    attachPersistence();
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
     m_dataBaseUpdateController.init();
@@ -297,7 +288,23 @@ void BLMainManager::finish() {
     MainManagerFramework::finish();
 }
 
+void BLMainManager::attachPersistence() {
+    if (!m_persistence) return;
+    m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
+    m_routeController.setProviderPtr(m_persistence, getAgent());
+    m_mapController.setProviderPtr(m_persistence, getAgent());
+    m_guidanceController.setProviderPtr(m_persistence, getAgent());
+    m_vicsController.setProviderPtr(m_persistence, getAgent());
+    m_tpegController.setProviderPtr(m_persistence, getAgent());
+    m_safetyController.setProviderPtr(m_persistence, getAgent());
+    m_poiController.setProviderPtr(m_persistence, getAgent());
+}
+
 void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
+    // A restart (after a map update) brings the system up again from stopped: the
+    // controllers need their settings back.
+    if (state == lcm::OPERATION_STATE_INITIAL && m_systemState.load() == SYSTEM_STATE_STOPPED)
+        attachPersistence();
     if (state == SYSTEM_STATE_STOPPED) {
         // Every client has written its settings. The controllers' persistence clients sign
         // out of their Status subscriptions now, while the persistency manager's agent still

@@ -126,6 +126,8 @@ public:
 
     // Deployment.
     void registerLifecycleClients() override;
+    // Hands the persistence to the controllers that keep settings.
+    void attachPersistence();
     void finish() override;
     bool isDrained() override;
     void provideResources(qz::app::manager::ConjunctionList& resources) override;
