@@ -43,6 +43,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_engineeringController(&m_lifecycleController, engineering::EngineeringSources()),
       m_slots(controllerSlots(binder)) {
+    // The engineering menu's command channel and database information come from the engine.
+    m_engineeringController.setEngine(binder, &m_interfaceFactory);
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
         latitude = m_positionController.currentSample().latitude;
