@@ -1689,11 +1689,21 @@ def update_status(message):
     return message.get("args", {}).get("navDataUpdateStatus", {})
 
 
-async def update_offer(client, media):
-    """Points the update at the medium and waits for the offer; its entries."""
+def usb_devices(message):
+    return [d for d in message.get("args", {}).get("navDataDeviceInfos", {})
+            .get("deviceStatusInfoList", []) if d["deviceType"] == "USB"]
+
+
+async def update_offer(client, media, device_id=0):
+    """Points the update at the medium (a mount path, or the device the host announced) and
+    waits for the offer; its entries."""
     client.drop(UPDATE + ".AvailableUpdateInfo")
-    await request_when_started(client, UPDATE + ".RequestAvailableUpdatesB", {
-        "deviceId": 0, "path": media, "requestType": "INITIAL_REQUEST"})
+    if media:
+        await request_when_started(client, UPDATE + ".RequestAvailableUpdatesB", {
+            "deviceId": 0, "path": media, "requestType": "INITIAL_REQUEST"})
+    else:
+        await request_when_started(client, UPDATE + ".RequestAvailableUpdatesA", {
+            "deviceId": device_id, "requestType": "INITIAL_REQUEST"})
     message = await client.signal(UPDATE + ".AvailableUpdateInfo", lambda m: m.get("args", {})
                                   .get("navDataUpdateOverviewInfo", {})
                                   .get("totalNumberOfUpdates", 0) > 0)
@@ -1770,21 +1780,24 @@ async def wait_started(client):
 async def update(client, media, region=None):
     await wait_started(client)
     for signal in ("UpdateStatus", "AvailableUpdateInfo", "AvailableUpdatesList",
-                   "NavDataDeviceInfos", "UpdateSelectionStatus"):
+                   "UpdateSelectionStatus"):
         await client.register(COMPONENT, UPDATE + "." + signal, False)
-    await update_offer(client, media)
-    devices = await client.signal(UPDATE + ".NavDataDeviceInfos", lambda m: any(
-        d["deviceType"] == "USB" for d in m.get("args", {}).get("navDataDeviceInfos", {})
-        .get("deviceStatusInfoList", [])))
-    usb = [d for d in devices["args"]["navDataDeviceInfos"]["deviceStatusInfoList"]
-           if d["deviceType"] == "USB"][-1]
+    # The devices now: the host may have announced its medium before this client came.
+    await client.register(COMPONENT, UPDATE + ".NavDataDeviceInfos", True)
+    if media:
+        await update_offer(client, media)
+    # Without a path: the medium the host announced, once it is listed.
+    devices = await client.signal(UPDATE + ".NavDataDeviceInfos", usb_devices)
+    usb = usb_devices(devices)[-1]
     print("medium: device %d %s" % (usb["deviceId"], usb["devicsStatus"]), flush=True)
+    if not media:
+        await update_offer(client, None, usb["deviceId"])
 
     # The first offer is cancelled; the update can then be asked for again.
     await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesA", {
         "deviceId": usb["deviceId"], "requestType": "CANCEL_SELECTION_REQUEST"})
     print("offer cancelled", flush=True)
-    await update_offer(client, media)
+    await update_offer(client, media, usb["deviceId"])
 
     await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesList",
                          {"startIndex": 0, "nbrOfElements": -1})
@@ -1827,9 +1840,46 @@ async def update(client, media, region=None):
                          "INSTALLATION_STARTED", "INSTALLATION_IN_PROGRESS",
                          "INSTALLATION_FINISHED"):
             raise Failure("the update ended with %s" % phase)
-    if "DOWNLOAD_IN_PROGRESS" not in seen or "INSTALLATION_IN_PROGRESS" not in seen:
+    # A full update is copied as it is installed: it reports no download progress of its own.
+    if "INSTALLATION_IN_PROGRESS" not in seen:
         raise Failure("no progress was reported")
     print("update finished", flush=True)
+
+
+async def carmaker_update(client):
+    """The car maker's update from the medium the host announced: the package check, the
+    installation with its progress, and the restart of the system that follows."""
+    await wait_started(client)
+    # The check of the medium may have ended before this client came.
+    await client.register(COMPONENT, UPDATE + ".ZTDBUpdateInfos", True)
+    await client.register(COMPONENT, UPDATE + ".ZTDBUpdateProgress", False)
+    message = await client.signal(UPDATE + ".ZTDBUpdateInfos", lambda m: m.get("args", {})
+                                  .get("updateInfo") not in (None, "ZTDBU_INFO_NOFILE"))
+    info = message["args"]["updateInfo"]
+    print("package: %s" % info, flush=True)
+    if info != "ZTDBU_INFO_AVAILABLEFILE":
+        raise Failure("no package to install")
+    client.drop(UPDATE + ".ZTDBUpdateProgress")
+    await request_when_started(client, UPDATE + ".ZTDBUpdateStart")
+    last = None
+    while True:
+        args = (await client.signal(UPDATE + ".ZTDBUpdateProgress")).get("args", {})
+        state = (args.get("updateStatus"), args.get("Percent", 0))
+        if state != last:
+            print("install: %s %d%%" % state, flush=True)
+            last = state
+        if state[0] != "ZTDBU_STATUS_INSTALLING":
+            raise Failure("the installation ended with %s" % state[0])
+        if state[1] >= 100:
+            break
+    # The finished installation restarts the system: the navigation goes and comes back.
+    state = LIFECYCLE + ".StateOfOperation"
+    await client.signal(state, lambda m: m.get("invalid") or
+                        m.get("args", {}).get("stateOfOperation") != "STARTED")
+    print("restarting", flush=True)
+    await client.signal(state, lambda m: not m.get("invalid") and
+                        m.get("args", {}).get("stateOfOperation") == "STARTED")
+    print("restarted", flush=True)
 def location_value(message, key):
     return message.get("args", {}).get(key, {})
 
@@ -2232,6 +2282,8 @@ async def run(options):
             await search(client, options.text, options.page_size, options.pages)
         elif options.command == "update":
             await update(client, options.media, options.region)
+        elif options.command == "carmaker-update":
+            await carmaker_update(client)
         elif options.command == "engineering":
             await engineering(client, options.entry, options.vics_command)
         elif options.command == "address":
@@ -2387,10 +2439,12 @@ def main():
     finder.add_argument("--page-size", type=int, default=3)
     finder.add_argument("--pages", type=int, default=2, help="pages to show at most")
     updating = sub.add_parser("update")
-    updating.add_argument("--media", required=True,
-                          help="the mount path of a medium with the folder NaviUpdate")
+    updating.add_argument("--media", help="the mount path of a medium with the folder NaviUpdate "
+                          "(default: the medium the host announced)")
     updating.add_argument("--region", help="install the entry whose region name contains this "
                           "(default: the first entry)")
+    sub.add_parser("carmaker-update", help="the car maker's update from the announced medium, "
+                   "installed; waits for the restart")
     service = sub.add_parser("engineering", help="the engineering menu, one entry changed")
     service.add_argument("--entry", type=int, default=6, help="main-page entry to select")
     service.add_argument("--vics-command", help="a VICS debug command line to run")

@@ -8,7 +8,8 @@
 // update regions of one map product (an incremental offer, one region per file in name order),
 // otherwise "*.img" files make one full update of their total size; a folder with neither, or
 // an online source, offers nothing (an AvailableUpdates value with STATUS_ERROR). A download
-// plays its progress; an incremental region installs itself after its download.
+// plays its progress; an incremental region installs itself after its download, and the
+// installation of a full update ends with STATUS_INSTALL_FINISHED.
 
 #include "dbu/DBU.h"
 #include "platformcontrol/StandInHooks.h"
@@ -246,8 +247,10 @@ public:
         return request("InstallUpdate",
                        {number(p0), number(p1), number(p2), number(p3), number(regionId),
                         numbers(regionNumbers), number(requestNumber)},
-                       ticket, [this, requestNumber] {
+                       ticket, [this, requestNumber, full = p0 == 0 && p1 == 0 && p2 == 0 && p3 == 0 && regionId == 0] {
                            playProgress(requestNumber, du::STATUS_INSTALLING, {50, 100});
+                           // A whole database replaced: the engine tells that it is done.
+                           if (full) playProgress(requestNumber, du::STATUS_INSTALL_FINISHED, {100});
                            return Reply([](IListener& l, Ticket t) { l.onInstallUpdate(t); });
                        });
     }

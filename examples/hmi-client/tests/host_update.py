@@ -8,7 +8,12 @@ With --incremental the update library runs: the medium offers an incremental upd
 region packages, one region is chosen and downloaded, installed and applied by the stand-in
 update service to the end.
 
-    host_update.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--incremental]
+With --full the host announces a medium with a full update (QZ_HOST_MEDIA): the client finds
+it among the devices without naming a path, and the update library installs it to the end.
+With --carmaker the car maker's update installs the announced medium's package, and the system
+restarts when the installation is finished.
+
+    host_update.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--incremental | --full | --carmaker]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -71,10 +76,47 @@ def incremental(host, config, client):
     print("one region of an incremental update downloaded, installed and applied")
 
 
+def make_full_medium(root):
+    folder = os.path.join(root, "NaviUpdate")
+    os.makedirs(os.path.join(folder, "FU"))
+    with open(os.path.join(folder, "FU", "map.img"), "wb") as f:
+        f.write(b"\0" * 8192)
+    with open(os.path.join(folder, "METADATA.JSON"), "w", encoding="utf-8") as f:
+        json.dump({"version": "2026.12", "packages": ["FU/map.img"]}, f)
+
+
+def announced(host, config, client, command, lines):
+    """A session with the host announcing a full-update medium; the client's output checked."""
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium, \
+            tempfile.TemporaryDirectory() as maps:
+        make_full_medium(medium)
+        os.environ["QZ_HOST_MEDIA"] = medium
+        output = session(host, config, client, state, [command],
+                         ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
+                          "--IVI.dbupdate_FURelativePath=NaviUpdate/FU",
+                          "--IVI.dbupdate_dbpath=" + maps],
+                         timeout=150)[-1]
+    for line in lines:
+        if line not in output:
+            raise SystemExit("the client did not report %r" % line)
+
+
 def main():
     host, config, client = sys.argv[1:4]
     if "--incremental" in sys.argv[4:]:
         incremental(host, config, client)
+        return
+    if "--full" in sys.argv[4:]:
+        announced(host, config, client, ["update"],
+                  ["medium: device", "FULL_UPDATE", "available: 1 updates", "offer cancelled",
+                   "selected: 1 of 1", "update: INSTALLATION_IN_PROGRESS", "update finished"])
+        print("the announced medium's full update was installed to the end")
+        return
+    if "--carmaker" in sys.argv[4:]:
+        announced(host, config, client, ["carmaker-update"],
+                  ["package: ZTDBU_INFO_AVAILABLEFILE", "install: ZTDBU_STATUS_INSTALLING 100%",
+                   "restarting", "restarted"])
+        print("the car maker's package was installed and the system restarted")
         return
     with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium:
         make_medium(medium)

@@ -99,6 +99,7 @@ struct Journal : DBUpdate::IListener {
     }
     void onSetUpdateSource(void*) override { add("SetUpdateSource"); }
     void onDownloadUpdate(void*) override { add("DownloadUpdate"); }
+    void onInstallUpdate(void*) override { add("InstallUpdate"); }
     void onApplyUpdate(void*) override { add("ApplyUpdate"); }
     void onApplyUpdateError(void*) override { add("ApplyUpdateError"); }
     void onExportMetaInfo(void*, const std::string& path) override { add("ExportMetaInfo " + path); }
@@ -238,6 +239,10 @@ TEST(DBUStandIn, DownloadsPlayTheirProgressAndACancelStopsIt) {
     EXPECT_EQ(s.journal.until("Progress 8 100"),
               (std::vector<std::string>{"DownloadUpdate", "Progress 1 50", "Progress 8 100"}))
         << "a full update waits for its install request";
+    s.service->InstallUpdate(0, 0, 0, 0, 0, {}, 6, nullptr);
+    EXPECT_EQ(s.journal.until("Progress 12 100"),
+              (std::vector<std::string>{"InstallUpdate", "Progress 2 50", "Progress 2 100", "Progress 12 100"}))
+        << "a full installation says when it is finished";
     s.service->DownloadUpdate(7, 1, 2026, 12, 1002, {2}, 7, nullptr);
     s.service->CancelRequest(7, 0);
     EXPECT_EQ(s.journal.until("Progress 3 0"), (std::vector<std::string>{"DownloadUpdate", "Progress 3 0"}));

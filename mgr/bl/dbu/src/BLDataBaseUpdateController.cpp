@@ -3,13 +3,15 @@
 #include "comm/Interface.h"
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
+#include "ControllerListeners.h"
 #include "dbu/UpdateMedia.h"
-#include "dbu/DBU.h"
+#include "mainmanager/IInterfaceFactory.h"
 
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
 namespace bl {
 namespace mgr {
@@ -57,11 +59,15 @@ private:
 };
 
 BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::ResourcesBinder& binder,
+                                                       main::IInterfaceFactory* interfaceFactory,
                                                        ILifecycleProvider* lifecycleProvider)
     : Callback(binder.getModel(), binder.getAgent()),
+      m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_binder(binder),
-      m_log("bl::mgr::dbu::BLDataBaseUpdateController") {
+      m_log("bl::mgr::dbu::BLDataBaseUpdateController"),
+      m_connector(nullptr) {
+    m_configurationListener = std::make_unique<ConfigurationListener>(*this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
     readSettings();
@@ -91,36 +97,17 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
     setAttributeNavDataCompatibilityInfo({unknown});
 }
 
-// The controller's listener on the update service. It subscribes the AvailableUpdates and
-// Progress attributes, whose values then reach every listener of the service, the executors'
-// included; the controller itself does nothing with them yet.
-class BLDataBaseUpdateController::EngineListener
-    : public IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::dbupdate::DBUpdate> {
-public:
-    EngineListener(const qz::core::ResourcesBinder& binder,
-                   qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& service)
-        : IListenerAdaptor(binder), m_service(service) {
-        m_service.addListener(this);
-        m_service.subscribeAvailableUpdates(this);
-        m_service.subscribeProgress(this);
-    }
-    ~EngineListener() {
-        m_service.unsubscribeAvailableUpdates(this);
-        m_service.unsubscribeProgress(this);
-        m_service.removeListener(this);
-    }
-
-private:
-    qz::sdk::com::quellor::pellium::dbupdate::DBUpdate& m_service;
-};
-
 BLDataBaseUpdateController::~BLDataBaseUpdateController() {
     if (m_graceTimer != nullptr) m_graceTimer->signOut();
     if (m_data.executor) m_data.executor->stop();
     m_data.executor.reset();
     // Before the library that owns the service goes.
     m_engineListener.reset();
+    m_connector.disconnect();
     m_extHall.clearAvailabilityCallback();
+    m_extHallProperties.clearAvailabilityCallback();
+    if (m_remountStatus != nullptr) m_remountStatus->signOut();
+    if (m_propertiesChanged != nullptr) m_propertiesChanged->signOut();
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
@@ -140,6 +127,8 @@ void BLDataBaseUpdateController::readSettings() {
                               .asString(0, "") +
                           "/dbupdate.lock";
     m_settings.autoReboot = ivi.getValue("dbupdate_autoReboot").asBool(0, false);
+    m_settings.databasePath = ivi.getValue("database_path").asString(0, "");
+    m_settings.softwareVersion = ivi.getValue("navi_software_version").asString(0, "");
     m_log.debug("[ZTDBU] m_dbuSettings.updateEnabled :%d;", m_settings.updateEnabled ? 1 : 0);
     m_log.debug("[ZTDBU] m_dbuSettings.dbuTargetDir :%s;", m_settings.dbuTargetDir.c_str());
     m_log.debug("[ZTDBU] m_dbuSettings.fullUpdateSubDir :%s;", m_settings.fullUpdateSubDir.c_str());
@@ -147,6 +136,7 @@ void BLDataBaseUpdateController::readSettings() {
                 m_settings.partialUpdateSubDir.c_str());
     m_log.debug("[ZTDBU] m_dbuSettings.lockFile :%s;", m_settings.lockFile.c_str());
     m_log.debug("[ZTDBU] m_dbuSettings.autoReboot :%d;", m_settings.autoReboot ? 1 : 0);
+    m_log.debug("[ZTDBU] m_ZTDBUSoftVersion :%s;", m_settings.softwareVersion.c_str());
 }
 
 void BLDataBaseUpdateController::report(std::int32_t state) {
@@ -154,11 +144,26 @@ void BLDataBaseUpdateController::report(std::int32_t state) {
         m_lifecycleProvider->setClientOperationState(getClientName(), state);
 }
 
-void BLDataBaseUpdateController::start() { report(lcm::OPERATION_STATE_UP); }
+// The engine's configuration service exists only while the engine runs.
+void BLDataBaseUpdateController::start() {
+    if (m_commonConfiguration == nullptr && m_interfaceFactory != nullptr) {
+        m_commonConfiguration = m_interfaceFactory->getConfiguration();
+        if (m_commonConfiguration != nullptr) {
+            m_log.debug("[ZTDBU] StartDBU init m_commonConfiguration");
+            m_connector.addListener(m_commonConfiguration, m_configurationListener.get());
+            m_connector.connect();
+            // A medium announced while the engine was down still waits for the installed version.
+            if (m_mediaPresent && !m_currentVersionReceived) requestCurrentDBVersion();
+        }
+    }
+    report(lcm::OPERATION_STATE_UP);
+}
 
 void BLDataBaseUpdateController::stop(int emergency) {
     (void)emergency;
     report(lcm::OPERATION_STATE_STOPPING);
+    m_connector.disconnect();
+    m_commonConfiguration = nullptr;
     report(lcm::OPERATION_STATE_DOWN);
 }
 
@@ -246,7 +251,13 @@ void BLDataBaseUpdateController::onStartDBU(const std::shared_ptr<qz::sdk::DBULi
     m_dbuLibrary = library;
     m_dbUpdate = library->getDBUpdate();
     m_environment.dbUpdate = m_dbUpdate;
-    m_engineListener = std::make_unique<EngineListener>(m_binder, *m_dbUpdate);
+    m_engineListener = std::make_unique<EngineListener>(*this, *m_dbUpdate);
+    // A medium announced before the library ran is checked now.
+    if (m_mediaPresent) {
+        const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                                     [this](const UpdateSourceDevice& d) { return d.path == m_mediaPath; });
+        if (it != m_deviceRegistry.end()) carMakerMediumAnnounced(*it);
+    }
 }
 
 void BLDataBaseUpdateController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
@@ -261,11 +272,102 @@ void BLDataBaseUpdateController::connectExtHall(const qz::comm::DynamicProxy<Ext
     m_extHall.clearAvailabilityCallback();
     m_extHall = extHall;
     const bool registered = m_extHall.setAvailabilityCallback(
-        m_lifetime.weak().guard([this](bool available) {
-            m_log.debug(available ? "ExtHall proxy connected" : "ExtHall proxy disconnected");
-        }),
+        m_lifetime.weak().guard([this](bool available) { onExtHallAvailability(available); }),
         getAgent());
     if (!registered) m_log.warn("Failed to connect to ExtHall proxy");
+}
+
+void BLDataBaseUpdateController::connectExtHallProperties(
+    const qz::comm::DynamicProxy<ExtHallProperties>& properties) {
+    m_extHallProperties.clearAvailabilityCallback();
+    m_extHallProperties = properties;
+    const bool registered = m_extHallProperties.setAvailabilityCallback(
+        m_lifetime.weak().guard([this](bool available) { onExtHallPropertiesAvailability(available); }),
+        getAgent());
+    if (!registered) m_log.warn("Failed to connect to ExtHallProperties proxy");
+}
+
+void BLDataBaseUpdateController::onExtHallAvailability(bool available) {
+    if (!available) {
+        m_log.debug("ExtHall proxy disconnected");
+        return;
+    }
+    // A new subscription replaces the old one, which ends.
+    if (m_remountStatus != nullptr) m_remountStatus->signOut();
+    m_remountStatus = makeSubscription<ExtHall::NaviSignalRemountStatusAttribute>(m_extHall);
+    m_log.debug("ExtHall proxy connected");
+}
+
+void BLDataBaseUpdateController::onExtHallPropertiesAvailability(bool available) {
+    if (!available) {
+        m_log.debug("ExtHallProperties disconnected");
+        return;
+    }
+    ExtHallProperties::GetArg argument;
+    argument.serviceName = MEDIA_SERVICE;
+    argument.propertyName = MEDIA_PROPERTY;
+    if (makeRequest<ExtHallProperties::GetOperation>(m_extHallProperties, argument) == nullptr)
+        m_log.error("ExtHallProperties Get not sent");
+    if (m_propertiesChanged != nullptr) m_propertiesChanged->signOut();
+    m_propertiesChanged = makeSubscription<ExtHallProperties::PropertiesChangedAttribute>(m_extHallProperties);
+    m_log.debug("ExtHallProperties connected");
+}
+
+void BLDataBaseUpdateController::mediaPropertyChanged(
+    const ::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::PropertyValue& value) {
+    // The value may also be a number, which says nothing about media.
+    const auto* media = std::get_if<::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::DevMediaInfo>(&value);
+    if (media != nullptr) devMediaInfoChanged(media->status, media->mountPath);
+}
+
+void BLDataBaseUpdateController::onResult(MediaRequest&, const ExtHallProperties::GetRes& result) {
+    mediaPropertyChanged(result.value);
+}
+
+void BLDataBaseUpdateController::onError(MediaRequest&) {
+    m_log.error("ExtHallProperties Get answered with an error");
+}
+
+void BLDataBaseUpdateController::onNotProcessed(MediaRequest&) {
+    m_log.error("ExtHallProperties Get not processed");
+}
+
+void BLDataBaseUpdateController::onStatus(PropertiesSubscription& subscription,
+                                          const ExtHallProperties::PropertiesChangedStatus& value) {
+    if (&subscription != m_propertiesChanged) return;
+    m_log.debug("Property change detected");
+    if (value.serviceName != MEDIA_SERVICE) return;
+    for (const auto& property : value.properties)
+        if (property.name == MEDIA_PROPERTY) mediaPropertyChanged(property.value);
+}
+
+void BLDataBaseUpdateController::onCancel(PropertiesSubscription& subscription) {
+    m_log.debug("ExtHallPropertiesChangedSubscription canceled");
+    if (&subscription == m_propertiesChanged) m_propertiesChanged = nullptr;
+}
+
+void BLDataBaseUpdateController::onStatus(RemountSubscription& subscription,
+                                          const ExtHall::NaviSignalRemountStatusStatus& value) {
+    if (&subscription != m_remountStatus) return;
+    if (value.u8Status == 1 && m_data.remountType != 0) {
+        m_log.debug("ExtHallRemountStatusSubscription: remounted %s",
+                    m_data.remountType == REMOUNT_READ_WRITE ? "rw" : "ro");
+        post(Machine::EvtEnvChanged);
+    } else if (value.u8Status == 0) {
+        m_log.warn("ExtHallRemountStatusSubscription: Prepare to remount failed");
+        post(Machine::EvtError);
+    } else {
+        m_log.error("ExtHallRemountStatusSubscription unknown or unexpected result status: %d for "
+                    "request type: %d", static_cast<int>(value.u8Status), m_data.remountType);
+        updateDevices();
+    }
+}
+
+void BLDataBaseUpdateController::onCancel(RemountSubscription& subscription) {
+    if (&subscription != m_remountStatus) return;
+    m_remountStatus = nullptr;
+    m_log.debug("ExtHallRemountStatusSubscription canceled");
+    post(Machine::EvtError);
 }
 
 void BLDataBaseUpdateController::post(Machine::EventKind kind) { m_machine.process(kind); }
@@ -328,7 +430,7 @@ void BLDataBaseUpdateController::RequestAvailableUpdatesB(Call<RequestAvailableU
             qz::comm::failCall(call);
             return;
         }
-        devMediaInfoChanged(true, mountPath);
+        devMediaInfoChanged(MEDIA_INSERTED, mountPath);
         const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
                                      [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
         if (it == m_deviceRegistry.end()) {
@@ -399,32 +501,6 @@ void BLDataBaseUpdateController::CheckNavDataCompatibility(
     unknown.compatibilityState = infos::CompatibilityState::UNKNOWN;
     setAttributeNavDataCompatibilityInfo({unknown});
     succeed(call);
-}
-
-void BLDataBaseUpdateController::ZTDBUpdateGetInfo(Call<ZTDBUpdateGetInfoRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateGetInfo");
-    std::printf("[ZTDBU] ZTDBUpdateGetInfo\n");
-    succeed(call);
-}
-
-// Without the engine's update service (not started: updates disabled) nothing can be sent;
-// the caller hears an error instead of a success that did nothing.
-void BLDataBaseUpdateController::ZTDBUpdateStart(Call<ZTDBUpdateStartRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateStart");
-    std::printf("[ZTDBU] ZTDBUpdateStart\n");
-    qz::comm::failCall(call);
-}
-
-void BLDataBaseUpdateController::ZTDBUpdateRetry(Call<ZTDBUpdateRetryRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateRetry m_dbUpdateRAWPtr is NULL");
-    std::printf("[ZTDBU] ZTDBUpdateRetry m_dbUpdateRAWPtr is NULL\n");
-    qz::comm::failCall(call);
-}
-
-void BLDataBaseUpdateController::ZTDBUpdateCancle(Call<ZTDBUpdateCancleRecord> call) {
-    m_log.debug("[ZTDBU] ZTDBUpdateCancle m_dbUpdateRAWPtr is NULL");
-    std::printf("[ZTDBU] ZTDBUpdateCancle m_dbUpdateRAWPtr is NULL\n");
-    qz::comm::failCall(call);
 }
 
 // ---- requests
@@ -534,31 +610,47 @@ void BLDataBaseUpdateController::exportMetaInfo() {
 
 // ---- media
 
-void BLDataBaseUpdateController::devMediaInfoChanged(bool inserted, const std::string& mountPath) {
+void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std::string& mountPath) {
     if (mountPath.empty()) m_log.warn("devMediaInfoChanged: empty path");
-    if (inserted) {
+    const auto registered = [this](const std::string& path) {
+        return std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                            [&](const UpdateSourceDevice& d) { return d.path == path; });
+    };
+    if (mediaStatus == MEDIA_INSERTED) {
         UpdateSourceDevice device;
         device.deviceId = m_nextDeviceId++;
         device.deviceType = infos::NavDataDeviceType::USB;
-        device.path = mountPath;
+        std::string error;
+        // The path is the peer's word: only an existing directory counts, by its real name.
+        device.path = checkedMountPath(mountPath, error);
         m_log.debug("devMediaInfoChanged: New device: %u mounted at %s", device.deviceId,
                     mountPath.c_str());
-        checkDataSource(device);
-        const bool known = std::any_of(m_deviceRegistry.begin(), m_deviceRegistry.end(),
-                                       [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
-        if (!known && !mountPath.empty()) m_deviceRegistry.push_back(device);
+        if (device.path.empty()) {
+            if (!mountPath.empty())
+                m_log.warn("devMediaInfoChanged: medium refused: %s", error.c_str());
+        } else {
+            checkDataSource(device);
+            if (registered(device.path) == m_deviceRegistry.end()) m_deviceRegistry.push_back(device);
+            carMakerMediumAnnounced(*registered(device.path));
+        }
     } else {
-        const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
-                                     [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
-        if (it != m_deviceRegistry.end()) {
+        // A removed medium's folder may be gone: its name as given, or as it resolves now.
+        std::string error;
+        auto it = registered(mountPath);
+        if (it == m_deviceRegistry.end()) {
+            const std::string canonical = checkedMountPath(mountPath, error);
+            it = canonical.empty() ? m_deviceRegistry.end() : registered(canonical);
+        }
+        if (mediaStatus == MEDIA_REMOVED && it != m_deviceRegistry.end() && !mountPath.empty()) {
             if (it->deviceId == m_currentDevice.deviceId) {
                 selectDevice(0);
                 post(Machine::EvtEnvChanged);
             }
+            carMakerMediumRemoved(it->path);
             m_deviceRegistry.erase(it);
             m_log.debug("devMediaInfoChanged: removed %s", mountPath.c_str());
         } else {
-            m_log.debug("devMediaInfoChanged: invalid mediaStatus, or unknown path %d", 0);
+            m_log.debug("devMediaInfoChanged: invalid mediaStatus, or unknown path %d", mediaStatus);
         }
     }
     updateDevices();
@@ -638,14 +730,24 @@ void BLDataBaseUpdateController::remountNavData(const std::string& path, int rem
     }
 }
 
-void BLDataBaseUpdateController::onRemountResult(int extHallType, bool result) {
-    m_log.debug("Result on request for remounttype %d, result is %d", extHallType, result ? 1 : 0);
-    if (result)
+void BLDataBaseUpdateController::onResult(RemountRequest& request,
+                                          const ExtHall::NaviMethRemountPathRes& result) {
+    const int extHallType = static_cast<int>(request.m_Argument.type);
+    m_log.debug("Result on request for remounttype %d, result is %d", extHallType, result.result ? 1 : 0);
+    if (result.result)
         m_log.debug("NaviMethRemountPathRequest prepare remount %s",
                     m_data.remountType == REMOUNT_READ_WRITE ? "rw" : "ro");
     else
         m_log.error("NaviMethRemountPathRequest prepare unknown or unexpected result type : %d for "
                     "request type : %d", 0, extHallType);
+}
+
+void BLDataBaseUpdateController::onError(RemountRequest& request) {
+    m_log.error("Error on request for remounttype %d", static_cast<int>(request.m_Argument.type));
+}
+
+void BLDataBaseUpdateController::onNotProcessed(RemountRequest& request) {
+    m_log.error("NotProcessed on request for remounttype %d", static_cast<int>(request.m_Argument.type));
 }
 
 bool BLDataBaseUpdateController::isDatabaseClean() {
@@ -696,6 +798,11 @@ void BLDataBaseUpdateController::onCancel(GraceSubscription& subscription) {
 void BLDataBaseUpdateController::onSystemStateChanged(const int32_t& systemState) {
     m_log.debug("BLDataBaseUpdateController onSystemStateChanged %d", systemState);
     post(Machine::EvtEnvChanged);
+    // The car maker's installation waits for the engine to stop.
+    if (systemState == lcm::SYSTEM_STATE_STOPPED && m_installAfterStop) {
+        if (m_dbUpdate != nullptr) installPackage();
+        m_installAfterStop = false;
+    }
 }
 
 }  // namespace dbu

@@ -136,6 +136,34 @@ infos::NavDataUpdateInfos makeUpdateInfosPage(const infos::NavDataUpdateInfos& s
     return page;
 }
 
+bool isNewerDBVersion(const std::string& current, const std::string& package) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < current.size() && b < package.size()) {
+        if (digit(current[a]) && digit(package[b])) {
+            // Numbers by value: leading zeros skipped, then the longer run is the larger.
+            std::size_t endA = a;
+            std::size_t endB = b;
+            while (endA < current.size() && digit(current[endA])) ++endA;
+            while (endB < package.size() && digit(package[endB])) ++endB;
+            while (a + 1 < endA && current[a] == '0') ++a;
+            while (b + 1 < endB && package[b] == '0') ++b;
+            if (endA - a != endB - b) return endA - a < endB - b;
+            const int order = current.compare(a, endA - a, package, b, endB - b);
+            if (order != 0) return order < 0;
+            a = endA;
+            b = endB;
+        } else {
+            if (current[a] != package[b])
+                return static_cast<unsigned char>(current[a]) < static_cast<unsigned char>(package[b]);
+            ++a;
+            ++b;
+        }
+    }
+    return a == current.size() && b < package.size();
+}
+
 }  // namespace dbu
 }  // namespace mgr
 }  // namespace bl

@@ -36,16 +36,23 @@ std::string checkedMountPath(const std::string& path, std::string& error) {
     return canonical.string();
 }
 
-bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata, std::string& error) {
+bool readMetadataText(const std::string& mountPath, std::string& text, bool& missing, std::string& error) {
     boost::system::error_code code;
+    missing = true;
     const fs::path folder = fs::canonical(fs::path(mountPath) / UPDATE_FOLDER, code);
     if (code || !fs::is_directory(folder, code)) {
         error = "no update folder";
         return false;
     }
-    const fs::path file = folder / METADATA_FILE;
-    if (!fs::is_regular_file(file, code)) {
+    if (!fs::exists(fs::symlink_status(folder / METADATA_FILE, code))) {
         error = "no metadata file";
+        return false;
+    }
+    missing = false;
+    // A link may only lead to a file of the update folder itself.
+    const fs::path file = fs::canonical(folder / METADATA_FILE, code);
+    if (code || !common::isBelowFolder(folder, file) || !fs::is_regular_file(file, code)) {
+        error = "the metadata is no file of the update folder";
         return false;
     }
     const std::uintmax_t size = fs::file_size(file, code);
@@ -54,11 +61,20 @@ bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata
         return false;
     }
     std::ifstream in(file.string(), std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(&text[0], static_cast<std::streamsize>(text.size()))) {
+    text.assign(static_cast<std::size_t>(size), '\0');
+    if (!in || (size > 0 && !in.read(&text[0], static_cast<std::streamsize>(text.size())))) {
         error = "metadata file unreadable";
         return false;
     }
+    return true;
+}
+
+bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata, std::string& error) {
+    std::string text;
+    bool missing = false;
+    if (!readMetadataText(mountPath, text, missing, error)) return false;
+    boost::system::error_code code;
+    const fs::path folder = fs::canonical(fs::path(mountPath) / UPDATE_FOLDER, code);
     metadata.size = text.size();
 
     Json::CharReaderBuilder builder;

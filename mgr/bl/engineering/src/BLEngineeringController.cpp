@@ -3,6 +3,11 @@
 #include "comm/Interface.h"
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
+#include "core/ResourcesBinder.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "pellium/common/Configuration.h"
+#include "pellium/mpd/MpdConsumer.h"
 
 #include <json/json.h>
 
@@ -87,8 +92,64 @@ BLEngineeringController::BLEngineeringController(ILifecycleProvider* lifecyclePr
     setAttributeNavigationDataVersionInfo({EngineeringInfos::NavDataVersionInfo()});
 }
 
+// The controller's listeners on the two engine services. Only the answers to its own requests
+// reach it: the lifecycle controller uses the same services.
+class BLEngineeringController::EngineListeners {
+public:
+    using MpdConsumer = qz::sdk::com::quellor::pellium::mpd::MpdConsumer;
+    using Configuration = qz::sdk::com::quellor::pellium::common::Configuration;
+    using Ticket = qz::sdk::com::quellor::pellium::Ticket;
+    using Bytes = qz::sdk::com::quellor::pellium::Bytes;
+
+    EngineListeners(BLEngineeringController& owner, const qz::core::ResourcesBinder& binder)
+        : commands(owner, binder), configuration(owner, binder) {}
+
+    struct Commands : IListenerAdaptor::IListenerAdaptor<MpdConsumer> {
+        Commands(BLEngineeringController& o, const qz::core::ResourcesBinder& binder)
+            : IListenerAdaptor(binder), owner(o) {}
+        void onDelegate(Ticket t, const Bytes& result) override {
+            if (t == &owner) owner.onDelegate(result);
+        }
+        void onDelegateError(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onDelegateError");
+        }
+        void onDelegateNotProcessed(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onDelegateNotProcessed");
+        }
+        BLEngineeringController& owner;
+    } commands;
+
+    struct Databases : IListenerAdaptor::IListenerAdaptor<Configuration> {
+        Databases(BLEngineeringController& o, const qz::core::ResourcesBinder& binder)
+            : IListenerAdaptor(binder), owner(o) {}
+        void onGetNDSDBInfo(Ticket t,
+                            const std::vector<qz::sdk::com::quellor::pellium::common::NDSDBInfo>& infos) override {
+            if (t != &owner) return;
+            std::vector<DatabaseRecord> records;
+            for (const auto& info : infos) records.push_back({(info.m_Flags & 1u) != 0, info.m_Text});
+            owner.onDatabaseInfo(records);
+        }
+        void onGetNDSDBInfoError(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onGetNDSDBInfoError");
+        }
+        void onGetNDSDBInfoNotProcessed(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onGetNDSDBInfoNotProcessed");
+        }
+        BLEngineeringController& owner;
+    } configuration;
+};
+
 BLEngineeringController::~BLEngineeringController() {
+    if (m_connector) m_connector->disconnect();
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
+}
+
+void BLEngineeringController::setEngine(const qz::core::ResourcesBinder& binder,
+                                        main::IInterfaceFactory* interfaceFactory) {
+    m_interfaceFactory = interfaceFactory;
+    m_engineListeners = std::make_unique<EngineListeners>(*this, binder);
+    m_connector = std::make_unique<IProxyConnector::Connector>(
+        static_cast<IProxyConnector::IConnectorConsumer*>(this), binder.getAgent());
 }
 
 void BLEngineeringController::report(std::int32_t state) {
@@ -96,12 +157,45 @@ void BLEngineeringController::report(std::int32_t state) {
         m_lifecycleProvider->setClientOperationState(getClientName(), state);
 }
 
-void BLEngineeringController::start() { report(lcm::OPERATION_STATE_UP); }
+void BLEngineeringController::start() {
+    if (m_interfaceFactory != nullptr && m_connector) {
+        m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
+        m_configuration = m_interfaceFactory->getConfiguration();
+    }
+    if (m_mpdConsumer == nullptr || m_configuration == nullptr) {
+        // Nothing to wait for: the menu runs on its hooks.
+        m_mpdConsumer = nullptr;
+        m_configuration = nullptr;
+        report(lcm::OPERATION_STATE_UP);
+        return;
+    }
+    m_connector->addListener(m_mpdConsumer, &m_engineListeners->commands);
+    m_connector->addListener(m_configuration, &m_engineListeners->configuration);
+    m_log.debug("start: connect Listeners");
+    m_connector->connect();
+}
 
 void BLEngineeringController::stop(int emergency) {
     (void)emergency;
     report(lcm::OPERATION_STATE_STOPPING);
+    if (m_connector) m_connector->disconnect();
+    m_mpdConsumer = nullptr;
+    m_configuration = nullptr;
     report(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLEngineeringController::onConnectionChanged(bool allConnected) {
+    m_log.debug("onConnectionChanged: %s", allConnected ? "true" : "false");
+    if (allConnected) {
+        report(lcm::OPERATION_STATE_UP);
+        if (m_configuration != nullptr) m_configuration->GetNDSDBInfo(this);
+        return;
+    }
+    const std::int32_t state =
+        m_lifecycleProvider != nullptr ? m_lifecycleProvider->getSystemState() : lcm::OPERATION_STATE_UP;
+    if (state == lcm::OPERATION_STATE_STOPPING) return;
+    m_log.error("Pellium was disconnected during state: %d stopping controller now!", static_cast<int>(state));
+    stop(0);
 }
 
 void BLEngineeringController::logNotServed(const char* line) { m_log.debug("%s", line); }
@@ -183,7 +277,9 @@ bool BLEngineeringController::allowed(std::uint32_t index, const std::string& en
 
 void BLEngineeringController::sendCommand(const char* file, const char* command, const char* what) {
     m_log.debug("Delegate %s, name: %s, content: %s", what, file, command);
-    if (m_sources.delegate)
+    if (m_mpdConsumer != nullptr)
+        m_mpdConsumer->delegate(file, bytesOf(command), this);
+    else if (m_sources.delegate)
         m_sources.delegate(file, bytesOf(command));
     else
         m_log.warn("Delegate %s: no engine command channel", what);

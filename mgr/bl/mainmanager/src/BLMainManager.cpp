@@ -42,11 +42,13 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
                        &m_positionController),
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
-      m_dataBaseUpdateController(binder, &m_lifecycleController),
+      m_dataBaseUpdateController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_engineeringController(&m_lifecycleController, engineering::EngineeringSources()),
       m_slots(controllerSlots(binder)) {
+    // The engineering menu's command channel and database information come from the engine.
+    m_engineeringController.setEngine(binder, &m_interfaceFactory);
     // POI searches around the vehicle position; both controllers run on this agent.
     m_poiController.setPositionSource([this](double& latitude, double& longitude) {
         latitude = m_positionController.currentSample().latitude;
@@ -310,17 +312,7 @@ void BLMainManager::registerLifecycleClients() {
     // Only once the deployment has started: a client object that subscribes while the agents
     // may still be stopped unstarted could never sign out again. Their answers are drained on
     // this agent, where the lifecycle runs.
-    if (m_persistence) {
-        m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
-        m_routeController.setProviderPtr(m_persistence, getAgent());
-        m_mapController.setProviderPtr(m_persistence, getAgent());
-        m_guidanceController.setProviderPtr(m_persistence, getAgent());
-        m_vicsController.setProviderPtr(m_persistence, getAgent());
-        m_tpegController.setProviderPtr(m_persistence, getAgent());
-        m_safetyController.setProviderPtr(m_persistence, getAgent());
-        m_poiController.setProviderPtr(m_persistence, getAgent());
-        m_evCsPPoiController.setProviderPtr(m_persistence, getAgent());
-    }
+    attachPersistence();
     // The map-update controller checks the installed database and reports its status, which
     // lets the lifecycle load the engine (or recover it).
     m_dataBaseUpdateController.init();
@@ -332,7 +324,24 @@ void BLMainManager::finish() {
     MainManagerFramework::finish();
 }
 
+void BLMainManager::attachPersistence() {
+    if (!m_persistence) return;
+    m_destinationMemoryController.setProviderPtr(m_persistence, getAgent());
+    m_routeController.setProviderPtr(m_persistence, getAgent());
+    m_mapController.setProviderPtr(m_persistence, getAgent());
+    m_guidanceController.setProviderPtr(m_persistence, getAgent());
+    m_vicsController.setProviderPtr(m_persistence, getAgent());
+    m_tpegController.setProviderPtr(m_persistence, getAgent());
+    m_safetyController.setProviderPtr(m_persistence, getAgent());
+    m_poiController.setProviderPtr(m_persistence, getAgent());
+    m_evCsPPoiController.setProviderPtr(m_persistence, getAgent());
+}
+
 void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
+    // A restart (after a map update) brings the system up again from stopped: the
+    // controllers need their settings back.
+    if (state == lcm::OPERATION_STATE_INITIAL && m_systemState.load() == SYSTEM_STATE_STOPPED)
+        attachPersistence();
     if (state == SYSTEM_STATE_STOPPED) {
         // Every client has written its settings. The controllers' persistence clients sign
         // out of their Status subscriptions now, while the persistency manager's agent still
@@ -362,7 +371,6 @@ void BLMainManager::declareResources(qz::app::manager::DesireList& desires) {
     Desire::addProxy<TimeServiceMgr>(desires);
     Desire::addProxy<TimerMgr>(desires);
     Desire::addProxy<ExtHall>(desires);
-    // Never taken: the desire only makes the deployment check that the service is there.
     Desire::addProxy<ExtHallProperties>(desires);
     Desire::addProxy<ExtCanMsgService>(desires);
     Desire::addAgent(desires, PELLIUM_STARTER_TAG, 0);
@@ -392,6 +400,10 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     m_lifecycleController.setExtHallProxy(m_extHall);
     m_ttsController.setExtHallProxy(m_extHall);
     m_dataBaseUpdateController.connectExtHall(m_extHall);
+    // The host announces update media through its HALL properties. The deployment already
+    // checks that the service is there: its binding is not logged as a step of its own.
+    info.getProxy(m_extHallProperties, std::string());
+    m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     m_adasController.setProxy(m_extCanMsgService);
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -91,6 +92,22 @@ TEST(ExtStandInsBehindFacades, NoMediumIsInserted) {
     EXPECT_EQ(token(1), answers[0].token);
     EXPECT_EQ("value=0:{status=0, mountPath=\"\"}", answers[0].arguments);
     EXPECT_EQ("value=1:0", answers[1].arguments);
+}
+
+// The medium the host was started with reads inserted at its mount path.
+TEST(ExtStandInsBehindFacades, TheMediumOfTheEnvironmentIsInserted) {
+    ::setenv("QZ_HOST_MEDIA", "/media/usb0", 1);
+    {
+        FacadeWorld<adaptors::ExtHallPropertiesFacade, adaptors::ExtHallPropertiesProvider,
+                    qzhost::ExtHallPropertiesStandIn, fake::ExtHallPropertiesRecordingListener>
+            world;
+        ASSERT_TRUE(world.listener.waitFor("onAvailable"));
+        world.client->Get("cm.navigation.NavigationExtService", "NaviPropertyDevMediaInfo", token(1));
+        ASSERT_TRUE(world.listener.waitFor("onGet"));
+        EXPECT_EQ("value=0:{status=1, mountPath=\"/media/usb0\"}",
+                  world.listener.events("onGet").at(0).arguments);
+    }
+    ::unsetenv("QZ_HOST_MEDIA");
 }
 
 TEST(ExtStandInsBehindFacades, CanMessagesAndTheAgentAreAcceptedWithoutValues) {

@@ -4,9 +4,10 @@
 // keeps the registry of update sources (USB media and, with updates enabled, two pseudo
 // devices), feeds the update state machine, creates the executor each request needs and
 // reports the map database's status to the lifecycle (Idle: usable; Recovery: a full update is
-// needed). A medium is named by its mount path; only its update folder "NaviUpdate" is read,
-// and the package metadata in it is size-checked and never logged. Everything runs on the main
-// manager's agent.
+// needed). Media come from the host's HALL properties (or a path the HMI names); a medium is
+// named by its mount path, only its update folder "NaviUpdate" is read, and the package
+// metadata in it is size-checked and never logged. The host remounts the map data around an
+// installation and reports the outcome. Everything runs on the main manager's agent.
 
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
@@ -18,8 +19,10 @@
 #include "dbu/IBLDataBaseUpdateController.h"
 #include "idl/controller/navigation/NavDataUpdateControllerBase.h"
 #include "idl/mgr/navigation/ExtHall.h"
+#include "idl/mgr/navigation/ExtHallProperties.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IProxyConnector.h"
 #include "timer/TimerMgr.h"
 
 namespace qz::sdk {
@@ -27,7 +30,16 @@ class DBULibrary;
 }  // namespace qz::sdk
 namespace qz::sdk::com::quellor::pellium::dbupdate {
 class DBUpdate;
+struct AvailableUpdates;
+struct Progress;
 }  // namespace qz::sdk::com::quellor::pellium::dbupdate
+namespace qz::sdk::com::quellor::pellium::common {
+class Configuration;
+struct NDSDBInfo;
+}  // namespace qz::sdk::com::quellor::pellium::common
+namespace bl::mgr::main {
+class IInterfaceFactory;
+}  // namespace bl::mgr::main
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +58,7 @@ class BLDataBaseUpdateController
       private IDBUpdatePublisher {
 public:
     using ExtHall = ::qz::iface::mgr::com::quellor::navigation::ExtHall;
+    using ExtHallProperties = ::qz::iface::mgr::com::quellor::navigation::ExtHallProperties;
     using TimerMgr = ::qz::iface::mgr::system::timer::TimerMgr;
     using NavDataUpdate = ::qz::iface::mgr::com::quellor::navigation::NavDataUpdate;
 
@@ -53,6 +66,10 @@ public:
     // The folder of a medium that holds the update, and its metadata file.
     static constexpr const char* UPDATE_FOLDER = "NaviUpdate";
     static constexpr const char* METADATA_FILE = "METADATA.JSON";
+    // Where the host announces media.
+    static constexpr const char* MEDIA_SERVICE = "cm.navigation.NavigationExtService";
+    static constexpr const char* MEDIA_PROPERTY = "NaviPropertyDevMediaInfo";
+    enum MediaStatus { MEDIA_REMOVED = 0, MEDIA_INSERTED = 1 };
 
     struct Settings {
         bool updateEnabled = false;
@@ -62,10 +79,15 @@ public:
         std::string partialUpdateSubDir;
         std::string lockFile;
         bool autoReboot = false;
+        // The installed database ("IVI" "database_path"), for the car maker's update.
+        std::string databasePath;
+        std::string softwareVersion;
     };
 
-    // The lifecycle provider is borrowed (may be null in tests). Reads the settings.
+    // The interface factory and the lifecycle provider are borrowed (may be null in tests).
+    // Reads the settings.
     BLDataBaseUpdateController(const qz::core::ResourcesBinder& binder,
+                               main::IInterfaceFactory* interfaceFactory,
                                ILifecycleProvider* lifecycleProvider);
     ~BLDataBaseUpdateController();
     BLDataBaseUpdateController(const BLDataBaseUpdateController&) = delete;
@@ -79,6 +101,7 @@ public:
     qz::sdk::com::quellor::pellium::dbupdate::DBUpdate* updateService() const { return m_dbUpdate; }
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     void connectExtHall(const qz::comm::DynamicProxy<ExtHall>& extHall);
+    void connectExtHallProperties(const qz::comm::DynamicProxy<ExtHallProperties>& properties);
 
     // NavDataUpdate.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -111,23 +134,26 @@ public:
     void exportMetaInfo() override;
     void restartAfterGrace() override;
 
-    // A medium inserted (true) or removed at the mount path; the device list is published.
-    void devMediaInfoChanged(bool inserted, const std::string& mountPath);
+    // A medium inserted (MEDIA_INSERTED) or removed at the mount path; the device list is
+    // published. Only an existing directory is registered, by its canonical path.
+    void devMediaInfoChanged(int mediaStatus, const std::string& mountPath);
 
-    // Answers of ExtHall and the grace timer.
-    template <class Request, class Result>
-    void onResult(Request& request, const Result& result) {
-        onRemountResult(static_cast<int>(request.m_Argument.type), result.result);
-    }
-    template <class Request>
-    void onError(Request& request) {
-        m_log.error("Error on request for remounttype %d", static_cast<int>(request.m_Argument.type));
-    }
-    template <class Request>
-    void onNotProcessed(Request& request) {
-        m_log.error("NotProcessed on request for remounttype %d",
-                    static_cast<int>(request.m_Argument.type));
-    }
+    // Answers and values of ExtHall, ExtHallProperties and the grace timer.
+    using RemountRequest = Request<ExtHall::NaviMethRemountPathOperation>;
+    void onResult(RemountRequest& request, const ExtHall::NaviMethRemountPathRes& result);
+    void onError(RemountRequest& request);
+    void onNotProcessed(RemountRequest& request);
+    using RemountSubscription = Subscription<ExtHall::NaviSignalRemountStatusAttribute>;
+    void onStatus(RemountSubscription& subscription, const ExtHall::NaviSignalRemountStatusStatus& value);
+    void onCancel(RemountSubscription& subscription);
+    using MediaRequest = Request<ExtHallProperties::GetOperation>;
+    void onResult(MediaRequest& request, const ExtHallProperties::GetRes& result);
+    void onError(MediaRequest& request);
+    void onNotProcessed(MediaRequest& request);
+    using PropertiesSubscription = Subscription<ExtHallProperties::PropertiesChangedAttribute>;
+    void onStatus(PropertiesSubscription& subscription,
+                  const ExtHallProperties::PropertiesChangedStatus& value);
+    void onCancel(PropertiesSubscription& subscription);
     using GraceSubscription = Subscription<TimerMgr::TimerAttribute>;
     void onStatus(GraceSubscription& subscription, const ::qz::iface::mgr::system::timer::TimerStatus&);
     void onCancel(GraceSubscription& subscription);
@@ -141,6 +167,31 @@ protected:
 private:
     class Consumer;
     class EngineListener;
+    class ConfigurationListener;
+    enum class Answer { RESULT, ERROR, NOT_PROCESSED };
+    using AvailableUpdatesValue = ::qz::sdk::com::quellor::pellium::dbupdate::AvailableUpdates;
+    using ProgressValue = ::qz::sdk::com::quellor::pellium::dbupdate::Progress;
+    using DatabaseInfos = std::vector<::qz::sdk::com::quellor::pellium::common::NDSDBInfo>;
+
+    // The car maker's own update from a medium: the package check, then the installation. The
+    // engine's answers to the controller's own requests (its ticket, request number 0) only.
+    void carMakerMediumAnnounced(const UpdateSourceDevice& device);
+    void carMakerMediumRemoved(const std::string& mountPath);
+    void requestCurrentDBVersion();
+    void onUpdateSourceAnswer(Answer answer);
+    void onPackageMetaDataAnswer(Answer answer);
+    void onInstallAnswer(Answer answer);
+    void onPackageOffer(const AvailableUpdatesValue& value);
+    void onPackageOfferEnded();
+    void onInstallProgress(const ProgressValue& value);
+    void onCurrentDBVersion(Answer answer, const DatabaseInfos& databases);
+    void publishVersionCheck();
+    void installPackage();
+    void publishZTInfo(infos::ZTDBUpdateInfo info);
+    void publishZTProgress(infos::ZTDBUpdateStatus status, std::uint8_t percent);
+    bool databasePathExists() const;
+    void* ticket() { return this; }
+    void ztLog(const char* text);
 
     // IDBUpdatePublisher.
     void publishUpdateStatus(const infos::NavDataUpdateStatus& status) override;
@@ -159,16 +210,22 @@ private:
     bool createExecutor(std::uint32_t updateType);
     void checkDataSource(UpdateSourceDevice& device);
     void updateDevices();
-    void onRemountResult(int extHallType, bool result);
+    void onExtHallAvailability(bool available);
+    void onExtHallPropertiesAvailability(bool available);
+    void mediaPropertyChanged(const ::qz::iface::mgr::com::quellor::navigation::ExtHallTypes::PropertyValue& value);
     void post(DBUStateMachine::EventKind kind);
     template <class Record>
     void postArgument(Call<Record>& call, const char* name, const DBUStateMachine::Event& event);
 
+    main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
     const qz::core::ResourcesBinder m_binder;
     common::BLLogContext m_log;
     Settings m_settings;
     qz::comm::DynamicProxy<ExtHall> m_extHall;
+    qz::comm::DynamicProxy<ExtHallProperties> m_extHallProperties;
+    RemountSubscription* m_remountStatus = nullptr;
+    PropertiesSubscription* m_propertiesChanged = nullptr;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     GraceSubscription* m_graceTimer = nullptr;
     std::vector<UpdateSourceDevice> m_deviceRegistry;
@@ -184,6 +241,21 @@ private:
     DBUStateMachine m_machine;
     std::shared_ptr<IDBUpdateConsumer> m_consumer;
     ExecutorEnvironment m_environment;
+    // The engine's configuration service while the system runs, for the installed version.
+    qz::sdk::com::quellor::pellium::common::Configuration* m_commonConfiguration = nullptr;
+    std::unique_ptr<ConfigurationListener> m_configurationListener;
+    IProxyConnector::Connector m_connector;
+    // The car maker's update: the medium checked last, the two versions compared.
+    bool m_mediaPresent = false;
+    std::string m_mediaPath;
+    std::string m_packageMetaDataPath;
+    std::string m_currentDBVersion;
+    std::string m_packageDBVersion;
+    bool m_currentVersionReceived = false;
+    bool m_packageVersionReceived = false;
+    std::uint32_t m_retryCount = 0;
+    std::int32_t m_lastProgressStatus = 0;
+    bool m_installAfterStop = false;
     qz::core::LifetimeToken m_lifetime;
 };
 

@@ -130,6 +130,9 @@ infos::NavDataUpdateStatus plainNavDataUpdateStatus(infos::DataUpdateStatus stat
 // The page of the stored list in the window start/length (length <= 0: the whole list).
 infos::NavDataUpdateInfos makeUpdateInfosPage(const infos::NavDataUpdateInfos& stored,
                                               std::uint32_t start, std::int32_t length);
+// Whether the package's database version is newer than the installed one: the texts compared
+// piece by piece, runs of digits by their number ("9" before "10"), the rest byte by byte.
+bool isNewerDBVersion(const std::string& current, const std::string& package);
 
 }  // namespace dbu
 }  // namespace mgr

@@ -27,6 +27,10 @@ struct PackageMetadata {
 
 // The canonical mount path of an existing directory, or empty with the reason.
 std::string checkedMountPath(const std::string& path, std::string& error);
+// The text of <mountPath>/NaviUpdate/METADATA.JSON as it stands (at most MAX_METADATA_BYTES, and
+// only a file inside the update folder); false with the reason (never the file's content),
+// `missing` telling a file that is not there from one that cannot be read.
+bool readMetadataText(const std::string& mountPath, std::string& text, bool& missing, std::string& error);
 // Reads and checks <mountPath>/NaviUpdate/METADATA.JSON; false with the reason (never the
 // file's content).
 bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata, std::string& error);

@@ -1,7 +1,8 @@
 // The map-update controller through NavDataUpdate: a medium the HMI names is checked and
 // registered, the demo update is offered for it, requests for unknown devices and unsupported
 // kinds are refused, the database check at start reports to the lifecycle (a lock file left by
-// an interrupted update asks for recovery), and compatibility is never claimed unchecked.
+// an interrupted update asks for recovery), and compatibility is never claimed unchecked. The
+// host announces media through its HALL properties and reports the remounts it was asked for.
 
 #include "dbu/BLDataBaseUpdateController.h"
 
@@ -10,6 +11,11 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "core/ResourcesBinder.h"
+#include "idl/testing/navigation/ExtHall.h"
+#include "idl/testing/navigation/ExtHallProperties.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
 
@@ -34,13 +40,15 @@ struct FakeLifecycle : bl::mgr::ILifecycleProvider {
     void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
     void setClientOperationState(const std::string&, const int32_t&) override {}
     int32_t getSystemState() const override { return bl::mgr::lcm::OPERATION_STATE_UP; }
-    void triggerStop() override {}
-    void restartSystem() override {}
+    void triggerStop() override { ++stops; }
+    void restartSystem() override { ++restarts; }
     void setDataBaseStatus(int32_t status) override { databaseStatus.push_back(status); }
     void setUserProfile(int32_t) override {}
     std::string formatDistance(const double&) const override { return std::string(); }
     int32_t getUserProfile() const override { return 0; }
     std::vector<int32_t> databaseStatus;
+    int stops = 0;
+    int restarts = 0;
 };
 
 template <class Record>
@@ -125,7 +133,7 @@ const int ANSWERED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_RESUL
 const int REFUSED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_ERROR;
 
 TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOfferedForIt) {
-    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     controller.init();
     ASSERT_EQ(lifecycle.databaseStatus, (std::vector<int32_t>{bl::mgr::lcm::DATABASE_STATUS_FIRST}));
     Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
@@ -155,7 +163,7 @@ TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOff
 }
 
 TEST_F(DataBaseUpdateControllerTest, PathsThatNameNoMediumAreRefused) {
-    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     controller.init();
     Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
         controller, &NavDataUpdate::signInNavDataDeviceInfos);
@@ -170,13 +178,13 @@ TEST_F(DataBaseUpdateControllerTest, PathsThatNameNoMediumAreRefused) {
 
 TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
     {
-        BLDataBaseUpdateController first(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+        BLDataBaseUpdateController first(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
         EXPECT_TRUE(first.isDatabaseClean());
         first.setDatabaseStatus(false);
         EXPECT_FALSE(first.isDatabaseClean());
     }
     EXPECT_TRUE(fs::exists(root / "state/dbupdate.lock")) << "it outlives the process";
-    BLDataBaseUpdateController second(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController second(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     Watch<NavDataUpdate::UpdateStatusRecord> published(second, &NavDataUpdate::signInUpdateStatus);
     second.init();
     EXPECT_EQ(lifecycle.databaseStatus.back(), bl::mgr::lcm::DATABASE_RECOVERY_NEEDED);
@@ -191,7 +199,7 @@ TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
 }
 
 TEST_F(DataBaseUpdateControllerTest, CompatibilityStaysUnknownAndTheCarMakerPathFailsWithoutItsLibrary) {
-    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), &lifecycle);
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     Watch<NavDataUpdate::NavDataCompatibilityInfoRecord> compatibility(
         controller, &NavDataUpdate::signInNavDataCompatibilityInfo);
     NavDataUpdate::CheckNavDataCompatibilityArg check;
@@ -237,7 +245,7 @@ TEST_F(DataBaseUpdateControllerTest, TheUpdateLibraryStartsOnTheStarterAgentOrOn
         ASSERT_TRUE(agents.releaseAgents());
         std::unique_ptr<BLDataBaseUpdateController> controller;
         ASSERT_TRUE(qztest::runOnAgent(main, [&] {
-            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main),
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), nullptr,
                                                             &lifecycle));
             controller->setDBUStarterAgent(starter);
             controller->init();
@@ -292,7 +300,7 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
     std::unique_ptr<Watch<NavDataUpdate::AvailableUpdateInfoRecord>> offer;
     std::unique_ptr<Watch<NavDataUpdate::NavDataDeviceInfosRecord>> devices;
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
-        controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), &lifecycle));
+        controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), nullptr, &lifecycle));
         controller->setDBUStarterAgent(starter);
         controller->init();
         offer.reset(new Watch<NavDataUpdate::AvailableUpdateInfoRecord>(
@@ -339,13 +347,16 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
                           ANSWERED);
             }
     }));
-    ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
-        return qz::platform::control::callCount("dbupdate::DBUpdate", "RequestAvailableUpdates") == 3;
-    }));
-    const std::vector<qz::platform::control::Call> calls = qz::platform::control::calls("dbupdate::DBUpdate");
+    // The executors' requests carry no ticket (the car maker's check of each medium does).
+    const auto executorCalls = [](const std::string& operation) {
+        std::vector<qz::platform::control::Call> found;
+        for (const auto& call : qz::platform::control::calls("dbupdate::DBUpdate"))
+            if (call.operation == operation && call.arguments.back() == "null") found.push_back(call);
+        return found;
+    };
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return executorCalls("RequestAvailableUpdates").size() == 3; }));
     std::vector<std::string> sources;
-    for (const auto& call : calls)
-        if (call.operation == "SetUpdateSource") sources.push_back(call.arguments.at(0));
+    for (const auto& call : executorCalls("SetUpdateSource")) sources.push_back(call.arguments.at(0));
     EXPECT_EQ(sources, (std::vector<std::string>{fs::canonical(root / "full").string() + "/NaviUpdate/FU",
                                                  fs::canonical(root / "inc").string() + "/NaviUpdate/PU", ""}));
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
@@ -354,6 +365,347 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
         controller.reset();
     }));
     agents.stop();
+}
+
+// The host's HALL services on an agent of their own, bound into the controller.
+class HostHallTest : public DataBaseUpdateControllerTest {
+protected:
+    using ExtHall = navigation::ExtHall;
+    using ExtHallProperties = navigation::ExtHallProperties;
+    using Media = navigation::ExtHallTypes::DevMediaInfo;
+
+    void SetUp() override {
+        DataBaseUpdateControllerTest::SetUp();
+        server = qztest::startedAgent("exthall");
+        main = qztest::startedAgent("BLMainManager");
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main), nullptr,
+                                                            &lifecycle));
+            devices.reset(new Watch<NavDataUpdate::NavDataDeviceInfosRecord>(
+                *controller, &NavDataUpdate::signInNavDataDeviceInfos));
+            prepared.reset(new Watch<NavDataUpdate::PreparedUSBUpdateDeviceResultRecord>(
+                *controller, &NavDataUpdate::signInPreparedUSBUpdateDeviceResult));
+            controller->connectExtHall(qz::comm::DynamicProxy<ExtHall>(
+                qz::comm::LocalProxy<ExtHall>(server, qz::core::AutoPtr<ExtHall>(&hall, nullptr))));
+            controller->connectExtHallProperties(qz::comm::DynamicProxy<ExtHallProperties>(
+                qz::comm::LocalProxy<ExtHallProperties>(
+                    server, qz::core::AutoPtr<ExtHallProperties>(&properties, nullptr))));
+            controller->init();
+        }));
+    }
+    void TearDown() override {
+        qztest::runOnAgent(main, [&] {
+            devices.reset();
+            prepared.reset();
+            controller.reset();
+        });
+        qztest::settle(server);
+        for (qz::core::Agent* agent : {&main, &server}) {
+            agent->getImplementation()->stop();
+            agent->getImplementation()->join();
+        }
+        DataBaseUpdateControllerTest::TearDown();
+    }
+    // The USB devices of the latest list, as {id, status}.
+    std::vector<std::pair<std::uint32_t, infos::NavDataDeviceStatus>> usb() {
+        std::vector<std::pair<std::uint32_t, infos::NavDataDeviceStatus>> found;
+        qztest::runOnAgent(main, [&] {
+            for (const auto& d : devices->last().navDataDeviceInfos.deviceStatusInfoList)
+                if (d.deviceType == infos::NavDataDeviceType::USB) found.emplace_back(d.deviceId, d.devicsStatus);
+        });
+        return found;
+    }
+    bool waitForUsb(std::size_t count) {
+        return qztest::waitOnAgent(main, [&] {
+            std::size_t n = 0;
+            for (const auto& d : devices->last().navDataDeviceInfos.deviceStatusInfoList)
+                n += d.deviceType == infos::NavDataDeviceType::USB;
+            return n == count;
+        });
+    }
+    void change(const std::string& service, std::uint8_t status, const std::string& path) {
+        ExtHallProperties::PropertiesChangedStatus value;
+        value.serviceName = service;
+        value.properties.push_back({"NaviPropertyDevMediaInfo", Media{status, path}});
+        properties.push<ExtHallProperties::PropertiesChangedAttribute>(value);
+    }
+
+    qz::core::memory::DefaultModel model;
+    qz::core::Agent server;
+    qz::core::Agent main;
+    ::qz::iface::testing::com::quellor::navigation::ExtHallFakeServer hall;
+    ::qz::iface::testing::com::quellor::navigation::ExtHallPropertiesFakeServer properties;
+    std::unique_ptr<BLDataBaseUpdateController> controller;
+    std::unique_ptr<Watch<NavDataUpdate::NavDataDeviceInfosRecord>> devices;
+    std::unique_ptr<Watch<NavDataUpdate::PreparedUSBUpdateDeviceResultRecord>> prepared;
+};
+
+// Media come from the device media property: read once when the host is there, then followed
+// through its changes; a path that names no directory, another service's property and a value
+// that is no media information change nothing.
+TEST_F(HostHallTest, TheHostsMediaPropertyRegistersAndRemovesMedia) {
+    const std::string first = medium("usb1", true).string();
+    const std::string second = medium("usb2", false).string();
+    ASSERT_TRUE(properties.waitForCalls<ExtHallProperties::GetOperation>(1));
+    ASSERT_TRUE(properties.answer<ExtHallProperties::GetOperation>(
+        ExtHallProperties::GetRecord::STATUS_RESULT, [&](ExtHallProperties::GetRecord& call) {
+            EXPECT_EQ(call.m_Argument.serviceName, "cm.navigation.NavigationExtService");
+            EXPECT_EQ(call.m_Argument.propertyName, "NaviPropertyDevMediaInfo");
+            call.m_Result.value = Media{1, first};
+            return true;
+        }));
+    ASSERT_TRUE(waitForUsb(1));
+    EXPECT_EQ(usb()[0].second, infos::NavDataDeviceStatus::FULL_UPDATE);
+
+    ASSERT_TRUE(properties.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
+                                        ExtHallProperties::PropertiesChangedAttribute::INDEX));
+    change("cm.navigation.NavigationExtService", 1, second);
+    ASSERT_TRUE(waitForUsb(2));
+    EXPECT_EQ(usb()[1].second, infos::NavDataDeviceStatus::AVAILABLE) << "no metadata, no update";
+
+    change("cm.navigation.NavigationExtService", 1, (root / "missing").string());
+    change("another.Service", 0, first);
+    ExtHallProperties::PropertiesChangedStatus number;
+    number.serviceName = "cm.navigation.NavigationExtService";
+    number.properties.push_back({"NaviPropertyDevMediaInfo", std::uint32_t(1)});
+    properties.push<ExtHallProperties::PropertiesChangedAttribute>(number);
+    // Removed by the name it was announced with; its folder may already be gone.
+    fs::remove_all(root / "usb2");
+    change("cm.navigation.NavigationExtService", 0, second);
+    ASSERT_TRUE(waitForUsb(1));
+    EXPECT_EQ(usb()[0].second, infos::NavDataDeviceStatus::FULL_UPDATE) << "the first medium stays";
+}
+
+// Preparing a medium without an update remounts it read-write; the host's report of the
+// remount lets the machine export the database's metadata onto it (without the update library that fails, and the HMI
+// hears so). A report nobody asked for only republishes the device list.
+TEST_F(HostHallTest, ThePrepareStepWaitsForTheHostsRemountReport) {
+    ASSERT_TRUE(hall.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
+                                  ExtHall::NaviSignalRemountStatusAttribute::INDEX));
+    int before = 0;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { before = devices->count(); }));
+    hall.push<ExtHall::NaviSignalRemountStatusAttribute>(ExtHall::NaviSignalRemountStatusStatus{1});
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return devices->count() > before; }));
+
+    std::uint32_t id = 0;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller->devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED,
+                                        medium("usb", false).string());
+        id = devices->last().navDataDeviceInfos.deviceStatusInfoList.back().deviceId;
+        prepared->count() = 0;
+        NavDataUpdate::RequestPrepareUSBDeviceArg argument;
+        argument.deviceId = id;
+        EXPECT_EQ(status<NavDataUpdate::RequestPrepareUSBDeviceRecord>(
+                      *controller, &NavDataUpdate::RequestPrepareUSBDevice, argument),
+                  ANSWERED);
+    }));
+    ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(1));
+    ASSERT_TRUE(hall.answer<ExtHall::NaviMethRemountPathOperation>(
+        ExtHall::NaviMethRemountPathRecord::STATUS_RESULT, [&](ExtHall::NaviMethRemountPathRecord& call) {
+            EXPECT_EQ(call.m_Argument.type, navigation::ExtHallTypes::RemountType::READ_WRITE);
+            EXPECT_EQ(call.m_Argument.path, fs::canonical(root / "usb").string());
+            call.m_Result.result = true;
+            return true;
+        }));
+    bool early = true;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { early = prepared->count() == 0; }));
+    EXPECT_TRUE(early) << "nothing before the host reports the remount";
+    hall.push<ExtHall::NaviSignalRemountStatusAttribute>(ExtHall::NaviSignalRemountStatusStatus{1});
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return prepared->count() > 0; }));
+    infos::NavDataUpdateUSBDeviceStatus result = infos::NavDataUpdateUSBDeviceStatus::SUCCESS;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { result = prepared->last().navDataUpdateUSBDeviceStatus; }));
+    EXPECT_EQ(result, infos::NavDataUpdateUSBDeviceStatus::FAILURE);
+    // Afterwards the medium goes back to read-only.
+    ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(2));
+}
+
+// The car maker's update with the update library and the engine's configuration service.
+class CarMakerUpdateTest : public DataBaseUpdateControllerTest {
+protected:
+    using Configuration = qz::sdk::com::quellor::pellium::common::Configuration;
+    using CInterfaceFactory = bl::mgr::main::CInterfaceFactory;
+    using Info = infos::ZTDBUpdateInfo;
+    using Status = infos::ZTDBUpdateStatus;
+
+    void SetUp() override {
+        DataBaseUpdateControllerTest::SetUp();
+        fs::create_directories(root / "maps");
+        qz::platform::control::reset();
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(
+            "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
+            "dbupdate_FURelativePath = NaviUpdate/FU\ndatabase_path = " + (root / "maps").string() +
+            "\n[main]\nPersistencyPath = " + (root / "state").string() + "\n");
+        client = qz_sdk_createPelliumClient();
+        qz::platform::control::setAvailability<Configuration>(qz::platform::control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(
+            CInterfaceFactory::Handle<qz::sdk::PelliumClient>(client, &qz::core::memory::control::none::shared()));
+        main = agents.getAgent("BLMainManager", 60000, 1);
+        starter = agents.getAgent("DBUStarterTag", 60000, 1);
+        ASSERT_TRUE(agents.startAgents());
+        ASSERT_TRUE(agents.releaseAgents());
+        ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+            controller.reset(new BLDataBaseUpdateController(qz::core::ResourcesBinder(&model, main),
+                                                            &factory, &lifecycle));
+            controller->setDBUStarterAgent(starter);
+            controller->init();
+            controller->start();
+            info.reset(new Watch<NavDataUpdate::ZTDBUpdateInfosRecord>(*controller,
+                                                                       &NavDataUpdate::signInZTDBUpdateInfos));
+            progress.reset(new Watch<NavDataUpdate::ZTDBUpdateProgressRecord>(
+                *controller, &NavDataUpdate::signInZTDBUpdateProgress));
+        }));
+        ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return controller->updateService() != nullptr; }));
+    }
+    void TearDown() override {
+        qztest::runOnAgent(main, [&] {
+            info.reset();
+            progress.reset();
+            controller.reset();
+        });
+        agents.stop();
+        CInterfaceFactory::setPelliumClient({});
+        if (client != nullptr) client->release();
+        qz::platform::control::reset();
+        DataBaseUpdateControllerTest::TearDown();
+    }
+    // A medium with a full package of the version "2026.12" (as the stand-in offers it).
+    std::string fullMedium(const std::string& name) {
+        const fs::path m = root / name;
+        fs::create_directories(m / "NaviUpdate/FU");
+        std::ofstream((m / "NaviUpdate/METADATA.JSON").string()) << R"({"packages": ["FU/map.img"]})";
+        std::ofstream((m / "NaviUpdate/FU/map.img").string()) << std::string(512, 'm');
+        return m.string();
+    }
+    void installedVersion(const std::string& text) {
+        qz::platform::control::scriptReply<Configuration>(
+            "GetNDSDBInfo", [text](Configuration::IListener& l, void* t) {
+                qz::sdk::com::quellor::pellium::common::NDSDBInfo other;
+                other.m_Text = "0001";
+                qz::sdk::com::quellor::pellium::common::NDSDBInfo active;
+                active.m_Flags = 1;
+                active.m_Text = text;
+                l.onGetNDSDBInfo(t, {other, active});
+            });
+    }
+    // The info the check of the medium ends with.
+    Info check(int mediaStatus, const std::string& path) {
+        Info result = Info::ZTDBU_INFO_NOFILE;
+        qztest::runOnAgent(main, [&] {
+            info->count() = 0;
+            controller->devMediaInfoChanged(mediaStatus, path);
+        });
+        EXPECT_TRUE(qztest::waitOnAgent(main, [&] { return info->count() > 0; })) << path;
+        qztest::runOnAgent(main, [&] { result = info->last().updateInfo; });
+        return result;
+    }
+    // The controller's own requests of the operation (the executors' carry no ticket).
+    static std::vector<std::vector<std::string>> ownCalls(const std::string& operation) {
+        std::vector<std::vector<std::string>> found;
+        for (const auto& call : qz::platform::control::calls("dbupdate::DBUpdate"))
+            if (call.operation == operation && call.arguments.back() != "null") found.push_back(call.arguments);
+        return found;
+    }
+    template <class Record>
+    int callZT(void (NavDataUpdate::*slot)(NavDataUpdate::Call<Record>)) {
+        int answered = -1;
+        qztest::runOnAgent(main, [&] { answered = status<Record>(*controller, slot, {}); });
+        return answered;
+    }
+
+    qz::sdk::PelliumClient* client = nullptr;
+    CInterfaceFactory factory;
+    qz::core::memory::DefaultModel model;
+    qz::core::Agents agents;
+    qz::core::Agent main;
+    qz::core::Agent starter;
+    std::unique_ptr<BLDataBaseUpdateController> controller;
+    std::unique_ptr<Watch<NavDataUpdate::ZTDBUpdateInfosRecord>> info;
+    std::unique_ptr<Watch<NavDataUpdate::ZTDBUpdateProgressRecord>> progress;
+};
+
+// Each announced medium is checked: its metadata goes to the update service as it stands, and
+// the package's version is compared with the database in use (numbers by value).
+TEST_F(CarMakerUpdateTest, EachMediumsPackageIsCheckedAgainstTheInstalledDatabase) {
+    const std::string medium = fullMedium("usb");
+    const struct {
+        const char* installed;
+        Info expected;
+    } versions[] = {
+        {"2026.06", Info::ZTDBU_INFO_AVAILABLEFILE},
+        {"2026.12", Info::ZTDBU_INFO_VERSIONOLD},
+        {"2027.1", Info::ZTDBU_INFO_VERSIONOLD},
+        {"2026.9", Info::ZTDBU_INFO_AVAILABLEFILE},
+    };
+    for (const auto& v : versions) {
+        SCOPED_TRACE(v.installed);
+        installedVersion(v.installed);
+        EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, medium), v.expected);
+    }
+    const auto metadata = ownCalls("SetUpdatePackageMetaData");
+    ASSERT_FALSE(metadata.empty());
+    EXPECT_EQ(metadata.back().at(0),
+              fs::canonical(medium).string() + "/NaviUpdate/METADATA.JSON:" +
+                  std::to_string(std::string(R"({"packages": ["FU/map.img"]})").size()));
+    EXPECT_EQ(ownCalls("SetUpdateSource").back().at(0), fs::canonical(medium).string() + "/NaviUpdate/FU");
+    EXPECT_EQ(ownCalls("RequestAvailableUpdates").back().at(0), "0");
+
+    // Without metadata the medium carries the wrong file; an empty one is still handed over,
+    // and its folder offers nothing.
+    fs::create_directories(root / "bare/NaviUpdate");
+    EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, (root / "bare").string()),
+              Info::ZTDBU_INFO_WRONGFILE);
+    fs::create_directories(root / "empty/NaviUpdate");
+    std::ofstream((root / "empty/NaviUpdate/METADATA.JSON").string());
+    EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, (root / "empty").string()),
+              Info::ZTDBU_INFO_NOFILE);
+    EXPECT_EQ(ownCalls("SetUpdatePackageMetaData").back().at(0),
+              fs::canonical(root / "empty").string() + "/NaviUpdate/METADATA.JSON:0");
+    // Pulling the medium checked last is told.
+    EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_REMOVED, (root / "empty").string()),
+              Info::ZTDBU_INFO_USBDISCONNECT);
+}
+
+// With a database installed the package is installed only once the engine has stopped; the
+// finished installation restarts the system through the lifecycle (nothing is killed). Retries
+// install again, the third one gives up; without a medium a retry is an error.
+TEST_F(CarMakerUpdateTest, TheInstallationWaitsForTheStoppedEngineAndEndsInAnOrderlyRestart) {
+    installedVersion("2026.06");
+    ASSERT_EQ(check(BLDataBaseUpdateController::MEDIA_INSERTED, fullMedium("usb")), Info::ZTDBU_INFO_AVAILABLEFILE);
+    EXPECT_EQ(callZT<NavDataUpdate::ZTDBUpdateStartRecord>(&NavDataUpdate::ZTDBUpdateStart), ANSWERED);
+    int stops = 0;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { stops = lifecycle.stops; }));
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(ownCalls("InstallUpdate").empty()) << "nothing while the engine runs";
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        progress->count() = 0;
+        controller->onSystemStateChanged(bl::mgr::lcm::SYSTEM_STATE_STOPPED);
+    }));
+    ASSERT_EQ(ownCalls("InstallUpdate").size(), 1u);
+    EXPECT_EQ(ownCalls("InstallUpdate")[0],
+              (std::vector<std::string>{"0", "0", "0", "0", "0", "", "0", ownCalls("InstallUpdate")[0].back()}));
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return lifecycle.restarts == 1; }));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        EXPECT_GE(progress->count(), 2) << "50 and 100 percent";
+        EXPECT_EQ(progress->last().updateStatus, Status::ZTDBU_STATUS_INSTALLING);
+        EXPECT_EQ(progress->last().Percent, 100);
+    }));
+
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateRetryRecord>(*controller, &NavDataUpdate::ZTDBUpdateRetry, {}),
+                      ANSWERED);
+        EXPECT_EQ(progress->last().updateStatus, Status::ZTDBU_STATUS_FAILD);
+    }));
+    EXPECT_EQ(ownCalls("InstallUpdate").size(), 3u) << "two retries installed again";
+    EXPECT_EQ(qz::platform::control::callCount("dbupdate::DBUpdate", "CancelRequest"), 1u);
+
+    check(BLDataBaseUpdateController::MEDIA_REMOVED, (root / "usb").string());
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateRetryRecord>(*controller, &NavDataUpdate::ZTDBUpdateRetry, {}),
+                  ANSWERED);
+        EXPECT_EQ(progress->last().updateStatus, Status::ZTDBU_STATUS_ERROR);
+    }));
 }
 
 }  // namespace

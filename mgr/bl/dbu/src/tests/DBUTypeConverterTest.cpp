@@ -1,6 +1,8 @@
-// The overview fields computed from the engine's products and from a list of entries.
+// The overview fields computed from the engine's products and from a list of entries, and the
+// order of database versions.
 
 #include "dbu/DBUTypeConverter.h"
+#include "dbu/DBUTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,23 @@ TEST(DBUTypeConverter, SelectedCountAndSizeOfAList) {
     for (auto& item : list.updateInfoList) item.selected = false;
     EXPECT_EQ(getSelectedNumberOfUpdates(list), 0u);
     EXPECT_EQ(getSelectedDataSize(list), 0u);
+}
+
+// Numbers in a version compare by value: "10" is newer than "9", as a user reads them.
+TEST(DBUTypeConverter, APackageIsNewerOnlyWhenItsVersionIsLater) {
+    const struct {
+        const char* current;
+        const char* package;
+        bool newer;
+    } cases[] = {
+        {"2017", "2018", true},   {"2018", "2017", false},     {"2018", "2018", false},
+        {"9", "10", true},        {"10", "9", false},          {"2026.9", "2026.12", true},
+        {"2026.06", "2026.6", false}, {"2026.6", "2026.06", false}, {"", "2026.12", true},
+        {"2026.12", "", false},   {"2026", "2026.1", true},    {"QZ 2026a", "QZ 2026b", true},
+        {"v1.2", "v1.10", true},  {"2026.12", "2026.12.1", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isNewerDBVersion(c.current, c.package), c.newer) << c.current << " -> " << c.package;
 }
 
 }  // namespace

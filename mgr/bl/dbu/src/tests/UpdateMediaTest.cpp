@@ -74,6 +74,13 @@ TEST_F(UpdateMediaTest, MetadataIsAcceptedOnlyWhenEveryPackageLiesInTheUpdateFol
              fs::create_symlink(m / "secret", m / "NaviUpdate/link.pkg");
          },
          false, "a package lies outside the update folder"},
+        {"metadata linked out of the update folder",
+         [](const fs::path& m) {
+             write(m / "secret", R"({"packages": ["a.pkg"]})");
+             write(m / "NaviUpdate/a.pkg", "A");
+             fs::create_symlink(m / "secret", m / "NaviUpdate/METADATA.JSON");
+         },
+         false, "the metadata is no file of the update folder"},
         {"a missing package",
          [](const fs::path& m) { write(m / "NaviUpdate/METADATA.JSON", R"({"packages": ["gone.pkg"]})"); },
          false, "a package is missing"},
@@ -111,6 +118,50 @@ TEST_F(UpdateMediaTest, AMountPathMustBeAnAbsoluteExistingFolder) {
         error.clear();
         EXPECT_EQ(checkedMountPath(bad, error), "") << bad;
         EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+// The metadata text as it stands goes to the update service: an empty file is a text too; a
+// missing file is told from one that must not be read.
+TEST_F(UpdateMediaTest, TheMetadataTextIsReadWithinTheUpdateFolderAndItsLimit) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool ok;
+        bool missing;
+        std::string text;
+    } cases[] = {
+        {"a text", [](const fs::path& m) { write(m / "NaviUpdate/METADATA.JSON", "{\"any\": 1}"); }, true,
+         false, "{\"any\": 1}"},
+        {"an empty file", [](const fs::path& m) { write(m / "NaviUpdate/METADATA.JSON", ""); }, true, false,
+         ""},
+        {"no update folder", [](const fs::path&) {}, false, true, ""},
+        {"no file", [](const fs::path& m) { fs::create_directories(m / "NaviUpdate"); }, false, true, ""},
+        {"a dangling link",
+         [](const fs::path& m) {
+             fs::create_directories(m / "NaviUpdate");
+             fs::create_symlink(m / "gone", m / "NaviUpdate/METADATA.JSON");
+         },
+         false, false, ""},
+        {"a folder", [](const fs::path& m) { fs::create_directories(m / "NaviUpdate/METADATA.JSON"); }, false,
+         false, ""},
+        {"too large",
+         [](const fs::path& m) { write(m / "NaviUpdate/METADATA.JSON", std::string(MAX_METADATA_BYTES + 1, 'x')); },
+         false, false, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path medium = root / ("t" + std::to_string(n++));
+        fs::create_directories(medium);
+        c.make(medium);
+        std::string text = "unchanged";
+        bool missing = !c.missing;
+        std::string error;
+        EXPECT_EQ(readMetadataText(medium.string(), text, missing, error), c.ok);
+        EXPECT_EQ(missing, c.missing);
+        if (c.ok) EXPECT_EQ(text, c.text);
+        else EXPECT_FALSE(error.empty());
     }
 }
 

@@ -5,18 +5,35 @@
 // system's state (demo mode, calibration, user profile, statistical traffic, geofence test,
 // sensor presets, logging) run only while the configuration's engineering switch
 // ([engineering] enabled) is on, and each is logged with where it came from. The other
-// controllers and the engine are reached through the hooks of EngineeringSources, so that the
-// menu works with whatever of them is wired. Everything runs on the main manager's agent.
+// controllers are reached through the hooks of EngineeringSources, so that the menu works with
+// whatever of them is wired; the engine's command channel and configuration service, once
+// handed in (setEngine), are taken while the system runs. Everything runs on the main
+// manager's agent.
 
 #include "common/BLLogContext.h"
 #include "idl/controller/navigation/EngineeringControllerBase.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IProxyConnector.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace qz::core {
+class ResourcesBinder;
+}  // namespace qz::core
+namespace qz::sdk::com::quellor::pellium::mpd {
+class MpdConsumer;
+}  // namespace qz::sdk::com::quellor::pellium::mpd
+namespace qz::sdk::com::quellor::pellium::common {
+class Configuration;
+}  // namespace qz::sdk::com::quellor::pellium::common
+namespace bl::mgr::main {
+class IInterfaceFactory;
+}  // namespace bl::mgr::main
 
 namespace bl {
 namespace mgr {
@@ -52,7 +69,8 @@ struct DatabaseRecord {
 
 class BLEngineeringController
     : public ::qz::iface::mgr::com::quellor::navigation::EngineeringControllerBase,
-      public ILifecycleClient {
+      public ILifecycleClient,
+      private IProxyConnector::IConnectorConsumer {
 public:
     using Engineering = ::qz::iface::mgr::com::quellor::navigation::Engineering;
 
@@ -91,6 +109,11 @@ public:
     void GetSoftwareInfo(Call<GetSoftwareInfoRecord> call) override;
     void GetDBInfo(Call<GetDBInfoRecord> call) override;
 
+    // The engine, reached through the interface factory from start to stop; the engine's answers
+    // are pulled on the binder's agent. Without it (or without the services) the controller
+    // is up at once and the hooks stand in.
+    void setEngine(const qz::core::ResourcesBinder& binder, main::IInterfaceFactory* interfaceFactory);
+
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
     void start() override;
@@ -109,6 +132,10 @@ protected:
     void logNotServed(const char* line) override;
 
 private:
+    class EngineListeners;
+
+    // Both engine services there (true), or one of them lost.
+    void onConnectionChanged(bool allConnected) override;
     void report(std::int32_t state);
     void showPage(std::int32_t page);
     void publishMenu();
@@ -134,6 +161,11 @@ private:
     bool m_geoFenceCircular = true;
     bool m_dltLogging = true;
     std::string m_dbVersion;
+    main::IInterfaceFactory* m_interfaceFactory = nullptr;
+    qz::sdk::com::quellor::pellium::mpd::MpdConsumer* m_mpdConsumer = nullptr;
+    qz::sdk::com::quellor::pellium::common::Configuration* m_configuration = nullptr;
+    std::unique_ptr<EngineListeners> m_engineListeners;
+    std::unique_ptr<IProxyConnector::Connector> m_connector;
 };
 
 }  // namespace engineering

@@ -1,13 +1,25 @@
 // The engineering controller through Engineering: the menu pages and their navigation, the
 // entries that change state (demo mode, calibration, user profile, statistical traffic,
 // geofence, logging, sensor presets) with what they hand to the rest of the system, and the
-// configuration's engineering switch that keeps them from running.
+// configuration's engineering switch that keeps them from running; with the engine, its command
+// channel and the installed databases' information, and the loss of the engine.
 
 #include "engineering/BLEngineeringController.h"
 
 #include "config/Configuration.h"
+#include "core/Memory.h"
+#include "core/ResourcesBinder.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/AllServices.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include <string>
 #include <tuple>
@@ -351,6 +363,64 @@ TEST_F(EngineeringControllerTest, TheDatabaseVersionComesFromTheActiveRecord) {
         call(controller, &Engineering::GetDBInfo, {}, &result);
         EXPECT_EQ(c.version, result.DBInfoResult);
     }
+}
+
+// With the engine the controller is up once both its services are there; it then asks for the
+// installed databases, sends its commands over the engine's command channel (not the hooks)
+// and stops when the engine goes away while the system runs.
+TEST(EngineeringControllerEngine, TheEngineServicesBringTheControllerUpAndItsLossStopsIt) {
+    namespace control = qz::platform::control;
+    using bl::mgr::main::CInterfaceFactory;
+    control::reset();
+    qz::base::config::Configuration::loadString("[engineering]\nenabled = true\n");
+    qz::sdk::PelliumClient* client = qz_sdk_createPelliumClient();
+    control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(control::Availability::AVAILABLE);
+    control::setAvailability<qz::sdk::com::quellor::pellium::common::Configuration>(
+        control::Availability::AVAILABLE);
+    CInterfaceFactory::setPelliumClient(
+        CInterfaceFactory::Handle<qz::sdk::PelliumClient>(client, &qz::core::memory::control::none::shared()));
+    CInterfaceFactory factory;
+    qz::core::memory::DefaultModel model;
+    qz::core::Agent main = qztest::startedAgent("BLMainManager");
+    FakeLifecycle lifecycle;
+    Recorder recorder;
+    std::unique_ptr<BLEngineeringController> controller;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        controller.reset(new BLEngineeringController(&lifecycle, recorder.sources()));
+        controller->setEngine(qz::core::ResourcesBinder(&model, main), &factory);
+        controller->start();
+    }));
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return lifecycle.states.back() == 3; }));
+    std::string version;
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
+        Engineering::GetDBInfoRes db;
+        call(*controller, &Engineering::GetDBInfo, {}, &db);
+        version = db.DBInfoResult;
+        return !version.empty();
+    }));
+    EXPECT_EQ(version, "QZ_") << "the stand-in engine's database in use (\"QZ_NDS\") without its last three characters";
+
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { call(*controller, &Engineering::EnterEngineeringMenu); }));
+    EXPECT_TRUE(control::waitForCall("mpd::MpdConsumer", "delegate", 1, std::chrono::seconds(10)));
+    const auto calls = control::calls("mpd::MpdConsumer");
+    const auto sent = std::find_if(calls.begin(), calls.end(),
+                                   [](const control::Call& c) { return c.operation == "delegate"; });
+    ASSERT_NE(sent, calls.end());
+    EXPECT_EQ(sent->arguments.at(0), BLEngineeringController::SENSOR_COMMAND_FILE);
+    EXPECT_EQ(sent->arguments.at(1), BLEngineeringController::SENSOR_QUERY_COMMAND);
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        for (const std::string& action : recorder.actions) EXPECT_NE(action.rfind("delegate", 0), 0u) << action;
+    }));
+
+    control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(control::Availability::UNAVAILABLE);
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return lifecycle.states.back() == 7; }));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { controller.reset(); }));
+    main.getImplementation()->stop();
+    main.getImplementation()->join();
+    CInterfaceFactory::setPelliumClient({});
+    client->release();
+    control::reset();
+    qz::base::config::Configuration::loadString("");
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ public:
 
     // Deployment.
     void registerLifecycleClients() override;
+    // Hands the persistence to the controllers that keep settings.
+    void attachPersistence();
     void finish() override;
     bool isDrained() override;
     void provideResources(qz::app::manager::ConjunctionList& resources) override;
@@ -247,6 +249,7 @@ private:
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
     qz::comm::DynamicProxy<ExtHall> m_extHall;
+    qz::comm::DynamicProxy<ExtHallProperties> m_extHallProperties;
     qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
     qz::comm::DynamicProxy<FrameworkAdas> m_frameworkAdas;
     // Persistence client objects handed to the engine client and to the positioning client.
