@@ -64,6 +64,8 @@ public:
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
+    // True while the demo drive runs (on the agent).
+    bool getDemoStatus() const { return m_drive.isActive(); }
 
     // Position provider. No source reports a time zone yet: it stays UTC and is never announced.
     const TimeZoneInfo& getTimeZoneInfo() const override { return m_timeZoneInfo; }
