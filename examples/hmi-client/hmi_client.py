@@ -132,7 +132,7 @@
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
                                             traffic master switch (--master changes it first)
-    hmi_client.py --port 22529 framework-side [--button HOME] [--popups N]
+    hmi_client.py --port 22529 framework-side [--button HOME] [--popups N] [--adas STATE]
                                             acts as the framework side: offers WrapperPopupControl
                                             and HomeTile under component "Framework" when the BL
                                             asks (GetAvailableInterfaces), prints every request
@@ -141,7 +141,10 @@
                                             reports the home-tile button pressed; serves until
                                             the BL closes the connection or N popups were
                                             shown (the host must run
-                                            with --interface.json_framework_side=true)
+                                            with --interface.json_framework_side=true); with
+                                            --adas also offers Adas, answers its two settings
+                                            as OFF and pushes the traffic-jam pilot STATE
+                                            (OPERATING, DEACTIVATING) once the BL subscribes it
     hmi_client.py --port 22529 popup [--title T] [--button B] [--session 7]
                                             waits until the BL serves the framework side's
                                             popups, builds a popup (title and button) in a popup
@@ -190,6 +193,7 @@ SAFETY = "com.quellor.navigation.SafetyExtension"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 POPUP = "com.quellor.framework.WrapperPopupControl"
 HOME_TILE = "com.quellor.framework.HomeTile"
+ADAS = "com.quellor.framework.Adas"
 FRAMEWORK = "Framework"  # the component the framework side serves its interfaces under
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -1848,9 +1852,10 @@ async def traffic(client, ids, master):
           flush=True)
 
 
-async def framework_side(client, button, popups):
+async def framework_side(client, button, popups, adas=None):
     """Serves the popups and the home tile as the framework side would, to the BL; leaves after
-    the given number of shown popups (0: when the BL closes the connection)."""
+    the given number of shown popups (0: when the BL closes the connection). With an Adas
+    traffic-jam pilot state it serves Adas too and pushes that state to the BL's subscription."""
     registered = set()
     context = []
     handle = 0
@@ -1881,16 +1886,22 @@ async def framework_side(client, button, popups):
             signal = message.get("signal", "")
             (registered.add if kind == "register" else registered.discard)(signal)
             print("%s %s" % (kind, signal), flush=True)
+            if kind == "register" and adas and signal == ADAS + ".TrafficJamPilot":
+                await push(ADAS, "TrafficJamPilot", {"trafficJamPilotState": adas})
             continue
         if kind != "request":
             continue
         method = message.get("method", "")
         if method == AVAILABILITY + ".GetAvailableInterfaces":
-            await reply(message, {"list": [{"component": FRAMEWORK,
-                                            "interfaces": [POPUP, HOME_TILE]}]})
+            offered = [POPUP, HOME_TILE] + ([ADAS] if adas else [])
+            await reply(message, {"list": [{"component": FRAMEWORK, "interfaces": offered}]})
             continue
         interface, _, operation = method.rpartition(".")
         args = message.get("args")
+        if adas and interface == ADAS and message.get("component") == FRAMEWORK:
+            print("request %s %s" % (operation, json.dumps(args, sort_keys=True)), flush=True)
+            await reply(message, {"settingOnOffState": "OFF"})
+            continue
         if interface != POPUP or message.get("component") != FRAMEWORK:
             await client.send({"type": "error", "component": message.get("component"),
                                "method": method, "token": message.get("token"),
@@ -2062,7 +2073,7 @@ async def run(options):
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
         elif options.command == "framework-side":
-            await framework_side(client, options.button, options.popups)
+            await framework_side(client, options.button, options.popups, options.adas)
         elif options.command == "popup":
             await popup(client, options.title, options.button, options.session)
         elif options.command == "tpeg":
@@ -2221,6 +2232,8 @@ def main():
     side.add_argument("--button", default="HOME", help="the home-tile button reported pressed")
     side.add_argument("--popups", type=int, default=0,
                       help="leave after this many popups were shown (0: serve until closed)")
+    side.add_argument("--adas", choices=("OPERATING", "DEACTIVATING"),
+                      help="serve Adas too, with this traffic-jam pilot state")
     shown = sub.add_parser("popup", help="a popup of the framework side, shown through the BL")
     shown.add_argument("--title", default="Route calculated")
     shown.add_argument("--button", default="OK")
