@@ -143,6 +143,16 @@ public:
 const qz::app::manager::FactoryRegistration frameworkAdasFactory(
     std::make_shared<FrameworkAdasFactory>());
 
+// Every resource the manager asks for, the framework side's Adas among them.
+const char* const FULL_DEPLOYMENT = R"({
+        "Agents": [ { "Name": "bl" } ],
+        "Instances": [ { "Name": "TimerManagerInstance" },
+                       { "Name": "TimerServiceManagerInstance" },
+                       { "Name": "TestHostServices" },
+                       { "Name": "TestFrameworkAdas" },
+                       { "Name": "BLPersistencyManager" },
+                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })";
+
 class MainManagerDeployed : public testing::Test {
 protected:
     void SetUp() override { qz::base::config::Configuration::clear(); }
@@ -152,14 +162,7 @@ protected:
 TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep) {
     qztest::LogCapture log;
     auto deploy = qz::app::deploy::Deploy::create();
-    ASSERT_TRUE(deploy->start("deploy.json", R"({
-        "Agents": [ { "Name": "bl" } ],
-        "Instances": [ { "Name": "TimerManagerInstance" },
-                       { "Name": "TimerServiceManagerInstance" },
-                       { "Name": "TestHostServices" },
-                       { "Name": "TestFrameworkAdas" },
-                       { "Name": "BLPersistencyManager" },
-                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
     BLMainManager* manager = deployedMainManager(*deploy);
     ASSERT_NE(nullptr, manager);
     EXPECT_TRUE(manager->getFrameworkAdas().isBound());
@@ -192,14 +195,7 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
 // Once started, the controllers' clock reads the deployed time service's time source.
 TEST_F(MainManagerDeployed, TheTimeProviderReadsTheTimeServicesClockOnceStarted) {
     auto deploy = qz::app::deploy::Deploy::create();
-    ASSERT_TRUE(deploy->start("deploy.json", R"({
-        "Agents": [ { "Name": "bl" } ],
-        "Instances": [ { "Name": "TimerManagerInstance" },
-                       { "Name": "TimerServiceManagerInstance" },
-                       { "Name": "TestHostServices" },
-                       { "Name": "TestFrameworkAdas" },
-                       { "Name": "BLPersistencyManager" },
-                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
     BLMainManager* manager = deployedMainManager(*deploy);
     ASSERT_NE(nullptr, manager);
     const std::time_t before = std::time(nullptr);
@@ -224,14 +220,7 @@ TEST_F(MainManagerDeployed, TheTimeProviderReadsTheTimeServicesClockOnceStarted)
 TEST_F(MainManagerDeployed, TheGuidanceAndMapControllersSubscribeTheFrameworksTrafficJamPilot) {
     using Pilot = BLMainManager::FrameworkAdas::TrafficJamPilotAttribute;
     auto deploy = qz::app::deploy::Deploy::create();
-    ASSERT_TRUE(deploy->start("deploy.json", R"({
-        "Agents": [ { "Name": "bl" } ],
-        "Instances": [ { "Name": "TimerManagerInstance" },
-                       { "Name": "TimerServiceManagerInstance" },
-                       { "Name": "TestHostServices" },
-                       { "Name": "TestFrameworkAdas" },
-                       { "Name": "BLPersistencyManager" },
-                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
     BLMainManager* manager = deployedMainManager(*deploy);
     ASSERT_NE(nullptr, manager);
     auto* adas = FrameworkAdasManager::served();
