@@ -4,7 +4,7 @@
     hmi_client.py --port 22529 startup      the start-up road: which interfaces are served,
                                             StateOfOperation with forceSend, Initialize, wait
                                             until STARTED, then GetVersion
-    hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
+    hmi_client.py --port 22529 call [--wait] com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
     hmi_client.py --port 22529 position [--demo] [--count 3]
                                             the start-up road, then the vehicle position and
@@ -133,6 +133,7 @@
                                             messages the engine reports under those ids, and the
                                             traffic master switch (--master changes it first)
     hmi_client.py --port 22529 framework-side [--button HOME] [--popups N] [--adas STATE]
+                                            [--serve WrapperBluetoothControl ...]
                                             acts as the framework side: offers WrapperPopupControl
                                             and HomeTile under component "Framework" when the BL
                                             asks (GetAvailableInterfaces), prints every request
@@ -144,7 +145,10 @@
                                             with --interface.json_framework_side=true); with
                                             --adas also offers Adas, answers its two settings
                                             as OFF and pushes the traffic-jam pilot STATE
-                                            (OPERATING, DEACTIVATING) once the BL subscribes it
+                                            (OPERATING, DEACTIVATING) once the BL subscribes it;
+                                            --serve offers further framework interfaces
+                                            (WrapperBluetoothControl, ...), printing and
+                                            answering every request
     hmi_client.py --port 22529 popup [--title T] [--button B] [--session 7]
                                             waits until the BL serves the framework side's
                                             popups, builds a popup (title and button) in a popup
@@ -309,14 +313,21 @@ async def served_interfaces(client):
     return served
 
 
-async def startup(client, initialize_args):
-    # The interface is listed once its provider has reached the BL's Lifecycle.
+async def wait_until_served(client, interfaces):
+    """Waits until the BL lists every one of the interfaces as served (a provider lists its
+    interface once the manager side behind it is there)."""
     loop = asyncio.get_running_loop()
     deadline = loop.time() + client.timeout
-    while (COMPONENT, LIFECYCLE) not in await served_interfaces(client):
+    wanted = {(COMPONENT, interface) for interface in interfaces}
+    while not wanted <= await served_interfaces(client):
         if loop.time() > deadline:
-            raise Failure("%s is not served" % LIFECYCLE)
+            raise Failure("the BL does not serve %s" % " and ".join(interfaces))
         await asyncio.sleep(0.1)
+
+
+async def startup(client, initialize_args):
+    # The interface is listed once its provider has reached the BL's Lifecycle.
+    await wait_until_served(client, [LIFECYCLE])
     print("served:", LIFECYCLE, flush=True)
 
     state = LIFECYCLE + ".StateOfOperation"
@@ -1852,10 +1863,12 @@ async def traffic(client, ids, master):
           flush=True)
 
 
-async def framework_side(client, button, popups, adas=None):
+async def framework_side(client, button, popups, adas=None, serve=()):
     """Serves the popups and the home tile as the framework side would, to the BL; leaves after
     the given number of shown popups (0: when the BL closes the connection). With an Adas
-    traffic-jam pilot state it serves Adas too and pushes that state to the BL's subscription."""
+    traffic-jam pilot state it serves Adas too and pushes that state to the BL's subscription;
+    the further framework interfaces named have every request printed and answered empty."""
+    extra = ["com.quellor.framework." + name for name in serve]
     registered = set()
     context = []
     handle = 0
@@ -1893,14 +1906,19 @@ async def framework_side(client, button, popups, adas=None):
             continue
         method = message.get("method", "")
         if method == AVAILABILITY + ".GetAvailableInterfaces":
-            offered = [POPUP, HOME_TILE] + ([ADAS] if adas else [])
+            offered = [POPUP, HOME_TILE] + ([ADAS] if adas else []) + extra
             await reply(message, {"list": [{"component": FRAMEWORK, "interfaces": offered}]})
+            print("offered %s" % " ".join(offered), flush=True)
             continue
         interface, _, operation = method.rpartition(".")
         args = message.get("args")
         if adas and interface == ADAS and message.get("component") == FRAMEWORK:
             print("request %s %s" % (operation, json.dumps(args, sort_keys=True)), flush=True)
             await reply(message, {"settingOnOffState": "OFF"})
+            continue
+        if interface in extra and message.get("component") == FRAMEWORK:
+            print("request %s %s" % (operation, json.dumps(args, sort_keys=True)), flush=True)
+            await reply(message)
             continue
         if interface != POPUP or message.get("component") != FRAMEWORK:
             await client.send({"type": "error", "component": message.get("component"),
@@ -1933,13 +1951,7 @@ async def framework_side(client, button, popups, adas=None):
 
 async def popup(client, title, button, session):
     """Shows a popup of the framework side through the BL and follows its answers."""
-    loop = asyncio.get_running_loop()
-    deadline = loop.time() + client.timeout
-    wanted = {(COMPONENT, POPUP), (COMPONENT, HOME_TILE)}
-    while not wanted <= await served_interfaces(client):
-        if loop.time() > deadline:
-            raise Failure("the BL does not serve %s and %s: no framework side" % (POPUP, HOME_TILE))
-        await asyncio.sleep(0.2)
+    await wait_until_served(client, [POPUP, HOME_TILE])
     for signal in (POPUP + ".ResponseShowPopup", POPUP + ".NotifyPopupResult",
                    HOME_TILE + ".SelectButton"):
         await client.register(COMPONENT, signal, False)
@@ -2013,6 +2025,8 @@ async def run(options):
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
+            if options.wait:
+                await wait_until_served(client, [interface])
             _, reply = await client.request(component, options.name,
                                             json.loads(options.args) if options.args else None)
             print(json.dumps(reply, indent=2))
@@ -2073,7 +2087,8 @@ async def run(options):
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
         elif options.command == "framework-side":
-            await framework_side(client, options.button, options.popups, options.adas)
+            await framework_side(client, options.button, options.popups, options.adas,
+                                 options.serve)
         elif options.command == "popup":
             await popup(client, options.title, options.button, options.session)
         elif options.command == "tpeg":
@@ -2104,6 +2119,8 @@ def main():
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
+    call.add_argument("--wait", action="store_true",
+                      help="wait until the BL serves the interface (a framework side's, say)")
     book = sub.add_parser("addressbook")
     book.add_argument("--remove-first", action="store_true")
     book.add_argument("--change-last", action="store_true")
@@ -2234,6 +2251,11 @@ def main():
                       help="leave after this many popups were shown (0: serve until closed)")
     side.add_argument("--adas", choices=("OPERATING", "DEACTIVATING"),
                       help="serve Adas too, with this traffic-jam pilot state")
+    side.add_argument("--serve", nargs="*", default=[], metavar="INTERFACE",
+                      choices=("WrapperControl", "WrapperKeyboardControl",
+                               "WrapperBluetoothControl", "WrapperCanControl",
+                               "WrapperCcfControl", "WrapperVicsFM", "Cluster"),
+                      help="further framework interfaces to offer, every request answered empty")
     shown = sub.add_parser("popup", help="a popup of the framework side, shown through the BL")
     shown.add_argument("--title", default="Route calculated")
     shown.add_argument("--button", default="OK")

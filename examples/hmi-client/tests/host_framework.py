@@ -10,7 +10,8 @@ button it reports reach the client as the BL's signals. Once the framework side 
 a request for a popup is refused at once instead of waiting for an answer that cannot come;
 a framework side that comes back serves the next popup alike. A framework side that serves Adas
 too has the BL's guidance and map controllers follow its traffic-jam pilot state once the
-system is up.
+system is up. A number an HMI dials through the BL reaches the framework side only when it is
+dialable.
 
     host_framework.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -38,6 +39,7 @@ from host_speech import client_command  # noqa: E402
 POPUP = "com.quellor.framework.WrapperPopupControl"
 HOME_TILE = "com.quellor.framework.HomeTile"
 ADAS = "com.quellor.framework.Adas"
+DIAL = "com.quellor.framework.WrapperBluetoothControl.RequestDialPhone"
 CONTEXT = json.dumps([{"title": "Route calculated"}, {"button": "OK"}], sort_keys=True)
 SHOW = {"clientSessionID": 7, "ePopupType": "POPUP_TYPE_POPUP",
         "ePopupSideType": "POPUP_SIDE_TYPE_ONEBUTTON", "ePopupSize": "POPUP_SIZE_SMALL",
@@ -115,6 +117,32 @@ def follow_traffic_jam_pilot(log, client, port):
         raise SystemExit("the BL did not subscribe the traffic-jam pilot")
 
 
+def dial_through_the_bl(client, port):
+    """A framework side serving the phone as well: a dialable number reaches it with its text,
+    one with other characters or too long is refused by the BL and never reaches it."""
+    side = subprocess.Popen(client_command(client, port, ["framework-side", "--serve",
+                                                          "WrapperBluetoothControl"]),
+                            stdout=subprocess.PIPE, text=True)
+    try:
+        for number, dialled in (("+49 (30) 123-456", True), ("0900 123;reboot", False),
+                                ("1" * 33, False), ("*#06#", True)):
+            dial = subprocess.run(
+                client_command(client, port, ["call", "--wait", DIAL,
+                                              json.dumps({"phoneNumber": number})]),
+                timeout=60, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            if (dial.returncode == 0) != dialled:
+                raise SystemExit("dialling %r: %r %r" % (number, dial.stdout, dial.stderr))
+    finally:
+        side.terminate()
+        output, _ = side.communicate(timeout=30)
+    sys.stdout.write(output)
+    requests = [line for line in output.splitlines() if line.startswith("request ")]
+    expected = ['request RequestDialPhone {"phoneNumber": "+49 (30) 123-456"}',
+                'request RequestDialPhone {"phoneNumber": "*#06#"}']
+    if requests != expected:
+        raise SystemExit("the framework side was asked %r" % requests)
+
+
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
@@ -140,6 +168,7 @@ def main():
                 # A framework side that comes back is asked and subscribed anew, and serves alike.
                 serve_one_popup(client, port)
                 follow_traffic_jam_pilot(log, client, port)
+                dial_through_the_bl(client, port)
                 process.send_signal(signal.SIGTERM)
                 status = process.wait(timeout=30)
                 if status != 0:
@@ -152,7 +181,8 @@ def main():
                 sys.stderr.write(log.read()[-8000:])
                 raise
     print("the framework side served a popup and the home tile to the HMI through the BL, twice,"
-          " and its traffic-jam pilot state to the BL's controllers")
+          " its traffic-jam pilot state to the BL's controllers and only dialable numbers"
+          " to its phone")
 
 if __name__ == "__main__":
     main()
