@@ -4,7 +4,7 @@
     hmi_client.py --port 22529 startup      the start-up road: which interfaces are served,
                                             StateOfOperation with forceSend, Initialize, wait
                                             until STARTED, then GetVersion
-    hmi_client.py --port 22529 call com.quellor.navigation.Lifecycle.GetVersion '{}'
+    hmi_client.py --port 22529 call [--wait] com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
     hmi_client.py --port 22529 position [--demo] [--count 3] [--speed-port 21003] [--address]
                   [--gnss]
@@ -152,7 +152,8 @@
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
                                             traffic master switch (--master changes it first)
-    hmi_client.py --port 22529 framework-side [--button HOME] [--popups N]
+    hmi_client.py --port 22529 framework-side [--button HOME] [--popups N] [--adas STATE]
+                                            [--serve WrapperBluetoothControl ...]
                                             acts as the framework side: offers WrapperPopupControl
                                             and HomeTile under component "Framework" when the BL
                                             asks (GetAvailableInterfaces), prints every request
@@ -161,7 +162,13 @@
                                             reports the home-tile button pressed; serves until
                                             the BL closes the connection or N popups were
                                             shown (the host must run
-                                            with --interface.json_framework_side=true)
+                                            with --interface.json_framework_side=true); with
+                                            --adas also offers Adas, answers its two settings
+                                            as OFF and pushes the traffic-jam pilot STATE
+                                            (OPERATING, DEACTIVATING) once the BL subscribes it;
+                                            --serve offers further framework interfaces
+                                            (WrapperBluetoothControl, ...), printing and
+                                            answering every request
     hmi_client.py --port 22529 popup [--title T] [--button B] [--session 7]
                                             waits until the BL serves the framework side's
                                             popups, builds a popup (title and button) in a popup
@@ -212,6 +219,7 @@ MIDDLEWARE = "com.quellor.navigation.NavMiddleware"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 POPUP = "com.quellor.framework.WrapperPopupControl"
 HOME_TILE = "com.quellor.framework.HomeTile"
+ADAS = "com.quellor.framework.Adas"
 FRAMEWORK = "Framework"  # the component the framework side serves its interfaces under
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -327,14 +335,21 @@ async def served_interfaces(client):
     return served
 
 
-async def startup(client, initialize_args):
-    # The interface is listed once its provider has reached the BL's Lifecycle.
+async def wait_until_served(client, interfaces):
+    """Waits until the BL lists every one of the interfaces as served (a provider lists its
+    interface once the manager side behind it is there)."""
     loop = asyncio.get_running_loop()
     deadline = loop.time() + client.timeout
-    while (COMPONENT, LIFECYCLE) not in await served_interfaces(client):
+    wanted = {(COMPONENT, interface) for interface in interfaces}
+    while not wanted <= await served_interfaces(client):
         if loop.time() > deadline:
-            raise Failure("%s is not served" % LIFECYCLE)
+            raise Failure("the BL does not serve %s" % " and ".join(interfaces))
         await asyncio.sleep(0.1)
+
+
+async def startup(client, initialize_args):
+    # The interface is listed once its provider has reached the BL's Lifecycle.
+    await wait_until_served(client, [LIFECYCLE])
     print("served:", LIFECYCLE, flush=True)
 
     state = LIFECYCLE + ".StateOfOperation"
@@ -2070,9 +2085,12 @@ async def traffic(client, ids, master):
           flush=True)
 
 
-async def framework_side(client, button, popups):
+async def framework_side(client, button, popups, adas=None, serve=()):
     """Serves the popups and the home tile as the framework side would, to the BL; leaves after
-    the given number of shown popups (0: when the BL closes the connection)."""
+    the given number of shown popups (0: when the BL closes the connection). With an Adas
+    traffic-jam pilot state it serves Adas too and pushes that state to the BL's subscription;
+    the further framework interfaces named have every request printed and answered empty."""
+    extra = ["com.quellor.framework." + name for name in serve]
     registered = set()
     context = []
     handle = 0
@@ -2103,16 +2121,27 @@ async def framework_side(client, button, popups):
             signal = message.get("signal", "")
             (registered.add if kind == "register" else registered.discard)(signal)
             print("%s %s" % (kind, signal), flush=True)
+            if kind == "register" and adas and signal == ADAS + ".TrafficJamPilot":
+                await push(ADAS, "TrafficJamPilot", {"trafficJamPilotState": adas})
             continue
         if kind != "request":
             continue
         method = message.get("method", "")
         if method == AVAILABILITY + ".GetAvailableInterfaces":
-            await reply(message, {"list": [{"component": FRAMEWORK,
-                                            "interfaces": [POPUP, HOME_TILE]}]})
+            offered = [POPUP, HOME_TILE] + ([ADAS] if adas else []) + extra
+            await reply(message, {"list": [{"component": FRAMEWORK, "interfaces": offered}]})
+            print("offered %s" % " ".join(offered), flush=True)
             continue
         interface, _, operation = method.rpartition(".")
         args = message.get("args")
+        if adas and interface == ADAS and message.get("component") == FRAMEWORK:
+            print("request %s %s" % (operation, json.dumps(args, sort_keys=True)), flush=True)
+            await reply(message, {"settingOnOffState": "OFF"})
+            continue
+        if interface in extra and message.get("component") == FRAMEWORK:
+            print("request %s %s" % (operation, json.dumps(args, sort_keys=True)), flush=True)
+            await reply(message)
+            continue
         if interface != POPUP or message.get("component") != FRAMEWORK:
             await client.send({"type": "error", "component": message.get("component"),
                                "method": method, "token": message.get("token"),
@@ -2144,13 +2173,7 @@ async def framework_side(client, button, popups):
 
 async def popup(client, title, button, session):
     """Shows a popup of the framework side through the BL and follows its answers."""
-    loop = asyncio.get_running_loop()
-    deadline = loop.time() + client.timeout
-    wanted = {(COMPONENT, POPUP), (COMPONENT, HOME_TILE)}
-    while not wanted <= await served_interfaces(client):
-        if loop.time() > deadline:
-            raise Failure("the BL does not serve %s and %s: no framework side" % (POPUP, HOME_TILE))
-        await asyncio.sleep(0.2)
+    await wait_until_served(client, [POPUP, HOME_TILE])
     for signal in (POPUP + ".ResponseShowPopup", POPUP + ".NotifyPopupResult",
                    HOME_TILE + ".SelectButton"):
         await client.register(COMPONENT, signal, False)
@@ -2225,6 +2248,8 @@ async def run(options):
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
+            if options.wait:
+                await wait_until_served(client, [interface])
             _, reply = await client.request(component, options.name,
                                             json.loads(options.args) if options.args else None)
             print(json.dumps(reply, indent=2))
@@ -2292,7 +2317,8 @@ async def run(options):
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
         elif options.command == "framework-side":
-            await framework_side(client, options.button, options.popups)
+            await framework_side(client, options.button, options.popups, options.adas,
+                                 options.serve)
         elif options.command == "popup":
             await popup(client, options.title, options.button, options.session)
         elif options.command == "tpeg":
@@ -2326,6 +2352,8 @@ def main():
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
+    call.add_argument("--wait", action="store_true",
+                      help="wait until the BL serves the interface (a framework side's, say)")
     book = sub.add_parser("addressbook")
     book.add_argument("--remove-first", action="store_true")
     book.add_argument("--change-last", action="store_true")
@@ -2467,6 +2495,13 @@ def main():
     side.add_argument("--button", default="HOME", help="the home-tile button reported pressed")
     side.add_argument("--popups", type=int, default=0,
                       help="leave after this many popups were shown (0: serve until closed)")
+    side.add_argument("--adas", choices=("OPERATING", "DEACTIVATING"),
+                      help="serve Adas too, with this traffic-jam pilot state")
+    side.add_argument("--serve", nargs="*", default=[], metavar="INTERFACE",
+                      choices=("WrapperControl", "WrapperKeyboardControl",
+                               "WrapperBluetoothControl", "WrapperCanControl",
+                               "WrapperCcfControl", "WrapperVicsFM", "Cluster"),
+                      help="further framework interfaces to offer, every request answered empty")
     shown = sub.add_parser("popup", help="a popup of the framework side, shown through the BL")
     shown.add_argument("--title", default="Route calculated")
     shown.add_argument("--button", default="OK")

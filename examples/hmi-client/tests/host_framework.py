@@ -8,7 +8,10 @@ got), its answers come back to the client (the composed context as the result of
 GetPopupContext), and the framework side's response, the user's answer and the home-tile
 button it reports reach the client as the BL's signals. Once the framework side has left,
 a request for a popup is refused at once instead of waiting for an answer that cannot come;
-a framework side that comes back serves the next popup alike.
+a framework side that comes back serves the next popup alike. A framework side that serves Adas
+too has the BL's guidance and map controllers follow its traffic-jam pilot state once the
+system is up. A number an HMI dials through the BL reaches the framework side only when it is
+dialable.
 
     host_framework.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -30,10 +33,13 @@ except ImportError:
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import free_port, wait_for_port  # noqa: E402
+from host_safety import wait_for_log  # noqa: E402
 from host_speech import client_command  # noqa: E402
 
 POPUP = "com.quellor.framework.WrapperPopupControl"
 HOME_TILE = "com.quellor.framework.HomeTile"
+ADAS = "com.quellor.framework.Adas"
+DIAL = "com.quellor.framework.WrapperBluetoothControl.RequestDialPhone"
 CONTEXT = json.dumps([{"title": "Route calculated"}, {"button": "OK"}], sort_keys=True)
 SHOW = {"clientSessionID": 7, "ePopupType": "POPUP_TYPE_POPUP",
         "ePopupSideType": "POPUP_SIDE_TYPE_ONEBUTTON", "ePopupSize": "POPUP_SIZE_SMALL",
@@ -88,6 +94,54 @@ def serve_one_popup(client, port):
     if registered != REGISTERED:
         raise SystemExit("the BL registered %r" % sorted(registered))
 
+# What the guidance and the map controller log when the traffic-jam pilot state reaches them.
+PILOT_LOGGED = ["BLGuidanceController::TrafficJamPilotSubscription, onStatus m_trafficJamPilotState: 0",
+                "BLMapController TrafficJamPilot onStatus"]
+
+
+def follow_traffic_jam_pilot(log, client, port):
+    """A framework side serving Adas as well: once the system is up the BL's controllers
+    subscribe its traffic-jam pilot through the framework side's Adas and take its state."""
+    side = subprocess.Popen(client_command(client, port, ["framework-side", "--adas", "OPERATING"]),
+                            stdout=subprocess.PIPE, text=True)
+    try:
+        subprocess.run(client_command(client, port, ["startup"]), timeout=90, check=True,
+                       stdout=subprocess.DEVNULL)
+        for text in PILOT_LOGGED:
+            wait_for_log(log, text, 30)
+    finally:
+        side.terminate()
+        output, _ = side.communicate(timeout=30)
+    sys.stdout.write(output)
+    if "register %s.TrafficJamPilot" % ADAS not in output.splitlines():
+        raise SystemExit("the BL did not subscribe the traffic-jam pilot")
+
+
+def dial_through_the_bl(client, port):
+    """A framework side serving the phone as well: a dialable number reaches it with its text,
+    one with other characters or too long is refused by the BL and never reaches it."""
+    side = subprocess.Popen(client_command(client, port, ["framework-side", "--serve",
+                                                          "WrapperBluetoothControl"]),
+                            stdout=subprocess.PIPE, text=True)
+    try:
+        for number, dialled in (("+49 (30) 123-456", True), ("0900 123;reboot", False),
+                                ("1" * 33, False), ("*#06#", True)):
+            dial = subprocess.run(
+                client_command(client, port, ["call", "--wait", DIAL,
+                                              json.dumps({"phoneNumber": number})]),
+                timeout=60, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            if (dial.returncode == 0) != dialled:
+                raise SystemExit("dialling %r: %r %r" % (number, dial.stdout, dial.stderr))
+    finally:
+        side.terminate()
+        output, _ = side.communicate(timeout=30)
+    sys.stdout.write(output)
+    requests = [line for line in output.splitlines() if line.startswith("request ")]
+    expected = ['request RequestDialPhone {"phoneNumber": "+49 (30) 123-456"}',
+                'request RequestDialPhone {"phoneNumber": "*#06#"}']
+    if requests != expected:
+        raise SystemExit("the framework side was asked %r" % requests)
+
 
 def main():
     host, config, client = sys.argv[1:4]
@@ -113,6 +167,8 @@ def main():
                 sys.stdout.write(left.stderr)
                 # A framework side that comes back is asked and subscribed anew, and serves alike.
                 serve_one_popup(client, port)
+                follow_traffic_jam_pilot(log, client, port)
+                dial_through_the_bl(client, port)
                 process.send_signal(signal.SIGTERM)
                 status = process.wait(timeout=30)
                 if status != 0:
@@ -124,7 +180,9 @@ def main():
                 log.seek(0)
                 sys.stderr.write(log.read()[-8000:])
                 raise
-    print("the framework side served a popup and the home tile to the HMI through the BL, twice")
+    print("the framework side served a popup and the home tile to the HMI through the BL, twice,"
+          " its traffic-jam pilot state to the BL's controllers and only dialable numbers"
+          " to its phone")
 
 if __name__ == "__main__":
     main()

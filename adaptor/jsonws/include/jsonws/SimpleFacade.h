@@ -47,11 +47,13 @@ public:
     SimpleFacade& operator=(const SimpleFacade&) = delete;
 
     // The local subscribers and the last value of one attribute (the one attribute-state
-    // template), and whether the peer's signal is registered.
+    // template), whether the peer's signal is registered and whether the peer has sent a value
+    // since.
     template <class Tag>
     struct AttributeState {
         comm::AttributeState<typename Tag::Record> local;
         bool registered = false;
+        bool hasValue = false;
     };
 
 protected:
@@ -97,8 +99,9 @@ protected:
                 registerSignal(Tag::NAME, core::AutoPtr<ISignalReceiveHandler>(handler));
             if (state.registered) remember(Tag::NAME);
         }
-        // The value comes with the peer's next signal.
-        state.local.signIn(registration, false);
+        // A later subscriber starts with the peer's last value; the first one waits for the
+        // peer's next signal.
+        state.local.signIn(registration, state.registered && state.hasValue);
     }
 
     template <class Tag>
@@ -107,6 +110,7 @@ protected:
         if (state.local.empty() && state.registered) {
             unregisterSignal(Tag::NAME, true);
             state.registered = false;
+            state.hasValue = false;
             forget(Tag::NAME);
         }
     }
@@ -147,11 +151,13 @@ private:
         void onSignal(const Json::Value& args) override {
             typename Tag::Record::status_type value{};
             if (!readJson(args, value)) return;
+            m_State->hasValue = true;
             m_State->local.setValue(value);
         }
         // The peer ended the subscription: every local one ends as cancelled.
         void onInvalid() override {
             m_State->registered = false;
+            m_State->hasValue = false;
             m_Facade->forget(Tag::NAME);
             m_State->local.cancelAll();
         }

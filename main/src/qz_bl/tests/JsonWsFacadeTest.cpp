@@ -89,16 +89,21 @@ TEST(JsonWsFacadeManager, IsNamedAfterTheInterfaceAndWantsOnlyTheTask) {
     EXPECT_EQ(desires[0]->name(), "N2qz5iface7adaptor6jsonws23JsonWsCommunicationTaskE");
 }
 
-// The interfaces a peer may serve, each with its manager registered at load.
-TEST(JsonWsFacadeManager, ThePopupsAndTheHomeTileCanBeServedByAPeer) {
+// The interfaces a peer may serve, each with its manager registered at load: every framework
+// interface.
+TEST(JsonWsFacadeManager, EveryFrameworkInterfaceCanBeServedByAPeer) {
     std::vector<std::string> names;
     for (const auto& factory : qz::app::manager::factoryRegistry()) {
         const std::string name = factory->getName();
         if (name.rfind("JsonWsFacade", 0) == 0 && name != "JsonWsFacadeBLTestFacade")
             names.push_back(name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"JsonWsFacadeWrapperPopupControl",
-                                                "JsonWsFacadeHomeTile"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "JsonWsFacadeWrapperControl", "JsonWsFacadeWrapperKeyboardControl",
+                         "JsonWsFacadeWrapperPopupControl", "JsonWsFacadeWrapperBluetoothControl",
+                         "JsonWsFacadeWrapperCanControl", "JsonWsFacadeWrapperCcfControl",
+                         "JsonWsFacadeWrapperVicsFM", "JsonWsFacadeAdas", "JsonWsFacadeHomeTile",
+                         "JsonWsFacadeCluster"}));
 }
 
 struct SettingCase {

@@ -74,7 +74,13 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
           nullptr,
           // The route list's arrival times of day follow the same clock as the other arrivals.
           clock ? BLRouteListHandler::Clock([this] { return secondsOfDay(m_clock()); })
-                : BLRouteListHandler::Clock()) {
+                : BLRouteListHandler::Clock()),
+      m_trafficJamPilot(binder, m_logContext,
+                        [this](std::int32_t state) { onTrafficJamPilotState(state); },
+                        [this] {
+                            m_logContext.debug(
+                                "BLGuidanceController::TrafficJamPilotSubscription, onCancel");
+                        }) {
     m_settings = &m_guidanceSettings;
     setMonotonicClock(nullptr);
     setOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -335,7 +341,10 @@ void BLGuidanceController::onSetRouteCalculationMode(Ticket) {
         m_logContext.error("m_guidanceControl is empty!");
         return;
     }
-    m_guidanceControl->startGuidance(m_sessionHandle, m_guidedRoute->getRouteHandle(), {}, nullptr);
+    std::vector<std::int32_t> options;
+    if (m_autonomousDrivingIsActive) options.push_back(pellium::guidance::START_OPTION_AUTONOMOUS_DRIVING);
+    m_guidanceControl->startGuidance(m_sessionHandle, m_guidedRoute->getRouteHandle(), options,
+                                     nullptr);
     notifyGuidedRouteChanged();
     notifyGuidanceStateChanged(true);
     if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(0);
@@ -405,6 +414,58 @@ void BLGuidanceController::cleanUpGuidance() {
         setAttributeGuidanceManeuverList({0, {}});
     }
     notifyGuidanceStateChanged(false);
+}
+
+void BLGuidanceController::resetTracking() {
+    m_currentManeuverHandle = -1;
+    m_maneuvers.clear();
+    m_maneuverRequested = false;
+    m_hasCarPosition = false;
+    resetArrivalState();
+}
+
+// -- Automated driving ----------------------------------------------------------------------
+
+void BLGuidanceController::setFrameworkAdas(
+    const qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas) {
+    m_logContext.debug("BLGuidanceController::setFrameworkAdas, start");
+    m_trafficJamPilot.setProxy(adas);
+}
+
+void BLGuidanceController::onTrafficJamPilotState(std::int32_t state) {
+    m_logContext.debug("BLGuidanceController::TrafficJamPilotSubscription, onStatus m_trafficJamPilotState: %d",
+                       state);
+    m_autonomousDrivingIsActive = state == 0;
+    if (m_demoRunning && m_demoRunning()) {
+        m_logContext.debug("BLGuidanceController::TrafficJamPilotSubscription demo running");
+        return;
+    }
+    const RouteContainerPtr route =
+        m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
+    if (route && route->getRouteHandle() != 0 && m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
+        m_logContext.debug("BLGuidanceController::TrafficJamPilotSubscription startguidance");
+        restartGuidance();
+    }
+}
+
+void BLGuidanceController::restartGuidance() {
+    const RouteContainerPtr route =
+        m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
+    if (!route || route->getRouteHandle() == 0) {
+        // The route controller offers no calculation from the current position here.
+        m_logContext.warn("restartGuidance: no current route");
+        return;
+    }
+    if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
+        // The engine's active status after the new start subscribes the road book again.
+        if (m_roadBookSubscribed) {
+            m_roadBookSubscribed = false;
+            m_maneuverDataHandler.unSubscribeRoadBook();
+        }
+        resetTracking();
+        m_currentCarPosition = 0;
+    }
+    startGuidance(route);
 }
 
 void BLGuidanceController::resetArrivalState() {

@@ -194,14 +194,8 @@ void BLGuidanceController::StartGuidance(Call<StartGuidanceRecord> call) {
         qz::comm::failCall(m_pendingStartGuidanceCall);
         return;
     }
-    if (m_guidedRoute) {
-        // A new start replaces the guidance running: its tracking starts over.
-        m_currentManeuverHandle = -1;
-        m_maneuvers.clear();
-        m_maneuverRequested = false;
-        m_hasCarPosition = false;
-        resetArrivalState();
-    }
+    // A new start replaces the guidance running: its tracking starts over.
+    if (m_guidedRoute) resetTracking();
     startGuidance(route);
     if (!m_startAfterMode) qz::comm::failCall(m_pendingStartGuidanceCall);
 }
@@ -244,8 +238,10 @@ void BLGuidanceController::IsUpdateGuidedRoute(Call<IsUpdateGuidedRouteRecord> c
         isGuidanceActive() && m_guidedRoute &&
         m_guidedRoute->getRouteHandle() == argument.routeHandle) {
         if (m_guidanceControl != nullptr) {
-            m_guidanceControl->startGuidance(m_sessionHandle, argument.routeHandle,
-                                             {pellium::guidance::START_OPTION_UPDATE_GUIDED_ROUTE},
+            std::vector<std::int32_t> options{pellium::guidance::START_OPTION_UPDATE_GUIDED_ROUTE};
+            if (m_autonomousDrivingIsActive)
+                options.push_back(pellium::guidance::START_OPTION_AUTONOMOUS_DRIVING);
+            m_guidanceControl->startGuidance(m_sessionHandle, argument.routeHandle, options,
                                              nullptr);
         } else {
             m_logContext.error("m_guidanceControl is empty!");

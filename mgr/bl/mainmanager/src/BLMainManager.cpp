@@ -455,6 +455,10 @@ void BLMainManager::startClient() {
     } else {
         m_logContext.error("No TimerMgr available to BLMainManager");
     }
+    // Before the controllers start: they follow the framework's traffic-jam pilot from then on.
+    m_guidanceController.setDemoStatus([this] { return m_positionController.getDemoStatus(); });
+    m_guidanceController.setFrameworkAdas(m_frameworkAdas);
+    m_mapController.setFrameworkAdas(m_frameworkAdas);
     if (!m_interfaceFactory.setTtsEngine(&m_ttsController))
         m_logContext.error("Could not set ttsEngine!");
     reportOperationState(lcm::OPERATION_STATE_UP);

@@ -97,6 +97,9 @@ BLMapController::BLMapController(const ::qz::core::ResourcesBinder& binder,
     : detail::MapSettingsClient(lifecycleProvider, CLIENT_NAME),
       m_logContext(typeid(BLMapController)),
       m_interfaceFactory(interfaceFactory),
+      m_trafficJamPilot(binder, m_logContext,
+                        [this](std::int32_t state) { onTrafficJamPilotState(state); },
+                        [this] { m_logContext.debug("BLMapController onCancel"); }),
       m_connector(this, binder.getAgent()) {
     MapInfos::ViewModeConfiguration config = startViewMode();
     auto make = [&](const char* name) {
@@ -178,6 +181,26 @@ void BLMapController::onConnectionChanged(bool allConnected) {
 void BLMapController::setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
     m_logContext.debug("setTimerMgr in BLMapController");
     for (auto& entry : m_commandBrokers) entry.second->setTimerMgr(timerMgr);
+}
+
+void BLMapController::setFrameworkAdas(
+    const ::qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas) {
+    m_logContext.debug("BLMapController setFrameworkAdas");
+    m_trafficJamPilot.setProxy(adas);
+}
+
+void BLMapController::onTrafficJamPilotState(std::int32_t state) {
+    m_logContext.debug("BLMapController TrafficJamPilot onStatus");
+    if (IBLMapCommandBroker* cluster = broker(MapInfos::MapViewId::FOUR)) {
+        if (state == 0) {
+            m_logContext.debug("Adas Status is OPERATING");
+            cluster->showAdasTheme();
+        } else {
+            m_logContext.debug("Adas Status is DEACTIVATING");
+            cluster->showNormalTheme();
+        }
+    }
+    m_logContext.debug("BLMapController onStatus");
 }
 
 void BLMapController::applyToBrokers() {

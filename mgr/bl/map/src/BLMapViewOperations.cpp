@@ -701,6 +701,11 @@ void BLMapCommandBroker::sendSettingList() {
                                               m_mapSettingList, nullptr);
 }
 
+// The engine's map viewer takes no theme here: the switch is logged for the view.
+void BLMapCommandBroker::showAdasTheme() { m_logContext.debug("showAdasTheme called"); }
+
+void BLMapCommandBroker::showNormalTheme() { m_logContext.debug("showNormalTheme called"); }
+
 void BLMapCommandBroker::applySettings() {
     if (m_mapSessionHandle == 0 || m_mapViewInstanceHandle == 0) return;
     m_logContext.debug("applySettings");

@@ -67,6 +67,44 @@ TEST_F(LifecycleFacadeTest, SubscribersShareOneRegistrationAtThePeer) {
     EXPECT_TRUE(caller.take().empty());
 }
 
+// A subscriber that joins a registration the peer already serves starts with the peer's last
+// value; once the registration has ended, a new one waits for the peer's next signal.
+TEST_F(LifecycleFacadeTest, ALaterSubscriberStartsWithThePeersLastValue) {
+    connect();
+    using Subscription = comm::Callback<Caller, core::ResourcesBinder>::Subscription<State>;
+    Subscription* first = nullptr;
+    runner.run([&] { first = caller.makeSubscription<State>(proxy); });
+    settle();
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(1u, sent().size());
+    receive("{\"type\":\"signal\",\"component\":\"PelliumBL\",\"signal\":"
+            "\"com.quellor.navigation.Lifecycle.StateOfOperation\",\"args\":"
+            "{\"stateOfOperation\":\"STARTED\"}}");
+    EXPECT_EQ((std::vector<std::string>{"status {stateOfOperation=STARTED}"}), caller.take());
+
+    Subscription* later = nullptr;
+    runner.run([&] { later = caller.makeSubscription<State>(proxy); });
+    settle();
+    ASSERT_NE(nullptr, later);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ((std::vector<std::string>{"status {stateOfOperation=STARTED}"}), caller.take());
+
+    runner.run([&] {
+        first->signOut();
+        later->signOut();
+    });
+    settle();
+    ASSERT_EQ(1u, sent().size());
+    Subscription* again = nullptr;
+    runner.run([&] { again = caller.makeSubscription<State>(proxy); });
+    settle();
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(1u, sent().size());
+    EXPECT_TRUE(caller.take().empty());
+    runner.run([&] { again->signOut(); });
+    settle();
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace jsonws

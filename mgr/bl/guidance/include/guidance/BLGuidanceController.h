@@ -17,6 +17,7 @@
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
 #include "common/BLRoute.h"
+#include "common/TrafficJamPilotSubscription.h"
 #include "core/ResourcesBinder.h"
 #include "destinationmemory/IBLDestinationMemory.h"
 #include "guidance/BLManeuverDataHandler.h"
@@ -165,6 +166,16 @@ public:
         m_routeListHandler.setTimerMgr(timerMgr);
     }
     BLRouteListHandler& routeListHandler() { return m_routeListHandler; }
+    // The framework's Adas: its traffic-jam pilot state switches the autonomous-driving start
+    // option and restarts the running guidance with it.
+    void setFrameworkAdas(const qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas);
+    // Whether the position controller's demo drive runs; none means never.
+    void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
+    // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
+    void onTrafficJamPilotState(std::int32_t state);
+    // Starts guidance on the current route anew, from a clean guided-route state.
+    void restartGuidance();
+    bool isAutonomousDrivingActive() const { return m_autonomousDrivingIsActive; }
 
     // IRouteCtrlClient.
     void newRouteAvailable(const RouteContainerPtr& route) override;
@@ -228,6 +239,8 @@ private:
     void startGuidance(const RouteContainerPtr& route);
     void cleanUpGuidance();
     void resetArrivalState();
+    // What a new start on the guided route begins again: maneuvers, car position, arrival.
+    void resetTracking();
     void finishStop();
     void subscribeEngine();
     void unsubscribeEngine();
@@ -299,6 +312,10 @@ private:
     tts::IBLTtsController* m_tts = nullptr;
     std::function<std::int64_t()> m_monotonicMs;
     std::int64_t m_lastRetriggerTime = 0;
+    // Automated driving reported active: every guidance start asks for its option.
+    bool m_autonomousDrivingIsActive = false;
+    std::function<bool()> m_demoRunning;
+    common::TrafficJamPilotSubscription m_trafficJamPilot;
 };
 
 }  // namespace guidance

@@ -660,3 +660,70 @@ TEST_F(GuidanceControllerTest, AStartedGuidanceStoresItsRouteAsTheLastRouteOnce)
         m_guidance->setDestinationMemory(nullptr);
     });
 }
+
+namespace {
+
+// The guidance starts' options, oldest first: what came between the session and route handle
+// and the ticket.
+std::vector<std::vector<std::string>> startOptions() {
+    std::vector<std::vector<std::string>> options;
+    for (const control::Call& c : control::calls("guidance::Guidance"))
+        if (c.operation == "StartGuidance" && c.arguments.size() >= 3)
+            options.emplace_back(c.arguments.begin() + 2, c.arguments.end() - 1);
+    return options;
+}
+
+const std::string AUTONOMOUS = std::to_string(pellium::guidance::START_OPTION_AUTONOMOUS_DRIVING);
+
+}  // namespace
+
+// The traffic-jam pilot's state: operating asks every start for automated driving, each report
+// restarts the running guidance at once, and the demo drive keeps guidance as it is.
+TEST_F(GuidanceControllerTest, TheTrafficJamPilotRestartsGuidanceWithTheAutonomousOption) {
+    // Without guidance the state is only kept.
+    onMain([this] { m_guidance->onTrafficJamPilotState(0); });
+    EXPECT_TRUE(startOptions().empty());
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    EXPECT_EQ(startOptions(), (std::vector<std::vector<std::string>>{{AUTONOMOUS}}));
+
+    struct Case {
+        std::int32_t state;
+        bool demo;
+        std::vector<std::string> newStart;  // empty: no new start
+        bool autonomous;
+    };
+    const Case cases[] = {
+        {1, false, {"none"}, false},
+        {0, false, {AUTONOMOUS}, true},
+        {7, false, {"none"}, false},
+        {0, true, {}, true},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = control::callCount("guidance::Guidance", "StartGuidance");
+        onMain([&] {
+            m_guidance->setDemoStatus([&c] { return c.demo; });
+            m_guidance->onTrafficJamPilotState(c.state);
+        });
+        if (c.newStart.empty()) {
+            ASSERT_TRUE(waitOnMain([] { return true; }));
+            EXPECT_EQ(before, control::callCount("guidance::Guidance", "StartGuidance")) << c.state;
+        } else {
+            ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", before + 1, kTimeout))
+                << c.state;
+            const std::vector<std::string> expected =
+                c.newStart[0] == "none" ? std::vector<std::string>{} : c.newStart;
+            EXPECT_EQ(expected, startOptions().back()) << c.state;
+            // The same route goes on being guided.
+            bool guided = false;
+            onMain([&] { guided = static_cast<bool>(m_guidance->getGuidedRoute()); });
+            EXPECT_TRUE(guided) << c.state;
+        }
+        bool autonomous = false;
+        onMain([&] { autonomous = m_guidance->isAutonomousDrivingActive(); });
+        EXPECT_EQ(c.autonomous, autonomous) << c.state;
+    }
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
+                              "BLGuidanceController::TrafficJamPilotSubscription demo running"));
+}

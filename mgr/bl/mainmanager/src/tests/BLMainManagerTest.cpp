@@ -28,6 +28,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,7 +112,12 @@ const qz::app::manager::FactoryRegistration hostServicesFactory(
 // deployment can leave it out.
 class FrameworkAdasManager : public qz::app::manager::Common {
 public:
-    explicit FrameworkAdasManager(const qz::core::ResourcesBinder& binder) : Common(binder) {}
+    explicit FrameworkAdasManager(const qz::core::ResourcesBinder& binder) : Common(binder) {
+        s_served = &m_adas;
+    }
+    ~FrameworkAdasManager() override { s_served = nullptr; }
+    // The fake of the manager deployed last, null when none is.
+    static qz::iface::testing::com::quellor::framework::AdasFakeServer* served() { return s_served; }
     void provideResources(qz::app::manager::ConjunctionList& resources) override {
         using Adas = BLMainManager::FrameworkAdas;
         const qz::comm::LocalProxy<Adas> binding(getAgent(),
@@ -122,7 +128,9 @@ public:
 
 private:
     qz::iface::testing::com::quellor::framework::AdasFakeServer m_adas;
+    static qz::iface::testing::com::quellor::framework::AdasFakeServer* s_served;
 };
+qz::iface::testing::com::quellor::framework::AdasFakeServer* FrameworkAdasManager::s_served = nullptr;
 
 class FrameworkAdasFactory : public qz::app::manager::IManagerFactory {
 public:
@@ -135,6 +143,16 @@ public:
 const qz::app::manager::FactoryRegistration frameworkAdasFactory(
     std::make_shared<FrameworkAdasFactory>());
 
+// Every resource the manager asks for, the framework side's Adas among them.
+const char* const FULL_DEPLOYMENT = R"({
+        "Agents": [ { "Name": "bl" } ],
+        "Instances": [ { "Name": "TimerManagerInstance" },
+                       { "Name": "TimerServiceManagerInstance" },
+                       { "Name": "TestHostServices" },
+                       { "Name": "TestFrameworkAdas" },
+                       { "Name": "BLPersistencyManager" },
+                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })";
+
 class MainManagerDeployed : public testing::Test {
 protected:
     void SetUp() override { qz::base::config::Configuration::clear(); }
@@ -144,14 +162,7 @@ protected:
 TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep) {
     qztest::LogCapture log;
     auto deploy = qz::app::deploy::Deploy::create();
-    ASSERT_TRUE(deploy->start("deploy.json", R"({
-        "Agents": [ { "Name": "bl" } ],
-        "Instances": [ { "Name": "TimerManagerInstance" },
-                       { "Name": "TimerServiceManagerInstance" },
-                       { "Name": "TestHostServices" },
-                       { "Name": "TestFrameworkAdas" },
-                       { "Name": "BLPersistencyManager" },
-                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
     BLMainManager* manager = deployedMainManager(*deploy);
     ASSERT_NE(nullptr, manager);
     EXPECT_TRUE(manager->getFrameworkAdas().isBound());
@@ -184,14 +195,7 @@ TEST_F(MainManagerDeployed, TakesEveryResourceAndLogsTheRunningResultOfEachStep)
 // Once started, the controllers' clock reads the deployed time service's time source.
 TEST_F(MainManagerDeployed, TheTimeProviderReadsTheTimeServicesClockOnceStarted) {
     auto deploy = qz::app::deploy::Deploy::create();
-    ASSERT_TRUE(deploy->start("deploy.json", R"({
-        "Agents": [ { "Name": "bl" } ],
-        "Instances": [ { "Name": "TimerManagerInstance" },
-                       { "Name": "TimerServiceManagerInstance" },
-                       { "Name": "TestHostServices" },
-                       { "Name": "TestFrameworkAdas" },
-                       { "Name": "BLPersistencyManager" },
-                       { "Name": "BLMainManager", "ServiceAgent": "bl" } ] })"));
+    ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
     BLMainManager* manager = deployedMainManager(*deploy);
     ASSERT_NE(nullptr, manager);
     const std::time_t before = std::time(nullptr);
@@ -207,6 +211,26 @@ TEST_F(MainManagerDeployed, TheTimeProviderReadsTheTimeServicesClockOnceStarted)
     }));
     EXPECT_LE(before, read);
     EXPECT_LE(read, std::time(nullptr));
+    ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->stopClient(0); }));
+    deploy->stop();
+}
+
+// Once started, the guidance and the map controller each follow the framework's traffic-jam
+// pilot through the manager's proxy.
+TEST_F(MainManagerDeployed, TheGuidanceAndMapControllersSubscribeTheFrameworksTrafficJamPilot) {
+    using Pilot = BLMainManager::FrameworkAdas::TrafficJamPilotAttribute;
+    auto deploy = qz::app::deploy::Deploy::create();
+    ASSERT_TRUE(deploy->start("deploy.json", FULL_DEPLOYMENT));
+    BLMainManager* manager = deployedMainManager(*deploy);
+    ASSERT_NE(nullptr, manager);
+    auto* adas = FrameworkAdasManager::served();
+    ASSERT_NE(nullptr, adas);
+    EXPECT_EQ(0u, adas->subscriberCount<Pilot>());
+    ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->startClient(); }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (adas->subscriberCount<Pilot>() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(2u, adas->subscriberCount<Pilot>());
     ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->stopClient(0); }));
     deploy->stop();
 }
@@ -229,6 +253,10 @@ TEST_F(MainManagerDeployed, WithoutTheFrameworkAdasTheProxyStaysUnboundAndTheWir
     const std::vector<std::string> lines = resultLines(log);
     ASSERT_EQ(9u, lines.size());
     for (const std::string& line : lines) EXPECT_NE(std::string::npos, line.find("= 1")) << line;
+    // Both controllers that follow the traffic-jam pilot say that they cannot.
+    ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->startClient(); }));
+    EXPECT_EQ(2u, log.count(qz::base::log::LEVEL_ERROR, "m_FrameworkAdas connection not possible !"));
+    ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->stopClient(0); }));
     deploy->stop();
 }
 

@@ -88,6 +88,8 @@ public:
     void onConnectionChanged(bool connected) override;
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) override;
     void applySettings() override;
+    void showAdasTheme() override;
+    void showNormalTheme() override;
     void showMap(const ViewModeConfiguration& config) override;
     void setViewMode(const ViewModeConfiguration& config) override;
     void hideMap() override;

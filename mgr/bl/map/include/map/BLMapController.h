@@ -13,6 +13,7 @@
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
+#include "common/TrafficJamPilotSubscription.h"
 #include "guidance/IBLGuidanceController.h"
 #include "core/ResourcesBinder.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -121,6 +122,10 @@ public:
     void resetOperation(std::int32_t resetType) override;
     void executePersistSettings() override;
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    // The framework's Adas: the traffic-jam pilot state switches the cluster view's theme.
+    void setFrameworkAdas(const ::qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas);
+    // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
+    void onTrafficJamPilotState(std::int32_t state);
 
     // IConnectorConsumer.
     void onConnectionChanged(bool allConnected) override;
@@ -159,6 +164,7 @@ private:
     bool m_detailTriggersChanged = false;
     std::uint8_t m_highlightedRouteIndex = 0;
     bool m_useCluster = false;
+    common::TrafficJamPilotSubscription m_trafficJamPilot;
     // Last: the brokers' listener handlers live in it, and it reports on the agent.
     IProxyConnector::Connector m_connector;
 };

@@ -72,6 +72,10 @@ public:
     virtual void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>&) {}
     // Apply the shared map settings to the view.
     virtual void applySettings() {}
+    // The cluster view's driver-assistance theme while the traffic-jam pilot operates, and
+    // the normal theme again.
+    virtual void showAdasTheme() {}
+    virtual void showNormalTheme() {}
 
     // SetMapCameraAndViewModes: a listed view is shown, then takes the entry's mode.
     virtual void showMap(const ViewModeConfiguration&) {}

@@ -32,6 +32,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1537,4 +1538,43 @@ TEST_F(MapRouteDisplayTest, AStoppedViewLetsGoOfItsRoutes) {
     });
     EXPECT_TRUE(displayed.empty());
     EXPECT_EQ(route.use_count(), 1);
+}
+
+// The traffic-jam pilot's state switches the cluster view's theme: the driver-assistance theme
+// while it operates, the normal one for every other state; without a cluster view only the
+// controller's own lines are written.
+TEST_F(MapControllerTest, TheTrafficJamPilotSwitchesOnlyTheClusterViewsTheme) {
+    const std::string first = "BLMapController TrafficJamPilot onStatus";
+    const std::string last = "BLMapController onStatus";
+    const std::vector<std::string> operating = {first, "Adas Status is OPERATING",
+                                                "showAdasTheme called", last};
+    const std::vector<std::string> deactivating = {first, "Adas Status is DEACTIVATING",
+                                                   "showNormalTheme called", last};
+    const struct {
+        bool cluster;
+        std::int32_t state;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {true, 0, operating}, {true, 1, deactivating}, {true, 5, deactivating}, {false, 0, {first, last}}};
+    const std::set<std::string> watched = {first, last, "Adas Status is OPERATING",
+                                           "Adas Status is DEACTIVATING", "showAdasTheme called",
+                                           "showNormalTheme called"};
+    for (const auto& c : cases) {
+        qz::base::config::Configuration::clear();
+        if (c.cluster) qz::base::config::Configuration::loadString("[main]\nuse_cluster = true\n");
+        if (m_controller) {
+            onMain([this] { m_controller->onStop(0); });
+            onMain([this] { m_controller.reset(); });
+        }
+        create();
+        bringUp(false);
+        const std::size_t before = m_capture.lines().size();
+        onMain([&] { m_controller->onTrafficJamPilotState(c.state); });
+        std::vector<std::string> lines;
+        const auto all = m_capture.lines();
+        for (std::size_t i = before; i < all.size(); ++i)
+            if (all[i].m_Level == qz::base::log::LEVEL_DEBUG && watched.count(all[i].m_Text))
+                lines.push_back(all[i].m_Text);
+        EXPECT_EQ(c.lines, lines) << c.cluster << " " << c.state;
+    }
 }

@@ -91,6 +91,8 @@ public:
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
+    // True while the demo drive runs (on the agent).
+    bool getDemoStatus() const { return m_drive.isActive(); }
 
     // Position provider.
     const TimeZoneInfo& getTimeZoneInfo() const override { return m_timeZoneInfo; }
