@@ -9,7 +9,10 @@
 // the frame and pushes per second of a burst.
 //
 //   ./bench/jsonws/bench_jsonws [round trips with one client, default 4000 [rounds, default 5]]
-// A quarter of the round trips is made by each of the 16 clients.
+// A quarter of the round trips is made by each of the 16 clients. The task runs on the agent the
+// communication manager gives it, whose thread is also the server's event loop; the same two
+// roads on a single-threaded agent with the server on a thread of its own ("handed" rows: every
+// request handed to the task's thread and its answer back) are measured in the same rounds.
 //
 // Then, for the transport and the Lifecycle road, the one-client latency while another peer
 // floods the server with requests and never reads its answers (it is reconnected whenever the
@@ -25,6 +28,7 @@
 #include "core/ThreadedAgentBuilder.h"
 #include "jsonws/DefaultCommunicationTask.h"
 #include "jsonws/InterfaceStatusProvider.h"
+#include "jsonws/LoopAgent.h"
 #include "jsonws/Provider.h"
 #include "../DroppingLogger.h"
 #include "log/IMessageLogger.h"
@@ -121,11 +125,22 @@ private:
     Provider* m_Owner;
 };
 
+// The agent of the task under test: the kind the communication manager gives it, whose thread
+// runs the server's event loop too, or (the former road, for comparison in the same run) a
+// single-threaded agent, with the server on a thread of its own.
+enum class TaskAgent { LOOP, HANDED_OVER };
+
+qz::core::exec::AgentProviderBase* newTaskAgent(TaskAgent kind) {
+    if (kind == TaskAgent::LOOP) return new LoopAgent();
+    return new qz::core::exec::SingleThreadedAgent();
+}
+
 // The transport under test on its own agent.
 class TransportServer {
 public:
     // With the trivial provider.
-    explicit TransportServer(uint16_t port) : TransportServer(port, [](TransportServer& server) {
+    explicit TransportServer(uint16_t port, TaskAgent kind = TaskAgent::LOOP)
+        : TransportServer(port, kind, [](TransportServer& server) {
         using qz::core::memory::pointer::refcounted::RefCountedPtr;
         qz::core::AutoPtr<Provider> provider(RefCountedPtr<BenchProvider>::create(&server.m_Model));
         provider->addMethodHandler(
@@ -134,9 +149,9 @@ public:
         return provider;
     }) {}
     // With the provider that `make` builds on the task.
-    TransportServer(uint16_t port,
+    TransportServer(uint16_t port, TaskAgent kind,
                     const std::function<qz::core::AutoPtr<Provider>(TransportServer&)>& make)
-        : m_Agent(new qz::core::exec::SingleThreadedAgent()) {
+        : m_Agent(newTaskAgent(kind)) {
         m_Agent.getImplementation()->start("JsonWsBench");
         m_Agent.getImplementation()->releaseStartup();
         WebsocketSettings settings;
@@ -198,12 +213,13 @@ class ProviderRoad {
 public:
     using Mgr = typename GeneratedProvider::Interface;
 
-    explicit ProviderRoad(uint16_t port) : m_ServerAgent(startedAgent("JsonWsBenchServer")) {
+    explicit ProviderRoad(uint16_t port, TaskAgent kind = TaskAgent::LOOP)
+        : m_ServerAgent(startedAgent("JsonWsBenchServer")) {
         m_Fake.setAutoAnswer(1);
         m_Fake.setRecordEvents(false);
         const qz::comm::DynamicProxy<Mgr> proxy(
             qz::comm::LocalProxy<Mgr>(m_ServerAgent, qz::core::AutoPtr<Mgr>(&m_Fake, nullptr)));
-        m_Transport.reset(new TransportServer(port, [this, &proxy](TransportServer& server) {
+        m_Transport.reset(new TransportServer(port, kind, [this, &proxy](TransportServer& server) {
             using qz::core::memory::pointer::refcounted::RefCountedPtr;
             m_Provider = qz::core::AutoPtr<Provider>(RefCountedPtr<GeneratedProvider>::create(
                 server.task()->getModel(), server.task(), proxy, "PelliumBL",
@@ -595,9 +611,10 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-10s %10s %10s %12s\n", "clients", "server", "p50 us", "p99 us", "trips/s");
     for (int clients : {1, 16}) {
         const int count = clients == 1 ? single : std::max(100, single / 4);
-        // Rounds alternate between the two servers, so that the load of a shared machine falls
-        // on both alike.
+        // Rounds alternate between the servers, so that the load of a shared machine falls on
+        // all alike.
         std::vector<double> t50, t99, tRate, l50, l99, lRate, b50, b99, bRate;
+        std::vector<double> h50, h99, hRate, hl50, hl99, hlRate;  // the former, handed-over road
         for (int round = 0; round < rounds; ++round) {
             const uint16_t transportPort = freePort();
             {
@@ -614,6 +631,22 @@ int main(int argc, char** argv) {
                 l50.push_back(f.p50);
                 l99.push_back(f.p99);
                 lRate.push_back(f.perSecond);
+            }
+            const uint16_t handedPort = freePort();
+            {
+                TransportServer server(handedPort, TaskAgent::HANDED_OVER);
+                const Figures f = measure(handedPort, clients, count);
+                h50.push_back(f.p50);
+                h99.push_back(f.p99);
+                hRate.push_back(f.perSecond);
+            }
+            const uint16_t handedLifecyclePort = freePort();
+            {
+                LifecycleRoad server(handedLifecyclePort, TaskAgent::HANDED_OVER);
+                const Figures f = measure(handedLifecyclePort, clients, count, GET_VERSION);
+                hl50.push_back(f.p50);
+                hl99.push_back(f.p99);
+                hlRate.push_back(f.perSecond);
             }
             const uint16_t barePort = freePort();
             {
@@ -636,6 +669,16 @@ int main(int argc, char** argv) {
         std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio lc",
                     median(l50) / median(b50), median(l99) / median(b99),
                     median(bRate) / median(lRate));
+        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "handed tr", median(h50),
+                    median(h99), median(hRate));
+        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "handed lc", median(hl50),
+                    median(hl99), median(hlRate));
+        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio htr",
+                    median(h50) / median(b50), median(h99) / median(b99),
+                    median(bRate) / median(hRate));
+        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio hlc",
+                    median(hl50) / median(b50), median(hl99) / median(b99),
+                    median(bRate) / median(hlRate));
     }
 
     // One client, quiet and flooded, in the same rounds.

@@ -53,6 +53,9 @@ public:
 
 private:
     bool m_Cancelled = false;  // guarded by the process-wide mutex
+    // This object's agent was released: its thread passes the gate even when it gets there only
+    // after another agent has stopped and reset the gate. Guarded by the process-wide mutex.
+    bool m_Released = false;
 };
 
 }  // namespace exec

@@ -36,15 +36,16 @@ WaitAllStartupSync::~WaitAllStartupSync() {
 bool WaitAllStartupSync::waitStart() {
     Gate& g = gate();
     std::unique_lock<std::mutex> lock(g.mutex);
-    g.condition.wait(lock, [&] { return g.state != IDLE || m_Cancelled; });
-    return g.state == GO;
+    g.condition.wait(lock, [&] { return g.state != IDLE || m_Released || m_Cancelled; });
+    return m_Released || g.state == GO;
 }
 
 bool WaitAllStartupSync::release() {
     Gate& g = gate();
     {
         std::lock_guard<std::mutex> lock(g.mutex);
-        if (g.state != IDLE) return g.state == GO;
+        if (g.state == ABORTED) return false;
+        m_Released = true;
         g.state = GO;
     }
     g.condition.notify_all();
@@ -66,6 +67,7 @@ void WaitAllStartupSync::reset() {
     std::lock_guard<std::mutex> lock(gate().mutex);
     gate().state = IDLE;
     m_Cancelled = false;
+    m_Released = false;
 }
 
 void WaitAllStartupSync::setCancelled(bool cancelled) {

@@ -5,6 +5,9 @@
 #include "core/RefCountedPtr.h"
 #include "jsonws/DefaultCommunicationTask.h"
 #include "jsonws/InterfaceStatusProvider.h"
+#include "jsonws/LoopAgent.h"
+
+#include <future>
 
 namespace qz {
 namespace iface {
@@ -13,6 +16,25 @@ namespace jsonws {
 
 namespace {
 constexpr uint16_t DEFAULT_PORT = 22529;
+constexpr const char* LOOP_NAME = "JsonWsLoop";
+
+// Runs the function on the agent and waits for it; nothing runs when the agent refuses it. Before
+// the agent runs, nothing else runs the task's jobs: the caller runs it.
+void runOn(const core::Agent& agent, bool running, const std::function<void()>& function) {
+    if (!running) {
+        function();
+        return;
+    }
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    core::exec::Procedure procedure(
+        [&function, &done](bool run) {
+            if (run) function();
+            done.set_value();
+        },
+        typeid(JsonWsCommunication));
+    if (agent.post(procedure)) finished.wait();
+}
 
 const app::manager::FactoryRegistration registration(
     std::make_shared<ManagerFactoryJsonWsCommunication>());
@@ -22,15 +44,28 @@ JsonWsCommunication::JsonWsCommunication(const core::ResourcesBinder& resources)
     : app::manager::Common(resources) {}
 
 JsonWsCommunication::~JsonWsCommunication() {
+    releaseTask();
+}
+
+void JsonWsCommunication::releaseTask() {
+    // The task goes after its agent stopped.
+    if (m_Loop.isAvailable()) {
+        m_Loop.getImplementation()->stop();
+        m_Loop.getImplementation()->join();
+    }
     m_Task.reset();
+    m_Loop = core::Agent();
+    m_LoopRunning = false;
 }
 
 void JsonWsCommunication::start() {
-    if (m_Task) m_Task->start();
+    if (!m_Task) return;
+    if (!m_LoopRunning) m_LoopRunning = m_Loop.getImplementation()->start(LOOP_NAME);
+    runOn(m_Loop, m_LoopRunning, [this] { m_Task->start(); });
 }
 
 void JsonWsCommunication::finish() {
-    if (m_Task) m_Task->stop();
+    if (m_Task) runOn(m_Loop, m_LoopRunning, [this] { m_Task->stop(); });
 }
 
 bool JsonWsCommunication::isDrained() {
@@ -58,10 +93,13 @@ void JsonWsCommunication::provideResources(app::manager::ConjunctionList& resour
     const base::config::Section section = base::config::Configuration::getSection("interface");
     const uint16_t port = section.getValue("json_port").asUShort(0, DEFAULT_PORT);
     core::memory::Model* model = detail::orDefaultModel(getModel());
-    const core::ResourcesBinder binder(model, getAgent());
+    releaseTask();
+    // The task and its server share one thread, the loop's: a request is read, processed and
+    // answered there without waking another thread. It runs once the manager starts.
+    m_Loop = core::Agent(new LoopAgent());
+    const core::ResourcesBinder binder(model, m_Loop);
 
     using TaskPtr = core::memory::pointer::unique::UniquePtr<JsonWsCommunicationTask>;
-    m_Task.reset();
     core::memory::Control* control = nullptr;
     DefaultCommunicationTask* object = TaskPtr::Block::create<DefaultCommunicationTask>(
         model, control, binder, port, readSettings());

@@ -53,7 +53,7 @@ JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& re
     if (m_Port != 0) {
         m_Log.debug("add websocket server on port %u", static_cast<unsigned>(m_Port));
         auto server =
-            RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings);
+            RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings, true);
         if (server) {
             m_Server = server.get();
             m_Endpoints.emplace_back(server);
@@ -68,7 +68,7 @@ JsonWsCommunicationTask::~JsonWsCommunicationTask() {
     if (m_Started) m_Log.warn("destroying JsonWsCommunicationTask without stopping before!");
     // The endpoint threads post to this task: they end before anything else goes.
     m_Server = nullptr;
-    m_Endpoints.clear();
+    retireEndpoints();
     m_Lifetime.reset();
     for (auto& entry : m_Providers)
         entry.second->setCommunicationTask(core::AutoPtr<JsonWsCommunicationTask>());
@@ -120,7 +120,7 @@ void JsonWsCommunicationTask::stop() {
     m_Log.debug("stopping JsonWsCommunicationTask");
     m_Started = false;
     m_Server = nullptr;
-    m_Endpoints.clear();
+    retireEndpoints();
     // Providers and facades learn that every connection went, so that no subscription of a
     // closed connection stays behind; the close jobs still queued find the id cleared.
     std::map<uint32_t, core::AutoPtr<IMessageQueue>> connections;
@@ -130,6 +130,14 @@ void JsonWsCommunicationTask::stop() {
         onConnectionClosed(entry.first);
     }
     for (auto& entry : m_Providers) entry.second->stopServing();
+}
+
+void JsonWsCommunicationTask::retireEndpoints() {
+    std::vector<core::AutoPtr<WebsocketppBase>> endpoints;
+    endpoints.swap(m_Endpoints);
+    for (auto& endpoint : endpoints) endpoint->retireOnLoop(endpoint);
+    // Those with threads of their own shut down and are joined here.
+    endpoints.clear();
 }
 
 bool JsonWsCommunicationTask::idleStep() {

@@ -14,10 +14,23 @@ WebsocketppBase::~WebsocketppBase() {
 }
 
 bool WebsocketppBase::start() {
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_State != IDLE || m_Thread.joinable() || m_StartCalled) return false;
+        m_StartCalled = true;
+    }
+    if (startOnLoop()) return true;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_State != IDLE || m_Thread.joinable()) return false;
     m_Thread = std::thread([this] { run(); });
     return true;
+}
+
+bool WebsocketppBase::retireOnLoop(const core::AutoPtr<WebsocketppBase>&) {
+    return false;
+}
+
+std::size_t WebsocketppBase::maxInFlight() const {
+    return m_Task ? m_Task->getSettings().maxInFlight : WebsocketSettings().maxInFlight;
 }
 
 bool WebsocketppBase::waitForStart() {

@@ -36,7 +36,7 @@ struct WebsocketppClient::Impl {
     void onMessage(Handle handle, ClientEndpoint::message_ptr message);
     void shutdown();
     void resume(const Handle& handle) {
-        connections.resume(owner.m_Log, *owner.m_Task, endpoint, handle);
+        connections.resume(owner.m_Log, owner.maxInFlight(), endpoint, handle);
     }
     void transmit(const Handle& handle, const std::string& text) {
         connections.transmit(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes);
@@ -176,11 +176,11 @@ void WebsocketppClient::Impl::onOpen(Handle handle) {
 
 void WebsocketppClient::Impl::onClose(Handle handle) {
     owner.m_Log.debug("disconnected from %s", owner.m_Url.c_str());
-    connections.closed(owner.m_Log, *owner.m_Task, handle);
+    connections.closed(owner.m_Log, owner.m_Task, handle);
 }
 
 void WebsocketppClient::Impl::onMessage(Handle handle, ClientEndpoint::message_ptr message) {
-    connections.received(owner.m_Log, *owner.m_Task, endpoint, handle,
+    connections.received(owner.m_Log, owner.m_Task, endpoint, handle,
                          std::move(message->get_raw_payload()));
 }
 

@@ -1,5 +1,6 @@
 #include "jsonws/WebsocketppEndpoints.h"
 
+#include "Loop.h"
 #include "WebsocketppSupport.h"
 #include "core/RefCountedPtr.h"
 
@@ -21,9 +22,22 @@ using detail::Handle;
 using detail::HandleLess;
 using ServerEndpoint = websocketpp::server<websocketpp::config::asio>;
 
+namespace {
+// The loop of the task's agent when it is a LoopAgent.
+std::shared_ptr<LoopAgent::Loop> loopOf(JsonWsCommunicationTask* task) {
+    auto* agent = task ? dynamic_cast<LoopAgent*>(task->getAgent().getImplementation()) : nullptr;
+    return agent ? agent->loop() : std::shared_ptr<LoopAgent::Loop>();
+}
+}  // namespace
+
 struct WebsocketppServer::Impl {
-    Impl(WebsocketppServer& owner_, const WebsocketSettings& settings_)
-        : owner(owner_), settings(settings_), io(std::make_shared<boost::asio::io_service>()) {}
+    Impl(WebsocketppServer& owner_, const WebsocketSettings& settings_,
+         std::shared_ptr<LoopAgent::Loop> loop_)
+        : owner(owner_),
+          settings(settings_),
+          loop(std::move(loop_)),
+          io(loop ? std::shared_ptr<boost::asio::io_service>(loop, &loop->io)
+                  : std::make_shared<boost::asio::io_service>()) {}
 
     void install();
     bool onValidate(Handle handle);
@@ -34,8 +48,20 @@ struct WebsocketppServer::Impl {
     void shutdown();
     // Sets the library up and opens the listening socket, once; a failure keeps its reason.
     void prepare(uint16_t port);
+    // Opens the socket when not done yet and begins accepting; throws when it cannot.
+    void begin(uint16_t port);
+    // Nothing open or opening is left.
+    bool finished() const { return connections.queues.empty() && handshakes.empty(); }
+    // A server retired on the loop whose last connection went.
+    void stopped() {
+        const State state = owner.getState();
+        if (!retired || (state != STARTING && state != RUNNING)) return;
+        owner.m_Log.debug("stopped websocket server on port %u",
+                          static_cast<unsigned>(owner.m_Port));
+        owner.setState(STOPPED);
+    }
     void resume(const Handle& handle) {
-        connections.resume(owner.m_Log, *owner.m_Task, endpoint, handle);
+        connections.resume(owner.m_Log, owner.maxInFlight(), endpoint, handle);
     }
     void transmit(const Handle& handle, const std::string& text) {
         connections.transmit(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes);
@@ -43,6 +69,8 @@ struct WebsocketppServer::Impl {
 
     WebsocketppServer& owner;
     WebsocketSettings settings;
+    // The task's loop when the server runs on it; null with a thread of its own.
+    std::shared_ptr<LoopAgent::Loop> loop;
     // Shared with the queues, so that a frame handed to a queue after the endpoint went is
     // only dropped; declared before the library endpoint, which must go first.
     std::shared_ptr<boost::asio::io_service> io;
@@ -51,6 +79,7 @@ struct WebsocketppServer::Impl {
     detail::Connections connections;
     std::set<Handle, HandleLess> handshakes;
     bool shuttingDown = false;
+    bool retired = false;  // handed to the loop by a task that let it go
     bool prepared = false;  // set up once; listening tells whether the socket opened
     bool listening = false;
     std::string failure;
@@ -79,10 +108,11 @@ private:
 };
 
 WebsocketppServer::WebsocketppServer(JsonWsCommunicationTask* task, uint16_t port,
-                                     const WebsocketSettings& settings)
+                                     const WebsocketSettings& settings, bool onTaskLoop)
     : WebsocketppBase(task, typeid(WebsocketppServer)),
       m_Port(port),
-      m_Impl(new Impl(*this, settings)) {}
+      m_Impl(new Impl(*this, settings,
+                        onTaskLoop ? loopOf(task) : std::shared_ptr<LoopAgent::Loop>())) {}
 
 WebsocketppServer::~WebsocketppServer() {
     shutdownAndJoin();
@@ -175,19 +205,61 @@ void WebsocketppServer::Impl::prepare(uint16_t port) {
     listening = true;
 }
 
+void WebsocketppServer::Impl::begin(uint16_t port) {
+    // The task has usually opened the socket while the deployment wired.
+    if (!prepared) prepare(port);
+    if (!listening)
+        throw websocketpp::exception(settings.address + " port " + std::to_string(port) + ": " +
+                                     failure);
+    websocketpp::lib::error_code ec;
+    endpoint.start_accept(ec);
+    detail::check(ec);
+}
+
+bool WebsocketppServer::startOnLoop() {
+    if (!m_Impl->loop) return false;
+    auto body = [this] {
+        setState(STARTING);
+        m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
+        try {
+            m_Impl->begin(m_Port);
+            setState(RUNNING);
+        } catch (const websocketpp::exception& e) {
+            m_Log.error("failed to start websocket server (websocketpp error: %s)", e.what());
+            setState(FAILED);
+        } catch (const std::exception& e) {
+            m_Log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
+            setState(FAILED);
+        }
+    };
+    // The task starts its endpoints on the loop; from elsewhere, waitForStart waits for this.
+    if (m_Impl->loop->onLoopThread())
+        body();
+    else
+        boost::asio::post(m_Impl->loop->io, body);
+    return true;
+}
+
+bool WebsocketppServer::retireOnLoop(const core::AutoPtr<WebsocketppBase>& self) {
+    Impl* impl = m_Impl.get();
+    if (!impl->loop || !impl->loop->onLoopThread() || self.get() != this) return false;
+    // The task may go before the closing handshakes are over.
+    m_Task = nullptr;
+    impl->retired = true;
+    const State state = getState();
+    if (state == STARTING || state == RUNNING) impl->shutdown();
+    auto kept = std::make_shared<core::AutoPtr<WebsocketppBase>>(self);
+    if (!impl->loop->keep(kept, [impl] { return impl->finished(); })) return false;
+    if (impl->finished()) impl->stopped();
+    return true;
+}
+
 void WebsocketppServer::run() {
     setState(STARTING);
     m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
     Impl& impl = *m_Impl;
     try {
-        // The task has usually opened the socket while the deployment wired.
-        if (!impl.prepared) impl.prepare(m_Port);
-        if (!impl.listening)
-            throw websocketpp::exception(impl.settings.address + " port " +
-                                         std::to_string(m_Port) + ": " + impl.failure);
-        websocketpp::lib::error_code ec;
-        impl.endpoint.start_accept(ec);
-        detail::check(ec);
+        impl.begin(m_Port);
         impl.endpoint.set_timer(0, [this](const websocketpp::lib::error_code&) { enterRunning(); });
         markLoopReady();
         impl.endpoint.run();
@@ -222,6 +294,7 @@ bool WebsocketppServer::Impl::onValidate(Handle handle) {
 
 void WebsocketppServer::Impl::onOpen(Handle handle) {
     handshakes.erase(handle);
+    JsonWsCommunicationTask* task = owner.m_Task;
     core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
     auto queue =
         core::memory::pointer::refcounted::RefCountedPtr<WebsocketppServerMessageQueue>::create(
@@ -237,8 +310,8 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
     }
     core::AutoPtr<IMessageQueue> entry(queue);
     connections.queues.emplace(handle, entry);
-    owner.m_Task->postOpenConnection(entry);
-    if (shuttingDown) {
+    if (task) task->postOpenConnection(entry);
+    if (shuttingDown || !task) {
         detail::guarded(owner.m_Log, "failed closing connection", [&] {
             websocketpp::lib::error_code ec;
             endpoint.close(handle, detail::GOING_AWAY, detail::GOING_AWAY_REASON, ec);
@@ -249,15 +322,17 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
 
 void WebsocketppServer::Impl::onFail(Handle handle) {
     handshakes.erase(handle);
+    if (finished()) stopped();
 }
 
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);
-    connections.closed(owner.m_Log, *owner.m_Task, handle);
+    connections.closed(owner.m_Log, owner.m_Task, handle);
+    if (finished()) stopped();
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
-    connections.received(owner.m_Log, *owner.m_Task, endpoint, handle,
+    connections.received(owner.m_Log, owner.m_Task, endpoint, handle,
                          std::move(message->get_raw_payload()));
 }
 

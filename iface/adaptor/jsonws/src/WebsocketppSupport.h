@@ -155,8 +155,9 @@ struct Connections {
         cuts.emplace(handle, [timer] { timer->cancel(); });
     }
 
-    // The connection leaves the task; an unknown one is only logged.
-    void closed(const base::log::Context& log, JsonWsCommunicationTask& task,
+    // The connection leaves the task; an unknown one is only logged. Without a task (the
+    // endpoint outlives a task that stopped) nobody is told.
+    void closed(const base::log::Context& log, JsonWsCommunicationTask* task,
                 const Handle& handle) {
         overflowed.erase(handle);
         paused.erase(handle);
@@ -170,7 +171,7 @@ struct Connections {
             log.warn("unknown client disconnected!");
             return;
         }
-        task.postCloseConnection(it->second);
+        if (task) task->postCloseConnection(it->second);
         queues.erase(it);
     }
 
@@ -179,16 +180,17 @@ struct Connections {
     // (the library still hands out the frames of the buffer it has read) until half of them
     // settled; the queue's resumeReading then calls resume on this thread.
     template <class Endpoint>
-    void received(const base::log::Context& log, JsonWsCommunicationTask& task,
+    void received(const base::log::Context& log, JsonWsCommunicationTask* task,
                   Endpoint& endpoint, const Handle& handle, std::string payload) {
         auto it = queues.find(handle);
         if (it == queues.end()) {
             log.warn("unknown client tries to send message; blocked!");
             return;
         }
+        if (!task) return;  // stopped: the connection is closing
         IMessageQueue& queue = *it->second;
-        task.postIncomingMessage(std::move(payload), it->second);
-        const std::size_t limit = task.getSettings().maxInFlight;
+        task->postIncomingMessage(std::move(payload), it->second);
+        const std::size_t limit = task->getSettings().maxInFlight;
         if (queue.getInFlight() <= limit || paused.count(handle)) return;
         websocketpp::lib::error_code ec;
         auto connection = endpoint.get_con_from_hdl(handle, ec);
@@ -206,7 +208,7 @@ struct Connections {
     // On the endpoint thread, after the queue said enough settled: reads on, or waits again
     // when more arrived meanwhile.
     template <class Endpoint>
-    void resume(const base::log::Context& log, JsonWsCommunicationTask& task, Endpoint& endpoint,
+    void resume(const base::log::Context& log, std::size_t maxInFlight, Endpoint& endpoint,
                 const Handle& handle) {
         if (!paused.count(handle)) return;
         auto it = queues.find(handle);
@@ -214,7 +216,7 @@ struct Connections {
             paused.erase(handle);
             return;
         }
-        const uint32_t resumeAt = static_cast<uint32_t>(task.getSettings().maxInFlight / 2);
+        const uint32_t resumeAt = static_cast<uint32_t>(maxInFlight / 2);
         if (it->second->getInFlight() > resumeAt) {
             if (it->second->awaitSettling(resumeAt)) it->second->resumeReading();
             return;

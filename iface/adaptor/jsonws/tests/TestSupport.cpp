@@ -2,6 +2,7 @@
 
 #include "TestProviders.h"
 #include "jsonws/InterfaceStatusProvider.h"
+#include "jsonws/LoopAgent.h"
 
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -23,7 +25,16 @@ namespace adaptor {
 namespace jsonws {
 namespace test {
 
-RunningAgent::RunningAgent(const char* name) : m_Agent(new core::exec::SingleThreadedAgent()) {
+namespace {
+// The suites run once on a single-threaded agent and once, with QZ_JSONWS_TEST_LOOP set, on the
+// agent that the communication manager gives its task, whose thread also runs the server.
+core::exec::AgentProviderBase* newTestAgent() {
+    if (std::getenv("QZ_JSONWS_TEST_LOOP")) return new LoopAgent();
+    return new core::exec::SingleThreadedAgent();
+}
+}  // namespace
+
+RunningAgent::RunningAgent(const char* name) : m_Agent(newTestAgent()) {
     m_Agent.getImplementation()->start(name);
     m_Agent.getImplementation()->releaseStartup();
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -173,6 +175,30 @@ TEST(Agent, AgentStartedAfterAnotherStoppedRunsNothingUntilTheGateIsReset) {
     third.getImplementation()->stop();
     third.getImplementation()->join();
     EXPECT_EQ("kept", journal.entries().back());
+}
+
+// On a loaded machine the thread of a released agent may reach the gate only after another
+// agent has stopped and reset it: it passes all the same, while an agent never released waits.
+TEST(Agent, AReleasedAgentsThreadThatReachesTheGateLateStillPasses) {
+    WaitAllStartupSync late, other, unreleased;
+    ASSERT_TRUE(late.release());
+    other.abort();  // the other agent's stop procedure
+    other.reset();  // and its detach
+    ASSERT_EQ(WaitAllStartupSync::IDLE, WaitAllStartupSync::state());
+    struct Case {
+        WaitAllStartupSync* sync;
+        std::chrono::milliseconds wait;
+        bool passes;
+    } cases[] = {{&late, std::chrono::milliseconds(5000), true},
+                 {&unreleased, std::chrono::milliseconds(100), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.passes ? "released" : "never released");
+        auto passed = std::async(std::launch::async, [&c] { return c.sync->waitStart(); });
+        const bool returned = passed.wait_for(c.wait) == std::future_status::ready;
+        if (!returned) c.sync->setCancelled(true);  // lets the waiting thread go
+        EXPECT_EQ(c.passes, returned);
+        EXPECT_EQ(c.passes, passed.get());
+    }
 }
 
 TEST(Agent, RestartAfterJoinAndDetachRunsJobsAgainAndKeepsCounters) {

@@ -5,7 +5,8 @@
 // communication task with its server and clients, registers the built-in interface-availability
 // provider and publishes the task (a POINTER resource of JsonWsCommunicationTask, empty instance
 // name) for the JSON provider managers, which register their providers while they connect.
-// Start, finish and drain go to the task.
+// The task runs on an agent of its own, a LoopAgent whose thread is also the server's event
+// loop; start and finish run the task's on it and wait, and the agent ends with the manager.
 //
 // Keys of section "interface":
 //   "json_port"                server port, default 22529; 0 creates no server
@@ -22,6 +23,7 @@
 
 #include "application/Common.h"
 #include "application/IManagerFactory.h"
+#include "core/Agent.h"
 #include "core/UniquePtr.h"
 #include "jsonws/JsonWsCommunicationTask.h"
 
@@ -53,6 +55,12 @@ public:
     static WebsocketSettings readSettings();
 
 private:
+    // Stops the task's agent and then lets go of the task.
+    void releaseTask();
+
+    // The task's own agent (a LoopAgent, which its server runs on), started with the manager.
+    core::Agent m_Loop;
+    bool m_LoopRunning = false;
     core::memory::pointer::unique::UniquePtr<JsonWsCommunicationTask> m_Task;
 };
 

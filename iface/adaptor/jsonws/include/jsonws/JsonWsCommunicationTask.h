@@ -5,8 +5,9 @@
 // message. DefaultCommunicationTask adds the message codec, the dispatcher and the calling-side
 // tables.
 //
-// Threads: everything runs as jobs on the task's agent (the communication manager's), one at a
-// time and without locks. Endpoint threads only call the three post* entry points. Providers are
+// Threads: everything runs as jobs on the task's agent, one at a time and without locks. On a
+// LoopAgent the server endpoint runs on that agent's thread too; other endpoint threads only
+// call the three post* entry points. Providers are
 // registered before start (while the deployment wires, before agents run jobs) or on the agent.
 // The task must be destroyed after its agent stopped or on that agent.
 
@@ -21,6 +22,7 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -146,7 +148,7 @@ public:
     const ProviderMap& getProviders() const { return m_Providers; }
     const FacadeMap& getFacades() const { return m_Facades; }
     ExternalServiceHandler* getExternalServiceHandler() const;
-    bool isStarted() const { return m_Started; }
+    bool isStarted() const { return m_Started.load(); }
     uint16_t getPort() const { return m_Port; }
     std::size_t getEndpointCount() const { return m_Endpoints.size(); }
     std::size_t getConnectionCount() const { return m_Connections.size(); }
@@ -162,6 +164,8 @@ protected:
     base::log::ContextStandard m_MessageLog;
 
 private:
+    // Endpoints on the task's loop finish closing there; the others shut down now.
+    void retireEndpoints();
     void processOpenConnection(const core::AutoPtr<IMessageQueue>& queue);
     void processIncomingMessage(const std::string& text, const core::AutoPtr<IMessageQueue>& queue);
     void processCloseConnection(const core::AutoPtr<IMessageQueue>& queue);
@@ -180,7 +184,8 @@ private:
     WebsocketppServer* m_Server = nullptr;  // one of the endpoints
     uint32_t m_ConnectionCounter = 0;
     std::map<uint32_t, core::AutoPtr<IMessageQueue>> m_Connections;
-    bool m_Started = false;
+    // Also read by idleStep, which the communication manager calls on its own agent.
+    std::atomic<bool> m_Started{false};
     Json::FastWriter m_Writer;
     // Jobs still queued when the task is gone find this expired and do nothing.
     std::shared_ptr<int> m_Lifetime;

@@ -1,0 +1,60 @@
+#pragma once
+
+// An agent whose one thread runs the event loop of the WebSocket server as well as the agent's
+// jobs. A communication task on it reads a request, processes it and writes the answer on one
+// thread: no hand-over to another thread and back, so no sleeping thread to wake on the way.
+// Jobs run one at a time in posting order, as on a single-threaded agent; jobs posted before
+// start wait for it. A server endpoint of a task on this agent uses the loop instead of a
+// thread of its own (WebsocketppEndpoints.h).
+//
+// Stopping queues the end behind the jobs queued so far; the loop then runs on until the
+// endpoints handed to it have closed their connections (their closing handshakes need the
+// loop), at most a bounded time. Jobs still queued when the loop ends are discarded (invoked
+// with false).
+
+#include "core/AgentProviderBase.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+class LoopAgent : public core::exec::AgentProviderBase {
+public:
+    // The loop and what it keeps; defined in the sources, shared with the loop's thread and the
+    // endpoints on it.
+    struct Loop;
+
+    LoopAgent();
+    // Stops and joins (or lets go of the thread, when destroyed on it).
+    ~LoopAgent() override;
+    LoopAgent(const LoopAgent&) = delete;
+    LoopAgent& operator=(const LoopAgent&) = delete;
+
+    bool isAvailable() override { return true; }
+    bool start(const std::string& name) override;
+    // Nothing waits at a gate: jobs run once started.
+    bool releaseStartup() override { return true; }
+    bool stop() override;
+    bool join() override;
+    bool detach() override;
+    core::exec::RecorderBase* getRecorder() override;
+    bool post(core::exec::Procedure& procedure) override;
+    bool runsOnCallingThread() const override;
+
+    const std::shared_ptr<Loop>& loop() const { return m_Loop; }
+
+private:
+    std::shared_ptr<Loop> m_Loop;
+    std::thread m_Thread;
+    bool m_JoinPending = false;
+};
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

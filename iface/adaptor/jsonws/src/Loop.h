@@ -1,0 +1,65 @@
+#pragma once
+
+// The event loop of a LoopAgent, for the sources that run on it (the agent and the server).
+
+#include "core/Recorder.h"
+#include "jsonws/LoopAgent.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+struct LoopAgent::Loop {
+    // One thread runs it, but not with the one-thread hint: posts from the loop's own thread
+    // would then wait in a private queue until the running job returned, behind jobs that
+    // other threads post later in answer to it.
+    struct Context : boost::asio::io_context {
+        // Destroys every pending handler and operation without running it.
+        void discard() { shutdown(); }
+    };
+
+    Loop() : work(boost::asio::make_work_guard(io)) {}
+
+    bool onLoopThread() const { return thread.load() == std::this_thread::get_id(); }
+    // On the loop thread: keeps an endpoint that has been shut down until the loop ends, so that
+    // its closing handshakes can finish; the loop's end waits (bounded) until `finished` answers
+    // true. False when the loop has ended already: the caller then destroys it.
+    bool keep(std::shared_ptr<void> object, std::function<bool()> finished);
+    // On the loop thread: ends the loop once every kept endpoint has finished or the deadline
+    // passed.
+    void endWhenFinished(std::chrono::steady_clock::time_point deadline);
+    // The body of the loop's thread.
+    void run();
+
+    struct Kept {
+        std::shared_ptr<void> object;
+        std::function<bool()> finished;
+    };
+
+    std::string name;
+    core::exec::EmptyRecorder recorder;
+    Context io;
+    boost::asio::executor_work_guard<Context::executor_type> work;
+    std::atomic<bool> open{true};
+    std::atomic<std::thread::id> thread{};
+    // Loop thread only.
+    std::vector<Kept> kept;
+    bool ended = false;
+};
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

@@ -1,0 +1,163 @@
+#include "Loop.h"
+
+#include "core/Procedure.h"
+#include "core/ThreadedAgentBuilder.h"
+#include "log/Context.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <pthread.h>
+
+#include <exception>
+#include <utility>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+namespace {
+// Closing handshakes get a grace of a second at shutdown (then the connection is cut), so this
+// only bounds an endpoint that never finishes.
+constexpr auto END_BOUND = std::chrono::seconds(3);
+constexpr auto END_POLL = std::chrono::milliseconds(5);
+
+void invoke(const std::string& name, core::exec::Procedure& procedure, bool run) {
+    try {
+        procedure(run);
+    } catch (const std::exception& e) {
+        core::exec::detail::reportJobException(name, procedure, e.what());
+    } catch (...) {
+        core::exec::detail::reportJobException(name, procedure, "unknown exception");
+    }
+}
+
+// A job in the loop's queue; one destroyed without having run is discarded.
+class LoopJob {
+public:
+    LoopJob(LoopAgent::Loop* loop, core::exec::Procedure procedure)
+        : m_Loop(loop), m_Procedure(std::move(procedure)) {}
+    LoopJob(LoopJob&&) noexcept = default;
+    LoopJob& operator=(LoopJob&&) = delete;
+    ~LoopJob() {
+        if (m_Procedure) invoke(m_Loop->name, m_Procedure, false);
+    }
+
+    void operator()() {
+        core::exec::Procedure procedure(std::move(m_Procedure));
+        m_Loop->recorder.onJobStart(procedure, 0);
+        invoke(m_Loop->name, procedure, true);
+        m_Loop->recorder.onJobEnd(procedure, 0);
+    }
+
+private:
+    LoopAgent::Loop* m_Loop;
+    core::exec::Procedure m_Procedure;
+};
+}  // namespace
+
+bool LoopAgent::Loop::keep(std::shared_ptr<void> object, std::function<bool()> finished) {
+    if (ended) return false;
+    kept.push_back(Kept{std::move(object), std::move(finished)});
+    return true;
+}
+
+void LoopAgent::Loop::endWhenFinished(std::chrono::steady_clock::time_point deadline) {
+    bool finished = true;
+    for (const Kept& entry : kept) finished = finished && entry.finished();
+    if (finished || std::chrono::steady_clock::now() >= deadline) {
+        work.reset();
+        io.stop();
+        return;
+    }
+    auto timer = std::make_shared<boost::asio::steady_timer>(io, END_POLL);
+    timer->async_wait([this, timer, deadline](const boost::system::error_code&) {
+        endWhenFinished(deadline);
+    });
+}
+
+void LoopAgent::Loop::run() {
+    thread.store(std::this_thread::get_id());
+    for (;;) {
+        try {
+            io.run();
+            break;
+        } catch (const std::exception& e) {
+            // Jobs and the server's handlers catch their own; this is a library fault.
+            base::log::Context(typeid(LoopAgent)).error("event loop '%s' caught: %s", name.c_str(),
+                                                        e.what());
+        }
+    }
+    ended = true;
+    // Pending operations hold connections of the kept endpoints: they go first.
+    io.discard();
+    kept.clear();
+}
+
+LoopAgent::LoopAgent() : m_Loop(std::make_shared<Loop>()) {}
+
+LoopAgent::~LoopAgent() {
+    stop();
+    if (m_Thread.joinable()) {
+        if (runsOnCallingThread())
+            m_Thread.detach();  // it holds the loop and leaves once this job returns
+        else
+            m_Thread.join();
+    }
+}
+
+bool LoopAgent::start(const std::string& name) {
+    if (m_Thread.joinable() || !m_Loop->open.load()) return false;
+    m_Loop->name = name;
+    std::shared_ptr<Loop> loop = m_Loop;
+    m_Thread = std::thread([loop] {
+        pthread_setname_np(pthread_self(), loop->name.substr(0, 15).c_str());
+        loop->run();
+    });
+    m_Loop->thread.store(m_Thread.get_id());
+    return true;
+}
+
+bool LoopAgent::stop() {
+    if (!m_Loop->open.exchange(false)) return true;
+    Loop* loop = m_Loop.get();
+    const auto deadline = std::chrono::steady_clock::now() + END_BOUND;
+    boost::asio::post(loop->io, [loop, deadline] { loop->endWhenFinished(deadline); });
+    m_JoinPending = true;
+    return true;
+}
+
+bool LoopAgent::join() {
+    if (m_JoinPending && m_Thread.joinable() && !runsOnCallingThread()) {
+        m_Thread.join();
+        m_JoinPending = false;
+    }
+    return true;
+}
+
+bool LoopAgent::detach() {
+    stop();
+    join();
+    return true;
+}
+
+bool LoopAgent::post(core::exec::Procedure& procedure) {
+    if (!m_Loop->open.load()) return false;
+    m_Loop->recorder.onScheduled();
+    boost::asio::post(m_Loop->io, LoopJob(m_Loop.get(), std::move(procedure)));
+    return true;
+}
+
+core::exec::RecorderBase* LoopAgent::getRecorder() {
+    return &m_Loop->recorder;
+}
+
+bool LoopAgent::runsOnCallingThread() const {
+    return m_Loop->onLoopThread();
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
