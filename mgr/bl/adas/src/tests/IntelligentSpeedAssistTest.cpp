@@ -29,6 +29,10 @@ using Lines = std::vector<std::string>;
 class FakePosition : public pos::IBLPositionProvider {
 public:
     const pos::TimeZoneInfo& getTimeZoneInfo() const override { return m_zone; }
+    void getCurrentSubcountry(std::string& name, std::string& code) const override {
+        name.clear();
+        code.clear();
+    }
     pos::RoadAttributes getRoadAttributes() const override { return road; }
     int32_t getCurrentGnssMode() const override { return gnss; }
     int32_t getCurrentPosMode() const override { return mode; }
