@@ -90,13 +90,21 @@ protected:
     }
     // Everything the link sent until it has been quiet for a while.
     std::string sent() { return qztest::readUntilQuiet(m_peer.get(), std::chrono::milliseconds(200)); }
-    // Frames to the link; then everything they caused on the agent has run.
+    // Frames to the link, and everything they cause has happened.
     void receive(const std::string& bytes) {
-        ASSERT_TRUE(qztest::sendAll(m_peer.get(), bytes));
-        // A marker frame of an id nobody handles: once it is through, so is everything before.
-        ASSERT_TRUE(qztest::sendAll(m_peer.get(), frame(0x0FFF)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(qztest::settle(m_agent));
+        // SetConnected after them as a marker: the messages are handled in order, so once the
+        // listener heard it, everything before it has been handled too.
+        const std::size_t markers = m_listener.heard.count("connected");
+        const std::string marker = frame(BLNavMiddlewareController::SET_CONNECTED);
+        ASSERT_TRUE(qztest::sendAll(m_peer.get(), bytes + marker));
+        ASSERT_TRUE(m_listener.heard.waitFor("connected", markers + 1));
+    }
+    // What the listener heard besides the markers.
+    std::vector<std::string> heard() {
+        std::vector<std::string> out;
+        for (const std::string& entry : m_listener.heard.entries())
+            if (entry != "connected") out.push_back(entry);
+        return out;
     }
 
     qztest::LogCapture m_log;
@@ -159,7 +167,7 @@ TEST_F(NavMiddlewareControllerTest, StartNaviUnmutesOnlyAfterAStop) {
     EXPECT_TRUE(m_log.contains(DEBUG, "<- MW StopNavi already stop, doing nothing"));
 }
 
-TEST_F(NavMiddlewareControllerTest, TheSystemLanguageReachesTheListenersAndTheAttribute) {
+TEST_F(NavMiddlewareControllerTest, TheSystemLanguageReachesTheListenersAsOneOfThree) {
     connect();
     struct Case {
         std::string payload;
@@ -179,7 +187,7 @@ TEST_F(NavMiddlewareControllerTest, TheSystemLanguageReachesTheListenersAndTheAt
         receive(frame(BLNavMiddlewareController::SET_SYSTEM_LANGUAGE, c.payload));
         EXPECT_EQ(c.heard == nullptr ? std::vector<std::string>{}
                                      : std::vector<std::string>{c.heard},
-                  m_listener.heard.entries());
+                  heard());
     }
 }
 
@@ -195,8 +203,10 @@ TEST_F(NavMiddlewareControllerTest, SetConnectedIsToldToTheListenersAndStays) {
     connect();
     EXPECT_FALSE(m_controller->isConnected());
     receive(frame(BLNavMiddlewareController::SET_CONNECTED));
+    // The message and the marker.
+    ASSERT_TRUE(m_listener.heard.waitFor("connected", 2));
     EXPECT_TRUE(m_controller->isConnected());
-    EXPECT_EQ(std::vector<std::string>{"connected"}, m_listener.heard.entries());
+    EXPECT_EQ((std::vector<std::string>{"connected", "connected"}), m_listener.heard.entries());
     EXPECT_TRUE(second.heard.size() == 0);
 }
 
@@ -205,7 +215,9 @@ TEST_F(NavMiddlewareControllerTest, ShortFramesAreSkippedAndABrokenFrameIsNotHan
     // A frame of total length 4 has no payload: the next eight bytes are the next header.
     receive(int32Bytes(4) + int32Bytes(BLNavMiddlewareController::SET_CONNECTED) +
             frame(BLNavMiddlewareController::SET_SYSTEM_LANGUAGE, int32Bytes(2)));
-    EXPECT_EQ(std::vector<std::string>{"language 2"}, m_listener.heard.entries());
+    EXPECT_EQ(std::vector<std::string>{"language 2"}, heard());
+    // The skipped frame's id was not handled: only the marker connected.
+    EXPECT_EQ(1u, m_listener.heard.count("connected"));
 
     // The middleware goes away in the middle of a payload: the link connects again and the
     // partial frame is lost.
@@ -214,8 +226,8 @@ TEST_F(NavMiddlewareControllerTest, ShortFramesAreSkippedAndABrokenFrameIsNotHan
     m_peer.reset();
     m_peer = m_middleware.accept();
     ASSERT_TRUE(m_peer.valid());
-    receive(frame(BLNavMiddlewareController::SET_CONNECTED));
-    EXPECT_EQ((std::vector<std::string>{"language 2", "connected"}), m_listener.heard.entries());
+    receive(std::string());
+    EXPECT_EQ(std::vector<std::string>{"language 2"}, heard());
 
     // A length beyond any message breaks the connection, which is made again.
     ASSERT_TRUE(qztest::sendAll(m_peer.get(), int32Bytes(1 << 20) + int32Bytes(263)));
