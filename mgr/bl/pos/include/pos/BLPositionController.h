@@ -67,6 +67,8 @@ public:
 
     // Position provider. No source reports a time zone yet: it stays UTC and is never announced.
     const TimeZoneInfo& getTimeZoneInfo() const override { return m_timeZoneInfo; }
+    // The GNSS mode of the positions it publishes (0 before the first).
+    std::int32_t getCurrentGnssMode() const override { return m_gnssMode; }
 
     // Position.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -111,6 +113,7 @@ private:
     ReadTimerSubscription* m_readTimer = nullptr;
     DemoDrive m_drive;
     PositionSample m_sample;
+    std::int32_t m_gnssMode = 0;
     std::int32_t m_demoMode = 0;
     bool m_sendCarInfo = false;
     bool m_whereAmIEnabled = false;
