@@ -20,10 +20,10 @@ public:
     explicit DsssStandIn(EngineCore& core) : ServiceStandIn(core, "vics::DSSSService") {}
 
     RequestId subscribeServiceAvailable() override {
-        return request("SubscribeServiceAvailable", {}, nullptr, nullptr, Reply());
+        return recorded("SubscribeServiceAvailable");
     }
     RequestId unsubscribeServiceAvailable() override {
-        return request("UnsubscribeServiceAvailable", {}, nullptr, nullptr, Reply());
+        return recorded("UnsubscribeServiceAvailable");
     }
     RequestId SetBrakeStatus(uint8_t status, Ticket ticket) override {
         return request(
