@@ -709,7 +709,8 @@ TEST_F(MapControllerTest, HoldingAFingerStillScrollsFasterUntilItIsLifted) {
     // Right of the view's centre: the map scrolls towards the east (270 degrees).
     e.points[0] = {0, 0.9, 0.5, 1};
     onMain([&] { m_controller->handleTouchEvent(e); });
-    ASSERT_EQ(m_timers.running(), 1u);
+    // The timer's sign-in is a job of its own, after the touch.
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1u; }));
     for (int i = 0; i < 10; ++i) onMain([this] { m_timers.fire(); });
     e.type = bl::mgr::TouchEvent::TOUCH_END;
     e.points.clear();
