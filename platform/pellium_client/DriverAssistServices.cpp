@@ -165,67 +165,12 @@ public:
             [](Listener& l, Ticket t) { l.onGetWarningDataNotProcessed(t); });
     }
 
-    // Hotspots get warning ids of their own (from 1 << 32 up); the request id is the ticket.
-    RequestId AddCustomHotspot(const warning::CustomHotspotData& data, int32_t requestId) override {
-        return request(
-            "AddCustomHotspot",
-            {std::to_string(data.m_HotspotKind), std::to_string(data.m_Distance),
-             std::to_string(requestId)},
-            nullptr,
-            [this, requestId] {
-                const uint64_t id = (uint64_t{1} << 32) + ++m_lastHotspot;
-                m_hotspots.push_back(id);
-                return Reply([requestId, id](Listener& l, Ticket) { l.onAddCustomHotspot(requestId, id); });
-            },
-            [requestId](Listener& l, Ticket) { l.onAddCustomHotspotNotProcessed(requestId); });
-    }
-
-    RequestId UpdateCustomHotspot(uint64_t warningId, const warning::CustomHotspotData&,
-                                  int32_t requestId) override {
-        return request(
-            "UpdateCustomHotspot", {std::to_string(warningId), std::to_string(requestId)}, nullptr,
-            [this, warningId, requestId] {
-                if (std::find(m_hotspots.begin(), m_hotspots.end(), warningId) == m_hotspots.end()) {
-                    return Reply([requestId](Listener& l, Ticket) { l.onUpdateCustomHotspotError(requestId); });
-                }
-                return Reply([requestId](Listener& l, Ticket) { l.onUpdateCustomHotspot(requestId); });
-            },
-            [requestId](Listener& l, Ticket) { l.onUpdateCustomHotspotNotProcessed(requestId); });
-    }
-
-    RequestId RemoveCustomHotspot(const std::vector<uint64_t>& warningIds, int32_t requestId) override {
-        std::string ids;
-        for (uint64_t id : warningIds) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-        return request(
-            "RemoveCustomHotspot", {ids, std::to_string(requestId)}, nullptr,
-            [this, warningIds, requestId] {
-                bool allKnown = true;
-                for (uint64_t id : warningIds) {
-                    const auto known = std::find(m_hotspots.begin(), m_hotspots.end(), id);
-                    if (known == m_hotspots.end()) {
-                        allKnown = false;
-                    } else {
-                        m_hotspots.erase(known);
-                    }
-                }
-                if (!allKnown) {
-                    return Reply([requestId](Listener& l, Ticket) { l.onRemoveCustomHotspotError(requestId); });
-                }
-                return Reply([requestId](Listener& l, Ticket) { l.onRemoveCustomHotspot(requestId); });
-            },
-            [requestId](Listener& l, Ticket) { l.onRemoveCustomHotspotNotProcessed(requestId); });
-    }
-
     RequestId subscribeActiveWarnings() override { return flag("SubscribeActiveWarnings", true); }
     RequestId unsubscribeActiveWarnings() override {
         return flag("UnsubscribeActiveWarnings", false);
     }
 
 private:
-    // Engine thread only.
-    uint32_t m_lastHotspot = 0;
-    std::vector<uint64_t> m_hotspots;
-
     struct Camera {
         warning::WarningData data;
         bool active = false;

@@ -232,63 +232,6 @@ void BLSafetyController::sendWarningRegistration() {
     m_warning->registerWarnings({entry}, &m_warningTicket);
 }
 
-// -- Custom hotspots ------------------------------------------------------------------------
-
-std::uint32_t BLSafetyController::addCustomHotspot(const CustomHotspotData& data, std::int32_t requestId) {
-    if (!featureEnabled() || m_warning == nullptr) return 0;
-    return m_warning->AddCustomHotspot(data, requestId);
-}
-
-std::uint32_t BLSafetyController::updateCustomHotspot(std::uint64_t warningId,
-                                                      const CustomHotspotData& data,
-                                                      std::int32_t requestId) {
-    if (!featureEnabled() || m_warning == nullptr) return 0;
-    return m_warning->UpdateCustomHotspot(warningId, data, requestId);
-}
-
-std::uint32_t BLSafetyController::removeCustomHotspot(const std::vector<std::uint64_t>& warningIds,
-                                                      std::int32_t requestId) {
-    if (m_warning == nullptr) return 0;
-    return m_warning->RemoveCustomHotspot(warningIds, requestId);
-}
-
-void BLSafetyController::onAddCustomHotspot(std::int32_t requestId, std::uint64_t warningId) {
-    m_log.debug("pellium warning client onAddCustomHotspot");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onAddCustomHotspot(warningId, true, requestId);
-}
-void BLSafetyController::onAddCustomHotspotError(std::int32_t requestId) {
-    m_log.debug("pellium warning client onAddCustomHotspotError");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onAddCustomHotspot(0, false, requestId);
-}
-void BLSafetyController::onAddCustomHotspotNotProcessed(std::int32_t requestId) {
-    m_log.debug("pellium warning client onAddCustomHotspotNotProcessed");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onAddCustomHotspot(0, false, requestId);
-}
-void BLSafetyController::onUpdateCustomHotspot(std::int32_t requestId) {
-    m_log.debug("pellium warning client onUpdateCustomHotspot");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onUpdateCustomHotspot(true, requestId);
-}
-void BLSafetyController::onUpdateCustomHotspotError(std::int32_t requestId) {
-    m_log.debug("pellium warning client onUpdateCustomHotspotError");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onUpdateCustomHotspot(false, requestId);
-}
-void BLSafetyController::onUpdateCustomHotspotNotProcessed(std::int32_t requestId) {
-    m_log.debug("pellium warning client onUpdateCustomHotspotNotProcessed");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onUpdateCustomHotspot(false, requestId);
-}
-void BLSafetyController::onRemoveCustomHotspot(std::int32_t requestId) {
-    m_log.debug("pellium warning client onRemoveCustomHotspot");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onRemoveCustomHotspot(true, requestId);
-}
-void BLSafetyController::onRemoveCustomHotspotError(std::int32_t requestId) {
-    m_log.debug("pellium warning client onRemoveCustomHotspotError");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onRemoveCustomHotspot(false, requestId);
-}
-void BLSafetyController::onRemoveCustomHotspotNotProcessed(std::int32_t requestId) {
-    m_log.debug("pellium warning client onRemoveCustomHotspotNotProcessed");
-    if (m_hotspotClient != nullptr) m_hotspotClient->onRemoveCustomHotspot(false, requestId);
-}
-
 void BLSafetyController::onSessionHandleChanged(std::uint8_t sessionHandle) {
     m_sessionHandle = sessionHandle;
 }

@@ -75,24 +75,6 @@ struct WarningData {
     std::vector<WarningEvent> m_Events;
 };
 
-// A warning place of the user's own (a custom hotspot), warned about like the engine's.
-struct GeoPosData {
-    double m_Latitude = 0.0;
-    double m_Longitude = 0.0;
-};
-
-struct CustomHotspotData {
-    int32_t m_HotspotKind = 0;
-    GeoPosData m_GeoPos;
-    // Degrees: the heading it is warned for, and the sides it still counts for.
-    double m_MainHeading = 0.0;
-    double m_LeftHeading = 0.0;
-    double m_RightHeading = 0.0;
-    uint32_t m_Distance = 0;  // metres ahead at which it is warned about
-    Bytes m_LocationId;
-    TrafficCameraInfo m_TrafficCameraInfo;
-};
-
 class Warning {
 public:
     class IListener {
@@ -109,16 +91,6 @@ public:
         // Notification after subscribeActiveWarnings.
         virtual void onActiveWarnings(const std::vector<ActiveWarning>& warnings) {}
         virtual void onActiveWarningsError() {}
-        // The caller's request id comes back with the answer of a hotspot request.
-        virtual void onAddCustomHotspot(int32_t requestId, uint64_t warningId) {}
-        virtual void onAddCustomHotspotError(int32_t requestId) {}
-        virtual void onAddCustomHotspotNotProcessed(int32_t requestId) {}
-        virtual void onUpdateCustomHotspot(int32_t requestId) {}
-        virtual void onUpdateCustomHotspotError(int32_t requestId) {}
-        virtual void onUpdateCustomHotspotNotProcessed(int32_t requestId) {}
-        virtual void onRemoveCustomHotspot(int32_t requestId) {}
-        virtual void onRemoveCustomHotspotError(int32_t requestId) {}
-        virtual void onRemoveCustomHotspotNotProcessed(int32_t requestId) {}
 
         virtual void onAvailable(Warning* service) {}
         virtual void onUnavailable(Warning* service) {}
@@ -138,12 +110,6 @@ public:
     virtual RequestId getWarningData(uint64_t warningId, Ticket ticket) = 0;
     virtual RequestId subscribeActiveWarnings() = 0;
     virtual RequestId unsubscribeActiveWarnings() = 0;
-    virtual RequestId AddCustomHotspot(const CustomHotspotData& data, int32_t requestId) = 0;
-    virtual RequestId UpdateCustomHotspot(uint64_t warningId, const CustomHotspotData& data,
-                                          int32_t requestId) = 0;
-    // Unknown ids are answered with the error; the known ones are removed all the same.
-    virtual RequestId RemoveCustomHotspot(const std::vector<uint64_t>& warningIds,
-                                          int32_t requestId) = 0;
 
 protected:
     ~Warning() = default;

@@ -126,22 +126,6 @@ public:
         return m_localSettings.safetySettings;
     }
     void registerWarning() override;
-    std::uint32_t addCustomHotspot(const CustomHotspotData& data, std::int32_t requestId) override;
-    std::uint32_t updateCustomHotspot(std::uint64_t warningId, const CustomHotspotData& data,
-                                      std::int32_t requestId) override;
-    std::uint32_t removeCustomHotspot(const std::vector<std::uint64_t>& warningIds,
-                                      std::int32_t requestId) override;
-    // Called by the main manager before the start; may stay null (the answers are only logged).
-    void setCustomHotspotClient(ICustomHotspotClient* client) { m_hotspotClient = client; }
-    void onAddCustomHotspot(std::int32_t requestId, std::uint64_t warningId) override;
-    void onAddCustomHotspotError(std::int32_t requestId) override;
-    void onAddCustomHotspotNotProcessed(std::int32_t requestId) override;
-    void onUpdateCustomHotspot(std::int32_t requestId) override;
-    void onUpdateCustomHotspotError(std::int32_t requestId) override;
-    void onUpdateCustomHotspotNotProcessed(std::int32_t requestId) override;
-    void onRemoveCustomHotspot(std::int32_t requestId) override;
-    void onRemoveCustomHotspotError(std::int32_t requestId) override;
-    void onRemoveCustomHotspotNotProcessed(std::int32_t requestId) override;
 
     // Driving safety support information ahead (the engine's DSSS service states): the
     // nearest state's kinds become safe-driving events and are announced.
@@ -231,7 +215,6 @@ private:
     bool m_dsssSubscribed = false;
     qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
     BrakeLampSubscription* m_brakeLampRegistration = nullptr;
-    ICustomHotspotClient* m_hotspotClient = nullptr;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     RepetitionTimer* m_repetitionTimer = nullptr;
     // Wrong-way detection memory.

@@ -494,68 +494,6 @@ TEST_F(SafetyControllerTest, StoppingEndsTheReminderChecks) {
     EXPECT_EQ(7, m_safety->getOperationState());
 }
 
-// Who keeps the hotspots: every answer as a line.
-struct HotspotClient : bl::mgr::safety::ICustomHotspotClient {
-    void onAddCustomHotspot(std::uint64_t warningId, bool success, std::int32_t requestId) override {
-        add("add " + std::to_string(warningId) + " " + std::to_string(success) + " " + std::to_string(requestId));
-    }
-    void onUpdateCustomHotspot(bool success, std::int32_t requestId) override {
-        add("update " + std::to_string(success) + " " + std::to_string(requestId));
-    }
-    void onRemoveCustomHotspot(bool success, std::int32_t requestId) override {
-        add("remove " + std::to_string(success) + " " + std::to_string(requestId));
-    }
-    void add(const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(line);
-    }
-    std::vector<std::string> taken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lines;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-// Custom hotspots go to the engine's warning service, and its answers (with the request id
-// given) to the hotspot client.
-TEST_F(SafetyControllerTest, CustomHotspotsReachTheEngineAndTheAnswersTheirClient) {
-    HotspotClient client;
-    onMain([&] { m_safety->setCustomHotspotClient(&client); });
-    const std::uint64_t first = (std::uint64_t{1} << 32) + 1;
-    const std::string id = std::to_string(first);
-    struct Step {
-        std::function<std::uint32_t()> request;
-        std::string answer;
-    };
-    BLSafetyController::CustomHotspotData data;
-    data.m_HotspotKind = 3;
-    data.m_Distance = 300;
-    const Step steps[] = {
-        {[&] { return m_safety->addCustomHotspot(data, 7); }, "add " + id + " 1 7"},
-        {[&] { return m_safety->updateCustomHotspot(first, data, 8); }, "update 1 8"},
-        {[&] { return m_safety->updateCustomHotspot(99, data, 9); }, "update 0 9"},
-        {[&] { return m_safety->removeCustomHotspot({first, 99}, 10); }, "remove 0 10"},
-        {[&] { return m_safety->removeCustomHotspot({}, 11); }, "remove 1 11"},
-    };
-    std::size_t count = 0;
-    for (const Step& step : steps) {
-        std::uint32_t requestNumber = 0;
-        onMain([&] { requestNumber = step.request(); });
-        EXPECT_NE(0u, requestNumber) << step.answer;
-        ++count;
-        ASSERT_TRUE(waitOnMain([&] { return client.taken().size() == count; })) << step.answer;
-        EXPECT_EQ(step.answer, client.taken().back());
-    }
-    // The hotspot went as it came: its kind, its distance, the request id.
-    std::vector<std::string> added;
-    for (const auto& call : control::calls("warning::Warning"))
-        if (call.operation == "AddCustomHotspot") added = call.arguments;
-    ASSERT_LE(3u, added.size());
-    EXPECT_EQ((std::vector<std::string>{"3", "300", "7"}), std::vector<std::string>(added.begin(), added.begin() + 3));
-    onMain([&] { m_safety->setCustomHotspotClient(nullptr); });
-}
-
 // Without the engine warning features the position statuses are not subscribed.
 class SafetyControllerWithoutWarningsTest : public SafetyControllerTest {
 protected:
@@ -569,19 +507,6 @@ TEST_F(SafetyControllerWithoutWarningsTest, DebugCommandsNeedTheEngineeringFunct
     EXPECT_EQ(pushed, m_events.values().size());
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_WARN,
                               "[DSSS] debug commands need [engineering] enabled: SafeDrivingEvent 12"));
-}
-
-// Nor are hotspots added or changed; removing still reaches the engine.
-TEST_F(SafetyControllerWithoutWarningsTest, OnlyTheRemovalOfHotspotsReachesTheEngine) {
-    BLSafetyController::CustomHotspotData data;
-    onMain([&] {
-        EXPECT_EQ(0u, m_safety->addCustomHotspot(data, 1));
-        EXPECT_EQ(0u, m_safety->updateCustomHotspot(5, data, 2));
-        EXPECT_NE(0u, m_safety->removeCustomHotspot({5}, 3));
-    });
-    EXPECT_EQ(0u, control::callCount("warning::Warning", "AddCustomHotspot"));
-    EXPECT_EQ(0u, control::callCount("warning::Warning", "UpdateCustomHotspot"));
-    EXPECT_EQ(1u, control::callCount("warning::Warning", "RemoveCustomHotspot"));
 }
 
 TEST_F(SafetyControllerWithoutWarningsTest, LeavesThePositionStatusesAlone) {
