@@ -89,11 +89,14 @@
                                             --language, the system language it reports
                                             (NotifySystemLanguage) waited for
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
+                                            [--dsss-command LINE]
                                             the engineering menu: its main page, one entry
                                             selected and the page as it reads then (entries that
                                             change state need [engineering] enabled); with
                                             --vics-command also one debug command line for the
-                                            VICS service
+                                            VICS service, with --dsss-command one for the
+                                            driving safety support and the safe-driving events
+                                            it gives (both need [engineering] enabled)
     hmi_client.py --port 22529 update --media DIR
                                             a map-data update from the medium mounted at DIR
                                             (its folder NaviUpdate): the medium's device entry,
@@ -1742,8 +1745,11 @@ def print_menu(menu):
         print("  " + menu["value"].replace("\n", "\n  "), flush=True)
 
 
-async def engineering(client, entry, vics_command):
+async def engineering(client, entry, vics_command, dsss_command=None):
     await wait_started(client)
+    if dsss_command:
+        await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
+        await client.signal(SAFETY + ".SafeDrivingEventFlags")
     signal = ENGINEERING + ".EngineeringInformation"
     await client.register(COMPONENT, signal, False)
     await request_when_started(client, ENGINEERING + ".EnterEngineeringMenu")
@@ -1759,6 +1765,13 @@ async def engineering(client, entry, vics_command):
         _, reply = await client.request(COMPONENT, ENGINEERING + ".ExecuteDebugCommand", {
             "debugInterface": "DEBUGINTERFACE_VICS", "id": 0, "debugCommand": vics_command})
         print("debug command answered: %s" % json.dumps(reply.get("args")), flush=True)
+    if dsss_command:
+        # A DSSS command the safety controller carries out shows as safe-driving events.
+        _, reply = await client.request(COMPONENT, ENGINEERING + ".ExecuteDebugCommand", {
+            "debugInterface": "DEBUGINTERFACE_DSSS", "id": 0, "debugCommand": dsss_command})
+        print("DSSS command answered: %s" % json.dumps(reply.get("args")), flush=True)
+        events = await client.signal(SAFETY + ".SafeDrivingEventFlags")
+        print("safe driving events: %d" % events["args"]["safeDrivingEventFlags"], flush=True)
     await client.request(COMPONENT, ENGINEERING + ".ExitEngineeringMenu")
 
 
@@ -2310,7 +2323,7 @@ async def run(options):
         elif options.command == "carmaker-update":
             await carmaker_update(client)
         elif options.command == "engineering":
-            await engineering(client, options.entry, options.vics_command)
+            await engineering(client, options.entry, options.vics_command, options.dsss_command)
         elif options.command == "address":
             await address(client, options.country, options.city, options.street, options.house,
                           options.crossing, options.postcode, options.exact, options.geocode)
@@ -2476,6 +2489,8 @@ def main():
     service = sub.add_parser("engineering", help="the engineering menu, one entry changed")
     service.add_argument("--entry", type=int, default=6, help="main-page entry to select")
     service.add_argument("--vics-command", help="a VICS debug command line to run")
+    service.add_argument("--dsss-command", help="a DSSS debug command line to run, for example "
+                         "'SafeDrivingEvent 16'; the safe-driving events it gives are shown")
     entry = sub.add_parser("address", help="form-based address input, element by element")
     entry.add_argument("--country", default="United States")
     entry.add_argument("--city", default="Springfield")

@@ -29,16 +29,16 @@ public:
     explicit AdasBranchStandIn(EngineCore& core) : ServiceStandIn(core, "adas::AdasBranch") {}
 
     RequestId subscribeCurrentPositionReference() override {
-        return request("SubscribeCurrentPositionReference", {}, nullptr, nullptr, Reply());
+        return recorded("SubscribeCurrentPositionReference");
     }
     RequestId unsubscribeCurrentPositionReference() override {
-        return request("UnsubscribeCurrentPositionReference", {}, nullptr, nullptr, Reply());
+        return recorded("UnsubscribeCurrentPositionReference");
     }
     RequestId subscribeCurrentBranches() override {
-        return request("SubscribeCurrentBranches", {}, nullptr, nullptr, Reply());
+        return recorded("SubscribeCurrentBranches");
     }
     RequestId unsubscribeCurrentBranches() override {
-        return request("UnsubscribeCurrentBranches", {}, nullptr, nullptr, Reply());
+        return recorded("UnsubscribeCurrentBranches");
     }
 };
 
@@ -101,10 +101,10 @@ public:
     }
 
     RequestId subscribeTrafficUpdate() override {
-        return request("SubscribeTrafficUpdate", {}, nullptr, nullptr, Reply());
+        return recorded("SubscribeTrafficUpdate");
     }
     RequestId unsubscribeTrafficUpdate() override {
-        return request("UnsubscribeTrafficUpdate", {}, nullptr, nullptr, Reply());
+        return recorded("UnsubscribeTrafficUpdate");
     }
 
 private:

@@ -51,7 +51,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_trafficMessages(own(makeTrafficMessagesStandIn(m_core))),
       m_vicsControl(plain<pellium::vics::VicsControl>("vics::VicsControl")),
       m_vicsL1L2(plain<pellium::vics::VicsL1L2>("vics::VicsL1L2")),
-      m_dsssService(plain<pellium::vics::DSSSService>("vics::DSSSService")),
+      m_dsssService(own(makeDsssStandIn(m_core))),
       m_poiSearch(own(makePoiSearchStandIn(m_core))),
       m_positioning(own(makePositioningStandIn(m_core))),
       m_positionDemoControl(plain<pellium::pos::PositionDemoControl>("pos::PositionDemoControl")),

@@ -71,6 +71,8 @@ MadeService<sdk::com::quellor::pellium::warning::Warning> makeWarningStandIn(Eng
 MadeService<sdk::com::quellor::pellium::adas::AdasBranch> makeAdasBranchStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::adas::AdasTraffic> makeAdasTrafficStandIn(
     EngineCore& core);
+// VicsServices.cpp.
+MadeService<sdk::com::quellor::pellium::vics::DSSSService> makeDsssStandIn(EngineCore& core);
 // MapServices.cpp.
 MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSessionStandIn(
     EngineCore& core);

@@ -151,6 +151,9 @@ protected:
         return id;
     }
 
+    // A request without arguments or answer (subscribing, unsubscribing): only written down.
+    RequestId recorded(const char* operation) { return request(operation, {}, nullptr, nullptr, Reply()); }
+
     Service* self() { return this; }
 
     EngineCore& core() { return m_core; }

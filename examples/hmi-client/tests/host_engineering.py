@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The engineering menu through the host: with the engineering switch on, the example client
 enters the menu, lists the main page, selects the geofence test and sees the entry's text turn
-over, and runs a VICS debug command line, which is answered.
+over, and runs a VICS debug command line, which is answered, and a DSSS one, whose
+safe-driving events the safety controller pushes over JSON.
 
     host_engineering.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -27,13 +28,16 @@ def main():
     with tempfile.TemporaryDirectory() as state:
         output = session(host, config, client, state,
                          [["engineering", "--entry", "6",
-                           "--vics-command", "setIRConnectionStatus 1"]],
+                           "--vics-command", "setIRConnectionStatus 1",
+                           "--dsss-command", "SafeDrivingEvent 16"]],
                          ["--engineering.enabled=true"], timeout=100)[-1]
     for line in ("menu: NAVIGATION (level 0)", "  0 Software version",
                  "  6 Test circular GeoFence (STAY IN)", "selected entry 6",
                  "  6 Test rectangular GeoFence (KEEP OUT)",
                  "  8 Deactivate NAV DLT logging",
-                 'debug command answered: {"debugCommandResult": ""}'):
+                 'debug command answered: {"debugCommandResult": ""}',
+                 'DSSS command answered: {"debugCommandResult": ""}',
+                 "safe driving events: 16"):
         if line not in output:
             raise SystemExit("the client did not report %r" % line)
     print("the engineering menu was listed and one entry changed")

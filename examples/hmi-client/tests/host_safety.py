@@ -9,7 +9,7 @@ warning, which clears the event; the BL spoke the wrong-way warning, and the hos
 the connection that cancelled it. Meanwhile the BL's intelligent speed assistance told the
 vehicle's CAN bus (the host's stand-in logs each message) that a route is guided once guidance
 started, after the full set of values it sends when the bus becomes usable, and that none is
-once guidance ended.
+once guidance ended, and that the GNSS position is valid.
 
 With --cameras the client instead waits for the two traffic cameras the stand-in places along
 the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
@@ -50,6 +50,7 @@ WRONG_WAY = "speakSentence: You are driving the wrong way."
 CAN_REFRESH = "qz_host: CAN NaviMethRD1MatchingPlanRoad 0"
 CAN_GUIDED = "qz_host: CAN NaviMethRoutingFlag 1 1"
 CAN_NOT_GUIDED = "qz_host: CAN NaviMethRoutingFlag 0 0"
+CAN_FIX = "qz_host: CAN NaviMethGPSPositionStatus 0"
 CAMERAS = [re.compile(r"Speed camera in \d+ meters, the limit is 50\."),
            re.compile(r"Red light camera in \d+ meters\.")]
 
@@ -96,6 +97,8 @@ def run_wrong_way(log, client, port, requests):
         refresh, guided = text.find(CAN_REFRESH), text.find(CAN_GUIDED)
         if refresh < 0 or refresh > guided or text.rfind(CAN_NOT_GUIDED) < guided:
             raise SystemExit("the CAN bus did not hear the values, then guidance on and off")
+        if CAN_FIX not in text:
+            raise SystemExit("the CAN bus did not hear that the GNSS position is valid")
     finally:
         if watcher.poll() is None:
             watcher.kill()

@@ -198,11 +198,14 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // VicsOnHorizon (the ADAS controller's): calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::VicsOnHorizon, AdasControllerProxy>(
         "VicsOnHorizon", binder, &m_adasController, true));
-    // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller.
+    // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller,
+    // DSSS ones to the safety controller.
     auto* engineering = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(
         "Engineering", binder, &m_engineeringController, true);
     engineering->proxy().routeVicsDebugCommands(
         [this](const std::string& line) { m_vicsController.executeDebugCommand(line); });
+    engineering->proxy().routeDsssDebugCommands(
+        [this](const std::string& line) { m_safetyController.executeDebugCommand(line); });
     slots.emplace_back(engineering);
     // NavMiddleware: every call in every state (the head unit's heartbeat comes before the
     // engine runs); no lifecycle client.
@@ -406,6 +409,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     m_adasController.setProxy(m_extCanMsgService);
+    m_safetyController.setProxy(m_extCanMsgService);
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
     step(info.getAgent(DBU_STARTER_TAG, m_dbuStarterAgent), "DBUStarterAgent result = %d");

@@ -243,6 +243,11 @@ void BLPositionController::publish() {
     g.numberOfReceivedSatellites = 8;
     g.numberOfUsedSatellites = 7;
     setAttributeGnssDataInfo(gnss);
+    // Its observers learn the fix once: it does not change after that.
+    if (m_gnssMode != static_cast<std::int32_t>(g.gnssMode)) {
+        m_gnssMode = static_cast<std::int32_t>(g.gnssMode);
+        notifyObservers(POSITION_PROPERTY_GNSS_MODE);
+    }
 }
 
 void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket, int32_t status,

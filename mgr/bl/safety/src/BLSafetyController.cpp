@@ -54,6 +54,8 @@ BLSafetyController::BLSafetyController(const qz::core::ResourcesBinder& binder,
 }
 
 BLSafetyController::~BLSafetyController() {
+    m_extCanMsgService.clearAvailabilityCallback();
+    if (m_brakeLampRegistration != nullptr) m_brakeLampRegistration->signOut();
     m_connector.disconnect();
     stopWrongWayWarning();
 }
@@ -71,6 +73,52 @@ void BLSafetyController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& tim
     m_speedWarning.setTimerMgr(timerMgr);
     m_timerMgr = timerMgr;
 }
+
+void BLSafetyController::setProxy(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy) {
+    m_extCanMsgService.clearAvailabilityCallback();
+    m_extCanMsgService = proxy;
+    m_log.debug("setProxy");
+    const bool registered = m_extCanMsgService.setAvailabilityCallback(
+        m_lifetime.weak().guard([this](bool available) { onExtCanMsgServiceAvailability(available); }),
+        getAgent());
+    if (!registered) m_log.warn("Failed to register connection status listener");
+}
+
+void BLSafetyController::onExtCanMsgServiceAvailability(bool available) {
+    if (!available) return;
+    // One subscription: a second would send every brake state twice.
+    if (m_brakeLampRegistration == nullptr) {
+        m_brakeLampRegistration =
+            makeSubscription<ExtCanMsgService::NaviSignalBrakeLampStatusAttribute>(m_extCanMsgService);
+    }
+    m_log.debug("ExtHall proxy connected");
+}
+
+void BLSafetyController::onStatus(BrakeLampSubscription& subscription,
+                                  const ExtCanMsgService::NaviSignalBrakeLampStatusStatus& status) {
+    if (&subscription != m_brakeLampRegistration) return;
+    const int value = status.u8BrakeLampStatus;
+    m_log.debug("NaviSignalBrakeLampStatusSubscription BrakeLampStatus: %d", value);
+    // Only to a running DSSS service: after a stop the engine's service may be gone.
+    if (m_dsss == nullptr || m_operationState != lcm::OPERATION_STATE_UP) return;
+    const std::uint8_t brake = value == 0   ? pellium::vics::BRAKE_STATUS_OFF
+                               : value == 1 ? pellium::vics::BRAKE_STATUS_ON
+                                            : pellium::vics::BRAKE_STATUS_UNKNOWN;
+    m_dsss->SetBrakeStatus(brake, nullptr);
+}
+
+void BLSafetyController::onCancel(BrakeLampSubscription& subscription) {
+    if (&subscription != m_brakeLampRegistration) return;
+    m_log.warn("NaviSignalBrakeLampStatusSubscription canceled");
+    m_brakeLampRegistration = nullptr;
+}
+
+void BLSafetyController::onSetBrakeStatus(void*) { m_log.debug("onSetBrakeStatus is called"); }
+void BLSafetyController::onSetBrakeStatusError(void*) { m_log.error("onSetBrakeStatusError occurred"); }
+void BLSafetyController::onSetBrakeStatusNotProcessed(void*) {
+    m_log.warn("onSetBrakeStatusNotProcessed occurred");
+}
+void BLSafetyController::onServiceAvailableError() { m_log.error("onServiceAvailableError"); }
 
 // -- Lifecycle ------------------------------------------------------------------------------
 
@@ -91,6 +139,7 @@ void BLSafetyController::onStart() {
         // Without them the controller stays below UP.
         m_log.error("could not register to positioning/warning/DSSS/roadbook, not available");
     }
+    if (!m_extCanMsgService.isAvailable()) m_log.warn("ExtHall proxy not available");
     if (m_tts != nullptr) m_tts->addListener(this);
     publishSettings();
     const auto& reminder = m_localSettings.safetySettings.speedLimitReminderSettings;
@@ -116,6 +165,10 @@ void BLSafetyController::onConnectionChanged(bool allConnected) {
         }
         m_connectedOnce = true;
         if (m_warningRegistered && featureEnabled()) sendWarningRegistration();
+        if (!m_dsssSubscribed) {
+            m_dsss->subscribeServiceAvailable();
+            m_dsssSubscribed = true;
+        }
         // The engine takes registrations only once its services are there.
         if (featureEnabled() && !m_warningHandlerStarted) {
             m_warningHandler.start();
@@ -135,6 +188,7 @@ void BLSafetyController::onConnectionChanged(bool allConnected) {
                 static_cast<int>(m_operationState));
     // The engine is gone: nothing is unsubscribed there.
     m_posStatusSubscribed = false;
+    m_dsssSubscribed = false;
     onStop(1);
 }
 
@@ -150,6 +204,8 @@ void BLSafetyController::onStop(int emergency) {
     if (m_tts != nullptr) m_tts->removeListener(this);
     if (m_posStatusSubscribed && m_positioning != nullptr) m_positioning->unsubscribePosStatus();
     m_posStatusSubscribed = false;
+    if (m_dsssSubscribed && m_dsss != nullptr) m_dsss->unsubscribeServiceAvailable();
+    m_dsssSubscribed = false;
     m_connector.disconnect();
     m_positioning = nullptr;
     m_warning = nullptr;

@@ -2,6 +2,8 @@
 
 #include "safety/BLSafetyController.h"
 
+#include "config/Configuration.h"
+
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -273,6 +275,11 @@ bool decimal(const std::string& token, T& value) {
 std::string BLSafetyController::executeDebugCommand(const std::string& command) {
     m_log.debug("[DSSS] process call ExecuteDebugCommand : %s", command.c_str());
     if (command.empty()) return std::string();
+    // They fake warnings on the HMI and make the car speak them.
+    if (!qz::base::config::Configuration::getSection("engineering").getValue("enabled").asBool(0, false)) {
+        m_log.warn("[DSSS] debug commands need [engineering] enabled: %s", command.c_str());
+        return std::string();
+    }
     std::vector<std::string> tokens;
     std::size_t from = 0;
     for (;;) {

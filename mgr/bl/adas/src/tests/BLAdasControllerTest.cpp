@@ -194,6 +194,34 @@ TEST(AdasSelfPositioning, TheFirstRoadBranchNearTheVehicleIsCorrectedFor) {
     }
 }
 
+// A correction that could not be sent (no CAN service yet) is not taken as sent: the next
+// horizon update sends it once the service is there.
+TEST(AdasSelfPositioningLater, WaitsForTheCanService) {
+    qz::core::Agent main = qztest::startedAgent("BLMainManager");
+    qz::core::memory::DefaultModel model;
+    adastest::RecordingCan can;
+    std::unique_ptr<BLAdasController> adas;
+    const std::vector<Branch> ahead{{0, 1200.0, 0, 1, 9}};
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        adas.reset(new BLAdasController(qz::core::ResourcesBinder(&model, main), nullptr, nullptr,
+                                        nullptr, nullptr));
+        adas->onCurrentBranches(1, ahead);
+        adas->onCurrentPositionReference(1, 1000.0);
+    }));
+    EXPECT_EQ(0, adas->lastSelfPositioning().distance);
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        adas->setProxy(qz::comm::DynamicProxy<ExtCanMsgService>(qz::comm::LocalProxy<ExtCanMsgService>(
+            main, qz::core::AutoPtr<ExtCanMsgService>(&can, nullptr))));
+    }));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { adas->onCurrentPositionReference(1, 1000.0); }));
+    qztest::settle(main);
+    EXPECT_EQ(Lines{"NaviMethSelfPositioningCorrection 70 2 0"}, can.takeLines());
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { adas.reset(); }));
+    qztest::settle(main);
+    main.getImplementation()->stop();
+    main.getImplementation()->join();
+}
+
 TEST_F(AdasControllerTest, MatchingReferencesSendTheCorrectionOncePerChange) {
     branches(4, {{0, 1200.0, 0, 1, 9}});
     position(3, 1000.0);  // another reference: nothing

@@ -115,6 +115,8 @@ public:
     void onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
     // The GPS date and time of the last snapshot, in the position's time zone.
     const GpsDateTime& getGpsDateTime() const { return m_gpsDateTime; }
+    // The GNSS mode of the positions it publishes (0 before the first).
+    std::int32_t getCurrentGnssMode() const override { return m_gnssMode; }
 
     // Position.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -175,6 +177,7 @@ private:
     ReadTimerSubscription* m_readTimer = nullptr;
     DemoDrive m_drive;
     PositionSample m_sample;
+    std::int32_t m_gnssMode = 0;
     std::int32_t m_demoMode = 0;
     bool m_sendCarInfo = false;
     bool m_whereAmIEnabled = false;

@@ -105,6 +105,27 @@ TEST_F(PositionControllerTest, SettersCheckLatitudeLongitudeAndHeading) {
     EXPECT_EQ("33.500000", p.latitudeAsString);
 }
 
+// The other controllers learn the GNSS fix of the published positions (the first comes with
+// the construction) once.
+TEST_F(PositionControllerTest, ObserversLearnTheGnssFixOnce) {
+    struct Observer : bl::mgr::pos::IBLPositionObserver {
+        void onUpdate(const bl::mgr::pos::TPositionPropertyIds& id) override { ids.push_back(id); }
+        std::vector<bl::mgr::pos::TPositionPropertyIds> ids;
+    } observer;
+    controller.registerObserver(&observer, {bl::mgr::pos::POSITION_PROPERTY_GNSS_MODE});
+    for (double latitude : {48.1, 48.2}) {
+        EXPECT_EQ(RESULT, answerOf<Position::SetPositionByCoordinatesRecord>(
+                              &Position::SetPositionByCoordinates, [&](auto& r) {
+                                  r.m_Argument.geoCoordinate.latitude = latitude;
+                                  r.m_Argument.geoCoordinate.longitude = 9.0;
+                              }));
+    }
+    EXPECT_EQ(std::vector<bl::mgr::pos::TPositionPropertyIds>{bl::mgr::pos::POSITION_PROPERTY_GNSS_MODE},
+              observer.ids);
+    EXPECT_EQ(static_cast<int>(infos::GnssMode::Mode_3D_FIX), controller.getCurrentGnssMode());
+    controller.deregisterObserver(&observer);
+}
+
 // Demo mode: the flag is pushed, GetDemoMode reports it and the position moves with each step.
 TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
     Probe<Position::DemoModeActiveRecord> active;

@@ -14,9 +14,11 @@
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
+#include "core/Post.h"
 #include "core/ResourcesBinder.h"
 #include "idl/controller/navigation/SafetyExtensionControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
@@ -77,6 +79,10 @@ public:
     typedef qz::comm::Callback<BLSafetyController, qz::core::ResourcesBinder>::Subscription<
         TimerMgr::TimerAttribute>
         RepetitionTimer;
+    using ExtCanMsgService = ::qz::iface::mgr::com::quellor::navigation::ExtCanMsgService;
+    typedef qz::comm::Callback<BLSafetyController, qz::core::ResourcesBinder>::Subscription<
+        ExtCanMsgService::NaviSignalBrakeLampStatusAttribute>
+        BrakeLampSubscription;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.safety.BLSafetyController";
 
@@ -108,6 +114,8 @@ public:
 
     // Called by the main manager at its start.
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    // The host's CAN messages, from the main manager's resource connection: the brake lamp.
+    void setProxy(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy);
 
     // IBLSafetyController.
     void startWrongWayWarning() override;
@@ -144,13 +152,15 @@ public:
 
     // Driving safety support information ahead (the engine's DSSS service states): the
     // nearest state's kinds become safe-driving events and are announced.
-    struct DsssServiceState {
-        std::uint32_t m_ServiceKind = 0;  // bit set
-        std::uint32_t m_ForwardDist = 0;
-    };
-    void onServiceAvailable(const std::vector<DsssServiceState>& states);
+    using DsssServiceState = detail::pellium::vics::ServiceState;
+    void onServiceAvailable(const std::vector<DsssServiceState>& states) override;
+    void onServiceAvailableError() override;
+    void onSetBrakeStatus(void* ticket) override;
+    void onSetBrakeStatusError(void* ticket) override;
+    void onSetBrakeStatusNotProcessed(void* ticket) override;
     // Engineering's debug commands for DSSS ("ServiceAvailable <dist> <kind>",
-    // "SchoolZonePopUp", "SafeDrivingEvent <flags>"); the result text is always empty.
+    // "SchoolZonePopUp", "SafeDrivingEvent <flags>"), carried out only while the engineering
+    // functions are on ([engineering] enabled); the result text is always empty.
     std::string executeDebugCommand(const std::string& command);
 
     // Lifecycle.
@@ -176,6 +186,10 @@ public:
     // The repetition timer.
     void onStatus(RepetitionTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
     void onCancel(RepetitionTimer& timer);
+    // The brake lamp.
+    void onStatus(BrakeLampSubscription& subscription,
+                  const ExtCanMsgService::NaviSignalBrakeLampStatusStatus& status);
+    void onCancel(BrakeLampSubscription& subscription);
 
     // The settings record in both forms.
     static Settings toInterface(const LocalSafetySettings::SafetySettings& settings);
@@ -199,6 +213,7 @@ private:
     void anounceDSSSSentence(std::uint32_t kind);
     void publishSettings();
     void publishEvents();
+    void onExtCanMsgServiceAvailability(bool available);
     static bool featureEnabled();
     bool wrongWayEnabled() const {
         return m_localSettings.safetySettings.wrongDirectionOnFreewayWarningEnabled;
@@ -221,6 +236,9 @@ private:
     detail::pellium::vics::DSSSService* m_dsss = nullptr;
     detail::pellium::roadbook::Roadbook* m_roadbook = nullptr;
     bool m_posStatusSubscribed = false;
+    bool m_dsssSubscribed = false;
+    qz::comm::DynamicProxy<ExtCanMsgService> m_extCanMsgService;
+    BrakeLampSubscription* m_brakeLampRegistration = nullptr;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     RepetitionTimer* m_repetitionTimer = nullptr;
     // Wrong-way detection memory.
@@ -239,6 +257,7 @@ private:
     bool m_warningHandlerStarted = false;
     std::unique_ptr<WrongWayDetectionStateHolder> m_wrongWay;
     IProxyConnector::Connector m_connector;
+    qz::core::LifetimeToken m_lifetime;
 };
 
 }  // namespace safety

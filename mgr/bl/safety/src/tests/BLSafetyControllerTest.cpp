@@ -6,6 +6,7 @@
 #include "safety/BLSafetyController.h"
 
 #include "FakeTts.h"
+#include "idl/testing/navigation/ExtCanMsgService.h"
 #include "config/Configuration.h"
 #include "core/Agents.h"
 #include "core/Memory.h"
@@ -88,7 +89,7 @@ private:
 
 class SafetyControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override { start("[IVI_REG_ENABLE]\nwarning=true\n"); }
+    void SetUp() override { start("[IVI_REG_ENABLE]\nwarning=true\n[engineering]\nenabled=true\n"); }
 
     void start(const std::string& configuration) {
         control::reset();
@@ -314,6 +315,52 @@ TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
     EXPECT_EQ(pushed, m_events.values().size());
 }
 
+// The engine's DSSS service: subscribed once connected, its states become events, and the
+// vehicle's brake lamp goes to it as a brake state.
+TEST_F(SafetyControllerTest, TheEnginesDsssServiceAndTheBrakeLamp) {
+    EXPECT_EQ(1u, control::callCount("vics::DSSSService", "SubscribeServiceAvailable"));
+    BLSafetyController::Settings settings = current();
+    settings.DSSSIRBeaconInformationEnabled = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    const std::size_t pushed = m_events.values().size();
+    ASSERT_TRUE(control::notify<pellium::vics::DSSSService>([](pellium::vics::DSSSService::IListener& l) {
+        l.onServiceAvailable({{pellium::vics::DSSS_STOP_SIGN, 90}});
+    }));
+    ASSERT_TRUE(waitOnMain([&] { return m_events.values().size() == pushed + 1; }));
+    EXPECT_EQ(16u, lastEvents());
+
+    using Can = qz::iface::testing::com::quellor::navigation::ExtCanMsgServiceFakeServer;
+    Can can;
+    onMain([&] {
+        m_safety->setProxy(qz::comm::DynamicProxy<BLSafetyController::ExtCanMsgService>(
+            qz::comm::LocalProxy<BLSafetyController::ExtCanMsgService>(
+                m_main, qz::core::AutoPtr<BLSafetyController::ExtCanMsgService>(&can, nullptr))));
+    });
+    ASSERT_TRUE(waitOnMain([&] { return can.subscriberCount<Can::NaviSignalBrakeLampStatusAttribute>() == 1; }));
+    struct Case {
+        std::uint8_t lamp;
+        const char* brake;
+    };
+    const Case cases[] = {{0, "2"}, {1, "1"}, {2, "0"}, {7, "0"}};
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        onMain([&] { can.push<Can::NaviSignalBrakeLampStatusAttribute>({c.lamp}); });
+        ASSERT_TRUE(control::waitForCall("vics::DSSSService", "SetBrakeStatus", ++count,
+                                         std::chrono::seconds(5)));
+        EXPECT_EQ(c.brake, control::calls("vics::DSSSService").back().arguments.at(0)) << int(c.lamp);
+    }
+    // Stopped, the brake lamp no longer goes to the engine.
+    onMain([&] {
+        m_safety->onStop(0);
+        can.push<Can::NaviSignalBrakeLampStatusAttribute>({1});
+    });
+    qztest::settle(m_main);
+    EXPECT_EQ(count, control::callCount("vics::DSSSService", "SetBrakeStatus"));
+    EXPECT_EQ(1u, control::callCount("vics::DSSSService", "UnsubscribeServiceAvailable"));
+    onMain([&] { m_safety.reset(); });
+}
+
 TEST_F(SafetyControllerTest, DsssInformationIsIgnoredWhenOffOrWhileDrivingTheWrongWay) {
     const std::size_t pushed = m_events.values().size();
     onMain([&] { m_safety->executeDebugCommand("ServiceAvailable 80 1"); });
@@ -452,6 +499,15 @@ class SafetyControllerWithoutWarningsTest : public SafetyControllerTest {
 protected:
     void SetUp() override { start("[IVI]\n"); }
 };
+
+// The debug commands fake warnings: without the engineering functions they do nothing.
+TEST_F(SafetyControllerWithoutWarningsTest, DebugCommandsNeedTheEngineeringFunctions) {
+    const std::size_t pushed = m_events.values().size();
+    onMain([&] { EXPECT_EQ("", m_safety->executeDebugCommand("SafeDrivingEvent 12")); });
+    EXPECT_EQ(pushed, m_events.values().size());
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_WARN,
+                              "[DSSS] debug commands need [engineering] enabled: SafeDrivingEvent 12"));
+}
 
 TEST_F(SafetyControllerWithoutWarningsTest, LeavesThePositionStatusesAlone) {
     EXPECT_EQ(0u, control::callCount("pos::Positioning", "SubscribePosStatus"));

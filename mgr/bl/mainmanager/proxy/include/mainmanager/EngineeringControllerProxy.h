@@ -3,8 +3,9 @@
 // Engineering as the main manager publishes it: calls reach the engineering controller only
 // while the system is Ready (the others are answered with an error), subscriptions always. The
 // debug commands are the one exception to plain forwarding: those meant for the VICS service
-// go to the VICS controller's command line instead (under the same guard); the others are
-// answered by the engineering controller. A lifecycle client, so that it hears the system
+// or for the driving safety support (DSSS) go to the command line of the VICS or the safety
+// controller instead (under the same guard); the others are answered by the engineering
+// controller. A lifecycle client, so that it hears the system
 // state.
 
 #include "comm/Callback.h"
@@ -36,18 +37,17 @@ public:
 
     const char* getClientName() override { return "EngineeringControllerProxy"; }
 
-    // Where the VICS service's debug commands go; without it they are answered like the others.
+    // Where the debug commands of the VICS service and of DSSS go; without a route they are
+    // answered like the others.
     void routeVicsDebugCommands(DebugCommandLine vics) { m_vics = std::move(vics); }
+    void routeDsssDebugCommands(DebugCommandLine dsss) { m_dsss = std::move(dsss); }
 
     template <class Tag>
     void forwardCall(qz::comm::InterfaceBase::Call<typename Tag::Record> call) {
         if constexpr (std::is_same_v<typename Tag::Record, Engineering::ExecuteDebugCommandRecord>) {
-            if (m_vics && !call.isEmpty() &&
-                call->m_Argument.debugInterface ==
-                    ::qz::iface::mgr::com::quellor::navigation::EngineeringInfos::DebugInterface::
-                        DEBUGINTERFACE_VICS &&
-                getSystemState() == SYSTEM_STATE_READY) {
-                m_vics(call->m_Argument.debugCommand);
+            const DebugCommandLine* route = call.isEmpty() ? nullptr : routeOf(call->m_Argument.debugInterface);
+            if (route != nullptr && getSystemState() == SYSTEM_STATE_READY) {
+                (*route)(call->m_Argument.debugCommand);
                 qz::comm::succeedCall(call, Engineering::ExecuteDebugCommandRecord::result_type());
                 return;
             }
@@ -65,8 +65,17 @@ public:
     }
 
 private:
+    using DebugInterface = ::qz::iface::mgr::com::quellor::navigation::EngineeringInfos::DebugInterface;
+    const DebugCommandLine* routeOf(DebugInterface debugInterface) const {
+        const DebugCommandLine* route = nullptr;
+        if (debugInterface == DebugInterface::DEBUGINTERFACE_VICS) route = &m_vics;
+        if (debugInterface == DebugInterface::DEBUGINTERFACE_DSSS) route = &m_dsss;
+        return route != nullptr && *route ? route : nullptr;
+    }
+
     Engineering* const m_controller;
     DebugCommandLine m_vics;
+    DebugCommandLine m_dsss;
 };
 
 }  // namespace main

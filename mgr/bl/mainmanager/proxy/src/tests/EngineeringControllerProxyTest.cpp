@@ -1,6 +1,7 @@
 // The Engineering proxy: every operation and attribute like the other guarded proxies, and the
-// debug commands for the VICS service taken to the VICS controller's command line, only while
-// the system is Ready; the other debug commands stay with the engineering controller.
+// debug commands for the VICS service taken to the VICS controller's command line and those for
+// DSSS to the safety controller's, only while the system is Ready; the other debug commands
+// stay with the engineering controller.
 
 #include "mainmanager/EngineeringControllerProxy.h"
 
@@ -68,6 +69,42 @@ TEST(EngineeringDebugCommands, VicsCommandsReachTheVicsControllerOnlyWhenReady) 
         if (!c.toVics && !c.toController) {
             EXPECT_NE(Record::STATUS_RESULT, status);
         }
+        controller.answerAll(0);
+    }
+}
+
+// With both routes each command goes to its own line; a DSSS command outside Ready reaches
+// neither line nor controller.
+TEST(EngineeringDebugCommands, DsssCommandsReachTheSafetyControllerOnlyWhenReady) {
+    struct Case {
+        DebugInterface debugInterface;
+        std::int32_t systemState;
+        std::vector<std::string> vics, dsss;
+        bool toController;
+    };
+    const std::vector<std::string> line{"ServiceAvailable 80 1"};
+    const Case cases[] = {
+        {DebugInterface::DEBUGINTERFACE_DSSS, 3, {}, line, false},
+        {DebugInterface::DEBUGINTERFACE_DSSS, 0, {}, {}, false},
+        {DebugInterface::DEBUGINTERFACE_VICS, 3, line, {}, false},
+        {DebugInterface::DEBUGINTERFACE_ETC, 3, {}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.debugInterface) * 10 + c.systemState);
+        fake::EngineeringFakeServer controller;
+        EngineeringControllerProxy proxy(qz::core::ResourcesBinder::getDefault(), &controller);
+        std::vector<std::string> vics, dsss;
+        proxy.routeVicsDebugCommands([&](const std::string& l) { vics.push_back(l); });
+        proxy.routeDsssDebugCommands([&](const std::string& l) { dsss.push_back(l); });
+        proxy.onSystemStateChanged(c.systemState);
+        Record record;
+        record.m_Argument.debugInterface = c.debugInterface;
+        record.m_Argument.debugCommand = line.front();
+        record.m_Routine = [](Record&) {};
+        proxy.ExecuteDebugCommand(navigation::Engineering::Call<Record>(&record));
+        EXPECT_EQ(c.vics, vics);
+        EXPECT_EQ(c.dsss, dsss);
+        EXPECT_EQ(c.toController, !controller.events().empty());
         controller.answerAll(0);
     }
 }
