@@ -18,9 +18,15 @@ TrafficJamPilotSubscription::TrafficJamPilotSubscription(
 
 TrafficJamPilotSubscription::~TrafficJamPilotSubscription() {
     m_lifetime.expire();
+    end();
+}
+
+void TrafficJamPilotSubscription::end() {
+    m_following = false;
     m_proxy.clearAvailabilityCallback();
     // Signed out, the subscription ends on the server's side without calling back here.
     if (m_registration != nullptr) m_registration->signOut();
+    m_registration = nullptr;
 }
 
 bool TrafficJamPilotSubscription::setProxy(const ::qz::comm::DynamicProxy<Adas>& proxy) {
@@ -28,6 +34,7 @@ bool TrafficJamPilotSubscription::setProxy(const ::qz::comm::DynamicProxy<Adas>&
         m_proxy.clearAvailabilityCallback();
         m_proxy = proxy;
     }
+    m_following = true;
     const bool registered = m_proxy.setAvailabilityCallback(
         m_lifetime.weak().guard([this](bool available) { onAvailability(available); }),
         getAgent());
@@ -36,7 +43,7 @@ bool TrafficJamPilotSubscription::setProxy(const ::qz::comm::DynamicProxy<Adas>&
 }
 
 void TrafficJamPilotSubscription::onAvailability(bool available) {
-    if (!available || m_registration != nullptr) return;
+    if (!available || !m_following || m_registration != nullptr) return;
     m_log.debug("onFrameworkAdasConnectionStatus");
     // Null when the proxy refuses; the next report tries again.
     m_registration = makeSubscription<Attribute>(m_proxy);

@@ -473,6 +473,9 @@ void BLMainManager::stopClient(int emergency) {
     reportOperationState(lcm::OPERATION_STATE_STOPPING);
     m_logContext.warn("BLMainManager::stop");
     m_interfaceFactory.setTtsEngine(nullptr);
+    // While the framework side's agent still takes the sign-outs; the next start subscribes anew.
+    m_guidanceController.releaseFrameworkAdas();
+    m_mapController.releaseFrameworkAdas();
     m_timeProvider.stop();
     reportOperationState(lcm::OPERATION_STATE_DOWN);
 }

@@ -41,6 +41,10 @@ public:
     // Takes the proxy's binding and follows its availability; false, and logs the error, when
     // the proxy takes no availability callback (unbound: no framework side serves Adas).
     bool setProxy(const ::qz::comm::DynamicProxy<Adas>& proxy);
+    // Signs out and stops following the proxy until the next setProxy: at system stop, while
+    // the server's agent still takes the sign-out (later it could never reach the server, and
+    // the subscription would outlive its owner).
+    void end();
     bool isSubscribed() const { return m_registration != nullptr; }
 
     // Callback.
@@ -55,6 +59,8 @@ private:
     std::function<void()> m_onCancelled;
     ::qz::comm::DynamicProxy<Adas> m_proxy;
     Registration* m_registration = nullptr;
+    // Between setProxy and end; an availability report already queued at end does nothing.
+    bool m_following = false;
     ::qz::core::LifetimeToken m_lifetime;
 };
 

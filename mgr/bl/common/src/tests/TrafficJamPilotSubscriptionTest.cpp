@@ -147,6 +147,30 @@ TEST_F(TrafficJamPilotSubscriptionTest, TheOwnerGoingSignsOutAndHearsNothingMore
     EXPECT_EQ(0, m_cancels);
 }
 
+TEST_F(TrafficJamPilotSubscriptionTest, AnEndedSubscriptionIsMadeAgainOnlyWithTheNextProxy) {
+    create(true);
+    m_master.setAvailable(true);
+    settleBoth();
+    ASSERT_EQ(1u, m_server.subscriberCount<Pilot>());
+    onOwner([this] { m_subscription->end(); });
+    ASSERT_TRUE(m_server.waitForEvent(EventKind::SIGN_OUT, Pilot::INDEX));
+    settleBoth();
+    EXPECT_EQ(0u, m_server.subscriberCount<Pilot>());
+    m_master.setAvailable(false);
+    settleBoth();
+    m_master.setAvailable(true);
+    settleBoth();
+    EXPECT_EQ(1u, signIns());
+    // Handed the proxy again (a new start), it follows the available server at once.
+    const qz::comm::LocalProxy<Adas> local(m_serverAgent, qz::core::AutoPtr<Adas>(&m_server, nullptr));
+    const qz::comm::DynamicProxy<Adas> proxy(local, &m_master);
+    onOwner([&] { EXPECT_TRUE(m_subscription->setProxy(proxy)); });
+    settleBoth();
+    EXPECT_EQ(2u, signIns());
+    EXPECT_EQ(1u, m_server.subscriberCount<Pilot>());
+    EXPECT_EQ(0, m_cancels);
+}
+
 TEST_F(TrafficJamPilotSubscriptionTest, AnUnboundProxyIsReportedAndNothingIsSignedIn) {
     create(false);
     settleBoth();

@@ -169,6 +169,8 @@ public:
     // The framework's Adas: its traffic-jam pilot state switches the autonomous-driving start
     // option and restarts the running guidance with it.
     void setFrameworkAdas(const qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas);
+    // At system stop: the traffic-jam pilot subscription ends until the next setFrameworkAdas.
+    void releaseFrameworkAdas() { m_trafficJamPilot.end(); }
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
     // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).

@@ -688,33 +688,33 @@ TEST_F(GuidanceControllerTest, TheTrafficJamPilotRestartsGuidanceWithTheAutonomo
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     EXPECT_EQ(startOptions(), (std::vector<std::vector<std::string>>{{AUTONOMOUS}}));
 
-    struct Case {
+    const struct {
         std::int32_t state;
         bool demo;
-        std::vector<std::string> newStart;  // empty: no new start
+        bool restarts;
+        std::vector<std::string> options;  // of the new start
         bool autonomous;
+    } cases[] = {
+        {1, false, true, {}, false},
+        {0, false, true, {AUTONOMOUS}, true},
+        {7, false, true, {}, false},
+        {0, true, false, {}, true},
     };
-    const Case cases[] = {
-        {1, false, {"none"}, false},
-        {0, false, {AUTONOMOUS}, true},
-        {7, false, {"none"}, false},
-        {0, true, {}, true},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         const std::size_t before = control::callCount("guidance::Guidance", "StartGuidance");
+        const std::size_t modes = control::callCount("guidance::Guidance", "SetRouteCalculationMode");
         onMain([&] {
-            m_guidance->setDemoStatus([&c] { return c.demo; });
+            m_guidance->setDemoStatus([demo = c.demo] { return demo; });
             m_guidance->onTrafficJamPilotState(c.state);
         });
-        if (c.newStart.empty()) {
-            ASSERT_TRUE(waitOnMain([] { return true; }));
-            EXPECT_EQ(before, control::callCount("guidance::Guidance", "StartGuidance")) << c.state;
+        if (!c.restarts) {
+            // A restart would have asked for the calculation mode at once.
+            EXPECT_EQ(modes, control::callCount("guidance::Guidance", "SetRouteCalculationMode"))
+                << c.state;
         } else {
             ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", before + 1, kTimeout))
                 << c.state;
-            const std::vector<std::string> expected =
-                c.newStart[0] == "none" ? std::vector<std::string>{} : c.newStart;
-            EXPECT_EQ(expected, startOptions().back()) << c.state;
+            EXPECT_EQ(c.options, startOptions().back()) << c.state;
             // The same route goes on being guided.
             bool guided = false;
             onMain([&] { guided = static_cast<bool>(m_guidance->getGuidedRoute()); });

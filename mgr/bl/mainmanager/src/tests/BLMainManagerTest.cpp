@@ -115,9 +115,16 @@ public:
     explicit FrameworkAdasManager(const qz::core::ResourcesBinder& binder) : Common(binder) {
         s_served = &m_adas;
     }
-    ~FrameworkAdasManager() override { s_served = nullptr; }
+    ~FrameworkAdasManager() override {
+        s_served = nullptr;
+        s_signOuts = 0;
+        for (const auto& event : m_adas.events())
+            s_signOuts += event.kind == qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_OUT;
+    }
     // The fake of the manager deployed last, null when none is.
     static qz::iface::testing::com::quellor::framework::AdasFakeServer* served() { return s_served; }
+    // The sign-outs the last one had received when it went.
+    static std::size_t signOuts() { return s_signOuts; }
     void provideResources(qz::app::manager::ConjunctionList& resources) override {
         using Adas = BLMainManager::FrameworkAdas;
         const qz::comm::LocalProxy<Adas> binding(getAgent(),
@@ -129,8 +136,10 @@ public:
 private:
     qz::iface::testing::com::quellor::framework::AdasFakeServer m_adas;
     static qz::iface::testing::com::quellor::framework::AdasFakeServer* s_served;
+    static std::size_t s_signOuts;
 };
 qz::iface::testing::com::quellor::framework::AdasFakeServer* FrameworkAdasManager::s_served = nullptr;
+std::size_t FrameworkAdasManager::s_signOuts = 0;
 
 class FrameworkAdasFactory : public qz::app::manager::IManagerFactory {
 public:
@@ -231,8 +240,10 @@ TEST_F(MainManagerDeployed, TheGuidanceAndMapControllersSubscribeTheFrameworksTr
     while (adas->subscriberCount<Pilot>() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(2u, adas->subscriberCount<Pilot>());
+    // Both sign out when the manager stops, while the framework side still takes it.
     ASSERT_TRUE(qztest::runOnAgent(manager->getAgent(), [&] { manager->stopClient(0); }));
     deploy->stop();
+    EXPECT_EQ(2u, FrameworkAdasManager::signOuts());
 }
 
 // Without the framework side's Adas the proxy stays unbound, and the wiring still succeeds with

@@ -124,6 +124,8 @@ public:
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     // The framework's Adas: the traffic-jam pilot state switches the cluster view's theme.
     void setFrameworkAdas(const ::qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas);
+    // At system stop: the traffic-jam pilot subscription ends until the next setFrameworkAdas.
+    void releaseFrameworkAdas() { m_trafficJamPilot.end(); }
     // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
     void onTrafficJamPilotState(std::int32_t state);
 
