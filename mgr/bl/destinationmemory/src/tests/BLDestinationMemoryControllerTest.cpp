@@ -1167,6 +1167,13 @@ TEST_F(DestinationMemoryControllerTest, EverySoundHasItsFileBelowTheConfiguredFo
         });
     }
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "Invalid DestinationMemoryInfos::Sound value: 14"));
+    // Without an engine the sounds are there all the same.
+    onMain([this] {
+        TestController alone(qz::core::ResourcesBinder(&m_model, m_main), nullptr, nullptr);
+        alone.onStart();
+        EXPECT_EQ(alone.mediaPaths().size(), 13u);
+        alone.onStop(0);
+    });
 }
 
 TEST_F(DestinationMemoryControllerTest, AHotspotIsApproachedFromItsDirectionOrFromAnywhere) {
