@@ -22,7 +22,8 @@
                                             --store-home stores the first entry as a home address;
                                             --last lists the last destinations and the last
                                             departure; --sounds lists the entry sounds with their
-                                            sound files (AddressbookMediaPath)
+                                            sound files (AddressbookMediaPath); --sound HORN
+                                            gives the changed entry a sound (a warning near it)
     hmi_client.py --port 22529 routes [--store NAME [--to 48.2 11.65]] [--calculate-first]
                   [--delete-first]
                                             the stored routes by name; --store calculates a route
@@ -468,8 +469,9 @@ async def entry_list(client, category, storage, sorting):
 def show(title, entries):
     print("%s (%d):" % (title, len(entries)), flush=True)
     for entry in entries:
-        print("  %#x %d %s" % (entry["id"], entry["position"], entry["destination"]["name"]),
-              flush=True)
+        sound = entry.get("attributes", {}).get("sound", "NONE")
+        print("  %#x %d %s%s" % (entry["id"], entry["position"], entry["destination"]["name"],
+                                 "" if sound == "NONE" else " [sound %s]" % sound), flush=True)
 
 
 def favourites_where(predicate):
@@ -477,11 +479,11 @@ def favourites_where(predicate):
         and predicate(m["args"]["destinationMemoryEntryList"]["entryList"])
 
 
-async def change_last(client, entries):
+async def change_last(client, entries, sound="NONE"):
     last = entries[-1]
     name = last["destination"]["name"] + " (changed)"
     attributes = {
-        "name": name, "voiceTag": 0, "voiceTagValid": False, "sound": "NONE",
+        "name": name, "voiceTag": 0, "voiceTagValid": False, "sound": sound,
         "iconId": 0, "iconIdValid": False,
         "userPoiIconData": {"size": 0, "imageDataBlob": [], "imageDataPtr": 0,
                             "imageFilePath": "", "type": "UNDEFINED", "transfer": "BLOB",
@@ -536,7 +538,8 @@ async def entry_sounds(client):
         print("  %s %s" % (sound["sound"], sound["addressbookMediaPath"]), flush=True)
 
 
-async def addressbook(client, remove_first, change, store_home, last=False, sounds=False):
+async def addressbook(client, remove_first, change, store_home, last=False, sounds=False,
+                      sound="NONE"):
     if sounds:
         await entry_sounds(client)
     await client.register(COMPONENT, MEMORY + ".EntryList", False)
@@ -557,7 +560,7 @@ async def addressbook(client, remove_first, change, store_home, last=False, soun
         stored = status["args"]["destinationMemoryStoreEntryStatus"]["storedEntryId"]
         print("stored as home: %s %#x" % (entries[0]["destination"]["name"], stored), flush=True)
     if change and entries:
-        await change_last(client, entries)
+        await change_last(client, entries, sound)
     if remove_first and entries:
         await client.request(COMPONENT, MEMORY + ".RemoveEntry", {"entryId": [entries[0]["id"]]})
         left = await client.signal(
@@ -2268,7 +2271,7 @@ async def run(options):
             print(json.dumps(reply, indent=2))
         elif options.command == "addressbook":
             await addressbook(client, options.remove_first, options.change_last,
-                             options.store_home, options.last, options.sounds)
+                             options.store_home, options.last, options.sounds, options.sound)
         elif options.command == "routes":
             await routes(client, options.store, options.to, options.calculate_first,
                          options.delete_first)
@@ -2373,6 +2376,7 @@ def main():
     book.add_argument("--store-home", action="store_true")
     book.add_argument("--last", action="store_true")
     book.add_argument("--sounds", action="store_true")
+    book.add_argument("--sound", default="NONE", help="the sound --change-last gives the entry")
     remembered = sub.add_parser("routes", help="stored routes: store, list, calculate, delete")
     remembered.add_argument("--store", metavar="NAME")
     remembered.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],

@@ -8,8 +8,9 @@ still there.
 With --last, the trip history instead: with last destinations and a departure in the storage, the
 client lists the last destinations and the last departure.
 
-With --sounds, the entry sounds: the host is started with a folder of sound files, and the client
-lists the thirteen sounds, each with its file in that folder.
+With --sounds, the entry sounds: the host is started with a folder of sound files and the engine
+warnings on; the client lists the thirteen sounds, each with its file in that folder, and gives
+an entry a sound; after a restart the entry still has it.
 
 With --kill, a store cut short: while the client stores an entry as a home address the host is
 killed (SIGKILL); started again, the host lists the whole address book and the home entries, with
@@ -189,9 +190,11 @@ def killed_while_storing(host, config, client):
 
 def entry_sounds(host, config, client):
     with tempfile.TemporaryDirectory() as state:
-        seed(os.path.join(state, "deststorage.db"), [])
-        shown = session(host, config, client, state, [["addressbook", "--sounds"]],
-                        ["--IVI.address_book_sound_path=/opt/qz/sounds"])[-1]
+        seed(os.path.join(state, "deststorage.db"), [(FAVOURITE, "Zoo", 48.1)])
+        options = ["--IVI.address_book_sound_path=/opt/qz/sounds", "--IVI_REG_ENABLE.warning=true"]
+        shown = session(host, config, client, state,
+                        [["addressbook", "--sounds", "--change-last", "--sound", "HORN"]],
+                        options)[-1]
         listed = shown.split("entry sounds (13):")
         if len(listed) != 2:
             raise SystemExit("the thirteen entry sounds were not listed")
@@ -199,7 +202,12 @@ def entry_sounds(host, config, client):
                      "  SCRATCH /opt/qz/sounds/scratch.mp3"):
             if line not in listed[1]:
                 raise SystemExit("missing: %s" % line)
-    print("the entry sounds were listed with their files")
+        if "changed: Zoo (changed)" not in shown:
+            raise SystemExit("the entry was not changed")
+        again = session(host, config, client, state, [["addressbook"]], options)[-1]
+        if "Zoo (changed) [sound HORN]" not in again:
+            raise SystemExit("after the restart the entry's sound is not kept")
+    print("the entry sounds were listed with their files, and an entry kept its sound")
 
 
 def stored_routes(host, config, client):

@@ -68,15 +68,16 @@ void BLDestinationMemoryController::onStart() {
     m_logContext.debug("-> MW LastGuidedRouteNumberOfWaypointsReached");
     setAttributeLastGuidedRouteNumberOfWaypointsReached(
         {m_localSettings.lastGuidedRouteNumberOfWaypointsReached});
+    clearCustomHotspots();
+    // The sounds are the installation's, with or without the engine.
+    initSoundFileMap();
+    publishAddressbookMediaPath();
     if (m_destStorageControl == nullptr) {
         // Nothing to connect to: the controller stays without engine and says so on each call.
         m_logContext.error(" m_destStorageControl is invalid");
         return;
     }
     m_connector.addListener(m_destStorageControl, static_cast<detail::StorageListener*>(this));
-    clearCustomHotspots();
-    initSoundFileMap();
-    publishAddressbookMediaPath();
     m_connector.connect();
 }
 

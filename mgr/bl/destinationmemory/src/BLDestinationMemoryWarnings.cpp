@@ -217,6 +217,8 @@ void BLDestinationMemoryController::onAddCustomHotspot(std::uint64_t warningId, 
     const auto hotspot = m_customHotspots.find(id);
     if (hotspot == m_customHotspots.end()) {
         m_logContext.warn(" unexpected: HMI id not found, cannot insert warningId");
+        // Its entry lost its sound (or itself) meanwhile: the engine must not keep warning of it.
+        if (success) removeWarnings({warningId});
         return;
     }
     if (!success) {
@@ -288,7 +290,7 @@ void BLDestinationMemoryController::updateWarningInformation(
                            static_cast<unsigned long long>(warningId));
         m_logContext.debug("-> BL removeCustomHotspot (warningId=%llu)",
                            static_cast<unsigned long long>(warningId));
-        m_safetyController->removeCustomHotspot({warningId}, 0);
+        removeWarnings({warningId});
         m_customHotspots.erase(known);
         forgetWarningId(warningId);
         return;
@@ -310,7 +312,7 @@ void BLDestinationMemoryController::removeCustomHotspotOf(DestinationMemoryId id
     const std::uint64_t warningId = known->second;
     m_logContext.debug(" removed destination has an active warning, removing warning");
     m_logContext.debug("-> BL removeCustomHotspot (warningId=%llu)", static_cast<unsigned long long>(warningId));
-    if (m_safetyController != nullptr) m_safetyController->removeCustomHotspot({warningId}, 0);
+    removeWarnings({warningId});
     m_customHotspots.erase(known);
     forgetWarningId(warningId);
 }
@@ -337,7 +339,17 @@ void BLDestinationMemoryController::removeCustomHotspotsOfStorage(StorageId stor
         return;
     }
     m_logContext.debug("-> BL removeCustomHotspot (warningIdList=%s)", text.c_str());
-    if (m_safetyController != nullptr) m_safetyController->removeCustomHotspot(removed, 0);
+    removeWarnings(removed);
+}
+
+void BLDestinationMemoryController::removeWarnings(std::vector<std::uint64_t> warningIds) {
+    // 0 is a registration still unanswered: its answer removes it (onAddCustomHotspot).
+    warningIds.erase(std::remove(warningIds.begin(), warningIds.end(), 0u), warningIds.end());
+    if (warningIds.empty()) {
+        m_logContext.debug(" hotspot not registered yet, removed once the engine has answered");
+        return;
+    }
+    if (m_safetyController != nullptr) m_safetyController->removeCustomHotspot(warningIds, 0);
 }
 
 // -- Favourites for the middleware --------------------------------------------------------

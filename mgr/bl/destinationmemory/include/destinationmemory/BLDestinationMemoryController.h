@@ -332,6 +332,9 @@ private:
     void removeCustomHotspotOf(DestinationMemoryId id);
     void removeCustomHotspotsOfStorage(StorageId storage);
     void forgetWarningId(std::uint64_t warningId);
+    // The engine forgets these hotspots; registrations still in flight (0) are left to their
+    // answer.
+    void removeWarnings(std::vector<std::uint64_t> warningIds);
     void showMapIconList(const std::vector<DestinationEntry>& entries);
     void showIcon(double latitude, double longitude, std::uint64_t id, std::uint32_t type);
     void showFavoriteIcon(double latitude, double longitude, std::uint64_t id);

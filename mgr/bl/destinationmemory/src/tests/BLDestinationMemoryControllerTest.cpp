@@ -1167,6 +1167,13 @@ TEST_F(DestinationMemoryControllerTest, EverySoundHasItsFileBelowTheConfiguredFo
         });
     }
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_DEBUG, "Invalid DestinationMemoryInfos::Sound value: 14"));
+    // Without an engine the sounds are there all the same.
+    onMain([this] {
+        TestController alone(qz::core::ResourcesBinder(&m_model, m_main), nullptr, nullptr);
+        alone.onStart();
+        EXPECT_EQ(alone.mediaPaths().size(), 13u);
+        alone.onStop(0);
+    });
 }
 
 TEST_F(DestinationMemoryControllerTest, AHotspotIsApproachedFromItsDirectionOrFromAnywhere) {
@@ -1271,7 +1278,7 @@ TEST_F(DestinationMemoryControllerTest, EntriesWithASoundBecomeHotspotsThatFollo
         EXPECT_FALSE(m_controller->getSound(77, sound, path));
     });
     // A sound for the quiet entry registers it; cleared again before the engine answered, the
-    // late answer finds nothing to complete.
+    // late answer finds nothing to complete and takes the hotspot back from the engine.
     modify(ids[2], Sound::CAT, Infos::WarningDistance::HUNDRED_METERS);
     ASSERT_TRUE(waitOnMain([&] { return safety.added.size() == 3; }));
     onMain([&] {
@@ -1279,11 +1286,13 @@ TEST_F(DestinationMemoryControllerTest, EntriesWithASoundBecomeHotspotsThatFollo
         EXPECT_EQ(safety.added.back().second.Distance, 100u);
     });
     modify(ids[2], Sound::NONE, Infos::WarningDistance::FIFTY_METERS);
-    ASSERT_TRUE(waitOnMain([&] { return safety.removed.size() == 2; }));
+    ASSERT_TRUE(waitOnMain([&] { return m_capture.contains(qz::base::log::LEVEL_DEBUG, " hotspot not registered yet, removed once the engine has answered"); }));
     onMain([&] {
-        EXPECT_EQ(safety.removed.back(), std::vector<std::uint64_t>{0});
+        EXPECT_EQ(safety.removed.size(), 1u);
         m_controller->onAddCustomHotspot(80, true, toCompactId(ids[2]));
         EXPECT_EQ(m_controller->customHotspotCount(), 0u);
+        ASSERT_EQ(safety.removed.size(), 2u);
+        EXPECT_EQ(safety.removed.back(), std::vector<std::uint64_t>{80});
     });
     EXPECT_TRUE(m_capture.contains(qz::base::log::LEVEL_WARN, " unexpected: HMI id not found, cannot insert warningId"));
     // Names and places stay out of the log here too.
@@ -1453,7 +1462,13 @@ TEST_F(DestinationMemoryControllerTest, AddressBookEntriesAreShownOnTheMap) {
         EXPECT_EQ(icons[1].type, 107u);
         icons.clear();
     });
-    // A removed favourite takes its icons along; an entry outside the address book is not
+    // Once the changed entry has been read again (its new icon id in the cache)...
+    ASSERT_TRUE(waitOnMain([&] {
+        for (const auto& e : m_controller->entryList().destinationMemoryEntryList.entryList)
+            if (e.id == shownId && e.attributes.iconId == 6) return true;
+        return false;
+    }));
+    // ...a removed favourite takes its icons along; an entry outside the address book is not
     // removed here.
     const std::size_t mark = storageCallMark();
     call<DestinationMemory::RemoveEntryRecord>(&DestinationMemory::RemoveEntry, [&](auto& r) {
