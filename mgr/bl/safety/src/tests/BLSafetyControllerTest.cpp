@@ -359,6 +359,8 @@ TEST_F(SafetyControllerTest, TheEnginesDsssServiceAndTheBrakeLamp) {
     EXPECT_EQ(count, control::callCount("vics::DSSSService", "SetBrakeStatus"));
     EXPECT_EQ(1u, control::callCount("vics::DSSSService", "UnsubscribeServiceAvailable"));
     onMain([&] { m_safety.reset(); });
+    // The sign-out from the CAN fake is a job of its own: it runs before the fake goes.
+    qztest::settle(m_main);
 }
 
 TEST_F(SafetyControllerTest, DsssInformationIsIgnoredWhenOffOrWhileDrivingTheWrongWay) {
