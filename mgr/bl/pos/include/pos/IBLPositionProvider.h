@@ -41,6 +41,9 @@ public:
     virtual const TimeZoneInfo& getTimeZoneInfo() const = 0;
     // The state (subcountry) of the current position and its ISO code; empty when unknown.
     virtual void getCurrentSubcountry(std::string& name, std::string& code) const = 0;
+    // Degrees; sent to the engine's positioning.
+    virtual void setSensorMountingAngles(float yaw, float pitch, float roll) = 0;
+    virtual std::string getMountingAnglesText() const = 0;
 };
 
 }  // namespace pos

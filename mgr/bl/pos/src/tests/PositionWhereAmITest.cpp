@@ -50,7 +50,7 @@ protected:
         m_main = qztest::startedAgent("BLMainManager");
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
-            m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, -1));
+            m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, nullptr, -1));
             m_controller->registerObserver(&m_announcements,
                                            {bl::mgr::pos::POSITION_PROPERTY_SUBCOUNTRY,
                                             bl::mgr::pos::POSITION_PROPERTY_TIME_ZONE});

@@ -1,0 +1,128 @@
+// The sensor mounting angles: the gyro entries of the HMI's generic configuration turned into
+// the record the engine's positioning gets (with [IVI] use_hmi_mounting_angles), and the text
+// the engineering menu shows.
+
+#include "pos/BLPositionController.h"
+
+#include "FakeConfiguration.h"
+
+#include "config/Configuration.h"
+#include "core/Memory.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bl::mgr::main::CInterfaceFactory;
+using bl::mgr::pos::BLPositionController;
+namespace control = qz::platform::control;
+using Items = bl::mgr::configuration::GenericConfiguration;
+const char* const POS_INPUT = "pos::PosInput";
+
+class PositionMountingAnglesTest : public ::testing::Test {
+protected:
+    void start(const char* configuration) {
+        control::reset();
+        qz::base::config::Configuration::loadString(configuration);
+        m_client = qz_sdk_createPelliumClient();
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::PosInput>(
+            control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            m_client, &qz::core::memory::control::none::shared()));
+        m_main = qztest::startedAgent("BLMainManager");
+        onMain([this] {
+            m_controller.reset(new BLPositionController(qz::core::ResourcesBinder(&m_model, m_main),
+                                                        &m_factory, nullptr, &m_configuration, -1));
+            m_controller->start();
+        });
+    }
+    void TearDown() override {
+        if (m_controller) onMain([this] {
+            m_controller->stop(0);
+            m_controller.reset();
+        });
+        if (m_main.isAvailable()) m_main.getImplementation()->stop();
+        CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        control::reset();
+        qz::base::config::Configuration::clear();
+    }
+    void onMain(std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(m_main, f)); }
+    // The angles of every SetSensorsInstPos the engine got: kind, gyro and acc yaw/pitch/roll.
+    std::vector<std::vector<std::string>> sent() {
+        std::vector<std::vector<std::string>> records;
+        for (const control::Call& call : control::calls(POS_INPUT)) {
+            if (call.operation != "SetSensorsInstPos") continue;
+            records.emplace_back(call.arguments.begin(), call.arguments.begin() + 7);
+        }
+        return records;
+    }
+
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agent m_main;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    CInterfaceFactory m_factory;
+    FakeConfiguration m_configuration;
+    std::unique_ptr<BLPositionController> m_controller;
+};
+
+TEST_F(PositionMountingAnglesTest, GyroEntriesBecomeTheEnginesSensorRecord) {
+    start("[IVI]\nuse_hmi_mounting_angles = true\n");
+    struct Case {
+        Items items;
+        const char* text;
+        // yaw, pitch, roll for both sensors; empty when nothing is sent.
+        std::vector<std::string> angles;
+    };
+    const Case cases[] = {
+        {{{"GyroAngRX", "60"}, {"GyroAngRY", "60"}, {"GyroAngRZ", "60"}, {"GyroAngSZ", "0"},
+          {"GyroAngTZ", "0"}},
+         "RX=60,RY=60,RZ=60,SZ=0,TZ=0",
+         {"45", "-30", "45"}},
+        // Missing angles count as 0; other entries are no angles.
+        {{{"Brand", "x"}, {"GyroAngRY", "0"}, {"GyroAngRX", "0"}},
+         "RY=0,RX=0",
+         {"45", "-90", "45"}},
+        {{}, "(n/a)", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t before = sent().size();
+        std::string text;
+        onMain([&] {
+            m_configuration.setGenericConfiguration(c.items);
+            text = m_controller->getMountingAnglesText();
+        });
+        EXPECT_EQ(c.text, text);
+        ASSERT_TRUE(qztest::settle(m_main));
+        const auto records = sent();
+        if (c.angles.empty()) {
+            EXPECT_EQ(before, records.size());
+            continue;
+        }
+        ASSERT_EQ(before + 1, records.size());
+        const std::vector<std::string> expected = {"6",         c.angles[0], c.angles[1], c.angles[2],
+                                                   c.angles[0], c.angles[1], c.angles[2]};
+        EXPECT_EQ(expected, records.back());
+    }
+}
+
+TEST_F(PositionMountingAnglesTest, TheGenericConfigurationCountsOnlyWhenConfigured) {
+    start("[IVI]\nuse_hmi_mounting_angles = false\n");
+    onMain([this] { m_configuration.setGenericConfiguration({{"GyroAngRX", "10"}}); });
+    EXPECT_TRUE(sent().empty());
+    // Other controllers (the engineering menu) set angles directly.
+    onMain([this] { m_controller->setSensorMountingAngles(1.5F, -2.0F, 0.25F); });
+    const std::vector<std::vector<std::string>> expected = {{"6", "1.5", "-2", "0.25", "1.5", "-2", "0.25"}};
+    EXPECT_EQ(expected, sent());
+}
+
+}  // namespace
