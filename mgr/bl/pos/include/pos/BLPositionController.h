@@ -176,6 +176,12 @@ private:
     void slowUpdate();
     // The mounting angles of the generic configuration's gyro entries.
     void applyGenericConfiguration();
+    // The HMI configuration file ([IVI] hmi_ini_path) and the angles of a car body in it; false
+    // (angles untouched) without a readable file.
+    static std::string hmiIniPath();
+    bool readCarBodyAngles(bool suv, float angles[6]) const;
+    // The car body's angles (defaults where the file has none) to the engine's positioning.
+    void sendCarBodyAngles(bool suv);
     void updatePositionInfo(const WhereAmISummary& summary);
     void updateCurrentSubcountry(const WhereAmISummary& summary);
     void updateTimeZoneInfo(const WhereAmISummary& summary);

@@ -12,6 +12,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
+#include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,57 @@ TEST_F(PositionMountingAnglesTest, TheGenericConfigurationCountsOnlyWhenConfigur
     onMain([this] { m_controller->setSensorMountingAngles(1.5F, -2.0F, 0.25F); });
     const std::vector<std::vector<std::string>> expected = {{"6", "1.5", "-2", "0.25", "1.5", "-2", "0.25"}};
     EXPECT_EQ(expected, sent());
+}
+
+// SetCarGyroConfig: the car body's keys of the HMI configuration file, the usual installation
+// where a key or the whole file is missing.
+TEST(PositionCarBodyAngles, SetCarGyroConfigSendsTheFilesAnglesOfThatCarBody) {
+    qztest::TempDir folder;
+    const std::string ini = folder.write("qz_hmi.ini",
+                                         "[gyro]\nSUV_YAW_GYRO=2.5\nSUV_PITCH_GYRO=-1\nSUV_YAW_GYRO=3\n"
+                                         "SEDAN_ROLL_ACC=7.25\n SUV_ROLL_GYRO=9\nSUV_ROLL_ACC=x\n");
+    struct Case {
+        const char* path;
+        std::int32_t carBody;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        // The last of two lines wins; a key with a leading blank is no key; "x" reads as 0.
+        {ini.c_str(), 1, {"6", "3", "-1", "8.6", "1.6", "0", "0"}},
+        {ini.c_str(), 2, {"6", "1.6", "0", "8.6", "1.6", "0", "7.25"}},
+        {"/nonexistent/qz_hmi.ini", 1, {"6", "1.6", "0", "8.6", "1.6", "0", "8.6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.carBody));
+        control::reset();
+        qz::base::config::Configuration::loadString(std::string("[IVI]\nhmi_ini_path = ") + c.path + "\n");
+        qz::sdk::PelliumClient* client = qz_sdk_createPelliumClient();
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::PosInput>(
+            control::Availability::AVAILABLE);
+        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+            client, &qz::core::memory::control::none::shared()));
+        CInterfaceFactory factory;
+        {
+            BLPositionController controller(qz::core::ResourcesBinder(), &factory, nullptr, nullptr, -1);
+            controller.start();
+            using Position = qz::iface::mgr::com::quellor::navigation::Position;
+            Position::SetCarGyroConfigRecord record;
+            record.m_Argument.carBody = c.carBody;
+            static_cast<Position&>(controller).SetCarGyroConfig(
+                Position::Call<Position::SetCarGyroConfigRecord>(&record));
+            controller.stop(0);
+        }
+        std::vector<std::string> sent;
+        for (const control::Call& call : control::calls(POS_INPUT)) {
+            if (call.operation == "SetSensorsInstPos")
+                sent.assign(call.arguments.begin(), call.arguments.begin() + 7);
+        }
+        EXPECT_EQ(c.sent, sent);
+        CInterfaceFactory::setPelliumClient({});
+        client->release();
+    }
+    control::reset();
+    qz::base::config::Configuration::clear();
 }
 
 }  // namespace
