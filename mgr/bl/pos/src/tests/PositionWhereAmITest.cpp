@@ -161,6 +161,7 @@ TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
     call(&Position::DisableWhereAmIInfo, Position::DisableWhereAmIInfoRecord());
     onMain([this] { m_controller->step(5.0); });
     EXPECT_EQ(1u, where.values().size());
+    onMain([&] { m_controller->signOutWhereAmIInfo(&where.record); });
 }
 
 // The engine's GNSS snapshot replaces the made-up GNSS data; its clock is the local time of the
@@ -208,6 +209,8 @@ TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
     });
     ASSERT_TRUE(qztest::settle(m_main));
     for (const auto& value : gnss.values()) EXPECT_EQ("GPS, Galileo", value.gnssDataInfo.satelliteTypeUsed);
+    // Reads still under way answer after the test: the probe goes first.
+    onMain([&] { m_controller->signOutGnssDataInfo(&gnss.record); });
 }
 
 TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {
