@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -211,6 +212,51 @@ TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
     for (const auto& value : gnss.values()) EXPECT_EQ("GPS, Galileo", value.gnssDataInfo.satelliteTypeUsed);
     // Reads still under way answer after the test: the probe goes first.
     onMain([&] { m_controller->signOutGnssDataInfo(&gnss.record); });
+}
+
+// The GNSS clock's shift in whole hours of the address's local time: daylight saving counts
+// while active, a part hour is dropped.
+TEST_F(PositionWhereAmITest, TheGnssClockFollowsEachNewTimeZone) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    ASSERT_TRUE(stepUntilTimeZone());
+    struct Case {
+        std::int32_t offset, daylightOffset, daylightActive;
+        int hours;
+    };
+    const Case cases[] = {{60, 60, 1, 2}, {60, 60, 0, 1}, {-90, 0, 0, -1}, {330, 60, 0, 5}, {-300, 60, 1, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << "/" << c.daylightOffset << "/" << c.daylightActive);
+        const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> address = {
+            {168, std::string("Elsewhere")}, {17, c.offset}, {18, c.daylightOffset}, {19, c.daylightActive}};
+        ASSERT_TRUE(control::notify<EngineLocation>(
+            [address](EngineLocation::IListener& l) { l.onWhereAmIAddress(address); }));
+        ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+            m_controller->step(5.0);
+            return m_controller->getTimeZoneInfo().offset == c.offset &&
+                   m_controller->getTimeZoneInfo().daylightSavingActive == (c.daylightActive != 0);
+        }));
+        qztest::AttributeProbe<Position::GnssDataInfoRecord> gnss;
+        onMain([&] {
+            m_controller->signInGnssDataInfo(gnss.registration());
+            gnss.clear();
+            m_controller->step(1.0);
+        });
+        const std::time_t before = std::time(nullptr);
+        // The engine's snapshot, not a value of the step's own.
+        ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+            return !gnss.values().empty() && !gnss.values().back().gnssDataInfo.hdopValue.empty();
+        }));
+        const std::time_t after = std::time(nullptr);
+        onMain([&] { m_controller->signOutGnssDataInfo(&gnss.record); });
+        const auto hourAt = [&c](std::time_t utc) {
+            const std::time_t shifted = utc + c.hours * 3600;
+            std::tm t{};
+            gmtime_r(&shifted, &t);
+            return t.tm_hour;
+        };
+        const int shown = std::atoi(gnss.values().back().gnssDataInfo.time.substr(0, 2).c_str());
+        EXPECT_TRUE(shown == hourAt(before) || shown == hourAt(after)) << shown;
+    }
 }
 
 TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {
