@@ -5,13 +5,8 @@
 #include "pos/BLPositionController.h"
 
 #include "FakeConfiguration.h"
+#include "StandInEngine.h"
 
-#include "config/Configuration.h"
-#include "core/Memory.h"
-#include "mainmanager/CInterfaceFactory.h"
-#include "pellium/Pellium.h"
-#include "platformcontrol/Control.h"
-#include "qztest/Agents.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +23,12 @@ namespace control = qz::platform::control;
 using Items = bl::mgr::configuration::GenericConfiguration;
 const char* const POS_INPUT = "pos::PosInput";
 
-class PositionMountingAnglesTest : public ::testing::Test {
+class PositionMountingAnglesTest : public StandInEngineTest {
 protected:
     void start(const char* configuration) {
-        control::reset();
-        qz::base::config::Configuration::loadString(configuration);
-        m_client = qz_sdk_createPelliumClient();
+        startEngine(configuration);
         control::setAvailability<qz::sdk::com::quellor::pellium::pos::PosInput>(
             control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = qztest::startedAgent("BLMainManager");
         onMain([this] {
             m_controller.reset(new BLPositionController(qz::core::ResourcesBinder(&m_model, m_main),
                                                         &m_factory, nullptr, &m_configuration, -1));
@@ -50,13 +40,8 @@ protected:
             m_controller->stop(0);
             m_controller.reset();
         });
-        if (m_main.isAvailable()) m_main.getImplementation()->stop();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
-        qz::base::config::Configuration::clear();
+        stopEngine();
     }
-    void onMain(std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(m_main, f)); }
     // The angles of every SetSensorsInstPos the engine got: kind, gyro and acc yaw/pitch/roll.
     std::vector<std::vector<std::string>> sent() {
         std::vector<std::vector<std::string>> records;
@@ -67,10 +52,6 @@ protected:
         return records;
     }
 
-    qz::core::memory::DefaultModel m_model;
-    qz::core::Agent m_main;
-    qz::sdk::PelliumClient* m_client = nullptr;
-    CInterfaceFactory m_factory;
     FakeConfiguration m_configuration;
     std::unique_ptr<BLPositionController> m_controller;
 };

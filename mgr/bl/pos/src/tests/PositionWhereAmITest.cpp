@@ -5,12 +5,8 @@
 #include "pos/BLPositionController.h"
 #include "pos/BLTimeProvider.h"
 
-#include "config/Configuration.h"
-#include "core/Memory.h"
-#include "mainmanager/CInterfaceFactory.h"
-#include "pellium/Pellium.h"
-#include "platformcontrol/Control.h"
-#include "qztest/Agents.h"
+#include "StandInEngine.h"
+
 #include "qztest/AttributeProbe.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +19,6 @@
 
 namespace {
 
-using bl::mgr::main::CInterfaceFactory;
 using bl::mgr::pos::BLPositionController;
 namespace control = qz::platform::control;
 namespace navigation = qz::iface::mgr::com::quellor::navigation;
@@ -37,18 +32,13 @@ public:
     std::map<int, int> counts;
 };
 
-class PositionWhereAmITest : public ::testing::Test {
+class PositionWhereAmITest : public StandInEngineTest {
 protected:
     void start(const char* configuration) {
-        control::reset();
-        qz::base::config::Configuration::loadString(configuration);
-        m_client = qz_sdk_createPelliumClient();
+        startEngine(configuration);
         control::setAvailability<EngineLocation>(control::Availability::AVAILABLE);
         control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(
             control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = qztest::startedAgent("BLMainManager");
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
             m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, nullptr, -1));
@@ -71,13 +61,8 @@ protected:
                 m_controller.reset();
             });
         }
-        if (m_main.isAvailable()) m_main.getImplementation()->stop();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
-        qz::base::config::Configuration::clear();
+        stopEngine();
     }
-    void onMain(std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(m_main, f)); }
     // Slow steps until the time zone is known.
     bool stepUntilTimeZone() {
         return qztest::waitOnAgent(m_main, [this] {
@@ -86,10 +71,6 @@ protected:
         });
     }
 
-    qz::core::memory::DefaultModel m_model;
-    qz::core::Agent m_main;
-    qz::sdk::PelliumClient* m_client = nullptr;
-    CInterfaceFactory m_factory;
     std::unique_ptr<BLPositionController> m_controller;
     std::unique_ptr<bl::mgr::time::BLTimeProvider> m_time;
     Announcements m_announcements;
