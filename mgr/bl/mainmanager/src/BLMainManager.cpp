@@ -24,7 +24,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_lifecycleController(binder, &m_interfaceFactory, nullptr),
       m_destinationMemoryController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_mapController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_positionController(binder, &m_interfaceFactory, &m_lifecycleController),
+      m_positionController(binder, &m_interfaceFactory, &m_lifecycleController,
+                           &m_lifecycleController),
       m_timeProvider(&m_lifecycleController, &m_positionController, binder),
       m_routeController(binder, &m_interfaceFactory, &m_lifecycleController, displayClock()),
       m_moveICController(binder, &m_interfaceFactory, &m_lifecycleController),
@@ -45,7 +46,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_dataBaseUpdateController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_engineeringController(&m_lifecycleController, engineering::EngineeringSources()),
+      m_engineeringController(&m_lifecycleController, engineeringSources()),
       m_slots(controllerSlots(binder)) {
     // The engineering menu's command channel and database information come from the engine.
     m_engineeringController.setEngine(binder, &m_interfaceFactory);
@@ -225,6 +226,17 @@ bool BLMainManager::calculatedRoutePoints(
         points.push_back({where.getLatitude(), where.getLongitude()});
     }
     return true;
+}
+
+engineering::EngineeringSources BLMainManager::engineeringSources() {
+    engineering::EngineeringSources sources;
+    // The sensor page's presets go to the engine's positioning; it shows the HMI's angles.
+    sources.setSensorMountingAngles = [this](double yaw, double pitch, double roll) {
+        m_positionController.setSensorMountingAngles(static_cast<float>(yaw), static_cast<float>(pitch),
+                                                     static_cast<float>(roll));
+    };
+    sources.hmiInstallation = [this] { return m_positionController.getMountingAnglesText(); };
+    return sources;
 }
 
 fts::SearchSources BLMainManager::searchSources() {

@@ -32,12 +32,14 @@ std::string format(const char* pattern, double value) {
 BLPositionController::BLPositionController(const qz::core::ResourcesBinder& binder,
                                            main::IInterfaceFactory* interfaceFactory,
                                            ILifecycleProvider* lifecycleProvider,
+                                           IBLConfigurationProvider* configurationProvider,
                                            int speedSocketPort)
     : Callback(binder.getModel(), binder.getAgent()),
       detail::LocationListener(binder),
       detail::MpdListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
+      m_configurationProvider(configurationProvider),
       m_log(typeid(BLPositionController)),
       m_sample(m_drive.current()) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
@@ -69,6 +71,7 @@ BLPositionController::~BLPositionController() {
     stopReadTimer();
     if (m_location != nullptr) m_location->removeListener(this);
     if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(this);
+    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
 
@@ -99,7 +102,11 @@ void BLPositionController::start() {
         m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
         if (m_mpdConsumer != nullptr) m_mpdConsumer->addListener(this);
     }
+    if (m_interfaceFactory != nullptr) m_posInput = m_interfaceFactory->getPosInput();
     subscribeWhereAmI();
+    // At once when the configuration is already there.
+    if (m_configurationProvider != nullptr)
+        m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_CONFIGURATION_INFOS});
     startReadTimer();
     publish();
     report(lcm::OPERATION_STATE_UP);
@@ -110,6 +117,7 @@ void BLPositionController::stop(int emergency) {
     report(lcm::OPERATION_STATE_STOPPING);
     m_started = false;
     unsubscribeWhereAmI();
+    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     stopReadTimer();
     report(lcm::OPERATION_STATE_DOWN);
 }

@@ -128,7 +128,9 @@ void BLPositionController::SetDemoSpeed(Call<SetDemoSpeedRecord> call) {
 void BLPositionController::SetCarGyroConfig(Call<SetCarGyroConfigRecord> call) {
     m_log.debug("BLPositionController SetCarGyroConfig");
     // 1 is an SUV, anything else a sedan.
-    m_carBody = call->m_Argument.carBody == 1 ? "SUV" : "SEDAN";
+    const bool suv = call->m_Argument.carBody == 1;
+    m_carBody = suv ? "SUV" : "SEDAN";
+    sendCarBodyAngles(suv);
     answer(call);
 }
 

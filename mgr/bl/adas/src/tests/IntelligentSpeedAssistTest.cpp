@@ -33,6 +33,8 @@ public:
         name.clear();
         code.clear();
     }
+    void setSensorMountingAngles(float, float, float) override {}
+    std::string getMountingAnglesText() const override { return std::string(); }
     pos::RoadAttributes getRoadAttributes() const override { return road; }
     int32_t getCurrentGnssMode() const override { return gnss; }
     int32_t getCurrentPosMode() const override { return mode; }

@@ -13,11 +13,13 @@
 #include "core/Post.h"
 #include "core/ResourcesBinder.h"
 #include "idl/controller/navigation/PositionControllerBase.h"
+#include "lifecycle/IBLConfigurationProvider.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/mpd/MpdConsumer.h"
+#include "pellium/pos/PosInput.h"
 #include "pos/DemoDrive.h"
 #include "pos/GnssSnapshot.h"
 #include "pos/IBLPositionProvider.h"
@@ -47,6 +49,7 @@ class BLPositionController
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
       public ILifecycleClient,
       public IBLPositionProvider,
+      public IBLConfigurationObserver,
       public detail::LocationListener,
       public detail::MpdListener {
 public:
@@ -62,10 +65,12 @@ public:
 
     // Registers with the lifecycle provider (which may be null in tests) and starts the speed
     // socket server on the given loopback port (0 a free one, -1 none). Without an interface
-    // factory there is no where-am-I address.
+    // factory there is no engine; without a configuration provider no mounting angles of the
+    // HMI's generic configuration.
     BLPositionController(const qz::core::ResourcesBinder& binder,
                          main::IInterfaceFactory* interfaceFactory,
                          ILifecycleProvider* lifecycleProvider,
+                         IBLConfigurationProvider* configurationProvider,
                          int speedSocketPort = CONFIGURED_SPEED_SOCKET_PORT);
     ~BLPositionController() override;
     BLPositionController(const BLPositionController&) = delete;
@@ -100,6 +105,18 @@ public:
         name = m_subcountryName;
         code = m_subcountryCode;
     }
+
+    // Tells the engine's positioning how the gyroscope and the acceleration sensor are mounted
+    // (both alike; degrees).
+    void setSensorMountingAngles(float yaw, float pitch, float roll) override;
+    // The mounting angles of the generic configuration as last applied, "(n/a)" without any.
+    std::string getMountingAnglesText() const override { return m_genericConfigurationText; }
+    const qz::sdk::com::quellor::pellium::pos::SensorsInstPos& sensorsInstPos() const {
+        return m_sensorsInstPos;
+    }
+
+    // Configuration observer: the generic configuration, with [IVI] use_hmi_mounting_angles.
+    void onUpdate(const TConfigurationPropertyIds& propertyId) override;
 
     // Engine location listener (on the agent).
     void onAvailable(EngineLocation* service) override;
@@ -161,6 +178,14 @@ private:
     void unsubscribeWhereAmI();
     // Every five seconds of steps: the address texts, the subcountry and the time zone.
     void slowUpdate();
+    // The mounting angles of the generic configuration's gyro entries.
+    void applyGenericConfiguration();
+    // The HMI configuration file ([IVI] hmi_ini_path) and the angles of a car body in it; false
+    // (angles untouched) without a readable file.
+    static std::string hmiIniPath();
+    bool readCarBodyAngles(bool suv, float angles[6]) const;
+    // The car body's angles (defaults where the file has none) to the engine's positioning.
+    void sendCarBodyAngles(bool suv);
     void updatePositionInfo(const WhereAmISummary& summary);
     void updateCurrentSubcountry(const WhereAmISummary& summary);
     void updateTimeZoneInfo(const WhereAmISummary& summary);
@@ -172,6 +197,7 @@ private:
 
     main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
+    IBLConfigurationProvider* const m_configurationProvider;
     common::BLLogContext m_log;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     ReadTimerSubscription* m_readTimer = nullptr;
@@ -190,6 +216,9 @@ private:
     TimeZoneInfo m_timeZoneInfo;
     EngineLocation* m_location = nullptr;
     EngineMpdConsumer* m_mpdConsumer = nullptr;
+    qz::sdk::com::quellor::pellium::pos::PosInput* m_posInput = nullptr;
+    qz::sdk::com::quellor::pellium::pos::SensorsInstPos m_sensorsInstPos;
+    std::string m_genericConfigurationText;
     bool m_gnssFromEngine = false;
     GpsDateTime m_gpsDateTime;
     bool m_started = false;

@@ -54,6 +54,9 @@ public:
     virtual RoadAttributes getRoadAttributes() const { return RoadAttributes(); }
     virtual int32_t getCurrentGnssMode() const { return 0; }
     virtual int32_t getCurrentPosMode() const { return 0; }
+    // Degrees; sent to the engine's positioning.
+    virtual void setSensorMountingAngles(float yaw, float pitch, float roll) = 0;
+    virtual std::string getMountingAnglesText() const = 0;
 };
 
 }  // namespace pos

@@ -60,7 +60,7 @@ protected:
         return answers().empty() ? -1 : answers().back();
     }
 
-    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, -1};
+    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, nullptr, -1};
 };
 
 const int RESULT = Position::GetVersionRecord::STATUS_RESULT;
@@ -165,7 +165,7 @@ TEST(PositionControllerVelocity, MovingStateAndCarInformationFollowAtOnce) {
     Probe<Position::CarInformationRecord> car;
     ASSERT_TRUE(qztest::runOnAgent(main, [&] {
         controller.reset(
-            new BLPositionController(qz::core::ResourcesBinder(&model, main), nullptr, nullptr, -1));
+            new BLPositionController(qz::core::ResourcesBinder(&model, main), nullptr, nullptr, nullptr, -1));
         controller->signInVehicleMovingState(moving.registration());
         controller->signInCarInformation(car.registration());
     }));
@@ -246,7 +246,7 @@ std::string readText(int s, std::size_t length) {
 // drive's speed of every step; outside demo mode a step sends nothing of its own.
 TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
     using bl::mgr::pos::SpeedSocketServer;
-    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, 0};
+    BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, nullptr, 0};
     ASSERT_NE(0, controller.speedSocketPort());
     const int client = connectTo(controller.speedSocketPort());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -4,6 +4,8 @@
 
 #include "pos/BLTimeProvider.h"
 
+#include "FakeConfiguration.h"
+
 #include "core/AutoPtr.h"
 #include "core/Memory.h"
 #include "qztest/Agents.h"
@@ -56,6 +58,8 @@ public:
         name.clear();
         code.clear();
     }
+    void setSensorMountingAngles(float, float, float) override {}
+    std::string getMountingAnglesText() const override { return ""; }
     void announce(int32_t offset, bool dst, int32_t dstOffset) {
         zone.offset = offset;
         zone.daylightSavingActive = dst;
@@ -64,42 +68,6 @@ public:
         notifyObservers(pos::POSITION_PROPERTY_TIME_ZONE);
     }
     pos::TimeZoneInfo zone;
-};
-
-// The configuration as far as the clock reads it: the display time offset.
-class FakeConfiguration : public bl::mgr::IBLConfigurationProvider {
-public:
-    void setDisplayTimeOffset(int32_t offset) {
-        m_displayTimeOffset = offset;
-        notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_DISPLAY_TIME_OFFSET);
-    }
-    void setLightMode(int32_t mode) {
-        m_lightMode = static_cast<bl::mgr::configuration::infos::LightMode>(mode);
-        notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_LIGHT_MODE);
-    }
-    const bl::mgr::configuration::Locale& getLocale() const override { return m_locale; }
-    const bl::mgr::configuration::infos::LightMode& getLightMode() const override { return m_lightMode; }
-    const int32_t& getDisplayTimeOffset() const override { return m_displayTimeOffset; }
-    const bl::mgr::configuration::infos::DistanceUnitSystem& getDistanceUnitSystem() const override {
-        return m_unitSystem;
-    }
-    const bl::mgr::configuration::infos::DateFormat& getDateFormat() const override { return m_dateFormat; }
-    const bl::mgr::configuration::infos::TimeFormat& getTimeFormat() const override { return m_timeFormat; }
-    const bl::mgr::configuration::GenericConfiguration& getGenericConfiguration() const override {
-        return m_generic;
-    }
-    const int32_t& getVehicleFuelType() override { return m_zero; }
-    const int32_t& getVehicleModeType() override { return m_zero; }
-
-private:
-    bl::mgr::configuration::Locale m_locale;
-    bl::mgr::configuration::infos::LightMode m_lightMode{};
-    int32_t m_displayTimeOffset = 0;
-    bl::mgr::configuration::infos::DistanceUnitSystem m_unitSystem{};
-    bl::mgr::configuration::infos::DateFormat m_dateFormat{};
-    bl::mgr::configuration::infos::TimeFormat m_timeFormat{};
-    bl::mgr::configuration::GenericConfiguration m_generic;
-    int32_t m_zero = 0;
 };
 
 std::time_t utcOf(int year, int month, int day, int hour, int minute) {

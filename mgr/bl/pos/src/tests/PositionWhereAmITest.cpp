@@ -5,24 +5,20 @@
 #include "pos/BLPositionController.h"
 #include "pos/BLTimeProvider.h"
 
-#include "config/Configuration.h"
-#include "core/Memory.h"
-#include "mainmanager/CInterfaceFactory.h"
-#include "pellium/Pellium.h"
-#include "platformcontrol/Control.h"
-#include "qztest/Agents.h"
+#include "StandInEngine.h"
+
 #include "qztest/AttributeProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
 
 namespace {
 
-using bl::mgr::main::CInterfaceFactory;
 using bl::mgr::pos::BLPositionController;
 namespace control = qz::platform::control;
 namespace navigation = qz::iface::mgr::com::quellor::navigation;
@@ -36,21 +32,16 @@ public:
     std::map<int, int> counts;
 };
 
-class PositionWhereAmITest : public ::testing::Test {
+class PositionWhereAmITest : public StandInEngineTest {
 protected:
     void start(const char* configuration) {
-        control::reset();
-        qz::base::config::Configuration::loadString(configuration);
-        m_client = qz_sdk_createPelliumClient();
+        startEngine(configuration);
         control::setAvailability<EngineLocation>(control::Availability::AVAILABLE);
         control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(
             control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = qztest::startedAgent("BLMainManager");
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
-            m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, -1));
+            m_controller.reset(new BLPositionController(binder, &m_factory, nullptr, nullptr, -1));
             m_controller->registerObserver(&m_announcements,
                                            {bl::mgr::pos::POSITION_PROPERTY_SUBCOUNTRY,
                                             bl::mgr::pos::POSITION_PROPERTY_TIME_ZONE});
@@ -70,13 +61,8 @@ protected:
                 m_controller.reset();
             });
         }
-        if (m_main.isAvailable()) m_main.getImplementation()->stop();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
-        qz::base::config::Configuration::clear();
+        stopEngine();
     }
-    void onMain(std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(m_main, f)); }
     // Slow steps until the time zone is known.
     bool stepUntilTimeZone() {
         return qztest::waitOnAgent(m_main, [this] {
@@ -85,10 +71,6 @@ protected:
         });
     }
 
-    qz::core::memory::DefaultModel m_model;
-    qz::core::Agent m_main;
-    qz::sdk::PelliumClient* m_client = nullptr;
-    CInterfaceFactory m_factory;
     std::unique_ptr<BLPositionController> m_controller;
     std::unique_ptr<bl::mgr::time::BLTimeProvider> m_time;
     Announcements m_announcements;
@@ -161,6 +143,7 @@ TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
     call(&Position::DisableWhereAmIInfo, Position::DisableWhereAmIInfoRecord());
     onMain([this] { m_controller->step(5.0); });
     EXPECT_EQ(1u, where.values().size());
+    onMain([&] { m_controller->signOutWhereAmIInfo(&where.record); });
 }
 
 // The engine's GNSS snapshot replaces the made-up GNSS data; its clock is the local time of the
@@ -208,6 +191,53 @@ TEST_F(PositionWhereAmITest, TheGnssSnapshotIsShownInLocalTime) {
     });
     ASSERT_TRUE(qztest::settle(m_main));
     for (const auto& value : gnss.values()) EXPECT_EQ("GPS, Galileo", value.gnssDataInfo.satelliteTypeUsed);
+    // Reads still under way answer after the test: the probe goes first.
+    onMain([&] { m_controller->signOutGnssDataInfo(&gnss.record); });
+}
+
+// The GNSS clock's shift in whole hours of the address's local time: daylight saving counts
+// while active, a part hour is dropped.
+TEST_F(PositionWhereAmITest, TheGnssClockFollowsEachNewTimeZone) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    ASSERT_TRUE(stepUntilTimeZone());
+    struct Case {
+        std::int32_t offset, daylightOffset, daylightActive;
+        int hours;
+    };
+    const Case cases[] = {{60, 60, 1, 2}, {60, 60, 0, 1}, {-90, 0, 0, -1}, {330, 60, 0, 5}, {-300, 60, 1, -4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << "/" << c.daylightOffset << "/" << c.daylightActive);
+        const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> address = {
+            {168, std::string("Elsewhere")}, {17, c.offset}, {18, c.daylightOffset}, {19, c.daylightActive}};
+        ASSERT_TRUE(control::notify<EngineLocation>(
+            [address](EngineLocation::IListener& l) { l.onWhereAmIAddress(address); }));
+        ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+            m_controller->step(5.0);
+            return m_controller->getTimeZoneInfo().offset == c.offset &&
+                   m_controller->getTimeZoneInfo().daylightSavingActive == (c.daylightActive != 0);
+        }));
+        qztest::AttributeProbe<Position::GnssDataInfoRecord> gnss;
+        onMain([&] {
+            m_controller->signInGnssDataInfo(gnss.registration());
+            gnss.clear();
+            m_controller->step(1.0);
+        });
+        const std::time_t before = std::time(nullptr);
+        // The engine's snapshot, not a value of the step's own.
+        ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+            return !gnss.values().empty() && !gnss.values().back().gnssDataInfo.hdopValue.empty();
+        }));
+        const std::time_t after = std::time(nullptr);
+        onMain([&] { m_controller->signOutGnssDataInfo(&gnss.record); });
+        const auto hourAt = [&c](std::time_t utc) {
+            const std::time_t shifted = utc + c.hours * 3600;
+            std::tm t{};
+            gmtime_r(&shifted, &t);
+            return t.tm_hour;
+        };
+        const int shown = std::atoi(gnss.values().back().gnssDataInfo.time.substr(0, 2).c_str());
+        EXPECT_TRUE(shown == hourAt(before) || shown == hourAt(after)) << shown;
+    }
 }
 
 TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {

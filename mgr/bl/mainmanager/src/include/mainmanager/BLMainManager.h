@@ -180,6 +180,8 @@ private:
     // The time provider's display time in seconds: the clock of the arrival times of the route
     // and guidance controllers (constructed after the time provider).
     std::function<std::int64_t()> displayClock();
+    // What the engineering menu reaches of the other controllers.
+    engineering::EngineeringSources engineeringSources();
     // What the free-text search reads of the other controllers.
     fts::SearchSources searchSources();
     // The calculated route from the vehicle on: the vehicle position, then the waypoints; false

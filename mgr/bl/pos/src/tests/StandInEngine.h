@@ -1,0 +1,44 @@
+#pragma once
+
+// For tests of the position controller against the stand-in engine: the engine client behind
+// the interface factory, the configuration loaded from a text and a started main agent.
+
+#include "config/Configuration.h"
+#include "core/Memory.h"
+#include "mainmanager/CInterfaceFactory.h"
+#include "pellium/Pellium.h"
+#include "platformcontrol/Control.h"
+#include "qztest/Agents.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class StandInEngineTest : public ::testing::Test {
+protected:
+    // The engine's services start unavailable; the test makes available what it needs.
+    void startEngine(const char* configuration) {
+        qz::platform::control::reset();
+        qz::base::config::Configuration::loadString(configuration);
+        m_client = qz_sdk_createPelliumClient();
+        bl::mgr::main::CInterfaceFactory::setPelliumClient(
+            bl::mgr::main::CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
+                m_client, &qz::core::memory::control::none::shared()));
+        m_main = qztest::startedAgent("BLMainManager");
+    }
+    // After the objects on the agent are gone.
+    void stopEngine() {
+        if (m_main.isAvailable()) m_main.getImplementation()->stop();
+        bl::mgr::main::CInterfaceFactory::setPelliumClient({});
+        if (m_client != nullptr) m_client->release();
+        m_client = nullptr;
+        qz::platform::control::reset();
+        qz::base::config::Configuration::clear();
+    }
+    void onMain(std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(m_main, f)); }
+
+    qz::core::memory::DefaultModel m_model;
+    qz::core::Agent m_main;
+    qz::sdk::PelliumClient* m_client = nullptr;
+    bl::mgr::main::CInterfaceFactory m_factory;
+};
