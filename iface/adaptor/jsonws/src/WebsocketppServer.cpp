@@ -92,6 +92,11 @@ public:
         : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
 
     void send(std::string text) override {
+        // The task on the server's loop writes at once, in the order it sends.
+        if (m_Owner->loop && m_Owner->loop->onLoopThread()) {
+            m_Owner->transmit(m_Handle, text);
+            return;
+        }
         m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
             owner->transmit(handle, text);
         });
