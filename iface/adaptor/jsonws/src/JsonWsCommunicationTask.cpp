@@ -54,8 +54,9 @@ JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& re
       m_Lifetime(std::make_shared<int>(0)) {
     if (m_Port != 0) {
         m_Log.debug("add websocket server on port %u", static_cast<unsigned>(m_Port));
-        auto server =
-            RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings, true);
+        // On a LoopAgent the server runs on the task's own thread.
+        auto server = RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port,
+                                                               m_Settings, true);
         if (server) {
             m_Server = server.get();
             m_Endpoints.emplace_back(server);
