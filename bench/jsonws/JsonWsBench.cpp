@@ -229,6 +229,13 @@ public:
         m_Transport->waitConnected(*m_Provider);
     }
     ~ProviderRoad() {
+        // Calls still on their way (a flooder's requests read before it went) are answered to
+        // the provider, which must still be there: the task's queue, then the fake's answers,
+        // a few times over for what the server still read from the closed flooder.
+        for (int pass = 0; pass < 3; ++pass) {
+            m_Transport->settle();
+            settle();
+        }
         // The provider signs its subscriptions out as it goes; their ends come back as jobs from
         // the task's memory, which must still be there when they run.
         m_Provider.reset();
@@ -657,28 +664,28 @@ int main(int argc, char** argv) {
                 bRate.push_back(f.perSecond);
             }
         }
-        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "transport", median(t50),
-                    median(t99), median(tRate));
-        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "lifecycle", median(l50),
-                    median(l99), median(lRate));
-        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "bare echo", median(b50),
-                    median(b99), median(bRate));
-        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio",
-                    median(t50) / median(b50), median(t99) / median(b99),
-                    median(bRate) / median(tRate));
-        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio lc",
-                    median(l50) / median(b50), median(l99) / median(b99),
-                    median(bRate) / median(lRate));
-        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "handed tr", median(h50),
-                    median(h99), median(hRate));
-        std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, "handed lc", median(hl50),
-                    median(hl99), median(hlRate));
-        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio htr",
-                    median(h50) / median(b50), median(h99) / median(b99),
-                    median(bRate) / median(hRate));
-        std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, "ratio hlc",
-                    median(hl50) / median(b50), median(hl99) / median(b99),
-                    median(bRate) / median(hlRate));
+        const auto row = [clients](const char* server, const std::vector<double>& p50,
+                                   const std::vector<double>& p99,
+                                   const std::vector<double>& rate) {
+            std::printf("%-8d %-10s %10.1f %10.1f %12.0f\n", clients, server, median(p50),
+                        median(p99), median(rate));
+        };
+        // Against the echo: latencies as multiples, throughput as the echo's multiple.
+        const auto ratio = [&](const char* name, const std::vector<double>& p50,
+                               const std::vector<double>& p99, const std::vector<double>& rate) {
+            std::printf("%-8d %-10s %10.2f %10.2f %12.2f\n", clients, name,
+                        median(p50) / median(b50), median(p99) / median(b99),
+                        median(bRate) / median(rate));
+        };
+        row("transport", t50, t99, tRate);
+        row("lifecycle", l50, l99, lRate);
+        row("bare echo", b50, b99, bRate);
+        ratio("ratio", t50, t99, tRate);
+        ratio("ratio lc", l50, l99, lRate);
+        row("handed tr", h50, h99, hRate);
+        row("handed lc", hl50, hl99, hlRate);
+        ratio("ratio htr", h50, h99, hRate);
+        ratio("ratio hlc", hl50, hl99, hlRate);
     }
 
     // One client, quiet and flooded, in the same rounds.

@@ -6,6 +6,7 @@
 #include "jsonws/ExternalServiceHandler.h"
 #include "jsonws/Facade.h"
 #include "jsonws/IProviderStatusListener.h"
+#include "jsonws/LoopAgent.h"
 #include "jsonws/Provider.h"
 #include "jsonws/Sensitive.h"
 #include "jsonws/WebsocketppEndpoints.h"
@@ -49,11 +50,13 @@ JsonWsCommunicationTask::JsonWsCommunicationTask(const core::ResourcesBinder& re
       m_MessageLog(typeid(JsonWsCommunicationTask), "msg"),
       m_Port(port),
       m_Settings(settings),
+      m_Loop(dynamic_cast<LoopAgent*>(getAgent().getImplementation())),
       m_Lifetime(std::make_shared<int>(0)) {
     if (m_Port != 0) {
         m_Log.debug("add websocket server on port %u", static_cast<unsigned>(m_Port));
-        auto server =
-            RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port, m_Settings, true);
+        // On a LoopAgent the server runs on the task's own thread.
+        auto server = RefCountedPtr<WebsocketppServer>::create(getMemoryModel(), this, m_Port,
+                                                               m_Settings, true);
         if (server) {
             m_Server = server.get();
             m_Endpoints.emplace_back(server);
@@ -183,6 +186,12 @@ bool JsonWsCommunicationTask::postIncomingMessage(std::string text,
                                                   const core::AutoPtr<IMessageQueue>& queue) {
     // In flight from now until processed (a request: until answered).
     queue->messageReceived();
+    // The server on the task's loop: with no job waiting the message is processed at once,
+    // as a job posted now would be next.
+    if (m_Loop && m_Loop->idleOnCallingThread()) {
+        processIncomingMessage(text, queue);
+        return true;
+    }
     if (postJob([this, queue, text = std::move(text)] { processIncomingMessage(text, queue); }))
         return true;
     queue->messageSettled();

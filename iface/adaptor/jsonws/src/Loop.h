@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ struct LoopAgent::Loop {
     Context io;
     boost::asio::executor_work_guard<Context::executor_type> work;
     std::atomic<bool> open{true};
+    std::atomic<std::size_t> queued{0};  // jobs posted and not yet run or discarded
     std::atomic<std::thread::id> thread{};
     // Loop thread only.
     std::vector<Kept> kept;

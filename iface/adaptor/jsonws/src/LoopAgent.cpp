@@ -41,11 +41,14 @@ public:
     LoopJob(LoopJob&&) noexcept = default;
     LoopJob& operator=(LoopJob&&) = delete;
     ~LoopJob() {
-        if (m_Procedure) invoke(m_Loop->name, m_Procedure, false);
+        if (!m_Procedure) return;
+        m_Loop->queued.fetch_sub(1);
+        invoke(m_Loop->name, m_Procedure, false);
     }
 
     void operator()() {
         core::exec::Procedure procedure(std::move(m_Procedure));
+        m_Loop->queued.fetch_sub(1);
         m_Loop->recorder.onJobStart(procedure, 0);
         invoke(m_Loop->name, procedure, true);
         m_Loop->recorder.onJobEnd(procedure, 0);
@@ -145,12 +148,17 @@ bool LoopAgent::detach() {
 bool LoopAgent::post(core::exec::Procedure& procedure) {
     if (!m_Loop->open.load()) return false;
     m_Loop->recorder.onScheduled();
+    m_Loop->queued.fetch_add(1);
     boost::asio::post(m_Loop->io, LoopJob(m_Loop.get(), std::move(procedure)));
     return true;
 }
 
 core::exec::RecorderBase* LoopAgent::getRecorder() {
     return &m_Loop->recorder;
+}
+
+bool LoopAgent::idleOnCallingThread() const {
+    return m_Loop->onLoopThread() && m_Loop->queued.load() == 0;
 }
 
 bool LoopAgent::runsOnCallingThread() const {

@@ -92,6 +92,11 @@ public:
         : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
 
     void send(std::string text) override {
+        // The task on the server's loop writes at once, in the order it sends.
+        if (m_Owner->loop && m_Owner->loop->onLoopThread()) {
+            m_Owner->transmit(m_Handle, text);
+            return;
+        }
         m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
             owner->transmit(handle, text);
         });
@@ -216,21 +221,31 @@ void WebsocketppServer::Impl::begin(uint16_t port) {
     detail::check(ec);
 }
 
+namespace {
+// Runs the server from its start; false, with the line "failed to start websocket server (...)",
+// when that throws.
+template <class Body>
+bool startLogged(const base::log::Context& log, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (const websocketpp::exception& e) {
+        log.error("failed to start websocket server (websocketpp error: %s)", e.what());
+    } catch (const std::exception& e) {
+        log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
+    } catch (...) {
+        log.warn("failed to start websocket server (unknown unexpected exception)");
+    }
+    return false;
+}
+}  // namespace
+
 bool WebsocketppServer::startOnLoop() {
     if (!m_Impl->loop) return false;
     auto body = [this] {
         setState(STARTING);
         m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
-        try {
-            m_Impl->begin(m_Port);
-            setState(RUNNING);
-        } catch (const websocketpp::exception& e) {
-            m_Log.error("failed to start websocket server (websocketpp error: %s)", e.what());
-            setState(FAILED);
-        } catch (const std::exception& e) {
-            m_Log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
-            setState(FAILED);
-        }
+        setState(startLogged(m_Log, [this] { m_Impl->begin(m_Port); }) ? RUNNING : FAILED);
     };
     // The task starts its endpoints on the loop; from elsewhere, waitForStart waits for this.
     if (m_Impl->loop->onLoopThread())
@@ -258,23 +273,14 @@ void WebsocketppServer::run() {
     setState(STARTING);
     m_Log.debug("start websocket server on port %u", static_cast<unsigned>(m_Port));
     Impl& impl = *m_Impl;
-    try {
+    const bool ran = startLogged(m_Log, [&] {
         impl.begin(m_Port);
         impl.endpoint.set_timer(0, [this](const websocketpp::lib::error_code&) { enterRunning(); });
         markLoopReady();
         impl.endpoint.run();
         m_Log.debug("stopped websocket server on port %u", static_cast<unsigned>(m_Port));
-        setState(STOPPED);
-    } catch (const websocketpp::exception& e) {
-        m_Log.error("failed to start websocket server (websocketpp error: %s)", e.what());
-        setState(FAILED);
-    } catch (const std::exception& e) {
-        m_Log.warn("failed to start websocket server (unexpected exception: %s)", e.what());
-        setState(FAILED);
-    } catch (...) {
-        m_Log.warn("failed to start websocket server (unknown unexpected exception)");
-        setState(FAILED);
-    }
+    });
+    setState(ran ? STOPPED : FAILED);
 }
 
 bool WebsocketppServer::Impl::onValidate(Handle handle) {

@@ -41,6 +41,7 @@ class Provider;
 class Facade;
 class ExternalServiceHandler;
 class IProviderStatusListener;
+class LoopAgent;
 class WebsocketppBase;
 class WebsocketppServer;
 
@@ -187,6 +188,8 @@ private:
     // Also read by idleStep, which the communication manager calls on its own agent.
     std::atomic<bool> m_Started{false};
     Json::FastWriter m_Writer;
+    // The task's agent when it is a LoopAgent (the binder's handle keeps it).
+    LoopAgent* m_Loop;
     // Jobs still queued when the task is gone find this expired and do nothing.
     std::shared_ptr<int> m_Lifetime;
 };

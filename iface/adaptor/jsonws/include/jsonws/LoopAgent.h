@@ -45,6 +45,9 @@ public:
     core::exec::RecorderBase* getRecorder() override;
     bool post(core::exec::Procedure& procedure) override;
     bool runsOnCallingThread() const override;
+    // True on the loop's thread while no job waits in the queue: a job posted now would run
+    // next, so the caller may run it at once instead (the order of jobs stays the same).
+    bool idleOnCallingThread() const;
 
     const std::shared_ptr<Loop>& loop() const { return m_Loop; }
 

@@ -8,7 +8,8 @@
 // sources: this header names none of its types.
 //
 // The task creates an endpoint, calls start and then waitForStart, and stops it by destroying
-// it (never on the endpoint's own thread).
+// it (never on the endpoint's own thread); a server on the task's loop it retires instead
+// (retireOnLoop): it closes its connections there and goes when the loop ends.
 
 #include "core/AutoPtr.h"
 #include "jsonws/JsonWsCommunicationTask.h"

@@ -1,0 +1,120 @@
+#include "jsonws/LoopAgent.h"
+
+#include "core/Agent.h"
+#include "core/Procedure.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+// What the jobs saw, in the order they ran or were discarded.
+class Journal {
+public:
+    void add(const std::string& entry) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Entries.push_back(entry);
+    }
+    std::vector<std::string> entries() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Entries;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::string> m_Entries;
+};
+
+// Posts a job that writes its name (or "discard <name>") and whether it ran on the loop's
+// thread with nothing else queued.
+bool postNamed(const core::Agent& agent, Journal& journal, const std::string& name) {
+    auto* loop = static_cast<LoopAgent*>(agent.getImplementation());
+    core::exec::Procedure procedure([&journal, loop, name](bool run) {
+        if (!run) {
+            journal.add("discard " + name);
+            return;
+        }
+        journal.add(name + (loop->runsOnCallingThread() ? " on loop" : " elsewhere") +
+                    (loop->idleOnCallingThread() ? ", idle" : ", busy"));
+    });
+    return agent.post(procedure);
+}
+
+// A job that tells when it ran (or was discarded).
+std::future<void> postMarker(const core::Agent& agent) {
+    auto done = std::make_shared<std::promise<void>>();
+    core::exec::Procedure procedure([done](bool) { done->set_value(); });
+    std::future<void> ran = done->get_future();
+    EXPECT_TRUE(agent.post(procedure));
+    return ran;
+}
+
+TEST(LoopAgent, RunsJobsInOrderOnItsThreadFromStartUntilStopThenRefuses) {
+    Journal journal;
+    core::Agent agent(new LoopAgent());
+    LoopAgent* loop = static_cast<LoopAgent*>(agent.getImplementation());
+    // Posted before start: they wait for the loop.
+    ASSERT_TRUE(postNamed(agent, journal, "first"));
+    ASSERT_TRUE(postNamed(agent, journal, "second"));
+    std::future<void> started = postMarker(agent);
+    EXPECT_FALSE(loop->runsOnCallingThread());
+    EXPECT_FALSE(loop->idleOnCallingThread());
+    ASSERT_TRUE(loop->start("JsonWsLoopTest"));
+    EXPECT_FALSE(loop->start("again"));
+    started.wait();
+    ASSERT_TRUE(postNamed(agent, journal, "third"));
+    EXPECT_TRUE(loop->stop());
+    EXPECT_TRUE(loop->join());
+    EXPECT_FALSE(postNamed(agent, journal, "late"));
+    // Only the last job ran with nothing behind it in the queue.
+    EXPECT_EQ((std::vector<std::string>{"first on loop, busy", "second on loop, busy",
+                                        "third on loop, idle"}),
+              journal.entries());
+}
+
+TEST(LoopAgent, JobsOfALoopThatNeverRanAreDiscardedWhenItGoes) {
+    Journal journal;
+    {
+        core::Agent agent(new LoopAgent());
+        ASSERT_TRUE(postNamed(agent, journal, "a"));
+        ASSERT_TRUE(postNamed(agent, journal, "b"));
+    }
+    EXPECT_EQ((std::vector<std::string>{"discard a", "discard b"}), journal.entries());
+}
+
+TEST(LoopAgent, TheLastHandleGoneOnItsOwnThreadLeavesTheThreadToEndByItself) {
+    std::promise<void> outerGone, released;
+    std::shared_future<void> gone = outerGone.get_future().share();
+    {
+        core::Agent agent(new LoopAgent());
+        ASSERT_TRUE(agent.getImplementation()->start("JsonWsLoopTest"));
+        auto* holder = new core::Agent(agent);
+        core::exec::Procedure procedure([holder, gone, &released](bool run) {
+            if (run) gone.wait();
+            delete holder;  // the last handle, on the loop's own thread
+            released.set_value();
+        });
+        ASSERT_TRUE(agent.post(procedure));
+    }
+    outerGone.set_value();
+    EXPECT_EQ(std::future_status::ready,
+              released.get_future().wait_for(std::chrono::seconds(20)));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
