@@ -92,7 +92,7 @@ BLEngineeringController::BLEngineeringController(ILifecycleProvider* lifecyclePr
     setAttributeNavigationDataVersionInfo({EngineeringInfos::NavDataVersionInfo()});
 }
 
-// The controller's listeners on the two engine services. Only the answers to its own requests
+// The controller's listeners on the two engine services (files and commands, databases). Only the answers to its own requests
 // reach it: the lifecycle controller uses the same services.
 class BLEngineeringController::EngineListeners {
 public:
@@ -115,6 +115,24 @@ public:
         }
         void onDelegateNotProcessed(Ticket t) override {
             if (t == &owner) owner.m_log.debug("onDelegateNotProcessed");
+        }
+        void onRead(Ticket t, std::int32_t requestType, const Bytes& content) override {
+            if (t == &owner) owner.onRead(requestType, content);
+        }
+        void onReadError(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onReadError");
+        }
+        void onReadNotProcessed(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onReadNotProcessed");
+        }
+        void onWrite(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onWrite");
+        }
+        void onWriteError(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onWriteError");
+        }
+        void onWriteNotProcessed(Ticket t) override {
+            if (t == &owner) owner.m_log.debug("onWriteNotProcessed");
         }
         BLEngineeringController& owner;
     } commands;
@@ -329,7 +347,9 @@ void BLEngineeringController::selectOnMain(std::uint32_t index) {
         case 8:
             if (!guarded()) break;
             m_dltLogging = !m_dltLogging;
-            if (m_sources.write)
+            if (m_mpdConsumer != nullptr)
+                m_mpdConsumer->write(LOG_ENABLE_FILE, bytesOf(m_dltLogging ? LOGGING_ON : LOGGING_OFF), this);
+            else if (m_sources.write)
                 m_sources.write(LOG_ENABLE_FILE, bytesOf(m_dltLogging ? LOGGING_ON : LOGGING_OFF));
             else
                 m_log.warn("logging switch: no engine file channel");
@@ -351,7 +371,9 @@ void BLEngineeringController::selectOnSensors(std::uint32_t index) {
 }
 
 void BLEngineeringController::readInformationFile() {
-    if (m_sources.read)
+    if (m_mpdConsumer != nullptr)
+        m_mpdConsumer->read(INFORMATION_FILE, REQUEST_TYPE_INFORMATION, this);
+    else if (m_sources.read)
         m_sources.read(INFORMATION_FILE, REQUEST_TYPE_INFORMATION);
     else
         m_log.warn("database information: no engine file channel");
