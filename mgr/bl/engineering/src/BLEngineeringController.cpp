@@ -176,6 +176,12 @@ void BLEngineeringController::report(std::int32_t state) {
 }
 
 void BLEngineeringController::start() {
+    // A system configured to start in demo mode.
+    const ::qz::base::config::Section& main = ::qz::base::config::Configuration::getSection("main");
+    if (main.getValue("fake_init").asBool(0, false) || main.getValue("demo_init").asBool(0, false)) {
+        m_log.debug("start: demo mode configured");
+        if (m_sources.setDemoMode) m_sources.setDemoMode(true);
+    }
     if (m_interfaceFactory != nullptr && m_connector) {
         m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
         m_configuration = m_interfaceFactory->getConfiguration();

@@ -41,7 +41,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_dataBaseUpdateController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_engineeringController(&m_lifecycleController, engineering::EngineeringSources()),
+      m_engineeringController(&m_lifecycleController, engineeringSources()),
       m_slots(controllerSlots(binder)) {
     // The engineering menu's command channel and database information come from the engine.
     m_engineeringController.setEngine(binder, &m_interfaceFactory);
@@ -189,6 +189,14 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
         [this](const std::string& line) { m_vicsController.executeDebugCommand(line); });
     slots.emplace_back(engineering);
     return slots;
+}
+
+engineering::EngineeringSources BLMainManager::engineeringSources() {
+    // Both controllers run on this agent.
+    engineering::EngineeringSources sources;
+    sources.demoModeActive = [this] { return m_positionController.isDemoModeActive(); };
+    sources.setDemoMode = [this](bool active) { m_positionController.setDemoMode(active); };
+    return sources;
 }
 
 fts::SearchSources BLMainManager::searchSources() {

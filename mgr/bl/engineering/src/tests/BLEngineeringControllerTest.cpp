@@ -365,6 +365,20 @@ TEST_F(EngineeringControllerTest, TheDatabaseVersionComesFromTheActiveRecord) {
     }
 }
 
+// A system configured to start in demo mode has the menu switch it on when it starts.
+TEST_F(EngineeringControllerTest, DemoModeIsSwitchedOnAtStartWhenConfigured) {
+    for (const char* key : {"fake_init", "demo_init", "other"}) {
+        SCOPED_TRACE(key);
+        recorder.actions.clear();
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(std::string("[main]\n") + key + " = true\n");
+        controller.start();
+        controller.stop(0);
+        EXPECT_EQ(recorder.actions, std::string(key) == "other" ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"demo on"});
+    }
+}
+
 // With the engine the controller is up once both its services are there; it then asks for the
 // installed databases, sends its commands over the engine's command channel (not the hooks)
 // and stops when the engine goes away while the system runs.

@@ -94,6 +94,10 @@ public:
                   const qz::iface::mgr::system::timer::TimerStatus& status);
     void onCancel(ReadTimerSubscription& subscription);
 
+    // The demo mode as other controllers switch and read it (the engineering menu).
+    void setDemoMode(bool active) { setDemoActive(active); }
+    bool isDemoModeActive() const { return m_drive.isActive(); }
+
 protected:
     void logNotServed(const char* line) override;
 

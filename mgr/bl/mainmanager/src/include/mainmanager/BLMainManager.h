@@ -172,6 +172,7 @@ private:
     void setUpWindow(const char* name);
     // What the free-text search reads of the other controllers.
     fts::SearchSources searchSources();
+    engineering::EngineeringSources engineeringSources();
 
     common::BLLogContext m_logContext;
     CInterfaceFactory m_interfaceFactory;
