@@ -104,36 +104,27 @@ public:
     EngineListeners(BLEngineeringController& owner, const qz::core::ResourcesBinder& binder)
         : commands(owner, binder), configuration(owner, binder) {}
 
+    // Answers that only get logged.
+    static void note(BLEngineeringController& owner, Ticket t, const char* what) {
+        if (t == &owner) owner.m_log.debug("%s", what);
+    }
+
     struct Commands : IListenerAdaptor::IListenerAdaptor<MpdConsumer> {
         Commands(BLEngineeringController& o, const qz::core::ResourcesBinder& binder)
             : IListenerAdaptor(binder), owner(o) {}
         void onDelegate(Ticket t, const Bytes& result) override {
             if (t == &owner) owner.onDelegate(result);
         }
-        void onDelegateError(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onDelegateError");
-        }
-        void onDelegateNotProcessed(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onDelegateNotProcessed");
-        }
+        void onDelegateError(Ticket t) override { note(owner, t, "onDelegateError"); }
+        void onDelegateNotProcessed(Ticket t) override { note(owner, t, "onDelegateNotProcessed"); }
         void onRead(Ticket t, std::int32_t requestType, const Bytes& content) override {
             if (t == &owner) owner.onRead(requestType, content);
         }
-        void onReadError(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onReadError");
-        }
-        void onReadNotProcessed(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onReadNotProcessed");
-        }
-        void onWrite(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onWrite");
-        }
-        void onWriteError(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onWriteError");
-        }
-        void onWriteNotProcessed(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onWriteNotProcessed");
-        }
+        void onReadError(Ticket t) override { note(owner, t, "onReadError"); }
+        void onReadNotProcessed(Ticket t) override { note(owner, t, "onReadNotProcessed"); }
+        void onWrite(Ticket t) override { note(owner, t, "onWrite"); }
+        void onWriteError(Ticket t) override { note(owner, t, "onWriteError"); }
+        void onWriteNotProcessed(Ticket t) override { note(owner, t, "onWriteNotProcessed"); }
         BLEngineeringController& owner;
     } commands;
 
@@ -147,12 +138,8 @@ public:
             for (const auto& info : infos) records.push_back({(info.m_Flags & 1u) != 0, info.m_Text});
             owner.onDatabaseInfo(records);
         }
-        void onGetNDSDBInfoError(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onGetNDSDBInfoError");
-        }
-        void onGetNDSDBInfoNotProcessed(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onGetNDSDBInfoNotProcessed");
-        }
+        void onGetNDSDBInfoError(Ticket t) override { note(owner, t, "onGetNDSDBInfoError"); }
+        void onGetNDSDBInfoNotProcessed(Ticket t) override { note(owner, t, "onGetNDSDBInfoNotProcessed"); }
         BLEngineeringController& owner;
     } configuration;
 };
