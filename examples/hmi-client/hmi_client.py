@@ -1555,7 +1555,7 @@ def print_menu(menu):
         print("  " + menu["value"].replace("\n", "\n  "), flush=True)
 
 
-async def engineering(client, entry, vics_command):
+async def engineering(client, entry, vics_command, expect=None):
     await wait_started(client)
     signal = ENGINEERING + ".EngineeringInformation"
     await client.register(COMPONENT, signal, False)
@@ -1563,7 +1563,9 @@ async def engineering(client, entry, vics_command):
     before = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title")))
     print_menu(before)
     await client.request(COMPONENT, ENGINEERING + ".SelectEngineeringMenuEntry", {"index": entry})
-    after = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title")))
+    # A page that shows what the engine answers may come before the answer: wait for the text.
+    after = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title") and (
+        not expect or expect in menu_of(m).get("value", ""))))
     print("selected entry %d" % entry, flush=True)
     print_menu(after)
     if after == before:
@@ -2107,7 +2109,7 @@ async def run(options):
         elif options.command == "carmaker-update":
             await carmaker_update(client)
         elif options.command == "engineering":
-            await engineering(client, options.entry, options.vics_command)
+            await engineering(client, options.entry, options.vics_command, options.expect)
         elif options.command == "address":
             await address(client, options.country, options.city, options.street, options.house,
                           options.crossing, options.postcode, options.exact, options.geocode)
@@ -2256,6 +2258,7 @@ def main():
     service = sub.add_parser("engineering", help="the engineering menu, one entry changed")
     service.add_argument("--entry", type=int, default=6, help="main-page entry to select")
     service.add_argument("--vics-command", help="a VICS debug command line to run")
+    service.add_argument("--expect", help="wait until the selected page shows this text")
     entry = sub.add_parser("address", help="form-based address input, element by element")
     entry.add_argument("--country", default="United States")
     entry.add_argument("--city", default="Springfield")
