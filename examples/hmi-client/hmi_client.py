@@ -1748,7 +1748,7 @@ def print_menu(menu):
         print("  " + menu["value"].replace("\n", "\n  "), flush=True)
 
 
-async def engineering(client, entry, vics_command, dsss_command=None):
+async def engineering(client, entry, vics_command, dsss_command=None, expect=None):
     await wait_started(client)
     if dsss_command:
         await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
@@ -1759,7 +1759,9 @@ async def engineering(client, entry, vics_command, dsss_command=None):
     before = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title")))
     print_menu(before)
     await client.request(COMPONENT, ENGINEERING + ".SelectEngineeringMenuEntry", {"index": entry})
-    after = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title")))
+    # A page that shows what the engine answers may come before the answer: wait for the text.
+    after = menu_of(await client.signal(signal, lambda m: menu_of(m).get("title") and (
+        not expect or expect in menu_of(m).get("value", ""))))
     print("selected entry %d" % entry, flush=True)
     print_menu(after)
     if after == before:
@@ -2326,7 +2328,8 @@ async def run(options):
         elif options.command == "carmaker-update":
             await carmaker_update(client)
         elif options.command == "engineering":
-            await engineering(client, options.entry, options.vics_command, options.dsss_command)
+            await engineering(client, options.entry, options.vics_command, options.dsss_command,
+                              options.expect)
         elif options.command == "address":
             await address(client, options.country, options.city, options.street, options.house,
                           options.crossing, options.postcode, options.exact, options.geocode)
@@ -2495,6 +2498,7 @@ def main():
     service.add_argument("--vics-command", help="a VICS debug command line to run")
     service.add_argument("--dsss-command", help="a DSSS debug command line to run, for example "
                          "'SafeDrivingEvent 16'; the safe-driving events it gives are shown")
+    service.add_argument("--expect", help="wait until the selected page shows this text")
     entry = sub.add_parser("address", help="form-based address input, element by element")
     entry.add_argument("--country", default="United States")
     entry.add_argument("--city", default="Springfield")

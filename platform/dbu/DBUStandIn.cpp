@@ -345,15 +345,18 @@ private:
 
     // Service thread: the event for every listener (attribute values only while someone holds
     // that subscription).
+    // Under the lock.
+    bool subscribed(int attribute) const {
+        return attribute == 0 || std::any_of(m_entries.begin(), m_entries.end(), [attribute](const auto& e) {
+                   return attribute == 1 ? e->availableUpdates : e->progress;
+               });
+    }
+
     void broadcast(const Event& event, int attribute) {
         std::vector<std::shared_ptr<Entry>> targets;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            const bool subscribed =
-                attribute == 0 || std::any_of(m_entries.begin(), m_entries.end(), [attribute](const auto& e) {
-                    return attribute == 1 ? e->availableUpdates : e->progress;
-                });
-            if (!subscribed) return;
+            if (!subscribed(attribute)) return;
             for (const auto& entry : m_entries) entry->queue.push_back(event);
             targets = m_entries;
         }
@@ -372,6 +375,11 @@ private:
 
     // Service thread: an attribute value after the work queued so far.
     void queueValue(bool availableUpdates, Event event) {
+        {
+            // Nobody subscribed when the value is made: it is gone, also for a later subscriber.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!subscribed(availableUpdates ? 1 : 2)) return;
+        }
         post({std::chrono::milliseconds(0),
               [this, availableUpdates, event] { broadcast(event, availableUpdates ? 1 : 2); }, false});
     }

@@ -1,6 +1,7 @@
 // What the stand-in engine services answer by default and how tests replace the answers.
 
 #include "TestListeners.h"
+#include "../MpdConsumerStandIn.h"
 #include "pellium/Pellium.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,16 @@ TEST_F(EngineServiceReplies, DefaultAnswersCarryTheCallersTicket) {
                                           pellium::Bytes(command.begin(), command.end()), ticket);
          },
          {"onDelegate " + t + " " + command}},
+        {"the map database's information file is there",
+         [&](auto& c) { c.getMpdConsumer()->read("\\qz_pellium\\mgr\\nds\\information.json", 1, ticket); },
+         {"onRead " + t + " 1 " + std::string(qz::platform::MpdConsumerStandIn::INFORMATION)}},
+        {"a file written reads back; one never written is an error",
+         [&](auto& c) {
+             c.getMpdConsumer()->write("\\qz_pellium\\logging\\x.txt", {'o', 'n'}, ticket);
+             c.getMpdConsumer()->read("\\qz_pellium\\logging\\x.txt", 7, ticket);
+             c.getMpdConsumer()->read("\\qz_pellium\\none.txt", 1, ticket);
+         },
+         {"onWrite " + t, "onRead " + t + " 7 on", "onReadError " + t}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,6 +162,11 @@ public:
         write("onDelegate", t, std::string(result.begin(), result.end()));
     }
     void onDelegateError(Ticket t) override { write("onDelegateError", t); }
+    void onRead(Ticket t, std::int32_t requestType, const pellium::Bytes& content) override {
+        write("onRead", t, std::to_string(requestType) + " " + std::string(content.begin(), content.end()));
+    }
+    void onReadError(Ticket t) override { write("onReadError", t); }
+    void onWrite(Ticket t) override { write("onWrite", t); }
     void onAvailable(pellium::mpd::MpdConsumer*) override { write("onAvailable MpdConsumer"); }
     void onUnavailable(pellium::mpd::MpdConsumer*) override { write("onUnavailable MpdConsumer"); }
     void onEventsPending(pellium::mpd::MpdConsumer* s) override { pending(s); }

@@ -66,7 +66,9 @@ void BLDataBaseUpdateController::carMakerMediumAnnounced(const UpdateSourceDevic
     m_mediaPresent = true;
     m_mediaPath = device.path;
     m_packageMetaDataPath = device.path + "/" + UPDATE_FOLDER + "/" + METADATA_FILE;
+    // A medium's check never compares another medium's package.
     m_packageVersionReceived = false;
+    m_packageDBVersion.clear();
     if (databasePathExists()) {
         m_currentVersionReceived = false;
         requestCurrentDBVersion();
@@ -146,12 +148,14 @@ void BLDataBaseUpdateController::onPackageMetaDataAnswer(Answer kind) {
 }
 
 void BLDataBaseUpdateController::onPackageOffer(const AvailableUpdatesValue& value) {
-    m_packageVersionReceived = true;
     if (value.status != du::STATUS_PACKAGE_AVAILABLE) {
+        // No package, no version: the installed version arriving later must not turn "no
+        // file" into "version old".
         ztLog("[ZTDBU] onAvailableUpdates no file");
         if (m_mediaPresent) publishZTInfo(ZTInfo::ZTDBU_INFO_NOFILE);
         return;
     }
+    m_packageVersionReceived = true;
     m_packageDBVersion = packageVersion(value);
     if (!m_currentVersionReceived) {
         ztLog("[ZTDBU] onAvailableUpdates current db version not received");

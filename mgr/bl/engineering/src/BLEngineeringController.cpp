@@ -92,7 +92,7 @@ BLEngineeringController::BLEngineeringController(ILifecycleProvider* lifecyclePr
     setAttributeNavigationDataVersionInfo({EngineeringInfos::NavDataVersionInfo()});
 }
 
-// The controller's listeners on the two engine services. Only the answers to its own requests
+// The controller's listeners on the two engine services (files and commands, databases). Only the answers to its own requests
 // reach it: the lifecycle controller uses the same services.
 class BLEngineeringController::EngineListeners {
 public:
@@ -104,18 +104,27 @@ public:
     EngineListeners(BLEngineeringController& owner, const qz::core::ResourcesBinder& binder)
         : commands(owner, binder), configuration(owner, binder) {}
 
+    // Answers that only get logged.
+    static void note(BLEngineeringController& owner, Ticket t, const char* what) {
+        if (t == &owner) owner.m_log.debug("%s", what);
+    }
+
     struct Commands : IListenerAdaptor::IListenerAdaptor<MpdConsumer> {
         Commands(BLEngineeringController& o, const qz::core::ResourcesBinder& binder)
             : IListenerAdaptor(binder), owner(o) {}
         void onDelegate(Ticket t, const Bytes& result) override {
             if (t == &owner) owner.onDelegate(result);
         }
-        void onDelegateError(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onDelegateError");
+        void onDelegateError(Ticket t) override { note(owner, t, "onDelegateError"); }
+        void onDelegateNotProcessed(Ticket t) override { note(owner, t, "onDelegateNotProcessed"); }
+        void onRead(Ticket t, std::int32_t requestType, const Bytes& content) override {
+            if (t == &owner) owner.onRead(requestType, content);
         }
-        void onDelegateNotProcessed(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onDelegateNotProcessed");
-        }
+        void onReadError(Ticket t) override { note(owner, t, "onReadError"); }
+        void onReadNotProcessed(Ticket t) override { note(owner, t, "onReadNotProcessed"); }
+        void onWrite(Ticket t) override { note(owner, t, "onWrite"); }
+        void onWriteError(Ticket t) override { note(owner, t, "onWriteError"); }
+        void onWriteNotProcessed(Ticket t) override { note(owner, t, "onWriteNotProcessed"); }
         BLEngineeringController& owner;
     } commands;
 
@@ -129,12 +138,8 @@ public:
             for (const auto& info : infos) records.push_back({(info.m_Flags & 1u) != 0, info.m_Text});
             owner.onDatabaseInfo(records);
         }
-        void onGetNDSDBInfoError(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onGetNDSDBInfoError");
-        }
-        void onGetNDSDBInfoNotProcessed(Ticket t) override {
-            if (t == &owner) owner.m_log.debug("onGetNDSDBInfoNotProcessed");
-        }
+        void onGetNDSDBInfoError(Ticket t) override { note(owner, t, "onGetNDSDBInfoError"); }
+        void onGetNDSDBInfoNotProcessed(Ticket t) override { note(owner, t, "onGetNDSDBInfoNotProcessed"); }
         BLEngineeringController& owner;
     } configuration;
 };
@@ -158,6 +163,12 @@ void BLEngineeringController::report(std::int32_t state) {
 }
 
 void BLEngineeringController::start() {
+    // A system configured to start in demo mode.
+    const ::qz::base::config::Section& main = ::qz::base::config::Configuration::getSection("main");
+    if (main.getValue("fake_init").asBool(0, false) || main.getValue("demo_init").asBool(0, false)) {
+        m_log.debug("start: demo mode configured");
+        if (m_sources.setDemoMode) m_sources.setDemoMode(true);
+    }
     if (m_interfaceFactory != nullptr && m_connector) {
         m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
         m_configuration = m_interfaceFactory->getConfiguration();
@@ -329,7 +340,9 @@ void BLEngineeringController::selectOnMain(std::uint32_t index) {
         case 8:
             if (!guarded()) break;
             m_dltLogging = !m_dltLogging;
-            if (m_sources.write)
+            if (m_mpdConsumer != nullptr)
+                m_mpdConsumer->write(LOG_ENABLE_FILE, bytesOf(m_dltLogging ? LOGGING_ON : LOGGING_OFF), this);
+            else if (m_sources.write)
                 m_sources.write(LOG_ENABLE_FILE, bytesOf(m_dltLogging ? LOGGING_ON : LOGGING_OFF));
             else
                 m_log.warn("logging switch: no engine file channel");
@@ -351,7 +364,9 @@ void BLEngineeringController::selectOnSensors(std::uint32_t index) {
 }
 
 void BLEngineeringController::readInformationFile() {
-    if (m_sources.read)
+    if (m_mpdConsumer != nullptr)
+        m_mpdConsumer->read(INFORMATION_FILE, REQUEST_TYPE_INFORMATION, this);
+    else if (m_sources.read)
         m_sources.read(INFORMATION_FILE, REQUEST_TYPE_INFORMATION);
     else
         m_log.warn("database information: no engine file channel");

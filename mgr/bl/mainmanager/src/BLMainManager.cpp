@@ -236,6 +236,9 @@ engineering::EngineeringSources BLMainManager::engineeringSources() {
                                                      static_cast<float>(roll));
     };
     sources.hmiInstallation = [this] { return m_positionController.getMountingAnglesText(); };
+    // Both controllers run on this agent.
+    sources.demoModeActive = [this] { return m_positionController.isDemoModeActive(); };
+    sources.setDemoMode = [this](bool active) { m_positionController.setDemoMode(active); };
     return sources;
 }
 

@@ -191,7 +191,7 @@ void BLPositionController::step(double seconds) {
     publish();
     if (m_started && m_mpdConsumer != nullptr) {
         m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
-        m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, nullptr);
+        m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);
     }
     const double SLOW_UPDATE_SECONDS = 5.0;
     if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
@@ -258,10 +258,12 @@ void BLPositionController::publish() {
     }
 }
 
-void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket, int32_t status,
+void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t requestType,
                                   const qz::sdk::com::quellor::pellium::Bytes& content) {
-    m_log.debug("onRead(%d)", status);
-    if (status != 0) {
+    // The channel answers every listener: only this controller's snapshot reads count.
+    if (ticket != this) return;
+    m_log.debug("onRead(%d)", requestType);
+    if (requestType != GNSS_SNAPSHOT_REQUEST) {
         m_log.error("unexpected reason");
         return;
     }
@@ -277,7 +279,8 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket, int32_
     setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
 }
 
-void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket) {
+void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) {
+    if (ticket != this) return;
     m_log.error("onReadError");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The engine's file and command channel: hands a command file to the engine component that the
-// name addresses and returns that component's answer, and reads files of the engine's storage.
+// name addresses and returns that component's answer, and reads and writes the engine's files.
 // Listener protocol as in pellium/common/Session.h.
 
 #include "pellium/Types.h"
@@ -18,9 +18,13 @@ public:
         virtual void onDelegate(Ticket ticket, const Bytes& result) {}
         virtual void onDelegateError(Ticket ticket) {}
         virtual void onDelegateNotProcessed(Ticket ticket) {}
-        // status 0: the file's bytes; any other status: no such file (content empty).
-        virtual void onRead(Ticket ticket, int32_t status, const Bytes& content) {}
+        // The file's content, with the request type the read was asked with.
+        virtual void onRead(Ticket ticket, int32_t requestType, const Bytes& content) {}
         virtual void onReadError(Ticket ticket) {}
+        virtual void onReadNotProcessed(Ticket ticket) {}
+        virtual void onWrite(Ticket ticket) {}
+        virtual void onWriteError(Ticket ticket) {}
+        virtual void onWriteNotProcessed(Ticket ticket) {}
 
         virtual void onAvailable(MpdConsumer* service) {}
         virtual void onUnavailable(MpdConsumer* service) {}
@@ -36,8 +40,10 @@ public:
 
     // name: the engine's path of the command file, e.g. "\qz_pellium\mgr\...\command.json".
     virtual RequestId delegate(const std::string& name, const Bytes& content, Ticket ticket) = 0;
-    // path: the engine's path of the file, e.g. "\qz_pellium\mgr\positioning\gps.json".
-    virtual RequestId read(const std::string& path, Ticket ticket) = 0;
+    // name: the engine's path of the file; requestType comes back with the answer.
+    virtual RequestId read(const std::string& name, int32_t requestType, Ticket ticket) = 0;
+    // Replaces the file's content.
+    virtual RequestId write(const std::string& name, const Bytes& content, Ticket ticket) = 0;
 
 protected:
     ~MpdConsumer() = default;

@@ -18,6 +18,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
+#include "qztest/LogCapture.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -627,6 +628,7 @@ protected:
 // Each announced medium is checked: its metadata goes to the update service as it stands, and
 // the package's version is compared with the database in use (numbers by value).
 TEST_F(CarMakerUpdateTest, EachMediumsPackageIsCheckedAgainstTheInstalledDatabase) {
+    qztest::LogCapture log;
     const std::string medium = fullMedium("usb");
     const struct {
         const char* installed;
@@ -661,6 +663,13 @@ TEST_F(CarMakerUpdateTest, EachMediumsPackageIsCheckedAgainstTheInstalledDatabas
               Info::ZTDBU_INFO_NOFILE);
     EXPECT_EQ(ownCalls("SetUpdatePackageMetaData").back().at(0),
               fs::canonical(root / "empty").string() + "/NaviUpdate/METADATA.JSON:0");
+    // The installed version, wherever it arrives, leaves "no file" standing.
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
+        return log.count(qz::base::log::LEVEL_DEBUG, "[ZTDBU] onGetNDSDBInfo current DBVersion = QZ_NDS") == 2;
+    })) << "the bare and the empty medium's";
+    Info last = Info::ZTDBU_INFO_AVAILABLEFILE;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { last = info->last().updateInfo; }));
+    EXPECT_EQ(last, Info::ZTDBU_INFO_NOFILE);
     // Pulling the medium checked last is told.
     EXPECT_EQ(check(BLDataBaseUpdateController::MEDIA_REMOVED, (root / "empty").string()),
               Info::ZTDBU_INFO_USBDISCONNECT);

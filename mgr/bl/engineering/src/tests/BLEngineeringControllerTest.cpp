@@ -365,6 +365,20 @@ TEST_F(EngineeringControllerTest, TheDatabaseVersionComesFromTheActiveRecord) {
     }
 }
 
+// A system configured to start in demo mode has the menu switch it on when it starts.
+TEST_F(EngineeringControllerTest, DemoModeIsSwitchedOnAtStartWhenConfigured) {
+    for (const char* key : {"fake_init", "demo_init", "other"}) {
+        SCOPED_TRACE(key);
+        recorder.actions.clear();
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(std::string("[main]\n") + key + " = true\n");
+        controller.start();
+        controller.stop(0);
+        EXPECT_EQ(recorder.actions, std::string(key) == "other" ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{"demo on"});
+    }
+}
+
 // With the engine the controller is up once both its services are there; it then asks for the
 // installed databases, sends its commands over the engine's command channel (not the hooks)
 // and stops when the engine goes away while the system runs.
@@ -400,8 +414,23 @@ TEST(EngineeringControllerEngine, TheEngineServicesBringTheControllerUpAndItsLos
     }));
     EXPECT_EQ(version, "QZ_") << "the stand-in engine's database in use (\"QZ_NDS\") without its last three characters";
 
-    ASSERT_TRUE(qztest::runOnAgent(main, [&] { call(*controller, &Engineering::EnterEngineeringMenu); }));
+    std::unique_ptr<MenuWatch> menu;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        menu.reset(new MenuWatch(*controller));
+        call(*controller, &Engineering::EnterEngineeringMenu);
+    }));
     EXPECT_TRUE(control::waitForCall("mpd::MpdConsumer", "delegate", 1, std::chrono::seconds(10)));
+    // The database page shows the engine's information file.
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        call(*controller, &Engineering::SelectEngineeringMenuEntry,
+             Engineering::SelectEngineeringMenuEntryArg{1});
+    }));
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
+        return MenuWatch::last().value.find("QZ_NDS 2026.06") != std::string::npos;
+    }));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        EXPECT_NE(MenuWatch::last().value.find("Fingerprint: 0f1e2d3c"), std::string::npos);
+    }));
     const auto calls = control::calls("mpd::MpdConsumer");
     const auto sent = std::find_if(calls.begin(), calls.end(),
                                    [](const control::Call& c) { return c.operation == "delegate"; });
@@ -414,7 +443,10 @@ TEST(EngineeringControllerEngine, TheEngineServicesBringTheControllerUpAndItsLos
 
     control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(control::Availability::UNAVAILABLE);
     ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return lifecycle.states.back() == 7; }));
-    ASSERT_TRUE(qztest::runOnAgent(main, [&] { controller.reset(); }));
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] {
+        menu.reset();
+        controller.reset();
+    }));
     main.getImplementation()->stop();
     main.getImplementation()->join();
     CInterfaceFactory::setPelliumClient({});

@@ -57,6 +57,8 @@ public:
     typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
     // The positioning's GNSS snapshot in the engine's storage.
     static constexpr const char* GNSS_SNAPSHOT_PATH = "\\qz_pellium\\mgr\\positioning\\gps.json";
+    // The request type of the snapshot reads; it comes back with the answer.
+    static constexpr std::int32_t GNSS_SNAPSHOT_REQUEST = 2;
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
     typedef Subscription<TimerMgr::TimerAttribute> ReadTimerSubscription;
 
@@ -127,7 +129,7 @@ public:
     void onWhereAmIAddressError() override;
 
     // Engine file reads (on the agent): the GNSS snapshot, read on every step.
-    void onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t status,
+    void onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t requestType,
                 const qz::sdk::com::quellor::pellium::Bytes& content) override;
     void onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
     // The GPS date and time of the last snapshot, in the position's time zone.
@@ -160,6 +162,10 @@ public:
     void onStatus(ReadTimerSubscription& subscription,
                   const qz::iface::mgr::system::timer::TimerStatus& status);
     void onCancel(ReadTimerSubscription& subscription);
+
+    // The demo mode as other controllers switch and read it (the engineering menu).
+    void setDemoMode(bool active) { setDemoActive(active); }
+    bool isDemoModeActive() const { return m_drive.isActive(); }
 
 protected:
     void logNotServed(const char* line) override;
