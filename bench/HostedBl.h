@@ -6,11 +6,14 @@
 // parsed frame with its arrival time to whoever waits for it, and percentiles. Include it in
 // one program only: it brings websocketpp and asio along.
 
+#include "qz_bl/PelliumBL.h"
+
 #include <json/json.h>
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_no_tls_client.hpp>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -184,6 +187,28 @@ inline std::vector<std::string> arguments(uint16_t port, const std::string& stat
             std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
             "--interface.json_port=" + std::to_string(port), "--DLT.Output=D0F",
             "--main.PersistencyPath=" + state, "--main.fake_init=true"};
+}
+
+// The BL library the program was built with, loaded as a host loads it; null (with a line on
+// stderr) when it cannot be.
+inline qz::sdk::PelliumBL* loadBl() {
+    void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", QZ_BL_LIBRARY, dlerror());
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
+        dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
+    return factory ? factory() : nullptr;
+}
+
+// Connects once the started BL's deployment serves JSON on the port (within 30 s).
+inline bool connectWhenServed(HmiClient& client, uint16_t port) {
+    for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+        if (client.connect(port)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 }  // namespace qzbench

@@ -14,10 +14,7 @@
 
 #include "BenchBaseline.h"
 #include "HostedBl.h"
-#include "qz_bl/PelliumBL.h"
 #include "platformcontrol/Control.h"
-
-#include <dlfcn.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -136,13 +133,7 @@ bool measure(qz::sdk::PelliumBL* bl, int count, int requests, Figures& figures) 
         bl->setArguments(arguments(port, state));
         ok = bl->start() == 0;
         HmiClient client;
-        // The server listens once the deployment has started its JSON task.
-        bool connected = false;
-        for (auto end = Clock::now() + std::chrono::seconds(30); ok && !connected && Clock::now() < end;) {
-            connected = client.connect(port);
-            if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ok = ok && connected;
+        ok = ok && qzbench::connectWhenServed(client, port);
         HmiClient::Message m;
         // The controller serves lists once its scan of the storages is over, which publishes the
         // fill counts.
@@ -205,14 +196,7 @@ bool measure(qz::sdk::PelliumBL* bl, int count, int requests, Figures& figures) 
 
 int main(int argc, char** argv) {
     const int requests = argc > 1 ? std::max(20, std::atoi(argv[1])) : 200;
-    void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", QZ_BL_LIBRARY, dlerror());
-        return 1;
-    }
-    auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
-        dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
-    qz::sdk::PelliumBL* bl = factory ? factory() : nullptr;
+    qz::sdk::PelliumBL* bl = qzbench::loadBl();
     if (bl == nullptr) return 1;
 
     std::printf("RequestEntryList to EntryList over JSON, sorted by name, free text \"%s\", %d "

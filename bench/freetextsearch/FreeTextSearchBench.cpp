@@ -12,10 +12,7 @@
 
 #include "BenchBaseline.h"
 #include "HostedBl.h"
-#include "qz_bl/PelliumBL.h"
 #include "platformcontrol/Control.h"
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,12 +111,7 @@ bool measure(qz::sdk::PelliumBL* bl, int rounds, Figures& figures) {
         bl->setArguments(qzbench::arguments(port, state));
         ok = bl->start() == 0;
         HmiClient client;
-        bool connected = false;
-        for (auto end = Clock::now() + std::chrono::seconds(30); ok && !connected && Clock::now() < end;) {
-            connected = client.connect(port);
-            if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ok = ok && connected;
+        ok = ok && qzbench::connectWhenServed(client, port);
         if (ok) {
             client.send("{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"" +
                         std::string(SEARCH) + ".FreeTextSearchResultInfos\",\"forceSend\":false}");
@@ -177,14 +169,7 @@ bool measure(qz::sdk::PelliumBL* bl, int rounds, Figures& figures) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", QZ_BL_LIBRARY, dlerror());
-        return 1;
-    }
-    auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
-        dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
-    qz::sdk::PelliumBL* bl = factory ? factory() : nullptr;
+    qz::sdk::PelliumBL* bl = qzbench::loadBl();
     if (bl == nullptr) return 1;
 
     Figures f;
