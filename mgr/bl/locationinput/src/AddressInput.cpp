@@ -4,6 +4,7 @@
 #include "locationinput/BLLocationInputController.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 
 namespace bl {
@@ -63,9 +64,40 @@ bool contains(const engine::SelectionCriteria& codes, std::uint16_t code) {
 }
 
 const char* const kLatinLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-const char* const kJapaneseLetters =
-    "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ0123456789";
+// The half-width katakana letters the engine is asked about and their hiragana, letter for
+// letter (three UTF-8 bytes each).
+#define QZ_HALF_WIDTH_KANA "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ"
+const char* const kHalfWidthKana = QZ_HALF_WIDTH_KANA;
+const char* const kHiragana = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+const char* const kJapaneseLetters = QZ_HALF_WIDTH_KANA "0123456789";
+#undef QZ_HALF_WIDTH_KANA
+
+const std::map<std::string, std::string>& halfWidthKanaTable() {
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> built;
+        const std::string keys = kHalfWidthKana;
+        const std::string values = kHiragana;
+        for (std::size_t at = 0; at + 3 <= keys.size() && at + 3 <= values.size(); at += 3) {
+            built[keys.substr(at, 3)] = values.substr(at, 3);
+        }
+        return built;
+    }();
+    return table;
+}
+
+// The UTF-8 forms of U+FF66 and U+FF9D as big-endian numbers: the half-width katakana letters.
+const std::uint32_t kFirstHalfWidthKana = 0xEFBDA6;
+const std::uint32_t kLastHalfWidthKana = 0xEFBE9D;
+const std::uint32_t kNoDigitOffset = 255;
 }  // namespace
+
+std::string BLLocationInputController::halfWidthKatakanaToHiragana(const std::string& character) const {
+    const auto& table = halfWidthKanaTable();
+    const auto it = table.find(character);
+    if (it != table.end()) return it->second;
+    m_logContext.error("error illegal character: unknown half-width katagana");
+    return std::string();
+}
 
 std::string BLLocationInputController::criterionName(std::uint16_t code) {
     const auto it = criterionNames().find(code);
@@ -260,12 +292,33 @@ void BLLocationInputController::SetAddressSpellerString(
     qz::comm::succeedCallNoResult(call);
 }
 
+bool BLLocationInputController::convertToFullWidthDigits(std::string& text) const {
+    std::string wide;
+    bool ok = true;
+    for (const char byte : text) {
+        std::uint32_t code = 0xFF1F;  // FULLWIDTH QUESTION MARK in place of what does not convert
+        if (byte == '-') {
+            code = 0xFF0D;
+        } else if (byte >= '0' && byte <= '9') {
+            code = static_cast<std::uint32_t>(byte) + 0xFEE0;
+        } else {
+            m_logContext.error("error illegal character not '-' or '0'~'9')");
+            ok = false;
+        }
+        // U+FF00 to U+FF3F: EF BC and the low six bits.
+        wide += '\xEF';
+        wide += '\xBC';
+        wide += static_cast<char>((code & 0x3F) | 0x80);
+    }
+    if (ok && !text.empty()) text = wide;
+    return ok;
+}
+
 void BLLocationInputController::requestSpell(const std::string& text) {
-    std::string converted;
-    m_converter.toFullWidthDigits(text, converted);
-    if (converted.empty() && !text.empty()) {
+    std::string converted = text;
+    m_logContext.debug(" converting speller string of %zu bytes to fullwidth", text.size());
+    if (!convertToFullWidthDigits(converted)) {
         m_logContext.error(" unexpected characters in speller string, could not convert to fullwidth");
-        converted = text;
     }
     m_logContext.debug("-> [PL:Spell] (SH=%u, LIH=%u, InputString length %zu, MaxWindowSize=%u)",
                        m_sessionHandle, formBasedHandle(), converted.size(), m_maxWindowSize);
@@ -848,14 +901,43 @@ void BLLocationInputController::onCharacterOffsetsInResultList(
                        session, handle, offsets.size());
     auto& index = m_AddressElementsLocationInfos.startingLetterIndexMap;
     index.clear();
+    auto append = [&index](const std::string& letter, std::uint32_t at) {
+        navigation::LocationInfos::StartingLetterIndex entry;
+        entry.startingLetter = letter;
+        entry.index = at;
+        index.push_back(entry);
+    };
+    // In Japanese the HMI shows one hiragana letter per kana, and all single-byte characters
+    // (digits and signs) together under "0", at the first of them.
+    std::int32_t digitOffset = kNoDigitOffset;
+    bool japaneseSeen = false;
     for (const engine::CharacterOffset& offset : offsets) {
         m_logContext.debug("'%s'=%d", offset.character.c_str(), offset.offset);
         if (offset.offset < 0) continue;
-        navigation::LocationInfos::StartingLetterIndex entry;
-        entry.startingLetter = offset.character;
-        entry.index = static_cast<std::uint32_t>(offset.offset);
-        index.push_back(entry);
+        m_logContext.debug("<-> BL getLocale()");
+        if (locale() != "jpn") {
+            append(offset.character, static_cast<std::uint32_t>(offset.offset));
+            continue;
+        }
+        japaneseSeen = true;
+        const std::string& character = offset.character;
+        if (character.size() == 1) {
+            digitOffset = std::min<std::int32_t>(digitOffset, offset.offset);
+        } else if (character.size() == 3) {
+            const std::uint32_t code = (std::uint32_t(std::uint8_t(character[0])) << 16) |
+                                       (std::uint32_t(std::uint8_t(character[1])) << 8) |
+                                       std::uint32_t(std::uint8_t(character[2]));
+            if (code >= kFirstHalfWidthKana && code <= kLastHalfWidthKana) {
+                const std::string letter = halfWidthKatakanaToHiragana(character);
+                if (!letter.empty()) append(letter, static_cast<std::uint32_t>(offset.offset));
+            } else {
+                m_logContext.error("error illegal character: unknown half-width katagana");
+            }
+        } else {
+            m_logContext.error("error illegal character size");
+        }
     }
+    if (japaneseSeen) append("0", static_cast<std::uint32_t>(digitOffset));
     m_AddressElementsLocationInfos.startingLetterIndexMapValid = true;
     publishElementList(m_AddressElementsLocationInfos);
     m_numElementsRequestAddressElements = 0;

@@ -199,6 +199,11 @@ public:
     // False for a code without a category.
     static bool categoryOfCriterion(std::uint16_t code, AddressCategory& category);
 
+    // A text of ASCII digits and hyphens only becomes full width, in place (what the engine's
+    // speller takes for house and block numbers); any other byte (one error line each) leaves
+    // the text as it is and gives false.
+    bool convertToFullWidthDigits(std::string& text) const;
+
     // What the tests look at.
     std::int32_t getOperationState() const { return m_state; }
     std::uint16_t currentSelectionCriterion() const { return m_currentSelectionCriterion; }
@@ -236,6 +241,9 @@ private:
     void publishElementList(const LocationInfosRecord& list);
     void publishSpellerInfo(const std::string& match, const std::string& next, std::uint32_t count);
     std::string locale() const;
+    // The hiragana letter of one half-width katakana letter (small letters and marks have
+    // none): empty, with an error line, for any other text.
+    std::string halfWidthKatakanaToHiragana(const std::string& character) const;
     // Geocoding.
     std::uint8_t handleOf(int instance) const;
     // False (and the call failed) without a session; otherwise true with the instance's

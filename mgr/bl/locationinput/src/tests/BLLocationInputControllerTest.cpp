@@ -524,6 +524,114 @@ TEST_F(LocationInputControllerTest, UnservedOperationsCompleteWithResult) {
     onMain([this] { EXPECT_TRUE(m_current.values().empty()); });
 }
 
+// The configuration as far as the controller reads it: the locale.
+class LocaleConfiguration : public bl::mgr::IBLConfigurationProvider {
+public:
+    explicit LocaleConfiguration(const std::string& language) : m_locale(language, "JPN") {}
+    const bl::mgr::configuration::Locale& getLocale() const override { return m_locale; }
+    const bl::mgr::configuration::infos::LightMode& getLightMode() const override { return m_lightMode; }
+    const int32_t& getDisplayTimeOffset() const override { return m_zero; }
+    const bl::mgr::configuration::infos::DistanceUnitSystem& getDistanceUnitSystem() const override {
+        return m_unitSystem;
+    }
+    const bl::mgr::configuration::infos::DateFormat& getDateFormat() const override { return m_dateFormat; }
+    const bl::mgr::configuration::infos::TimeFormat& getTimeFormat() const override { return m_timeFormat; }
+    const bl::mgr::configuration::GenericConfiguration& getGenericConfiguration() const override {
+        return m_generic;
+    }
+    const int32_t& getVehicleFuelType() override { return m_zero; }
+    const int32_t& getVehicleModeType() override { return m_zero; }
+
+private:
+    bl::mgr::configuration::Locale m_locale;
+    bl::mgr::configuration::infos::LightMode m_lightMode{};
+    bl::mgr::configuration::infos::DistanceUnitSystem m_unitSystem{};
+    bl::mgr::configuration::infos::DateFormat m_dateFormat{};
+    bl::mgr::configuration::infos::TimeFormat m_timeFormat{};
+    bl::mgr::configuration::GenericConfiguration m_generic;
+    int32_t m_zero = 0;
+};
+
+TEST_F(LocationInputControllerTest, JapaneseStartingLettersBecomeHiraganaWithTheDigitsUnderZero) {
+    typedef std::vector<std::pair<std::string, std::uint32_t>> Index;
+    const struct {
+        const char* locale;
+        std::vector<std::pair<std::string, int>> offsets;
+        Index index;
+        std::size_t errors;
+    } cases[] = {
+        // Kana as hiragana, digits and signs under "0" at the first of them; a sound mark, a
+        // kanji and a small letter dropped with an error line each, as is a two-byte letter.
+        {"jpn",
+         {{"ｱ", 0}, {"ｶ", 12}, {"A", 40}, {"1", 35}, {"ﾞ", 50}, {"ｯ", 60}, {"漢", 70}, {"é", 80},
+          {"ｻ", -1}, {"0", -1}},
+         {{"あ", 0}, {"か", 12}, {"0", 35}},
+         4},
+        {"jpn", {{"ﾜ", 3}, {"ｦ", 4}, {"ﾝ", 5}}, {{"わ", 3}, {"を", 4}, {"ん", 5}, {"0", 255}}, 0},
+        {"jpn", {{"ｱ", -1}, {"1", -1}}, {}, 0},
+        {"jpn", {}, {}, 0},
+        // Elsewhere every letter found is kept as it came.
+        {"eng", {{"A", 0}, {"ｱ", 2}, {"B", -1}, {"C", 7}}, {{"A", 0}, {"ｱ", 2}, {"C", 7}}, 0},
+    };
+    for (const auto& c : cases) {
+        LocaleConfiguration configuration(c.locale);
+        LocationInfos::LocationInfos list;
+        std::size_t errors = 0;
+        onMain([&] {
+            Probe<LocationInput::AddressElementsRecord> elements;
+            BLLocationInputController controller(qz::core::ResourcesBinder(&m_model, m_main),
+                                                 &m_factory, nullptr, &m_memory, &configuration);
+            controller.signInAddressElements(elements.registration());
+            pellium::addr::CharacterOffsets offsets;
+            for (const auto& o : c.offsets) {
+                pellium::addr::CharacterOffset offset;
+                offset.character = o.first;
+                offset.offset = static_cast<std::int16_t>(o.second);
+                offsets.push_back(offset);
+            }
+            const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            controller.onCharacterOffsetsInResultList(1, 1, offsets);
+            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - before;
+            list = elements.values().back().locationInfos;
+        });
+        Index index;
+        for (const auto& entry : list.startingLetterIndexMap) {
+            index.emplace_back(entry.startingLetter, entry.index);
+        }
+        EXPECT_EQ(index, c.index) << c.locale << " " << c.offsets.size();
+        EXPECT_TRUE(list.startingLetterIndexMapValid);
+        EXPECT_EQ(errors, c.errors) << c.locale << " " << c.offsets.size();
+    }
+}
+
+TEST_F(LocationInputControllerTest, OnlyDigitsAndHyphensAreSentToTheSpellerInFullWidth) {
+    const struct {
+        std::string text;
+        std::string sent;
+        bool converted;
+        std::size_t errors;
+    } cases[] = {
+        {"12-3", "\uFF11\uFF12\uFF0D\uFF13", true, 0},
+        {"", "", true, 0},
+        {"1a", "1a", false, 1},
+        {"\u3042", "\u3042", false, 3},  // one line per byte of the hiragana
+        {"\b", "\b", false, 1},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        bool converted = false;
+        std::size_t errors = 0;
+        onMain([&] {
+            const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            converted = m_controller->convertToFullWidthDigits(text);
+            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - before;
+        });
+        EXPECT_EQ(text, c.sent) << c.text;
+        EXPECT_EQ(converted, c.converted) << c.text;
+        EXPECT_EQ(errors, c.errors) << c.text;
+    }
+}
+
 TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
     startController();
     EXPECT_EQ(control::callCount("addr::LocationInput", "subscribeContentUpdated"), 1U);
