@@ -4,6 +4,7 @@
 #include "locationinput/BLLocationInputController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <cstdlib>
 
@@ -89,6 +90,8 @@ const std::map<std::string, std::string>& halfWidthKanaTable() {
 const std::uint32_t kFirstHalfWidthKana = 0xEFBDA6;
 const std::uint32_t kLastHalfWidthKana = 0xEFBE9D;
 const std::uint32_t kNoDigitOffset = 255;
+// The Japanese prefectures: the sorted head of the prefecture list and its largest window.
+const std::uint32_t kPrefectureCount = 47;
 }  // namespace
 
 std::string BLLocationInputController::halfWidthKatakanaToHiragana(const std::string& character) const {
@@ -719,6 +722,15 @@ void BLLocationInputController::requestAddressElementWindow() {
         static_cast<std::uint16_t>(std::min<std::uint32_t>(m_numElementsRequestAddressElements, 0xFFFF));
     if (m_resultListTotalSize != 0) {
         m_logContext.debug(" move result list window");
+        // The Japanese prefecture list is held whole (and sorted by prefecture code once its
+        // details came), so its windows are cut here; a partly held list of states is paged
+        // by the engine as any other.
+        if (m_currentSelectionCriterion == 167 &&
+            m_AddressElementsLocationInfos.locationInfos.size() == m_resultListTotalSize) {
+            m_logContext.debug(" JPN DB only: current SelCrit is Prefecture (STATE), complete list (sorted) is already available");
+            publishElementList(heldWindow(m_numElementsRequestAddressElements));
+            return;
+        }
         m_logContext.debug("-> [PL:RequestListUpdate] (SH=%u, LIH=%u, Offset=%u, MaxWindowSize=%u)",
                            m_sessionHandle, formBasedHandle(), m_startIndexRequestAddressElements,
                            windowSize);
@@ -892,6 +904,74 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
             m_logContext.debug(" no open RequestAddressElements call from MW");
         }
     }
+}
+
+BLLocationInputController::LocationInfosRecord BLLocationInputController::heldWindow(
+    std::uint32_t limit) const {
+    const auto& held = m_AddressElementsLocationInfos.locationInfos;
+    std::size_t start = m_startIndexRequestAddressElements;
+    if (start >= held.size()) {
+        m_logContext.warn("invalid m_startIndexRequestAddressElements[%u]", m_startIndexRequestAddressElements);
+        start = 0;
+    }
+    std::size_t count = limit;
+    if (held.size() - start < count) {
+        m_logContext.warn("invalid m_startIndexRequestAddressElements[%u] and m_numElementsRequestAddressElements[%u]",
+                          m_startIndexRequestAddressElements, limit);
+        count = held.size() - start;
+    }
+    LocationInfosRecord window = m_AddressElementsLocationInfos;
+    window.locationInfos.assign(held.begin() + static_cast<std::ptrdiff_t>(start),
+                                held.begin() + static_cast<std::ptrdiff_t>(start + count));
+    return window;
+}
+
+void BLLocationInputController::onGetListDetails(Ticket ticket, const engine::ResultListWindow& details) {
+    (void)ticket;
+    m_logContext.debug("<- PL onGetListDetails (address.size=%zu)", details.size());
+    auto& elements = m_AddressElementsLocationInfos.locationInfos;
+    if (details.size() == elements.size()) {
+        m_logContext.debug(" adding details to address element list");
+        for (std::size_t i = 0; i < details.size(); ++i) {
+            auto& element = elements[i];
+            for (const engine::AddressElement& part : details[i]) {
+                if (part.selectionCriterion != 1014) {
+                    m_logContext.debug(" unused SelCrit %s", criterionName(part.selectionCriterion).c_str());
+                    continue;
+                }
+                // The sub-country code is the number after the last "-", as in "JP-13".
+                const std::string* text = textOf(part);
+                const std::string value = text != nullptr ? *text : std::string();
+                std::uint32_t code = 0;
+                const std::size_t dash = value.rfind('-');
+                if (dash != std::string::npos && dash > 0 && dash + 1 < value.size() &&
+                    std::isdigit(static_cast<unsigned char>(value[dash + 1]))) {
+                    code = static_cast<std::uint32_t>(std::strtoul(value.c_str() + dash + 1, nullptr, 10));
+                }
+                if (code != 0) {
+                    m_logContext.debug("'%s' SCC=%u", element.elementName.c_str(), code);
+                } else {
+                    m_logContext.warn("'%s' cannot generate SCC from '%s', setting to value 0",
+                                      element.elementName.c_str(), value.c_str());
+                }
+                element.imageId = code;
+            }
+        }
+        const auto byCode = [](const navigation::LocationInfos::LocationInfo& a,
+                               const navigation::LocationInfos::LocationInfo& b) {
+            return a.imageId < b.imageId;
+        };
+        // The 47 prefectures first, then whatever follows them, each part in code order.
+        const auto head = elements.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(elements.size(), kPrefectureCount));
+        std::stable_sort(elements.begin(), head, byCode);
+        std::stable_sort(head, elements.end(), byCode);
+        m_AddressElementsLocationInfos.currentSortOrder = navigation::LocationInfos::SortOrder(6);
+    } else {
+        m_logContext.error(" mismatch of list sizes (m_AddressElementsLocationInfos.m_locationInfos.size=%zu), cannot insert prefecture sub country codes",
+                           elements.size());
+    }
+    publishElementList(heldWindow(kPrefectureCount));
+    m_numElementsRequestAddressElements = 0;
 }
 
 void BLLocationInputController::onCharacterOffsetsInResultList(

@@ -172,6 +172,7 @@ public:
     void onSearchResultList(engine::LocationInputHandle handle, std::uint16_t totalSize,
                             std::uint16_t windowOffset, std::uint16_t windowSize,
                             const engine::ResultListWindow& window) override;
+    void onGetListDetails(Ticket ticket, const engine::ResultListWindow& details) override;
     void onCharacterOffsetsInResultList(engine::SessionHandle session,
                                         engine::LocationInputHandle handle,
                                         const engine::CharacterOffsets& offsets) override;
@@ -244,6 +245,8 @@ private:
     // The hiragana letter of one half-width katakana letter (small letters and marks have
     // none): empty, with an error line, for any other text.
     std::string halfWidthKatakanaToHiragana(const std::string& character) const;
+    // The window asked for, cut out of the held element list; at most `limit` elements.
+    LocationInfosRecord heldWindow(std::uint32_t limit) const;
     // Geocoding.
     std::uint8_t handleOf(int instance) const;
     // False (and the call failed) without a session; otherwise true with the instance's

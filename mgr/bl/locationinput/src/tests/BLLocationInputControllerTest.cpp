@@ -632,6 +632,98 @@ TEST_F(LocationInputControllerTest, OnlyDigitsAndHyphensAreSentToTheSpellerInFul
     }
 }
 
+// The engine's list details give each prefecture its sub-country code, the number after the
+// last "-"; the 47 prefectures are sorted by it apart from what follows them.
+TEST_F(LocationInputControllerTest, ListDetailsSortThePrefecturesByTheirCode) {
+    pellium::addr::ResultListWindow window, details;
+    for (int k = 0; k < 49; ++k) {
+        window.push_back({{pellium::addr::SELCRIT_STATE, std::string("P") + std::to_string(k + 1)}});
+        std::string code = k == 0 ? "JP" : k == 47 ? "-3" : k == 48 ? "JP-1"
+                                                   : "JP-" + std::to_string(47 - k);
+        details.push_back({{pellium::addr::SELCRIT_STATE, std::string("ignored")}, {1014, code}});
+    }
+    std::vector<std::string> sorted = {"P1"};
+    for (int k = 47; k >= 2; --k) sorted.push_back("P" + std::to_string(k));
+    std::vector<std::string> unsorted;
+    for (int k = 1; k <= 47; ++k) unsorted.push_back("P" + std::to_string(k));
+
+    const struct {
+        std::size_t detailCount;
+        std::vector<std::string> names;
+        int sortOrder;
+        std::size_t warnings, errors;
+    } cases[] = {{49, sorted, 6, 2, 0}, {3, unsorted, 0, 0, 1}};
+    for (const auto& c : cases) {
+        LocationInfos::LocationInfos list;
+        std::size_t warnings = 0, errors = 0;
+        onMain([&] {
+            const std::size_t warned = m_capture.texts(qz::base::log::LEVEL_WARN).size();
+            const std::size_t failed = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            m_controller->onSearchResultList(1, 49, 0, 49, window);
+            m_controller->onGetListDetails(
+                nullptr, pellium::addr::ResultListWindow(details.begin(), details.begin() + c.detailCount));
+            warnings = m_capture.texts(qz::base::log::LEVEL_WARN).size() - warned;
+            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - failed;
+            list = m_elements.values().back().locationInfos;
+        });
+        EXPECT_EQ(namesOf(list), c.names) << c.detailCount;
+        EXPECT_EQ(static_cast<int>(list.currentSortOrder), c.sortOrder) << c.detailCount;
+        EXPECT_EQ(list.countOfAllLocations, 49U);
+        EXPECT_EQ(warnings, c.warnings) << c.detailCount;
+        EXPECT_EQ(errors, c.errors) << c.detailCount;
+        if (c.sortOrder == 6) {
+            for (std::size_t i = 0; i < list.locationInfos.size(); ++i) {
+                EXPECT_EQ(list.locationInfos[i].imageId, i) << list.locationInfos[i].elementName;
+            }
+        }
+    }
+}
+
+TEST_F(LocationInputControllerTest, AWholeStateListIsPagedWithoutTheEngine) {
+    startController();
+    openInput();
+    // A database with a state level (the Japanese prefectures): the engine offers it, then
+    // answers the search of the whole level.
+    pellium::addr::ResultListWindow window;
+    for (const char* name : {"Aichi", "Akita", "Aomori", "Chiba"}) {
+        window.push_back({{pellium::addr::SELCRIT_STATE, std::string(name)}});
+    }
+    onMain([&] {
+        m_controller->onContentUpdated(m_controller->formBasedHandle(), false,
+                                       {pellium::addr::SELCRIT_STATE}, {});
+    });
+    chooseCategory(Category::STATE);
+    std::size_t seen = listCount();
+    onMain([&] {
+        ASSERT_EQ(m_controller->currentSelectionCriterion(), pellium::addr::SELCRIT_STATE);
+        m_controller->onSearchResultList(m_controller->formBasedHandle(), 4, 0, 4, window);
+    });
+    const auto states = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return l.locationInfos.size() == 4;
+    });
+    const std::vector<std::string> all = namesOf(states);
+
+    const struct {
+        std::uint32_t start, count;
+        std::vector<std::string> names;
+    } cases[] = {
+        {1, 2, {all[1], all[2]}},
+        {static_cast<std::uint32_t>(all.size() - 1), 5, {all.back()}},  // cut to the list
+        {99, 1, {all[0]}},                                               // outside: from the first
+    };
+    for (const auto& c : cases) {
+        seen = listCount();
+        ASSERT_EQ(requestElements(c.start, c.count), RESULT);
+        const auto window = waitForList(seen, [](const LocationInfos::LocationInfos&) { return true; });
+        EXPECT_EQ(namesOf(window), c.names) << c.start;
+    }
+    std::size_t cut = 0;
+    for (const auto& text : m_capture.texts(qz::base::log::LEVEL_DEBUG)) {
+        if (text.find("complete list (sorted) is already available") != std::string::npos) ++cut;
+    }
+    EXPECT_EQ(cut, 3U);
+}
+
 TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
     startController();
     EXPECT_EQ(control::callCount("addr::LocationInput", "subscribeContentUpdated"), 1U);
