@@ -139,6 +139,12 @@
                                             a free-text search session: the results page by
                                             page (index, name, distance, description), then the
                                             details of the first result, then leaves the input
+                  [--route] [--history MATCH] [--clear-history]
+                                            --route makes the first result of the last page the
+                                            current location and calculates a route to it;
+                                            --history lists the searched texts containing MATCH
+                                            (most often searched first), --clear-history
+                                            empties the history
     hmi_client.py --port 22529 address --country "United States" --city Springfield
                   --street "Main Street" --house 12
                                             form-based address input: each level's elements
@@ -152,6 +158,7 @@
                                             addresses of a post code, --geocode the address at
                                             a coordinate and the coordinate of that address;
                                             then the current location's details
+                  [--route]                 a route calculated to the current location
     hmi_client.py --port 22529 traffic [--ids 1 2 3] [--master on|off]
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
@@ -955,16 +962,7 @@ async def poi_as_location(client, entry):
     for signal in ("CurrentLocationString", "LocationDetails"):
         await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
     await client.request(COMPONENT, POI + ".SelectPoiEntry", {"locationInfo": entry})
-    client.drop(LOCATION_INPUT + ".CurrentLocationString")
-    client.drop(LOCATION_INPUT + ".LocationDetails")
-    await client.request(COMPONENT, POI + ".SetLocationWithCurrentPoiInput")
-    current = await client.signal(LOCATION_INPUT + ".CurrentLocationString")
-    details = location_value(await client.signal(LOCATION_INPUT + ".LocationDetails"),
-                             "locationDetailInfos")
-    coordinate = details.get("coordinate", {})
-    print("current location: %s (%.4f, %.4f)" % (
-        current.get("args", {}).get("currentLocationString", ""),
-        coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0)), flush=True)
+    await set_current_location(client, COMPONENT, POI + ".SetLocationWithCurrentPoiInput")
 
 
 async def ev_filter_step(client, ev_filter, memberships):
@@ -1096,16 +1094,7 @@ async def speak_address(client, levels, set_location):
     if set_location:
         for signal in ("CurrentLocationString", "LocationDetails"):
             await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
-        client.drop(LOCATION_INPUT + ".CurrentLocationString")
-        client.drop(LOCATION_INPUT + ".LocationDetails")
-        await client.request(COMPONENT, SPEECH + ".SetLocationWithSdsInput")
-        current = await client.signal(LOCATION_INPUT + ".CurrentLocationString")
-        details = location_value(await client.signal(LOCATION_INPUT + ".LocationDetails"),
-                                 "locationDetailInfos")
-        coordinate = details.get("coordinate", {})
-        print("current location: %s (%.4f, %.4f)" % (
-            current.get("args", {}).get("currentLocationString", ""),
-            coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0)), flush=True)
+        await set_current_location(client, COMPONENT, SPEECH + ".SetLocationWithSdsInput")
 
 
 async def voice_guidance(client, via, destination, quiet):
@@ -1663,7 +1652,7 @@ async def search_page(client, start, count):
         or not result_page(m).get("areResultsOutstanding", False)))
 
 
-async def search(client, text, page_size, pages):
+async def search(client, text, page_size, pages, route=False, history=None, clear_history=False):
     for signal in ("FreeTextSearchResultInfos", "FreeTextSearchResultDetails"):
         await client.register(COMPONENT, SEARCH + "." + signal, False)
     await client.request(COMPONENT, SEARCH + ".StartFreeTextSearchInput", {
@@ -1702,8 +1691,24 @@ async def search(client, text, page_size, pages):
         for line in lines:
             print("  %s: %s" % (line.get("typeName") or line.get("type"), line.get("content")),
                   flush=True)
+        if route:
+            # The chosen result becomes the current location at once, before its details.
+            for signal in ("CurrentLocationString", "LocationDetails"):
+                await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
+            where = await set_current_location(client, COMPONENT,
+                                               SEARCH + ".SetLocationWithFreeTextSearchResult",
+                                               {"locationInfo": elements[0]})
+            await route_to(client, where)
     await client.request(COMPONENT, SEARCH + ".LeaveFreeTextSearchInput")
     print("left the search input", flush=True)
+    if history is not None:
+        _, reply = await client.request(COMPONENT, SEARCH + ".CustomSearchHistory",
+                                        {"matchText": history})
+        print("history '%s': %s" % (history, " | ".join(reply.get("args", {})
+                                                        .get("historyInfos", []))), flush=True)
+    if clear_history:
+        await client.request(COMPONENT, SEARCH + ".ClearFreeTextSearchHistory")
+        print("history cleared", flush=True)
 
 
 def update_status(message):
@@ -1917,6 +1922,34 @@ def location_value(message, key):
     return message.get("args", {}).get(key, {})
 
 
+async def set_current_location(client, component, method, args=None):
+    """Runs the request that sets the location input's current location and prints the new one;
+    its coordinate (latitude, longitude). The caller has signed in to CurrentLocationString and
+    LocationDetails."""
+    client.drop(LOCATION_INPUT + ".CurrentLocationString")
+    client.drop(LOCATION_INPUT + ".LocationDetails")
+    await client.request(component, method, args)
+    current = await client.signal(LOCATION_INPUT + ".CurrentLocationString")
+    details = location_value(await client.signal(LOCATION_INPUT + ".LocationDetails"),
+                             "locationDetailInfos")
+    coordinate = details.get("coordinate", {})
+    where = (coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0))
+    print("current location: %s (%.4f, %.4f)" % (
+        current.get("args", {}).get("currentLocationString", ""), where[0], where[1]), flush=True)
+    return where
+
+
+async def route_to(client, where):
+    """The chosen location handed to route calculation: a tour to its coordinate, calculated to
+    the end."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    status, info = await calculate(client, "chosen location", where[0], where[1])
+    print("route to the chosen location: %s %s" % (status, info), flush=True)
+    if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
+        raise Failure("no route to the chosen location")
+
+
 async def address_elements(client, attempts=3):
     """The element list of the chosen level, with its starting letters. A window asked for
     before the engine has confirmed the level may answer with the previous level's empty list:
@@ -2033,7 +2066,7 @@ async def cross_road(client, crossing):
 
 
 async def address(client, country, city, street, house, crossing=None, postcode=None,
-                  exact=False, geocode=None):
+                  exact=False, geocode=None, route=False):
     for signal in ("FormBasedAddressInputInfo", "AddressSpellerInfo", "AddressElements",
                    "CurrentLocationString", "LocationDetails", "AddressElementsForPostCode",
                    "AddressFromGeoCoordinates", "GeoCoordinatesFromAddress"):
@@ -2056,16 +2089,10 @@ async def address(client, country, city, street, house, crossing=None, postcode=
     if info is not None:
         print("valid destination: %s" % str(bool(info.get("isValidDestination"))).lower(),
               flush=True)
-    client.drop(LOCATION_INPUT + ".CurrentLocationString")
-    client.drop(LOCATION_INPUT + ".LocationDetails")
-    await client.request(COMPONENT, LOCATION_INPUT + ".SetLocationWithCurrentAddressInput")
-    current = await client.signal(LOCATION_INPUT + ".CurrentLocationString")
-    details = location_value(await client.signal(LOCATION_INPUT + ".LocationDetails"),
-                             "locationDetailInfos")
-    coordinate = details.get("coordinate", {})
-    print("current location: %s (%.4f, %.4f)" % (
-        current.get("args", {}).get("currentLocationString", ""),
-        coordinate.get("latitude", 0.0), coordinate.get("longitude", 0.0)), flush=True)
+    where = await set_current_location(client, COMPONENT,
+                                       LOCATION_INPUT + ".SetLocationWithCurrentAddressInput")
+    if route:
+        await route_to(client, where)
 def details_of(message):
     return message.get("args", {}).get("trafficMessageDetailsInfo", {})
 
@@ -2322,7 +2349,8 @@ async def run(options):
         elif options.command == "safety":
             await safety(client, options.to, options.wrong_way, options.cameras)
         elif options.command == "search":
-            await search(client, options.text, options.page_size, options.pages)
+            await search(client, options.text, options.page_size, options.pages, options.route,
+                         options.history, options.clear_history)
         elif options.command == "update":
             await update(client, options.media, options.region)
         elif options.command == "carmaker-update":
@@ -2332,7 +2360,8 @@ async def run(options):
                               options.expect)
         elif options.command == "address":
             await address(client, options.country, options.city, options.street, options.house,
-                          options.crossing, options.postcode, options.exact, options.geocode)
+                          options.crossing, options.postcode, options.exact, options.geocode,
+                          options.route)
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
         elif options.command == "framework-side":
@@ -2486,6 +2515,11 @@ def main():
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)
     finder.add_argument("--pages", type=int, default=2, help="pages to show at most")
+    finder.add_argument("--route", action="store_true",
+                        help="choose the first result of the last page and calculate a route to it")
+    finder.add_argument("--history", metavar="MATCH",
+                        help="then list the search history's texts containing MATCH")
+    finder.add_argument("--clear-history", action="store_true", help="then clear the history")
     updating = sub.add_parser("update")
     updating.add_argument("--media", help="the mount path of a medium with the folder NaviUpdate "
                           "(default: the medium the host announced)")
@@ -2509,6 +2543,8 @@ def main():
     entry.add_argument("--exact", action="store_true", help="the post code is complete")
     entry.add_argument("--geocode", type=float, nargs=2, metavar=("LAT", "LON"),
                        help="a coordinate whose address (and its coordinate) to show")
+    entry.add_argument("--route", action="store_true",
+                       help="calculate a route to the entered address")
     messages = sub.add_parser("traffic")
     messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
                           help="traffic message ids whose details to show")

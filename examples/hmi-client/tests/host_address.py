@@ -2,7 +2,7 @@
 """A form-based address input through the host with the stand-in engine: the example client
 walks the start-up road, enters country, city, street and house number over JSON with the
 speller's next valid characters and each level's element list, and makes the address the
-current location.
+current location; a second address is handed to route calculation.
 
     host_address.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -29,6 +29,11 @@ def main():
         output = session(host, config, client, state,
                          [["address", "--country", "United States", "--city", "Springfield",
                            "--street", "Main Street", "--house", "12"]])[-1]
+    # A run of its own: a new form-based input continues from the address entered last.
+    with tempfile.TemporaryDirectory() as state:
+        routed = session(host, config, client, state,
+                         [["address", "--country", "Germany", "--city", "München",
+                           "--street", "Leopoldstraße", "--house", "10", "--route"]])[-1]
     for line in (
             "COUNTRY: Australia, Germany, United Kingdom, United States, 日本 (5 of 5, "
             "starting letters AGU)",
@@ -43,7 +48,12 @@ def main():
             "current location: Illinois, Springfield, Main Street, 12 (39.8017, -89.6436)"):
         if line not in output:
             raise SystemExit("the client's output lacks %r" % line)
-    print("an address was entered element by element and became the current location")
+    for line in ("current location: Bayern, München, Leopoldstraße, 10 (",
+                 "route to the chosen location: COMPLETED ROUTE_AVAILABLE"):
+        if line not in routed:
+            raise SystemExit("the entered address was not routed to: %r lacks %r" % (routed, line))
+    print("an address was entered element by element and became the current location, another "
+          "was routed to")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@
 
 #include "common/LifecycleNumbers.h"
 
+#include <ctime>
+
 namespace bl {
 namespace mgr {
 namespace fts {
@@ -30,7 +32,9 @@ BLFreeTextSearchController::BLFreeTextSearchController(const qz::core::Resources
                                 return lifecycleProvider->formatDistance(cm);
                             })
                           : std::function<std::string(double)>()),
-      m_connector(this, binder.getAgent()) {
+      m_connector(this, binder.getAgent()),
+      m_utcTime(sources.utcTime ? sources.utcTime
+                                : std::function<std::int64_t()>([] { return std::int64_t(std::time(nullptr)); })) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     reportState(lcm::OPERATION_STATE_INITIAL);
 }
@@ -159,6 +163,11 @@ void BLFreeTextSearchController::SetFreeTextSearchString(Call<SetFreeTextSearchS
         return;
     }
     m_searchContext.setSearchString(text);
+    // The context's text (converted, or taken out of its XML form) is what the user searched
+    // for; clearing the field leaves no empty entry.
+    if (!m_searchContext.m_searchString.empty()) {
+        m_inputHistory.record(m_searchContext.m_searchString, static_cast<std::int32_t>(m_utcTime()));
+    }
     qz::comm::succeedCallNoResult(call);
 }
 
@@ -242,6 +251,18 @@ void BLFreeTextSearchController::RequestFreeTextSearchCancel(
     toSession("RequestFreeTextSearchCancel", &SearchSession::State::RequestFreeTextSearchCancel,
               std::move(call));
     m_searchContext.m_changed = true;
+}
+
+void BLFreeTextSearchController::ClearFreeTextSearchHistory(
+    Call<ClearFreeTextSearchHistoryRecord> call) {
+    m_inputHistory.clear();
+    qz::comm::succeedCallNoResult(call);
+}
+
+void BLFreeTextSearchController::CustomSearchHistory(Call<CustomSearchHistoryRecord> call) {
+    CustomSearchHistoryRecord::result_type result;
+    result.historyInfos = m_inputHistory.matching(call->m_Argument.matchText);
+    qz::comm::succeedCall(call, result);
 }
 
 bool BLFreeTextSearchController::getFtsItemByIndex(std::uint32_t position, FtsResultItem& item) {

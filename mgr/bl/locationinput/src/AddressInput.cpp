@@ -4,6 +4,8 @@
 #include "locationinput/BLLocationInputController.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <cstdlib>
 
 namespace bl {
@@ -63,9 +65,42 @@ bool contains(const engine::SelectionCriteria& codes, std::uint16_t code) {
 }
 
 const char* const kLatinLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-const char* const kJapaneseLetters =
-    "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ0123456789";
+// The half-width katakana letters the engine is asked about and their hiragana, letter for
+// letter (three UTF-8 bytes each).
+#define QZ_HALF_WIDTH_KANA "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝ"
+const char* const kHalfWidthKana = QZ_HALF_WIDTH_KANA;
+const char* const kHiragana = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+const char* const kJapaneseLetters = QZ_HALF_WIDTH_KANA "0123456789";
+#undef QZ_HALF_WIDTH_KANA
+
+const std::map<std::string, std::string>& halfWidthKanaTable() {
+    static const std::map<std::string, std::string> table = [] {
+        std::map<std::string, std::string> built;
+        const std::string keys = kHalfWidthKana;
+        const std::string values = kHiragana;
+        for (std::size_t at = 0; at + 3 <= keys.size() && at + 3 <= values.size(); at += 3) {
+            built[keys.substr(at, 3)] = values.substr(at, 3);
+        }
+        return built;
+    }();
+    return table;
+}
+
+// The UTF-8 forms of U+FF66 and U+FF9D as big-endian numbers: the half-width katakana letters.
+const std::uint32_t kFirstHalfWidthKana = 0xEFBDA6;
+const std::uint32_t kLastHalfWidthKana = 0xEFBE9D;
+const std::uint32_t kNoDigitOffset = 255;
+// The Japanese prefectures: the sorted head of the prefecture list and its largest window.
+const std::uint32_t kPrefectureCount = 47;
 }  // namespace
+
+std::string BLLocationInputController::halfWidthKatakanaToHiragana(const std::string& character) const {
+    const auto& table = halfWidthKanaTable();
+    const auto it = table.find(character);
+    if (it != table.end()) return it->second;
+    m_logContext.error("error illegal character: unknown half-width katagana");
+    return std::string();
+}
 
 std::string BLLocationInputController::criterionName(std::uint16_t code) {
     const auto it = criterionNames().find(code);
@@ -260,12 +295,33 @@ void BLLocationInputController::SetAddressSpellerString(
     qz::comm::succeedCallNoResult(call);
 }
 
+bool BLLocationInputController::convertToFullWidthDigits(std::string& text) const {
+    std::string wide;
+    bool ok = true;
+    for (const char byte : text) {
+        std::uint32_t code = 0xFF1F;  // FULLWIDTH QUESTION MARK in place of what does not convert
+        if (byte == '-') {
+            code = 0xFF0D;
+        } else if (byte >= '0' && byte <= '9') {
+            code = static_cast<std::uint32_t>(byte) + 0xFEE0;
+        } else {
+            m_logContext.error("error illegal character not '-' or '0'~'9')");
+            ok = false;
+        }
+        // U+FF00 to U+FF3F: EF BC and the low six bits.
+        wide += '\xEF';
+        wide += '\xBC';
+        wide += static_cast<char>((code & 0x3F) | 0x80);
+    }
+    if (ok && !text.empty()) text = wide;
+    return ok;
+}
+
 void BLLocationInputController::requestSpell(const std::string& text) {
-    std::string converted;
-    m_converter.toFullWidthDigits(text, converted);
-    if (converted.empty() && !text.empty()) {
+    std::string converted = text;
+    m_logContext.debug(" converting speller string of %zu bytes to fullwidth", text.size());
+    if (!convertToFullWidthDigits(converted)) {
         m_logContext.error(" unexpected characters in speller string, could not convert to fullwidth");
-        converted = text;
     }
     m_logContext.debug("-> [PL:Spell] (SH=%u, LIH=%u, InputString length %zu, MaxWindowSize=%u)",
                        m_sessionHandle, formBasedHandle(), converted.size(), m_maxWindowSize);
@@ -666,6 +722,15 @@ void BLLocationInputController::requestAddressElementWindow() {
         static_cast<std::uint16_t>(std::min<std::uint32_t>(m_numElementsRequestAddressElements, 0xFFFF));
     if (m_resultListTotalSize != 0) {
         m_logContext.debug(" move result list window");
+        // The Japanese prefecture list is held whole (and sorted by prefecture code once its
+        // details came), so its windows are cut here; a partly held list of states is paged
+        // by the engine as any other.
+        if (m_currentSelectionCriterion == 167 &&
+            m_AddressElementsLocationInfos.locationInfos.size() == m_resultListTotalSize) {
+            m_logContext.debug(" JPN DB only: current SelCrit is Prefecture (STATE), complete list (sorted) is already available");
+            publishElementList(heldWindow(m_numElementsRequestAddressElements));
+            return;
+        }
         m_logContext.debug("-> [PL:RequestListUpdate] (SH=%u, LIH=%u, Offset=%u, MaxWindowSize=%u)",
                            m_sessionHandle, formBasedHandle(), m_startIndexRequestAddressElements,
                            windowSize);
@@ -841,6 +906,74 @@ void BLLocationInputController::onSearchResultList(engine::LocationInputHandle h
     }
 }
 
+BLLocationInputController::LocationInfosRecord BLLocationInputController::heldWindow(
+    std::uint32_t limit) const {
+    const auto& held = m_AddressElementsLocationInfos.locationInfos;
+    std::size_t start = m_startIndexRequestAddressElements;
+    if (start >= held.size()) {
+        m_logContext.warn("invalid m_startIndexRequestAddressElements[%u]", m_startIndexRequestAddressElements);
+        start = 0;
+    }
+    std::size_t count = limit;
+    if (held.size() - start < count) {
+        m_logContext.warn("invalid m_startIndexRequestAddressElements[%u] and m_numElementsRequestAddressElements[%u]",
+                          m_startIndexRequestAddressElements, limit);
+        count = held.size() - start;
+    }
+    LocationInfosRecord window = m_AddressElementsLocationInfos;
+    window.locationInfos.assign(held.begin() + static_cast<std::ptrdiff_t>(start),
+                                held.begin() + static_cast<std::ptrdiff_t>(start + count));
+    return window;
+}
+
+void BLLocationInputController::onGetListDetails(Ticket ticket, const engine::ResultListWindow& details) {
+    (void)ticket;
+    m_logContext.debug("<- PL onGetListDetails (address.size=%zu)", details.size());
+    auto& elements = m_AddressElementsLocationInfos.locationInfos;
+    if (details.size() == elements.size()) {
+        m_logContext.debug(" adding details to address element list");
+        for (std::size_t i = 0; i < details.size(); ++i) {
+            auto& element = elements[i];
+            for (const engine::AddressElement& part : details[i]) {
+                if (part.selectionCriterion != 1014) {
+                    m_logContext.debug(" unused SelCrit %s", criterionName(part.selectionCriterion).c_str());
+                    continue;
+                }
+                // The sub-country code is the number after the last "-", as in "JP-13".
+                const std::string* text = textOf(part);
+                const std::string value = text != nullptr ? *text : std::string();
+                std::uint32_t code = 0;
+                const std::size_t dash = value.rfind('-');
+                if (dash != std::string::npos && dash > 0 && dash + 1 < value.size() &&
+                    std::isdigit(static_cast<unsigned char>(value[dash + 1]))) {
+                    code = static_cast<std::uint32_t>(std::strtoul(value.c_str() + dash + 1, nullptr, 10));
+                }
+                if (code != 0) {
+                    m_logContext.debug("'%s' SCC=%u", element.elementName.c_str(), code);
+                } else {
+                    m_logContext.warn("'%s' cannot generate SCC from '%s', setting to value 0",
+                                      element.elementName.c_str(), value.c_str());
+                }
+                element.imageId = code;
+            }
+        }
+        const auto byCode = [](const navigation::LocationInfos::LocationInfo& a,
+                               const navigation::LocationInfos::LocationInfo& b) {
+            return a.imageId < b.imageId;
+        };
+        // The 47 prefectures first, then whatever follows them, each part in code order.
+        const auto head = elements.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(elements.size(), kPrefectureCount));
+        std::stable_sort(elements.begin(), head, byCode);
+        std::stable_sort(head, elements.end(), byCode);
+        m_AddressElementsLocationInfos.currentSortOrder = navigation::LocationInfos::SortOrder(6);
+    } else {
+        m_logContext.error(" mismatch of list sizes (m_AddressElementsLocationInfos.m_locationInfos.size=%zu), cannot insert prefecture sub country codes",
+                           elements.size());
+    }
+    publishElementList(heldWindow(kPrefectureCount));
+    m_numElementsRequestAddressElements = 0;
+}
+
 void BLLocationInputController::onCharacterOffsetsInResultList(
     engine::SessionHandle session, engine::LocationInputHandle handle,
     const engine::CharacterOffsets& offsets) {
@@ -848,14 +981,43 @@ void BLLocationInputController::onCharacterOffsetsInResultList(
                        session, handle, offsets.size());
     auto& index = m_AddressElementsLocationInfos.startingLetterIndexMap;
     index.clear();
+    auto append = [&index](const std::string& letter, std::uint32_t at) {
+        navigation::LocationInfos::StartingLetterIndex entry;
+        entry.startingLetter = letter;
+        entry.index = at;
+        index.push_back(entry);
+    };
+    // In Japanese the HMI shows one hiragana letter per kana, and all single-byte characters
+    // (digits and signs) together under "0", at the first of them.
+    std::int32_t digitOffset = kNoDigitOffset;
+    bool japaneseSeen = false;
     for (const engine::CharacterOffset& offset : offsets) {
         m_logContext.debug("'%s'=%d", offset.character.c_str(), offset.offset);
         if (offset.offset < 0) continue;
-        navigation::LocationInfos::StartingLetterIndex entry;
-        entry.startingLetter = offset.character;
-        entry.index = static_cast<std::uint32_t>(offset.offset);
-        index.push_back(entry);
+        m_logContext.debug("<-> BL getLocale()");
+        if (locale() != "jpn") {
+            append(offset.character, static_cast<std::uint32_t>(offset.offset));
+            continue;
+        }
+        japaneseSeen = true;
+        const std::string& character = offset.character;
+        if (character.size() == 1) {
+            digitOffset = std::min<std::int32_t>(digitOffset, offset.offset);
+        } else if (character.size() == 3) {
+            const std::uint32_t code = (std::uint32_t(std::uint8_t(character[0])) << 16) |
+                                       (std::uint32_t(std::uint8_t(character[1])) << 8) |
+                                       std::uint32_t(std::uint8_t(character[2]));
+            if (code >= kFirstHalfWidthKana && code <= kLastHalfWidthKana) {
+                const std::string letter = halfWidthKatakanaToHiragana(character);
+                if (!letter.empty()) append(letter, static_cast<std::uint32_t>(offset.offset));
+            } else {
+                m_logContext.error("error illegal character: unknown half-width katagana");
+            }
+        } else {
+            m_logContext.error("error illegal character size");
+        }
     }
+    if (japaneseSeen) append("0", static_cast<std::uint32_t>(digitOffset));
     m_AddressElementsLocationInfos.startingLetterIndexMapValid = true;
     publishElementList(m_AddressElementsLocationInfos);
     m_numElementsRequestAddressElements = 0;

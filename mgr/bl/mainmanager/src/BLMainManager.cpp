@@ -268,6 +268,7 @@ fts::SearchSources BLMainManager::searchSources() {
     sources.setLocation = [this](const common::BLLocation& location) {
         m_locationInputController.setLocation(location);
     };
+    sources.utcTime = [this] { return static_cast<std::int64_t>(m_timeProvider.getUtcTime()); };
     return sources;
 }
 

@@ -112,6 +112,9 @@ public:
         virtual void onReverseAddressCompletion(Ticket ticket) {}
         virtual void onReverseAddressCompletionError(Ticket ticket, int32_t errCode) {}
         virtual void onReverseAddressCompletionNotProcessed(Ticket ticket) {}
+        // Details of the entries of a context's current list, in list order (an abbreviation
+        // element per entry, for example); the engine may deliver them on its own.
+        virtual void onGetListDetails(Ticket ticket, const ResultListWindow& details) {}
 
         // Notifications of the subscribed contexts, named by their handle.
         virtual void onCurrentSelectionCriterion(LocationInputHandle handle, uint16_t criterion) {}

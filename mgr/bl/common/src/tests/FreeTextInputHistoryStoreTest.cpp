@@ -86,6 +86,41 @@ TEST_F(FreeTextInputHistoryStoreTest, ADamagedFileStartsEmptyAndIsReplacedByTheN
     EXPECT_EQ((Counts{{"def", 1}}), countsOf(FreeTextInputHistoryStore()));
 }
 
+TEST_F(FreeTextInputHistoryStoreTest, AFullHistoryForgetsTheTextEnteredLongestAgo) {
+    {
+        FreeTextInputHistoryStore store(3);
+        store.record("a", 1);
+        store.record("b", 2);
+        store.record("c", 3);
+        store.record("a", 4);  // counted again: "b" is now the oldest
+        store.record("b", 5);  // known texts never push another out
+        store.record("d", 6);
+        EXPECT_EQ((Counts{{"a", 2}, {"b", 2}, {"d", 1}}), countsOf(store));
+    }
+    // The bound also holds for a history stored by a larger store.
+    const FreeTextInputHistoryStore smaller(2);
+    EXPECT_EQ((Counts{{"b", 2}, {"d", 1}}), countsOf(smaller));
+}
+
+TEST_F(FreeTextInputHistoryStoreTest, MatchingTextsComeMostOftenFirstThenLatestFirst) {
+    FreeTextInputHistoryStore store;
+    store.record("Main Street", 1);
+    store.record("main", 2);
+    store.record("Baker Street", 3);
+    store.record("Main Street", 4);
+    store.record("Domain", 5);
+    const struct {
+        const char* match;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"MAIN", {"Main Street", "Domain", "main"}},
+        {"street", {"Main Street", "Baker Street"}},
+        {"", {"Main Street", "Domain", "Baker Street", "main"}},
+        {"tokyo", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.texts, store.matching(c.match)) << c.match;
+}
+
 }  // namespace
 }  // namespace common
 }  // namespace mgr

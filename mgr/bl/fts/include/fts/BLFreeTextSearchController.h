@@ -8,9 +8,11 @@
 // lifecycle brings the engine up, stopped with it.
 //
 // Everything runs on the main manager's agent. Typed search texts are personal: they reach
-// the log only at VERBOSE, off under the default mask.
+// the log only at VERBOSE, off under the default mask. The texts set are counted in a bounded,
+// persisted input history that the HMI can search and clear.
 
 #include "common/BLLogContext.h"
+#include "common/FreeTextInputHistoryStore.h"
 #include "core/ResourcesBinder.h"
 #include "fts/SearchContext.h"
 #include "fts/SearchSession.h"
@@ -70,6 +72,8 @@ public:
         Call<UndoFreeTextSearchElementSelectionRecord> call) override;
     void LeaveFreeTextSearchInput(Call<LeaveFreeTextSearchInputRecord> call) override;
     void RequestFreeTextSearchCancel(Call<RequestFreeTextSearchCancelRecord> call) override;
+    void ClearFreeTextSearchHistory(Call<ClearFreeTextSearchHistoryRecord> call) override;
+    void CustomSearchHistory(Call<CustomSearchHistoryRecord> call) override;
 
     // IBLFreeTextSearchController.
     bool getFtsItemByIndex(std::uint32_t position, FtsResultItem& item) override;
@@ -88,6 +92,7 @@ public:
     const SearchContext& searchContext() const { return m_searchContext; }
     const SearchSession& searchSession() const { return m_searchSession; }
     const ResultList& resultList() const { return m_resultList; }
+    const common::FreeTextInputHistoryStore& inputHistory() const { return m_inputHistory; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -117,6 +122,9 @@ private:
     SearchSession m_searchSession;
     std::int32_t m_state = 0;
     IProxyConnector::Connector m_connector;
+    // Loaded once here, written after every change.
+    common::FreeTextInputHistoryStore m_inputHistory;
+    std::function<std::int64_t()> m_utcTime;
 };
 
 }  // namespace fts

@@ -35,6 +35,8 @@ struct SearchSources {
     // The calculated route's waypoint count (0: no route) and a waypoint's position.
     std::function<std::size_t()> routeWaypointCount;
     std::function<qz::nav::geo::GeoPos(std::size_t)> routeWaypointPosition;
+    // UTC seconds, the time stamps of the input history (the system clock when unset).
+    std::function<std::int64_t()> utcTime;
 };
 
 // The XML form of a search string: one element whose name says what its text is. Texts are

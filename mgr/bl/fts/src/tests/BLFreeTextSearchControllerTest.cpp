@@ -18,6 +18,7 @@
 #include "qztest/LogCapture.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/Agents.h"
+#include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ protected:
     void SetUp() override {
         control::reset();
         qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " +
+                                                    m_temp.file("persist") + "\n");
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<pellium::fts::FreeTextSearch>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
@@ -63,17 +66,23 @@ protected:
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
         ASSERT_TRUE(m_agents.startAgents());
         ASSERT_TRUE(m_agents.releaseAgents());
-        onMain([this] {
+        onMain([this] { makeController(); });
+    }
+
+    // A new controller object stands for a restart.
+    void makeController() {
+        {
             bl::mgr::fts::SearchSources sources;
             sources.currentPosition = [] { return qz::nav::geo::GeoPos(-89.64, 39.80); };
             sources.setLocation = [this](const bl::mgr::common::BLLocation& location) {
                 m_handedOver.push_back(location.getPoiNameString());
             };
+            sources.utcTime = [this] { return ++m_clock; };
             m_controller.reset(new BLFreeTextSearchController(
                 qz::core::ResourcesBinder(&m_model, m_main), &m_factory, nullptr, sources));
             m_controller->signInFreeTextSearchResultInfos(m_pages.registration());
             m_controller->signInFreeTextSearchResultDetails(m_details.registration());
-        });
+        }
     }
 
     void TearDown() override {
@@ -131,6 +140,22 @@ protected:
         return call<Record>(slot, [index](Record& r) { r.m_Argument.locationInfo.index = index; });
     }
 
+    std::vector<std::string> history(const std::string& match) {
+        std::vector<std::string> texts;
+        int status = -1;
+        onMain([&] {
+            FreeTextSearch::CustomSearchHistoryRecord record;
+            record.m_Routine = &recordAnswer<FreeTextSearch::CustomSearchHistoryRecord>;
+            record.m_Argument.matchText = match;
+            answers().clear();
+            m_controller->CustomSearchHistory(FreeTextSearch::Call<FreeTextSearch::CustomSearchHistoryRecord>(&record));
+            status = answers().empty() ? -1 : answers().back();
+            texts = record.m_Result.historyInfos;
+        });
+        EXPECT_EQ(status, RESULT);
+        return texts;
+    }
+
     // Waits for a page with that many elements; returns it.
     LocationInfos::LocationInfos waitForPage(std::size_t elements, std::size_t after = 0) {
         LocationInfos::LocationInfos page;
@@ -158,8 +183,10 @@ protected:
         return names;
     }
 
+    qztest::TempDir m_temp;
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
+    std::int64_t m_clock = 1000;
     qz::core::Agents m_agents;
     qz::core::Agent m_main;
     CInterfaceFactory m_factory;
@@ -254,6 +281,25 @@ TEST_F(FreeTextSearchControllerTest, SearchStringsTheParserCouldNotTakeAreRefuse
     std::string text;
     onMain([&] { text = m_controller->searchContext().m_searchString; });
     EXPECT_EQ(text, "0081312345678");
+}
+
+TEST_F(FreeTextSearchControllerTest, TheInputHistoryCountsSearchedTextsOverARestartUntilCleared) {
+    const std::vector<std::string> typed = {"Main", "Main Street", "", "Main Street",
+                                            "<PHONE>0312345678</PHONE>", std::string(5000, 'x')};
+    for (const auto& text : typed) setString(text);
+    // A refused text and an empty field leave no entry; a phone number is kept as searched.
+    const std::vector<std::string> all = {"Main Street", "0081312345678", "Main"};
+    EXPECT_EQ(history(""), all);
+    EXPECT_EQ(history("STREET"), std::vector<std::string>{"Main Street"});
+    onMain([this] { m_controller.reset(); makeController(); });
+    EXPECT_EQ(history(""), all);
+
+    EXPECT_EQ(call<FreeTextSearch::ClearFreeTextSearchHistoryRecord>(
+                  &FreeTextSearch::ClearFreeTextSearchHistory),
+              RESULT);
+    EXPECT_TRUE(history("").empty());
+    onMain([this] { m_controller.reset(); makeController(); });
+    EXPECT_TRUE(history("").empty());
 }
 
 TEST_F(FreeTextSearchControllerTest, CallsNeedingTheEngineAreRefusedUntilItIsUp) {

@@ -172,6 +172,7 @@ public:
     void onSearchResultList(engine::LocationInputHandle handle, std::uint16_t totalSize,
                             std::uint16_t windowOffset, std::uint16_t windowSize,
                             const engine::ResultListWindow& window) override;
+    void onGetListDetails(Ticket ticket, const engine::ResultListWindow& details) override;
     void onCharacterOffsetsInResultList(engine::SessionHandle session,
                                         engine::LocationInputHandle handle,
                                         const engine::CharacterOffsets& offsets) override;
@@ -198,6 +199,11 @@ public:
     static std::uint16_t criterionOfCategory(AddressCategory category);
     // False for a code without a category.
     static bool categoryOfCriterion(std::uint16_t code, AddressCategory& category);
+
+    // A text of ASCII digits and hyphens only becomes full width, in place (what the engine's
+    // speller takes for house and block numbers); any other byte (one error line each) leaves
+    // the text as it is and gives false.
+    bool convertToFullWidthDigits(std::string& text) const;
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_state; }
@@ -236,6 +242,11 @@ private:
     void publishElementList(const LocationInfosRecord& list);
     void publishSpellerInfo(const std::string& match, const std::string& next, std::uint32_t count);
     std::string locale() const;
+    // The hiragana letter of one half-width katakana letter (small letters and marks have
+    // none): empty, with an error line, for any other text.
+    std::string halfWidthKatakanaToHiragana(const std::string& character) const;
+    // The window asked for, cut out of the held element list; at most `limit` elements.
+    LocationInfosRecord heldWindow(std::uint32_t limit) const;
     // Geocoding.
     std::uint8_t handleOf(int instance) const;
     // False (and the call failed) without a session; otherwise true with the instance's

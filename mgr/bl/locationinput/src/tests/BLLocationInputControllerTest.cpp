@@ -530,6 +530,206 @@ TEST_F(LocationInputControllerTest, UnservedOperationsCompleteWithResult) {
     onMain([this] { EXPECT_TRUE(m_current.values().empty()); });
 }
 
+// The configuration as far as the controller reads it: the locale.
+class LocaleConfiguration : public bl::mgr::IBLConfigurationProvider {
+public:
+    explicit LocaleConfiguration(const std::string& language) : m_locale(language, "JPN") {}
+    const bl::mgr::configuration::Locale& getLocale() const override { return m_locale; }
+    const bl::mgr::configuration::infos::LightMode& getLightMode() const override { return m_lightMode; }
+    const int32_t& getDisplayTimeOffset() const override { return m_zero; }
+    const bl::mgr::configuration::infos::DistanceUnitSystem& getDistanceUnitSystem() const override {
+        return m_unitSystem;
+    }
+    const bl::mgr::configuration::infos::DateFormat& getDateFormat() const override { return m_dateFormat; }
+    const bl::mgr::configuration::infos::TimeFormat& getTimeFormat() const override { return m_timeFormat; }
+    const bl::mgr::configuration::GenericConfiguration& getGenericConfiguration() const override {
+        return m_generic;
+    }
+    const int32_t& getVehicleFuelType() override { return m_zero; }
+    const int32_t& getVehicleModeType() override { return m_zero; }
+
+private:
+    bl::mgr::configuration::Locale m_locale;
+    bl::mgr::configuration::infos::LightMode m_lightMode{};
+    bl::mgr::configuration::infos::DistanceUnitSystem m_unitSystem{};
+    bl::mgr::configuration::infos::DateFormat m_dateFormat{};
+    bl::mgr::configuration::infos::TimeFormat m_timeFormat{};
+    bl::mgr::configuration::GenericConfiguration m_generic;
+    int32_t m_zero = 0;
+};
+
+TEST_F(LocationInputControllerTest, JapaneseStartingLettersBecomeHiraganaWithTheDigitsUnderZero) {
+    typedef std::vector<std::pair<std::string, std::uint32_t>> Index;
+    const struct {
+        const char* locale;
+        std::vector<std::pair<std::string, int>> offsets;
+        Index index;
+        std::size_t errors;
+    } cases[] = {
+        // Kana as hiragana, digits and signs under "0" at the first of them; a sound mark, a
+        // kanji and a small letter dropped with an error line each, as is a two-byte letter.
+        {"jpn",
+         {{"ｱ", 0}, {"ｶ", 12}, {"A", 40}, {"1", 35}, {"ﾞ", 50}, {"ｯ", 60}, {"漢", 70}, {"é", 80},
+          {"ｻ", -1}, {"0", -1}},
+         {{"あ", 0}, {"か", 12}, {"0", 35}},
+         4},
+        {"jpn", {{"ﾜ", 3}, {"ｦ", 4}, {"ﾝ", 5}}, {{"わ", 3}, {"を", 4}, {"ん", 5}, {"0", 255}}, 0},
+        {"jpn", {{"ｱ", -1}, {"1", -1}}, {}, 0},
+        {"jpn", {}, {}, 0},
+        // Elsewhere every letter found is kept as it came.
+        {"eng", {{"A", 0}, {"ｱ", 2}, {"B", -1}, {"C", 7}}, {{"A", 0}, {"ｱ", 2}, {"C", 7}}, 0},
+    };
+    for (const auto& c : cases) {
+        LocaleConfiguration configuration(c.locale);
+        LocationInfos::LocationInfos list;
+        std::size_t errors = 0;
+        onMain([&] {
+            Probe<LocationInput::AddressElementsRecord> elements;
+            BLLocationInputController controller(qz::core::ResourcesBinder(&m_model, m_main),
+                                                 &m_factory, nullptr, &m_memory, &configuration);
+            controller.signInAddressElements(elements.registration());
+            pellium::addr::CharacterOffsets offsets;
+            for (const auto& o : c.offsets) {
+                pellium::addr::CharacterOffset offset;
+                offset.character = o.first;
+                offset.offset = static_cast<std::int16_t>(o.second);
+                offsets.push_back(offset);
+            }
+            const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            controller.onCharacterOffsetsInResultList(1, 1, offsets);
+            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - before;
+            list = elements.values().back().locationInfos;
+        });
+        Index index;
+        for (const auto& entry : list.startingLetterIndexMap) {
+            index.emplace_back(entry.startingLetter, entry.index);
+        }
+        EXPECT_EQ(index, c.index) << c.locale << " " << c.offsets.size();
+        EXPECT_TRUE(list.startingLetterIndexMapValid);
+        EXPECT_EQ(errors, c.errors) << c.locale << " " << c.offsets.size();
+    }
+}
+
+TEST_F(LocationInputControllerTest, OnlyDigitsAndHyphensAreSentToTheSpellerInFullWidth) {
+    const struct {
+        std::string text;
+        std::string sent;
+        bool converted;
+        std::size_t errors;
+    } cases[] = {
+        {"12-3", "\uFF11\uFF12\uFF0D\uFF13", true, 0},
+        {"", "", true, 0},
+        {"1a", "1a", false, 1},
+        {"\u3042", "\u3042", false, 3},  // one line per byte of the hiragana
+        {"\b", "\b", false, 1},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        bool converted = false;
+        std::size_t errors = 0;
+        onMain([&] {
+            const std::size_t before = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            converted = m_controller->convertToFullWidthDigits(text);
+            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - before;
+        });
+        EXPECT_EQ(text, c.sent) << c.text;
+        EXPECT_EQ(converted, c.converted) << c.text;
+        EXPECT_EQ(errors, c.errors) << c.text;
+    }
+}
+
+// The engine's list details give each prefecture its sub-country code, the number after the
+// last "-"; the 47 prefectures are sorted by it apart from what follows them.
+TEST_F(LocationInputControllerTest, ListDetailsSortThePrefecturesByTheirCode) {
+    pellium::addr::ResultListWindow window, details;
+    for (int k = 0; k < 49; ++k) {
+        window.push_back({{pellium::addr::SELCRIT_STATE, std::string("P") + std::to_string(k + 1)}});
+        std::string code = k == 0 ? "JP" : k == 47 ? "-3" : k == 48 ? "JP-1"
+                                                   : "JP-" + std::to_string(47 - k);
+        details.push_back({{pellium::addr::SELCRIT_STATE, std::string("ignored")}, {1014, code}});
+    }
+    std::vector<std::string> sorted = {"P1"};
+    for (int k = 47; k >= 2; --k) sorted.push_back("P" + std::to_string(k));
+    std::vector<std::string> unsorted;
+    for (int k = 1; k <= 47; ++k) unsorted.push_back("P" + std::to_string(k));
+
+    const struct {
+        std::size_t detailCount;
+        std::vector<std::string> names;
+        int sortOrder;
+        std::size_t warnings, errors;
+    } cases[] = {{49, sorted, 6, 2, 0}, {3, unsorted, 0, 0, 1}};
+    for (const auto& c : cases) {
+        LocationInfos::LocationInfos list;
+        std::size_t warnings = 0, errors = 0;
+        onMain([&] {
+            const std::size_t warned = m_capture.texts(qz::base::log::LEVEL_WARN).size();
+            const std::size_t failed = m_capture.texts(qz::base::log::LEVEL_ERROR).size();
+            m_controller->onSearchResultList(1, 49, 0, 49, window);
+            m_controller->onGetListDetails(
+                nullptr, pellium::addr::ResultListWindow(details.begin(), details.begin() + c.detailCount));
+            warnings = m_capture.texts(qz::base::log::LEVEL_WARN).size() - warned;
+            errors = m_capture.texts(qz::base::log::LEVEL_ERROR).size() - failed;
+            list = m_elements.values().back().locationInfos;
+        });
+        EXPECT_EQ(namesOf(list), c.names) << c.detailCount;
+        EXPECT_EQ(static_cast<int>(list.currentSortOrder), c.sortOrder) << c.detailCount;
+        EXPECT_EQ(list.countOfAllLocations, 49U);
+        EXPECT_EQ(warnings, c.warnings) << c.detailCount;
+        EXPECT_EQ(errors, c.errors) << c.detailCount;
+        if (c.sortOrder == 6) {
+            for (std::size_t i = 0; i < list.locationInfos.size(); ++i) {
+                EXPECT_EQ(list.locationInfos[i].imageId, i) << list.locationInfos[i].elementName;
+            }
+        }
+    }
+}
+
+TEST_F(LocationInputControllerTest, AWholeStateListIsPagedWithoutTheEngine) {
+    startController();
+    openInput();
+    // A database with a state level (the Japanese prefectures): the engine offers it, then
+    // answers the search of the whole level.
+    pellium::addr::ResultListWindow window;
+    for (const char* name : {"Aichi", "Akita", "Aomori", "Chiba"}) {
+        window.push_back({{pellium::addr::SELCRIT_STATE, std::string(name)}});
+    }
+    onMain([&] {
+        m_controller->onContentUpdated(m_controller->formBasedHandle(), false,
+                                       {pellium::addr::SELCRIT_STATE}, {});
+    });
+    chooseCategory(Category::STATE);
+    std::size_t seen = listCount();
+    onMain([&] {
+        ASSERT_EQ(m_controller->currentSelectionCriterion(), pellium::addr::SELCRIT_STATE);
+        m_controller->onSearchResultList(m_controller->formBasedHandle(), 4, 0, 4, window);
+    });
+    const auto states = waitForList(seen, [](const LocationInfos::LocationInfos& l) {
+        return l.locationInfos.size() == 4;
+    });
+    const std::vector<std::string> all = namesOf(states);
+
+    const struct {
+        std::uint32_t start, count;
+        std::vector<std::string> names;
+    } cases[] = {
+        {1, 2, {all[1], all[2]}},
+        {static_cast<std::uint32_t>(all.size() - 1), 5, {all.back()}},  // cut to the list
+        {99, 1, {all[0]}},                                               // outside: from the first
+    };
+    for (const auto& c : cases) {
+        seen = listCount();
+        ASSERT_EQ(requestElements(c.start, c.count), RESULT);
+        const auto window = waitForList(seen, [](const LocationInfos::LocationInfos&) { return true; });
+        EXPECT_EQ(namesOf(window), c.names) << c.start;
+    }
+    std::size_t cut = 0;
+    for (const auto& text : m_capture.texts(qz::base::log::LEVEL_DEBUG)) {
+        if (text.find("complete list (sorted) is already available") != std::string::npos) ++cut;
+    }
+    EXPECT_EQ(cut, 3U);
+}
+
 TEST_F(LocationInputControllerTest, StopUnsubscribesAndReportsDown) {
     startController();
     EXPECT_EQ(control::callCount("addr::LocationInput", "subscribeContentUpdated"), 1U);

@@ -1,0 +1,214 @@
+#pragma once
+
+// What a benchmark needs to drive the built libqz_bl_sh.so as a host does and talk to it as one
+// HMI over JSON: a free loopback port, the host's arguments with the shipped configuration and
+// deploy script, the BL's console echo moved to a file, one WebSocket client that hands every
+// parsed frame with its arrival time to whoever waits for it, and percentiles. Include it in
+// one program only: it brings websocketpp and asio along.
+
+#include "qz_bl/PelliumBL.h"
+
+#include <json/json.h>
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_no_tls_client.hpp>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qzbench {
+
+using Clock = std::chrono::steady_clock;
+using Handle = websocketpp::connection_hdl;
+using Client = websocketpp::client<websocketpp::config::asio_client>;
+
+inline uint16_t freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The BL's console echo goes to a file while the object lives.
+class Echo {
+public:
+    explicit Echo(const std::string& path) {
+        std::fflush(stdout);
+        m_Saved = ::dup(1);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 1);
+        ::close(fd);
+    }
+    ~Echo() {
+        std::fflush(stdout);
+        ::dup2(m_Saved, 1);
+        ::close(m_Saved);
+    }
+
+private:
+    int m_Saved = -1;
+};
+
+// One client on its own thread; every text frame is parsed and handed to whoever waits for one
+// that it accepts, with the time it arrived.
+class HmiClient {
+public:
+    using Accept = std::function<bool(const Json::Value&)>;
+
+    HmiClient() {
+        m_Client.clear_access_channels(websocketpp::log::alevel::all);
+        m_Client.clear_error_channels(websocketpp::log::elevel::all);
+        m_Client.init_asio();
+        m_Client.set_tcp_post_init_handler([this](Handle h) {
+            boost::system::error_code ignored;
+            m_Client.get_con_from_hdl(h)->get_raw_socket().set_option(
+                boost::asio::ip::tcp::no_delay(true), ignored);
+        });
+        m_Client.set_open_handler([this](Handle) { opened(true); });
+        m_Client.set_fail_handler([this](Handle) { opened(false); });
+        m_Client.set_message_handler([this](Handle, Client::message_ptr message) {
+            const Clock::time_point arrived = Clock::now();
+            Json::Value value;
+            Json::CharReaderBuilder builder;
+            std::string errors;
+            const std::string& text = message->get_payload();
+            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+            if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return;
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Received.push_back({arrived, text.size(), std::move(value)});
+            m_Changed.notify_all();
+        });
+    }
+    ~HmiClient() {
+        m_Client.stop();
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+
+    bool connect(uint16_t port) {
+        websocketpp::lib::error_code ec;
+        auto connection = m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
+        if (ec) return false;
+        m_Handle = connection->get_handle();
+        m_Client.connect(connection);
+        if (!m_Thread.joinable()) m_Thread = std::thread([this] { m_Client.run(); });
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [this] { return m_OpenResult != 0; });
+        const bool ok = m_OpenResult > 0;
+        m_OpenResult = 0;
+        return ok;
+    }
+
+    // Sends from the client's thread; the time just before the frame is written.
+    Clock::time_point send(const std::string& text) {
+        std::promise<Clock::time_point> sent;
+        m_Client.get_io_service().post([&] {
+            const Clock::time_point now = Clock::now();
+            websocketpp::lib::error_code ec;
+            m_Client.send(m_Handle, text, websocketpp::frame::opcode::text, ec);
+            sent.set_value(now);
+        });
+        return sent.get_future().get();
+    }
+
+    struct Message {
+        Clock::time_point arrived;
+        std::size_t bytes = 0;
+        Json::Value value;
+    };
+
+    // The first message kept or arriving that accept() likes; false after the timeout.
+    bool take(const Accept& accept, Message& out, std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            for (auto it = m_Received.begin(); it != m_Received.end(); ++it) {
+                if (accept(it->value)) {
+                    out = std::move(*it);
+                    m_Received.erase(it);
+                    return true;
+                }
+            }
+            if (m_Changed.wait_until(lock, end) == std::cv_status::timeout) return false;
+        }
+    }
+    // Forgets every message received so far.
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Received.clear();
+    }
+
+private:
+    void opened(bool ok) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_OpenResult = ok ? 1 : -1;
+        m_Changed.notify_all();
+    }
+
+    Client m_Client;
+    std::thread m_Thread;
+    Handle m_Handle;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_OpenResult = 0;
+    std::vector<Message> m_Received;
+};
+
+inline double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()));
+    return values[at];
+}
+
+// The host's arguments: shipped configuration and deploy script, JSON on the port, fake
+// initialisation, the persistency folder.
+inline std::vector<std::string> arguments(uint16_t port, const std::string& state) {
+    return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
+            std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
+            "--interface.json_port=" + std::to_string(port), "--DLT.Output=D0F",
+            "--main.PersistencyPath=" + state, "--main.fake_init=true"};
+}
+
+// The BL library the program was built with, loaded as a host loads it; null (with a line on
+// stderr) when it cannot be.
+inline qz::sdk::PelliumBL* loadBl() {
+    void* handle = dlopen(QZ_BL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::fprintf(stderr, "cannot load %s: %s\n", QZ_BL_LIBRARY, dlerror());
+        return nullptr;
+    }
+    auto factory = reinterpret_cast<qz::sdk::PelliumBL* (*)()>(
+        dlvsym(handle, "qz_sdk_createPelliumBL", "QZ_BL_SH_1.0"));
+    return factory ? factory() : nullptr;
+}
+
+// Connects once the started BL's deployment serves JSON on the port (within 30 s).
+inline bool connectWhenServed(HmiClient& client, uint16_t port) {
+    for (auto end = Clock::now() + std::chrono::seconds(30); Clock::now() < end;) {
+        if (client.connect(port)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace qzbench
