@@ -664,6 +664,11 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
     notifyRemoveRoute(m_currentRoute);
     m_currentRoute = m_newRoute;
     m_calculatedRoute = m_editRoutePoints;
+    {
+        qz::nav::geo::GeoPos position;
+        if (m_vehiclePosition) m_vehiclePosition(position);
+        m_vehicleLocation = common::BLLocation(position);
+    }
     notifyNewRouteAvailable(m_currentRoute);
     m_editRoutePoints.clear();
     m_waypointArrivalInfos.clear();

@@ -14,6 +14,7 @@
 // Personal data (place names, coordinates) stays out of the log: lines name waypoints by index.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
+#include "common/BLLocation.h"
 #include "common/BLLogContext.h"
 #include "common/BLRoute.h"
 #include "common/BLRouteContainer.h"
@@ -155,6 +156,13 @@ public:
     // While a route is guided: ends guidance and keeps the route's waypoints for
     // calculatePendingRoute. Always answered with result.
     void ReRouteCalculate(Call<ReRouteCalculateRecord> call) override;
+    // Where the vehicle is, read when a route is adopted: ReverseRoute leads back there.
+    // Without one the place is unknown and nothing can be reversed.
+    using PositionSource = std::function<void(qz::nav::geo::GeoPos&)>;
+    void setVehiclePositionSource(PositionSource source) { m_vehiclePosition = std::move(source); }
+    // While a route is guided and the place it was adopted at is known: ends guidance and
+    // keeps a route back to that place for calculatePendingRoute. Always answered with result.
+    void ReverseRoute(Call<ReverseRouteRecord> call) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -361,6 +369,9 @@ private:
     bool m_avoidElementsRecalculation = false;
     bool m_cancelAvoidElementsRecalculation = false;
     common::BLRoute m_savedRoute;
+    common::BLRoute m_reverseRoute;
+    PositionSource m_vehiclePosition;
+    common::BLLocation m_vehicleLocation;
     BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;

@@ -1575,3 +1575,66 @@ TEST_F(RouteControllerTest, TheAdoptedRoutesTollFeeReachesGuidanceAndEveryFeeIsK
 }
 
 }  // namespace
+
+namespace {
+
+// ReverseRoute ends guidance and leads back to where the vehicle was when the guided route was
+// adopted; without guidance, or without a known place, it changes nothing.
+TEST_F(RouteControllerTest, AReversedRouteLeadsBackToWhereTheRouteWasAdopted) {
+    struct Case {
+        const char* what;
+        bool guided;
+        double latitude;
+        double longitude;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"not guided", false, 48.15, 11.6, false},
+        {"no latitude", true, 0.0, 11.6, false},
+        {"no longitude", true, 48.15, 0.0, false},
+        {"guided", true, 48.15, 11.6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onMain([&] {
+            m_controller->setVehiclePositionSource([c](qz::nav::geo::GeoPos& position) {
+                position = qz::nav::geo::GeoPos(c.longitude, c.latitude);
+            });
+            m_guidance.stops = 0;
+        });
+        ASSERT_EQ(RESULT, startTour({kNear}));
+        ASSERT_TRUE(waitForFinal());
+        const std::size_t created = engineCalls("CreateRoute");
+        onMain([&] {
+            m_guidance.active = c.guided;
+            m_guidance.guided = c.guided ? m_controller->getCurrentRoute() : RouteContainerPtr();
+            m_status.clear();
+        });
+        EXPECT_EQ(RESULT, call<Routing::ReverseRouteRecord>(&Routing::ReverseRoute));
+        onMain([&] {
+            EXPECT_EQ(m_guidance.stops, c.reversed ? 1 : 0);
+            m_guidance.active = false;
+            m_guidance.guided.reset();
+            m_controller->calculatePendingRoute();
+        });
+        if (!c.reversed) {
+            EXPECT_EQ(engineCalls("CreateRoute"), created);
+            continue;
+        }
+        ASSERT_TRUE(waitForFinal());
+        EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED}));
+        EXPECT_EQ(engineCalls("CreateRoute"), created + 1);
+        onMain([&] {
+            const auto list = m_waypoints.values().back().waypointInfos.waypointInfos;
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_TRUE(list[0].finalDestination);
+            EXPECT_NEAR(list[0].coordinate.latitude, c.latitude, 1e-5);
+            EXPECT_NEAR(list[0].coordinate.longitude, c.longitude, 1e-5);
+            // Calculated once: nothing is pending any more.
+            m_controller->calculatePendingRoute();
+        });
+        EXPECT_EQ(engineCalls("CreateRoute"), created + 1);
+    }
+}
+
+}  // namespace
