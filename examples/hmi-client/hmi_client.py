@@ -756,32 +756,65 @@ async def more_routes(client):
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
-async def recalculate_route(client):
-    """Guidance on the route just calculated, then ReRouteCalculate: guidance ends and the
-    route's waypoints are calculated again, the status followed up to its end."""
+async def recalculate_route(client, operation="ReRouteCalculate", label="recalculation"):
+    """Guidance on the route just calculated, then ReRouteCalculate (guidance ends and the
+    route's waypoints are calculated again) or ReverseRoute (guidance ends and a route back to
+    where the route was calculated is calculated), the status followed up to its end."""
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await start_guidance(client)
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "WaypointInfos"):
         client.drop(ROUTING + "." + signal)
-    await client.request(COMPONENT, ROUTING + ".ReRouteCalculate")
+    await client.request(COMPONENT, ROUTING + "." + operation)
     await client.signal(ROUTING + ".RouteCalculationStatus",
                         lambda m: calculation_status(m) == "IN_PROGRESS")
-    print("recalculation: IN_PROGRESS", flush=True)
+    print("%s: IN_PROGRESS" % label, flush=True)
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
                                 lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
     info = await client.signal(ROUTING + ".RouteCalculationInfo")
     waypoints = await client.signal(ROUTING + ".WaypointInfos")
-    count = len(waypoints["args"]["waypointInfos"]["waypointInfos"])
-    print("recalculation: %s %s, %d waypoints" % (calculation_status(final),
-                                                  calculation_info(info), count), flush=True)
+    stops = waypoints["args"]["waypointInfos"]["waypointInfos"]
+    print("%s: %s %s, %d waypoints" % (label, calculation_status(final),
+                                       calculation_info(info), len(stops)), flush=True)
+    if stops:
+        where = stops[-1]["coordinate"]
+        print("%s destination: %.5f %.5f" % (label, where["latitude"], where["longitude"]),
+              flush=True)
     if calculation_status(final) != "COMPLETED" or calculation_info(info) != "ROUTE_AVAILABLE":
-        raise Failure("the recalculation did not complete")
+        raise Failure("the %s did not complete" % label)
 
 
-async def route(client, destination, unreachable, cancel, alternatives=False, recalculate=False):
+def toll_texts(message):
+    """The toll texts of an ArrivalInfos signal; None while it names no toll."""
+    infos = message.get("args", {}).get("arrivalInfos", {})
+    if not infos.get("tollToDestinationValid"):
+        return None
+    return infos.get("tollToDestination", [])
+
+
+async def route_toll(client):
+    """The calculated route's toll fee from the arrival information, then, while guidance
+    drives the route, the toll to the destination beside the distance left; the caller signed
+    in to ArrivalInfos before the calculation."""
+    fee = await client.signal(GUIDANCE + ".ArrivalInfos", lambda m: toll_texts(m))
+    print("toll: %s" % ", ".join(toll_texts(fee)), flush=True)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    client.drop(GUIDANCE + ".ArrivalInfos")
+    await start_guidance(client)
+    guided = await client.signal(
+        GUIDANCE + ".ArrivalInfos",
+        lambda m: toll_texts(m) and m["args"]["arrivalInfos"].get("arrivalInfos"))
+    left = guided["args"]["arrivalInfos"]["arrivalInfos"][-1]
+    print("toll to destination while guided: %s, %s left" % (
+        ", ".join(toll_texts(guided)), left.get("distanceToDestination")), flush=True)
+
+
+async def route(client, destination, unreachable, cancel, alternatives=False, recalculate=False,
+                toll=False, reverse=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
+    if toll:
+        await client.register(COMPONENT, GUIDANCE + ".ArrivalInfos", False)
     status, info = await calculate(client, "destination", destination[0], destination[1])
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("the route was not calculated: %s %s" % (status, info))
@@ -804,8 +837,12 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     print("distance: %d m (%s), time: %d s, arrival: %d" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         last["etaTime"]), flush=True)
+    if toll:
+        await route_toll(client)
     if recalculate:
         await recalculate_route(client)
+    if reverse:
+        await recalculate_route(client, "ReverseRoute", "reverse route")
     if alternatives:
         await more_routes(client)
     if unreachable:
@@ -2313,7 +2350,8 @@ async def run(options):
                 await avoid_areas(client, options.avoid_area)
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel,
-                            options.alternatives, options.recalculate)
+                            options.alternatives, options.recalculate, options.toll,
+                            options.reverse)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
                       options.ev_filter, options.member, options.set_location,
@@ -2428,6 +2466,10 @@ def main():
     routing.add_argument("--more-routes", choices=["MULTIPLE", "ALTERNATIVE"])
     routing.add_argument("--alternatives", action="store_true",
                          help="after the route, a set of routes for its waypoints")
+    routing.add_argument("--toll", action="store_true",
+                         help="the route's toll fee, then guidance and the toll to destination")
+    routing.add_argument("--reverse", action="store_true",
+                         help="guide the route, then reverse it (ReverseRoute) back to its start")
     routing.add_argument("--recalculate", action="store_true",
                          help="guide the route, then recalculate it (ReRouteCalculate)")
     routing.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"),

@@ -71,6 +71,11 @@ public:
 
     // Engine thread only: the routes by handle, written by the route calculation.
     std::map<uint8_t, RoutePlan>& routePlans() { return m_routePlans; }
+    // Engine thread only: told of every route the route calculation stores (the toll fees
+    // follow them).
+    std::function<void(uint8_t, const RoutePlan&)>& routeCalculatedObserver() {
+        return m_routeCalculatedObserver;
+    }
     // Engine thread only: the rectangles route calculation keeps out of, by blockage id,
     // written by the blockings.
     struct BlockedArea {
@@ -108,6 +113,7 @@ public:
 private:
     std::map<uint8_t, RoutePlan> m_routePlans;
     std::map<uint32_t, BlockedArea> m_blockedAreas;
+    std::function<void(uint8_t, const RoutePlan&)> m_routeCalculatedObserver;
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
     std::function<void(const DrivePosition&)> m_warningObserver;

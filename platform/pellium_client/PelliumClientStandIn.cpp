@@ -43,7 +43,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_roadbook(own(makeRoadbookStandIn(m_core))),
       m_guidanceViewer(
           plain<pellium::guidanceviewer::GuidanceViewer>("guidanceviewer::GuidanceViewer")),
-      m_toll(plain<pellium::toll::Toll>("toll::Toll")),
+      m_toll(own(makeTollStandIn(m_core))),
       m_tiControl(own(makeTIControlStandIn(m_core))),
       m_streetView(plain<pellium::streetview::StreetView>("streetview::StreetView")),
       m_dynamicParkingDescription(plain<pellium::location::DynamicParkingDescription>(

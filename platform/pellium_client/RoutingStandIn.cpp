@@ -273,6 +273,13 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         l.onRouteCalculationProgressUpdate(route, 2, 100);
         l.onRouteCalculationSuccessful(route, result);
     });
+    // After the success, as the engine's other services learn of a route once it is there.
+    if (core().routeCalculatedObserver()) {
+        core().routeCalculatedObserver()(route, core().routePlans()[route]);
+        for (RouteHandle h : m_routes[route].alternatives) {
+            core().routeCalculatedObserver()(h, core().routePlans()[h]);
+        }
+    }
 }
 
 void RoutingStandIn::dropAlternatives(Route& route) {

@@ -116,17 +116,17 @@ TEST_F(PelliumClientStandIn, ServesEveryServiceWithAvailabilityFollowingTheEngin
 
 // Services without requests of their own still take the control's availability.
 TEST_F(PelliumClientStandIn, ServiceWithoutRequestsFollowsForcedAvailability) {
-    using Toll = pellium::toll::Toll;
-    AvailabilityCounter<Toll> listener;
-    Toll* toll = m_client->getToll();
-    ASSERT_TRUE(toll->addListener(&listener));
-    control::setAvailability<Toll>(control::Availability::AVAILABLE);
+    using StreetView = pellium::streetview::StreetView;
+    AvailabilityCounter<StreetView> listener;
+    StreetView* street = m_client->getStreetView();
+    ASSERT_TRUE(street->addListener(&listener));
+    control::setAvailability<StreetView>(control::Availability::AVAILABLE);
     EXPECT_TRUE(listener.waitFor(1, 1));
-    EXPECT_EQ(control::listenerCount<Toll>(), 1U);
-    control::setAvailability<Toll>(control::Availability::FOLLOW_ENGINE);
+    EXPECT_EQ(control::listenerCount<StreetView>(), 1U);
+    control::setAvailability<StreetView>(control::Availability::FOLLOW_ENGINE);
     EXPECT_TRUE(listener.waitFor(0, 2));
-    EXPECT_TRUE(toll->removeListener(&listener));
-    EXPECT_EQ(control::operations("toll::Toll"),
+    EXPECT_TRUE(street->removeListener(&listener));
+    EXPECT_EQ(control::operations("streetview::StreetView"),
               (std::vector<std::string>{"addListener", "removeListener"}));
 }
 

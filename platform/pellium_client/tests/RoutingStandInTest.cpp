@@ -324,3 +324,80 @@ TEST_F(RoutingStandInTest, AlternativesBlockedAreasAndTheConsumptionModel) {
 }
 
 }  // namespace
+
+namespace {
+
+using Toll = pellium::toll::Toll;
+
+class TollRecorder : public Toll::IListener {
+public:
+    struct Fee {
+        pellium::toll::RouteHandle route;
+        uint32_t uid;
+        pellium::toll::TollFee fee;
+    };
+    void onTollFeeCalculationSuccessful(pellium::toll::RouteHandle route, uint32_t uid,
+                                        const pellium::toll::TollFee& fee) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fees.push_back({route, uid, fee});
+        m_changed.notify_all();
+    }
+    void onEventsPending(Toll* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    std::vector<Fee> wait(std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_fees.size() >= count; });
+        return m_fees;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Fee> m_fees;
+};
+
+// Once subscribed, every calculated route, alternatives included, has a fee for the distance
+// it drives; before, none is announced.
+TEST_F(RoutingStandInTest, EveryRouteCalculatedAfterTheSubscriptionHasAFeeByItsLength) {
+    control::setAvailability<Toll>(control::Availability::AVAILABLE);
+    Toll* toll = m_client->getToll();
+    TollRecorder fees;
+    ASSERT_TRUE(toll->addListener(&fees));
+    m_routing->createRoute(1, nullptr);
+    ASSERT_EQ(next(1), (std::vector<std::string>{"onCreateRoute 1"}));
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{48.2, 11.65}, {48.3, 11.65}}),
+                                            nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(5).back(), "onRouteCalculationSuccessful 1");
+
+    toll->subscribeTollFeeCalculation();
+    m_routing->setNumberOfAlternatives(1, 1, 1, nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    EXPECT_EQ(next(5).back(), "onRouteCalculationSuccessful 1");
+    const auto announced = fees.wait(2);
+    ASSERT_EQ(announced.size(), 2u);
+    double previous = 0;
+    for (std::size_t i = 0; i < announced.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& f = announced[i];
+        EXPECT_EQ(f.route, i + 1);
+        EXPECT_EQ(f.fee.currency, "EUR");
+        EXPECT_FALSE(f.fee.valueIsUnknown);
+        m_routing->getRouteOverview(1, f.route, {399}, nullptr);
+        ASSERT_EQ(next(1), (std::vector<std::string>{"onGetRouteOverview"}));
+        const double km = boost::get<double>(m_recorder.overview().at(399)) / 1000.0;
+        EXPECT_NEAR(f.fee.fee, km * 0.18, 0.01);
+        EXPECT_GT(f.fee.fee, previous);
+        previous = f.fee.fee;
+    }
+    // The second calculation of route 1; its alternative is a route calculated once.
+    EXPECT_EQ(announced[0].uid, 2u);
+    EXPECT_EQ(announced[1].uid, 1u);
+    EXPECT_EQ(control::operations("toll::Toll"),
+              (std::vector<std::string>{"addListener", "SubscribeTollFeeCalculation"}));
+    toll->removeListener(&fees);
+}
+
+}  // namespace

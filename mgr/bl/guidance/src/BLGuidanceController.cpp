@@ -664,6 +664,15 @@ void BLGuidanceController::onGetRemainingTravelTimeError(Ticket ticket) {
     m_travelTimeRequested = false;
 }
 
+void BLGuidanceController::setTollDataForArrivalInfos(const std::vector<std::string>& texts,
+                                                      std::uint32_t routeHandle) {
+    m_logContext.debug("setTollDataForArrivalInfos routeHandle: %u, texts: %zu", routeHandle,
+                       texts.size());
+    m_arrivalInfos.tollToDestination = texts;
+    m_arrivalInfos.tollToDestinationValid = !texts.empty();
+    setAttributeArrivalInfos({m_arrivalInfos});
+}
+
 void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS) {
     m_arrivalInfos.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
     m_arrivalInfos.isETA = m_guidanceSettings.guidanceSettings.isETA;

@@ -86,6 +86,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     });
     m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
     m_routeController.setGuidance(&m_routeGuidance);
+    m_routeController.setVehiclePositionSource([this](qz::nav::geo::GeoPos& position) {
+        const auto& sample = m_positionController.currentSample();
+        position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
+    });
     m_guidanceController.registerGuidanceCtrlClient(&m_pendingRoute);
     // The map views draw the calculated, alternative and guided routes and the avoid areas.
     m_mapController.setRouteController(&m_routeController);

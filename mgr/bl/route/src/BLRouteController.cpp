@@ -84,6 +84,7 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
                                      std::function<std::int64_t()> clock)
     : detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
       detail::RoutingListener(binder),
+      detail::TollListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_logContext(typeid(BLRouteController)),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
@@ -98,6 +99,7 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
 
 BLRouteController::~BLRouteController() {
     m_connector.disconnect();
+    if (m_pToll != nullptr) m_pToll->removeListener(static_cast<detail::TollListener*>(this));
     m_alternativeRouteHandle.clear();
     m_newRoute.reset();
     m_currentRoute.reset();
@@ -112,6 +114,10 @@ void BLRouteController::onStart() {
     m_currentCriterion = m_routeSettings.routeCriterion;
     notifyRouteOptionsChanged();
     m_avoidAreas.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr);
+    // Fees come whenever the engine has them; the toll service does not hold up the start.
+    m_pToll = m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr;
+    if (m_pToll != nullptr) m_pToll->addListener(static_cast<detail::TollListener*>(this));
+    m_tollHandler.addTollHandlerObserver(this);
     if (m_pRouting == nullptr) {
         // Without the engine's routing the controller stays below UP; calculations fail at once.
         m_logContext.error("onStart: route::Routing not available");
@@ -140,6 +146,9 @@ void BLRouteController::onStop(int emergency) {
     }
     m_connector.disconnect();
     m_avoidAreas.stop();
+    if (m_pToll != nullptr) m_pToll->removeListener(static_cast<detail::TollListener*>(this));
+    m_pToll = nullptr;
+    m_tollHandler.removeTollHandlerObserver(this);
     m_pRouting = nullptr;
     // Nothing answers the requests still open: their tickets go now.
     m_tickets.clear();
@@ -196,7 +205,9 @@ void BLRouteController::onConnectionChanged(bool allConnected) {
     m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
     if (allConnected) {
         if (m_pRouting == nullptr) return;
+        if (m_pToll != nullptr) m_pToll->subscribeTollFeeCalculation();
         setOperationState(lcm::OPERATION_STATE_UP);
+        m_tollHandler.addTollHandlerObserver(this);
         return;
     }
     if (m_operationState == lcm::OPERATION_STATE_STOPPING ||
@@ -250,6 +261,8 @@ void BLRouteController::notifyNewRouteAvailable(const RouteContainerPtr& route) 
 
 void BLRouteController::deleteRoute(std::uint8_t routeHandle) {
     m_logContext.debug("deleteRoute - routeHandle: %d", routeHandle);
+    // Handles come again for new routes: a fee must not outlive its route.
+    m_tollHandler.deleteTollData(routeHandle);
     if (m_pRouting == nullptr) {
         m_logContext.warn("deleteRoute: route::Routing not available");
         return;
@@ -651,6 +664,11 @@ void BLRouteController::onRouteCalculationSuccessful(RouteHandle routeHandle,
     notifyRemoveRoute(m_currentRoute);
     m_currentRoute = m_newRoute;
     m_calculatedRoute = m_editRoutePoints;
+    {
+        qz::nav::geo::GeoPos position;
+        if (m_vehiclePosition) m_vehiclePosition(position);
+        m_vehicleLocation = common::BLLocation(position);
+    }
     notifyNewRouteAvailable(m_currentRoute);
     m_editRoutePoints.clear();
     m_waypointArrivalInfos.clear();

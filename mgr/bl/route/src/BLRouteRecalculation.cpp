@@ -246,18 +246,41 @@ void BLRouteController::ReRouteCalculate(Call<ReRouteCalculateRecord> call) {
     m_logContext.debug("received ReRouteCalculate Call");
     if (m_guidance != nullptr && m_guidance->isGuidanceActive() && m_guidance->getGuidedRoute()) {
         m_savedRoute = m_calculatedRoute;
+        // The newest request is the one calculated.
+        m_reverseRoute.clear();
         m_guidance->stopRouteGuidance();
     }
     qz::comm::succeedCallNoResult(call);
 }
 
+void BLRouteController::ReverseRoute(Call<ReverseRouteRecord> call) {
+    m_logContext.debug("received ReverseRoute Call");
+    const double latitude = m_vehicleLocation.getLatitude();
+    const double longitude = m_vehicleLocation.getLongitude();
+    if (m_guidance != nullptr && m_guidance->isGuidanceActive() && m_guidance->getGuidedRoute() &&
+        latitude != 0.0 && longitude != 0.0) {
+        // One waypoint: the place the route was adopted at (a second reverse does not add
+        // another).
+        m_reverseRoute.clear();
+        m_reverseRoute.insertWaypoint(0, m_vehicleLocation, m_routeSettings, m_waypointFlag);
+        m_savedRoute.clear();
+        m_guidance->stopRouteGuidance();
+    } else {
+        m_logContext.debug("Can not reverse route without start guidance.");
+    }
+    qz::comm::succeedCallNoResult(call);
+}
+
 void BLRouteController::calculatePendingRoute() {
-    if (m_savedRoute.getNumberOfWaypoints() == 0) {
+    common::BLRoute& pending =
+        m_savedRoute.getNumberOfWaypoints() != 0 ? m_savedRoute : m_reverseRoute;
+    if (pending.getNumberOfWaypoints() == 0) {
         m_logContext.debug("calculatePendingRoute: nothing pending");
         return;
     }
-    m_calculatedRoute = m_savedRoute;
+    m_calculatedRoute = pending;
     m_savedRoute.clear();
+    m_reverseRoute.clear();
     resetNewRouteInstance();
     m_editRoutePoints = m_calculatedRoute;
     updateWaypointList(m_editRoutePoints);

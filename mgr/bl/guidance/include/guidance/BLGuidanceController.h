@@ -145,6 +145,9 @@ public:
     const RouteContainerPtr& getGuidedRoute() override { return m_guidedRoute; }
     void startDemoGuidance(bool flag) override;
     void stopDemoGuidance() override;
+    // Published in ArrivalInfos at once, guided or not; valid while there is a text.
+    void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
+                                    std::uint32_t routeHandle) override;
     // The route list, kept by its handler.
     void registerRouteListClient(IRouteListClient* client) override;
     void deregisterRouteListClient(IRouteListClient* client) override;

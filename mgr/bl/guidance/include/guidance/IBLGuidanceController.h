@@ -7,7 +7,10 @@
 #include "common/BLRouteContainer.h"
 #include "guidance/IRouteListClient.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -46,6 +49,9 @@ public:
     // The engine drives the guided route by itself (flag 1), or follows the vehicle again.
     virtual void startDemoGuidance(bool flag) = 0;
     virtual void stopDemoGuidance() = 0;
+    // The current route's toll, as texts, for the arrival information.
+    virtual void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
+                                            std::uint32_t routeHandle) = 0;
 
 protected:
     ~IBLGuidanceController() = default;

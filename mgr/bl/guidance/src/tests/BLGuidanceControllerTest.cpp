@@ -727,3 +727,31 @@ TEST_F(GuidanceControllerTest, TheTrafficJamPilotRestartsGuidanceWithTheAutonomo
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG,
                               "BLGuidanceController::TrafficJamPilotSubscription demo running"));
 }
+
+namespace {
+
+// The route's toll text is published at once and stays in the arrival information while the
+// route is guided; an empty list names no toll.
+TEST_F(GuidanceControllerTest, TheTollTextIsPublishedAndKeptInTheArrivalInformation) {
+    calculateRoute();
+    onMain([this] {
+        m_guidance->setTollDataForArrivalInfos({"2 EUR"}, 1);
+        const auto& published = m_arrival.values().back().arrivalInfos;
+        EXPECT_TRUE(published.tollToDestinationValid);
+        EXPECT_EQ(published.tollToDestination, (std::vector<std::string>{"2 EUR"}));
+    });
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return !m_arrival.values().back().arrivalInfos.arrivalInfos.empty(); }));
+    onMain([this] {
+        const auto& guided = m_arrival.values().back().arrivalInfos;
+        EXPECT_TRUE(guided.tollToDestinationValid);
+        EXPECT_EQ(guided.tollToDestination, (std::vector<std::string>{"2 EUR"}));
+        m_guidance->setTollDataForArrivalInfos({}, 1);
+        const auto& none = m_arrival.values().back().arrivalInfos;
+        EXPECT_FALSE(none.tollToDestinationValid);
+        EXPECT_TRUE(none.tollToDestination.empty());
+        EXPECT_FALSE(none.arrivalInfos.empty());
+    });
+}
+
+}  // namespace

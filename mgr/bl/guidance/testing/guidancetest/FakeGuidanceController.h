@@ -24,6 +24,7 @@ public:
     const RouteContainerPtr& getGuidedRoute() override { return m_route; }
     void startDemoGuidance(bool) override {}
     void stopDemoGuidance() override {}
+    void setTollDataForArrivalInfos(const std::vector<std::string>&, std::uint32_t) override {}
     bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
                                  bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
         return false;

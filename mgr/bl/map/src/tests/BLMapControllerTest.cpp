@@ -1231,6 +1231,10 @@ public:
     }
     bool activateHighlightedRoute(std::uint32_t) override { return false; }
     void calculatePendingRoute() override {}
+    void addRouteTollAlternativeState(std::uint32_t) override {}
+    void deleteTollData(std::uint32_t) override {}
+    void setMultiRouteTollPending(bool) override {}
+    void setSimpleRouteTollPending(bool) override {}
 
     std::map<std::uint32_t, bl::mgr::route::IRouteCtrlClient::RouteContainerPtr> alternatives;
     std::vector<std::int32_t> kinds;

@@ -14,6 +14,7 @@
 // Personal data (place names, coordinates) stays out of the log: lines name waypoints by index.
 
 #include "blpersistency/ILifecycleClientPersistence.h"
+#include "common/BLLocation.h"
 #include "common/BLLogContext.h"
 #include "common/BLRoute.h"
 #include "common/BLRouteContainer.h"
@@ -28,10 +29,12 @@
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/route/Routing.h"
+#include "pellium/toll/Toll.h"
 #include "proto/LocalRouteSettings.h"
 #include "route/BLRouteAvoidAreas.h"
 #include "route/BLRouteControllerTicket.h"
 #include "route/BLRouteSettings.h"
+#include "route/BLRouteTollHandler.h"
 #include "route/IRouteCtrlClient.h"
 
 #include <cstdint>
@@ -55,6 +58,7 @@ typedef ILifecycleClientPersistence<
     pellium::common::Persistence, proto::settings::route::RouteControllerSettings>
     SettingsClient;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::route::Routing> RoutingListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::toll::Toll> TollListener;
 }  // namespace detail
 
 class BLRouteController
@@ -65,6 +69,8 @@ class BLRouteController
       public IBlockingHandlerObserver,
       public detail::SettingsClient,
       public detail::RoutingListener,
+      public detail::TollListener,
+      public IBLRouteTollHandlerObserver,
       public IProxyConnector::IConnectorConsumer,
       public guidance::IRouteListClient {
 public:
@@ -150,6 +156,13 @@ public:
     // While a route is guided: ends guidance and keeps the route's waypoints for
     // calculatePendingRoute. Always answered with result.
     void ReRouteCalculate(Call<ReRouteCalculateRecord> call) override;
+    // Where the vehicle is, read when a route is adopted: ReverseRoute leads back there.
+    // Without one the place is unknown and nothing can be reversed.
+    using PositionSource = std::function<void(qz::nav::geo::GeoPos&)>;
+    void setVehiclePositionSource(PositionSource source) { m_vehiclePosition = std::move(source); }
+    // While a route is guided and the place it was adopted at is known: ends guidance and
+    // keeps a route back to that place for calculatePendingRoute. Always answered with result.
+    void ReverseRoute(Call<ReverseRouteRecord> call) override;
 
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
@@ -160,6 +173,12 @@ public:
     RouteContainerPtr getAlternativeRoute(std::uint32_t index) override;
     bool activateHighlightedRoute(std::uint32_t index) override;
     void calculatePendingRoute() override;
+    void addRouteTollAlternativeState(std::uint32_t routeHandle) override;
+    void deleteTollData(std::uint32_t routeHandle) override;
+    void setMultiRouteTollPending(bool pending) override;
+    void setSimpleRouteTollPending(bool pending) override;
+    // As the toll handler's observer the controller keeps the defaults: guidance keeps no toll
+    // list of its own yet, so the fees collected are never complete and nothing is refreshed.
 
     // Borrowed; may stay null (no guidance: nothing is guided).
     void setGuidance(IRouteGuidance* guidance) { m_guidance = guidance; }
@@ -229,6 +248,12 @@ public:
     void onRouteCalculationFailed(RouteHandle route, std::int32_t errorCode) override;
     void onRouteCalculationProgressUpdate(RouteHandle route, std::int32_t status,
                                           std::int32_t progress) override;
+    // The toll service: the current route's fee goes to guidance as a text; every fee is
+    // collected.
+    void onTollFeeCalculationSuccessful(
+        ::qz::sdk::com::quellor::pellium::toll::RouteHandle route, std::uint32_t routeUid,
+        const ::qz::sdk::com::quellor::pellium::toll::TollFee& fee) override;
+    void onTollFeeCalculationSuccessfulError() override;
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }
@@ -244,6 +269,7 @@ public:
                m_avoidElementsRecalculation || m_cancelAvoidElementsRecalculation;
     }
     const common::BLRoute& savedRoute() const { return m_savedRoute; }
+    const BLRouteTollHandler& tollHandler() const { return m_tollHandler; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -319,6 +345,8 @@ private:
 
     main::IInterfaceFactory* const m_interfaceFactory;
     EngineRouting* m_pRouting = nullptr;
+    ::qz::sdk::com::quellor::pellium::toll::Toll* m_pToll = nullptr;
+    BLRouteTollHandler m_tollHandler;
     common::BLLogContext m_logContext;
     LocalRouteSettings m_routeSettings;
     StoredRouteSource m_storedRoutes;
@@ -341,6 +369,9 @@ private:
     bool m_avoidElementsRecalculation = false;
     bool m_cancelAvoidElementsRecalculation = false;
     common::BLRoute m_savedRoute;
+    common::BLRoute m_reverseRoute;
+    PositionSource m_vehiclePosition;
+    common::BLLocation m_vehicleLocation;
     BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;

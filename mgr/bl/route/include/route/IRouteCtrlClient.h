@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace bl {
@@ -55,6 +56,13 @@ public:
     virtual bool activateHighlightedRoute(std::uint32_t index) = 0;
     // Calculates the waypoints ReRouteCalculate saved, when there are any.
     virtual void calculatePendingRoute() = 0;
+    // The toll fees of the routes, kept by route handle: a route announced as an
+    // alternative, a fee no longer wanted, and whether the fees of a set of alternatives or
+    // of the single route are awaited.
+    virtual void addRouteTollAlternativeState(std::uint32_t routeHandle) = 0;
+    virtual void deleteTollData(std::uint32_t routeHandle) = 0;
+    virtual void setMultiRouteTollPending(bool pending) = 0;
+    virtual void setSimpleRouteTollPending(bool pending) = 0;
 
 protected:
     ~IBLRouteController() = default;
@@ -68,6 +76,9 @@ public:
     // Empty while no route is guided.
     virtual const IRouteCtrlClient::RouteContainerPtr& getGuidedRoute() = 0;
     virtual void stopRouteGuidance() = 0;
+    // The current route's toll fee text, for the arrival information.
+    virtual void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
+                                            std::uint32_t routeHandle) = 0;
 
 protected:
     ~IRouteGuidance() = default;
@@ -83,6 +94,10 @@ public:
         return m_guidance.getGuidedRoute();
     }
     void stopRouteGuidance() override { m_guidance.stopRouteGuidance(); }
+    void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
+                                    std::uint32_t routeHandle) override {
+        m_guidance.setTollDataForArrivalInfos(texts, routeHandle);
+    }
 
 private:
     Guidance& m_guidance;

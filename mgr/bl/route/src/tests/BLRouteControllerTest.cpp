@@ -70,6 +70,7 @@ protected:
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<EngineRouting>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -324,9 +325,14 @@ protected:
             active = false;
             guided.reset();
         }
+        void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
+                                        std::uint32_t routeHandle) override {
+            tolls.emplace_back(texts, routeHandle);
+        }
         bool active = false;
         RouteContainerPtr guided;
         int stops = 0;
+        std::vector<std::pair<std::vector<std::string>, std::uint32_t>> tolls;
     } m_guidance;
 
     // How reroutes ended, as (succeeded, reason).
@@ -1488,3 +1494,147 @@ TEST_F(RouteControllerTest, AStoredRouteIsCalculatedFromItsPointsOrRefused) {
         if (c.operation == "SetWaypointsWithRouteOptions") waypointCount = c.arguments[2];
     EXPECT_EQ(waypointCount, "1");
 }
+
+namespace {
+
+using TollTexts = std::vector<std::pair<std::vector<std::string>, std::uint32_t>>;
+
+// The engine's fee for the adopted route reaches guidance as its text; every fee, the adopted
+// route's or not, is collected by route handle until its route is deleted.
+TEST_F(RouteControllerTest, TheAdoptedRoutesTollFeeReachesGuidanceAndEveryFeeIsKept) {
+    // Subscribed once the engine is connected.
+    EXPECT_EQ(control::operations("toll::Toll"),
+              (std::vector<std::string>{"addListener", "SubscribeTollFeeCalculation"}));
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_TRUE(waitOnMain([this] { return !m_guidance.tolls.empty(); }));
+    std::uint8_t adopted = 0;
+    onMain([&] {
+        adopted = m_controller->getCurrentRoute()->getRouteHandle();
+        ASSERT_EQ(m_guidance.tolls.size(), 1u);
+        EXPECT_EQ(m_guidance.tolls[0].second, adopted);
+        // About 11 km of road at the stand-in's rate.
+        EXPECT_EQ(m_guidance.tolls[0].first, (std::vector<std::string>{"2 EUR"}));
+        const auto& data = m_controller->tollHandler().tollData();
+        ASSERT_EQ(data.count(adopted), 1u);
+        EXPECT_EQ(data.at(adopted).fee, 2u);
+        EXPECT_EQ(data.at(adopted).currency, "EUR");
+        m_guidance.tolls.clear();
+    });
+
+    struct Case {
+        const char* what;
+        bool adoptedRoute;
+        float fee;
+        const char* currency;
+        bool unknown;
+        TollTexts texts;  // handed to guidance, each for the adopted route (0 here)
+        std::uint32_t kept;
+    };
+    const Case cases[] = {
+        {"yen, rounded", true, 1234.6F, "JPY", false, {{{"1235 \xef\xbf\xa5"}, 0}}, 1235},
+        {"euro, rounded down", true, 12.3F, "EUR", false, {{{"12 EUR"}, 0}}, 12},
+        // Shown as no fee rather than a fee of 0.
+        {"unknown", true, 55.0F, "EUR", true, {{{}, 0}}, 0},
+        {"another route", false, 7.0F, "EUR", false, {}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint8_t route = c.adoptedRoute ? adopted : static_cast<std::uint8_t>(adopted + 40);
+        pellium::toll::TollFee fee;
+        fee.fee = c.fee;
+        fee.currency = c.currency;
+        fee.valueIsUnknown = c.unknown;
+        ASSERT_TRUE(control::notify<pellium::toll::Toll>(
+            [route, fee](pellium::toll::Toll::IListener& l) {
+                l.onTollFeeCalculationSuccessful(route, 9, fee);
+            }));
+        ASSERT_TRUE(waitOnMain([&] { return m_controller->tollHandler().tollData().count(route) == 1 &&
+                                            m_controller->tollHandler().tollData().at(route).fee == c.kept; }));
+        onMain([&] {
+            TollTexts expected = c.texts;
+            for (auto& e : expected) e.second = adopted;
+            EXPECT_EQ(m_guidance.tolls, expected);
+            EXPECT_EQ(m_controller->tollHandler().tollData().at(route).currency, c.currency);
+            m_guidance.tolls.clear();
+        });
+    }
+
+    // A new route drops the old one, and with it the old fee.
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto& route = m_controller->getCurrentRoute();
+        return route && route->getRouteHandle() != adopted && !m_guidance.tolls.empty();
+    }));
+    onMain([&] {
+        EXPECT_EQ(m_controller->tollHandler().tollData().count(adopted), 0u);
+        EXPECT_EQ(m_controller->tollHandler().tollData().count(adopted + 40), 1u);
+        m_controller->deleteTollData(adopted + 40);
+        EXPECT_EQ(m_controller->tollHandler().tollData().count(adopted + 40), 0u);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// ReverseRoute ends guidance and leads back to where the vehicle was when the guided route was
+// adopted; without guidance, or without a known place, it changes nothing.
+TEST_F(RouteControllerTest, AReversedRouteLeadsBackToWhereTheRouteWasAdopted) {
+    struct Case {
+        const char* what;
+        bool guided;
+        double latitude;
+        double longitude;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"not guided", false, 48.15, 11.6, false},
+        {"no latitude", true, 0.0, 11.6, false},
+        {"no longitude", true, 48.15, 0.0, false},
+        {"guided", true, 48.15, 11.6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onMain([&] {
+            m_controller->setVehiclePositionSource([c](qz::nav::geo::GeoPos& position) {
+                position = qz::nav::geo::GeoPos(c.longitude, c.latitude);
+            });
+            m_guidance.stops = 0;
+        });
+        ASSERT_EQ(RESULT, startTour({kNear}));
+        ASSERT_TRUE(waitForFinal());
+        const std::size_t created = engineCalls("CreateRoute");
+        onMain([&] {
+            m_guidance.active = c.guided;
+            m_guidance.guided = c.guided ? m_controller->getCurrentRoute() : RouteContainerPtr();
+            m_status.clear();
+        });
+        EXPECT_EQ(RESULT, call<Routing::ReverseRouteRecord>(&Routing::ReverseRoute));
+        onMain([&] {
+            EXPECT_EQ(m_guidance.stops, c.reversed ? 1 : 0);
+            m_guidance.active = false;
+            m_guidance.guided.reset();
+            m_controller->calculatePendingRoute();
+        });
+        if (!c.reversed) {
+            EXPECT_EQ(engineCalls("CreateRoute"), created);
+            continue;
+        }
+        ASSERT_TRUE(waitForFinal());
+        EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED}));
+        EXPECT_EQ(engineCalls("CreateRoute"), created + 1);
+        onMain([&] {
+            const auto list = m_waypoints.values().back().waypointInfos.waypointInfos;
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_TRUE(list[0].finalDestination);
+            EXPECT_NEAR(list[0].coordinate.latitude, c.latitude, 1e-5);
+            EXPECT_NEAR(list[0].coordinate.longitude, c.longitude, 1e-5);
+            // Calculated once: nothing is pending any more.
+            m_controller->calculatePendingRoute();
+        });
+        EXPECT_EQ(engineCalls("CreateRoute"), created + 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#!/usr/bin/python3
+"""Toll fees through the host with the stand-in engine: the example client calculates a route
+over JSON and reads its toll fee from the arrival information, then starts guidance on it and
+reads the toll to the destination beside the distance left.
+
+    host_route_toll.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import re
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import session  # noqa: E402
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        output = session(host, config, client, state,
+                         [["route", "--to", "48.2", "11.65", "--toll"]])[-1]
+    # About 11 km of road at the stand-in engine's rate of 0.18 EUR a kilometre.
+    for pattern in (r"RouteCalculationStatus: COMPLETED", r"^toll: 2 EUR$",
+                    r"guidance active: true",
+                    r"^toll to destination while guided: 2 EUR, \S.* left$"):
+        if not re.search(pattern, output, re.MULTILINE):
+            raise SystemExit("the client's output lacks %r:\n%s" % (pattern, output))
+    print("a route's toll fee was read, and its toll to destination while guided")
+
+
+if __name__ == "__main__":
+    main()
