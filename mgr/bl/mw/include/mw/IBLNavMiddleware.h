@@ -7,6 +7,10 @@
 
 #include "mw/INavMiddlewareListener.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace bl {
 namespace mgr {
 namespace mw {
@@ -23,6 +27,16 @@ public:
     virtual void setIPCfinished() = 0;
     // True once the middleware has reported SetConnected; it stays true.
     virtual bool isConnected() const = 0;
+
+    // One favourite destination as the head unit shows it.
+    struct FavoriteInfo {
+        std::int32_t number = 0;
+        std::string name;
+        double longitude = 0.0;
+        double latitude = 0.0;
+    };
+    // The favourites for the head unit: the first six, names cut to 255 bytes (message 18).
+    virtual void setFavoriteInfo(const std::vector<FavoriteInfo>& favorites) = 0;
 
 protected:
     ~IBLNavMiddleware() = default;

@@ -2,12 +2,14 @@
 
 #include "TcpTestPeer.h"
 #include "qztest/Agents.h"
+#include "qztest/AttributeProbe.h"
 #include "qztest/Journal.h"
 #include "qztest/LogCapture.h"
 #include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +107,21 @@ protected:
         for (const std::string& entry : m_listener.heard.entries())
             if (entry != "connected") out.push_back(entry);
         return out;
+    }
+
+    // The value an HMI signing in now is handed.
+    template <class Record>
+    typename Record::status_type latest(
+        void (NavMiddleware::*signIn)(NavMiddleware::Registration<Record>),
+        void (NavMiddleware::*signOut)(Record*)) {
+        qztest::AttributeProbe<Record> probe;
+        onAgent([&] {
+            NavMiddleware& served = *m_controller;
+            (served.*signIn)(probe.registration());
+            (served.*signOut)(&probe.record);
+        });
+        const auto values = probe.values();
+        return values.empty() ? typename Record::status_type() : values.front();
     }
 
     qztest::LogCapture m_log;
@@ -241,6 +258,195 @@ TEST_F(NavMiddlewareControllerTest, WithoutTheMiddlewareTheLinkKeepsTrying) {
     EXPECT_TRUE(qztest::eventually([this] { return m_log.contains(DEBUG, "connect() error:"); }));
     m_controller->sendStateFlag(false);
     EXPECT_FALSE(m_controller->linkConnected());
+}
+
+// What the head unit's orders reached, in order.
+struct Orders {
+    qztest::Journal journal;
+    BLNavMiddlewareController::Targets targets() {
+        return {[this] { journal.add("stop guidance"); },
+                [this] { journal.add("factory reset"); },
+                [this] { journal.add("persist settings"); },
+                [this](std::int32_t status) { journal.add("network " + std::to_string(status)); },
+                [this](std::int32_t speed) { journal.add("velocity " + std::to_string(speed)); }};
+    }
+};
+
+typedef BLNavMiddlewareController Link;
+
+TEST_F(NavMiddlewareControllerTest, TheHeadUnitsOrdersReachTheirControllersWithTheirOrigin) {
+    Orders orders;
+    onAgent([&] { m_controller->setTargets(orders.targets()); });
+    connect();
+    receive(frame(Link::STOP_NAVI) + frame(Link::STOP_NAVI) + frame(Link::RESTORE_FACTORY_SETTINGS) +
+            frame(Link::SHUTDOWN_ACC) + frame(Link::SET_ONLINE_STATE, int32Bytes(0)) +
+            frame(Link::SET_ONLINE_STATE, int32Bytes(1)) +
+            frame(Link::SET_ONLINE_STATE, int32Bytes(2)) +
+            frame(Link::SET_VELOCITY, int32Bytes(55)));
+    // A repeated stop only logs; online 0 is "online" (2), 1 is 3, anything else offline (1).
+    EXPECT_EQ((std::vector<std::string>{"stop guidance", "factory reset", "persist settings",
+                                        "network 2", "network 3", "network 1", "velocity 55"}),
+              orders.journal.entries());
+    for (const char* line : {"<- MW StopNavi", "<- MW RestoreFactorySettings", "<- MW ShutdownACC ",
+                             "<- MW SetOnlineState (Online_State:2)", "<- MW SetVelocity (velocity:55)"})
+        EXPECT_TRUE(m_log.contains(DEBUG, line)) << line;
+}
+
+TEST_F(NavMiddlewareControllerTest, MessagesOfAnotherKindOrTooShortForTheirKindAreIgnored) {
+    Orders orders;
+    onAgent([&] { m_controller->setTargets(orders.targets()); });
+    connect();
+    struct Case {
+        std::int32_t id;
+        std::string payload;
+        bool logged;
+    };
+    const Case cases[] = {
+        {Link::SET_ONLINE_STATE, std::string(3, '\0'), true},
+        {Link::SET_VELOCITY, std::string(2, '\x10'), true},
+        {Link::SET_SYS_FG_BG, std::string(), true},
+        {Link::SET_CAR_BODY, std::string(3, '\1'), true},
+        {Link::FAVORITE_ROUTE_CALC, std::string(279, 'a'), true},
+        {Link::SET_DEVICE_STATUS, std::string(8, '\0'), true},
+        // Not handled at all: no line.
+        {262, int32Bytes(1), false},
+        {256, std::string(), false},
+        {277, int32Bytes(1), false},
+        {Link::HEART_BEAT, std::string(), false},
+    };
+    for (const Case& c : cases) {
+        receive(frame(c.id, c.payload));
+        EXPECT_EQ(c.logged, m_log.contains(DEBUG, "<- MW message " + std::to_string(c.id) +
+                                                      " ignored"))
+            << c.id;
+    }
+    EXPECT_EQ(0u, orders.journal.size());
+    EXPECT_EQ(std::vector<std::string>{}, heard());
+    EXPECT_EQ(Link::NAV_STARTED, m_controller->navState());
+}
+
+TEST_F(NavMiddlewareControllerTest, TheHeadUnitsStatesArePublishedAsOneOfTheirValues) {
+    namespace infos = navigation::NavMiddlewareInfos;
+    connect();
+    struct Case {
+        std::int32_t id;
+        std::int32_t value;
+        int published;
+    };
+    const Case cases[] = {
+        {Link::SET_SYSTEM_THEME, 3, static_cast<int>(infos::System_Theme::THEME_3)},
+        {Link::SET_SYSTEM_THEME, 0, static_cast<int>(infos::System_Theme::THEME_1)},
+        {Link::SET_SYSTEM_THEME, 2, static_cast<int>(infos::System_Theme::THEME_2)},
+        {Link::SET_SYS_WINDOW_DISP_MODE, 1, static_cast<int>(infos::Window_Disp_Mode::DISP_FULL_SCREEN)},
+        {Link::SET_SYS_WINDOW_DISP_MODE, 7, static_cast<int>(infos::Window_Disp_Mode::DISP_HIDDEN)},
+        {Link::SET_SYS_WINDOW_DISP_MODE, 0, static_cast<int>(infos::Window_Disp_Mode::DISP_HALF_TOP)},
+    };
+    for (const Case& c : cases) {
+        receive(frame(c.id, int32Bytes(c.value)));
+        const int published =
+            c.id == Link::SET_SYSTEM_THEME
+                ? static_cast<int>(latest(&NavMiddleware::signInNotifySystemTheme,
+                                          &NavMiddleware::signOutNotifySystemTheme)
+                                       .systemTheme)
+                : static_cast<int>(latest(&NavMiddleware::signInDisplayModeOfSystem,
+                                          &NavMiddleware::signOutDisplayModeOfSystem)
+                                       .windowDispMode);
+        EXPECT_EQ(c.published, published) << c.id << " " << c.value;
+    }
+}
+
+TEST_F(NavMiddlewareControllerTest, TheHeadUnitsViewMovesTheNavigationState) {
+    struct Heard : INavMiddlewareListener {
+        void onSetSysFgBg(bool background) override { heard.add(background ? "back" : "fore"); }
+        qztest::Journal heard;
+    } viewListener;
+    onAgent([&] { m_controller->registerNavMiddlewareListener(&viewListener); });
+    connect();
+    struct Case {
+        std::int32_t value;
+        int state;
+        const char* heard;
+        bool background;
+    };
+    // Only 1 is the background for the listeners and the HMI; any value but 0 leaves the
+    // foreground.
+    const Case cases[] = {
+        {1, Link::NAV_STARTED, "back", true},
+        {0, Link::NAV_FOREGROUND, "fore", false},
+        {0, Link::NAV_FOREGROUND, "fore", false},
+        {5, Link::NAV_BACKGROUND, "fore", false},
+        {1, Link::NAV_BACKGROUND, "back", true},
+        {0, Link::NAV_FOREGROUND, "fore", false},
+    };
+    for (const Case& c : cases) {
+        viewListener.heard.clear();
+        receive(frame(Link::SET_SYS_FG_BG, int32Bytes(c.value)));
+        EXPECT_EQ(std::vector<std::string>{c.heard}, viewListener.heard.entries()) << c.value;
+        EXPECT_EQ(c.state, m_controller->navState()) << c.value;
+        const bool background = latest(&NavMiddleware::signInNotifyNaviFgBgToNavi,
+                                       &NavMiddleware::signOutNotifyNaviFgBgToNavi)
+                                    .naviForeBack ==
+                                navigation::NavMiddlewareInfos::Navi_Fore_Back::BACKGROUND;
+        EXPECT_EQ(c.background, background) << c.value;
+    }
+    onAgent([&] { m_controller->unregisterNavMiddlewareListener(&viewListener); });
+}
+
+std::string doubleBytes(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string out;
+    for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+    return out;
+}
+
+// A favourite entry as the head unit lays it out: number, 256-byte name, 4 zero bytes,
+// longitude, latitude.
+std::string favouriteEntry(std::int32_t number, const std::string& name, double longitude,
+                           double latitude) {
+    std::string field = name;
+    field.resize(256, '\0');
+    return int32Bytes(number) + field + std::string(4, '\0') + doubleBytes(longitude) +
+           doubleBytes(latitude);
+}
+
+TEST_F(NavMiddlewareControllerTest, AFavouriteForRouteCalculationIsPublishedAsReceived) {
+    connect();
+    receive(frame(Link::FAVORITE_ROUTE_CALC, favouriteEntry(3, "Home", 139.7671, 35.6812)));
+    const auto favouriteNow = [this] {
+        return latest(&NavMiddleware::signInNotifyFavoriteRouteCalc,
+                      &NavMiddleware::signOutNotifyFavoriteRouteCalc)
+            .favorite;
+    };
+    navigation::NavMiddlewareInfos::Favorite_Info favourite = favouriteNow();
+    EXPECT_EQ(3, favourite.seqNO);
+    EXPECT_EQ("Home", favourite.name);
+    EXPECT_EQ(139.7671, favourite.longtitude);
+    EXPECT_EQ(35.6812, favourite.latitude);
+
+    // A name filling its whole field without a zero byte is read to the field's end.
+    const std::string full(256, 'n');
+    receive(frame(Link::FAVORITE_ROUTE_CALC, favouriteEntry(1, full, 1.5, 2.5)));
+    favourite = favouriteNow();
+    EXPECT_EQ(full, favourite.name);
+    EXPECT_EQ(2.5, favourite.latitude);
+}
+
+TEST_F(NavMiddlewareControllerTest, FavouritesGoToTheHeadUnitSixAtMost) {
+    connect();
+    std::vector<IBLNavMiddleware::FavoriteInfo> eight;
+    for (int i = 0; i < 8; ++i) eight.push_back({i + 1, "Stop " + std::to_string(i + 1), 10.0 + i, 50.0 + i});
+    eight[0].name = std::string(300, 'x');
+    m_controller->setFavoriteInfo(eight);
+    std::string expected = int32Bytes(6) + int32Bytes(0) +
+                           favouriteEntry(1, std::string(255, 'x'), 10.0, 50.0);
+    for (int i = 1; i < 6; ++i)
+        expected += favouriteEntry(i + 1, "Stop " + std::to_string(i + 1), 10.0 + i, 50.0 + i);
+    ASSERT_EQ(1688u, expected.size());
+    EXPECT_EQ(frame(Link::SET_FAVORITE_INFO, expected), sent());
+
+    m_controller->setFavoriteInfo({});
+    EXPECT_EQ(frame(Link::SET_FAVORITE_INFO, int32Bytes(0) + std::string(1684, '\0')), sent());
 }
 
 }  // namespace

@@ -284,6 +284,7 @@ public:
     void sendStateFlag(bool) override {}
     void setIPCfinished() override {}
     bool isConnected() const override { return false; }
+    void setFavoriteInfo(const std::vector<FavoriteInfo>&) override {}
     std::set<mw::INavMiddlewareListener*> listeners;
 };
 

@@ -246,6 +246,7 @@ public:
     }
     void setIPCfinished() override {}
     bool isConnected() const override { return connected; }
+    void setFavoriteInfo(const std::vector<FavoriteInfo>&) override {}
 
     std::vector<std::string> waitFor(std::size_t count) {
         std::unique_lock<std::mutex> lock(m_mutex);
