@@ -1,6 +1,7 @@
 #include "mw/BLNavMiddlewareController.h"
 
 #include "common/LoopbackConnect.h"
+#include "config/Configuration.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,6 +90,81 @@ void BLNavMiddlewareController::logNotServed(const char* line) { m_logContext.de
 
 // ---- NavMiddleware
 
+void BLNavMiddlewareController::SetNavFgBg(Call<SetNavFgBgRecord> call) {
+    namespace infos = ::qz::iface::mgr::com::quellor::navigation::NavMiddlewareInfos;
+    const int value = static_cast<int>(call->m_Argument.NaviForeBack);
+    m_logContext.debug("<- MW SetNavFgBg (Navi_Fore_Back:%d)", value);
+    tellListeners([value](INavMiddlewareListener& l) { l.onSetNavFgBg(value); });
+    navStateEvent(2);
+    // The head unit takes a foreground flag.
+    std::string payload;
+    putInt32(payload, call->m_Argument.NaviForeBack == infos::Navi_Fore_Back::FOREGROUND ? 1 : 0);
+    sendNavMessage(SET_NAV_FG_BG, payload);
+    call.complete(SetNavFgBgRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::SetNavWindowDispMode(Call<SetNavWindowDispModeRecord> call) {
+    const int value = static_cast<int>(call->m_Argument.windowDispMode);
+    m_logContext.debug("<- MW SetNavWindowDispMode (windowDispMode:%d)", value);
+    std::string payload;
+    putInt32(payload, value == 0 || value == 1 ? value : 2);
+    sendNavMessage(SET_NAV_WINDOW_DISP_MODE, payload);
+    call.complete(SetNavWindowDispModeRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::SetCallNumber(Call<SetCallNumberRecord> call) {
+    std::string payload(CALL_NUMBER_SIZE, '\0');
+    std::size_t length = 0;
+    for (char c : call->m_Argument.callNumber) {
+        if (length == CALL_NUMBER_SIZE - 1) break;
+        if (c != ' ') payload[length++] = c;
+    }
+    sendNavMessage(SET_CALL_NUMBER, payload);
+    // The number itself is personal data: only its length is logged.
+    m_logContext.debug("<- MW SetCallNumber (%u digits)", static_cast<unsigned>(length));
+    call.complete(SetCallNumberRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::RequestBeep(Call<RequestBeepRecord> call) {
+    m_logContext.debug("<- MW RequestBeep");
+    sendNavMessage(REQUEST_BEEP);
+    call.complete(RequestBeepRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::GetFgBgState(Call<GetFgBgStateRecord> call) {
+    m_logContext.debug("<- MW GetFgBgState");
+    NotifyNaviFgBgStateRecord::status_type status;
+    status.naviForeBack =
+        static_cast<::qz::iface::mgr::com::quellor::navigation::NavMiddlewareInfos::Navi_FgBg_State>(
+            m_navState);
+    setAttributeNotifyNaviFgBgState(status);
+    call.complete(GetFgBgStateRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::IPCFinish(Call<IPCFinishRecord> call) {
+    m_logContext.debug("<- MW IPCFinish");
+    sendNavMessage(IPC_FINISH);
+    call.complete(IPCFinishRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::NaviHalfScreenFinish(Call<NaviHalfScreenFinishRecord> call) {
+    m_logContext.debug("<- MW NaviHalfScreenFinish");
+    sendNavMessage(NAVI_HALF_SCREEN_FINISH);
+    call.complete(NaviHalfScreenFinishRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::NaviFullScreenFinish(Call<NaviFullScreenFinishRecord> call) {
+    m_logContext.debug("<- MW NaviFullScreenFinish");
+    sendNavMessage(NAVI_FULL_SCREEN_FINISH);
+    call.complete(NaviFullScreenFinishRecord::STATUS_RESULT);
+}
+
+void BLNavMiddlewareController::NaviInactive(Call<NaviInactiveRecord> call) {
+    m_logContext.debug("<- MW NaviInactive");
+    sendNavMessage(NAVI_INACTIVE);
+    call.complete(NaviInactiveRecord::STATUS_RESULT);
+}
+
 void BLNavMiddlewareController::HeartBeat(Call<HeartBeatRecord> call) {
     if (m_createClientPending) {
         m_createClientPending = false;
@@ -132,6 +208,17 @@ void BLNavMiddlewareController::setIPCfinished() {
 }
 
 bool BLNavMiddlewareController::isConnected() const { return m_connected; }
+
+void BLNavMiddlewareController::setVersion(const std::string& database,
+                                           const std::string& navigation) {
+    m_logContext.debug("<- MW setVersion (versionDB:%s, versionNavi:%s)", database.c_str(),
+                       navigation.c_str());
+    const std::size_t field = 64;
+    std::string payload(2 * field, '\0');
+    payload.replace(0, std::min(database.size(), field - 1), database, 0, field - 1);
+    payload.replace(field, std::min(navigation.size(), field - 1), navigation, 0, field - 1);
+    sendNavMessage(SET_VERSION, payload);
+}
 
 void BLNavMiddlewareController::setFavoriteInfo(const std::vector<FavoriteInfo>& favorites) {
     m_logContext.debug("<- MW setFavoriteInfo (favoriteCount:%u)",
@@ -444,6 +531,13 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
     case SET_CONNECTED:
         m_logContext.debug("<- MW SetConnected");
         m_connected = true;
+        {
+            const std::string version = ::qz::base::config::Configuration::getSection("IVI")
+                                            .getValue("navi_software_version")
+                                            .asString(0, "");
+            m_logContext.debug("NaviVersion =%s", version.c_str());
+            setVersion(std::string(), version);
+        }
         tellListeners([](INavMiddlewareListener& l) { l.onConnectOutside(); });
         setAttributeNotifyConnected(attributeNotifyConnected().getValue());
         break;

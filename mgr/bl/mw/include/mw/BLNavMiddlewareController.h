@@ -43,12 +43,22 @@ public:
     static constexpr int FAVORITE_ENTRY_SIZE = 280;
     static constexpr int FAVORITE_NAME_SIZE = 256;
     static constexpr int MAX_FAVORITES = 6;
+    // The call number's field: at most 31 characters and a zero.
+    static constexpr std::size_t CALL_NUMBER_SIZE = 32;
 
     enum MessageId : std::int32_t {
         AUDIO_CHANNEL_REQUEST = 8,
         AUDIO_CHANNEL_RELEASE = 9,
+        SET_CALL_NUMBER = 5,
+        SET_NAV_WINDOW_DISP_MODE = 14,
+        SET_NAV_FG_BG = 15,
         SET_FAVORITE_INFO = 18,
+        SET_VERSION = 20,
+        REQUEST_BEEP = 22,
         IPC_FINISH = 23,
+        NAVI_HALF_SCREEN_FINISH = 24,
+        NAVI_FULL_SCREEN_FINISH = 25,
+        NAVI_INACTIVE = 26,
         HEART_BEAT = 126,
         SET_RESIDUAL_MILEAGE = 257,
         SET_DEVICE_STATUS = 258,
@@ -97,7 +107,16 @@ public:
     BLNavMiddlewareController& operator=(const BLNavMiddlewareController&) = delete;
 
     // NavMiddleware (agent).
+    void SetNavFgBg(Call<SetNavFgBgRecord> call) override;
+    void SetNavWindowDispMode(Call<SetNavWindowDispModeRecord> call) override;
+    void SetCallNumber(Call<SetCallNumberRecord> call) override;
+    void RequestBeep(Call<RequestBeepRecord> call) override;
     void HeartBeat(Call<HeartBeatRecord> call) override;
+    void GetFgBgState(Call<GetFgBgStateRecord> call) override;
+    void IPCFinish(Call<IPCFinishRecord> call) override;
+    void NaviHalfScreenFinish(Call<NaviHalfScreenFinishRecord> call) override;
+    void NaviFullScreenFinish(Call<NaviFullScreenFinishRecord> call) override;
+    void NaviInactive(Call<NaviInactiveRecord> call) override;
 
     // IBLNavMiddleware.
     void registerNavMiddlewareListener(INavMiddlewareListener* listener) override;
@@ -106,6 +125,8 @@ public:
     void setIPCfinished() override;
     bool isConnected() const override;
     void setFavoriteInfo(const std::vector<FavoriteInfo>& favorites) override;
+    // The database and navigation software versions, each cut to 63 bytes (message 20).
+    void setVersion(const std::string& database, const std::string& navigation);
 
     // One frame to the middleware (any thread); dropped while there is no connection.
     void sendNavMessage(std::int32_t id, const std::string& payload = std::string());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -447,6 +448,109 @@ TEST_F(NavMiddlewareControllerTest, FavouritesGoToTheHeadUnitSixAtMost) {
 
     m_controller->setFavoriteInfo({});
     EXPECT_EQ(frame(Link::SET_FAVORITE_INFO, int32Bytes(0) + std::string(1684, '\0')), sent());
+}
+
+template <class Record>
+int& answerOf() {
+    static int status = -1;
+    return status;
+}
+template <class Record>
+void recordAnswerOf(Record& record) {
+    answerOf<Record>() = record.m_Status;
+}
+
+class HmiOperationsTest : public NavMiddlewareControllerTest {
+protected:
+    // One HMI operation with its argument, on the agent; its answer.
+    template <class Record>
+    int call(void (NavMiddleware::*operation)(NavMiddleware::Call<Record>),
+             const typename Record::argument_type& argument = typename Record::argument_type()) {
+        Record record;
+        record.m_Argument = argument;
+        record.m_Routine = &recordAnswerOf<Record>;
+        answerOf<Record>() = -1;
+        onAgent([&] { (static_cast<NavMiddleware&>(*m_controller).*operation)(NavMiddleware::Call<Record>(&record)); });
+        return answerOf<Record>();
+    }
+};
+
+TEST_F(HmiOperationsTest, EachOperationSendsItsMessageAndIsAnswered) {
+    namespace infos = navigation::NavMiddlewareInfos;
+    connect();
+    struct Case {
+        std::function<int()> operation;
+        std::string frame;
+    };
+    NavMiddleware::SetCallNumberArg blanks{"030 1234 5678"};
+    NavMiddleware::SetCallNumberArg tooLong{std::string(40, '7')};
+    const std::string zeros(32, '\0');
+    const Case cases[] = {
+        {[&] { return call(&NavMiddleware::SetNavFgBg, {infos::Navi_Fore_Back::FOREGROUND}); },
+         frame(15, int32Bytes(1))},
+        {[&] { return call(&NavMiddleware::SetNavFgBg, {infos::Navi_Fore_Back::BACKGROUND}); },
+         frame(15, int32Bytes(0))},
+        {[&] {
+             return call(&NavMiddleware::SetNavWindowDispMode,
+                         {infos::Window_Disp_Mode::DISP_FULL_SCREEN});
+         },
+         frame(14, int32Bytes(1))},
+        {[&] { return call(&NavMiddleware::SetNavWindowDispMode, {infos::Window_Disp_Mode::DISP_HIDDEN}); },
+         frame(14, int32Bytes(2))},
+        // The blanks go; at most 31 characters and the zeros up to 32.
+        {[&] { return call(&NavMiddleware::SetCallNumber, blanks); },
+         frame(5, "03012345678" + zeros.substr(11))},
+        {[&] { return call(&NavMiddleware::SetCallNumber, tooLong); },
+         frame(5, std::string(31, '7') + std::string(1, '\0'))},
+        {[&] { return call(&NavMiddleware::RequestBeep); }, frame(22)},
+        {[&] { return call(&NavMiddleware::IPCFinish); }, frame(23)},
+        {[&] { return call(&NavMiddleware::NaviHalfScreenFinish); }, frame(24)},
+        {[&] { return call(&NavMiddleware::NaviFullScreenFinish); }, frame(25)},
+        {[&] { return call(&NavMiddleware::NaviInactive); }, frame(26)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RESULT, c.operation());
+        EXPECT_EQ(c.frame, sent());
+    }
+    EXPECT_FALSE(m_log.contains(DEBUG, "12345678"));
+}
+
+TEST_F(HmiOperationsTest, TheNavigationStateIsToldOnRequestAndTheHmiSendsItToTheBackground) {
+    namespace infos = navigation::NavMiddlewareInfos;
+    struct Heard : INavMiddlewareListener {
+        void onSetNavFgBg(int value) override { heard.add(std::to_string(value)); }
+        qztest::Journal heard;
+    } hmiListener;
+    onAgent([&] { m_controller->registerNavMiddlewareListener(&hmiListener); });
+    const auto published = [this] {
+        return static_cast<int>(latest(&NavMiddleware::signInNotifyNaviFgBgState,
+                                       &NavMiddleware::signOutNotifyNaviFgBgState)
+                                    .naviForeBack);
+    };
+    EXPECT_EQ(RESULT, call(&NavMiddleware::GetFgBgState));
+    EXPECT_EQ(Link::NAV_STARTED, published());
+    connect();
+    receive(frame(Link::SET_SYS_FG_BG, int32Bytes(0)));
+    EXPECT_EQ(Link::NAV_FOREGROUND, m_controller->navState());
+    // The HMI's request moves a foreground navigation to the background, whatever it asks.
+    call(&NavMiddleware::SetNavFgBg, {infos::Navi_Fore_Back::FOREGROUND});
+    EXPECT_EQ(Link::NAV_BACKGROUND, m_controller->navState());
+    EXPECT_EQ(Link::NAV_STARTED, published()) << "published only on request";
+    call(&NavMiddleware::GetFgBgState);
+    EXPECT_EQ(Link::NAV_BACKGROUND, published());
+    EXPECT_EQ(std::vector<std::string>{"0"}, hmiListener.heard.entries());
+    onAgent([&] { m_controller->unregisterNavMiddlewareListener(&hmiListener); });
+}
+
+TEST_F(NavMiddlewareControllerTest, VersionsGoToTheHeadUnitCutToTheirFields) {
+    connect();
+    m_controller->setVersion("DB 2026.1", std::string(70, 'v'));
+    std::string db("DB 2026.1");
+    db.resize(64, '\0');
+    EXPECT_EQ(frame(Link::SET_VERSION, db + std::string(63, 'v') + std::string(1, '\0')), sent());
+    // The middleware reporting itself connected is told the navigation's version (none set here).
+    receive(std::string());
+    EXPECT_EQ(frame(Link::SET_VERSION, std::string(128, '\0')), sent());
 }
 
 }  // namespace
