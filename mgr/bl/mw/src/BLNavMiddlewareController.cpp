@@ -209,6 +209,51 @@ void BLNavMiddlewareController::setIPCfinished() {
 
 bool BLNavMiddlewareController::isConnected() const { return m_connected; }
 
+void BLNavMiddlewareController::setLocalTimezone(std::int32_t timezone) {
+    m_logContext.debug("<- MW setLocalTimezone (localTimezone:%d)", timezone);
+    std::string payload;
+    putInt32(payload, timezone);
+    sendNavMessage(SET_LOCAL_TIMEZONE, payload);
+}
+
+void BLNavMiddlewareController::setGPSDatetime(std::int32_t first, std::int32_t second,
+                                               std::int32_t third) {
+    std::string payload;
+    for (std::int32_t value : {first, second, third}) putInt32(payload, value);
+    sendNavMessage(SET_GPS_DATETIME, payload);
+}
+
+void BLNavMiddlewareController::setCarHeadingDirection(std::int32_t sector) {
+    std::string payload;
+    putInt32(payload, sector >= 1 && sector <= 7 ? 2 * sector : 0);
+    sendNavMessage(SET_CAR_HEADING_DIRECTION, payload);
+}
+
+void BLNavMiddlewareController::setWaypointName(std::int32_t type, const std::string& name) {
+    m_logContext.debug("<- MW setWaypointName (type:%d, name:%s)", type, name.c_str());
+    std::string payload;
+    putInt32(payload, type == 1 ? 1 : 0);
+    std::string field = name.substr(0, FAVORITE_NAME_SIZE - 1);
+    field.resize(FAVORITE_NAME_SIZE, '\0');
+    sendNavMessage(SET_WAYPOINT_NAME, payload + field);
+}
+
+void BLNavMiddlewareController::setRestoreSettingsResult(std::int32_t result) {
+    m_logContext.debug("<- MW setRestoreSettingsResult (result:%d)", result);
+    sendNavMessage(SET_RESTORE_SETTINGS_RESULT,
+                   std::string(1, static_cast<char>(static_cast<std::uint32_t>(result) & 0xFF)));
+}
+
+void BLNavMiddlewareController::setGuidanceInfo(std::int32_t mode, std::int32_t action) {
+    m_logContext.debug("<- MW setGuidanceInfo (mode:%d, action:%d)", mode, action);
+    std::string payload;
+    putInt32(payload, mode == 1 ? 1 : 0);
+    putInt32(payload, action == 1 ? 1 : 0);
+    sendNavMessage(SET_GUIDANCE_INFO, payload);
+}
+
+void BLNavMiddlewareController::sendNaviNotice() { sendNavMessage(SEND_NAVI_NOTICE); }
+
 void BLNavMiddlewareController::setVersion(const std::string& database,
                                            const std::string& navigation) {
     m_logContext.debug("<- MW setVersion (versionDB:%s, versionNavi:%s)", database.c_str(),

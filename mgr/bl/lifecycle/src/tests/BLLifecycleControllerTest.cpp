@@ -575,6 +575,14 @@ public:
     void setIPCfinished() override {}
     bool isConnected() const override { return false; }
     void setFavoriteInfo(const std::vector<FavoriteInfo>&) override {}
+    void setLocalTimezone(std::int32_t) override {}
+    void setGPSDatetime(std::int32_t, std::int32_t, std::int32_t) override {}
+    void setCarHeadingDirection(std::int32_t) override {}
+    void setWaypointName(std::int32_t, const std::string&) override {}
+    void setRestoreSettingsResult(std::int32_t) override {}
+    void setGuidanceInfo(std::int32_t, std::int32_t) override {}
+    void sendNaviNotice() override {}
+    int getNaviForeBack() const override { return 0; }
 
     std::mutex m_mutex;
     qz::core::Agent agent;

@@ -50,15 +50,22 @@ public:
         AUDIO_CHANNEL_REQUEST = 8,
         AUDIO_CHANNEL_RELEASE = 9,
         SET_CALL_NUMBER = 5,
+        SET_WAYPOINT_NAME = 6,
+        SET_CAR_HEADING_DIRECTION = 7,
         SET_NAV_WINDOW_DISP_MODE = 14,
         SET_NAV_FG_BG = 15,
+        SET_GPS_DATETIME = 16,
+        SET_LOCAL_TIMEZONE = 17,
         SET_FAVORITE_INFO = 18,
+        SET_RESTORE_SETTINGS_RESULT = 19,
         SET_VERSION = 20,
+        SET_GUIDANCE_INFO = 21,
         REQUEST_BEEP = 22,
         IPC_FINISH = 23,
         NAVI_HALF_SCREEN_FINISH = 24,
         NAVI_FULL_SCREEN_FINISH = 25,
         NAVI_INACTIVE = 26,
+        SEND_NAVI_NOTICE = 27,
         HEART_BEAT = 126,
         SET_RESIDUAL_MILEAGE = 257,
         SET_DEVICE_STATUS = 258,
@@ -125,6 +132,14 @@ public:
     void setIPCfinished() override;
     bool isConnected() const override;
     void setFavoriteInfo(const std::vector<FavoriteInfo>& favorites) override;
+    void setLocalTimezone(std::int32_t timezone) override;
+    void setGPSDatetime(std::int32_t first, std::int32_t second, std::int32_t third) override;
+    void setCarHeadingDirection(std::int32_t sector) override;
+    void setWaypointName(std::int32_t type, const std::string& name) override;
+    void setRestoreSettingsResult(std::int32_t result) override;
+    void setGuidanceInfo(std::int32_t mode, std::int32_t action) override;
+    void sendNaviNotice() override;
+    int getNaviForeBack() const override { return m_navState; }
     // The database and navigation software versions, each cut to 63 bytes (message 20).
     void setVersion(const std::string& database, const std::string& navigation);
 

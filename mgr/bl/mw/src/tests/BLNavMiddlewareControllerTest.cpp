@@ -553,6 +553,39 @@ TEST_F(NavMiddlewareControllerTest, VersionsGoToTheHeadUnitCutToTheirFields) {
     EXPECT_EQ(frame(Link::SET_VERSION, std::string(128, '\0')), sent());
 }
 
+TEST_F(NavMiddlewareControllerTest, TheOtherControllersStatesGoOutAsTheirMessages) {
+    connect();
+    struct Case {
+        std::function<void()> send;
+        std::string frame;
+    };
+    std::string waypoint = std::string(255, 'w') + std::string(1, '\0');
+    const Case cases[] = {
+        {[&] { m_controller->setLocalTimezone(-540); }, frame(17, int32Bytes(-540))},
+        {[&] { m_controller->setGPSDatetime(20261228, 194500, 7); },
+         frame(16, int32Bytes(20261228) + int32Bytes(194500) + int32Bytes(7))},
+        // Twice the sector for 1 to 7, else 0.
+        {[&] { m_controller->setCarHeadingDirection(3); }, frame(7, int32Bytes(6))},
+        {[&] { m_controller->setCarHeadingDirection(0); }, frame(7, int32Bytes(0))},
+        {[&] { m_controller->setCarHeadingDirection(8); }, frame(7, int32Bytes(0))},
+        {[&] { m_controller->setWaypointName(1, "Stop 1"); },
+         frame(6, int32Bytes(1) + "Stop 1" + std::string(250, '\0'))},
+        {[&] { m_controller->setWaypointName(4, std::string(300, 'w')); },
+         frame(6, int32Bytes(0) + waypoint)},
+        {[&] { m_controller->setRestoreSettingsResult(0x1234); }, frame(19, "\x34")},
+        {[&] { m_controller->setGuidanceInfo(1, 5); }, frame(21, int32Bytes(1) + int32Bytes(0))},
+        {[&] { m_controller->sendNaviNotice(); }, frame(27)},
+    };
+    for (const Case& c : cases) {
+        c.send();
+        EXPECT_EQ(c.frame, sent());
+    }
+    // The heading goes out without the send line (it is sent with every position).
+    EXPECT_FALSE(m_log.contains(DEBUG, "enMsgID:7,"));
+    EXPECT_TRUE(m_log.contains(DEBUG, "enMsgID:17,"));
+    EXPECT_EQ(Link::NAV_STARTED, m_controller->getNaviForeBack());
+}
+
 }  // namespace
 }  // namespace mw
 }  // namespace mgr

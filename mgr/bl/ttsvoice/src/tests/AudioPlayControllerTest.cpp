@@ -247,6 +247,14 @@ public:
     void setIPCfinished() override {}
     bool isConnected() const override { return connected; }
     void setFavoriteInfo(const std::vector<FavoriteInfo>&) override {}
+    void setLocalTimezone(std::int32_t) override {}
+    void setGPSDatetime(std::int32_t, std::int32_t, std::int32_t) override {}
+    void setCarHeadingDirection(std::int32_t) override {}
+    void setWaypointName(std::int32_t, const std::string&) override {}
+    void setRestoreSettingsResult(std::int32_t) override {}
+    void setGuidanceInfo(std::int32_t, std::int32_t) override {}
+    void sendNaviNotice() override {}
+    int getNaviForeBack() const override { return 0; }
 
     std::vector<std::string> waitFor(std::size_t count) {
         std::unique_lock<std::mutex> lock(m_mutex);
