@@ -90,6 +90,13 @@ void BLNavMiddlewareController::logNotServed(const char* line) { m_logContext.de
 
 // ---- NavMiddleware
 
+template <class Record>
+void BLNavMiddlewareController::passOn(Call<Record>& call, const char* line, MessageId id) {
+    m_logContext.debug("%s", line);
+    sendNavMessage(id);
+    call.complete(Record::STATUS_RESULT);
+}
+
 void BLNavMiddlewareController::SetNavFgBg(Call<SetNavFgBgRecord> call) {
     namespace infos = ::qz::iface::mgr::com::quellor::navigation::NavMiddlewareInfos;
     const int value = static_cast<int>(call->m_Argument.NaviForeBack);
@@ -126,9 +133,7 @@ void BLNavMiddlewareController::SetCallNumber(Call<SetCallNumberRecord> call) {
 }
 
 void BLNavMiddlewareController::RequestBeep(Call<RequestBeepRecord> call) {
-    m_logContext.debug("<- MW RequestBeep");
-    sendNavMessage(REQUEST_BEEP);
-    call.complete(RequestBeepRecord::STATUS_RESULT);
+    passOn(call, "<- MW RequestBeep", REQUEST_BEEP);
 }
 
 void BLNavMiddlewareController::GetFgBgState(Call<GetFgBgStateRecord> call) {
@@ -142,27 +147,19 @@ void BLNavMiddlewareController::GetFgBgState(Call<GetFgBgStateRecord> call) {
 }
 
 void BLNavMiddlewareController::IPCFinish(Call<IPCFinishRecord> call) {
-    m_logContext.debug("<- MW IPCFinish");
-    sendNavMessage(IPC_FINISH);
-    call.complete(IPCFinishRecord::STATUS_RESULT);
+    passOn(call, "<- MW IPCFinish", IPC_FINISH);
 }
 
 void BLNavMiddlewareController::NaviHalfScreenFinish(Call<NaviHalfScreenFinishRecord> call) {
-    m_logContext.debug("<- MW NaviHalfScreenFinish");
-    sendNavMessage(NAVI_HALF_SCREEN_FINISH);
-    call.complete(NaviHalfScreenFinishRecord::STATUS_RESULT);
+    passOn(call, "<- MW NaviHalfScreenFinish", NAVI_HALF_SCREEN_FINISH);
 }
 
 void BLNavMiddlewareController::NaviFullScreenFinish(Call<NaviFullScreenFinishRecord> call) {
-    m_logContext.debug("<- MW NaviFullScreenFinish");
-    sendNavMessage(NAVI_FULL_SCREEN_FINISH);
-    call.complete(NaviFullScreenFinishRecord::STATUS_RESULT);
+    passOn(call, "<- MW NaviFullScreenFinish", NAVI_FULL_SCREEN_FINISH);
 }
 
 void BLNavMiddlewareController::NaviInactive(Call<NaviInactiveRecord> call) {
-    m_logContext.debug("<- MW NaviInactive");
-    sendNavMessage(NAVI_INACTIVE);
-    call.complete(NaviInactiveRecord::STATUS_RESULT);
+    passOn(call, "<- MW NaviInactive", NAVI_INACTIVE);
 }
 
 void BLNavMiddlewareController::HeartBeat(Call<HeartBeatRecord> call) {

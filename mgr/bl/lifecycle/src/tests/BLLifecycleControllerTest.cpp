@@ -16,7 +16,7 @@
 #include "qztest/LogCapture.h"
 #include "qztest/Agents.h"
 #include "qztest/TempDir.h"
-#include "mw/IBLNavMiddleware.h"
+#include "mw/NullNavMiddleware.h"
 
 #include <gtest/gtest.h>
 
@@ -562,7 +562,7 @@ TEST_F(LifecycleControllerTest, DatabaseStatusOutsideOneToFourIsOnlyStored) {
 namespace {
 
 // The middleware link as the lifecycle sees it: who registered, and from which agent.
-class RecordingMiddleware : public bl::mgr::mw::IBLNavMiddleware {
+class RecordingMiddleware : public bl::mgr::mw::NullNavMiddleware {
 public:
     void registerNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -570,19 +570,6 @@ public:
         onAgent = qz::core::runsOn(agent);
         ++registrations;
     }
-    void unregisterNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener*) override {}
-    void sendStateFlag(bool) override {}
-    void setIPCfinished() override {}
-    bool isConnected() const override { return false; }
-    void setFavoriteInfo(const std::vector<FavoriteInfo>&) override {}
-    void setLocalTimezone(std::int32_t) override {}
-    void setGPSDatetime(std::int32_t, std::int32_t, std::int32_t) override {}
-    void setCarHeadingDirection(std::int32_t) override {}
-    void setWaypointName(std::int32_t, const std::string&) override {}
-    void setRestoreSettingsResult(std::int32_t) override {}
-    void setGuidanceInfo(std::int32_t, std::int32_t) override {}
-    void sendNaviNotice() override {}
-    int getNaviForeBack() const override { return 0; }
 
     std::mutex m_mutex;
     qz::core::Agent agent;

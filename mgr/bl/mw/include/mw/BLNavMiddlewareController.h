@@ -167,6 +167,9 @@ private:
     // False when the connection broke (or the link stops).
     bool readExactly(int fd, char* buffer, std::size_t size);
     void closeSocket();
+    // An HMI operation that only tells the middleware: logged, sent and answered.
+    template <class Record>
+    void passOn(Call<Record>& call, const char* line, MessageId id);
     // The navigation state's events: 0 and 1 from the head unit's view, 2 from the HMI's.
     void navStateEvent(int event);
     template <class F>
