@@ -88,7 +88,10 @@
                                             connected (NotifyConnected), the other heartbeats
                                             and, with
                                             --language, the system language it reports
-                                            (NotifySystemLanguage) waited for
+                                            (NotifySystemLanguage) waited for; with
+                                            --lifecycle-language RUSSIAN ... the navigation's
+                                            own (Lifecycle SystemLanguageChanged), each in
+                                            turn
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
                                             [--dsss-command LINE]
                                             the engineering menu: its main page, one entry
@@ -1069,32 +1072,42 @@ async def speak(client, count):
         print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
                                          " | ".join(args["contexts"])), flush=True)
         heard += 1
-async def middleware(client, heartbeats, language):
+async def middleware(client, heartbeats, language, lifecycle_language=None):
     """The head unit's side of the middleware exchange: a heartbeat, which starts the
     navigation's link to the middleware, then the middleware reporting itself connected
     (NotifyConnected), then the other heartbeats (the first two before the start-up exchange
     are answered but not passed on); with a language, the head unit's system language as the
-    navigation passes it on (NotifySystemLanguage), waited for until it is that one."""
+    navigation passes it on (NotifySystemLanguage), waited for until it is that one; with a
+    lifecycle language, the navigation's own system language (Lifecycle SystemLanguageChanged,
+    language codes such as RUSSIAN) waited for until it has been each of them in turn."""
     connected = MIDDLEWARE + ".NotifyConnected"
     spoken = MIDDLEWARE + ".NotifySystemLanguage"
+    system = LIFECYCLE + ".SystemLanguageChanged"
     await client.register(COMPONENT, connected, True)
     await client.register(COMPONENT, spoken, True)
     # The values held so far.
     await client.signal(connected)
     await client.signal(spoken)
+    if lifecycle_language is not None:
+        await client.register(COMPONENT, system, True)
+        await client.signal(system)
     await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
     await client.signal(connected)
     print("middleware connected", flush=True)
     for _ in range(heartbeats - 1):
         await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
     print("heartbeats answered: %d" % heartbeats, flush=True)
-    if language is None:
-        return
-    while True:
+    while language is not None:
         value = (await client.signal(spoken)).get("args", {}).get("systemLanguage")
         print("system language: %s" % value, flush=True)
         if value == language:
             break
+    for wanted in lifecycle_language or []:
+        while True:
+            value = (await client.signal(system)).get("args", {}).get("LanguageCode")
+            print("lifecycle language: %s" % value, flush=True)
+            if value == wanted:
+                break
 
 
 async def speak_address(client, levels, set_location):
@@ -2367,7 +2380,8 @@ async def run(options):
                                          ("ROAD", options.street),
                                          ("HOUSENUMBER", options.house)], options.set_location)
         elif options.command == "middleware":
-            await middleware(client, options.heartbeats, options.language)
+            await middleware(client, options.heartbeats, options.language,
+                             options.lifecycle_language)
         elif options.command == "speech":
             await voice_guidance(client, options.via, options.to, options.quiet)
         elif options.command == "map":
@@ -2507,6 +2521,9 @@ def main():
                         "and the head unit's system language")
     mw.add_argument("--heartbeats", type=int, default=3)
     mw.add_argument("--language", help="wait for this system language (LANGUAGE_RU, ...)")
+    mw.add_argument("--lifecycle-language", nargs="+",
+                    help="wait for the navigation's system language to be each of these in "
+                    "turn (RUSSIAN, ...)")
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
     voice.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))

@@ -219,6 +219,15 @@ void BLGuidanceController::StopGuidance(Call<StopGuidanceRecord> call) {
     stopRouteGuidance();
 }
 
+void BLGuidanceController::stopGuidance() {
+    if (!m_guidedRoute) {
+        m_logContext.debug("stopGuidance: no guidance running");
+        return;
+    }
+    m_logContext.debug("stopGuidance");
+    stopRouteGuidance();
+}
+
 void BLGuidanceController::SetRerouteOption(Call<SetRerouteOptionRecord> call) {
     if (m_guidanceControl != nullptr) {
         m_guidanceControl->setRouteCalculationMode(

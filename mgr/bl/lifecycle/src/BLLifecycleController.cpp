@@ -7,6 +7,7 @@
 #include "lifecycle/CcfUtility.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "mainmanager/IInterfaceFactory.h"
+#include "mw/IBLNavMiddleware.h"
 #include "pellium/Pellium.h"
 
 #include <utility>
@@ -484,6 +485,11 @@ void BLLifecycleController::onLoadPellium(int result) {
 int BLLifecycleController::startPelliumEngine() {
     QZ_CHECK_ON_AGENT(m_starterAgent);
     m_log.debug("StartPellium");
+    // The link's listeners live on the agent; the registration goes there, ahead of the
+    // start's result.
+    if (m_navMiddleware != nullptr) {
+        postToSelf([this] { m_navMiddleware->registerNavMiddlewareListener(this); });
+    }
     const int result = runEngineCall(&qz::sdk::PelliumClient::qz_pellium_start, "StartPellium",
                                      "StartPellium done");
     m_log.debug("qz_pellium_start returned%d", result);
@@ -634,6 +640,20 @@ void BLLifecycleController::notifyHmiState(const int& hmiState) {
 
 void BLLifecycleController::applyConfiguration() {
     BLConfigurationProviderImpl::applyConfiguration();
+}
+
+void BLLifecycleController::onSetSystemLanguage(int language) {
+    BLConfigurationProviderImpl::onSetSystemLanguage(static_cast<uint32_t>(language));
+}
+
+void BLLifecycleController::restoreFactorySettings() {
+    m_log.debug("RestoreFactorySettings from the head unit");
+    restoreAllFactorySettings();
+}
+
+void BLLifecycleController::executePersistSettings() {
+    m_log.debug("executePersistSettings for %zu clients", m_clients.clientCount());
+    m_clients.forEachClient([](ILifecycleClient& client) { client.executePersistSettings(); });
 }
 
 void BLLifecycleController::switchLocale(const int& languageCode) {

@@ -103,6 +103,25 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     // The middleware hands out the audio channel, unmutes at StartNavi and tells the language.
     m_audioPlayController.setNavMiddleware(&m_navMiddlewareController);
     m_ttsController.setNavMiddleware(&m_navMiddlewareController);
+    m_lifecycleController.setNavMiddleware(&m_navMiddlewareController);
+    // What the head unit orders through the middleware.
+    m_navMiddlewareController.setTargets(
+        {[this] { m_guidanceController.stopGuidance(); },
+         [this] { m_lifecycleController.restoreFactorySettings(); },
+         [this] { m_lifecycleController.executePersistSettings(); },
+         [this](std::int32_t status) { m_tpegController.setNetworkStatus(status); },
+         [this](std::int32_t speed) { m_positionController.setVelocity(speed); }});
+    // The favourites go to the head unit, again each time it connects.
+    m_destinationMemoryController.setNavMiddleware(
+        {[this](const std::vector<dm::BLDestinationMemoryController::FavoriteInfo>&
+                    favourites) {
+             std::vector<mw::IBLNavMiddleware::FavoriteInfo> entries;
+             for (const auto& f : favourites)
+                 entries.push_back({f.seqNO, f.name, f.longtitude, f.latitude});
+             m_navMiddlewareController.setFavoriteInfo(entries);
+         },
+         [this] { return m_navMiddlewareController.isConnected(); }});
+    m_navMiddlewareController.registerNavMiddlewareListener(&m_destinationMemoryController);
     m_guidanceController.setTtsController(&m_ttsController);
     // The route list of Routing comes from the guidance controller's road book.
     m_routeController.setRouteListControl(&m_guidanceController);

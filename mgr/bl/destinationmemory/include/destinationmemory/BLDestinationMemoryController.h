@@ -25,6 +25,7 @@
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
+#include "mw/INavMiddlewareListener.h"
 #include "pellium/deststorage/Deststorage.h"
 #include "pellium/warning/Warning.h"
 #include "proto/LocalDestinationMemorySettings.h"
@@ -61,7 +62,8 @@ class BLDestinationMemoryController
       public detail::StorageListener,
       public IProxyConnector::IConnectorConsumer,
       public IBLDestinationMemory,
-      public safety::ICustomHotspotClient {
+      public safety::ICustomHotspotClient,
+      public mw::INavMiddlewareListener {
 public:
     using Deststorage = ::qz::sdk::com::quellor::pellium::deststorage::Deststorage;
     using DestinationEntry = ::qz::sdk::com::quellor::pellium::deststorage::DestinationEntry;
@@ -163,7 +165,7 @@ public:
     };
     void setNavMiddleware(NavMiddleware middleware) { m_navMiddleware = std::move(middleware); }
     // The middleware has come up: it gets the favourites kept at the last scan.
-    void onConnectOutside();
+    void onConnectOutside() override;
 
     // The sound file of a sound; empty for NONE and SIZEOF.
     std::string soundFilePath(Infos::DestinationMemorySound sound) const;

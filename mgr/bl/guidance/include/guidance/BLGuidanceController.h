@@ -106,6 +106,8 @@ public:
     // Guidance start and stop.
     void StartGuidance(Call<StartGuidanceRecord> call) override;
     void StopGuidance(Call<StopGuidanceRecord> call) override;
+    // The head unit stopped the navigation: a running guidance ends, nobody waits for it.
+    void stopGuidance();
     void SetRerouteOption(Call<SetRerouteOptionRecord> call) override;
     void stopNavi(Call<stopNaviRecord> call) override;
     void IsUpdateGuidedRoute(Call<IsUpdateGuidedRouteRecord> call) override;

@@ -26,6 +26,7 @@
 #include "lifecycle/LCMStateMachine.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
+#include "mw/INavMiddlewareListener.h"
 #include "pellium/common/Configuration.h"
 #include "pellium/common/Session.h"
 #include "pellium/mpd/MpdConsumer.h"
@@ -60,7 +61,8 @@ class BLLifecycleController
       public ILifecycleProvider,
       public BLConfigurationProviderImpl,
       public bl::mgr::IProxyConnector::IConnectorConsumer,
-      public IBLLifecycleStates {
+      public IBLLifecycleStates,
+      public mw::INavMiddlewareListener {
 public:
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
     typedef Subscription<TimerMgr::TimerAttribute> TimerSubscription;
@@ -82,7 +84,8 @@ public:
     static const int32_t FAKE_SCREEN_WIDTH = 1600;
     static const int32_t FAKE_SCREEN_HEIGHT = 900;
 
-    // The middleware link may be null; it is not used yet.
+    // The middleware link may be null. Each engine start registers the controller with it for
+    // the head unit's system language.
     BLLifecycleController(const qz::core::ResourcesBinder& binder,
                           main::IInterfaceFactory* interfaceFactory,
                           mw::IBLNavMiddleware* navMiddleware);
@@ -91,6 +94,8 @@ public:
     BLLifecycleController& operator=(const BLLifecycleController&) = delete;
 
     // Wiring by the main manager.
+    // The link is constructed after the controller; set before the first engine start.
+    void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware) { m_navMiddleware = navMiddleware; }
     virtual void setStarterAgent(const qz::core::Agent& starterAgent);
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     typedef qz::iface::mgr::com::quellor::navigation::ExtHall ExtHall;
@@ -142,9 +147,14 @@ public:
     void notifyHmiState(const int& hmiState) override;
     void applyConfiguration() override;
     using BLConfigurationProviderImpl::restoreFactorySettings;
-    void restoreFactorySettings() override {}
-    void executePersistSettings() override {}
+    // The head unit's factory reset (everything, also the sensor calibration) and its order to
+    // write every client's settings now (the power is going).
+    void restoreFactorySettings() override;
+    void executePersistSettings() override;
     void switchLocale(const int& languageCode) override;
+
+    // INavMiddlewareListener: the head unit's language becomes the system language.
+    void onSetSystemLanguage(int language) override;
     bool isRestartRequested() override { return m_restartRequested; }
     void continueAfterStop() override;
 

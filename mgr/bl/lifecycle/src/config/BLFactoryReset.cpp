@@ -49,7 +49,17 @@ void BLConfigurationProviderImpl::restoreFactorySettings(RestoreFactorySettingsC
         qz::comm::failCall(call);
         return;
     }
-    const int32_t restoreType = static_cast<int32_t>(call->m_Argument.restoreType);
+    factoryReset(call, static_cast<int32_t>(call->m_Argument.restoreType));
+}
+
+void BLConfigurationProviderImpl::restoreAllFactorySettings() {
+    if (!readyForReset("RestoreFactorySettings")) return;
+    factoryReset(RestoreFactorySettingsCall(),
+                 static_cast<int32_t>(configuration::infos::RestoreType::ALL));
+}
+
+void BLConfigurationProviderImpl::factoryReset(RestoreFactorySettingsCall call,
+                                               int32_t restoreType) {
     if (restoreType == static_cast<int32_t>(configuration::infos::RestoreType::ALL)) {
         if (m_mpdConsumer != nullptr) {
             const qz::sdk::com::quellor::pellium::Bytes content(
@@ -66,8 +76,9 @@ void BLConfigurationProviderImpl::restoreFactorySettings(RestoreFactorySettingsC
     m_log.debug("Sending resetOperation to all clients, type: %d", restoreType);
     resetLifecycleClients({RESET_TYPE_FACTORY, RESET_TYPE_ALL});
     if (wipeRequested) {
+        // Also a reset without a caller waits in line: the answers come in request order.
         m_pendingFactoryRestores.push_back(call);
-    } else {
+    } else if (!call.isEmpty()) {
         qz::comm::succeedCallNoResult(call);
     }
 }
@@ -91,7 +102,7 @@ void BLConfigurationProviderImpl::finishFactoryRestore(bool success, const char*
     RestoreFactorySettingsCall call = m_pendingFactoryRestores.front();
     m_pendingFactoryRestores.pop_front();
     if (success) {
-        qz::comm::succeedCallNoResult(call);
+        if (!call.isEmpty()) qz::comm::succeedCallNoResult(call);
     } else {
         m_log.error("RestoreFactorySettings answered with an error: the persisted data wipe %s",
                     outcome);

@@ -15,6 +15,8 @@
 #include "platformcontrol/Control.h"
 #include "qztest/LogCapture.h"
 #include "qztest/Agents.h"
+#include "qztest/TempDir.h"
+#include "mw/NullNavMiddleware.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,7 @@ public:
     void onSessionHandleChanged(uint8_t handle) override {
         m_journal.add(m_name + ".session(" + std::to_string(handle) + ")");
     }
+    void executePersistSettings() override { m_journal.add(m_name + ".persist"); }
     void onSystemStateChanged(const int32_t& state) override {
         // One entry per broadcast, from the first client only.
         if (m_name == "A") m_journal.add("state " + std::to_string(state));
@@ -555,3 +558,77 @@ TEST_F(LifecycleControllerTest, DatabaseStatusOutsideOneToFourIsOnlyStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The middleware link as the lifecycle sees it: who registered, and from which agent.
+class RecordingMiddleware : public bl::mgr::mw::NullNavMiddleware {
+public:
+    void registerNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        listener = l;
+        onAgent = qz::core::runsOn(agent);
+        ++registrations;
+    }
+
+    std::mutex m_mutex;
+    qz::core::Agent agent;
+    bl::mgr::mw::INavMiddlewareListener* listener = nullptr;
+    bool onAgent = false;
+    int registrations = 0;
+};
+
+}  // namespace
+
+TEST_F(LifecycleControllerTest, TheHeadUnitsLanguageBecomesTheSystemLanguageAndItsFile) {
+    qztest::TempDir directory;
+    build(std::string(kFakeInit) + "LanguageCodeDirectory = " + directory.path() + "\n");
+    RecordingMiddleware middleware;
+    middleware.agent = m_main;
+    onMain([&] { m_controller->setNavMiddleware(&middleware); });
+    bringUp();
+    // Registered by the engine start, on the controller's agent where the link's listeners live.
+    onMain([] {});
+    ASSERT_EQ(1, middleware.registrations);
+    EXPECT_TRUE(middleware.onAgent);
+    ASSERT_EQ(static_cast<bl::mgr::mw::INavMiddlewareListener*>(m_controller.get()),
+              middleware.listener);
+
+    struct Case {
+        int middlewareLanguage;
+        int32_t code;
+        const char* file;
+    };
+    const Case cases[] = {{2, 42, "42\n"}, {0, 15, "15\n"}, {1, 54, "54\n"}};
+    for (const Case& c : cases) {
+        onMain([&] { middleware.listener->onSetSystemLanguage(c.middlewareLanguage); });
+        EXPECT_EQ(c.code, readOnMain<int32_t>([this] { return m_controller->systemLanguageValue(); }));
+        EXPECT_EQ(c.file, qztest::readFile(directory.file("languageCode.txt")));
+    }
+}
+
+TEST_F(LifecycleControllerTest, TheHeadUnitsFactoryResetAndShutdownReachEveryClient) {
+    build(kFakeInit);
+    RecordingPersistency persistency(m_journal);
+    // Outside Ready the reset is refused with its origin named.
+    onMain([&] {
+        m_controller->setPersistencyControl(&persistency);
+        m_controller->restoreFactorySettings();
+    });
+    const Texts refused = m_journal.entries();
+    EXPECT_EQ(refused.end(), std::find(refused.begin(), refused.end(), "restore"));
+    EXPECT_TRUE(m_capture.has(LEVEL_ERROR, "got RestoreFactorySettings but system is in: 0"));
+
+    bringUp();
+    const std::size_t before = m_journal.size();
+    onMain([&] {
+        m_controller->restoreFactorySettings();
+        // The wipe's answer has no caller to go to.
+        m_controller->onPersistencyFactoryRestore(true);
+        m_controller->executePersistSettings();
+    });
+    const Texts all = m_journal.entries();
+    EXPECT_EQ((Texts{"restore", "A.persist", "B.persist"}), Texts(all.begin() + before, all.end()));
+    EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "RestoreFactorySettings from the head unit"));
+    EXPECT_TRUE(m_capture.contains(LEVEL_DEBUG, "Delegate calibration reset, name: "));
+}

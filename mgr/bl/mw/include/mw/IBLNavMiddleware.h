@@ -7,6 +7,10 @@
 
 #include "mw/INavMiddlewareListener.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace bl {
 namespace mgr {
 namespace mw {
@@ -23,6 +27,28 @@ public:
     virtual void setIPCfinished() = 0;
     // True once the middleware has reported SetConnected; it stays true.
     virtual bool isConnected() const = 0;
+
+    // One favourite destination as the head unit shows it.
+    struct FavoriteInfo {
+        std::int32_t number = 0;
+        std::string name;
+        double longitude = 0.0;
+        double latitude = 0.0;
+    };
+    // The favourites for the head unit: the first six, names cut to 255 bytes (message 18).
+    virtual void setFavoriteInfo(const std::vector<FavoriteInfo>& favorites) = 0;
+    // The state the head unit shows of the navigation, each sent as its own message; all are
+    // dropped while the middleware is away.
+    virtual void setLocalTimezone(std::int32_t timezone) = 0;
+    virtual void setGPSDatetime(std::int32_t first, std::int32_t second, std::int32_t third) = 0;
+    // One of eight 45-degree sectors, 0 north.
+    virtual void setCarHeadingDirection(std::int32_t sector) = 0;
+    virtual void setWaypointName(std::int32_t type, const std::string& name) = 0;
+    virtual void setRestoreSettingsResult(std::int32_t result) = 0;
+    virtual void setGuidanceInfo(std::int32_t mode, std::int32_t action) = 0;
+    virtual void sendNaviNotice() = 0;
+    // The navigation state: 0 started, 1 foreground, 2 background.
+    virtual int getNaviForeBack() const = 0;
 
 protected:
     ~IBLNavMiddleware() = default;

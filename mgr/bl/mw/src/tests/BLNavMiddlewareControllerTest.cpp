@@ -2,12 +2,15 @@
 
 #include "TcpTestPeer.h"
 #include "qztest/Agents.h"
+#include "qztest/AttributeProbe.h"
 #include "qztest/Journal.h"
 #include "qztest/LogCapture.h"
 #include "tts/NullTtsController.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +108,21 @@ protected:
         for (const std::string& entry : m_listener.heard.entries())
             if (entry != "connected") out.push_back(entry);
         return out;
+    }
+
+    // The value an HMI signing in now is handed.
+    template <class Record>
+    typename Record::status_type latest(
+        void (NavMiddleware::*signIn)(NavMiddleware::Registration<Record>),
+        void (NavMiddleware::*signOut)(Record*)) {
+        qztest::AttributeProbe<Record> probe;
+        onAgent([&] {
+            NavMiddleware& served = *m_controller;
+            (served.*signIn)(probe.registration());
+            (served.*signOut)(&probe.record);
+        });
+        const auto values = probe.values();
+        return values.empty() ? typename Record::status_type() : values.front();
     }
 
     qztest::LogCapture m_log;
@@ -241,6 +259,331 @@ TEST_F(NavMiddlewareControllerTest, WithoutTheMiddlewareTheLinkKeepsTrying) {
     EXPECT_TRUE(qztest::eventually([this] { return m_log.contains(DEBUG, "connect() error:"); }));
     m_controller->sendStateFlag(false);
     EXPECT_FALSE(m_controller->linkConnected());
+}
+
+// What the head unit's orders reached, in order.
+struct Orders {
+    qztest::Journal journal;
+    BLNavMiddlewareController::Targets targets() {
+        return {[this] { journal.add("stop guidance"); },
+                [this] { journal.add("factory reset"); },
+                [this] { journal.add("persist settings"); },
+                [this](std::int32_t status) { journal.add("network " + std::to_string(status)); },
+                [this](std::int32_t speed) { journal.add("velocity " + std::to_string(speed)); }};
+    }
+};
+
+typedef BLNavMiddlewareController Link;
+
+TEST_F(NavMiddlewareControllerTest, TheHeadUnitsOrdersReachTheirControllersWithTheirOrigin) {
+    Orders orders;
+    onAgent([&] { m_controller->setTargets(orders.targets()); });
+    connect();
+    receive(frame(Link::STOP_NAVI) + frame(Link::STOP_NAVI) + frame(Link::RESTORE_FACTORY_SETTINGS) +
+            frame(Link::SHUTDOWN_ACC) + frame(Link::SET_ONLINE_STATE, int32Bytes(0)) +
+            frame(Link::SET_ONLINE_STATE, int32Bytes(1)) +
+            frame(Link::SET_ONLINE_STATE, int32Bytes(2)) +
+            frame(Link::SET_VELOCITY, int32Bytes(55)));
+    // A repeated stop only logs; online 0 is "online" (2), 1 is 3, anything else offline (1).
+    EXPECT_EQ((std::vector<std::string>{"stop guidance", "factory reset", "persist settings",
+                                        "network 2", "network 3", "network 1", "velocity 55"}),
+              orders.journal.entries());
+    for (const char* line : {"<- MW StopNavi", "<- MW RestoreFactorySettings", "<- MW ShutdownACC ",
+                             "<- MW SetOnlineState (Online_State:2)", "<- MW SetVelocity (velocity:55)"})
+        EXPECT_TRUE(m_log.contains(DEBUG, line)) << line;
+}
+
+TEST_F(NavMiddlewareControllerTest, MessagesOfAnotherKindOrTooShortForTheirKindAreIgnored) {
+    Orders orders;
+    onAgent([&] { m_controller->setTargets(orders.targets()); });
+    connect();
+    struct Case {
+        std::int32_t id;
+        std::string payload;
+        bool logged;
+    };
+    const Case cases[] = {
+        {Link::SET_ONLINE_STATE, std::string(3, '\0'), true},
+        {Link::SET_VELOCITY, std::string(2, '\x10'), true},
+        {Link::SET_SYS_FG_BG, std::string(), true},
+        {Link::SET_CAR_BODY, std::string(3, '\1'), true},
+        {Link::FAVORITE_ROUTE_CALC, std::string(279, 'a'), true},
+        {Link::SET_DEVICE_STATUS, std::string(8, '\0'), true},
+        // Not handled at all: no line.
+        {262, int32Bytes(1), false},
+        {256, std::string(), false},
+        {277, int32Bytes(1), false},
+        {Link::HEART_BEAT, std::string(), false},
+    };
+    for (const Case& c : cases) {
+        receive(frame(c.id, c.payload));
+        EXPECT_EQ(c.logged, m_log.contains(DEBUG, "<- MW message " + std::to_string(c.id) +
+                                                      " ignored"))
+            << c.id;
+    }
+    EXPECT_EQ(0u, orders.journal.size());
+    EXPECT_EQ(std::vector<std::string>{}, heard());
+    EXPECT_EQ(Link::NAV_STARTED, m_controller->navState());
+}
+
+TEST_F(NavMiddlewareControllerTest, TheHeadUnitsStatesArePublishedAsOneOfTheirValues) {
+    namespace infos = navigation::NavMiddlewareInfos;
+    connect();
+    struct Case {
+        std::int32_t id;
+        std::int32_t value;
+        int published;
+    };
+    const Case cases[] = {
+        {Link::SET_SYSTEM_THEME, 3, static_cast<int>(infos::System_Theme::THEME_3)},
+        {Link::SET_SYSTEM_THEME, 0, static_cast<int>(infos::System_Theme::THEME_1)},
+        {Link::SET_SYSTEM_THEME, 2, static_cast<int>(infos::System_Theme::THEME_2)},
+        {Link::SET_SYS_WINDOW_DISP_MODE, 1, static_cast<int>(infos::Window_Disp_Mode::DISP_FULL_SCREEN)},
+        {Link::SET_SYS_WINDOW_DISP_MODE, 7, static_cast<int>(infos::Window_Disp_Mode::DISP_HIDDEN)},
+        {Link::SET_SYS_WINDOW_DISP_MODE, 0, static_cast<int>(infos::Window_Disp_Mode::DISP_HALF_TOP)},
+    };
+    for (const Case& c : cases) {
+        receive(frame(c.id, int32Bytes(c.value)));
+        const int published =
+            c.id == Link::SET_SYSTEM_THEME
+                ? static_cast<int>(latest(&NavMiddleware::signInNotifySystemTheme,
+                                          &NavMiddleware::signOutNotifySystemTheme)
+                                       .systemTheme)
+                : static_cast<int>(latest(&NavMiddleware::signInDisplayModeOfSystem,
+                                          &NavMiddleware::signOutDisplayModeOfSystem)
+                                       .windowDispMode);
+        EXPECT_EQ(c.published, published) << c.id << " " << c.value;
+    }
+}
+
+TEST_F(NavMiddlewareControllerTest, TheHeadUnitsViewMovesTheNavigationState) {
+    struct Heard : INavMiddlewareListener {
+        void onSetSysFgBg(bool background) override { heard.add(background ? "back" : "fore"); }
+        qztest::Journal heard;
+    } viewListener;
+    onAgent([&] { m_controller->registerNavMiddlewareListener(&viewListener); });
+    connect();
+    struct Case {
+        std::int32_t value;
+        int state;
+        const char* heard;
+        bool background;
+    };
+    // Only 1 is the background for the listeners and the HMI; any value but 0 leaves the
+    // foreground.
+    const Case cases[] = {
+        {1, Link::NAV_STARTED, "back", true},
+        {0, Link::NAV_FOREGROUND, "fore", false},
+        {0, Link::NAV_FOREGROUND, "fore", false},
+        {5, Link::NAV_BACKGROUND, "fore", false},
+        {1, Link::NAV_BACKGROUND, "back", true},
+        {0, Link::NAV_FOREGROUND, "fore", false},
+    };
+    for (const Case& c : cases) {
+        viewListener.heard.clear();
+        receive(frame(Link::SET_SYS_FG_BG, int32Bytes(c.value)));
+        EXPECT_EQ(std::vector<std::string>{c.heard}, viewListener.heard.entries()) << c.value;
+        EXPECT_EQ(c.state, m_controller->navState()) << c.value;
+        const bool background = latest(&NavMiddleware::signInNotifyNaviFgBgToNavi,
+                                       &NavMiddleware::signOutNotifyNaviFgBgToNavi)
+                                    .naviForeBack ==
+                                navigation::NavMiddlewareInfos::Navi_Fore_Back::BACKGROUND;
+        EXPECT_EQ(c.background, background) << c.value;
+    }
+    onAgent([&] { m_controller->unregisterNavMiddlewareListener(&viewListener); });
+}
+
+std::string doubleBytes(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::string out;
+    for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+    return out;
+}
+
+// A favourite entry as the head unit lays it out: number, 256-byte name, 4 zero bytes,
+// longitude, latitude.
+std::string favouriteEntry(std::int32_t number, const std::string& name, double longitude,
+                           double latitude) {
+    std::string field = name;
+    field.resize(256, '\0');
+    return int32Bytes(number) + field + std::string(4, '\0') + doubleBytes(longitude) +
+           doubleBytes(latitude);
+}
+
+TEST_F(NavMiddlewareControllerTest, AFavouriteForRouteCalculationIsPublishedAsReceived) {
+    connect();
+    receive(frame(Link::FAVORITE_ROUTE_CALC, favouriteEntry(3, "Home", 139.7671, 35.6812)));
+    const auto favouriteNow = [this] {
+        return latest(&NavMiddleware::signInNotifyFavoriteRouteCalc,
+                      &NavMiddleware::signOutNotifyFavoriteRouteCalc)
+            .favorite;
+    };
+    navigation::NavMiddlewareInfos::Favorite_Info favourite = favouriteNow();
+    EXPECT_EQ(3, favourite.seqNO);
+    EXPECT_EQ("Home", favourite.name);
+    EXPECT_EQ(139.7671, favourite.longtitude);
+    EXPECT_EQ(35.6812, favourite.latitude);
+
+    // A name filling its whole field without a zero byte is read to the field's end.
+    const std::string full(256, 'n');
+    receive(frame(Link::FAVORITE_ROUTE_CALC, favouriteEntry(1, full, 1.5, 2.5)));
+    favourite = favouriteNow();
+    EXPECT_EQ(full, favourite.name);
+    EXPECT_EQ(2.5, favourite.latitude);
+}
+
+TEST_F(NavMiddlewareControllerTest, FavouritesGoToTheHeadUnitSixAtMost) {
+    connect();
+    std::vector<IBLNavMiddleware::FavoriteInfo> eight;
+    for (int i = 0; i < 8; ++i) eight.push_back({i + 1, "Stop " + std::to_string(i + 1), 10.0 + i, 50.0 + i});
+    eight[0].name = std::string(300, 'x');
+    m_controller->setFavoriteInfo(eight);
+    std::string expected = int32Bytes(6) + int32Bytes(0) +
+                           favouriteEntry(1, std::string(255, 'x'), 10.0, 50.0);
+    for (int i = 1; i < 6; ++i)
+        expected += favouriteEntry(i + 1, "Stop " + std::to_string(i + 1), 10.0 + i, 50.0 + i);
+    ASSERT_EQ(1688u, expected.size());
+    EXPECT_EQ(frame(Link::SET_FAVORITE_INFO, expected), sent());
+
+    m_controller->setFavoriteInfo({});
+    EXPECT_EQ(frame(Link::SET_FAVORITE_INFO, int32Bytes(0) + std::string(1684, '\0')), sent());
+}
+
+template <class Record>
+int& answerOf() {
+    static int status = -1;
+    return status;
+}
+template <class Record>
+void recordAnswerOf(Record& record) {
+    answerOf<Record>() = record.m_Status;
+}
+
+class HmiOperationsTest : public NavMiddlewareControllerTest {
+protected:
+    // One HMI operation with its argument, on the agent; its answer.
+    template <class Record>
+    int call(void (NavMiddleware::*operation)(NavMiddleware::Call<Record>),
+             const typename Record::argument_type& argument = typename Record::argument_type()) {
+        Record record;
+        record.m_Argument = argument;
+        record.m_Routine = &recordAnswerOf<Record>;
+        answerOf<Record>() = -1;
+        onAgent([&] { (static_cast<NavMiddleware&>(*m_controller).*operation)(NavMiddleware::Call<Record>(&record)); });
+        return answerOf<Record>();
+    }
+};
+
+TEST_F(HmiOperationsTest, EachOperationSendsItsMessageAndIsAnswered) {
+    namespace infos = navigation::NavMiddlewareInfos;
+    connect();
+    struct Case {
+        std::function<int()> operation;
+        std::string frame;
+    };
+    NavMiddleware::SetCallNumberArg blanks{"030 1234 5678"};
+    NavMiddleware::SetCallNumberArg tooLong{std::string(40, '7')};
+    const std::string zeros(32, '\0');
+    const Case cases[] = {
+        {[&] { return call(&NavMiddleware::SetNavFgBg, {infos::Navi_Fore_Back::FOREGROUND}); },
+         frame(15, int32Bytes(1))},
+        {[&] { return call(&NavMiddleware::SetNavFgBg, {infos::Navi_Fore_Back::BACKGROUND}); },
+         frame(15, int32Bytes(0))},
+        {[&] {
+             return call(&NavMiddleware::SetNavWindowDispMode,
+                         {infos::Window_Disp_Mode::DISP_FULL_SCREEN});
+         },
+         frame(14, int32Bytes(1))},
+        {[&] { return call(&NavMiddleware::SetNavWindowDispMode, {infos::Window_Disp_Mode::DISP_HIDDEN}); },
+         frame(14, int32Bytes(2))},
+        // The blanks go; at most 31 characters and the zeros up to 32.
+        {[&] { return call(&NavMiddleware::SetCallNumber, blanks); },
+         frame(5, "03012345678" + zeros.substr(11))},
+        {[&] { return call(&NavMiddleware::SetCallNumber, tooLong); },
+         frame(5, std::string(31, '7') + std::string(1, '\0'))},
+        {[&] { return call(&NavMiddleware::RequestBeep); }, frame(22)},
+        {[&] { return call(&NavMiddleware::IPCFinish); }, frame(23)},
+        {[&] { return call(&NavMiddleware::NaviHalfScreenFinish); }, frame(24)},
+        {[&] { return call(&NavMiddleware::NaviFullScreenFinish); }, frame(25)},
+        {[&] { return call(&NavMiddleware::NaviInactive); }, frame(26)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RESULT, c.operation());
+        EXPECT_EQ(c.frame, sent());
+    }
+    EXPECT_FALSE(m_log.contains(DEBUG, "12345678"));
+}
+
+TEST_F(HmiOperationsTest, TheNavigationStateIsToldOnRequestAndTheHmiSendsItToTheBackground) {
+    namespace infos = navigation::NavMiddlewareInfos;
+    struct Heard : INavMiddlewareListener {
+        void onSetNavFgBg(int value) override { heard.add(std::to_string(value)); }
+        qztest::Journal heard;
+    } hmiListener;
+    onAgent([&] { m_controller->registerNavMiddlewareListener(&hmiListener); });
+    const auto published = [this] {
+        return static_cast<int>(latest(&NavMiddleware::signInNotifyNaviFgBgState,
+                                       &NavMiddleware::signOutNotifyNaviFgBgState)
+                                    .naviForeBack);
+    };
+    EXPECT_EQ(RESULT, call(&NavMiddleware::GetFgBgState));
+    EXPECT_EQ(Link::NAV_STARTED, published());
+    connect();
+    receive(frame(Link::SET_SYS_FG_BG, int32Bytes(0)));
+    EXPECT_EQ(Link::NAV_FOREGROUND, m_controller->navState());
+    // The HMI's request moves a foreground navigation to the background, whatever it asks.
+    call(&NavMiddleware::SetNavFgBg, {infos::Navi_Fore_Back::FOREGROUND});
+    EXPECT_EQ(Link::NAV_BACKGROUND, m_controller->navState());
+    EXPECT_EQ(Link::NAV_STARTED, published()) << "published only on request";
+    call(&NavMiddleware::GetFgBgState);
+    EXPECT_EQ(Link::NAV_BACKGROUND, published());
+    EXPECT_EQ(std::vector<std::string>{"0"}, hmiListener.heard.entries());
+    onAgent([&] { m_controller->unregisterNavMiddlewareListener(&hmiListener); });
+}
+
+TEST_F(NavMiddlewareControllerTest, VersionsGoToTheHeadUnitCutToTheirFields) {
+    connect();
+    m_controller->setVersion("DB 2026.1", std::string(70, 'v'));
+    std::string db("DB 2026.1");
+    db.resize(64, '\0');
+    EXPECT_EQ(frame(Link::SET_VERSION, db + std::string(63, 'v') + std::string(1, '\0')), sent());
+    // The middleware reporting itself connected is told the navigation's version (none set here).
+    receive(std::string());
+    EXPECT_EQ(frame(Link::SET_VERSION, std::string(128, '\0')), sent());
+}
+
+TEST_F(NavMiddlewareControllerTest, TheOtherControllersStatesGoOutAsTheirMessages) {
+    connect();
+    struct Case {
+        std::function<void()> send;
+        std::string frame;
+    };
+    std::string waypoint = std::string(255, 'w') + std::string(1, '\0');
+    const Case cases[] = {
+        {[&] { m_controller->setLocalTimezone(-540); }, frame(17, int32Bytes(-540))},
+        {[&] { m_controller->setGPSDatetime(20261228, 194500, 7); },
+         frame(16, int32Bytes(20261228) + int32Bytes(194500) + int32Bytes(7))},
+        // Twice the sector for 1 to 7, else 0.
+        {[&] { m_controller->setCarHeadingDirection(3); }, frame(7, int32Bytes(6))},
+        {[&] { m_controller->setCarHeadingDirection(0); }, frame(7, int32Bytes(0))},
+        {[&] { m_controller->setCarHeadingDirection(8); }, frame(7, int32Bytes(0))},
+        {[&] { m_controller->setWaypointName(1, "Stop 1"); },
+         frame(6, int32Bytes(1) + "Stop 1" + std::string(250, '\0'))},
+        {[&] { m_controller->setWaypointName(4, std::string(300, 'w')); },
+         frame(6, int32Bytes(0) + waypoint)},
+        {[&] { m_controller->setRestoreSettingsResult(0x1234); }, frame(19, "\x34")},
+        {[&] { m_controller->setGuidanceInfo(1, 5); }, frame(21, int32Bytes(1) + int32Bytes(0))},
+        {[&] { m_controller->sendNaviNotice(); }, frame(27)},
+    };
+    for (const Case& c : cases) {
+        c.send();
+        EXPECT_EQ(c.frame, sent());
+    }
+    // The heading goes out without the send line (it is sent with every position).
+    EXPECT_FALSE(m_log.contains(DEBUG, "enMsgID:7,"));
+    EXPECT_TRUE(m_log.contains(DEBUG, "enMsgID:17,"));
+    EXPECT_EQ(Link::NAV_STARTED, m_controller->getNaviForeBack());
 }
 
 }  // namespace

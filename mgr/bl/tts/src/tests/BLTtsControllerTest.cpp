@@ -5,6 +5,7 @@
 #include "core/AutoPtr.h"
 #include "idl/testing/navigation/ExtHall.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mw/NullNavMiddleware.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/Agents.h"
@@ -273,7 +274,7 @@ TEST_F(TtsControllerTest, LanguageAndToneGoToThePlayer) {
 }
 
 // The middleware link as the controller sees it: who listens.
-class Middleware : public mw::IBLNavMiddleware {
+class Middleware : public mw::NullNavMiddleware {
 public:
     void registerNavMiddlewareListener(mw::INavMiddlewareListener* listener) override {
         listeners.insert(listener);
@@ -281,9 +282,6 @@ public:
     void unregisterNavMiddlewareListener(mw::INavMiddlewareListener* listener) override {
         listeners.erase(listener);
     }
-    void sendStateFlag(bool) override {}
-    void setIPCfinished() override {}
-    bool isConnected() const override { return false; }
     std::set<mw::INavMiddlewareListener*> listeners;
 };
 

@@ -1,5 +1,6 @@
 #include "ttsvoice/AudioPlayController.h"
 
+#include "mw/NullNavMiddleware.h"
 #include "qztest/LogCapture.h"
 #include "tts/NullTtsController.h"
 
@@ -231,7 +232,7 @@ TEST(AudioPlayController, RetriesWhileNoPlayerListensAndStopsPromptly) {
 
 // The middleware link as the audio link sees it: the channel requests and releases in order,
 // with the time each came, and whether the link listens for the middleware's connection.
-class Middleware : public mw::IBLNavMiddleware {
+class Middleware : public mw::NullNavMiddleware {
 public:
     typedef std::chrono::steady_clock Clock;
     void registerNavMiddlewareListener(mw::INavMiddlewareListener* l) override { listener = l; }
@@ -244,7 +245,6 @@ public:
         m_times.push_back(Clock::now());
         m_changed.notify_all();
     }
-    void setIPCfinished() override {}
     bool isConnected() const override { return connected; }
 
     std::vector<std::string> waitFor(std::size_t count) {

@@ -126,6 +126,8 @@ public:
     // Answered once the persistency manager has reported the wipe (at once without a
     // PersistencyControl client), so that a failed wipe reaches the HMI as an error.
     void restoreFactorySettings(RestoreFactorySettingsCall call);
+    // The same for everything, asked for by the head unit rather than an HMI call.
+    void restoreAllFactorySettings();
     // The PersistencyControl answers to RestoreFactorySettings.
     void onPersistencyRestoreFactorySettings();
     void onPersistencyRestoreFactorySettingsError();
@@ -181,6 +183,8 @@ private:
     void sendDistanceUnitEntry(int32_t unit);
     void sendDisplayTimeOffset(int32_t offset);
     void finishFactoryRestore(bool success, const char* outcome);
+    // An empty call is answered to nobody.
+    void factoryReset(RestoreFactorySettingsCall call, int32_t restoreType);
     // False, with the error line, outside system state Ready.
     bool readyForReset(const char* operation) const;
 

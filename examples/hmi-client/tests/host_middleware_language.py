@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""The head unit's system language through the host: once the HMI's first heartbeat started the
+link, the host's stand-in middleware (QZ_MIDDLEWARE_REQUESTS) reports Russian and then
+Vietnamese; each time the navigation's own system language (Lifecycle SystemLanguageChanged,
+`middleware --lifecycle-language`) follows and the language-code file holds the new code.
+
+    host_middleware_language.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
+from host_speech import client_command, wait_for_line  # noqa: E402
+
+
+def file_text(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def wait_for_file(path, content, seconds):
+    deadline = time.monotonic() + seconds
+    while file_text(path) != content:
+        if time.monotonic() > deadline:
+            raise SystemExit("%s holds %r, not %r" % (path, file_text(path), content))
+        time.sleep(0.1)
+
+
+def check(host, config, client, state):
+    requests = os.path.join(state, "middleware-requests.txt")
+    open(requests, "w").close()
+    code_file = os.path.join(state, "languageCode.txt")
+    port = free_port()
+    environment = dict(os.environ, QZ_PERSISTENCY_DIR=state,
+                       QZ_MIDDLEWARE_JOURNAL=os.path.join(state, "middleware-journal.txt"),
+                       QZ_MIDDLEWARE_REQUESTS=requests)
+    with tempfile.TemporaryFile(mode="w+") as log:
+        process = subprocess.Popen(
+            [host, "--config+=" + config, "--interface.json_port=%d" % port,
+             "--main.LanguageCodeDirectory=" + state,
+             "--IVI.audio_player_port=%d" % free_port(),
+             "--IVI.middleware_port=%d" % free_port()],
+            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        listener = None
+        try:
+            if not wait_for_port(port, process, 30):
+                raise SystemExit("the host did not serve port %d" % port)
+            subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
+            listener = subprocess.Popen(
+                client_command(client, port, ["middleware", "--heartbeats", "1",
+                                              "--lifecycle-language", "RUSSIAN", "VIETNAMESE"]),
+                stdout=subprocess.PIPE, text=True)
+            wait_for_line(listener, "heartbeats answered: 1", 60)
+            with open(requests, "a") as f:
+                f.write("SetSystemLanguage 2\n")
+            wait_for_line(listener, "lifecycle language: RUSSIAN", 60)
+            wait_for_file(code_file, b"42\n", 30)
+            with open(requests, "a") as f:
+                f.write("SetSystemLanguage 1\n")
+            wait_for_line(listener, "lifecycle language: VIETNAMESE", 60)
+            if listener.wait(timeout=30) != 0:
+                raise SystemExit("the middleware command failed")
+            listener = None
+            wait_for_file(code_file, b"54\n", 30)
+        except BaseException:
+            kill_host(process, log, listener)
+            raise
+        stop_host(process, log)
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        check(host, config, client, state)
+    print("the head unit's language became the navigation's, and its file followed")
+
+
+if __name__ == "__main__":
+    main()
