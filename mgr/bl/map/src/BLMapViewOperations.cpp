@@ -78,6 +78,14 @@ void BLMapCommandBroker::changeMapCameraMode(Mode mode) {
 void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     m_logContext.debug("enterMapCameraMode: %s", cameraModeToString(mode));
     m_carsorEnteredFromFree = mode == Mode::CARSOR && previous == Mode::FREE;
+    if (previous == Mode::STREET_VIEW && mode != Mode::STREET_VIEW) cancelStreetView();
+    if (previous == Mode::SATELLITE_VIEW && mode != Mode::SATELLITE_VIEW) {
+        m_satelliteViewActive = false;
+        cancelSatelliteView();
+        m_logContext.debug("enterMapCameraMode - [SetMapViewSettingList to PL], restore mapSettingList");
+        sendSettingList();
+    }
+    if (mode == Mode::SATELLITE_VIEW) m_satelliteViewActive = true;
     if (mode == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = false;
     if (mode == Mode::ROUTE_RUBBER && previous == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = true;
     const bool primary = mapViewId() == MapInfos::MapViewId::PRIMARY;

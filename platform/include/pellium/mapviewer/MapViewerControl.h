@@ -208,6 +208,11 @@ public:
         virtual void onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
                                                 const MapValues& finalValues,
                                                 const MapValues& currentValues) {}
+        // The satellite images of a view (map setting 6): operation state 4 they are shown,
+        // 7 they are off.
+        virtual void onGoogleSatImageState(SessionHandle session, InstanceHandle instance,
+                                           int32_t operationState) {}
+        virtual void onGoogleSatImageStateError() {}
         // The engine window "main" (or another) was given a new rectangle.
         virtual void onMapWindowResize(const std::string& windowId,
                                        const WindowRectangle& rectangle) {}

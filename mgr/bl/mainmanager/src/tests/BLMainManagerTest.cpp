@@ -460,6 +460,7 @@ struct WindowCase {
     const char* useCluster;  // null: key absent
     std::vector<std::string> placed;
     const char* verdict;
+    const char* positions = "";  // further "IVI" lines: where the windows go
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -481,7 +482,7 @@ TEST_P(MainManagerWindows, PlacesMainAndClusterOnlyWhenTheDatabaseExists) {
     const WindowCase& c = GetParam();
     qztest::TempDir directory;
     const std::string path = c.databasePresent ? directory.path() : std::string(c.databasePath);
-    std::string text = "[IVI]\ndatabase_path = " + path + "\n";
+    std::string text = "[IVI]\ndatabase_path = " + path + "\n" + c.positions;
     if (c.useCluster) text += std::string("[main]\nuse_cluster = ") + c.useCluster + "\n";
     qz::base::config::Configuration::clear();
     qz::base::config::Configuration::loadString(text);
@@ -508,7 +509,12 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"PresentClusterOff", true, "", "false", {"main@0,0"},
                    "BLMainManager DB data exist"},
         WindowCase{"PresentWithCluster", true, "", "true", {"main@0,0", "cluster@0,0"},
-                   "BLMainManager DB data exist"}),
+                   "BLMainManager DB data exist"},
+        WindowCase{"ConfiguredPositions", true, "", "true", {"main@10,20", "cluster@1920,-4"},
+                   "BLMainManager DB data exist",
+                   "window-x = 10\nwindow-y = 20\ncluster-window-x = 1920\ncluster-window-y = -4\n"},
+        WindowCase{"ClusterPositionWithoutCluster", true, "", "false", {"main@0,5"},
+                   "BLMainManager DB data exist", "window-y = 5\ncluster-window-x = 7\n"}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
