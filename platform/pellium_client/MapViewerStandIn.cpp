@@ -277,6 +277,53 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewSettingLis
         nullptr);
 }
 
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewThemeUrl(
+    SessionHandle session, InstanceHandle instance, const std::string& url, Ticket ticket) {
+    const bool usable = !url.empty();
+    return viewRequest("SetMapViewThemeUrl", {url}, session, instance, ticket,
+                       [url, usable](View& v) {
+                           if (usable) v.themeUrl = url;
+                       },
+                       [usable](Listener& l, Ticket t) { l.onSetMapViewThemeUrl(t, usable); },
+                       [](Listener& l, Ticket t) { l.onSetMapViewThemeUrlError(t); }, nullptr,
+                       false);
+}
+
+namespace {
+std::vector<std::string> factorTexts(const std::vector<mapviewer::FontFactor>& factors) {
+    std::vector<std::string> texts;
+    for (const auto& f : factors) texts.push_back(std::to_string(f.fontClass) + ":" + text(f.factor));
+    return texts;
+}
+}  // namespace
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setFontFactors(
+    SessionHandle session, InstanceHandle instance,
+    const std::vector<mapviewer::FontFactor>& factors, Ticket ticket) {
+    return viewRequest("SetFontFactors", factorTexts(factors), session, instance, ticket, nullptr,
+                       [](Listener& l, Ticket t) { l.onSetFontFactors(t); },
+                       [](Listener& l, Ticket t) { l.onSetFontFactorsError(t); }, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setIconFontFactors(
+    SessionHandle session, InstanceHandle instance,
+    const std::vector<mapviewer::FontFactor>& factors, Ticket ticket) {
+    return viewRequest("SetIconFontFactors", factorTexts(factors), session, instance, ticket,
+                       nullptr, nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setSunSimulation(
+    SessionHandle session, InstanceHandle instance, const mapviewer::SunTime& time,
+    uint8_t night, Ticket ticket) {
+    char when[32];
+    std::snprintf(when, sizeof when, "%04u-%02u-%02u %02u:%02u:%02u", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    return viewRequest("SetSunSimulation", {when, std::to_string(night)}, session, instance,
+                       ticket, nullptr, [](Listener& l, Ticket t) { l.onSetSunSimulation(t); },
+                       [](Listener& l, Ticket t) { l.onSetSunSimulationError(t); }, nullptr,
+                       false);
+}
+
 MapViewerControlStandIn::RequestId MapViewerControlStandIn::setGeometry(
     SessionHandle session, InstanceHandle instance, const ViewPosition& position,
     const ViewSize& size, uint64_t options, Ticket ticket) {

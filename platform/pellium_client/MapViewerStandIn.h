@@ -81,6 +81,19 @@ public:
                           Ticket ticket) override;
     RequestId setMapViewVisibilityMode(SessionHandle session, InstanceHandle instance,
                                        uint16_t visibilityMode, Ticket ticket) override;
+    // Journal arguments: the URL; the factors as class:factor; the time as
+    // YYYY-MM-DD HH:MM:SS and the night flag. An empty URL is refused.
+    RequestId setMapViewThemeUrl(SessionHandle session, InstanceHandle instance,
+                                 const std::string& url, Ticket ticket) override;
+    RequestId setFontFactors(SessionHandle session, InstanceHandle instance,
+                             const std::vector<sdk::com::quellor::pellium::mapviewer::FontFactor>& factors,
+                             Ticket ticket) override;
+    RequestId setIconFontFactors(SessionHandle session, InstanceHandle instance,
+                                 const std::vector<sdk::com::quellor::pellium::mapviewer::FontFactor>& factors,
+                                 Ticket ticket) override;
+    RequestId setSunSimulation(SessionHandle session, InstanceHandle instance,
+                               const sdk::com::quellor::pellium::mapviewer::SunTime& time,
+                               uint8_t night, Ticket ticket) override;
     // The camera follows translations and scrolls: a view keeps the geo position it looks at,
     // moved by the metres the offset covers at the view's scale.
     RequestId startMapTranslation(SessionHandle session, InstanceHandle instance, double x,
@@ -157,6 +170,7 @@ private:
         double pivotX = 0.5;
         double pivotY = 0.5;
         SettingList settings;
+        std::string themeUrl;
         GeoPosition centre{kCentreLatitude, kCentreLongitude};
         // Where a translation started.
         GeoPosition translationCentre{kCentreLatitude, kCentreLongitude};

@@ -154,6 +154,10 @@ void BLMapCommandBroker::readConfiguration() {
         m_routeOverviewArea[i] = ::qz::base::config::Configuration::getSection("IVI")
                                      .getValue(overviewKeys[i])
                                      .asDouble(0, overviewDefaults[i]);
+    const ::qz::base::config::Section& ivi = ::qz::base::config::Configuration::getSection("IVI");
+    m_mapTextSizeSmall = ivi.getValue("map_text_size_small").asDouble(0, 0.81);
+    m_mapTextSizeMedium = ivi.getValue("map_text_size_medium").asDouble(0, 1.0);
+    m_mapTextSizeLarge = ivi.getValue("map_text_size_large").asDouble(0, 1.22);
     readTouchConfiguration();
     readIconConfiguration();
 }

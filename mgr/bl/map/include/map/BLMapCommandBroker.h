@@ -244,6 +244,16 @@ public:
     // The picture status of an engine operation state: 4 complete, 10 a connection error,
     // anything else no data.
     static MapInfos::OnlineImageStatus onlineImageStatus(std::int32_t operationState);
+    // The theme URL of the settings' colour style by day or by night ([IVI] style keys); the
+    // main day style when the style's own is empty.
+    static std::string getMapStyleUrl(const LocalMapSettings& settings, bool day);
+    void onSetMapViewThemeUrl(Ticket ticket, bool applied) override;
+    void onSetMapViewThemeUrlError(Ticket ticket) override;
+    void onSetFontFactors(Ticket ticket) override;
+    void onSetFontFactorsError(Ticket ticket) override;
+    void onSetSunSimulation(Ticket ticket) override;
+    void onSetSunSimulationError(Ticket ticket) override;
+    std::int32_t lightMode() const { return m_mapLightMode; }
     // Where StreetViewMove walks: the last heading turned by the arrow, below 360.
     static double streetViewDirection(double heading, MapInfos::ArrowDirection arrow);
     std::uint8_t streetViewInstance() const { return m_streetViewInstanceHandle; }
@@ -354,6 +364,10 @@ private:
     void applyMapDetailTriggerSettings();
     void applyMapTextFilterSettings();
     void sendSettingList();
+    void applyFontFactors();
+    void applyLight();
+    void setSunSimulationUtcOffset(std::int32_t hours);
+    void sendTheme(const std::string& url);
 
     // Screen modes and visibility.
     struct Window {
@@ -498,6 +512,14 @@ private:
     bool m_mapLongRange = false;
     bool m_splitMapActive = false;
     std::int32_t m_mapLightMode = 0;
+    // The view's light: the vehicle's illumination switch says night, the view shows day.
+    bool m_isNightIllumination = false;
+    bool m_isDayIllumination = true;
+    // The moment the sun of the view is simulated at; year 0 until it is first set.
+    ::qz::sdk::com::quellor::pellium::mapviewer::SunTime m_sunSimulationTime;
+    double m_mapTextSizeSmall = 0.81;
+    double m_mapTextSizeMedium = 1.0;
+    double m_mapTextSizeLarge = 1.22;
 
     // Scale and camera.
     ScaleList m_scaleList;

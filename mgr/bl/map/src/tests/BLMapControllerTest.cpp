@@ -1883,3 +1883,71 @@ TEST(MapRenderWindow, PlacesTheWindowAtItsPositionAndNeverFailsItsCaller) {
         CInterfaceFactory::setWindowManager({});
     }
 }
+
+TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksTheFonts) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n"
+        "map_style_Emphasize_Roads_Night = roads-night.style\n");
+    bringUp();
+    const struct {
+        const char* name;
+        int lightMode;  // AUTO 0, DAY 1, NIGHT 2
+        int textSize;   // MEDIUM 0, LARGE 1, SMALL 2
+        int colorStyle;
+        bool styles;  // the style keys are configured
+        std::vector<std::string> theme;  // the URL sent, if any
+        std::vector<std::string> sun;    // time and night flag, if sent
+        std::vector<std::string> fonts;
+        int shownLight;  // 0 day, 1 night
+        int setting46;
+    } steps[] = {
+        {"day as shown", 1, 1, 0, true, {}, {}, {"0:1.22", "100:0.732"}, 0, -1},
+        {"night", 2, 2, 0, true, {"night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:0.81", "100:0.486"}, 1, 0},
+        {"night again", 2, 0, 0, true, {}, {}, {"0:1", "100:0.6"}, 1, 0},
+        {"automatic by day", 0, 0, 0, true, {"day.style"}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 0, 1},
+        {"night of another style", 2, 0, 1, true, {"roads-night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:1", "100:0.6"}, 1, 0},
+        {"unknown text size", 2, 7, 1, true, {}, {}, {}, 1, 0},
+        // Without a style the view stays in its light; the sun still moves.
+        {"day without styles", 1, 0, 0, false, {}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 1, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.styles) qz::base::config::Configuration::clear();
+        forgetRequests();
+        onMain([&] {
+            auto& settings = m_controller->settings();
+            settings.mapSettings.mapLightMode = step.lightMode;
+            settings.mapSettings.mapTextSize = step.textSize;
+            settings.mapSettings.mapColorStyle = step.colorStyle;
+            main().applySettings();
+        });
+        auto tail = [](const std::vector<std::vector<std::string>>& list) {
+            std::vector<std::string> values;
+            for (const auto& args : list)
+                for (std::size_t i = 2; i + 1 < args.size(); ++i) values.push_back(args[i]);
+            return values;
+        };
+        // The engine journals a request when it takes it; the last one taken is the fonts'.
+        ASSERT_TRUE(waitOnMain([] { return !requests("SetIconFontFactors").empty(); }));
+        EXPECT_EQ(tail(requests("SetMapViewThemeUrl")), step.theme);
+        EXPECT_EQ(tail(requests("SetSunSimulation")), step.sun);
+        EXPECT_EQ(tail(requests("SetFontFactors")), step.fonts);
+        EXPECT_EQ(tail(requests("SetIconFontFactors")), step.fonts);
+        onMain([&] {
+            EXPECT_EQ(main().lightMode(), step.shownLight);
+            EXPECT_EQ(main().mapSetting(46), step.setting46);
+        });
+    }
+    // The HMI asks for the light each view shows: the main view night, the third view day.
+    Probe<Map::MapLightModeChangedRecord> light;
+    signIn<Map::MapLightModeChangedRecord, void>(&Map::signInMapLightModeChanged, light);
+    std::size_t first = 0;
+    onMain([&] { first = light.values().size(); });
+    EXPECT_EQ(call<Map::RequestMapLightModeRecord>(&Map::RequestMapLightMode), RESULT);
+    onMain([&] {
+        std::multiset<int> shown;
+        for (std::size_t i = first; i < light.values().size(); ++i)
+            shown.insert(static_cast<int>(light.values()[i].mapLightMode));
+        EXPECT_EQ(shown, (std::multiset<int>{0, 1}));
+    });
+}
