@@ -16,6 +16,7 @@
 #include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
 #include "window/WindowManager.h"
+#include "qztest/PlacingWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -434,24 +435,7 @@ TEST(MainManager, NamesItselfByItsTypeInformation) {
 }
 
 // Records the windows placed through the interface factory.
-class RecordingWindowManager : public qz::sdk::WindowManager {
-public:
-    void release() override {}
-    void setContextLogging(const boost::shared_ptr<qz::base::log::IContextLogging>&) override {}
-    void setConfiguration(const boost::shared_ptr<qz::base::config::IConfiguration>&) override {}
-    int initialize() override { return 0; }
-    void stop() override {}
-    int placeWindow(const std::string& name, const std::pair<int, int>& position,
-                    uint64_t) override {
-        placed.push_back(name + "@" + std::to_string(position.first) + "," +
-                         std::to_string(position.second));
-        return 0;
-    }
-    int setWindowSize(const std::string&, uint16_t, uint16_t, uint32_t, uint32_t) override {
-        return 0;
-    }
-    std::vector<std::string> placed;
-};
+using RecordingWindowManager = qztest::PlacingWindowManager;
 
 struct WindowCase {
     const char* name;

@@ -18,6 +18,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/LogCapture.h"
+#include "qztest/PlacingWindowManager.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/Agents.h"
 #include "window/WindowManager.h"
@@ -1828,34 +1829,6 @@ TEST_F(MapControllerTest, SatelliteImagesAreShownOnlyInTheirModeAndSwitchedOffBy
     onMain([&] { EXPECT_EQ(info.values().size(), first + 1); });
 }
 
-namespace {
-
-// A window manager that answers placeWindow with a fixed result and records the positions.
-class PlacingWindowManager : public qz::sdk::WindowManager {
-public:
-    explicit PlacingWindowManager(int result) : m_result(result) {}
-    void release() override {}
-    void setContextLogging(const boost::shared_ptr<qz::base::log::IContextLogging>&) override {}
-    void setConfiguration(const boost::shared_ptr<qz::base::config::IConfiguration>&) override {}
-    int initialize() override { return 0; }
-    void stop() override {}
-    int placeWindow(const std::string& name, const std::pair<int, int>& position,
-                    uint64_t) override {
-        placed.push_back(name + "@" + std::to_string(position.first) + "," +
-                         std::to_string(position.second));
-        return m_result;
-    }
-    int setWindowSize(const std::string&, uint16_t, uint16_t, uint32_t, uint32_t) override {
-        return 0;
-    }
-    std::vector<std::string> placed;
-
-private:
-    int m_result;
-};
-
-}  // namespace
-
 TEST(MapRenderWindow, PlacesTheWindowAtItsPositionAndNeverFailsItsCaller) {
     const struct {
         const char* name;
@@ -1868,7 +1841,7 @@ TEST(MapRenderWindow, PlacesTheWindowAtItsPositionAndNeverFailsItsCaller) {
                  {"no window manager", false, 0, bl::mgr::map::BLRenderWindow::NOT_PLACED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PlacingWindowManager windows(c.managerResult);
+        qztest::PlacingWindowManager windows(c.managerResult);
         CInterfaceFactory::setWindowManager(
             c.windowManager ? CInterfaceFactory::Handle<qz::sdk::WindowManager>(&windows, nullptr)
                             : CInterfaceFactory::Handle<qz::sdk::WindowManager>());
