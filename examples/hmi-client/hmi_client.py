@@ -1212,6 +1212,46 @@ async def set_main_view(client, camera_mode):
          "viewModeOptionsValid": False}]})
 
 
+async def map_pictures(client):
+    """Street-level pictures and satellite images in the main view, each prepared, shown and
+    cancelled; prints the image status each one reached."""
+    where = {"latitude": 48.137154, "longitude": 11.576124}
+    for signal in ("PrepareStreetViewStatusInfo", "PrepareSatelliteViewInfo"):
+        await client.register(COMPONENT, MAP + "." + signal, False)
+
+    def status_is(key, wanted):
+        return lambda m: m.get("args", {}).get(key, {}).get("onlineImageStatus") == wanted
+
+    await set_main_view(client, "STREET_VIEW")
+    await client.request(COMPONENT, MAP + ".PrepareStreetView", {
+        "desiredWidthInPixels": 800, "desiredHeightInPixels": 480, "geoCoordinate": where,
+        "address": "", "addressValid": False})
+    await client.signal(MAP + ".PrepareStreetViewStatusInfo",
+                        status_is("prepareStreetViewStatusInfo", "COMPLETE"))
+    print("PrepareStreetViewStatusInfo: COMPLETE", flush=True)
+    await client.request(COMPONENT, MAP + ".ShowStreetViewImagesInMap", {
+        "mapViewId": "PRIMARY", "geoCoordinate": where, "address": "", "addressValid": False})
+    await client.request(COMPONENT, MAP + ".StreetViewMove", {
+        "MapViewId": "PRIMARY", "ArrowDirection": "RIGHT"})
+    await client.request(COMPONENT, MAP + ".StreetViewTranslate", {
+        "MapViewId": "PRIMARY", "Rotation": 45.0})
+    await client.request(COMPONENT, MAP + ".CancelPrepareStreetView")
+    print("street view walked, turned and cancelled", flush=True)
+
+    await client.request(COMPONENT, MAP + ".PrepareSatelliteView", {
+        "desiredWidthInPixels": 800, "desiredHeightInPixels": 480, "geoCoordinate": where,
+        "mapScales": [5]})
+    await set_main_view(client, "SATELLITE_VIEW")
+    await client.request(COMPONENT, MAP + ".ShowSatelliteImagesInMap", {
+        "mapViewId": "PRIMARY", "geoCoordinate": where, "mapScale": 5})
+    await client.signal(MAP + ".PrepareSatelliteViewInfo",
+                        status_is("prepareSatelliteViewInfo", "COMPLETE"))
+    print("PrepareSatelliteViewInfo: COMPLETE", flush=True)
+    await client.request(COMPONENT, MAP + ".CancelPrepareSatelliteView")
+    await set_main_view(client, "CARSOR")
+    print("satellite view cancelled", flush=True)
+
+
 async def map_view(client, show):
     signals = ("MapScaleId", "MapCameraInfos", "MapCameraModeInfo", "LinkedMode",
                "MapRepresentationInfo", "MapScreenModeChange", "MapSettingsChanged")
@@ -2386,6 +2426,8 @@ async def run(options):
             await voice_guidance(client, options.via, options.to, options.quiet)
         elif options.command == "map":
             await map_view(client, options.show)
+            if options.pictures:
+                await map_pictures(client)
         elif options.command == "map-pick":
             await map_pick(client, options.icon, options.refused)
         elif options.command == "map-route":
@@ -2534,6 +2576,8 @@ def main():
     view = sub.add_parser("map")
     view.add_argument("--show", action="store_true",
                       help="only show the main view and print its representation and scale")
+    view.add_argument("--pictures", action="store_true",
+                      help="then street view and satellite images in the main view")
     picking = sub.add_parser("map-pick", help="pick in the main view, pan it, pick again, "
                              "show an icon file")
     picking.add_argument("--icon", help="an icon file the map may show (below its icon folder)")

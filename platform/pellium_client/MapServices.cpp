@@ -6,7 +6,9 @@ namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::streetview::StreetView> makePlainService(EngineCore&, const char*);
+MadeService<pellium::streetview::StreetView> makeStreetViewStandIn(EngineCore& core) {
+    return makeStandIn<pellium::streetview::StreetView, StreetViewStandIn>(core);
+}
 
 MadeService<pellium::mapviewer::Session> makeMapViewerSessionStandIn(EngineCore& core) {
     return makeStandIn<pellium::mapviewer::Session, MapViewerSessionStandIn>(core);

@@ -255,12 +255,73 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraTiltAngle(
 
 MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewSettingList(
     SessionHandle session, InstanceHandle instance, const SettingList& settings, Ticket ticket) {
-    return viewRequest("SetMapViewSettingList", {std::to_string(settings.size())}, session,
-                       instance, ticket,
-                       [settings](View& v) {
-                           for (const auto& entry : settings) v.settings[entry.first] = entry.second;
+    return request(
+        "SetMapViewSettingList",
+        {std::to_string(session), std::to_string(instance), std::to_string(settings.size())},
+        ticket,
+        [this, session, instance, settings] {
+            View* view = find(session, instance);
+            if (view == nullptr) return Reply();
+            const auto was = view->settings.find(kSatelliteSetting);
+            const bool satelliteBefore = was != view->settings.end() && was->second != 0;
+            for (const auto& entry : settings) view->settings[entry.first] = entry.second;
+            const auto now = view->settings.find(kSatelliteSetting);
+            const bool satelliteAfter = now != view->settings.end() && now->second != 0;
+            if (satelliteBefore == satelliteAfter) return Reply();
+            // Switching the satellite images on or off is reported as their state.
+            const int32_t state = satelliteAfter ? 4 : 7;
+            return Reply([session, instance, state](Listener& l, Ticket) {
+                l.onGoogleSatImageState(session, instance, state);
+            });
+        },
+        nullptr);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewThemeUrl(
+    SessionHandle session, InstanceHandle instance, const std::string& url, Ticket ticket) {
+    const bool usable = !url.empty();
+    return viewRequest("SetMapViewThemeUrl", {url}, session, instance, ticket,
+                       [url, usable](View& v) {
+                           if (usable) v.themeUrl = url;
                        },
-                       nullptr, nullptr, nullptr, false);
+                       [usable](Listener& l, Ticket t) { l.onSetMapViewThemeUrl(t, usable); },
+                       [](Listener& l, Ticket t) { l.onSetMapViewThemeUrlError(t); }, nullptr,
+                       false);
+}
+
+namespace {
+std::vector<std::string> factorTexts(const std::vector<mapviewer::FontFactor>& factors) {
+    std::vector<std::string> texts;
+    for (const auto& f : factors) texts.push_back(std::to_string(f.fontClass) + ":" + text(f.factor));
+    return texts;
+}
+}  // namespace
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setFontFactors(
+    SessionHandle session, InstanceHandle instance,
+    const std::vector<mapviewer::FontFactor>& factors, Ticket ticket) {
+    return viewRequest("SetFontFactors", factorTexts(factors), session, instance, ticket, nullptr,
+                       [](Listener& l, Ticket t) { l.onSetFontFactors(t); },
+                       [](Listener& l, Ticket t) { l.onSetFontFactorsError(t); }, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setIconFontFactors(
+    SessionHandle session, InstanceHandle instance,
+    const std::vector<mapviewer::FontFactor>& factors, Ticket ticket) {
+    return viewRequest("SetIconFontFactors", factorTexts(factors), session, instance, ticket,
+                       nullptr, nullptr, nullptr, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setSunSimulation(
+    SessionHandle session, InstanceHandle instance, const mapviewer::SunTime& time,
+    uint8_t night, Ticket ticket) {
+    char when[32];
+    std::snprintf(when, sizeof when, "%04u-%02u-%02u %02u:%02u:%02u", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    return viewRequest("SetSunSimulation", {when, std::to_string(night)}, session, instance,
+                       ticket, nullptr, [](Listener& l, Ticket t) { l.onSetSunSimulation(t); },
+                       [](Listener& l, Ticket t) { l.onSetSunSimulationError(t); }, nullptr,
+                       false);
 }
 
 MapViewerControlStandIn::RequestId MapViewerControlStandIn::setGeometry(
@@ -592,6 +653,134 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::fitMapViewToContent(
         },
         [](Listener& l, Ticket t) { l.onFitMapViewToContent(t); },
         [](Listener& l, Ticket t) { l.onFitMapViewToContentError(t); }, nullptr, false);
+}
+
+StreetViewStandIn::StreetViewStandIn(EngineCore& core)
+    : ServiceStandIn(core, "streetview::StreetView") {}
+
+StreetViewStandIn::Reply StreetViewStandIn::status(InstanceHandle handle, const Instance& instance) {
+    const int32_t state = std::fabs(instance.position.latitude) > 85.0 ? 7 : 4;
+    return Reply([handle, instance, state](Listener& l, Ticket) {
+        l.onStatus(handle, instance.visible, state, instance.heading, 1.0, instance.position,
+                   {0.0, 90.0, 180.0, 270.0});
+    });
+}
+
+StreetViewStandIn::RequestId StreetViewStandIn::createInstance(
+    const mapviewer::ViewPosition& position, const mapviewer::ViewSize& size, Ticket ticket) {
+    return request(
+        "CreateInstance",
+        {std::to_string(position.x), std::to_string(position.y), std::to_string(size.width),
+         std::to_string(size.height)},
+        ticket,
+        [this] {
+            if (m_instances.size() >= 255) {
+                return Reply([](Listener& l, Ticket t) { l.onCreateInstanceError(t); });
+            }
+            InstanceHandle handle = m_lastInstance;
+            do {
+                handle = static_cast<InstanceHandle>(handle == 255 ? 1 : handle + 1);
+            } while (m_instances.count(handle) != 0);
+            m_lastInstance = handle;
+            m_instances[handle] = Instance();
+            return Reply([handle](Listener& l, Ticket t) { l.onCreateInstance(t, handle); });
+        },
+        nullptr);
+}
+
+StreetViewStandIn::RequestId StreetViewStandIn::releaseInstance(InstanceHandle instance,
+                                                                 Ticket ticket) {
+    return request("ReleaseInstance", {std::to_string(instance)}, ticket,
+                   [this, instance] {
+                       m_instances.erase(instance);
+                       return Reply();
+                   },
+                   nullptr);
+}
+
+StreetViewStandIn::RequestId StreetViewStandIn::initialize(InstanceHandle instance,
+                                                           const Parameter& first,
+                                                           const Parameter& second,
+                                                           Ticket ticket) {
+    std::vector<std::string> arguments{std::to_string(instance)};
+    for (const Parameter* p : {&first, &second}) {
+        arguments.push_back(std::to_string(p->number));
+        if (const auto* position = std::get_if<GeoPosition>(&p->value)) {
+            arguments.push_back(text(position->latitude) + "," + text(position->longitude));
+        } else {
+            arguments.push_back(text(std::get<double>(p->value)));
+        }
+    }
+    return request(
+        "Initialize", std::move(arguments), ticket,
+        [this, instance, first, second] {
+            const auto it = m_instances.find(instance);
+            if (it == m_instances.end()) {
+                return Reply([](Listener& l, Ticket t) { l.onInitializeError(t); });
+            }
+            Instance& state = it->second;
+            for (const Parameter* p : {&first, &second}) {
+                if (p->number == 1) {
+                    if (const auto* position = std::get_if<GeoPosition>(&p->value))
+                        state.position = *position;
+                } else if (p->number == 10) {
+                    if (const auto* degrees = std::get_if<double>(&p->value))
+                        state.fieldOfView = *degrees;
+                }
+            }
+            state.initialized = true;
+            const Reply report = status(instance, state);
+            return Reply([report](Listener& l, Ticket t) {
+                l.onInitialize(t);
+                report(l, t);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onInitializeNotProcessed(t); });
+}
+
+StreetViewStandIn::RequestId StreetViewStandIn::change(const char* operation,
+                                                       std::vector<std::string> arguments,
+                                                       InstanceHandle instance, Ticket ticket,
+                                                       std::function<void(Instance&)> apply) {
+    arguments.insert(arguments.begin(), std::to_string(instance));
+    return request(
+        operation, std::move(arguments), ticket,
+        [this, instance, apply] {
+            const auto it = m_instances.find(instance);
+            if (it == m_instances.end() || !it->second.initialized) return Reply();
+            apply(it->second);
+            return status(instance, it->second);
+        },
+        nullptr);
+}
+
+StreetViewStandIn::RequestId StreetViewStandIn::setVisibility(InstanceHandle instance,
+                                                              uint8_t visible, Ticket ticket) {
+    return change("StreetView::SetVisibility", {std::to_string(visible)}, instance, ticket,
+                  [visible](Instance& i) { i.visible = visible; });
+}
+
+StreetViewStandIn::RequestId StreetViewStandIn::moveToDirection(InstanceHandle instance,
+                                                                double direction, Ticket ticket) {
+    return change("StreetView::MoveToDirection", {text(direction)}, instance, ticket,
+                  [direction](Instance& i) {
+                      const double radians = direction * M_PI / 180.0;
+                      i.position.latitude += kStepMetres * std::cos(radians) / kMetresPerDegree;
+                      const double shrink = std::cos(i.position.latitude * M_PI / 180.0);
+                      if (shrink > 1e-6)
+                          i.position.longitude +=
+                              kStepMetres * std::sin(radians) / (kMetresPerDegree * shrink);
+                      i.heading = direction;
+                  });
+}
+
+StreetViewStandIn::RequestId StreetViewStandIn::rotateView(InstanceHandle instance, double angle,
+                                                           double factor, Ticket ticket) {
+    return change("StreetView::RotateView", {text(angle), text(factor)}, instance, ticket,
+                  [angle](Instance& i) {
+                      i.heading = std::fmod(i.heading + angle, 360.0);
+                      if (i.heading < 0) i.heading += 360.0;
+                  });
 }
 
 }  // namespace qz::platform

@@ -10,6 +10,7 @@
 #include "ServiceStandIn.h"
 #include "pellium/mapviewer/MapViewerControl.h"
 #include "pellium/mapviewer/Session.h"
+#include "pellium/streetview/StreetView.h"
 
 #include <cstdint>
 #include <map>
@@ -44,6 +45,9 @@ public:
     static constexpr double kVehicleHeading = 45.0;
     // The scale of a new view.
     static constexpr uint16_t kStartScaleId = 5;
+    // The map setting that shows satellite images; switching it reports the images' state
+    // (4 shown, 7 off) to every listener.
+    static constexpr uint16_t kSatelliteSetting = 6;
 
     explicit MapViewerControlStandIn(EngineCore& core);
 
@@ -77,6 +81,19 @@ public:
                           Ticket ticket) override;
     RequestId setMapViewVisibilityMode(SessionHandle session, InstanceHandle instance,
                                        uint16_t visibilityMode, Ticket ticket) override;
+    // Journal arguments: the URL; the factors as class:factor; the time as
+    // YYYY-MM-DD HH:MM:SS and the night flag. An empty URL is refused.
+    RequestId setMapViewThemeUrl(SessionHandle session, InstanceHandle instance,
+                                 const std::string& url, Ticket ticket) override;
+    RequestId setFontFactors(SessionHandle session, InstanceHandle instance,
+                             const std::vector<sdk::com::quellor::pellium::mapviewer::FontFactor>& factors,
+                             Ticket ticket) override;
+    RequestId setIconFontFactors(SessionHandle session, InstanceHandle instance,
+                                 const std::vector<sdk::com::quellor::pellium::mapviewer::FontFactor>& factors,
+                                 Ticket ticket) override;
+    RequestId setSunSimulation(SessionHandle session, InstanceHandle instance,
+                               const sdk::com::quellor::pellium::mapviewer::SunTime& time,
+                               uint8_t night, Ticket ticket) override;
     // The camera follows translations and scrolls: a view keeps the geo position it looks at,
     // moved by the metres the offset covers at the view's scale.
     RequestId startMapTranslation(SessionHandle session, InstanceHandle instance, double x,
@@ -153,6 +170,7 @@ private:
         double pivotX = 0.5;
         double pivotY = 0.5;
         SettingList settings;
+        std::string themeUrl;
         GeoPosition centre{kCentreLatitude, kCentreLongitude};
         // Where a translation started.
         GeoPosition translationCentre{kCentreLatitude, kCentreLongitude};
@@ -184,6 +202,51 @@ private:
                              const View& view);
 
     std::map<InstanceHandle, View> m_views;
+    InstanceHandle m_lastInstance = 0;
+};
+
+// Stand-in of the street-level pictures: instances get handles 1, 2, ...; an initialised
+// instance looks from the position it was given, and reports its status after Initialize and
+// after every change (shown or hidden, a step, a turn). Pictures exist everywhere but near the
+// poles (latitude beyond 85 degrees: operation state 7); otherwise the state is 4.
+class StreetViewStandIn final
+    : public ServiceStandIn<sdk::com::quellor::pellium::streetview::StreetView> {
+public:
+    using InstanceHandle = sdk::com::quellor::pellium::streetview::InstanceHandle;
+    using Parameter = sdk::com::quellor::pellium::streetview::Parameter;
+    using GeoPosition = sdk::com::quellor::pellium::mapviewer::GeoPosition;
+
+    // How far one step walks, in metres.
+    static constexpr double kStepMetres = 10.0;
+
+    explicit StreetViewStandIn(EngineCore& core);
+
+    RequestId createInstance(const sdk::com::quellor::pellium::mapviewer::ViewPosition& position,
+                             const sdk::com::quellor::pellium::mapviewer::ViewSize& size,
+                             Ticket ticket) override;
+    RequestId releaseInstance(InstanceHandle instance, Ticket ticket) override;
+    RequestId initialize(InstanceHandle instance, const Parameter& first,
+                         const Parameter& second, Ticket ticket) override;
+    RequestId setVisibility(InstanceHandle instance, uint8_t visible, Ticket ticket) override;
+    RequestId moveToDirection(InstanceHandle instance, double direction, Ticket ticket) override;
+    RequestId rotateView(InstanceHandle instance, double angle, double factor,
+                         Ticket ticket) override;
+
+private:
+    struct Instance {
+        bool initialized = false;
+        uint8_t visible = 0;
+        double heading = 0;
+        double fieldOfView = 90;
+        GeoPosition position;
+    };
+    // A change of an initialised instance, answered by its status; nothing for an unknown one.
+    RequestId change(const char* operation, std::vector<std::string> arguments,
+                     InstanceHandle instance, Ticket ticket, std::function<void(Instance&)> apply);
+    static Reply status(InstanceHandle handle, const Instance& instance);
+
+    // Engine thread only.
+    std::map<InstanceHandle, Instance> m_instances;
     InstanceHandle m_lastInstance = 0;
 };
 

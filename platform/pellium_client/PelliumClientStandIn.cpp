@@ -45,7 +45,7 @@ PelliumClientStandIn::PelliumClientStandIn()
           plain<pellium::guidanceviewer::GuidanceViewer>("guidanceviewer::GuidanceViewer")),
       m_toll(own(makeTollStandIn(m_core))),
       m_tiControl(own(makeTIControlStandIn(m_core))),
-      m_streetView(plain<pellium::streetview::StreetView>("streetview::StreetView")),
+      m_streetView(own(makeStreetViewStandIn(m_core))),
       m_dynamicParkingDescription(plain<pellium::location::DynamicParkingDescription>(
           "location::DynamicParkingDescription")),
       m_trafficMessages(own(makeTrafficMessagesStandIn(m_core))),

@@ -79,5 +79,7 @@ MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSession
     EngineCore& core);
 MadeService<sdk::com::quellor::pellium::mapviewer::MapViewerControl> makeMapViewerControlStandIn(
     EngineCore& core);
+MadeService<sdk::com::quellor::pellium::streetview::StreetView> makeStreetViewStandIn(
+    EngineCore& core);
 
 }  // namespace qz::platform

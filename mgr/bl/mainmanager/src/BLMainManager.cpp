@@ -327,16 +327,18 @@ void BLMainManager::setUpWindows() {
         return;
     }
     m_logContext.debug("BLMainManager DB data exist");
-    setUpWindow("main");
+    setUpWindow("main", "window-x", "window-y");
     m_useCluster = qz::base::config::Configuration::getSection("main")
                        .getValue("use_cluster")
                        .asBool(0, false);
-    if (m_useCluster) setUpWindow("cluster");
+    if (m_useCluster) setUpWindow("cluster", "cluster-window-x", "cluster-window-y");
 }
 
-void BLMainManager::setUpWindow(const char* name) {
-    const int result = m_interfaceFactory.resizeWindow(name, std::make_pair(0, 0));
-    if (result != 0) m_logContext.warn("window %s not placed: %d", name, result);
+void BLMainManager::setUpWindow(const char* name, const char* xKey, const char* yKey) {
+    const auto& ivi = common::GlobalProjectSettings::getIviConfiguration();
+    const int x = static_cast<int>(ivi.getValue(xKey).asInt(0, 0));
+    const int y = static_cast<int>(ivi.getValue(yKey).asInt(0, 0));
+    m_renderWindow.placeWindow(name, x, y);
 }
 
 std::vector<ILifecycleClient*> BLMainManager::lifecycleClients() {

@@ -29,6 +29,7 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       detail::MapViewerListener(binder),
       detail::MapSessionListener(binder),
       detail::LocationListener(binder),
+      detail::StreetViewListener(binder),
       m_logContext(name.c_str()),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
@@ -45,6 +46,7 @@ BLMapCommandBroker::~BLMapCommandBroker() {
     stopTimer(m_flickTimer);
     stopTimer(m_pickingDistanceTimer);
     if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
+    disconnectStreetView();
 }
 
 void BLMapCommandBroker::report(std::int32_t state) {
@@ -78,6 +80,7 @@ void BLMapCommandBroker::start() {
         m_location = m_interfaceFactory->getLocation();
         if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
     }
+    connectStreetView();
     if (m_connector != nullptr) {
         m_connector->addListener(m_mapViewerControl, static_cast<detail::MapViewerListener*>(this));
         m_connector->addListener(m_mapSession, static_cast<detail::MapSessionListener*>(this));
@@ -100,6 +103,7 @@ void BLMapCommandBroker::stop() {
     m_isStartTranslationPending = false;
     m_isScrollToPointPending = false;
     clearRouteLists();
+    disconnectStreetView();
     if (m_location != nullptr) {
         m_location->removeListener(static_cast<detail::LocationListener*>(this));
         m_location = nullptr;
@@ -150,6 +154,10 @@ void BLMapCommandBroker::readConfiguration() {
         m_routeOverviewArea[i] = ::qz::base::config::Configuration::getSection("IVI")
                                      .getValue(overviewKeys[i])
                                      .asDouble(0, overviewDefaults[i]);
+    const ::qz::base::config::Section& ivi = ::qz::base::config::Configuration::getSection("IVI");
+    m_mapTextSizeSmall = ivi.getValue("map_text_size_small").asDouble(0, 0.81);
+    m_mapTextSizeMedium = ivi.getValue("map_text_size_medium").asDouble(0, 1.0);
+    m_mapTextSizeLarge = ivi.getValue("map_text_size_large").asDouble(0, 1.22);
     readTouchConfiguration();
     readIconConfiguration();
 }

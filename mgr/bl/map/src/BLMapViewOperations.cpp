@@ -3,6 +3,7 @@
 // screen modes and visibility.
 
 #include "map/BLMapCommandBroker.h"
+#include "config/Configuration.h"
 #include "map/MapSettingsRecords.h"
 
 #include "window/WindowManager.h"
@@ -78,6 +79,14 @@ void BLMapCommandBroker::changeMapCameraMode(Mode mode) {
 void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     m_logContext.debug("enterMapCameraMode: %s", cameraModeToString(mode));
     m_carsorEnteredFromFree = mode == Mode::CARSOR && previous == Mode::FREE;
+    if (previous == Mode::STREET_VIEW && mode != Mode::STREET_VIEW) cancelStreetView();
+    if (previous == Mode::SATELLITE_VIEW && mode != Mode::SATELLITE_VIEW) {
+        m_satelliteViewActive = false;
+        cancelSatelliteView();
+        m_logContext.debug("enterMapCameraMode - [SetMapViewSettingList to PL], restore mapSettingList");
+        sendSettingList();
+    }
+    if (mode == Mode::SATELLITE_VIEW) m_satelliteViewActive = true;
     if (mode == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = false;
     if (mode == Mode::ROUTE_RUBBER && previous == Mode::ROUTE_OVERVIEW) m_rubberAfterOverview = true;
     const bool primary = mapViewId() == MapInfos::MapViewId::PRIMARY;
@@ -701,10 +710,115 @@ void BLMapCommandBroker::sendSettingList() {
                                               m_mapSettingList, nullptr);
 }
 
-// The engine's map viewer takes no theme here: the switch is logged for the view.
-void BLMapCommandBroker::showAdasTheme() { m_logContext.debug("showAdasTheme called"); }
+void BLMapCommandBroker::sendTheme(const std::string& url) {
+    if (!instanceValid()) return;
+    m_mapViewerControl->setMapViewThemeUrl(m_mapSessionHandle, m_mapViewInstanceHandle, url, nullptr);
+}
 
-void BLMapCommandBroker::showNormalTheme() { m_logContext.debug("showNormalTheme called"); }
+void BLMapCommandBroker::showAdasTheme() {
+    m_logContext.debug("showAdasTheme called");
+    sendTheme(::qz::base::config::Configuration::getSection("IVI")
+                  .getValue("map_style_main_night")
+                  .asString(0, ""));
+}
+
+void BLMapCommandBroker::showNormalTheme() {
+    m_logContext.debug("showNormalTheme called");
+    sendTheme(getMapStyleUrl(*m_localMapSettings, m_isDayIllumination));
+}
+
+std::string BLMapCommandBroker::getMapStyleUrl(const LocalMapSettings& settings, bool day) {
+    static const char* const keys[4][2] = {
+        {"map_style_main_day", "map_style_main_night"},
+        {"map_style_Emphasize_Roads_Day", "map_style_Emphasize_Roads_Night"},
+        {"map_style_Emphasize_Text_Day", "map_style_Emphasize_Text_Night"},
+        {"map_style_Emphasize_Traffic_Day", "map_style_Emphasize_Traffic_Night"}};
+    const int style = settings.mapSettings.mapColorStyle;
+    const char* key = keys[style >= 0 && style < 4 ? style : 0][day ? 0 : 1];
+    const ::qz::base::config::Section& ivi = ::qz::base::config::Configuration::getSection("IVI");
+    const std::string url = ivi.getValue(key).asString(0, "");
+    return url.empty() ? ivi.getValue("map_style_main_day").asString(0, "") : url;
+}
+
+void BLMapCommandBroker::applyFontFactors() {
+    double factor = 0;
+    switch (m_localMapSettings->mapSettings.mapTextSize) {
+        case 0: factor = m_mapTextSizeMedium; break;
+        case 1: factor = m_mapTextSizeLarge; break;
+        case 2: factor = m_mapTextSizeSmall; break;
+        default: break;
+    }
+    std::vector<::qz::sdk::com::quellor::pellium::mapviewer::FontFactor> factors;
+    if (factor != 0) factors = {{0, factor}, {100, factor * 0.6}};
+    if (!instanceValid()) return;
+    m_mapViewerControl->setFontFactors(m_mapSessionHandle, m_mapViewInstanceHandle, factors, nullptr);
+    m_mapViewerControl->setIconFontFactors(m_mapSessionHandle, m_mapViewInstanceHandle, factors,
+                                           nullptr);
+}
+
+void BLMapCommandBroker::setSunSimulationUtcOffset(std::int32_t hours) {
+    const std::int32_t hour = ((hours % 24) + 24) % 24;
+    m_sunSimulationTime = {2015, 6, 1, static_cast<std::uint8_t>(hour), 0, 0};
+    m_logContext.debug("set utc offset for sun simulation: %d", hour);
+}
+
+void BLMapCommandBroker::applyLight() {
+    // The map has no clock of its own here: the sun is simulated at the offset 0.
+    if (m_sunSimulationTime.year == 0) setSunSimulationUtcOffset(0);
+    ::qz::sdk::com::quellor::pellium::mapviewer::SunTime sun = m_sunSimulationTime;
+    auto byDay = [&] {
+        sun.hour = static_cast<std::uint8_t>((sun.hour + 12) % 24);
+        m_isDayIllumination = true;
+        return false;
+    };
+    bool night = false;
+    switch (m_localMapSettings->mapSettings.mapLightMode) {
+        case 1: night = byDay(); break;
+        case 2:
+            m_isDayIllumination = false;
+            night = true;
+            break;
+        case 0:
+            if (m_isNightIllumination) {
+                m_isDayIllumination = false;
+                night = true;
+            } else {
+                night = byDay();
+            }
+            break;
+        default: break;
+    }
+    if ((night ? 1 : 0) == m_mapLightMode) return;
+    const std::string url = getMapStyleUrl(*m_localMapSettings, m_isDayIllumination);
+    if (url.empty()) {
+        m_logContext.error("themeUrl is empty");
+    } else {
+        m_mapLightMode = night ? 1 : 0;
+        sendTheme(url);
+        m_mapSettingList[46] = night ? 0 : 1;
+    }
+    if (instanceValid())
+        m_mapViewerControl->setSunSimulation(m_mapSessionHandle, m_mapViewInstanceHandle, sun,
+                                             night ? 1 : 0, nullptr);
+}
+
+void BLMapCommandBroker::onSetMapViewThemeUrl(Ticket, bool applied) {
+    m_logContext.debug("SetMapViewThemeUrl success: %d", applied ? 1 : 0);
+}
+
+void BLMapCommandBroker::onSetMapViewThemeUrlError(Ticket) {
+    m_logContext.error("error : SetMapViewThemeUrl failed ! ");
+}
+
+void BLMapCommandBroker::onSetFontFactors(Ticket) { m_logContext.debug("onSetFontFactors"); }
+
+void BLMapCommandBroker::onSetFontFactorsError(Ticket) { m_logContext.debug("onSetFontFactorsError"); }
+
+void BLMapCommandBroker::onSetSunSimulation(Ticket) { m_logContext.debug("onSetSunSimulation"); }
+
+void BLMapCommandBroker::onSetSunSimulationError(Ticket) {
+    m_logContext.warn("SetSunSimulation responded with an error");
+}
 
 void BLMapCommandBroker::applySettings() {
     if (m_mapSessionHandle == 0 || m_mapViewInstanceHandle == 0) return;
@@ -761,6 +875,8 @@ void BLMapCommandBroker::applyMapSettings() {
     m_mapSettingList[4120] = s.isDirectionLineEnabled ? 1 : 0;
     m_mapSettingList[4121] = 0;
     m_mapSettingList[4122] = s.isDirectionLineEnabled ? 1 : 0;
+    applyFontFactors();
+    applyLight();
     sendSettingList();
     m_logContext.debug("applyMapSettings-send broadCast mapSettings to HMI");
     publishMapSettings();

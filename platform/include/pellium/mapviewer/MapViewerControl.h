@@ -150,6 +150,22 @@ struct PickOptions {
     uint8_t flags[12] = {};
 };
 
+// The size factor of the texts of one font class.
+struct FontFactor {
+    uint32_t fontClass = 0;
+    double factor = 1.0;
+};
+
+// The moment whose sun lights the map (civil time of the map's place).
+struct SunTime {
+    uint16_t year = 0;
+    uint8_t month = 0;
+    uint8_t day = 0;
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    uint8_t second = 0;
+};
+
 class MapViewerControl {
 public:
     class IListener {
@@ -199,6 +215,12 @@ public:
         virtual void onCreatePolygon(Ticket ticket) {}
         virtual void onCreatePolygonError(Ticket ticket) {}
         virtual void onCreatePolygonNotProcessed(Ticket ticket) {}
+        virtual void onSetMapViewThemeUrl(Ticket ticket, bool applied) {}
+        virtual void onSetMapViewThemeUrlError(Ticket ticket) {}
+        virtual void onSetFontFactors(Ticket ticket) {}
+        virtual void onSetFontFactorsError(Ticket ticket) {}
+        virtual void onSetSunSimulation(Ticket ticket) {}
+        virtual void onSetSunSimulationError(Ticket ticket) {}
 
         // The state of a view, as it changes.
         virtual void onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,
@@ -208,6 +230,11 @@ public:
         virtual void onMapInstanceStateExtended(SessionHandle session, InstanceHandle instance,
                                                 const MapValues& finalValues,
                                                 const MapValues& currentValues) {}
+        // The satellite images of a view (map setting 6): operation state 4 they are shown,
+        // 7 they are off.
+        virtual void onGoogleSatImageState(SessionHandle session, InstanceHandle instance,
+                                           int32_t operationState) {}
+        virtual void onGoogleSatImageStateError() {}
         // The engine window "main" (or another) was given a new rectangle.
         virtual void onMapWindowResize(const std::string& windowId,
                                        const WindowRectangle& rectangle) {}
@@ -258,6 +285,18 @@ public:
                                   uint64_t options, Ticket ticket) = 0;
     virtual RequestId setMapViewVisibilityMode(SessionHandle session, InstanceHandle instance,
                                                uint16_t visibilityMode, Ticket ticket) = 0;
+
+    // The look of a view: its theme (a style file's URL), the size of its texts (map texts,
+    // and the texts of icons) and the sun that lights it; night 1 draws the night sky.
+    virtual RequestId setMapViewThemeUrl(SessionHandle session, InstanceHandle instance,
+                                         const std::string& url, Ticket ticket) = 0;
+    virtual RequestId setFontFactors(SessionHandle session, InstanceHandle instance,
+                                     const std::vector<FontFactor>& factors, Ticket ticket) = 0;
+    virtual RequestId setIconFontFactors(SessionHandle session, InstanceHandle instance,
+                                         const std::vector<FontFactor>& factors,
+                                         Ticket ticket) = 0;
+    virtual RequestId setSunSimulation(SessionHandle session, InstanceHandle instance,
+                                       const SunTime& time, uint8_t night, Ticket ticket) = 0;
 
     // Moving the map by hand. A translation starts at a point (fractions of the view) and each
     // step moves it by the offset from there, turns it by the rotation (degrees) and scales it

@@ -16,6 +16,7 @@
 #include "qztest/LogCapture.h"
 #include "qztest/TempDir.h"
 #include "window/WindowManager.h"
+#include "qztest/PlacingWindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -434,24 +435,7 @@ TEST(MainManager, NamesItselfByItsTypeInformation) {
 }
 
 // Records the windows placed through the interface factory.
-class RecordingWindowManager : public qz::sdk::WindowManager {
-public:
-    void release() override {}
-    void setContextLogging(const boost::shared_ptr<qz::base::log::IContextLogging>&) override {}
-    void setConfiguration(const boost::shared_ptr<qz::base::config::IConfiguration>&) override {}
-    int initialize() override { return 0; }
-    void stop() override {}
-    int placeWindow(const std::string& name, const std::pair<int, int>& position,
-                    uint64_t) override {
-        placed.push_back(name + "@" + std::to_string(position.first) + "," +
-                         std::to_string(position.second));
-        return 0;
-    }
-    int setWindowSize(const std::string&, uint16_t, uint16_t, uint32_t, uint32_t) override {
-        return 0;
-    }
-    std::vector<std::string> placed;
-};
+using RecordingWindowManager = qztest::PlacingWindowManager;
 
 struct WindowCase {
     const char* name;
@@ -460,6 +444,7 @@ struct WindowCase {
     const char* useCluster;  // null: key absent
     std::vector<std::string> placed;
     const char* verdict;
+    const char* positions = "";  // further "IVI" lines: where the windows go
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -481,7 +466,7 @@ TEST_P(MainManagerWindows, PlacesMainAndClusterOnlyWhenTheDatabaseExists) {
     const WindowCase& c = GetParam();
     qztest::TempDir directory;
     const std::string path = c.databasePresent ? directory.path() : std::string(c.databasePath);
-    std::string text = "[IVI]\ndatabase_path = " + path + "\n";
+    std::string text = "[IVI]\ndatabase_path = " + path + "\n" + c.positions;
     if (c.useCluster) text += std::string("[main]\nuse_cluster = ") + c.useCluster + "\n";
     qz::base::config::Configuration::clear();
     qz::base::config::Configuration::loadString(text);
@@ -508,7 +493,12 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"PresentClusterOff", true, "", "false", {"main@0,0"},
                    "BLMainManager DB data exist"},
         WindowCase{"PresentWithCluster", true, "", "true", {"main@0,0", "cluster@0,0"},
-                   "BLMainManager DB data exist"}),
+                   "BLMainManager DB data exist"},
+        WindowCase{"ConfiguredPositions", true, "", "true", {"main@10,20", "cluster@1920,-4"},
+                   "BLMainManager DB data exist",
+                   "window-x = 10\nwindow-y = 20\ncluster-window-x = 1920\ncluster-window-y = -4\n"},
+        WindowCase{"ClusterPositionWithoutCluster", true, "", "false", {"main@0,5"},
+                   "BLMainManager DB data exist", "window-y = 5\ncluster-window-x = 7\n"}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

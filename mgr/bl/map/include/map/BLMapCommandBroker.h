@@ -27,6 +27,7 @@
 #include "pellium/location/Location.h"
 #include "pellium/mapviewer/MapViewerControl.h"
 #include "pellium/mapviewer/Session.h"
+#include "pellium/streetview/StreetView.h"
 #include "proto/LocalMapSettings.h"
 
 #include <cstdint>
@@ -47,6 +48,7 @@ typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::MapViewerControl>
     MapViewerListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::Session> MapSessionListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::streetview::StreetView> StreetViewListener;
 }  // namespace detail
 
 class BLMapCommandBroker : public IBLMapCommandBroker,
@@ -54,7 +56,8 @@ class BLMapCommandBroker : public IBLMapCommandBroker,
                            public ::qz::comm::Callback<BLMapCommandBroker, ::qz::core::ResourcesBinder>,
                            public detail::MapViewerListener,
                            public detail::MapSessionListener,
-                           public detail::LocationListener {
+                           public detail::LocationListener,
+                           public detail::StreetViewListener {
 public:
     using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;
     using MapSession = ::qz::sdk::com::quellor::pellium::mapviewer::Session;
@@ -111,6 +114,7 @@ public:
     void SetWindowSize(Call<Map::SetWindowSizeRecord> call) override;
 #define QZ_MAP_BROKER_DECLARE(Op) void Op(Call<Map::Op##Record> call) override;
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
+    QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
 
     bool ShowRouteOverview(const Map::ShowRouteOverviewArg& arg) override;
@@ -222,6 +226,39 @@ public:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
     void onResolveLocationIdError(std::uint32_t requestId) override;
     void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+    // Street and satellite pictures.
+    void onCreateInstance(Ticket ticket,
+                          ::qz::sdk::com::quellor::pellium::streetview::InstanceHandle instance) override;
+    void onInitialize(Ticket ticket) override;
+    void onInitializeError(Ticket ticket) override;
+    void onInitializeNotProcessed(Ticket ticket) override;
+    void onStatus(::qz::sdk::com::quellor::pellium::streetview::InstanceHandle instance,
+                  std::uint8_t visibility, std::int32_t operationState, double headingAngle,
+                  double zoomLevel,
+                  const ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition& position,
+                  const std::vector<double>& angles) override;
+    void onStatusError() override;
+    void onGoogleSatImageState(SessionHandle session, InstanceHandle instance,
+                               std::int32_t operationState) override;
+    void onGoogleSatImageStateError() override;
+    // The picture status of an engine operation state: 4 complete, 10 a connection error,
+    // anything else no data.
+    static MapInfos::OnlineImageStatus onlineImageStatus(std::int32_t operationState);
+    // The theme URL of the settings' colour style by day or by night ([IVI] style keys); the
+    // main day style when the style's own is empty.
+    static std::string getMapStyleUrl(const LocalMapSettings& settings, bool day);
+    void onSetMapViewThemeUrl(Ticket ticket, bool applied) override;
+    void onSetMapViewThemeUrlError(Ticket ticket) override;
+    void onSetFontFactors(Ticket ticket) override;
+    void onSetFontFactorsError(Ticket ticket) override;
+    void onSetSunSimulation(Ticket ticket) override;
+    void onSetSunSimulationError(Ticket ticket) override;
+    std::int32_t lightMode() const { return m_mapLightMode; }
+    // Where StreetViewMove walks: the last heading turned by the arrow, below 360.
+    static double streetViewDirection(double heading, MapInfos::ArrowDirection arrow);
+    std::uint8_t streetViewInstance() const { return m_streetViewInstanceHandle; }
+    bool satelliteViewActive() const { return m_satelliteViewActive; }
+
     void onMapWindowResize(const std::string& windowId,
                            const ::qz::sdk::com::quellor::pellium::mapviewer::WindowRectangle&
                                rectangle) override;
@@ -327,6 +364,10 @@ private:
     void applyMapDetailTriggerSettings();
     void applyMapTextFilterSettings();
     void sendSettingList();
+    void applyFontFactors();
+    void applyLight();
+    void setSunSimulationUtcOffset(std::int32_t hours);
+    void sendTheme(const std::string& url);
 
     // Screen modes and visibility.
     struct Window {
@@ -416,6 +457,22 @@ private:
     std::list<BlockingTicket> m_blockingTokens;
     std::int32_t m_manualBlockingLineId = 0;
 
+    // Street and satellite pictures.
+    void cancelStreetView();
+    void cancelSatelliteView();
+    void initializeStreetView();
+    void connectStreetView();
+    void disconnectStreetView();
+    ::qz::sdk::com::quellor::pellium::streetview::StreetView* m_streetView = nullptr;
+    std::uint8_t m_streetViewInstanceHandle = 0;
+    bool m_streetViewCancelled = false;
+    ::qz::sdk::com::quellor::pellium::mapviewer::GeoPosition m_streetViewPosition;
+    double m_streetViewHeading = 0;
+    MapInfos::OnlineImageStatus m_streetViewImageStatus = MapInfos::OnlineImageStatus::NO_DATA;
+    bool m_satelliteViewCancelled = false;
+    bool m_satelliteViewActive = false;
+    MapInfos::OnlineImageStatus m_satelliteImageStatus = MapInfos::OnlineImageStatus::NO_DATA;
+
     route::IBLRouteController* m_routeController = nullptr;
     std::vector<RouteContainerPtr> m_displayedRoutes;
     std::vector<RouteContainerPtr> m_availableRoutes;
@@ -455,6 +512,14 @@ private:
     bool m_mapLongRange = false;
     bool m_splitMapActive = false;
     std::int32_t m_mapLightMode = 0;
+    // The view's light: the vehicle's illumination switch says night, the view shows day.
+    bool m_isNightIllumination = false;
+    bool m_isDayIllumination = true;
+    // The moment the sun of the view is simulated at; year 0 until it is first set.
+    ::qz::sdk::com::quellor::pellium::mapviewer::SunTime m_sunSimulationTime;
+    double m_mapTextSizeSmall = 0.81;
+    double m_mapTextSizeMedium = 1.0;
+    double m_mapTextSizeLarge = 1.22;
 
     // Scale and camera.
     ScaleList m_scaleList;

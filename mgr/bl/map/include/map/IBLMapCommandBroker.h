@@ -41,6 +41,17 @@
     X(HighlightPickingResult)               \
     X(TransformViewPositions)
 
+// The street and satellite pictures of a view.
+#define QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(X) \
+    X(PrepareStreetView)                        \
+    X(CancelPrepareStreetView)                  \
+    X(StreetViewMove)                           \
+    X(StreetViewTranslate)                      \
+    X(ShowStreetViewImagesInMap)                \
+    X(PrepareSatelliteView)                     \
+    X(CancelPrepareSatelliteView)               \
+    X(ShowSatelliteImagesInMap)
+
 namespace bl {
 namespace mgr {
 namespace map {
@@ -127,6 +138,7 @@ public:
 #define QZ_MAP_BROKER_DEFAULT(Op) \
     virtual void Op(Call<Map::Op##Record> call) { refuse(call); }
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
+    QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
 #undef QZ_MAP_BROKER_DEFAULT
     // The controller answers these two from the result.
     virtual bool ShowRouteOverview(const Map::ShowRouteOverviewArg&) { return true; }

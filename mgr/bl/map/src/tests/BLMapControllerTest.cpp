@@ -11,12 +11,14 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "map/BLMapCommandBroker.h"
+#include "map/BLRenderWindow.h"
 #include "map/MapSettingsRecords.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 #include "qztest/LogCapture.h"
+#include "qztest/PlacingWindowManager.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/Agents.h"
 #include "window/WindowManager.h"
@@ -122,6 +124,7 @@ protected:
         control::setAvailability<pellium::mapviewer::MapViewerControl>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::mapviewer::Session>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::streetview::StreetView>(control::Availability::AVAILABLE);
         BLMapCommandBroker::resetElementIds();
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
@@ -1581,4 +1584,347 @@ TEST_F(MapControllerTest, TheTrafficJamPilotSwitchesOnlyTheClusterViewsTheme) {
                 lines.push_back(all[i].m_Text);
         EXPECT_EQ(c.lines, lines) << c.cluster << " " << c.state;
     }
+}
+
+namespace {
+
+// The street view requests after the last forgetRequests, as their argument lists.
+std::vector<std::vector<std::string>> streetRequests(const char* operation) {
+    std::vector<std::vector<std::string>> list;
+    for (const control::Call& c : control::calls("streetview::StreetView"))
+        if (c.operation == operation && c.sequence > since()) list.push_back(c.arguments);
+    return list;
+}
+
+}  // namespace
+
+TEST(MapStreetView, EngineStatesAndArrowsBecomeImageStatusesAndDirections) {
+    const struct {
+        std::int32_t state;
+        MapInfos::OnlineImageStatus status;
+    } states[] = {{4, MapInfos::OnlineImageStatus::COMPLETE},
+                  {10, MapInfos::OnlineImageStatus::CONNECTION_ERROR},
+                  {7, MapInfos::OnlineImageStatus::NO_DATA},
+                  {0, MapInfos::OnlineImageStatus::NO_DATA}};
+    for (const auto& c : states)
+        EXPECT_EQ(BLMapCommandBroker::onlineImageStatus(c.state), c.status) << c.state;
+    const struct {
+        double heading;
+        MapInfos::ArrowDirection arrow;
+        double direction;
+    } moves[] = {{300, MapInfos::ArrowDirection::RIGHT, 30},
+                 {90, MapInfos::ArrowDirection::LEFT, 0},
+                 {0, MapInfos::ArrowDirection::UP, 0},
+                 {200, MapInfos::ArrowDirection::DOWN, 20},
+                 {45.5, MapInfos::ArrowDirection::RIGHT, 135.5}};
+    for (const auto& c : moves)
+        EXPECT_DOUBLE_EQ(BLMapCommandBroker::streetViewDirection(c.heading, c.arrow), c.direction)
+            << c.heading << " " << static_cast<int>(c.arrow);
+}
+
+TEST_F(MapControllerTest, StreetAndSatelliteCallsNeedTheViewInstance) {
+    create();
+    Map::PrepareStreetViewRecord prepareStreet;
+    Map::CancelPrepareStreetViewRecord cancelStreet;
+    Map::PrepareSatelliteViewRecord prepareSatellite;
+    Map::CancelPrepareSatelliteViewRecord cancelSatellite;
+    Map::ShowSatelliteImagesInMapRecord showSatellite;
+    Map::StreetViewMoveRecord move;
+    Map::StreetViewTranslateRecord translate;
+    prepareStreet.m_Routine = &recordAnswer<Map::PrepareStreetViewRecord>;
+    cancelStreet.m_Routine = &recordAnswer<Map::CancelPrepareStreetViewRecord>;
+    prepareSatellite.m_Routine = &recordAnswer<Map::PrepareSatelliteViewRecord>;
+    cancelSatellite.m_Routine = &recordAnswer<Map::CancelPrepareSatelliteViewRecord>;
+    showSatellite.m_Routine = &recordAnswer<Map::ShowSatelliteImagesInMapRecord>;
+    move.m_Routine = &recordAnswer<Map::StreetViewMoveRecord>;
+    translate.m_Routine = &recordAnswer<Map::StreetViewTranslateRecord>;
+    onMain([&] {
+        // In one job: the views exist, their engine instances not yet.
+        m_controller->onStart();
+        m_controller->onConnectionChanged(true);
+        m_controller->PrepareStreetView(Map::Call<Map::PrepareStreetViewRecord>(&prepareStreet));
+        m_controller->CancelPrepareStreetView(Map::Call<Map::CancelPrepareStreetViewRecord>(&cancelStreet));
+        m_controller->PrepareSatelliteView(Map::Call<Map::PrepareSatelliteViewRecord>(&prepareSatellite));
+        m_controller->CancelPrepareSatelliteView(
+            Map::Call<Map::CancelPrepareSatelliteViewRecord>(&cancelSatellite));
+        m_controller->ShowSatelliteImagesInMap(Map::Call<Map::ShowSatelliteImagesInMapRecord>(&showSatellite));
+        m_controller->StreetViewMove(Map::Call<Map::StreetViewMoveRecord>(&move));
+        m_controller->StreetViewTranslate(Map::Call<Map::StreetViewTranslateRecord>(&translate));
+    });
+    EXPECT_EQ(answer(&prepareStreet), ERROR);
+    EXPECT_EQ(answer(&cancelStreet), ERROR);
+    EXPECT_EQ(answer(&prepareSatellite), ERROR);
+    EXPECT_EQ(answer(&cancelSatellite), ERROR);
+    EXPECT_EQ(answer(&showSatellite), ERROR);
+    // Moving and turning answer a result in any state, and send nothing without pictures.
+    EXPECT_EQ(answer(&move), RESULT);
+    EXPECT_EQ(answer(&translate), RESULT);
+    ASSERT_TRUE(waitOnMain([this] { return main().viewerState() == 2; }));
+    EXPECT_TRUE(streetRequests("CreateInstance").empty());
+    EXPECT_TRUE(streetRequests("StreetView::MoveToDirection").empty());
+    EXPECT_TRUE(streetRequests("StreetView::RotateView").empty());
+}
+
+TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
+    bringUp();
+    Probe<Map::PrepareStreetViewStatusInfoRecord> status;
+    signIn<Map::PrepareStreetViewStatusInfoRecord, void>(&Map::signInPrepareStreetViewStatusInfo, status);
+    auto published = [&] {
+        std::vector<MapInfos::OnlineImageStatus> list;
+        onMain([&] {
+            for (const auto& v : status.values())
+                list.push_back(v.prepareStreetViewStatusInfo.onlineImageStatus);
+        });
+        return list;
+    };
+    // Each view hands a new sign-in its current value first.
+    const std::size_t first = published().size();
+    auto heard = [&](std::size_t count) {
+        return waitOnMain([&] { return status.values().size() == first + count; });
+    };
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::STREET_VIEW), RESULT);
+    auto prepare = [&](double latitude) {
+        return call<Map::PrepareStreetViewRecord>(&Map::PrepareStreetView, [latitude](auto& r) {
+            r.m_Argument.desiredWidthInPixels = 400;
+            r.m_Argument.geoCoordinate = {latitude, 11.5};
+        });
+    };
+    ASSERT_EQ(prepare(48.25), RESULT);
+    ASSERT_TRUE(heard(1));
+    EXPECT_EQ(published().back(), MapInfos::OnlineImageStatus::COMPLETE);
+    // Over the whole map window, which is 800 x 480 without configuration.
+    ASSERT_EQ(streetRequests("CreateInstance").size(), 1u);
+    const std::vector<std::string> create = streetRequests("CreateInstance")[0];
+    EXPECT_EQ(std::vector<std::string>(create.begin(), create.end() - 1),
+              (std::vector<std::string>{"0", "0", "800", "480"}));
+    std::uint8_t instance = 0;
+    onMain([&] { instance = main().streetViewInstance(); });
+    ASSERT_NE(instance, 0);
+    const std::string handle = std::to_string(instance);
+    EXPECT_EQ(streetRequests("Initialize"),
+              (std::vector<std::vector<std::string>>{{handle, "1", "48.25,11.5", "10", "90", "null"}}));
+
+    // A step to the right of the heading 0, then to the left of the new heading 90.
+    auto moveTo = [&](MapInfos::ArrowDirection arrow) {
+        return call<Map::StreetViewMoveRecord>(
+            &Map::StreetViewMove, [arrow](auto& r) { r.m_Argument.ArrowDirection = arrow; });
+    };
+    forgetRequests();
+    EXPECT_EQ(moveTo(MapInfos::ArrowDirection::RIGHT), RESULT);
+    ASSERT_TRUE(heard(2));
+    EXPECT_EQ(moveTo(MapInfos::ArrowDirection::LEFT), RESULT);
+    ASSERT_TRUE(heard(3));
+    EXPECT_EQ(streetRequests("StreetView::MoveToDirection"),
+              (std::vector<std::vector<std::string>>{{handle, "90", "null"}, {handle, "0", "null"}}));
+    EXPECT_EQ(call<Map::StreetViewTranslateRecord>(&Map::StreetViewTranslate,
+                                                   [](auto& r) { r.m_Argument.Rotation = 30; }),
+              RESULT);
+    ASSERT_TRUE(heard(4));
+    EXPECT_EQ(streetRequests("StreetView::RotateView"),
+              (std::vector<std::vector<std::string>>{{handle, "30", "1", "null"}}));
+    EXPECT_EQ(call<Map::ShowStreetViewImagesInMapRecord>(&Map::ShowStreetViewImagesInMap), RESULT);
+    ASSERT_TRUE(heard(5));
+    EXPECT_EQ(streetRequests("StreetView::SetVisibility"),
+              (std::vector<std::vector<std::string>>{{handle, "1", "null"}}));
+
+    // A cancel waits for the next status: then the pictures are hidden and let go, and that
+    // status is not published.
+    forgetRequests();
+    EXPECT_EQ(call<Map::CancelPrepareStreetViewRecord>(&Map::CancelPrepareStreetView), RESULT);
+    EXPECT_TRUE(streetRequests("ReleaseInstance").empty());
+    EXPECT_EQ(moveTo(MapInfos::ArrowDirection::UP), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return main().streetViewInstance() == 0; }));
+    EXPECT_EQ(streetRequests("StreetView::SetVisibility"),
+              (std::vector<std::vector<std::string>>{{handle, "0", "null"}}));
+    EXPECT_EQ(streetRequests("ReleaseInstance"), (std::vector<std::vector<std::string>>{{handle, "null"}}));
+    EXPECT_EQ(published().size(), first + 5);
+
+    // A new preparation takes a new instance; where there are no pictures the HMI hears so.
+    forgetRequests();
+    ASSERT_EQ(prepare(89.5), RESULT);
+    ASSERT_TRUE(heard(6));
+    EXPECT_EQ(published().back(), MapInfos::OnlineImageStatus::NO_DATA);
+    EXPECT_EQ(streetRequests("CreateInstance").size(), 1u);
+    // Leaving the street view lets the pictures go at once; outside it they are neither turned
+    // nor shown.
+    forgetRequests();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    EXPECT_EQ(streetRequests("ReleaseInstance").size(), 1u);
+    onMain([&] { EXPECT_EQ(main().streetViewInstance(), 0); });
+    EXPECT_EQ(call<Map::StreetViewTranslateRecord>(&Map::StreetViewTranslate), RESULT);
+    EXPECT_EQ(call<Map::ShowStreetViewImagesInMapRecord>(&Map::ShowStreetViewImagesInMap), RESULT);
+    EXPECT_TRUE(streetRequests("StreetView::RotateView").empty());
+    EXPECT_EQ(streetRequests("StreetView::SetVisibility").size(), 1u) << "only the release's hide";
+}
+
+TEST_F(MapControllerTest, AStreetViewCancelledBeforeItsInstanceCameIsDropped) {
+    bringUp();
+    Probe<Map::PrepareStreetViewStatusInfoRecord> status;
+    signIn<Map::PrepareStreetViewStatusInfoRecord, void>(&Map::signInPrepareStreetViewStatusInfo, status);
+    std::size_t first = 0;
+    onMain([&] { first = status.values().size(); });
+    forgetRequests();
+    Map::PrepareStreetViewRecord prepare;
+    Map::CancelPrepareStreetViewRecord cancel;
+    prepare.m_Routine = &recordAnswer<Map::PrepareStreetViewRecord>;
+    cancel.m_Routine = &recordAnswer<Map::CancelPrepareStreetViewRecord>;
+    onMain([&] {
+        // In one job: the engine's instance arrives after the cancel.
+        m_controller->PrepareStreetView(Map::Call<Map::PrepareStreetViewRecord>(&prepare));
+        m_controller->CancelPrepareStreetView(Map::Call<Map::CancelPrepareStreetViewRecord>(&cancel));
+    });
+    EXPECT_EQ(answer(&prepare), RESULT);
+    EXPECT_EQ(answer(&cancel), RESULT);
+    // The unused instance goes back to the engine.
+    ASSERT_TRUE(waitOnMain([&] { return streetRequests("ReleaseInstance").size() == 1; }));
+    onMain([&] {
+        EXPECT_EQ(main().streetViewInstance(), 0);
+        EXPECT_EQ(status.values().size(), first);
+    });
+    EXPECT_EQ(streetRequests("CreateInstance").size(), 1u);
+    EXPECT_TRUE(streetRequests("Initialize").empty());
+}
+
+TEST_F(MapControllerTest, SatelliteImagesAreShownOnlyInTheirModeAndSwitchedOffByACancel) {
+    bringUp();
+    Probe<Map::PrepareSatelliteViewInfoRecord> info;
+    signIn<Map::PrepareSatelliteViewInfoRecord, void>(&Map::signInPrepareSatelliteViewInfo, info);
+    std::size_t first = 0;
+    onMain([&] { first = info.values().size(); });
+    ASSERT_EQ(call<Map::PrepareSatelliteViewRecord>(&Map::PrepareSatelliteView), RESULT);
+    // Outside the satellite view nothing is sent.
+    forgetRequests();
+    EXPECT_EQ(call<Map::ShowSatelliteImagesInMapRecord>(&Map::ShowSatelliteImagesInMap), RESULT);
+    EXPECT_TRUE(requests("SetMapViewSettingList").empty());
+
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::SATELLITE_VIEW), RESULT);
+    onMain([&] { EXPECT_TRUE(main().satelliteViewActive()); });
+    forgetRequests();
+    EXPECT_EQ(call<Map::ShowSatelliteImagesInMapRecord>(&Map::ShowSatelliteImagesInMap), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return info.values().size() == first + 1; }));
+    onMain([&] {
+        EXPECT_EQ(info.values().back().prepareSatelliteViewInfo.onlineImageStatus,
+                  MapInfos::OnlineImageStatus::COMPLETE);
+        // A list of its own: the view's list does not show the images.
+        EXPECT_NE(main().mapSetting(6), 1);
+    });
+    // The images and the twelve layers they hide.
+    ASSERT_EQ(requests("SetMapViewSettingList").size(), 1u);
+    EXPECT_EQ(requests("SetMapViewSettingList")[0][2], "13");
+
+    // After a cancel, leaving the mode switches the images off; the "off" state that follows
+    // is not published.
+    ASSERT_EQ(call<Map::CancelPrepareSatelliteViewRecord>(&Map::CancelPrepareSatelliteView), RESULT);
+    forgetRequests();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    onMain([&] {
+        EXPECT_FALSE(main().satelliteViewActive());
+        EXPECT_EQ(main().mapSetting(6), 0);
+    });
+    // The images are switched off when the mode is left, and again at their "off" state.
+    auto cancels = [&] {
+        std::size_t n = 0;
+        for (const auto& line : m_capture.lines())
+            if (line.m_Text == "cancelSatelliteView - [SetMapViewSettingList to PL]") ++n;
+        return n;
+    };
+    ASSERT_TRUE(waitOnMain([&] { return cancels() == 2; }));
+    EXPECT_GE(requests("SetMapViewSettingList").size(), 3u);
+    onMain([&] { EXPECT_EQ(info.values().size(), first + 1); });
+}
+
+TEST(MapRenderWindow, PlacesTheWindowAtItsPositionAndNeverFailsItsCaller) {
+    const struct {
+        const char* name;
+        bool windowManager;
+        int managerResult;
+        int moved;
+    } cases[] = {{"placed", true, 0, 0},
+                 {"refused", true, 7, bl::mgr::map::BLRenderWindow::NOT_PLACED},
+                 {"negative refusal", true, -1, bl::mgr::map::BLRenderWindow::NOT_PLACED},
+                 {"no window manager", false, 0, bl::mgr::map::BLRenderWindow::NOT_PLACED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::PlacingWindowManager windows(c.managerResult);
+        CInterfaceFactory::setWindowManager(
+            c.windowManager ? CInterfaceFactory::Handle<qz::sdk::WindowManager>(&windows, nullptr)
+                            : CInterfaceFactory::Handle<qz::sdk::WindowManager>());
+        CInterfaceFactory factory;
+        bl::mgr::map::BLRenderWindow window(&factory);
+        EXPECT_EQ(window.moveWindow("main", 10, -20), c.moved);
+        EXPECT_EQ(window.placeWindow("cluster", 1920, 0), 0);
+        const std::vector<std::string> expected =
+            c.windowManager ? std::vector<std::string>{"main@10,-20", "cluster@1920,0"}
+                            : std::vector<std::string>{};
+        EXPECT_EQ(windows.placed, expected);
+        CInterfaceFactory::setWindowManager({});
+    }
+}
+
+TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksTheFonts) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n"
+        "map_style_Emphasize_Roads_Night = roads-night.style\n");
+    bringUp();
+    const struct {
+        const char* name;
+        int lightMode;  // AUTO 0, DAY 1, NIGHT 2
+        int textSize;   // MEDIUM 0, LARGE 1, SMALL 2
+        int colorStyle;
+        bool styles;  // the style keys are configured
+        std::vector<std::string> theme;  // the URL sent, if any
+        std::vector<std::string> sun;    // time and night flag, if sent
+        std::vector<std::string> fonts;
+        int shownLight;  // 0 day, 1 night
+        int setting46;
+    } steps[] = {
+        {"day as shown", 1, 1, 0, true, {}, {}, {"0:1.22", "100:0.732"}, 0, -1},
+        {"night", 2, 2, 0, true, {"night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:0.81", "100:0.486"}, 1, 0},
+        {"night again", 2, 0, 0, true, {}, {}, {"0:1", "100:0.6"}, 1, 0},
+        {"automatic by day", 0, 0, 0, true, {"day.style"}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 0, 1},
+        {"night of another style", 2, 0, 1, true, {"roads-night.style"}, {"2015-06-01 00:00:00", "1"}, {"0:1", "100:0.6"}, 1, 0},
+        {"unknown text size", 2, 7, 1, true, {}, {}, {}, 1, 0},
+        // Without a style the view stays in its light; the sun still moves.
+        {"day without styles", 1, 0, 0, false, {}, {"2015-06-01 12:00:00", "0"}, {"0:1", "100:0.6"}, 1, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.styles) qz::base::config::Configuration::clear();
+        forgetRequests();
+        onMain([&] {
+            auto& settings = m_controller->settings();
+            settings.mapSettings.mapLightMode = step.lightMode;
+            settings.mapSettings.mapTextSize = step.textSize;
+            settings.mapSettings.mapColorStyle = step.colorStyle;
+            main().applySettings();
+        });
+        auto tail = [](const std::vector<std::vector<std::string>>& list) {
+            std::vector<std::string> values;
+            for (const auto& args : list)
+                for (std::size_t i = 2; i + 1 < args.size(); ++i) values.push_back(args[i]);
+            return values;
+        };
+        // The engine journals a request when it takes it; the last one taken is the fonts'.
+        ASSERT_TRUE(waitOnMain([] { return !requests("SetIconFontFactors").empty(); }));
+        EXPECT_EQ(tail(requests("SetMapViewThemeUrl")), step.theme);
+        EXPECT_EQ(tail(requests("SetSunSimulation")), step.sun);
+        EXPECT_EQ(tail(requests("SetFontFactors")), step.fonts);
+        EXPECT_EQ(tail(requests("SetIconFontFactors")), step.fonts);
+        onMain([&] {
+            EXPECT_EQ(main().lightMode(), step.shownLight);
+            EXPECT_EQ(main().mapSetting(46), step.setting46);
+        });
+    }
+    // The HMI asks for the light each view shows: the main view night, the third view day.
+    Probe<Map::MapLightModeChangedRecord> light;
+    signIn<Map::MapLightModeChangedRecord, void>(&Map::signInMapLightModeChanged, light);
+    std::size_t first = 0;
+    onMain([&] { first = light.values().size(); });
+    EXPECT_EQ(call<Map::RequestMapLightModeRecord>(&Map::RequestMapLightMode), RESULT);
+    onMain([&] {
+        std::multiset<int> shown;
+        for (std::size_t i = first; i < light.values().size(); ++i)
+            shown.insert(static_cast<int>(light.values()[i].mapLightMode));
+        EXPECT_EQ(shown, (std::multiset<int>{0, 1}));
+    });
 }

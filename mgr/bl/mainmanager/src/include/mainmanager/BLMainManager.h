@@ -29,6 +29,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "map/BLMapController.h"
+#include "map/BLRenderWindow.h"
 #include "mw/BLNavMiddlewareController.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "mainmanager/ControllerSlot.h"
@@ -176,7 +177,8 @@ private:
         const qz::core::ResourcesBinder& binder);
     void reportOperationState(std::int32_t state);
     void setUpWindows();
-    void setUpWindow(const char* name);
+    // The window at the position of the two keys of section "IVI" (default 0 each).
+    void setUpWindow(const char* name, const char* xKey, const char* yKey);
     // The time provider's display time in seconds: the clock of the arrival times of the route
     // and guidance controllers (constructed after the time provider).
     std::function<std::int64_t()> displayClock();
@@ -190,6 +192,7 @@ private:
 
     common::BLLogContext m_logContext;
     CInterfaceFactory m_interfaceFactory;
+    map::BLRenderWindow m_renderWindow{&m_interfaceFactory};
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     qz::comm::DynamicProxy<TimeServiceMgr> m_timeServiceMgr;
     // Controllers: the lifecycle controller first, since the others register with it.
