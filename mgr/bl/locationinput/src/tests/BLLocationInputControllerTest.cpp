@@ -4,6 +4,7 @@
 // entered address as the current location, the speller's editing keys, calls without an
 // engine session, and the operations answered without being served.
 
+#include "lifecycle/FakeConfiguration.h"
 #include "locationinput/BLLocationInputController.h"
 
 #include "config/Configuration.h"
@@ -530,34 +531,6 @@ TEST_F(LocationInputControllerTest, UnservedOperationsCompleteWithResult) {
     onMain([this] { EXPECT_TRUE(m_current.values().empty()); });
 }
 
-// The configuration as far as the controller reads it: the locale.
-class LocaleConfiguration : public bl::mgr::IBLConfigurationProvider {
-public:
-    explicit LocaleConfiguration(const std::string& language) : m_locale(language, "JPN") {}
-    const bl::mgr::configuration::Locale& getLocale() const override { return m_locale; }
-    const bl::mgr::configuration::infos::LightMode& getLightMode() const override { return m_lightMode; }
-    const int32_t& getDisplayTimeOffset() const override { return m_zero; }
-    const bl::mgr::configuration::infos::DistanceUnitSystem& getDistanceUnitSystem() const override {
-        return m_unitSystem;
-    }
-    const bl::mgr::configuration::infos::DateFormat& getDateFormat() const override { return m_dateFormat; }
-    const bl::mgr::configuration::infos::TimeFormat& getTimeFormat() const override { return m_timeFormat; }
-    const bl::mgr::configuration::GenericConfiguration& getGenericConfiguration() const override {
-        return m_generic;
-    }
-    const int32_t& getVehicleFuelType() override { return m_zero; }
-    const int32_t& getVehicleModeType() override { return m_zero; }
-
-private:
-    bl::mgr::configuration::Locale m_locale;
-    bl::mgr::configuration::infos::LightMode m_lightMode{};
-    bl::mgr::configuration::infos::DistanceUnitSystem m_unitSystem{};
-    bl::mgr::configuration::infos::DateFormat m_dateFormat{};
-    bl::mgr::configuration::infos::TimeFormat m_timeFormat{};
-    bl::mgr::configuration::GenericConfiguration m_generic;
-    int32_t m_zero = 0;
-};
-
 TEST_F(LocationInputControllerTest, JapaneseStartingLettersBecomeHiraganaWithTheDigitsUnderZero) {
     typedef std::vector<std::pair<std::string, std::uint32_t>> Index;
     const struct {
@@ -580,7 +553,7 @@ TEST_F(LocationInputControllerTest, JapaneseStartingLettersBecomeHiraganaWithThe
         {"eng", {{"A", 0}, {"ｱ", 2}, {"B", -1}, {"C", 7}}, {{"A", 0}, {"ｱ", 2}, {"C", 7}}, 0},
     };
     for (const auto& c : cases) {
-        LocaleConfiguration configuration(c.locale);
+        FakeConfiguration configuration(c.locale, "JPN");
         LocationInfos::LocationInfos list;
         std::size_t errors = 0;
         onMain([&] {

@@ -4,7 +4,7 @@
 
 #include "pos/BLTimeProvider.h"
 
-#include "FakeConfiguration.h"
+#include "lifecycle/FakeConfiguration.h"
 
 #include "core/AutoPtr.h"
 #include "core/Memory.h"

@@ -4,7 +4,7 @@
 
 #include "pos/BLPositionController.h"
 
-#include "FakeConfiguration.h"
+#include "lifecycle/FakeConfiguration.h"
 #include "StandInEngine.h"
 
 #include "qztest/TempDir.h"

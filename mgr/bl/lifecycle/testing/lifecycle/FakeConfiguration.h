@@ -1,14 +1,17 @@
 #pragma once
 
-// The configuration provider as far as the position controllers' tests read it: the display time
-// offset, the light mode and the generic configuration, each announced when set.
+// The configuration provider for controller tests: the locale, the display time offset, the light
+// mode and the generic configuration, each announced when set (the locale is read, not announced).
 
 #include "lifecycle/IBLConfigurationProvider.h"
 
 #include <cstdint>
+#include <string>
 
 class FakeConfiguration : public bl::mgr::IBLConfigurationProvider {
 public:
+    FakeConfiguration() = default;
+    FakeConfiguration(const std::string& language, const std::string& country) : m_locale(language, country) {}
     void setDisplayTimeOffset(int32_t offset) {
         m_displayTimeOffset = offset;
         notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_DISPLAY_TIME_OFFSET);
