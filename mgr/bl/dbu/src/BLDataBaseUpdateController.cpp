@@ -287,6 +287,18 @@ void BLDataBaseUpdateController::connectExtHallProperties(
     if (!registered) m_log.warn("Failed to connect to ExtHallProperties proxy");
 }
 
+void BLDataBaseUpdateController::disconnectHost() {
+    m_extHall.clearAvailabilityCallback();
+    m_extHallProperties.clearAvailabilityCallback();
+    // Forgotten first: the ends these sign-outs cause are not the host going away.
+    RemountSubscription* remount = m_remountStatus;
+    m_remountStatus = nullptr;
+    if (remount != nullptr) remount->signOut();
+    PropertiesSubscription* properties = m_propertiesChanged;
+    m_propertiesChanged = nullptr;
+    if (properties != nullptr) properties->signOut();
+}
+
 void BLDataBaseUpdateController::onExtHallAvailability(bool available) {
     if (!available) {
         m_log.debug("ExtHall proxy disconnected");

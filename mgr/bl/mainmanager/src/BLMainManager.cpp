@@ -384,8 +384,11 @@ void BLMainManager::attachPersistence() {
 void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
     // A restart (after a map update) brings the system up again from stopped: the
     // controllers need their settings back.
-    if (state == lcm::OPERATION_STATE_INITIAL && m_systemState.load() == SYSTEM_STATE_STOPPED)
+    if (state == lcm::OPERATION_STATE_INITIAL && m_systemState.load() == SYSTEM_STATE_STOPPED) {
         attachPersistence();
+        m_dataBaseUpdateController.connectExtHall(m_extHall);
+        m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
+    }
     if (state == SYSTEM_STATE_STOPPED) {
         // Every client has written its settings. The controllers' persistence clients sign
         // out of their Status subscriptions now, while the persistency manager's agent still
@@ -400,6 +403,8 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_safetyController.setProviderPtr(nullptr);
         m_poiController.setProviderPtr(nullptr);
         m_evCsPPoiController.setProviderPtr(nullptr);
+        // The same for the map-update controller's subscriptions to the host.
+        m_dataBaseUpdateController.disconnectHost();
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

@@ -102,6 +102,10 @@ public:
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     void connectExtHall(const qz::comm::DynamicProxy<ExtHall>& extHall);
     void connectExtHallProperties(const qz::comm::DynamicProxy<ExtHallProperties>& properties);
+    // Ends both host subscriptions while the host's agents still run (the system has stopped);
+    // connecting again subscribes anew. Without it a subscription and this controller would keep
+    // each other alive past the shutdown.
+    void disconnectHost();
 
     // NavDataUpdate.
     void GetVersion(Call<GetVersionRecord> call) override;

@@ -736,18 +736,19 @@ TEST_F(GuidanceControllerTest, TheTollTextIsPublishedAndKeptInTheArrivalInformat
     calculateRoute();
     onMain([this] {
         m_guidance->setTollDataForArrivalInfos({"2 EUR"}, 1);
-        const auto& published = m_arrival.values().back().arrivalInfos;
+        // A copy: the probe hands out its values by value.
+        const auto published = m_arrival.values().back().arrivalInfos;
         EXPECT_TRUE(published.tollToDestinationValid);
         EXPECT_EQ(published.tollToDestination, (std::vector<std::string>{"2 EUR"}));
     });
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return !m_arrival.values().back().arrivalInfos.arrivalInfos.empty(); }));
     onMain([this] {
-        const auto& guided = m_arrival.values().back().arrivalInfos;
+        const auto guided = m_arrival.values().back().arrivalInfos;
         EXPECT_TRUE(guided.tollToDestinationValid);
         EXPECT_EQ(guided.tollToDestination, (std::vector<std::string>{"2 EUR"}));
         m_guidance->setTollDataForArrivalInfos({}, 1);
-        const auto& none = m_arrival.values().back().arrivalInfos;
+        const auto none = m_arrival.values().back().arrivalInfos;
         EXPECT_FALSE(none.tollToDestinationValid);
         EXPECT_TRUE(none.tollToDestination.empty());
         EXPECT_FALSE(none.arrivalInfos.empty());
