@@ -80,6 +80,14 @@ void BLAdasController::setProxy(const qz::comm::DynamicProxy<ExtCanMsgService>& 
     if (!registered) m_log.warn("Failed to register connection status listener");
 }
 
+void BLAdasController::disconnectHost() {
+    m_extCanMsgServiceProxy.clearAvailabilityCallback();
+    // Forgotten first: the end this sign-out causes is not the service going away.
+    auto* registration = m_copData6Registration;
+    m_copData6Registration = nullptr;
+    if (registration != nullptr) registration->signOut();
+}
+
 void BLAdasController::onExtCanMsgServiceAvailability(bool available) {
     if (!available) return;
     // One subscription at a time: a second would pass every branch flag on twice.

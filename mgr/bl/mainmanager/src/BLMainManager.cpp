@@ -388,6 +388,8 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         attachPersistence();
         m_dataBaseUpdateController.connectExtHall(m_extHall);
         m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
+        m_adasController.setProxy(m_extCanMsgService);
+        m_safetyController.setProxy(m_extCanMsgService);
     }
     if (state == SYSTEM_STATE_STOPPED) {
         // Every client has written its settings. The controllers' persistence clients sign
@@ -403,8 +405,10 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_safetyController.setProviderPtr(nullptr);
         m_poiController.setProviderPtr(nullptr);
         m_evCsPPoiController.setProviderPtr(nullptr);
-        // The same for the map-update controller's subscriptions to the host.
+        // The same for the controllers' subscriptions to the host's services.
         m_dataBaseUpdateController.disconnectHost();
+        m_adasController.disconnectHost();
+        m_safetyController.disconnectHost();
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;

@@ -84,6 +84,14 @@ void BLSafetyController::setProxy(const qz::comm::DynamicProxy<ExtCanMsgService>
     if (!registered) m_log.warn("Failed to register connection status listener");
 }
 
+void BLSafetyController::disconnectHost() {
+    m_extCanMsgService.clearAvailabilityCallback();
+    // Forgotten first: the end this sign-out causes is not the service going away.
+    auto* registration = m_brakeLampRegistration;
+    m_brakeLampRegistration = nullptr;
+    if (registration != nullptr) registration->signOut();
+}
+
 void BLSafetyController::onExtCanMsgServiceAvailability(bool available) {
     if (!available) return;
     // One subscription: a second would send every brake state twice.

@@ -89,6 +89,10 @@ public:
 
     // The host's CAN message service, from the main manager's resource connection.
     void setProxy(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy);
+    // Ends the CAN subscription while the host's agents still run (the system has stopped);
+    // setProxy subscribes anew. Without it the subscription and this controller would keep each
+    // other alive past the shutdown.
+    void disconnectHost();
 
     // Lifecycle.
     const char* getClientName() override;

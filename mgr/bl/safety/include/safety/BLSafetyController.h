@@ -116,6 +116,10 @@ public:
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
     // The host's CAN messages, from the main manager's resource connection: the brake lamp.
     void setProxy(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy);
+    // Ends the CAN subscription while the host's agents still run (the system has stopped);
+    // setProxy subscribes anew. Without it the subscription and this controller would keep each
+    // other alive past the shutdown.
+    void disconnectHost();
 
     // IBLSafetyController.
     void startWrongWayWarning() override;
