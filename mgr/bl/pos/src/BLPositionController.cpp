@@ -202,13 +202,29 @@ void BLPositionController::step(double seconds) {
     }
 }
 
+void BLPositionController::registerPositionCtrlClient(IPositionCtrlClient* client) {
+    if (client != nullptr) m_positionCtrlClients.insert(client);
+}
+
+void BLPositionController::deregisterPositionCtrlClient(IPositionCtrlClient* client) {
+    m_positionCtrlClients.erase(client);
+}
+
 void BLPositionController::setDemoActive(bool active) {
+    const bool changed = m_drive.isActive() != active;
     m_drive.setActive(active);
     m_sample = m_drive.current();
     setAttributeDemoModeActive(Position::DemoModeActiveStatus{active});
     // Once the demo drive ends the last reported velocity holds again.
     if (!active && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
     publish();
+    if (changed) {
+        // A copy: a client may deregister while it is told.
+        const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
+        for (IPositionCtrlClient* client : clients) {
+            if (m_positionCtrlClients.count(client) != 0) client->demoDriveStatusChanged();
+        }
+    }
 }
 
 void BLPositionController::publish() {

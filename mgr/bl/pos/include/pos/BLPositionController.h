@@ -22,6 +22,7 @@
 #include "pellium/pos/PosInput.h"
 #include "pos/DemoDrive.h"
 #include "pos/GnssSnapshot.h"
+#include "pos/IBLPositionController.h"
 #include "pos/IBLPositionProvider.h"
 #include "pos/SpeedSocketServer.h"
 #include "pos/WhereAmI.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,7 @@ class BLPositionController
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
       public ILifecycleClient,
       public IBLPositionProvider,
+      public IBLPositionController,
       public IBLConfigurationObserver,
       public detail::LocationListener,
       public detail::MpdListener {
@@ -98,6 +101,12 @@ public:
     const PositionSample& currentSample() const { return m_sample; }
     // True while the demo drive runs (on the agent).
     bool getDemoStatus() const { return m_drive.isActive(); }
+
+    // Position controller clients (on the agent).
+    void registerPositionCtrlClient(IPositionCtrlClient* client) override;
+    void deregisterPositionCtrlClient(IPositionCtrlClient* client) override;
+    bool isDemoDriveActive() const override { return m_drive.isActive(); }
+    PosStatus getPosStatus() const override { return m_posStatus; }
 
     // Position provider.
     const TimeZoneInfo& getTimeZoneInfo() const override { return m_timeZoneInfo; }
@@ -235,6 +244,8 @@ private:
     // Written by setVelocity from any thread, read on the agent.
     std::atomic<std::int32_t> m_reportedSpeed{0};
     SpeedSocketServer m_speedSocket;
+    std::set<IPositionCtrlClient*> m_positionCtrlClients;
+    PosStatus m_posStatus;
     qz::core::LifetimeToken m_lifetime;
 };
 
