@@ -44,6 +44,8 @@ typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::locat
     LocationListener;
 typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>
     MpdListener;
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::Positioning>
+    PositioningListener;
 }  // namespace detail
 
 class BLPositionController
@@ -54,10 +56,12 @@ class BLPositionController
       public IBLPositionController,
       public IBLConfigurationObserver,
       public detail::LocationListener,
-      public detail::MpdListener {
+      public detail::MpdListener,
+      public detail::PositioningListener {
 public:
     typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;
     typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
+    typedef qz::sdk::com::quellor::pellium::pos::Positioning EnginePositioning;
     // The positioning's GNSS snapshot in the engine's storage.
     static constexpr const char* GNSS_SNAPSHOT_PATH = "\\qz_pellium\\mgr\\positioning\\gps.json";
     typedef qz::iface::mgr::system::timer::TimerMgr TimerMgr;
@@ -135,6 +139,13 @@ public:
         override;
     void onWhereAmIAddressError() override;
 
+    // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos while the
+    // controller runs and the service is available.
+    void onAvailable(EnginePositioning* service) override;
+    void onUnavailable(EnginePositioning* service) override;
+    void onPosStatus(const PosStatus& status) override;
+    void onPosStatusError() override;
+
     // Engine file reads (on the agent): the GNSS snapshot, read on every step.
     void onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t status,
                 const qz::sdk::com::quellor::pellium::Bytes& content) override;
@@ -185,6 +196,8 @@ private:
     // made only with [IVI_REG_ENABLE] pos_location.
     void subscribeWhereAmI();
     void unsubscribeWhereAmI();
+    void subscribePosStatus();
+    void unsubscribePosStatus();
     // Every five seconds of steps: the address texts, the subcountry and the time zone.
     void slowUpdate();
     // The mounting angles of the generic configuration's gyro entries.
@@ -246,6 +259,10 @@ private:
     SpeedSocketServer m_speedSocket;
     std::set<IPositionCtrlClient*> m_positionCtrlClients;
     PosStatus m_posStatus;
+    EnginePositioning* m_positioning = nullptr;
+    bool m_positioningAvailable = false;
+    bool m_posStatusSubscribed = false;
+    bool m_posStatusReceived = false;
     qz::core::LifetimeToken m_lifetime;
 };
 
