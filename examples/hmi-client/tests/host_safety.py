@@ -111,8 +111,9 @@ DEMO_END_CLEARS = re.compile(r"clearWarningInfo, warningType: TRAFFICCAMERA[^\n]
                              r"(?:.*\n)*?.*removeCameraWarningIcon, warningId: \d+")
 
 
-def check_demo_end(host_log, client, port):
-    watcher = subprocess.Popen(client_command(client, port, ["safety", "--cameras", "1", "--end-demo"]),
+def safety_lines(client, port, arguments):
+    """What the client's safety command printed, up to its "ok"."""
+    watcher = subprocess.Popen(client_command(client, port, ["safety"] + arguments),
                                stdout=subprocess.PIPE, text=True)
     try:
         lines = wait_for_line(watcher, "ok", 120)
@@ -121,6 +122,11 @@ def check_demo_end(host_log, client, port):
     finally:
         if watcher.poll() is None:
             watcher.kill()
+    return lines
+
+
+def check_demo_end(host_log, client, port):
+    lines = safety_lines(client, port, ["--cameras", "1", "--end-demo"])
     expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
                 "speed limit reminder: on, highway 120, expressway 80, other roads 60",
                 "guidance active: true", "demo drive started",
@@ -134,15 +140,7 @@ def check_demo_end(host_log, client, port):
 
 
 def check_cameras(host_log, client, port):
-    watcher = subprocess.Popen(client_command(client, port, ["safety", "--cameras", "2"]),
-                               stdout=subprocess.PIPE, text=True)
-    try:
-        lines = wait_for_line(watcher, "ok", 120)
-        if watcher.wait(timeout=30) != 0:
-            raise SystemExit("the safety command failed")
-    finally:
-        if watcher.poll() is None:
-            watcher.kill()
+    lines = safety_lines(client, port, ["--cameras", "2"])
     expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
                 "speed limit reminder: on, highway 120, expressway 80, other roads 60",
                 "guidance active: true",
