@@ -128,7 +128,7 @@
                                             the guidance settings' isETA; --eta changes it and
                                             --voice voice guidance (voiceGuidanceMode), each
                                             applied (Lifecycle ApplySettings)
-    hmi_client.py --port 22529 safety [--to 48.2 11.65] [--wrong-way] [--cameras N]
+    hmi_client.py --port 22529 safety [--to 48.2 11.65] [--wrong-way] [--cameras N] [--end-demo]
                                             the safety settings with the speed-limit reminder,
                                             switched on and applied; then guidance to the
                                             destination, during which the BL speaks its
@@ -137,7 +137,9 @@
                                             event cleared; --cameras N waits for N traffic
                                             cameras along the drive, each with its type and
                                             speed limit (CameraTypeAndSpeed) and its end;
-                                            then stops guidance
+                                            --end-demo starts the demo drive with guidance
+                                            and ends it at the first camera; then stops
+                                            guidance
     hmi_client.py --port 22529 search "Main Street" [--page-size 3] [--pages 2]
                                             a free-text search session: the results page by
                                             page (index, name, distance, description), then the
@@ -1678,7 +1680,7 @@ def camera_type(message):
     return message.get("args", {}).get("cameraType", "CAMERA_UMKNOWN")
 
 
-async def safety(client, destination, wrong_way, cameras=0):
+async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
     if cameras:
@@ -1700,6 +1702,9 @@ async def safety(client, destination, wrong_way, cameras=0):
 
     await calculate_tour(client, None, destination)
     await start_guidance(client)
+    if end_demo:
+        await client.request(COMPONENT, POSITION + ".StartDemo")
+        print("demo drive started", flush=True)
 
     if wrong_way:
         events = await client.signal(
@@ -1718,6 +1723,11 @@ async def safety(client, destination, wrong_way, cameras=0):
         print("traffic camera: %s, limit %s km/h" % (camera_type(camera),
                                                      camera["args"].get("limitedSpeed")),
               flush=True)
+        if end_demo:
+            # The end of the demo drive takes the camera's warning along.
+            await client.request(COMPONENT, POSITION + ".StopDemo")
+            print("demo drive ended", flush=True)
+            break
         await client.signal(SAFETY + ".CameraTypeAndSpeed",
                             lambda m: camera_type(m) == "CAMERA_UMKNOWN")
         print("traffic camera passed", flush=True)
@@ -2441,7 +2451,7 @@ async def run(options):
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta, options.voice)
         elif options.command == "safety":
-            await safety(client, options.to, options.wrong_way, options.cameras)
+            await safety(client, options.to, options.wrong_way, options.cameras, options.end_demo)
         elif options.command == "search":
             await search(client, options.text, options.page_size, options.pages, options.route,
                          options.history, options.clear_history)
@@ -2614,6 +2624,8 @@ def main():
     guard.add_argument("--wrong-way", action="store_true")
     guard.add_argument("--cameras", type=int, default=0, metavar="N",
                        help="traffic cameras to wait for during the drive")
+    guard.add_argument("--end-demo", action="store_true",
+                       help="drive in demo mode and end it at the first camera")
     finder = sub.add_parser("search")
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)

@@ -14,8 +14,10 @@ once guidance ended, and that the GNSS position is valid.
 With --cameras the client instead waits for the two traffic cameras the stand-in places along
 the route: each comes over JSON as CameraTypeAndSpeed with its type and speed limit and goes
 again once passed, and the BL speaks each camera warning as the "warnings" script words it.
+With --end-demo the drive runs in demo mode, which the client ends at the first camera: the BL
+then removes that camera's icon.
 
-    host_safety.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--cameras]
+    host_safety.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--cameras | --end-demo]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -104,8 +106,14 @@ def run_wrong_way(log, client, port, requests):
             watcher.kill()
 
 
-def check_cameras(host_log, client, port):
-    watcher = subprocess.Popen(client_command(client, port, ["safety", "--cameras", "2"]),
+# The warning handler's log of the demo drive's end clearing the shown camera.
+DEMO_END_CLEARS = re.compile(r"clearWarningInfo, warningType: TRAFFICCAMERA[^\n]*\n"
+                             r"(?:.*\n)*?.*removeCameraWarningIcon, warningId: \d+")
+
+
+def safety_lines(client, port, arguments):
+    """What the client's safety command printed, up to its "ok"."""
+    watcher = subprocess.Popen(client_command(client, port, ["safety"] + arguments),
                                stdout=subprocess.PIPE, text=True)
     try:
         lines = wait_for_line(watcher, "ok", 120)
@@ -114,6 +122,25 @@ def check_cameras(host_log, client, port):
     finally:
         if watcher.poll() is None:
             watcher.kill()
+    return lines
+
+
+def check_demo_end(host_log, client, port):
+    lines = safety_lines(client, port, ["--cameras", "1", "--end-demo"])
+    expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
+                "speed limit reminder: on, highway 120, expressway 80, other roads 60",
+                "guidance active: true", "demo drive started",
+                "traffic camera: CAMERA_FIXED_SPEED, limit 50 km/h", "demo drive ended",
+                "guidance active: false", "ok"]
+    if lines != expected:
+        raise SystemExit("the client printed %r" % lines)
+    host_log.seek(0)
+    if not DEMO_END_CLEARS.search(host_log.read()):
+        raise SystemExit("the end of the demo drive did not remove the camera's icon")
+
+
+def check_cameras(host_log, client, port):
+    lines = safety_lines(client, port, ["--cameras", "2"])
     expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
                 "speed limit reminder: on, highway 120, expressway 80, other roads 60",
                 "guidance active: true",
@@ -132,6 +159,7 @@ def check_cameras(host_log, client, port):
 def main():
     host, config, client = sys.argv[1:4]
     cameras = "--cameras" in sys.argv[4:]
+    end_demo = "--end-demo" in sys.argv[4:]
     with tempfile.TemporaryDirectory() as state:
         requests = os.path.join(state, "pos-requests.txt")
         open(requests, "w").close()
@@ -147,7 +175,9 @@ def main():
                 if not wait_for_port(port, process, 30):
                     raise SystemExit("the host did not serve port %d" % port)
                 subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
-                if cameras:
+                if end_demo:
+                    check_demo_end(log, client, port)
+                elif cameras:
                     check_cameras(log, client, port)
                 else:
                     run_wrong_way(log, client, port, requests)
@@ -155,7 +185,9 @@ def main():
                 kill_host(process, log)
                 raise
             stop_host(process, log)
-    if cameras:
+    if end_demo:
+        print("the end of the demo drive cleared the camera warning the HMI saw")
+    elif cameras:
         print("the HMI saw both traffic cameras with their type and speed; the BL spoke them")
     else:
         print("the BL spoke the speed-limit and the wrong-way warnings; the HMI cancelled the "

@@ -37,6 +37,7 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
     : Callback(binder.getModel(), binder.getAgent()),
       detail::LocationListener(binder),
       detail::MpdListener(binder),
+      detail::PositioningListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_configurationProvider(configurationProvider),
@@ -71,6 +72,7 @@ BLPositionController::~BLPositionController() {
     stopReadTimer();
     if (m_location != nullptr) m_location->removeListener(this);
     if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(this);
+    if (m_positioning != nullptr) m_positioning->removeListener(this);
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
@@ -102,8 +104,13 @@ void BLPositionController::start() {
         m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
         if (m_mpdConsumer != nullptr) m_mpdConsumer->addListener(this);
     }
+    if (m_positioning == nullptr && m_interfaceFactory != nullptr) {
+        m_positioning = m_interfaceFactory->getPositioning();
+        if (m_positioning != nullptr) m_positioning->addListener(this);
+    }
     if (m_interfaceFactory != nullptr) m_posInput = m_interfaceFactory->getPosInput();
     subscribeWhereAmI();
+    subscribePosStatus();
     // At once when the configuration is already there.
     if (m_configurationProvider != nullptr)
         m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_CONFIGURATION_INFOS});
@@ -117,6 +124,7 @@ void BLPositionController::stop(int emergency) {
     report(lcm::OPERATION_STATE_STOPPING);
     m_started = false;
     unsubscribeWhereAmI();
+    unsubscribePosStatus();
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     stopReadTimer();
     report(lcm::OPERATION_STATE_DOWN);
@@ -202,13 +210,29 @@ void BLPositionController::step(double seconds) {
     }
 }
 
+void BLPositionController::registerPositionCtrlClient(IPositionCtrlClient* client) {
+    if (client != nullptr) m_positionCtrlClients.insert(client);
+}
+
+void BLPositionController::deregisterPositionCtrlClient(IPositionCtrlClient* client) {
+    m_positionCtrlClients.erase(client);
+}
+
 void BLPositionController::setDemoActive(bool active) {
+    const bool changed = m_drive.isActive() != active;
     m_drive.setActive(active);
     m_sample = m_drive.current();
     setAttributeDemoModeActive(Position::DemoModeActiveStatus{active});
     // Once the demo drive ends the last reported velocity holds again.
     if (!active && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
     publish();
+    if (changed) {
+        // A copy: a client may deregister while it is told.
+        const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
+        for (IPositionCtrlClient* client : clients) {
+            if (m_positionCtrlClients.count(client) != 0) client->demoDriveStatusChanged();
+        }
+    }
 }
 
 void BLPositionController::publish() {

@@ -68,6 +68,7 @@ std::string BLWarningHandler::typeName(std::int32_t type) {
 void BLWarningHandler::start() {
     m_log.debug("BLWarningHandler::start: connect Listeners");
     if (m_guidance != nullptr) m_guidance->registerGuidanceCtrlClient(this);
+    if (m_position != nullptr) m_position->registerPositionCtrlClient(this);
     if (m_interfaceFactory != nullptr) {
         m_warning = m_interfaceFactory->getWarning();
         m_roadbook = m_interfaceFactory->getRoadbook();
@@ -217,6 +218,7 @@ void BLWarningHandler::clearWarningInfo(std::int32_t type) {
 void BLWarningHandler::stop() {
     m_log.debug("BLWarningHandler stop: disconnect Listeners");
     if (m_guidance != nullptr) m_guidance->deregisterGuidanceCtrlClient(this);
+    if (m_position != nullptr) m_position->deregisterPositionCtrlClient(this);
     if (m_warning != nullptr) {
         m_warning->unsubscribeActiveWarnings();
         m_warning->removeListener(this);
@@ -507,7 +509,8 @@ void BLWarningHandler::guidanceStateChanged(bool active) {
     m_vehiclePositions.reset();
 }
 
-void BLWarningHandler::demoDriveStatusChanged(bool active) {
+void BLWarningHandler::demoDriveStatusChanged() {
+    const bool active = m_position != nullptr && m_position->isDemoDriveActive();
     if (m_demoDriveActive && !active) {
         clearWarningInfo(TRAFFICCAMERA);
         clearWarningInfo(RAILWAY);

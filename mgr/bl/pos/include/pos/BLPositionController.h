@@ -22,6 +22,7 @@
 #include "pellium/pos/PosInput.h"
 #include "pos/DemoDrive.h"
 #include "pos/GnssSnapshot.h"
+#include "pos/IBLPositionController.h"
 #include "pos/IBLPositionProvider.h"
 #include "pos/SpeedSocketServer.h"
 #include "pos/WhereAmI.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,8 @@ typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::locat
     LocationListener;
 typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>
     MpdListener;
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::Positioning>
+    PositioningListener;
 }  // namespace detail
 
 class BLPositionController
@@ -49,12 +53,15 @@ class BLPositionController
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
       public ILifecycleClient,
       public IBLPositionProvider,
+      public IBLPositionController,
       public IBLConfigurationObserver,
       public detail::LocationListener,
-      public detail::MpdListener {
+      public detail::MpdListener,
+      public detail::PositioningListener {
 public:
     typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;
     typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
+    typedef qz::sdk::com::quellor::pellium::pos::Positioning EnginePositioning;
     // The positioning's GNSS snapshot in the engine's storage.
     static constexpr const char* GNSS_SNAPSHOT_PATH = "\\qz_pellium\\mgr\\positioning\\gps.json";
     // The request type of the snapshot reads; it comes back with the answer.
@@ -101,6 +108,12 @@ public:
     // True while the demo drive runs (on the agent).
     bool getDemoStatus() const { return m_drive.isActive(); }
 
+    // Position controller clients (on the agent).
+    void registerPositionCtrlClient(IPositionCtrlClient* client) override;
+    void deregisterPositionCtrlClient(IPositionCtrlClient* client) override;
+    bool isDemoDriveActive() const override { return m_drive.isActive(); }
+    PosStatus getPosStatus() const override { return m_posStatus; }
+
     // Position provider.
     const TimeZoneInfo& getTimeZoneInfo() const override { return m_timeZoneInfo; }
     void getCurrentSubcountry(std::string& name, std::string& code) const override {
@@ -127,6 +140,13 @@ public:
         const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement>& address)
         override;
     void onWhereAmIAddressError() override;
+
+    // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos while the
+    // controller runs and the service is available.
+    void onAvailable(EnginePositioning* service) override;
+    void onUnavailable(EnginePositioning* service) override;
+    void onPosStatus(const PosStatus& status) override;
+    void onPosStatusError() override;
 
     // Engine file reads (on the agent): the GNSS snapshot, read on every step.
     void onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t requestType,
@@ -182,6 +202,8 @@ private:
     // made only with [IVI_REG_ENABLE] pos_location.
     void subscribeWhereAmI();
     void unsubscribeWhereAmI();
+    void subscribePosStatus();
+    void unsubscribePosStatus();
     // Every five seconds of steps: the address texts, the subcountry and the time zone.
     void slowUpdate();
     // The mounting angles of the generic configuration's gyro entries.
@@ -241,6 +263,12 @@ private:
     // Written by setVelocity from any thread, read on the agent.
     std::atomic<std::int32_t> m_reportedSpeed{0};
     SpeedSocketServer m_speedSocket;
+    std::set<IPositionCtrlClient*> m_positionCtrlClients;
+    PosStatus m_posStatus;
+    EnginePositioning* m_positioning = nullptr;
+    bool m_positioningAvailable = false;
+    bool m_posStatusSubscribed = false;
+    bool m_posStatusReceived = false;
     qz::core::LifetimeToken m_lifetime;
 };
 

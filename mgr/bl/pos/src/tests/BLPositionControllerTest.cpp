@@ -284,6 +284,56 @@ TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
 }
 
 // Operations the controller does not carry out are answered not processed by the base.
+// Clients are told of every start and end of the demo drive, once each however often they
+// registered, and while told they see the new state; a deregistered client hears nothing.
+TEST_F(PositionControllerTest, ClientsAreToldWhenTheDemoDriveStartsAndEnds) {
+    struct Client : bl::mgr::pos::IPositionCtrlClient {
+        void demoDriveStatusChanged() override { seen.push_back(position->isDemoDriveActive()); }
+        bl::mgr::pos::IBLPositionController* position = nullptr;
+        std::vector<bool> seen;
+    } client, gone;
+    client.position = gone.position = &controller;
+    controller.registerPositionCtrlClient(&client);
+    controller.registerPositionCtrlClient(&client);
+    controller.registerPositionCtrlClient(&gone);
+    controller.deregisterPositionCtrlClient(&gone);
+    struct Step {
+        const char* what;
+        std::function<int()> call;
+        std::vector<bool> seenAfter;
+    };
+    const Step steps[] = {
+        {"StartDemo", [&] { return answerOf<Position::StartDemoRecord>(&Position::StartDemo); }, {true}},
+        {"StartDemo again", [&] { return answerOf<Position::StartDemoRecord>(&Position::StartDemo); },
+         {true}},
+        {"StopDemo", [&] { return answerOf<Position::StopDemoRecord>(&Position::StopDemo); }, {true, false}},
+        {"StopDemo again", [&] { return answerOf<Position::StopDemoRecord>(&Position::StopDemo); },
+         {true, false}},
+        {"ActivateDemoMode",
+         [&] { return answerOf<Position::ActivateDemoModeRecord>(&Position::ActivateDemoMode); },
+         {true, false, true}},
+        {"a real position",
+         [&] {
+             return answerOf<Position::SetPositionByCoordinatesRecord>(
+                 &Position::SetPositionByCoordinates, [](auto& r) {
+                     r.m_Argument.geoCoordinate.latitude = 48.4;
+                     r.m_Argument.geoCoordinate.longitude = 9.9;
+                 });
+         },
+         {true, false, true, false}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(RESULT, step.call());
+        EXPECT_EQ(step.seenAfter, client.seen);
+    }
+    EXPECT_TRUE(gone.seen.empty());
+    controller.deregisterPositionCtrlClient(&client);
+    EXPECT_EQ(RESULT, answerOf<Position::StartDemoRecord>(&Position::StartDemo));
+    EXPECT_EQ(4u, client.seen.size());
+    EXPECT_TRUE(controller.isDemoDriveActive());
+}
+
 TEST_F(PositionControllerTest, TripReplayIsNotServed) {
     EXPECT_EQ(Position::StartTripReplayRecord::STATUS_NOT_PROCESSED,
               answerOf<Position::StartTripReplayRecord>(&Position::StartTripReplay));

@@ -254,3 +254,46 @@ TEST_F(PositionWhereAmITest, WithoutTheConfigurationKeyNothingIsSubscribed) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const POSITIONING = "pos::Positioning";
+
+namespace pellium = qz::sdk::com::quellor::pellium;
+
+// The engine's position status with [IVI_REG_ENABLE] pos: subscribed, its last record kept for
+// the other controllers, the subscription ended by stop.
+TEST_F(PositionWhereAmITest, ThePositionStatusIsSubscribedWhenConfiguredAndKept) {
+    start("[IVI_REG_ENABLE]\npos = true\n");
+    control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+    ASSERT_TRUE(qztest::waitOnAgent(
+        m_main, [] { return control::callCount(POSITIONING, "SubscribePosStatus") == 1; }));
+    pellium::pos::PosStatus record;
+    record.m_Flags = pellium::pos::POS_STATUS_FLAG_WRONG_WAY;
+    record.m_Speed = 87.5F;
+    record.m_RoadClass = pellium::pos::POS_ROAD_CLASS_EXPRESSWAY;
+    record.m_RoadAttribute = 3;
+    ASSERT_TRUE(control::notify<pellium::pos::Positioning>(
+        [record](pellium::pos::Positioning::IListener& l) { l.onPosStatus(record); }));
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [this] { return m_controller->getPosStatus().m_Speed == 87.5F; }));
+    onMain([this] {
+        const auto kept = m_controller->getPosStatus();
+        EXPECT_EQ(pellium::pos::POS_STATUS_FLAG_WRONG_WAY, kept.m_Flags);
+        EXPECT_EQ(pellium::pos::POS_ROAD_CLASS_EXPRESSWAY, kept.m_RoadClass);
+        EXPECT_EQ(3, kept.m_RoadAttribute);
+        m_controller->stop(0);
+    });
+    EXPECT_EQ(1u, control::callCount(POSITIONING, "UnsubscribePosStatus"));
+}
+
+// Without it (the default) the engine is not asked and the record stays zero.
+TEST_F(PositionWhereAmITest, ThePositionStatusIsNotSubscribedUnlessConfigured) {
+    start("[IVI_REG_ENABLE]\npos = false\npos_location = true\n");
+    control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+    // The where-am-I subscription shows the availability has been taken up.
+    ASSERT_TRUE(stepUntilTimeZone());
+    onMain([this] { EXPECT_EQ(0.0F, m_controller->getPosStatus().m_Speed); });
+    EXPECT_EQ(0u, control::callCount(POSITIONING, "SubscribePosStatus"));
+}
+
+}  // namespace

@@ -108,6 +108,10 @@ public:
     void setGuidanceController(guidance::IBLGuidanceController* guidance) {
         m_warningHandler.setGuidanceController(guidance);
     }
+    // The end of a demo drive clears the warnings.
+    void setPositionController(pos::IBLPositionController* position) {
+        m_warningHandler.setPositionController(position);
+    }
     void setWarningIconSink(BLWarningHandler::IconSink sink) {
         m_warningHandler.setIconSink(std::move(sink));
     }

@@ -16,6 +16,7 @@
 #include "idl/mgr/navigation/SafetyExtension.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "pos/IBLPositionController.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "pellium/warning/Warning.h"
 #include "tts/IBLTtsController.h"
@@ -40,7 +41,8 @@ typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> Roadbook
 
 class BLWarningHandler : public warningdetail::WarningListener,
                          public warningdetail::RoadbookListener,
-                         public guidance::IGuidanceCtrlClient {
+                         public guidance::IGuidanceCtrlClient,
+                         public pos::IPositionCtrlClient {
 public:
     using Ticket = warningdetail::pellium::Ticket;
     using WarningData = warningdetail::pellium::warning::WarningData;
@@ -104,14 +106,15 @@ public:
 
     // Before start.
     void setGuidanceController(guidance::IBLGuidanceController* guidance) { m_guidance = guidance; }
+    void setPositionController(pos::IBLPositionController* position) { m_position = position; }
     void setIconSink(IconSink sink) { m_icons = std::move(sink); }
 
     void start();
     void updateWarningsRegistration();
     void stop();
 
-    // The demo drive started or ended.
-    void demoDriveStatusChanged(bool active);
+    // The demo drive started or ended: its end takes every camera and railway warning along.
+    void demoDriveStatusChanged() override;
 
     // Engine warnings.
     void onRegister(Ticket ticket, std::int32_t registrationId) override;
@@ -186,6 +189,7 @@ private:
     main::IInterfaceFactory* const m_interfaceFactory;
     tts::IBLTtsController* const m_tts;
     guidance::IBLGuidanceController* m_guidance = nullptr;
+    pos::IBLPositionController* m_position = nullptr;
     IconSink m_icons;
     std::function<void(const CameraStatus&)> m_pushCamera;
     std::function<float()> m_speedKmh;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,25 @@ using RoadbookListener = pellium::roadbook::Roadbook::IListener;
 
 const std::uint8_t ROUTE = 1;
 const std::uint32_t UID = 7;
+
+// The demo-drive state and the clients told of its changes.
+class FakePositionController : public bl::mgr::pos::IBLPositionController {
+public:
+    void registerPositionCtrlClient(bl::mgr::pos::IPositionCtrlClient* client) override {
+        clients.insert(client);
+    }
+    void deregisterPositionCtrlClient(bl::mgr::pos::IPositionCtrlClient* client) override {
+        clients.erase(client);
+    }
+    bool isDemoDriveActive() const override { return demo; }
+    PosStatus getPosStatus() const override { return PosStatus(); }
+    void setDemo(bool active) {
+        demo = active;
+        for (auto* client : clients) client->demoDriveStatusChanged();
+    }
+    std::set<bl::mgr::pos::IPositionCtrlClient*> clients;
+    bool demo = false;
+};
 
 struct Icon {
     bool shown;
@@ -68,6 +88,7 @@ protected:
                 [this](const BLWarningHandler::CameraStatus& s) { m_pushed.push_back(s); },
                 [] { return 47.6F; }));
             m_handler->setGuidanceController(&m_guidance);
+            m_handler->setPositionController(&m_position);
             BLWarningHandler::IconSink sink;
             sink.show = [this](double, double, std::uint64_t id, std::uint32_t type) {
                 m_icons.push_back({true, id, type});
@@ -150,6 +171,7 @@ protected:
     qz::sdk::PelliumClient* m_client = nullptr;
     safetytest::FakeTts m_tts;
     guidancetest::FakeGuidanceController m_guidance;
+    FakePositionController m_position;
     // Written and read on the agent only.
     std::vector<BLWarningHandler::CameraStatus> m_pushed;
     std::vector<Icon> m_icons;
@@ -311,14 +333,23 @@ TEST_F(WarningHandlerTest, TheEndOfADemoDriveClearsCamerasAndRailwayCrossings) {
     active(1, 51, 1);
     ASSERT_TRUE(waitOnMain([this] { return m_icons.size() == 2; }));
     onMain([&] {
-        m_handler->demoDriveStatusChanged(true);
+        ASSERT_EQ(1u, m_position.clients.count(m_handler.get()));
+        // Told without a change (another client's start): nothing ends.
+        m_position.setDemo(false);
         EXPECT_EQ(2u, m_icons.size());
-        m_handler->demoDriveStatusChanged(false);
+        m_position.setDemo(true);
+        EXPECT_EQ(2u, m_icons.size());
+        m_position.setDemo(false);
         EXPECT_TRUE(m_handler->cameraWarnings().empty());
         EXPECT_TRUE(m_handler->railwayWarnings().empty());
         ASSERT_EQ(4u, m_icons.size());
+        // Cameras first, then railway crossings.
         EXPECT_FALSE(m_icons[2].shown);
+        EXPECT_EQ(m_icons[0].id, m_icons[2].id);
         EXPECT_FALSE(m_icons[3].shown);
+        EXPECT_EQ(m_icons[1].id, m_icons[3].id);
+        m_handler->stop();
+        EXPECT_TRUE(m_position.clients.empty());
     });
 }
 

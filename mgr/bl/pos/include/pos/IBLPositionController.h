@@ -1,0 +1,41 @@
+#pragma once
+
+// What other controllers ask of the position controller: the demo drive's state and the
+// engine's last position status, and clients told when the demo drive starts or ends. Used on
+// the main manager's agent only.
+
+#include "pellium/pos/Positioning.h"
+
+namespace bl {
+namespace mgr {
+namespace pos {
+
+class IPositionCtrlClient {
+public:
+    // The demo drive started or ended; isDemoDriveActive tells which.
+    virtual void demoDriveStatusChanged() {}
+    virtual void positionChanged() {}
+    virtual void posStatusChanged() {}
+
+protected:
+    ~IPositionCtrlClient() = default;
+};
+
+class IBLPositionController {
+public:
+    typedef qz::sdk::com::quellor::pellium::pos::PosStatus PosStatus;
+
+    // A set: a repeated registration has no effect. Clients deregister before they go.
+    virtual void registerPositionCtrlClient(IPositionCtrlClient* client) = 0;
+    virtual void deregisterPositionCtrlClient(IPositionCtrlClient* client) = 0;
+    virtual bool isDemoDriveActive() const = 0;
+    // A copy of the last position status the engine reported (all zero before the first).
+    virtual PosStatus getPosStatus() const = 0;
+
+protected:
+    ~IBLPositionController() = default;
+};
+
+}  // namespace pos
+}  // namespace mgr
+}  // namespace bl
