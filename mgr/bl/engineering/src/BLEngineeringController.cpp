@@ -163,6 +163,7 @@ void BLEngineeringController::report(std::int32_t state) {
 }
 
 void BLEngineeringController::start() {
+    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
     // A system configured to start in demo mode.
     const ::qz::base::config::Section& main = ::qz::base::config::Configuration::getSection("main");
     if (main.getValue("fake_init").asBool(0, false) || main.getValue("demo_init").asBool(0, false)) {
@@ -193,6 +194,7 @@ void BLEngineeringController::stop(int emergency) {
     m_mpdConsumer = nullptr;
     m_configuration = nullptr;
     report(lcm::OPERATION_STATE_DOWN);
+    if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
 }
 
 void BLEngineeringController::onConnectionChanged(bool allConnected) {
@@ -448,7 +450,18 @@ void BLEngineeringController::onDatabaseInfo(const std::vector<DatabaseRecord>& 
         if (record.isActive) chosen = record;
     const std::string& text = chosen.versionText;
     m_dbVersion = text.size() < 3 ? text : text.substr(0, text.size() - 3);
+    sendVersions();
     m_log.debug("DBVersion = %s", m_dbVersion.c_str());
+}
+
+void BLEngineeringController::onConnectOutside() {
+    sendVersions();
+    m_log.debug("DBVersion = %s; NaviVersion = %s", m_dbVersion.c_str(), m_naviVersion.c_str());
+}
+
+void BLEngineeringController::sendVersions() {
+    m_naviVersion = ::qz::base::config::Configuration::getSection("IVI").getString("navi_software_version", "");
+    if (m_navMiddleware != nullptr) m_navMiddleware->setVersion(m_dbVersion, m_naviVersion);
 }
 
 // ---- operations

@@ -104,6 +104,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_audioPlayController.setNavMiddleware(&m_navMiddlewareController);
     m_ttsController.setNavMiddleware(&m_navMiddlewareController);
     m_lifecycleController.setNavMiddleware(&m_navMiddlewareController);
+    m_engineeringController.setNavMiddleware(&m_navMiddlewareController);
     // What the head unit orders through the middleware.
     m_navMiddlewareController.setTargets(
         {[this] { m_guidanceController.stopGuidance(); },

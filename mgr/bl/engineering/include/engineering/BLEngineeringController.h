@@ -10,6 +10,8 @@
 // handed in (setEngine), are taken while the system runs. Everything runs on the main
 // manager's agent.
 
+#include "mw/IBLNavMiddleware.h"
+#include "mw/INavMiddlewareListener.h"
 #include "common/BLLogContext.h"
 #include "idl/controller/navigation/EngineeringControllerBase.h"
 #include "lifecycle/ILifecycleClient.h"
@@ -70,6 +72,7 @@ struct DatabaseRecord {
 class BLEngineeringController
     : public ::qz::iface::mgr::com::quellor::navigation::EngineeringControllerBase,
       public ILifecycleClient,
+      public mw::INavMiddlewareListener,
       private IProxyConnector::IConnectorConsumer {
 public:
     using Engineering = ::qz::iface::mgr::com::quellor::navigation::Engineering;
@@ -113,6 +116,11 @@ public:
     // are pulled on the binder's agent. Without it (or without the services) the controller
     // is up at once and the hooks stand in.
     void setEngine(const qz::core::ResourcesBinder& binder, main::IInterfaceFactory* interfaceFactory);
+    // The middleware link, which shows the database and software versions (before the start;
+    // may stay null). The controller listens to it while started.
+    void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware) { m_navMiddleware = navMiddleware; }
+    // Middleware listener: the head unit has come up and gets the versions.
+    void onConnectOutside() override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -124,6 +132,8 @@ public:
     void onRead(std::int32_t requestType, const std::vector<std::uint8_t>& bytes);
     void onDelegate(const std::vector<std::uint8_t>& bytes);
     void onDatabaseInfo(const std::vector<DatabaseRecord>& records);
+    // The versions to the middleware link: the database's and [IVI] navi_software_version.
+    void sendVersions();
 
     // The menu of the current page, as the next publication would send it.
     EngineeringInfos::EngineeringInfos currentMenu() const;
@@ -161,6 +171,8 @@ private:
     bool m_geoFenceCircular = true;
     bool m_dltLogging = true;
     std::string m_dbVersion;
+    std::string m_naviVersion;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
     main::IInterfaceFactory* m_interfaceFactory = nullptr;
     qz::sdk::com::quellor::pellium::mpd::MpdConsumer* m_mpdConsumer = nullptr;
     qz::sdk::com::quellor::pellium::common::Configuration* m_configuration = nullptr;

@@ -4,6 +4,7 @@
 // configuration's engineering switch that keeps them from running; with the engine, its command
 // channel and the installed databases' information, and the loss of the engine.
 
+#include "mw/NullNavMiddleware.h"
 #include "engineering/BLEngineeringController.h"
 
 #include "config/Configuration.h"
@@ -363,6 +364,31 @@ TEST_F(EngineeringControllerTest, TheDatabaseVersionComesFromTheActiveRecord) {
         call(controller, &Engineering::GetDBInfo, {}, &result);
         EXPECT_EQ(c.version, result.DBInfoResult);
     }
+}
+
+// The head unit shows the database and software versions: sent when the database answer comes
+// and again whenever the middleware comes up, to a link the controller listens to while started.
+TEST_F(EngineeringControllerTest, TheVersionsReachTheMiddlewareAtTheDatabaseAnswerAndAtItsConnection) {
+    struct Link : bl::mgr::mw::NullNavMiddleware {
+        void registerNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override { listener = l; }
+        void unregisterNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override {
+            if (listener == l) listener = nullptr;
+        }
+        void setVersion(const std::string& database, const std::string& navigation) override {
+            sent.push_back(database + "|" + navigation);
+        }
+        bl::mgr::mw::INavMiddlewareListener* listener = nullptr;
+        std::vector<std::string> sent;
+    } link;
+    qz::base::config::Configuration::loadString("[IVI]\nnavi_software_version = NAV 7.1\n");
+    controller.setNavMiddleware(&link);
+    controller.start();
+    ASSERT_EQ(link.listener, &controller);
+    controller.onDatabaseInfo({{true, "QZ_NDS 2026.06xyz"}});
+    link.listener->onConnectOutside();
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"QZ_NDS 2026.06|NAV 7.1", "QZ_NDS 2026.06|NAV 7.1"}));
+    controller.stop(0);
+    EXPECT_EQ(link.listener, nullptr);
 }
 
 // A system configured to start in demo mode has the menu switch it on when it starts.

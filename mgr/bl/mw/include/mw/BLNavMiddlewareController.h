@@ -141,7 +141,7 @@ public:
     void sendNaviNotice() override;
     int getNaviForeBack() const override { return m_navState; }
     // The database and navigation software versions, each cut to 63 bytes (message 20).
-    void setVersion(const std::string& database, const std::string& navigation);
+    void setVersion(const std::string& database, const std::string& navigation) override;
 
     // One frame to the middleware (any thread); dropped while there is no connection.
     void sendNavMessage(std::int32_t id, const std::string& payload = std::string());

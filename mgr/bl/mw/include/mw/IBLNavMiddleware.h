@@ -47,6 +47,8 @@ public:
     virtual void setRestoreSettingsResult(std::int32_t result) = 0;
     virtual void setGuidanceInfo(std::int32_t mode, std::int32_t action) = 0;
     virtual void sendNaviNotice() = 0;
+    // The database and navigation software versions the head unit shows (message 20).
+    virtual void setVersion(const std::string& database, const std::string& navigation) = 0;
     // The navigation state: 0 started, 1 foreground, 2 background.
     virtual int getNaviForeBack() const = 0;
 
