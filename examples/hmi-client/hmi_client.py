@@ -91,7 +91,9 @@
                                             (NotifySystemLanguage) waited for; with
                                             --lifecycle-language RUSSIAN ... the navigation's
                                             own (Lifecycle SystemLanguageChanged), each in
-                                            turn
+                                            turn; with --navi-start, the map view shown
+                                            again once the head unit started navigation
+                                            (Map MapVisibleAfterNaviStart)
     hmi_client.py --port 22529 engineering [--entry 6] [--vics-command LINE]
                                             [--dsss-command LINE]
                                             the engineering menu: its main page, one entry
@@ -1074,7 +1076,7 @@ async def speak(client, count):
         print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
                                          " | ".join(args["contexts"])), flush=True)
         heard += 1
-async def middleware(client, heartbeats, language, lifecycle_language=None):
+async def middleware(client, heartbeats, language, lifecycle_language=None, navi_start=False):
     """The head unit's side of the middleware exchange: a heartbeat, which starts the
     navigation's link to the middleware, then the middleware reporting itself connected
     (NotifyConnected), then the other heartbeats (the first two before the start-up exchange
@@ -1093,6 +1095,16 @@ async def middleware(client, heartbeats, language, lifecycle_language=None):
     if lifecycle_language is not None:
         await client.register(COMPONENT, system, True)
         await client.signal(system)
+    visible = MAP + ".MapVisibleAfterNaviStart"
+    if navi_start:
+        # Every map view sends its empty value at the sign-in: those are let pass.
+        await client.register(COMPONENT, visible, True)
+        await client.signal(visible)
+        while True:
+            try:
+                await asyncio.wait_for(client.signal(visible), 1.0)
+            except asyncio.TimeoutError:
+                break
     await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
     await client.signal(connected)
     print("middleware connected", flush=True)
@@ -1110,6 +1122,9 @@ async def middleware(client, heartbeats, language, lifecycle_language=None):
             print("lifecycle language: %s" % value, flush=True)
             if value == wanted:
                 break
+    if navi_start:
+        view = (await client.signal(visible)).get("args", {}).get("mapViewId")
+        print("map visible after navi start: %s" % view, flush=True)
 
 
 async def speak_address(client, levels, set_location):
@@ -2431,7 +2446,7 @@ async def run(options):
                                          ("HOUSENUMBER", options.house)], options.set_location)
         elif options.command == "middleware":
             await middleware(client, options.heartbeats, options.language,
-                             options.lifecycle_language)
+                             options.lifecycle_language, options.navi_start)
         elif options.command == "speech":
             await voice_guidance(client, options.via, options.to, options.quiet)
         elif options.command == "map":
@@ -2576,6 +2591,9 @@ def main():
     mw.add_argument("--lifecycle-language", nargs="+",
                     help="wait for the navigation's system language to be each of these in "
                     "turn (RUSSIAN, ...)")
+    mw.add_argument("--navi-start", action="store_true",
+                    help="wait for a map view shown again after the head unit started "
+                    "navigation (Map MapVisibleAfterNaviStart)")
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
     voice.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))

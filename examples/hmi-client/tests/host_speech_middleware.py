@@ -76,7 +76,7 @@ def check(host, config, client, state):
                                  % lines_of(middleware_journal))
             listener = subprocess.Popen(
                 client_command(client, port, ["middleware", "--heartbeats", "3",
-                                              "--language", "LANGUAGE_RU"]),
+                                              "--language", "LANGUAGE_RU", "--navi-start"]),
                 stdout=subprocess.PIPE, text=True)
             wait_for_line(listener, "heartbeats answered: 3", 60)
             # Connected: the audio-player link gave the channel back.
@@ -97,8 +97,12 @@ def check(host, config, client, state):
                                  % (lines_of(engine), lines_of(played)))
 
             # The head unit stops and starts navigation and switches to Russian.
-            append(middleware_requests, "StopNavi\nStartNavi\nSetSystemLanguage 2\n")
+            # The map views are hidden a moment after the stop and shown again at the start.
+            append(middleware_requests, "StopNavi\n")
+            time.sleep(1.5)
+            append(middleware_requests, "StartNavi\nSetSystemLanguage 2\n")
             wait_for_line(listener, "system language: LANGUAGE_RU", 60)
+            wait_for_line(listener, "map visible after navi start: PRIMARY", 60)
             if listener.wait(timeout=30) != 0:
                 raise SystemExit("the middleware command failed")
             listener = None

@@ -111,7 +111,9 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
          [this] { m_lifecycleController.restoreFactorySettings(); },
          [this] { m_lifecycleController.executePersistSettings(); },
          [this](std::int32_t status) { m_tpegController.setNetworkStatus(status); },
-         [this](std::int32_t speed) { m_positionController.setVelocity(speed); }});
+         [this](std::int32_t speed) { m_positionController.setVelocity(speed); },
+         [this] { m_mapController.StartNavi(); },
+         [this] { m_mapController.StopNavi(); }});
     // The favourites go to the head unit, again each time it connects.
     m_destinationMemoryController.setNavMiddleware(
         {[this](const std::vector<dm::BLDestinationMemoryController::FavoriteInfo>&

@@ -14,6 +14,9 @@ namespace map {
 
 namespace {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
+// Whether the primary view, not the third one, was made visible last; the brokers of all views
+// share it on the main manager's agent.
+bool s_primaryViewActive = true;
 }  // namespace
 
 BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder,
@@ -42,6 +45,7 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
 
 BLMapCommandBroker::~BLMapCommandBroker() {
     stopSessionTimer();
+    stopTimer(m_naviStopTimer);
     stopTimer(m_longTouchTimer);
     stopTimer(m_flickTimer);
     stopTimer(m_pickingDistanceTimer);
@@ -307,6 +311,10 @@ void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, Insta
         }
         case VISIBILITY_VISIBLE:
             m_mapViewerState = 2;
+            if (mapViewId() == MapInfos::MapViewId::PRIMARY) s_primaryViewActive = true;
+            if (mapViewId() == MapInfos::MapViewId::THREE) s_primaryViewActive = false;
+            if (m_visibleAfterNaviStartPending)
+                publishVisibleAfterNaviStart("Notify HMI MapVisibleAfterNaviStart mapViewId = %d");
             break;
         default:
             break;
@@ -316,6 +324,61 @@ void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, Insta
         static_cast<::qz::iface::mgr::com::quellor::navigation::MapSettings::MapView>(
             m_localMapSettings->mapView);
     m_attributes.get<Map::ChangeMapViewSettingsAttribute>().setValue(view);
+}
+
+void BLMapCommandBroker::publishVisibleAfterNaviStart(const char* line) {
+    m_visibleAfterNaviStartPending = false;
+    m_logContext.debug(line, static_cast<int>(mapViewId()));
+    Map::MapVisibleAfterNaviStartStatus status;
+    status.mapViewId = mapViewId();
+    m_attributes.get<Map::MapVisibleAfterNaviStartAttribute>().setValue(status);
+}
+
+void BLMapCommandBroker::changeMapViewVisibility(std::uint16_t mode) {
+    if (mode == VISIBILITY_INVISIBLE) {
+        // The state follows the engine's report.
+        if (m_mapViewerState != 3) sendVisibility(mode, "changeMapViewVisibility");
+        return;
+    }
+    if (mode != VISIBILITY_VISIBLE || m_mapViewerState == 2) return;
+    // Only the view that was visible last comes back.
+    const MapInfos::MapViewId active =
+        s_primaryViewActive ? MapInfos::MapViewId::PRIMARY : MapInfos::MapViewId::THREE;
+    if (mapViewId() == active) sendVisibility(mode, "changeMapViewVisibility");
+}
+
+void BLMapCommandBroker::setNaviStarted(bool started) {
+    if (!started) {
+        if (m_naviStopTimer == nullptr) startNaviStopTimer();
+        return;
+    }
+    m_visibleAfterNaviStartPending = true;
+    m_mapDisplayAllowed = true;
+    stopNaviStopTimer();
+    if (m_mapViewerState != 2) {
+        // MapVisibleAfterNaviStart follows with the VISIBLE report.
+        changeMapViewVisibility(VISIBILITY_VISIBLE);
+        return;
+    }
+    publishVisibleAfterNaviStart(
+        "Notify HMI MapVisibleAfterNaviStart when map is visible mapViewId = %d");
+}
+
+void BLMapCommandBroker::startNaviStopTimer() {
+    m_logContext.debug("startTimerOfNaviStop");
+    const std::int64_t periodUs =
+        static_cast<std::int64_t>(::qz::base::config::Configuration::getSection("IVI")
+                                      .getValue("navi_stop_in_ms")
+                                      .asUInt(0, 500)) *
+        1000;
+    // The first expiry comes one period after the stop.
+    m_naviStopTimer = startTimer(periodUs, periodUs);
+}
+
+void BLMapCommandBroker::stopNaviStopTimer() {
+    if (m_naviStopTimer == nullptr) return;
+    m_logContext.debug("stopTimerOfNaviStop");
+    stopTimer(m_naviStopTimer);
 }
 
 void BLMapCommandBroker::onSetMapViewVisibilityModeError(Ticket) {
@@ -373,6 +436,14 @@ void BLMapCommandBroker::onStatus(TimerSubscription& subscription,
         onDistanceTimer();
         return;
     }
+    if (&subscription == m_naviStopTimer) {
+        m_logContext.debug("m_cyclicTimerSubscriptionOfNaviStop in onStatus");
+        m_visibleAfterNaviStartPending = false;
+        m_mapDisplayAllowed = false;
+        changeMapViewVisibility(VISIBILITY_INVISIBLE);
+        stopNaviStopTimer();
+        return;
+    }
     if (&subscription == m_flickTimer) {
         m_logContext.debug("m_cyclicTimerSubscriptionStartFlick in onStatus");
         if (flickStep()) stopTimer(m_flickTimer);
@@ -401,6 +472,7 @@ void BLMapCommandBroker::onCancel(TimerSubscription& subscription) {
     if (&subscription == m_sessionTimer) m_sessionTimer = nullptr;
     if (&subscription == m_longTouchTimer) m_longTouchTimer = nullptr;
     if (&subscription == m_flickTimer) m_flickTimer = nullptr;
+    if (&subscription == m_naviStopTimer) m_naviStopTimer = nullptr;
     if (&subscription == m_pickingDistanceTimer) m_pickingDistanceTimer = nullptr;
 }
 

@@ -584,6 +584,21 @@ void BLMapController::destroyBlockingLine() {
     if (IBLMapCommandBroker* main = broker(MapInfos::MapViewId::PRIMARY)) main->destroyBlockingLine();
 }
 
+void BLMapController::StartNavi() {
+    m_logContext.debug("BLMapController::StartNavi");
+    setNaviStarted(true);
+}
+
+void BLMapController::StopNavi() {
+    m_logContext.debug("BLMapController::StopNavi");
+    setNaviStarted(false);
+}
+
+void BLMapController::setNaviStarted(bool started) {
+    for (MapInfos::MapViewId view : {MapInfos::MapViewId::PRIMARY, MapInfos::MapViewId::THREE})
+        if (IBLMapCommandBroker* b = broker(view)) b->setNaviStarted(started);
+}
+
 void BLMapController::setRouteController(route::IBLRouteController* controller) {
     for (auto& entry : m_commandBrokers) entry.second->setRouteController(controller);
 }

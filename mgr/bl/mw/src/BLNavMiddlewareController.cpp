@@ -480,6 +480,7 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         if (m_naviStopped) {
             m_logContext.debug("<- MW StartNavi");
             if (m_ttsController != nullptr) m_ttsController->setMute(false);
+            if (m_targets.startNavi) m_targets.startNavi();
         } else {
             m_logContext.debug("<- MW StartNavi already start doing nothing");
         }
@@ -526,6 +527,7 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         if (!m_naviStopped) {
             m_logContext.debug("<- MW StopNavi");
             if (m_targets.stopGuidance) m_targets.stopGuidance();
+            if (m_targets.stopNavi) m_targets.stopNavi();
         } else {
             m_logContext.debug("<- MW StopNavi already stop, doing nothing");
         }

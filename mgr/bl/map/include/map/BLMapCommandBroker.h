@@ -90,6 +90,7 @@ public:
     void stop() override;
     void onConnectionChanged(bool connected) override;
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) override;
+    void setNaviStarted(bool started) override;
     void applySettings() override;
     void showAdasTheme() override;
     void showNormalTheme() override;
@@ -383,6 +384,10 @@ private:
 
     // Timers.
     bool startSessionTimer();
+    void startNaviStopTimer();
+    void stopNaviStopTimer();
+    void changeMapViewVisibility(std::uint16_t mode);
+    void publishVisibleAfterNaviStart(const char* line);
     void stopSessionTimer();
     TimerSubscription* startTimer(std::int64_t delayUs, std::int64_t periodUs);
     void stopTimer(TimerSubscription*& timer);
@@ -542,6 +547,10 @@ private:
     std::uint16_t m_windowWidth = 0;
     std::uint16_t m_windowHeight = 0;
     bool m_mapDisplayAllowed = true;
+    // Navigation stopped: the view is hidden when this timer expires.
+    TimerSubscription* m_naviStopTimer = nullptr;
+    // MapVisibleAfterNaviStart waits for the view's next VISIBLE report.
+    bool m_visibleAfterNaviStartPending = false;
     Window m_mapWindow;
     Window m_clusterWindow;
     Window m_splitWindow;

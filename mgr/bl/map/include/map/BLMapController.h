@@ -113,6 +113,8 @@ public:
     void createBlockingElementFromLocationId(
         const std::vector<std::vector<std::uint8_t>>& locations) override;
     void destroyBlockingLine() override;
+    void StartNavi() override;
+    void StopNavi() override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -137,6 +139,7 @@ public:
     LocalMapSettings& settings() { return m_localMapSettings; }
     // The broker of a view, or null.
     IBLMapCommandBroker* broker(MapInfos::MapViewId view) const;
+    void setNaviStarted(bool started);
     bool usesCluster() const { return m_useCluster; }
 
 private:

@@ -81,6 +81,8 @@ public:
     // Every engine service of every broker is there.
     virtual void onConnectionChanged(bool connected) = 0;
     virtual void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>&) {}
+    // The head unit started (true) or stopped (false) navigation.
+    virtual void setNaviStarted(bool) {}
     // Apply the shared map settings to the view.
     virtual void applySettings() {}
     // The cluster view's driver-assistance theme while the traffic-jam pilot operates, and

@@ -36,6 +36,10 @@ public:
     virtual void createBlockingElementFromLocationId(
         const std::vector<std::vector<std::uint8_t>>& locations) = 0;
     virtual void destroyBlockingLine() = 0;
+    // The head unit started or stopped navigation: the main and the third view are shown again,
+    // or hidden a moment later; the cluster view is left as it is.
+    virtual void StartNavi() = 0;
+    virtual void StopNavi() = 0;
 
 protected:
     ~IBLMapController() = default;

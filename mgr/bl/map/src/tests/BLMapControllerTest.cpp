@@ -90,6 +90,13 @@ public:
             if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
     }
     std::size_t running() const { return m_held.size(); }
+    // The periods of the running timers in microseconds.
+    std::vector<std::int64_t> periods() const {
+        std::vector<std::int64_t> list;
+        for (const auto& r : m_held)
+            if (r.get()) list.push_back(r.get()->m_Argument.m_Period);
+        return list;
+    }
 
 private:
     std::vector<Registration<TimerRecord>> m_held;
@@ -1584,6 +1591,65 @@ TEST_F(MapControllerTest, TheTrafficJamPilotSwitchesOnlyTheClusterViewsTheme) {
                 lines.push_back(all[i].m_Text);
         EXPECT_EQ(c.lines, lines) << c.cluster << " " << c.state;
     }
+}
+
+TEST_F(MapControllerTest, NavigationStopHidesTheViewsLaterAndItsStartShowsThemAgain) {
+    qz::base::config::Configuration::loadString(
+        "[main]\nuse_cluster = true\n[IVI]\nnavi_stop_in_ms = 250\n");
+    bringUp();
+    ASSERT_TRUE(waitOnMain([this] {
+        auto* cluster = m_controller->broker(ViewId::FOUR);
+        return cluster != nullptr && static_cast<BLMapCommandBroker*>(cluster)->viewerState() == 2;
+    }));
+    auto& cluster = static_cast<BLMapCommandBroker&>(*m_controller->broker(ViewId::FOUR));
+    Probe<Map::MapVisibleAfterNaviStartRecord> visible;
+    signIn<Map::MapVisibleAfterNaviStartRecord, void>(&Map::signInMapVisibleAfterNaviStart, visible);
+    // The visibility modes sent to one view since the last forgetRequests.
+    auto sentTo = [](BLMapCommandBroker& view) {
+        std::vector<std::string> modes;
+        for (const auto& args : requests("SetMapViewVisibilityMode"))
+            if (args[0] == std::to_string(view.sessionHandle())) modes.push_back(args[2]);
+        return modes;
+    };
+    const std::string shown = std::to_string(0x8FFF), hidden = std::to_string(0x8000);
+    // Every view pushes its empty value at the sign-in; only what comes after it counts.
+    const std::size_t held = valuesOf(visible, ViewId::PRIMARY).size();
+    auto count = [&](ViewId view) {
+        return valuesOf(visible, view).size() - (view == ViewId::PRIMARY ? held : 0);
+    };
+
+    // Stopping, twice: one timer per view with the configured delay, nothing sent yet.
+    forgetRequests();
+    onMain([this] { m_controller->StopNavi(); });
+    onMain([this] { m_controller->StopNavi(); });
+    EXPECT_EQ(m_timers.periods(), (std::vector<std::int64_t>{250000, 250000}));
+    EXPECT_TRUE(requests("SetMapViewVisibilityMode").empty());
+
+    // Started again in time: the hiding is cancelled and the visible main view is announced.
+    onMain([this] { m_controller->StartNavi(); });
+    EXPECT_EQ(m_timers.running(), 0u);
+    EXPECT_TRUE(requests("SetMapViewVisibilityMode").empty());
+    EXPECT_EQ(count(ViewId::PRIMARY), 1u);
+    EXPECT_EQ(count(ViewId::THREE), 0u);
+
+    // Stopped for good: only the visible main view is hidden, the cluster view stays.
+    onMain([this] { m_controller->StopNavi(); });
+    onMain([this] { m_timers.fire(); });
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 0 && main().viewerState() == 3; }));
+    EXPECT_EQ(sentTo(main()), (std::vector<std::string>{hidden}));
+    EXPECT_TRUE(sentTo(three()).empty());
+    EXPECT_TRUE(sentTo(cluster).empty());
+    EXPECT_EQ(cluster.viewerState(), 2);
+
+    // The next start shows the main view; the announcement waits for its VISIBLE report.
+    forgetRequests();
+    onMain([this] { m_controller->StartNavi(); });
+    ASSERT_TRUE(waitOnMain([this] { return main().viewerState() == 2; }));
+    EXPECT_EQ(sentTo(main()), (std::vector<std::string>{shown}));
+    EXPECT_TRUE(sentTo(three()).empty());
+    EXPECT_EQ(count(ViewId::PRIMARY), 2u);
+    EXPECT_EQ(count(ViewId::THREE), 0u);
+    EXPECT_EQ(count(ViewId::FOUR), 0u);
 }
 
 namespace {

@@ -103,6 +103,9 @@ public:
         std::function<void(std::int32_t)> setNetworkStatus;
         // SetVelocity: the vehicle speed as received.
         std::function<void(std::int32_t)> setVelocity;
+        // StartNavi after a stop, and StopNavi: the map views are shown again or hidden.
+        std::function<void()> startNavi;
+        std::function<void()> stopNavi;
     };
     void setTargets(Targets targets) { m_targets = std::move(targets); }
 

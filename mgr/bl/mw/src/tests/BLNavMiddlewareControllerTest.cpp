@@ -269,7 +269,9 @@ struct Orders {
                 [this] { journal.add("factory reset"); },
                 [this] { journal.add("persist settings"); },
                 [this](std::int32_t status) { journal.add("network " + std::to_string(status)); },
-                [this](std::int32_t speed) { journal.add("velocity " + std::to_string(speed)); }};
+                [this](std::int32_t speed) { journal.add("velocity " + std::to_string(speed)); },
+                [this] { journal.add("map start"); },
+                [this] { journal.add("map stop"); }};
     }
 };
 
@@ -283,10 +285,13 @@ TEST_F(NavMiddlewareControllerTest, TheHeadUnitsOrdersReachTheirControllersWithT
             frame(Link::SHUTDOWN_ACC) + frame(Link::SET_ONLINE_STATE, int32Bytes(0)) +
             frame(Link::SET_ONLINE_STATE, int32Bytes(1)) +
             frame(Link::SET_ONLINE_STATE, int32Bytes(2)) +
-            frame(Link::SET_VELOCITY, int32Bytes(55)));
-    // A repeated stop only logs; online 0 is "online" (2), 1 is 3, anything else offline (1).
-    EXPECT_EQ((std::vector<std::string>{"stop guidance", "factory reset", "persist settings",
-                                        "network 2", "network 3", "network 1", "velocity 55"}),
+            frame(Link::SET_VELOCITY, int32Bytes(55)) + frame(Link::START_NAVI) +
+            frame(Link::START_NAVI));
+    // A repeated stop or start only logs; online 0 is "online" (2), 1 is 3, anything else
+    // offline (1).
+    EXPECT_EQ((std::vector<std::string>{"stop guidance", "map stop", "factory reset",
+                                        "persist settings", "network 2", "network 3", "network 1",
+                                        "velocity 55", "map start"}),
               orders.journal.entries());
     for (const char* line : {"<- MW StopNavi", "<- MW RestoreFactorySettings", "<- MW ShutdownACC ",
                              "<- MW SetOnlineState (Online_State:2)", "<- MW SetVelocity (velocity:55)"})
