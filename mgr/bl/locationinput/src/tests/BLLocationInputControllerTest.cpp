@@ -14,6 +14,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/ManualTimers.h"
 #include "qztest/Answers.h"
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
@@ -956,48 +957,7 @@ TEST_F(GeocodingTest, ACrossRoadIsFoundByItsSearchText) {
 
 using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
 
-// A timer manager whose timers expire when the test says; it keeps each timer's delay.
-class ManualTimers : public TimerMgr {
-public:
-    void signIn(Registration<TimerRecord> registration) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held.push_back(registration);
-        m_delays.push_back(registration.get()->m_Argument.m_Delay);
-    }
-    void signOut(TimerRecord* record) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
-            if (it->get() == record) {
-                Registration<TimerRecord> r = *it;
-                m_held.erase(it);
-                r.close();
-                return;
-            }
-        }
-    }
-    void fire() {
-        std::vector<Registration<TimerRecord>> held;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            held = m_held;
-        }
-        for (const auto& r : held)
-            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
-    }
-    std::size_t running() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_held.size();
-    }
-    std::vector<std::int64_t> delays() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_delays;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Registration<TimerRecord>> m_held;
-    std::vector<std::int64_t> m_delays;
-};
+using qztest::ManualTimers;
 
 class SearchTimeOutTest : public LocationInputControllerTest {
 protected:

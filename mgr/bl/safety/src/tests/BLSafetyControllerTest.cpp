@@ -14,6 +14,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/ManualTimers.h"
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
@@ -42,50 +43,7 @@ using Probe = qztest::AttributeProbe<Record>;
 const std::uint32_t WRONG_WAY = pellium::pos::POS_STATUS_FLAG_WRONG_WAY;
 using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
 
-// A timer manager whose timers fire when the test says; it keeps each timer's argument.
-class ManualTimers : public TimerMgr {
-public:
-    void signIn(Registration<TimerRecord> registration) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held.push_back(registration);
-        m_periods.push_back(registration.get()->m_Argument.m_Period);
-    }
-    void signOut(TimerRecord* record) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
-            if (it->get() == record) {
-                Registration<TimerRecord> r = *it;
-                m_held.erase(it);
-                r.close();
-                return;
-            }
-        }
-    }
-    // Every running timer expires once; on the agent that owns them.
-    void fire() {
-        std::vector<Registration<TimerRecord>> held;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            held = m_held;
-        }
-        for (const auto& r : held)
-            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
-    }
-    std::size_t running() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_held.size();
-    }
-    // The period of every timer signed in, in order.
-    std::vector<std::int64_t> periods() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_periods;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Registration<TimerRecord>> m_held;
-    std::vector<std::int64_t> m_periods;
-};
+using qztest::ManualTimers;
 
 class SafetyControllerTest : public ::testing::Test {
 protected:

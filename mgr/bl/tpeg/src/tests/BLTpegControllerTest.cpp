@@ -14,6 +14,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/ManualTimers.h"
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
@@ -52,48 +53,7 @@ const std::string APP_ID = "A1234567890123456789";     // 20
 const std::string APP_CODE = "C123456789012345678901";  // 22
 const std::string PROXY_PASSWORD = "proxy-secret-42";
 
-// A timer manager whose timers fire when the test says; it keeps each timer's period.
-class ManualTimers : public TimerMgr {
-public:
-    void signIn(Registration<TimerRecord> registration) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_held.push_back(registration);
-        m_periods.push_back(registration.get()->m_Argument.m_Period);
-    }
-    void signOut(TimerRecord* record) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
-            if (it->get() == record) {
-                Registration<TimerRecord> r = *it;
-                m_held.erase(it);
-                r.close();
-                return;
-            }
-        }
-    }
-    void fire() {
-        std::vector<Registration<TimerRecord>> held;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            held = m_held;
-        }
-        for (const auto& r : held)
-            if (r.get()) r.get()->push(qz::iface::mgr::system::timer::TimerStatus());
-    }
-    std::size_t running() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_held.size();
-    }
-    std::vector<std::int64_t> periods() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_periods;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Registration<TimerRecord>> m_held;
-    std::vector<std::int64_t> m_periods;
-};
+using qztest::ManualTimers;
 
 // A cycle in place of the exchanges: writes the cycle's decoded file (unless failing) and can
 // be held until the test lets it go.
