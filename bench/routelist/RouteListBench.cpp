@@ -56,6 +56,10 @@ public:
         lastTicket = ticket;
         return 1;
     }
+    pellium::RequestId getLocation(roadbook::RouteHandle, const roadbook::RouteUid&,
+                                   const std::vector<roadbook::RouteSection>&, Ticket) override {
+        return 1;
+    }
     pellium::RequestId subscribeVehiclePositionInformation() override { return 1; }
     pellium::RequestId unsubscribeVehiclePositionInformation() override { return 1; }
     pellium::RequestId subscribe(roadbook::RouteHandle, int32_t, const std::vector<int32_t>&,

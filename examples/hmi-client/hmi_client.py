@@ -43,6 +43,11 @@
                                             or the engine's alternatives), with its status up to
                                             COMPLETED and the number of routes listed; then the
                                             unused routes are removed
+    hmi_client.py --port 22529 route --jam-ahead 500
+                                            guides the route, asks for the jam-ahead list and
+                                            picks the detour length of 500 m: the road ahead is
+                                            blocked and the route seen longer, ACTIVE; then the
+                                            detour is cancelled and the route back as it was
     hmi_client.py --port 22529 route --settings-only [--criterion SHORT] [--toll-roads OFF]
                   [--hov-passengers 3] [--more-routes ALTERNATIVE]
                                             the route settings (criterion, toll roads, HOV
@@ -790,6 +795,55 @@ async def recalculate_route(client, operation="ReRouteCalculate", label="recalcu
         raise Failure("the %s did not complete" % label)
 
 
+def jam_ahead_info(message):
+    return message.get("args", {}).get("jamAheadListInfo", {})
+
+
+def destination_metres(message):
+    datas = message.get("args", {}).get("wayPointDatas") or [{}]
+    return datas[-1].get("distinationToEndMeter", 0)
+
+
+async def jam_ahead(client, metres, route_metres):
+    """Guidance on the route, the jam-ahead list, the detour of that length taken (the road
+    ahead blocked, the route recalculated round it: longer than route_metres) and cancelled
+    (the route as long as before)."""
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await start_guidance(client)
+    await client.register(COMPONENT, ROUTING + ".JamAheadListInfo", False)
+    client.drop(ROUTING + ".JamAheadListInfo")
+    await client.request(COMPONENT, ROUTING + ".RequestJamAheadList")
+    listed = jam_ahead_info(await client.signal(
+        ROUTING + ".JamAheadListInfo", lambda m: jam_ahead_info(m).get("jamAheadList")))
+    entries = listed["jamAheadList"]
+    print("jam-ahead list: %s" % ", ".join(
+        "%s%s" % (e["distance"], "" if e.get("enabled") else " (beyond the destination)")
+        for e in entries), flush=True)
+    index = next((i for i, e in enumerate(entries)
+                  if e["distanceMeter"] == metres and e.get("enabled")), None)
+    if index is None:
+        raise Failure("no detour of %d m on the list" % metres)
+    client.drop(ROUTING + ".DistanceETAChanged")
+    await client.request(COMPONENT, ROUTING + ".SelectJamAheadListEntry", {"index": index})
+    active = await client.signal(ROUTING + ".JamAheadListInfo",
+                                 lambda m: jam_ahead_info(m).get("jamAheadActivityStatus")
+                                 in ("ACTIVE", "NO_DETOUR_POSSIBLE"))
+    status = jam_ahead_info(active)["jamAheadActivityStatus"]
+    if status != "ACTIVE":
+        raise Failure("the detour was not taken: %s" % status)
+    detour = await client.signal(ROUTING + ".DistanceETAChanged",
+                                 lambda m: destination_metres(m) > route_metres)
+    print("jam ahead %d m: %s, route %d m -> %d m" % (metres, status, route_metres,
+                                                    destination_metres(detour)), flush=True)
+    await client.request(COMPONENT, ROUTING + ".CancelJamAhead")
+    await client.signal(ROUTING + ".JamAheadListInfo",
+                        lambda m: jam_ahead_info(m).get("jamAheadActivityStatus") == "INACTIVE")
+    await client.signal(ROUTING + ".DistanceETAChanged",
+                        lambda m: destination_metres(m) == route_metres)
+    print("jam ahead cancelled: INACTIVE, route %d m" % route_metres, flush=True)
+    await client.request(COMPONENT, ROUTING + ".ReleaseJamAheadList")
+
+
 def toll_texts(message):
     """The toll texts of an ArrivalInfos signal; None while it names no toll."""
     infos = message.get("args", {}).get("arrivalInfos", {})
@@ -816,7 +870,7 @@ async def route_toll(client):
 
 
 async def route(client, destination, unreachable, cancel, alternatives=False, recalculate=False,
-                toll=False, reverse=False):
+                toll=False, reverse=False, jam_ahead_metres=None):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
@@ -846,6 +900,8 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         last["etaTime"]), flush=True)
     if toll:
         await route_toll(client)
+    if jam_ahead_metres is not None:
+        await jam_ahead(client, jam_ahead_metres, last["distinationToEndMeter"])
     if recalculate:
         await recalculate_route(client)
     if reverse:
@@ -2429,7 +2485,7 @@ async def run(options):
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel,
                             options.alternatives, options.recalculate, options.toll,
-                            options.reverse)
+                            options.reverse, options.jam_ahead)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
                       options.ev_filter, options.member, options.set_location,
@@ -2551,6 +2607,8 @@ def main():
                          help="the route's toll fee, then guidance and the toll to destination")
     routing.add_argument("--reverse", action="store_true",
                          help="guide the route, then reverse it (ReverseRoute) back to its start")
+    routing.add_argument("--jam-ahead", type=int, metavar="METRES",
+                         help="guide the route, take the jam-ahead detour of that length, cancel it")
     routing.add_argument("--recalculate", action="store_true",
                          help="guide the route, then recalculate it (ReRouteCalculate)")
     routing.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"),

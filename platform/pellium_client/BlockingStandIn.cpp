@@ -27,18 +27,14 @@ BlockingStandIn::RequestId BlockingStandIn::addRectangularArea(const BlockingInf
         [this, info, area] {
             const auto& sw = area.m_southwest;
             const auto& ne = area.m_northeast;
-            auto& areas = core().blockedAreas();
-            if (!isDegrees(sw.m_latitude, sw.m_longitude) ||
-                !isDegrees(ne.m_latitude, ne.m_longitude) || sw.m_latitude > ne.m_latitude ||
-                sw.m_longitude > ne.m_longitude || areas.size() >= kMaxBlockages) {
+            const bool valid = isDegrees(sw.m_latitude, sw.m_longitude) &&
+                               isDegrees(ne.m_latitude, ne.m_longitude) &&
+                               sw.m_latitude <= ne.m_latitude && sw.m_longitude <= ne.m_longitude;
+            const BlockageId id = valid ? newId() : 0;
+            if (id == 0) {
                 return Reply([](Listener& l, Ticket t) { l.onAddRectangularAreaError(t); });
             }
-            BlockageId id = m_lastId;
-            do {
-                id = id == UINT32_MAX ? 1 : id + 1;
-            } while (areas.count(id) != 0);
-            m_lastId = id;
-            EngineCore::BlockedArea& blocked = areas[id];
+            EngineCore::BlockedArea& blocked = core().blockedAreas()[id];
             blocked.south = sw.m_latitude;
             blocked.west = sw.m_longitude;
             blocked.north = ne.m_latitude;
@@ -47,6 +43,36 @@ BlockingStandIn::RequestId BlockingStandIn::addRectangularArea(const BlockingInf
             return Reply([id](Listener& l, Ticket t) { l.onAddRectangularArea(t, id); });
         },
         [](Listener& l, Ticket t) { l.onAddRectangularAreaNotProcessed(t); });
+}
+
+BlockingStandIn::BlockageId BlockingStandIn::newId() {
+    auto& areas = core().blockedAreas();
+    if (areas.size() >= kMaxBlockages) return 0;
+    BlockageId id = m_lastId;
+    do {
+        id = id == UINT32_MAX ? 1 : id + 1;
+    } while (areas.count(id) != 0);
+    m_lastId = id;
+    return id;
+}
+
+BlockingStandIn::RequestId BlockingStandIn::addLocationId(const BlockingInfo& info,
+                                                          const std::vector<uint32_t>& locationIds,
+                                                          Ticket ticket) {
+    return request(
+        "AddLocationId",
+        {std::to_string(info.m_BlockingFlags), std::to_string(info.m_RoutingMode),
+         std::to_string(locationIds.size())},
+        ticket,
+        [this, info, locationIds] {
+            const BlockageId id = locationIds.empty() ? 0 : newId();
+            if (id == 0) return Reply([](Listener& l, Ticket t) { l.onAddLocationIdError(t); });
+            EngineCore::BlockedArea& blocked = core().blockedAreas()[id];
+            blocked.locationIds = locationIds;
+            blocked.blocks = info.m_BlockingFlags != 0;
+            return Reply([id](Listener& l, Ticket t) { l.onAddLocationId(t, id); });
+        },
+        [](Listener& l, Ticket t) { l.onAddLocationIdNotProcessed(t); });
 }
 
 BlockingStandIn::RequestId BlockingStandIn::removeBlockages(const std::vector<BlockageId>& blockages,

@@ -23,6 +23,8 @@ struct RoutePlan {
         uint32_t lengthCm = 0;
         uint32_t seconds = 0;
         bool endsLeg = false;
+        // The road's id, as blockings and the road book name it.
+        uint32_t locationId = 0;
     };
     uint32_t uid = 0;
     std::vector<Segment> segments;
@@ -76,13 +78,24 @@ public:
     std::function<void(uint8_t, const RoutePlan&)>& routeCalculatedObserver() {
         return m_routeCalculatedObserver;
     }
-    // Engine thread only: the rectangles route calculation keeps out of, by blockage id,
-    // written by the blockings.
+    // Engine thread only: the rectangles and roads route calculation keeps out of, by blockage
+    // id, written by the blockings. A blockage of roads has location ids and no rectangle.
     struct BlockedArea {
         double south = 0, west = 0, north = 0, east = 0;
         bool blocks = false;
+        std::vector<uint32_t> locationIds;
     };
     std::map<uint32_t, BlockedArea>& blockedAreas() { return m_blockedAreas; }
+    // The blockage that keeps routes off the road, 0 for none.
+    uint32_t blockageOfRoad(uint32_t locationId) const {
+        for (const auto& entry : m_blockedAreas) {
+            if (!entry.second.blocks) continue;
+            for (uint32_t id : entry.second.locationIds) {
+                if (id == locationId) return entry.first;
+            }
+        }
+        return 0;
+    }
     // Engine thread only: the road book follows the drive of the guidance.
     std::function<void(const DrivePosition&)>& driveObserver() { return m_driveObserver; }
     const DrivePosition& drivePosition() const { return m_drivePosition; }

@@ -418,7 +418,7 @@ RoadbookStandIn::RequestId RoadbookStandIn::getRemainingTravelTime(
 }
 
 std::vector<RoadbookStandIn::ProgressInformation> RoadbookStandIn::roadBookOf(
-    const RoutePlan& plan, const std::vector<int32_t>& elementTypes) {
+    const RoutePlan& plan, const std::vector<int32_t>& elementTypes, const EngineCore* core) {
     std::vector<ProgressInformation> progress;
     for (int32_t type : elementTypes) {
         ProgressInformation entry;
@@ -452,6 +452,19 @@ std::vector<RoadbookStandIn::ProgressInformation> RoadbookStandIn::roadBookOf(
                 item.detail = uint64_t{++leg};
                 item.StartOfEvent = item.EndOfEvent = end;
                 entry.m_UpdateInformation.push_back(item);
+            } else if (type == roadbook::ELEMENT_BLOCKING && core != nullptr) {
+                const uint32_t blockage = core->blockageOfRoad(segment.locationId);
+                const bool listed = std::any_of(
+                    entry.m_UpdateInformation.begin(), entry.m_UpdateInformation.end(),
+                    [blockage](const roadbook::UpdateInformation& u) {
+                        return std::get<uint64_t>(u.detail) == blockage;
+                    });
+                if (blockage != 0 && !listed) {
+                    item.detail = uint64_t{blockage};
+                    item.StartOfEvent = start;
+                    item.EndOfEvent = end;
+                    entry.m_UpdateInformation.push_back(item);
+                }
             }
             start = end;
         }
@@ -479,12 +492,53 @@ RoadbookStandIn::RequestId RoadbookStandIn::subscribe(RouteHandle route, int32_t
             m_subscriptions[handle] = route;
             RouteUid uid;
             uid.m_Uid = plan->second.uid;
-            const std::vector<ProgressInformation> progress = roadBookOf(plan->second, elementTypes);
+            const std::vector<ProgressInformation> progress =
+                roadBookOf(plan->second, elementTypes, &core());
             return Reply([handle, route, uid, routePathRole, progress](Listener& l, Ticket t) {
                 l.onSubscribe(t, handle, route, uid, routePathRole, progress);
             });
         },
         [](Listener& l, Ticket t) { l.onSubscribeNotProcessed(t); });
+}
+
+RoadbookStandIn::RequestId RoadbookStandIn::getLocation(
+    RouteHandle route, const RouteUid& uid, const std::vector<roadbook::RouteSection>& sections,
+    Ticket ticket) {
+    std::vector<std::string> arguments{std::to_string(route), std::to_string(uid.m_Uid)};
+    for (const roadbook::RouteSection& s : sections) {
+        arguments.push_back(std::to_string(s.m_Start) + "-" + std::to_string(s.m_End));
+    }
+    return request(
+        "GetLocation", std::move(arguments), ticket,
+        [this, route, sections] {
+            const auto plan = core().routePlans().find(route);
+            if (plan == core().routePlans().end()) {
+                return Reply([](Listener& l, Ticket t) { l.onGetLocationError(t); });
+            }
+            std::vector<roadbook::LocationInformation> locations;
+            RouteUid current;
+            current.m_Uid = plan->second.uid;
+            for (const roadbook::RouteSection& section : sections) {
+                const int64_t high = std::max(section.m_Start, section.m_End);
+                const int64_t low = std::min(section.m_Start, section.m_End);
+                roadbook::LocationInformation found;
+                int64_t start = plan->second.lengthCm();
+                for (const RoutePlan::Segment& segment : plan->second.segments) {
+                    const int64_t end = start - segment.lengthCm;
+                    if (start > low && end < high) {
+                        if (found.m_LocationIds.empty()) found.m_Start = static_cast<uint32_t>(start);
+                        found.m_End = static_cast<uint32_t>(std::max<int64_t>(0, end));
+                        found.m_LocationIds.push_back(segment.locationId);
+                    }
+                    start = end;
+                }
+                if (!found.m_LocationIds.empty()) locations.push_back(found);
+            }
+            return Reply([route, current, locations](Listener& l, Ticket t) {
+                l.onGetLocation(t, route, current, locations);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetLocationNotProcessed(t); });
 }
 
 RoadbookStandIn::RequestId RoadbookStandIn::unsubscribe(uint32_t subscriptionHandle, Ticket ticket) {

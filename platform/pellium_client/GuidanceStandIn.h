@@ -115,6 +115,11 @@ public:
     // Points of a known route lie on a straight line going north-east from the start.
     RequestId getGeoPosition(RouteHandle route, const RouteUid& uid,
                              const std::vector<uint32_t>& distancesCm, Ticket ticket) override;
+    // The roads of each stretch (those a segment of the route shares with it); an error for a
+    // route the engine does not have.
+    RequestId getLocation(RouteHandle route, const RouteUid& uid,
+                          const std::vector<sdk::com::quellor::pellium::roadbook::RouteSection>& sections,
+                          Ticket ticket) override;
     RequestId subscribeVehiclePositionInformation() override;
     RequestId unsubscribeVehiclePositionInformation() override;
     // The whole road book of the route comes with the confirmation (range 0 for every type
@@ -132,9 +137,11 @@ public:
     // The road book of a route for the given element types, in the order asked: the start of
     // the route, a road name per segment, a maneuver at every segment end (numbered as
     // GetManeuversList numbers them) and a waypoint at every leg end (numbered from the start
-    // location, 0).
+    // location, 0); the blockages the route still runs through (each once, with the road
+    // where the route meets it first) from the core's blockings.
     static std::vector<ProgressInformation> roadBookOf(const RoutePlan& plan,
-                                                      const std::vector<int32_t>& elementTypes);
+                                                      const std::vector<int32_t>& elementTypes,
+                                                      const EngineCore* core = nullptr);
 
 private:
     RequestId flag(const char* operation, bool& which, bool on);

@@ -40,6 +40,27 @@ bool readDegrees(const route::WaypointDescription& waypoint, pellium::AttributeI
     return true;
 }
 
+// A road id from the leg's ends (to a metre or so) and the segment's place in the leg; the
+// top bit stays free for the ways round blocked roads.
+uint32_t roadId(const RoutingStandIn::Point& from, const RoutingStandIn::Point& to, int index) {
+    uint32_t hash = 2166136261u;
+    const auto mix = [&hash](int64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= static_cast<uint8_t>(value >> (8 * i));
+            hash *= 16777619u;
+        }
+    };
+    mix(std::llround(from.latitude * 1e5));
+    mix(std::llround(from.longitude * 1e5));
+    mix(std::llround(to.latitude * 1e5));
+    mix(std::llround(to.longitude * 1e5));
+    mix(index);
+    hash &= 0x7fffffffu;
+    return hash == 0 ? 1 : hash;
+}
+
+constexpr uint32_t kDetourRoadBit = 0x80000000u;
+
 }  // namespace
 
 RoutingStandIn::RoutingStandIn(EngineCore& core)
@@ -99,11 +120,21 @@ std::vector<RoutingStandIn::Segment> RoutingStandIn::planRoute(const std::vector
             segment.lengthMetres = leg / kSegmentsPerLeg;
             segment.seconds =
                 static_cast<int32_t>(std::lround(segment.lengthMetres / kSpeedMetresPerSecond));
+            segment.locationId = roadId(from, to, i);
             segments.push_back(segment);
         }
         from = to;
     }
     return segments;
+}
+
+void RoutingStandIn::avoidBlockedRoads(std::vector<Segment>& segments, const EngineCore& core) {
+    for (Segment& segment : segments) {
+        if (core.blockageOfRoad(segment.locationId) == 0) continue;
+        segment.lengthMetres *= 1.0 + kBlockedRoadDetour;
+        segment.seconds = static_cast<int32_t>(std::lround(segment.seconds * (1.0 + kBlockedRoadDetour)));
+        segment.locationId |= kDetourRoadBit;
+    }
 }
 
 RoutingStandIn::RouteHandle RoutingStandIn::newHandle() {
@@ -232,6 +263,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
     Route& state = it->second;
     state.calculating = false;
     state.segments = planRoute(state.waypoints);
+    avoidBlockedRoads(state.segments, core());
     if (state.segments.empty()) {
         broadcastEvent([route](Listener& l) {
             l.onRouteCalculationFailed(route, route::CALCULATION_ERROR_UNREACHABLE_DESTINATION);
@@ -263,7 +295,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
     for (const Point& p : state.waypoints) {
         for (const auto& entry : core().blockedAreas()) {
             const EngineCore::BlockedArea& a = entry.second;
-            if (a.blocks && p.latitude >= a.south && p.latitude <= a.north &&
+            if (a.blocks && a.locationIds.empty() && p.latitude >= a.south && p.latitude <= a.north &&
                 p.longitude >= a.west && p.longitude <= a.east) {
                 result[kBlockingAreasPreference] = static_cast<int32_t>(1);
             }
@@ -302,6 +334,7 @@ void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vecto
         segment.lengthCm = static_cast<uint32_t>(std::lround(segments[i].lengthMetres * 100));
         segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, segments[i].seconds));
         segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == segments.size();
+        segment.locationId = segments[i].locationId;
         plan.segments.push_back(segment);
     }
 }

@@ -74,9 +74,16 @@ public:
     struct Segment {
         double lengthMetres = 0;
         int32_t seconds = 0;
+        uint32_t locationId = 0;
     };
-    // The road route from the start through the points; empty when a point has no roads.
+    // The road route from the start through the points; empty when a point has no roads. A
+    // segment's road id depends only on where its leg runs, so a route calculated again runs
+    // on the same roads.
     static std::vector<Segment> planRoute(const std::vector<Point>& points);
+    // Roads of blockages of roads are left for a longer way round, on a road of its own.
+    static void avoidBlockedRoads(std::vector<Segment>& segments, const EngineCore& core);
+    // How much longer the way round a blocked road is.
+    static constexpr double kBlockedRoadDetour = 0.5;
 
 private:
     struct Route {

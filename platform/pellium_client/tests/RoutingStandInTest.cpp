@@ -225,6 +225,10 @@ public:
         add("onAddRectangularArea " + std::to_string(id));
     }
     void onAddRectangularAreaError(Ticket) override { add("onAddRectangularAreaError"); }
+    void onAddLocationId(Ticket, pellium::blocking::BlockageId id) override {
+        add("onAddLocationId " + std::to_string(id));
+    }
+    void onAddLocationIdError(Ticket) override { add("onAddLocationIdError"); }
     void onRemoveBlockages(Ticket) override { add("onRemoveBlockages"); }
     void onEventsPending(pellium::blocking::Blocking* service) override {
         while (service->dispatchEvents(this)) {
@@ -320,6 +324,114 @@ TEST_F(RoutingStandInTest, AlternativesBlockedAreasAndTheConsumptionModel) {
     m_routing->getRouteOverview(1, 3, {399}, nullptr);
     EXPECT_EQ(next(3), (std::vector<std::string>{"onDeleteRoute", "onGetRouteOverviewError",
                                                  "onGetRouteOverview"}));
+    blocking->removeListener(&blocked);
+}
+
+// The road book's answers of GetLocation and Subscribe: the roads of the stretches and the
+// blockages a route runs through.
+class RoadsRecorder : public pellium::roadbook::Roadbook::IListener {
+public:
+    void onGetLocation(Ticket, pellium::roadbook::RouteHandle, pellium::roadbook::RouteUid,
+                       const std::vector<pellium::roadbook::LocationInformation>& found) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        locations.push_back(found);
+        ++answers;
+        m_changed.notify_all();
+    }
+    void onGetLocationError(Ticket) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++errors;
+        ++answers;
+        m_changed.notify_all();
+    }
+    void onSubscribe(Ticket, uint32_t, pellium::roadbook::RouteHandle, pellium::roadbook::RouteUid,
+                     int32_t, const std::vector<pellium::roadbook::ProgressInformation>& progress) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<uint64_t> ids;
+        for (const auto& set : progress) {
+            for (const auto& item : set.m_UpdateInformation) ids.push_back(std::get<uint64_t>(item.detail));
+        }
+        blockages.push_back(ids);
+        ++answers;
+        m_changed.notify_all();
+    }
+    void onEventsPending(pellium::roadbook::Roadbook* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    void wait(int count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return answers >= count; });
+    }
+
+    std::vector<std::vector<pellium::roadbook::LocationInformation>> locations;
+    std::vector<std::vector<uint64_t>> blockages;
+    int errors = 0;
+    int answers = 0;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+// A road blocked by its location id: the road book names the roads of a stretch, a route
+// calculated before still runs through the blockage, the next calculation goes round it
+// (longer), and once the blockage is removed the route is as long as at first.
+TEST_F(RoutingStandInTest, ABlockedRoadIsDrivenRoundUntilItsBlockageGoes) {
+    control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
+    control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
+    pellium::blocking::Blocking* blocking = m_client->getBlocking();
+    pellium::roadbook::Roadbook* roadbook = m_client->getRoadbook();
+    BlockingRecorder blocked;
+    RoadsRecorder roads;
+    ASSERT_TRUE(blocking->addListener(&blocked));
+    ASSERT_TRUE(roadbook->addListener(&roads));
+    m_routing->createRoute(1, nullptr);
+    m_routing->setWaypointsWithRouteOptions(1, 1, 1, waypointsAt({{48.2, 11.65}}), nullptr);
+    m_routing->calculateRoute(1, 1, nullptr);
+    ASSERT_EQ(next(6).back(), "onRouteCalculationSuccessful 1");
+    const auto length = [this] {
+        m_routing->getRouteOverview(1, 1, {399}, nullptr);
+        next(1);
+        return boost::get<double>(m_recorder.overview().at(399));
+    };
+    const double metres = length();
+    const int32_t all = static_cast<int32_t>(metres * 100);
+
+    // The first 500 m lie on the first of the route's three roads; a stretch past the end, none.
+    roadbook->getLocation(1, {}, {{all, all - 50000}, {-1, -2}}, nullptr);
+    roadbook->getLocation(9, {}, {{all, 0}}, nullptr);
+    roads.wait(2);
+    ASSERT_EQ(roads.locations.size(), 1u);
+    ASSERT_EQ(roads.locations[0].size(), 1u);
+    ASSERT_EQ(roads.locations[0][0].m_LocationIds.size(), 1u);
+    EXPECT_EQ(roads.locations[0][0].m_Start, static_cast<uint32_t>(all));
+    EXPECT_EQ(roads.errors, 1);
+    const uint32_t road = roads.locations[0][0].m_LocationIds[0];
+
+    pellium::blocking::BlockingInfo info;
+    info.m_BlockingFlags = 3;
+    info.m_RoutingMode = 1;
+    blocking->addLocationId(info, {}, nullptr);
+    blocking->addLocationId(info, {road}, nullptr);
+    EXPECT_EQ(blocked.wait(2), (std::vector<std::string>{"onAddLocationIdError", "onAddLocationId 1"}));
+    roadbook->subscribe(1, 1, {114}, {-1, -1}, nullptr);
+    roads.wait(3);
+    EXPECT_EQ(roads.blockages.back(), std::vector<uint64_t>{1});
+
+    m_routing->calculateRoute(1, 1, nullptr);
+    ASSERT_EQ(next(4).back(), "onRouteCalculationSuccessful 1");
+    EXPECT_NEAR(length(), metres * (1.0 + 0.5 / 3), 2.0);
+    roadbook->subscribe(1, 1, {114}, {-1, -1}, nullptr);
+    roads.wait(4);
+    EXPECT_TRUE(roads.blockages.back().empty());
+
+    blocking->removeBlockages({1}, nullptr);
+    EXPECT_EQ(blocked.wait(3).back(), "onRemoveBlockages");
+    m_routing->calculateRoute(1, 1, nullptr);
+    ASSERT_EQ(next(4).back(), "onRouteCalculationSuccessful 1");
+    EXPECT_DOUBLE_EQ(length(), metres);
+    roadbook->removeListener(&roads);
     blocking->removeListener(&blocked);
 }
 

@@ -619,6 +619,8 @@ void BLGuidanceController::publishNextManeuver() {
 void BLGuidanceController::onVehiclePositionInformation(
     const std::vector<pellium::roadbook::VehiclePosition>& positions) {
     m_routeListHandler.setVehiclePositionInformation(positions);
+    // The jam-ahead list follows the vehicle as well.
+    if (m_routeController != nullptr) m_routeController->setVehiclePositionInformation(positions);
     if (!m_guidedRoute) return;
     for (const pellium::roadbook::VehiclePosition& position : positions) {
         if (position.m_RouteHandle != m_guidedRoute->getRouteHandle()) continue;

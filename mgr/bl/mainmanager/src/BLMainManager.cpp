@@ -128,6 +128,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_guidanceController.setTtsController(&m_ttsController);
     // The route list of Routing comes from the guidance controller's road book.
     m_routeController.setRouteListControl(&m_guidanceController);
+    m_routeController.setBlockingLine(&m_blockingLine);
+    m_routeController.addBlockingHandlerObserver(&m_routeListOnBlocking);
     // A spoken address, once matched, becomes the current location.
     m_speechController.setLocationInputController(&m_locationInputController);
     // Railway-crossing warnings only while guidance runs.
@@ -308,6 +310,7 @@ void BLMainManager::reportOperationState(std::int32_t state) {
 
 BLMainManager::~BLMainManager() {
     m_guidanceController.deregisterGuidanceCtrlClient(&m_pendingRoute);
+    m_routeController.removeBlockingHandlerObserver(&m_routeListOnBlocking);
     // The proxies go first, the last created first.
     while (!m_slots.empty()) m_slots.pop_back();
     m_guidanceController.deregisterGuidanceCtrlClient(&m_mapController);

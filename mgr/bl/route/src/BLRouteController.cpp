@@ -92,12 +92,18 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
                    [this](const BLRouteAvoidAreas::AreaList& areas) {
                        setAttributeAvoidAreaInfos({areas});
                    }),
-      m_connector(this, binder.getAgent()) {
+      m_connector(this, binder.getAgent()),
+      m_blockingHandler(binder, m_configFromIni, m_currentRoute,
+                        [this](const BLRouteBlockingHandler::JamAheadListInfo& info) {
+                            setAttributeJamAheadListInfo({info});
+                        }) {
     m_settings = &m_checkedSettings;
+    m_blockingHandler.addBlockingHandlerObserver(this);
     setOperationState(lcm::OPERATION_STATE_INITIAL);
 }
 
 BLRouteController::~BLRouteController() {
+    m_blockingHandler.removeBlockingHandlerObserver(this);
     m_connector.disconnect();
     if (m_pToll != nullptr) m_pToll->removeListener(static_cast<detail::TollListener*>(this));
     m_alternativeRouteHandle.clear();
@@ -114,6 +120,9 @@ void BLRouteController::onStart() {
     m_currentCriterion = m_routeSettings.routeCriterion;
     notifyRouteOptionsChanged();
     m_avoidAreas.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr);
+    m_configFromIni.readDetourMappingTable();
+    m_blockingHandler.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr,
+                            m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
     // Fees come whenever the engine has them; the toll service does not hold up the start.
     m_pToll = m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr;
     if (m_pToll != nullptr) m_pToll->addListener(static_cast<detail::TollListener*>(this));
@@ -145,6 +154,7 @@ void BLRouteController::onStop(int emergency) {
         m_currentRoute.reset();
     }
     m_connector.disconnect();
+    m_blockingHandler.stop();
     m_avoidAreas.stop();
     if (m_pToll != nullptr) m_pToll->removeListener(static_cast<detail::TollListener*>(this));
     m_pToll = nullptr;
@@ -208,6 +218,7 @@ void BLRouteController::onConnectionChanged(bool allConnected) {
         if (m_pToll != nullptr) m_pToll->subscribeTollFeeCalculation();
         setOperationState(lcm::OPERATION_STATE_UP);
         m_tollHandler.addTollHandlerObserver(this);
+        m_blockingHandler.connection();
         return;
     }
     if (m_operationState == lcm::OPERATION_STATE_STOPPING ||

@@ -137,6 +137,53 @@ void BLRouteController::DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call
     answer(call);
 }
 
+// -- Jam ahead and avoided route-list elements ---------------------------------------------
+
+void BLRouteController::AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) {
+    m_logContext.debug("received AvoidRouteListElements Call");
+    const auto& argument = call->m_Argument;
+    m_blockingHandler.avoidRouteListElements(static_cast<std::int32_t>(argument.indexAlternative),
+                                             static_cast<std::int32_t>(argument.startIndex),
+                                             static_cast<std::int32_t>(argument.endIndex));
+    answer(call);
+}
+
+void BLRouteController::CancelAvoidRouteListElements(Call<CancelAvoidRouteListElementsRecord> call) {
+    m_logContext.debug("received CancelAvoidRouteListElements Call");
+    m_blockingHandler.cancelAvoidRouteListElements();
+    answer(call);
+}
+
+void BLRouteController::RequestJamAheadList(Call<RequestJamAheadListRecord> call) {
+    m_logContext.debug("received RequestJamAheadList Call");
+    m_blockingHandler.requestJamAheadList();
+    answer(call);
+}
+
+void BLRouteController::ReleaseJamAheadList(Call<ReleaseJamAheadListRecord> call) {
+    m_logContext.debug("received ReleaseJamAheadList Call");
+    m_blockingHandler.releaseJamAheadList();
+    answer(call);
+}
+
+void BLRouteController::SelectJamAheadListEntry(Call<SelectJamAheadListEntryRecord> call) {
+    m_logContext.debug("received SelectJamAheadListEntry Call");
+    m_blockingHandler.selectJamAheadListEntry(call->m_Argument.index);
+    answer(call);
+}
+
+void BLRouteController::CancelJamAhead(Call<CancelJamAheadRecord> call) {
+    m_logContext.debug("received CancelJamAhead Call");
+    m_blockingHandler.cancelJamAhead();
+    answer(call);
+}
+
+void BLRouteController::setVehiclePositionInformation(
+    const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions) {
+    m_logContext.debug("BLRouteController::setVehiclePositionInformation called");
+    m_blockingHandler.setVehiclePositionInformation(positions);
+}
+
 // -- Calculations ---------------------------------------------------------------------------
 
 void BLRouteController::StartTourCalculation(Call<StartTourCalculationRecord> call) {

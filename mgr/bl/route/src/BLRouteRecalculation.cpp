@@ -207,6 +207,11 @@ void BLRouteController::adoptRecalculatedRoute() {
 void BLRouteController::reportReroute(bool succeeded, std::int32_t reason) {
     m_logContext.debug("reroute %s for reason %d", succeeded ? "succeeded" : "failed",
                        static_cast<int>(reason));
+    if (succeeded) {
+        m_blockingHandler.onRerouteSucceeded(reason);
+    } else {
+        m_blockingHandler.onRerouteFailed(reason);
+    }
     if (m_rerouteObserver == nullptr) return;
     if (succeeded) {
         m_rerouteObserver->onRerouteSucceeded(reason);

@@ -51,6 +51,9 @@ public:
         virtual void onRemoveBlockages(Ticket ticket) {}
         virtual void onRemoveBlockagesError(Ticket ticket) {}
         virtual void onRemoveBlockagesNotProcessed(Ticket ticket) {}
+        virtual void onAddLocationId(Ticket ticket, BlockageId blockage) {}
+        virtual void onAddLocationIdError(Ticket ticket) {}
+        virtual void onAddLocationIdNotProcessed(Ticket ticket) {}
         virtual void onChangeBlockingInfo(Ticket ticket) {}
         virtual void onChangeBlockingInfoError(Ticket ticket) {}
         virtual void onChangeBlockingInfoNotProcessed(Ticket ticket) {}
@@ -69,6 +72,9 @@ public:
 
     virtual RequestId addRectangularArea(const BlockingInfo& info, const RectangularArea& area,
                                          Ticket ticket) = 0;
+    // The roads named by their location ids (as the road book's GetLocation gives them).
+    virtual RequestId addLocationId(const BlockingInfo& info, const std::vector<uint32_t>& locationIds,
+                                    Ticket ticket) = 0;
     // Unknown ids are skipped; the answer is a success when the request could be read.
     virtual RequestId removeBlockages(const std::vector<BlockageId>& blockages, Ticket ticket) = 0;
     virtual RequestId changeBlockingInfo(const std::vector<BlockingInfoChange>& changes,

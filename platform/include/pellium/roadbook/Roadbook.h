@@ -51,6 +51,8 @@ enum ElementType : int32_t {
     ELEMENT_TOLL_BOOTH = 1100,
     ELEMENT_ROAD_NAME = 1510,
     ELEMENT_ROAD_NUMBER = 1511,
+    // The blockages the route still runs through; the detail is the blockage id.
+    ELEMENT_BLOCKING = 114,
     ELEMENT_FERRY = 2000,
 };
 
@@ -86,6 +88,20 @@ struct GeoPosition {
     double longitude = 0.0;
 };
 
+// A stretch of a route from m_Start down to m_End (distances to the end, cm).
+struct RouteSection {
+    int32_t m_Start = 0;
+    int32_t m_End = 0;
+};
+
+// The roads of one stretch asked for: where the roads found begin and end (distances to the
+// end, cm) and their location ids in driving order.
+struct LocationInformation {
+    uint32_t m_Start = 0;
+    uint32_t m_End = 0;
+    std::vector<uint32_t> m_LocationIds;
+};
+
 // Time modes of GetRemainingTravelTime: distances from the vehicle, or to the end of the route.
 enum TimeMode : int32_t {
     TIME_MODE_FROM_VEHICLE = 1,
@@ -111,6 +127,12 @@ public:
                                       const std::vector<GeoPosition>& positions) {}
         virtual void onGetGeoPositionError(Ticket ticket) {}
         virtual void onGetGeoPositionNotProcessed(Ticket ticket) {}
+
+        // One entry per stretch that has roads, in request order.
+        virtual void onGetLocation(Ticket ticket, RouteHandle route, RouteUid uid,
+                                   const std::vector<LocationInformation>& locations) {}
+        virtual void onGetLocationError(Ticket ticket) {}
+        virtual void onGetLocationNotProcessed(Ticket ticket) {}
 
         // The road book of a route, with what is known of it already.
         virtual void onSubscribe(Ticket ticket, uint32_t subscriptionHandle, RouteHandle route,
@@ -149,6 +171,9 @@ public:
     // The coordinates of points of a route given by their distances to its end.
     virtual RequestId getGeoPosition(RouteHandle route, const RouteUid& uid,
                                      const std::vector<uint32_t>& distancesCm, Ticket ticket) = 0;
+    // The location ids of the roads of stretches of a route.
+    virtual RequestId getLocation(RouteHandle route, const RouteUid& uid,
+                                  const std::vector<RouteSection>& sections, Ticket ticket) = 0;
     virtual RequestId subscribeVehiclePositionInformation() = 0;
     virtual RequestId unsubscribeVehiclePositionInformation() = 0;
     // The road book of a route for the given element types; range is (-1, -1) for all of it.

@@ -46,6 +46,11 @@ public:
                                       Ticket) override {
         return 1;
     }
+    RequestId getLocation(RouteHandle, const RouteUid&,
+                          const std::vector<::qz::sdk::com::quellor::pellium::roadbook::RouteSection>&,
+                          Ticket) override {
+        return 1;
+    }
     RequestId subscribeVehiclePositionInformation() override { return 1; }
     RequestId unsubscribeVehiclePositionInformation() override { return 1; }
     RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,

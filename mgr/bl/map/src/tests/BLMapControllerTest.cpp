@@ -1245,6 +1245,8 @@ public:
     void deleteTollData(std::uint32_t) override {}
     void setMultiRouteTollPending(bool) override {}
     void setSimpleRouteTollPending(bool) override {}
+    void setVehiclePositionInformation(
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>&) override {}
 
     std::map<std::uint32_t, bl::mgr::route::IRouteCtrlClient::RouteContainerPtr> alternatives;
     std::vector<std::int32_t> kinds;

@@ -43,10 +43,15 @@ enum EReasonForBlockage : std::int32_t {
     EREASONFORBLOCKAGE_AVOID_AREA_DELETED = 7,
 };
 
+// What becomes of the blockings: the route controller recalculates or writes its settings;
+// the route list hears how avoiding a route-list element goes (status 0 taken, 2 failed,
+// 3 cancel taken, 4 cancel done, 5 cancel failed; recalculated 0).
 class IBlockingHandlerObserver {
 public:
-    virtual void onNewBlockage(std::int32_t reason) = 0;
-    virtual void onBlockageRemoved(std::int32_t reason) = 0;
+    virtual void onNewBlockage(std::int32_t reason) { (void)reason; }
+    virtual void onBlockageRemoved(std::int32_t reason) { (void)reason; }
+    virtual void onAvoidElementsStatus(std::uint32_t status) { (void)status; }
+    virtual void onRecalculateForAvoidElementsStatus(std::uint32_t status) { (void)status; }
 
 protected:
     ~IBlockingHandlerObserver() = default;

@@ -32,9 +32,11 @@
 #include "pellium/toll/Toll.h"
 #include "proto/LocalRouteSettings.h"
 #include "route/BLRouteAvoidAreas.h"
+#include "route/BLRouteBlockingHandler.h"
 #include "route/BLRouteControllerTicket.h"
 #include "route/BLRouteSettings.h"
 #include "route/BLRouteTollHandler.h"
+#include "route/ConfigFromIni.h"
 #include "route/IRouteCtrlClient.h"
 
 #include <cstdint>
@@ -139,7 +141,10 @@ public:
     void RequestRouteList(Call<RequestRouteListRecord> call) override;
     void IsSendRouteInfo(Call<IsSendRouteInfoRecord> call) override;
     // Where the route list comes from; borrowed, may stay unset (the operations do nothing).
-    void setRouteListControl(guidance::IBLRouteListControl* control) { m_routeListControl = control; }
+    void setRouteListControl(guidance::IBLRouteListControl* control) {
+        m_routeListControl = control;
+        m_blockingHandler.setRouteListControl(control);
+    }
     // RouteInfosExtension: the highway list, from the same route list handler.
     void StartHighwayListInfo(Call<RouteInfosExtension::StartHighwayListInfoRecord> call) override;
     void StopHighwayListInfo(Call<RouteInfosExtension::StopHighwayListInfoRecord> call) override;
@@ -181,8 +186,35 @@ public:
     // list of its own yet, so the fees collected are never complete and nothing is refreshed.
 
     // Borrowed; may stay null (no guidance: nothing is guided).
-    void setGuidance(IRouteGuidance* guidance) { m_guidance = guidance; }
+    void setGuidance(IRouteGuidance* guidance) {
+        m_guidance = guidance;
+        m_blockingHandler.setGuidance(guidance);
+    }
+    // Besides the blocking handler, which always hears how a reroute ended.
     void setRerouteObserver(IRerouteObserver* observer) { m_rerouteObserver = observer; }
+    // Borrowed; may stay null (the jam ahead is not drawn).
+    void setBlockingLine(IBlockingLine* line) { m_blockingHandler.setBlockingLine(line); }
+    // Other controllers (the route list) follow the blockings.
+    void addBlockingHandlerObserver(IBlockingHandlerObserver* observer) {
+        m_blockingHandler.addBlockingHandlerObserver(observer);
+    }
+    void removeBlockingHandlerObserver(IBlockingHandlerObserver* observer) {
+        m_blockingHandler.removeBlockingHandlerObserver(observer);
+    }
+    std::uint32_t getBlockingIdOfRouteListElement() const {
+        return m_blockingHandler.getBlockingIdOfRouteListElement();
+    }
+    void setVehiclePositionInformation(
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions)
+        override;
+    // Jam ahead and avoided route-list elements, by the blocking handler; always answered
+    // with result, what became of them in JamAheadListInfo.
+    void AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) override;
+    void CancelAvoidRouteListElements(Call<CancelAvoidRouteListElementsRecord> call) override;
+    void RequestJamAheadList(Call<RequestJamAheadListRecord> call) override;
+    void ReleaseJamAheadList(Call<ReleaseJamAheadListRecord> call) override;
+    void SelectJamAheadListEntry(Call<SelectJamAheadListEntryRecord> call) override;
+    void CancelJamAhead(Call<CancelJamAheadRecord> call) override;
 
     // Recalculates the guided (or, for route-list elements without guidance, the adopted)
     // route on its engine route for a reroute reason 1-4; the observer hears how it ended.
@@ -270,6 +302,8 @@ public:
     }
     const common::BLRoute& savedRoute() const { return m_savedRoute; }
     const BLRouteTollHandler& tollHandler() const { return m_tollHandler; }
+    const BLRouteBlockingHandler& blockingHandler() const { return m_blockingHandler; }
+    const ConfigFromIni& configFromIni() const { return m_configFromIni; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -395,6 +429,9 @@ private:
     // Containers last: their engine routes are deleted while the service is still known.
     RouteContainerPtr m_currentRoute;
     RouteContainerPtr m_newRoute;
+    // Reads the current route's holder above; its table is filled at start.
+    ConfigFromIni m_configFromIni;
+    BLRouteBlockingHandler m_blockingHandler;
     guidance::IBLRouteListControl* m_routeListControl = nullptr;
     bool m_isRouteListInfoActive = false;
     bool m_isHighwayListInfoActive = false;

@@ -6,6 +6,7 @@
 
 #include "common/BLRoute.h"
 #include "common/BLRouteContainer.h"
+#include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalRouteSettings.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ public:
     virtual void deleteTollData(std::uint32_t routeHandle) = 0;
     virtual void setMultiRouteTollPending(bool pending) = 0;
     virtual void setSimpleRouteTollPending(bool pending) = 0;
+    // Where the vehicle is on the guided route, as the road book tells guidance.
+    virtual void setVehiclePositionInformation(
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions) = 0;
 
 protected:
     ~IBLRouteController() = default;

@@ -71,6 +71,7 @@ protected:
         control::setAvailability<EngineRouting>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -315,6 +316,7 @@ protected:
     Probe<Routing::VehicleProfileSettingsRecord> m_profiles;
     Probe<Routing::AvoidAreaInfosRecord> m_areas;
     Probe<Routing::RouteCalculationSuccessRecord> m_success;
+    Probe<Routing::JamAheadListInfoRecord> m_jamAhead;
     RouteClient m_routeClient;
 
     struct Guidance : bl::mgr::route::IRouteGuidance {
@@ -1635,6 +1637,82 @@ TEST_F(RouteControllerTest, AReversedRouteLeadsBackToWhereTheRouteWasAdopted) {
         });
         EXPECT_EQ(engineCalls("CreateRoute"), created + 1);
     }
+}
+
+// A jam ahead through Routing on the stand-in engine: the list of detour lengths, a selection
+// that blocks the road ahead and recalculates the guided route round it (longer, on the same
+// engine route), the detour reported active, and the cancel that brings the road back.
+TEST_F(RouteControllerTest, AJamAheadDetourTakesTheGuidedRouteRoundTheRoadAheadUntilCancelled) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\ndetour_length_in_m = 500\ndetour_length_in_m += 2000000\n");
+    onMain([&] {
+        m_controller->onStop(0);
+        m_controller->onStart();
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 3; }));
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    std::int32_t length = 0;
+    std::uint8_t handle = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        const RouteContainerPtr& route = m_controller->getCurrentRoute();
+        if (!route || route->distanceCm == 0) return false;
+        length = route->distanceCm;
+        handle = route->getRouteHandle();
+        m_guidance.active = true;
+        m_guidance.guided = route;
+        m_controller->signInJamAheadListInfo(m_jamAhead.registration());
+        m_jamAhead.clear();
+        return true;
+    }));
+    const auto lastInfo = [this](RouteInfos::JamAheadListInfo& info) {
+        const auto values = m_jamAhead.values();
+        if (values.empty()) return false;
+        info = values.back().jamAheadListInfo;
+        return true;
+    };
+    RouteInfos::JamAheadListInfo info;
+    EXPECT_EQ(RESULT, call<Routing::RequestJamAheadListRecord>(&Routing::RequestJamAheadList));
+    ASSERT_TRUE(waitOnMain([&] { return lastInfo(info) && info.jamAheadList.size() == 2; }));
+    EXPECT_EQ(info.jamAheadList[0].distance, "500 m");
+    EXPECT_TRUE(info.jamAheadList[0].enabled);
+    EXPECT_EQ(info.jamAheadList[1].distance, "2000 km");
+    EXPECT_FALSE(info.jamAheadList[1].enabled);
+    EXPECT_EQ(info.jamAheadActivityStatus, RouteInfos::ActivityStatus::INACTIVE);
+
+    const std::size_t calculations = engineCalls("CalculateRoute");
+    EXPECT_EQ(RESULT, call<Routing::SelectJamAheadListEntryRecord>(
+                          &Routing::SelectJamAheadListEntry, [](auto& r) { r.m_Argument.index = 0; }));
+    ASSERT_TRUE(waitOnMain([&] {
+        return lastInfo(info) && info.jamAheadActivityStatus == RouteInfos::ActivityStatus::ACTIVE &&
+               m_controller->getCurrentRoute()->distanceCm > length;
+    }));
+    EXPECT_TRUE(info.jamAheadList.empty());
+    EXPECT_EQ(blockingCalls("AddLocationId").size(), 1u);
+    EXPECT_EQ(engineCalls("CalculateRoute"), calculations + 1);
+    onMain([&] {
+        EXPECT_EQ(m_controller->getCurrentRoute()->getRouteHandle(), handle);
+        EXPECT_NE(m_controller->blockingHandler().blockageIdOfJamAhead(), 0u);
+        EXPECT_EQ(m_reroutes.ends, (std::vector<std::pair<bool, std::int32_t>>{{true, 1}}));
+        m_reroutes.ends.clear();
+    });
+
+    EXPECT_EQ(RESULT, call<Routing::CancelJamAheadRecord>(&Routing::CancelJamAhead));
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_reroutes.ends.size() == 1 && lastInfo(info) &&
+               info.jamAheadActivityStatus == RouteInfos::ActivityStatus::INACTIVE &&
+               m_controller->getCurrentRoute()->distanceCm == length;
+    }));
+    EXPECT_EQ(blockingCalls("RemoveBlockages").size(), 1u);
+    onMain([&] {
+        EXPECT_EQ(m_reroutes.ends, (std::vector<std::pair<bool, std::int32_t>>{{true, 2}}));
+        EXPECT_EQ(m_controller->blockingHandler().blockageIdOfJamAhead(), 0u);
+        EXPECT_EQ(m_controller->blockingHandler().pendingRequests(), 0u);
+    });
+    EXPECT_EQ(RESULT, call<Routing::ReleaseJamAheadListRecord>(&Routing::ReleaseJamAheadList));
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_controller->blockingHandler().jamAheadSubscriptionHandle() == 0;
+    }));
 }
 
 }  // namespace

@@ -236,6 +236,17 @@ private:
         }
         route::BLRouteController& routes;
     } m_pendingRoute{m_routeController};
+    // The map draws the blocked stretch of a jam ahead.
+    route::BlockingLineAdaptor<map::BLMapController> m_blockingLine{m_mapController};
+    // The route list hears how avoiding its elements goes.
+    struct RouteListOnBlocking : route::IBlockingHandlerObserver {
+        explicit RouteListOnBlocking(guidance::BLRouteListHandler& list) : list(list) {}
+        void onAvoidElementsStatus(std::uint32_t status) override { list.onAvoidElementsStatus(status); }
+        void onRecalculateForAvoidElementsStatus(std::uint32_t status) override {
+            list.onRecalculateForAvoidElementsStatus(status);
+        }
+        guidance::BLRouteListHandler& list;
+    } m_routeListOnBlocking{m_guidanceController.routeListHandler()};
     // Keeps the current location the free-text search hands over: before it.
     locationinput::BLLocationInputController m_locationInputController;
     safety::BLSafetyController m_safetyController;
