@@ -125,12 +125,14 @@
                                             and shown there without alternatives; an avoid area
                                             added and deleted again (the stand-in engine appends
                                             what the views draw to the file QZ_MAP_JOURNAL names)
-    hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop]
+    hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
                                             drive goes on, the waypoint and the destination
                                             reached; --stop stops guidance at the first maneuver
-                                            and sees the next maneuver cleared
+                                            and sees the next maneuver cleared; --arrivals also
+                                            prints each destination's remaining distance and
+                                            time, the next one marked with *
     hmi_client.py --port 22529 guidance-settings [--eta on|off] [--voice on|off]
                                             the guidance settings' isETA; --eta changes it and
                                             --voice voice guidance (voiceGuidanceMode), each
@@ -1493,7 +1495,16 @@ def lanes_text(lanes):
     return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
 
 
-async def guide(client, via, destination, stop):
+def arrivals_text(infos):
+    """Every destination's remaining distance and time, the next one marked."""
+    current = infos.get("currentDestinationIndex", 0)
+    return "; ".join("%s%d: %d m (%s), %d s (%s)" % (
+        "*" if i == current else "", i + 1, e.get("distanceToDest", 0),
+        e.get("distanceToDestination"), e.get("timeToDest", 0), e.get("timeToDestination"))
+        for i, e in enumerate(infos.get("arrivalInfos", [])))
+
+
+async def guide(client, via, destination, stop, arrivals=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
@@ -1505,7 +1516,7 @@ async def guide(client, via, destination, stop):
 
     names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
                                           "FinalDestinationReached", "GuidanceActive")]
-    shown_street, shown_distance = None, None
+    shown_street, shown_distance, shown_index = None, None, None
     lanes = ""
     while True:
         message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names)
@@ -1535,12 +1546,16 @@ async def guide(client, via, destination, stop):
                 shown_street = ""
         elif name == "ArrivalInfos":
             entries = args.get("arrivalInfos", {}).get("arrivalInfos", [])
+            index = args.get("arrivalInfos", {}).get("currentDestinationIndex", 0)
             if entries:
                 last = entries[-1]
                 metres = last.get("distanceToDest", 0)
-                # One line per few kilometres.
-                if shown_distance is None or shown_distance - metres >= 4000:
-                    shown_distance = metres
+                # One line per few kilometres, and one at every destination reached.
+                if shown_distance is None or shown_distance - metres >= 4000 or \
+                        (arrivals and index != shown_index):
+                    shown_distance, shown_index = metres, index
+                    if arrivals:
+                        print("arrivals: " + arrivals_text(args["arrivalInfos"]), flush=True)
                     print("arrival: %d m (%s), %d s (%s)" % (
                         metres, last.get("distanceToDestination"), last.get("timeToDest", 0),
                         last.get("timeToDestination")), flush=True)
@@ -2514,7 +2529,7 @@ async def run(options):
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
         elif options.command == "guide":
-            await guide(client, options.via, options.to, options.stop)
+            await guide(client, options.via, options.to, options.stop, options.arrivals)
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size)
         elif options.command == "route-list":
@@ -2679,6 +2694,8 @@ def main():
     guiding.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))
     guiding.add_argument("--stop", action="store_true")
+    guiding.add_argument("--arrivals", action="store_true",
+                         help="also every destination's remaining distance and time")
     driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
     driving.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

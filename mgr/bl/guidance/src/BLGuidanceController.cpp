@@ -6,9 +6,11 @@
 
 #include "common/BLUnitFormatter.h"
 #include "common/LifecycleNumbers.h"
+#include "config/Configuration.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 namespace bl {
@@ -40,6 +42,23 @@ const std::uint32_t UNRELIABLE_DISTANCE_CM = 3000;
 
 pellium::Ticket maneuverTicket(std::int16_t first) {
     return reinterpret_cast<pellium::Ticket>(static_cast<std::uintptr_t>(first) + 1);
+}
+
+// The controller's own road-book requests; every listener of the road book sees every answer,
+// and these tell the controller's apart from the handlers'.
+char g_subscribeTag = 0;
+char g_waypointTimesTag = 0;
+char g_destinationTimesTag = 0;
+pellium::Ticket const SUBSCRIBE_TICKET = &g_subscribeTag;
+pellium::Ticket const WAYPOINT_TIMES_TICKET = &g_waypointTimesTag;
+pellium::Ticket const DESTINATION_TIMES_TICKET = &g_destinationTimesTag;
+
+// A position moves the arrival on after more than this or after this long.
+const std::int64_t POSITION_STEP_M = 10;
+const std::int64_t POSITION_PERIOD_MS = 200;
+
+bool sameUid(const pellium::roadbook::RouteUid& a, const pellium::roadbook::RouteUid& b) {
+    return a.m_Uid == b.m_Uid && a.m_Watermark == b.m_Watermark;
 }
 
 }  // namespace
@@ -96,6 +115,14 @@ BLGuidanceController::~BLGuidanceController() {
 
 void BLGuidanceController::onStart() {
     m_engineLost = false;
+    m_roadBookEnabled = qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
+                            .getValue("guid_roadbook")
+                            .asBool(0, false);
+    m_waypointArrivalThresholdCm =
+        static_cast<std::int64_t>(qz::base::config::Configuration::getSection("IVI")
+                                      .getValue("waypoint_arrival_threshold_m")
+                                      .asInt(0, 50)) *
+        100;
     m_guidanceControl = m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr;
     m_roadBook = m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr;
     if (m_guidanceControl != nullptr && m_roadBook != nullptr) {
@@ -179,6 +206,7 @@ void BLGuidanceController::subscribeGuidedRoadBook() {
                                      ? static_cast<std::uint32_t>(m_guidedRoute->distanceCm) + 1
                                      : UINT32_MAX;
     m_maneuverListHandler.setVehiclePosition(m_guidedRoute->getRouteHandle(), length);
+    subscribeRouteRoadBook();
 }
 
 void BLGuidanceController::onStop(int emergency) {
@@ -406,7 +434,7 @@ void BLGuidanceController::cleanUpGuidance() {
     m_maneuverRequested = false;
     m_hasCarPosition = false;
     m_currentCarPosition = 0;
-    m_routeIdentification = {};
+    dropRouteRoadBook();
     resetArrivalState();
     if (m_roadBookSubscribed) {
         m_roadBookSubscribed = false;
@@ -421,6 +449,7 @@ void BLGuidanceController::resetTracking() {
     m_maneuvers.clear();
     m_maneuverRequested = false;
     m_hasCarPosition = false;
+    dropRouteRoadBook();
     resetArrivalState();
 }
 
@@ -472,7 +501,7 @@ void BLGuidanceController::resetArrivalState() {
     m_arrivalInfos.arrivalInfos.clear();
     m_arrivalInfos.currentDestinationIndex = 0;
     m_arrivalInfos.isApproachingCurrentDest = false;
-    m_travelTimeRequested = false;
+    m_travelTimeList.clear();
 }
 
 void BLGuidanceController::onStopGuidance(Ticket, std::int32_t value) {
@@ -614,7 +643,7 @@ void BLGuidanceController::publishNextManeuver() {
     setAttributeLaneInfos({info.LaneInfos});
 }
 
-// -- Arrival --------------------------------------------------------------------------------
+// -- Position and remaining time ------------------------------------------------------------
 
 void BLGuidanceController::onVehiclePositionInformation(
     const std::vector<pellium::roadbook::VehiclePosition>& positions) {
@@ -622,31 +651,56 @@ void BLGuidanceController::onVehiclePositionInformation(
     // The jam-ahead list follows the vehicle as well.
     if (m_routeController != nullptr) m_routeController->setVehiclePositionInformation(positions);
     if (!m_guidedRoute) return;
-    for (const pellium::roadbook::VehiclePosition& position : positions) {
-        if (position.m_RouteHandle != m_guidedRoute->getRouteHandle()) continue;
-        m_hasCarPosition = true;
-        m_currentCarPosition = position.carPositionCm;
-        m_routeIdentification = position.uid;
-        if (m_roadBookSubscribed) {
-            m_maneuverListHandler.setVehiclePosition(position.m_RouteHandle, position.carPositionCm);
-        }
-        // One request at a time; the next position asks again.
-        if (m_travelTimeRequested || m_roadBook == nullptr) continue;
-        m_travelTimeRequested = true;
-        m_roadBook->getRemainingTravelTime(position.m_RouteHandle, position.uid,
-                                           pellium::roadbook::TIME_MODE_TO_END,
-                                           {position.carPositionCm}, nullptr);
+    const std::uint8_t guided = m_guidedRoute->getRouteHandle();
+    const auto found = std::find_if(positions.begin(), positions.end(),
+                                    [&](const pellium::roadbook::VehiclePosition& position) {
+                                        return position.m_RouteHandle == guided &&
+                                               sameUid(position.uid, m_routeIdentification);
+                                    });
+    if (found == positions.end()) {
+        // Before the road book is subscribed the route's calculation is not known yet.
+        if (m_roadBookSubscriptionHandle != 0)
+            m_logContext.warn("onVehiclePositionInformation: current car position not found!");
+        return;
     }
+    const std::uint32_t position = found->carPositionCm;
+    if (m_roadBookSubscribed) m_maneuverListHandler.setVehiclePosition(guided, position);
+    const std::int64_t now = m_monotonicMs();
+    if (m_hasCarPosition) {
+        const std::int64_t moved = std::llabs(static_cast<std::int64_t>(position / 100) -
+                                              static_cast<std::int64_t>(m_currentCarPosition / 100));
+        if (moved <= POSITION_STEP_M && now - m_lastPositionUpdateMs < POSITION_PERIOD_MS) return;
+    }
+    m_hasCarPosition = true;
+    m_currentCarPosition = position;
+    m_lastPositionUpdateMs = now;
+    skipWayPoint(position);
+    if (!m_travelTimeList.empty()) updateDestinationInfo(position);
+}
+
+void BLGuidanceController::updateDestinationInfo(std::uint32_t distanceCm) {
+    if (m_roadBook == nullptr || m_guidanceControl == nullptr) {
+        m_logContext.error("m_roadBook or m_guidanceControl is null");
+        return;
+    }
+    if (!m_roadBookEnabled || !m_guidedRoute) return;
+    m_roadBook->getRemainingTravelTime(m_guidedRoute->getRouteHandle(), m_routeIdentification,
+                                       pellium::roadbook::TIME_MODE_TO_END, {distanceCm},
+                                       DESTINATION_TIMES_TICKET);
 }
 
 void BLGuidanceController::onGetRemainingTravelTime(
     Ticket ticket, std::uint8_t route, pellium::roadbook::RouteUid,
     const std::vector<pellium::roadbook::TravelTime>& times) {
-    // The list handlers' travel times come with their tickets; the controller asks without.
-    if (ticket != nullptr) return;
-    m_travelTimeRequested = false;
+    // The list handlers' travel times come with tickets of their own.
+    if (ticket != WAYPOINT_TIMES_TICKET && ticket != DESTINATION_TIMES_TICKET) return;
     if (times.empty() || !m_guidedRoute || route != m_guidedRoute->getRouteHandle()) {
         m_logContext.warn("onGetRemainingTravelTime! no TravelTimeList or route handle mismatch!");
+        return;
+    }
+    if (ticket == WAYPOINT_TIMES_TICKET) {
+        // The first answer holds; the waypoints do not move on the route.
+        if (m_travelTimeList.empty()) m_travelTimeList = times;
         return;
     }
     const std::uint32_t distanceCm = times.front().distanceCm;
@@ -661,10 +715,140 @@ void BLGuidanceController::onGetRemainingTravelTime(
 }
 
 void BLGuidanceController::onGetRemainingTravelTimeError(Ticket ticket) {
-    if (ticket != nullptr) return;
+    if (ticket != WAYPOINT_TIMES_TICKET && ticket != DESTINATION_TIMES_TICKET) return;
+    // The next position asks again; the waypoints' times at the next road-book notification.
     m_logContext.warn("onGetRemainingTravelTimeError");
-    m_travelTimeRequested = false;
 }
+
+// -- The guided route's road book -----------------------------------------------------------
+
+void BLGuidanceController::subscribeRouteRoadBook() {
+    dropRouteRoadBook();
+    if (!m_roadBookEnabled || m_roadBook == nullptr || !m_guidedRoute) return;
+    m_roadBookSubscribing = true;
+    ++m_roadBookSubscribesInFlight;
+    m_roadBook->subscribe(m_guidedRoute->getRouteHandle(), 1,
+                          {pellium::roadbook::ELEMENT_WAYPOINT, pellium::roadbook::ELEMENT_MANEUVER,
+                           pellium::roadbook::ELEMENT_ROAD_NAME,
+                           pellium::roadbook::ELEMENT_START_OF_ROUTE},
+                          {-1, -1}, SUBSCRIBE_TICKET);
+}
+
+void BLGuidanceController::dropRouteRoadBook() {
+    m_roadBookSubscribing = false;
+    if (m_roadBookSubscriptionHandle != 0 && m_roadBook != nullptr && !m_engineLost) {
+        m_roadBook->unsubscribe(m_roadBookSubscriptionHandle, nullptr);
+    }
+    m_roadBookSubscriptionHandle = 0;
+    m_routeIdentification = {};
+    m_waypointInfoList.clear();
+    m_waypointsReceived = 0;
+    m_dist2destfirstWaypoint = 0;
+    m_dist2firstWaypoint = 0;
+    m_hasCarPosition = false;
+    m_currentCarPosition = 0;
+}
+
+void BLGuidanceController::onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle,
+                                       std::uint8_t route, RoadBookUid uid, std::int32_t,
+                                       const std::vector<RoadBookProgress>& progress) {
+    if (ticket != SUBSCRIBE_TICKET || m_roadBookSubscribesInFlight == 0) return;
+    --m_roadBookSubscribesInFlight;
+    // Answers come in request order: one with a newer request behind it is not wanted, nor
+    // one for a guidance that is over.
+    if (m_roadBookSubscribesInFlight != 0 || !m_roadBookSubscribing || !m_guidedRoute ||
+        route != m_guidedRoute->getRouteHandle()) {
+        if (m_roadBook != nullptr) m_roadBook->unsubscribe(subscriptionHandle, nullptr);
+        return;
+    }
+    m_roadBookSubscribing = false;
+    m_roadBookSubscriptionHandle = subscriptionHandle;
+    m_routeIdentification = uid;
+    processNotificationSet(route, uid, progress);
+}
+
+void BLGuidanceController::onSubscribeError(Ticket ticket) {
+    if (ticket != SUBSCRIBE_TICKET || m_roadBookSubscribesInFlight == 0) return;
+    --m_roadBookSubscribesInFlight;
+    m_logContext.warn("onSubscribeError!");
+}
+
+void BLGuidanceController::onSubscribeNotProcessed(Ticket ticket) {
+    if (ticket != SUBSCRIBE_TICKET || m_roadBookSubscribesInFlight == 0) return;
+    --m_roadBookSubscribesInFlight;
+    m_logContext.warn("onSubscribeNotProcessed!");
+}
+
+void BLGuidanceController::onProgressNotification(std::uint8_t route, RoadBookUid uid,
+                                                  const std::vector<RoadBookProgress>& progress) {
+    processNotificationSet(route, uid, progress);
+}
+
+void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUid uid,
+                                                  const std::vector<RoadBookProgress>& progress) {
+    if (!m_guidedRoute || route == 0 || route != m_guidedRoute->getRouteHandle() ||
+        m_roadBookSubscriptionHandle == 0) {
+        m_logContext.debug("processNotificationSet: not the guided route (%u)",
+                           static_cast<unsigned>(route));
+        return;
+    }
+    if (m_routeIdentification.m_Uid == 0) m_routeIdentification = uid;
+    if (uid.m_Uid != m_routeIdentification.m_Uid) {
+        m_logContext.debug("processNotificationSet: another calculation of the route (%u)", uid.m_Uid);
+        return;
+    }
+    for (const RoadBookProgress& set : progress) {
+        m_logContext.debug("processNotificationSet: element type %d, %zu items",
+                           set.m_ElementType, set.m_UpdateInformation.size());
+        if (set.m_ElementType == pellium::roadbook::ELEMENT_WAYPOINT) {
+            for (const RoadBookItem& item : set.m_UpdateInformation) {
+                m_waypointInfoList.push_back(item);
+                ++m_waypointsReceived;
+                m_dist2destfirstWaypoint =
+                    std::max<std::int64_t>(m_dist2destfirstWaypoint, item.StartOfEvent);
+            }
+        } else if (set.m_ElementType == pellium::roadbook::ELEMENT_START_OF_ROUTE) {
+            for (const RoadBookItem& item : set.m_UpdateInformation) {
+                m_currentCarPosition = item.StartOfEvent;
+                m_hasCarPosition = true;
+            }
+            if (m_hasCarPosition) updateDestinationInfo(m_currentCarPosition / 100 * 100);
+        }
+    }
+    // The destination has arrived in the list: every waypoint's travel time to the end, once.
+    if (m_waypointInfoList.empty() || m_waypointInfoList.back().StartOfEvent != 0 ||
+        !m_travelTimeList.empty() || !m_roadBookEnabled || m_roadBook == nullptr) {
+        return;
+    }
+    std::vector<std::uint32_t> distances;
+    for (const RoadBookItem& item : m_waypointInfoList) distances.push_back(item.StartOfEvent);
+    m_roadBook->getRemainingTravelTime(route, m_routeIdentification,
+                                       pellium::roadbook::TIME_MODE_TO_END, distances,
+                                       WAYPOINT_TIMES_TICKET);
+    if (m_hasCarPosition) updateDestinationInfo(m_currentCarPosition / 100 * 100);
+}
+
+void BLGuidanceController::onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
+                                                std::uint8_t route, RoadBookUid uid) {
+    if (m_roadBookSubscriptionHandle == 0 || !m_guidedRoute ||
+        route != m_guidedRoute->getRouteHandle() || sameUid(uid, m_routeIdentification) ||
+        std::find(subscriptionHandles.begin(), subscriptionHandles.end(),
+                  m_roadBookSubscriptionHandle) == subscriptionHandles.end()) {
+        return;
+    }
+    // Recalculated under the same handle: what was collected belongs to the old calculation.
+    m_logContext.debug("RouteUid changed");
+    m_routeIdentification = uid;
+    m_waypointInfoList.clear();
+    m_waypointsReceived = 0;
+    m_dist2destfirstWaypoint = 0;
+    m_dist2firstWaypoint = 0;
+    m_hasCarPosition = false;
+    m_currentCarPosition = 0;
+    resetArrivalState();
+}
+
+// -- Arrival --------------------------------------------------------------------------------
 
 void BLGuidanceController::setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                                       std::uint32_t routeHandle) {
@@ -678,14 +862,30 @@ void BLGuidanceController::setTollDataForArrivalInfos(const std::vector<std::str
 void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS) {
     m_arrivalInfos.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
     m_arrivalInfos.isETA = m_guidanceSettings.guidanceSettings.isETA;
-    if (m_arrivalInfos.arrivalInfos.empty()) {
-        m_arrivalInfos.arrivalInfos.emplace_back();
-        m_arrivalInfos.currentDestinationIndex = 0;
-        m_arrivalInfos.isApproachingCurrentDest = false;
+    auto& entries = m_arrivalInfos.arrivalInfos;
+    for (std::size_t i = 0; i < m_travelTimeList.size(); ++i) {
+        const TravelTime& waypoint = m_travelTimeList[i];
+        std::int32_t d = 0;
+        std::int32_t t = 0;
+        const bool behind = distanceCm < waypoint.distanceCm;
+        if (!behind) {
+            d = static_cast<std::int32_t>(distanceCm - waypoint.distanceCm);
+            if (timeS < waypoint.travelTimeS) {
+                m_logContext.warn("fillArrivalInfos, travelTime to End less than waypoint TravelTime!");
+            } else {
+                t = static_cast<std::int32_t>(timeS - waypoint.travelTimeS);
+            }
+        }
+        if (i >= entries.size()) {
+            if (behind) m_logContext.warn("fillArrivalInfos, lack of waypoint: %zu", i);
+            entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(i), RouteInfos::ArrivalInfo());
+        }
+        fillArrivalInfo(d, t, entries[i]);
     }
-    RouteInfos::ArrivalInfo& info = m_arrivalInfos.arrivalInfos.front();
-    const std::int32_t d = static_cast<std::int32_t>(distanceCm);
-    const std::int32_t t = static_cast<std::int32_t>(timeS);
+}
+
+void BLGuidanceController::fillArrivalInfo(std::int32_t d, std::int32_t t,
+                                           RouteInfos::ArrivalInfo& info) {
     info.timeToDest = t;
     info.timeToDestination =
         common::BLUnitFormatter::formatTime(t, common::BLUnitFormatter::TIME_LAYOUT_DURATION);
@@ -747,6 +947,45 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
     m_arrivalInfos.isApproachingCurrentDest = false;
     ++m_arrivalInfos.currentDestinationIndex;
     if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(false));
+    // The position may have seen it passed and dropped it already: then it is not the next
+    // waypoint that goes.
+    if (m_waypointInfoList.size() + m_arrivalInfos.currentDestinationIndex > m_waypointsReceived) {
+        removeWaypoint();
+    }
+}
+
+void BLGuidanceController::removeWaypoint() {
+    const auto furthest = std::find_if(m_waypointInfoList.begin(), m_waypointInfoList.end(),
+                                       [this](const RoadBookItem& item) {
+                                           return item.StartOfEvent == m_dist2destfirstWaypoint;
+                                       });
+    if (furthest == m_waypointInfoList.end()) return;
+    m_waypointInfoList.erase(furthest);
+    m_dist2destfirstWaypoint = 0;
+    m_dist2firstWaypoint = 0;
+    for (const RoadBookItem& item : m_waypointInfoList) {
+        m_dist2destfirstWaypoint = std::max<std::int64_t>(m_dist2destfirstWaypoint, item.StartOfEvent);
+    }
+}
+
+void BLGuidanceController::skipWayPoint(std::uint32_t distanceCm) {
+    // The vehicle's distance to the next waypoint; negative once passed.
+    const std::int64_t toWaypoint = static_cast<std::int64_t>(distanceCm) - m_dist2destfirstWaypoint;
+    const std::int64_t threshold = m_waypointArrivalThresholdCm;
+    if (m_dist2firstWaypoint < threshold && threshold < toWaypoint && m_dist2destfirstWaypoint != 0 &&
+        m_dist2firstWaypoint != 0) {
+        // Came near the waypoint and drove away from it without passing it.
+        if (m_waypointInfoList.size() < 2) {
+            m_logContext.debug("There is only destination and don't skip");
+        } else {
+            // The route controller offers no skip of a waypoint: the route keeps it, and so
+            // does the list, so that the waypoint notification still finds it.
+            m_logContext.warn("skipWayPoint: waypoint at %lld cm left behind, not skipped",
+                              static_cast<long long>(m_dist2destfirstWaypoint));
+        }
+    }
+    if (!m_waypointInfoList.empty()) m_dist2firstWaypoint = toWaypoint;
+    if (m_dist2firstWaypoint < 0 && m_waypointInfoList.size() >= 2) removeWaypoint();
 }
 
 // The points of the guided route reached so far, its start included: what a resumed route

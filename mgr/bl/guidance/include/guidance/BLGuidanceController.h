@@ -78,6 +78,10 @@ public:
         ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::NextManeuverInfos;
     using LaneInfos = ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::LaneInfos;
     using RouteContainerPtr = IBLGuidanceController::RouteContainerPtr;
+    using RoadBookUid = ::qz::sdk::com::quellor::pellium::roadbook::RouteUid;
+    using RoadBookProgress = ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation;
+    using RoadBookItem = ::qz::sdk::com::quellor::pellium::roadbook::UpdateInformation;
+    using TravelTime = ::qz::sdk::com::quellor::pellium::roadbook::TravelTime;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.guidance.BLGuidanceController";
 
@@ -226,6 +230,16 @@ public:
     void onVehiclePositionInformation(
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions)
         override;
+    // The guided route's own road book: its waypoints and where it starts.
+    void onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle, std::uint8_t route,
+                     RoadBookUid uid, std::int32_t routePathRole,
+                     const std::vector<RoadBookProgress>& progress) override;
+    void onSubscribeError(Ticket ticket) override;
+    void onSubscribeNotProcessed(Ticket ticket) override;
+    void onProgressNotification(std::uint8_t route, RoadBookUid uid,
+                                const std::vector<RoadBookProgress>& progress) override;
+    void onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
+                              std::uint8_t route, RoadBookUid uid) override;
 
     // The maneuver shown as next: what NextManeuverInfos carries (a record of its own, so that
     // the conversion can be tested apart).
@@ -238,6 +252,8 @@ public:
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }
     const LocalGuidanceSettings& settings() const { return m_guidanceSettings; }
+    // The guided route's waypoints not yet reached, the destination last.
+    const std::vector<RoadBookItem>& waypointsAhead() const { return m_waypointInfoList; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -256,7 +272,19 @@ private:
     void persistGuidanceActive(bool active);
     // The next maneuver and arrival, published from the engine's figures.
     void publishNextManeuver();
+    // One entry per destination of the guided route from the vehicle's remaining distance
+    // and time to the end.
     void fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS);
+    void fillArrivalInfo(std::int32_t distanceCm, std::int32_t timeS,
+                         ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfo& info);
+    // The guided route's road book: subscribed when the engine guides it, dropped with it.
+    void subscribeRouteRoadBook();
+    void dropRouteRoadBook();
+    void processNotificationSet(std::uint8_t route, RoadBookUid uid,
+                                const std::vector<RoadBookProgress>& progress);
+    void updateDestinationInfo(std::uint32_t distanceCm);
+    void skipWayPoint(std::uint32_t distanceCm);
+    void removeWaypoint();
     void notifyArrivalInfos();
     void publishSettings();
     void applyVoiceGuidanceMode();
@@ -297,8 +325,22 @@ private:
     // Where the vehicle is on the guided route; none before the first position.
     bool m_hasCarPosition = false;
     std::uint32_t m_currentCarPosition = 0;
-    ::qz::sdk::com::quellor::pellium::roadbook::RouteUid m_routeIdentification;
-    bool m_travelTimeRequested = false;
+    std::int64_t m_lastPositionUpdateMs = 0;
+    RoadBookUid m_routeIdentification;
+    // "guid_roadbook": without it nothing is subscribed and no travel time asked for.
+    bool m_roadBookEnabled = false;
+    std::uint32_t m_roadBookSubscriptionHandle = 0;
+    bool m_roadBookSubscribing = false;
+    std::uint32_t m_roadBookSubscribesInFlight = 0;
+    // The waypoints ahead in arrival order, the destination (at 0) last; how many the road
+    // book gave, and the furthest one's distance to the end and the vehicle's distance to it.
+    std::vector<RoadBookItem> m_waypointInfoList;
+    std::size_t m_waypointsReceived = 0;
+    std::int64_t m_dist2destfirstWaypoint = 0;
+    std::int64_t m_dist2firstWaypoint = 0;
+    std::int64_t m_waypointArrivalThresholdCm = 5000;
+    // Each waypoint's distance to the end and the travel time from there to the end.
+    std::vector<TravelTime> m_travelTimeList;
     ArrivalInfos m_arrivalInfos;
     IProxyConnector::Connector m_connector;
     // Last: its engine route is deleted while the route controller is still there.

@@ -60,8 +60,12 @@ public:
     const char* getClientName() override { return "test client"; }
     void guidanceStateChanged(bool active) override { states.push_back(active); }
     void guidanceStarted() override { ++started; }
+    void remainingTravelTime() override {
+        if (onRemaining) onRemaining();
+    }
     std::vector<bool> states;
     int started = 0;
+    std::function<void()> onRemaining;
 };
 
 // The TTS controller as voice guidance uses it: the mute it was last given.
@@ -91,6 +95,7 @@ protected:
     void SetUp() override {
         control::reset();
         qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(configuration());
         m_client = qz_sdk_createPelliumClient();
         // Some twenty kilometres in a few seconds.
         const char* arguments[] = {"qz_pellium_client", "--pellium.demo_speed=500"};
@@ -142,6 +147,9 @@ protected:
         if (m_client != nullptr) m_client->release();
         control::reset();
     }
+
+    // The road book is followed as the shipped configuration has it.
+    virtual std::string configuration() const { return "[IVI_REG_ENABLE]\nguid_roadbook = true\n"; }
 
     void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
 
@@ -278,8 +286,9 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
         for (const auto& v : m_arrival.values())
             if (!v.arrivalInfos.arrivalInfos.empty()) arrivals.push_back(v.arrivalInfos);
         ASSERT_GE(arrivals.size(), 3u);
-        const auto& first = arrivals.front().arrivalInfos[0];
-        const auto& last = arrivals.back().arrivalInfos[0];
+        // The destination's entry comes last.
+        const auto& first = arrivals.front().arrivalInfos.back();
+        const auto& last = arrivals.back().arrivalInfos.back();
         EXPECT_GT(first.distanceToDest, 15000);
         EXPECT_LT(last.distanceToDest, first.distanceToDest);
         EXPECT_LT(last.timeToDest, first.timeToDest);
@@ -297,6 +306,94 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
         EXPECT_EQ(m_observer.started, 1);
         EXPECT_EQ(m_observer.states, (std::vector<bool>{true, false}));
         EXPECT_FALSE(m_guidance->settings().isGuidanceActive);
+    });
+}
+
+// The guided route's road book, as the controller subscribes it.
+bool guidedRoadBook(const control::Call& c) {
+    return c.operation == "Subscribe" &&
+           std::vector<std::string>(c.arguments.begin(), c.arguments.begin() + std::min<std::size_t>(c.arguments.size(), 8)) ==
+               std::vector<std::string>{"1", "1", "1", "2", "1510", "10", "-1", "-1"};
+}
+
+TEST_F(GuidanceControllerTest, EveryDestinationHasItsArrivalAndAPassedWaypointShowsNothingLeft) {
+    calculateRoute();
+    // What the controller holds whenever the remaining time comes: the destination index and
+    // the waypoints ahead.
+    std::vector<std::pair<std::uint32_t, std::size_t>> held;
+    m_observer.onRemaining = [&] {
+        held.emplace_back(m_arrival.values().back().arrivalInfos.currentDestinationIndex,
+                          m_guidance->waypointsAhead().size());
+    };
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        m_observer.onRemaining = nullptr;
+        int subscriptions = 0;
+        for (const auto& c : control::calls("roadbook::Roadbook")) subscriptions += guidedRoadBook(c);
+        EXPECT_EQ(subscriptions, 1);
+        std::vector<navigation::RouteInfos::ArrivalInfos> before, after;
+        for (const auto& v : m_arrival.values()) {
+            const auto& a = v.arrivalInfos;
+            if (a.arrivalInfos.empty()) continue;
+            // The waypoint, then the destination, every time.
+            ASSERT_EQ(a.arrivalInfos.size(), 2u);
+            (a.currentDestinationIndex == 0 ? before : after).push_back(a);
+        }
+        ASSERT_GE(before.size(), 2u);
+        ASSERT_GE(after.size(), 1u);
+        // On the way to the waypoint the second leg keeps its length (over 10 km, so within
+        // the display's kilometre steps).
+        const auto& start = before.front().arrivalInfos;
+        const std::int32_t secondLeg = start[1].distanceToDest - start[0].distanceToDest;
+        EXPECT_GT(start[0].distanceToDest, 7000);
+        EXPECT_GT(secondLeg, 10000);
+        EXPECT_LT(start[0].timeToDest, start[1].timeToDest);
+        EXPECT_FALSE(start[0].timeToDestination.empty());
+        for (const auto& a : before) {
+            EXPECT_NEAR(a.arrivalInfos[1].distanceToDest - a.arrivalInfos[0].distanceToDest, secondLeg, 1000);
+            EXPECT_LE(a.arrivalInfos[0].distanceToDest, start[0].distanceToDest);
+        }
+        EXPECT_LT(before.back().arrivalInfos[0].distanceToDest, start[0].distanceToDest);
+        // Once passed, the waypoint has nothing left; the destination still has.
+        for (const auto& a : after) {
+            EXPECT_EQ(a.arrivalInfos[0].distanceToDest, 0);
+            EXPECT_EQ(a.arrivalInfos[0].timeToDest, 0);
+            EXPECT_EQ(a.arrivalInfos[0].timeToDestination, "0:00");
+            EXPECT_GT(a.arrivalInfos[1].distanceToDest, 0);
+        }
+        // The waypoint leaves the list once, whether its notification or the position comes
+        // first: the destination stays until guidance ends.
+        ASSERT_FALSE(held.empty());
+        for (const auto& h : held) EXPECT_EQ(h.second, h.first == 0 ? 2u : 1u) << h.first;
+        EXPECT_EQ(held.back().first, 1u);
+        EXPECT_TRUE(m_guidance->waypointsAhead().empty());
+        EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
+    });
+}
+
+// Without the road-book switch nothing follows the guided route's road book.
+class GuidanceWithoutRoadBookTest : public GuidanceControllerTest {
+protected:
+    std::string configuration() const override { return ""; }
+};
+
+TEST_F(GuidanceWithoutRoadBookTest, GuidanceRunsWithoutArrival) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    onMain([this] {
+        for (const auto& c : control::calls("roadbook::Roadbook")) EXPECT_FALSE(guidedRoadBook(c));
+        for (const auto& v : m_arrival.values()) EXPECT_TRUE(v.arrivalInfos.arrivalInfos.empty());
+        EXPECT_FALSE(m_next.values().back().nextManeuverInfos.turnToStreets.empty() &&
+                     m_next.values().size() < 3);
     });
 }
 
@@ -357,17 +454,21 @@ TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicl
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     // The subscription asks for the guidance road book's element types of the guided route.
     ASSERT_TRUE(control::waitForCall("roadbook::Roadbook", "Subscribe", 1, std::chrono::milliseconds(20000)));
-    // The route list subscribes the same route for its own types: one of the subscriptions is
-    // the maneuver list's.
-    ASSERT_TRUE(waitOnMain([] {
+    // The route list and the controller subscribe the same route for their own types: one of
+    // the subscriptions is the maneuver list's.
+    const auto maneuverList = [](const control::Call& c) {
+        return c.operation == "Subscribe" && c.arguments.size() > 4 && c.arguments[3] == "2" &&
+               c.arguments[4] == "1000";
+    };
+    ASSERT_TRUE(waitOnMain([&] {
         for (const auto& c : control::calls("roadbook::Roadbook")) {
-            if (c.operation == "Subscribe" && c.arguments.size() > 3 && c.arguments[3] == "2") return true;
+            if (maneuverList(c)) return true;
         }
         return false;
     }));
     std::vector<std::string> subscribe;
     for (const auto& c : control::calls("roadbook::Roadbook"))
-        if (c.operation == "Subscribe" && c.arguments.size() > 3 && c.arguments[3] == "2") subscribe = c.arguments;
+        if (maneuverList(c)) subscribe = c.arguments;
     subscribe.pop_back();  // the ticket
     EXPECT_EQ(subscribe, (std::vector<std::string>{"1", "1", "1", "2", "1000", "1001", "1003", "1004",
                                                    "1100", "2000", "1006", "-1", "-1"}));
