@@ -63,7 +63,8 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                                 return waypointLocation(number, name, latitude, longitude);
                             }),
       m_maneuverTraveTime(binder, interfaceFactory),
-      m_maneuverListHandler(m_maneuverTraveTime),
+      m_maneuverUpdateHandler(binder, interfaceFactory),
+      m_maneuverListHandler(m_maneuverTraveTime, m_maneuverUpdateHandler),
       m_routeListHandler(
           binder, interfaceFactory, this,
           [this](std::uint64_t number, std::string& name) {
@@ -141,6 +142,8 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_maneuverTraveTime.start(m_roadBook);
     m_maneuverDataHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.registerObserver(&m_maneuverListHandler);
+    m_maneuverUpdateHandler.start(m_roadBook);
+    m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
     m_routeListHandler.start(m_roadBook);
 }
@@ -152,6 +155,8 @@ void BLGuidanceController::stopRoadBookHandlers() {
     m_maneuverTraveTime.stop();
     m_maneuverDataHandler.deregisterObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.deregisterObserver(&m_maneuverListHandler);
+    m_maneuverUpdateHandler.stop();
+    m_maneuverUpdateHandler.deregisterObserver(&m_maneuverListHandler);
     m_maneuverListHandler.deregisterObserver(this);
     m_routeListHandler.stop();
 }
@@ -619,6 +624,7 @@ void BLGuidanceController::publishNextManeuver() {
 void BLGuidanceController::onVehiclePositionInformation(
     const std::vector<pellium::roadbook::VehiclePosition>& positions) {
     m_routeListHandler.setVehiclePositionInformation(positions);
+    m_maneuverUpdateHandler.setVehiclePositionInformation(positions);
     if (!m_guidedRoute) return;
     for (const pellium::roadbook::VehiclePosition& position : positions) {
         if (position.m_RouteHandle != m_guidedRoute->getRouteHandle()) continue;
