@@ -133,6 +133,12 @@
                                             and sees the next maneuver cleared; --arrivals also
                                             prints each destination's remaining distance and
                                             time, the next one marked with *
+    hmi_client.py --port 22529 drive [--via 48.2 11.65] [--to 48.3 11.65] [--page-size 2]
+                                     [--points METRES ...]
+                                            guidance with the maneuver list: the whole list,
+                                            its pages, each entry as the car passes it; with
+                                            --points the travel time to each point (metres
+                                            before the destination) while it is ahead
     hmi_client.py --port 22529 guidance-settings [--eta on|off] [--voice on|off]
                                             the guidance settings' isETA; --eta changes it and
                                             --voice voice guidance (voiceGuidanceMode), each
@@ -1583,12 +1589,19 @@ def maneuver_entry_text(info):
         time.get("DistanceToEnd", 0) // 100, time.get("DistanceToEndTime", 0))
 
 
-async def drive(client, via, destination, page_size):
+def point_times_text(times):
+    """The travel times to the points asked for: where each is, how far and long from the car."""
+    return ", ".join("%d m in %d m (%d s)" % (t.get("Distance", 0), t.get("DistanceToEnd", 0),
+                                              t.get("DistanceToEndTime", 0)) for t in times)
+
+
+async def drive(client, via, destination, page_size, points=None):
     """Guidance with the maneuver list: the whole list ahead, its pages, and the entries going
-    as the car passes them."""
+    as the car passes them; with points (metres before the destination) also the travel time
+    to each point ahead, until the car has passed it."""
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    for signal in ("GuidanceActive", "GuidanceManeuverList"):
+    for signal in ("GuidanceActive", "GuidanceManeuverList", "DistanceTraveTimeList"):
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
     await calculate_tour(client, via, destination)
     await start_guidance(client)
@@ -1630,15 +1643,29 @@ async def drive(client, via, destination, page_size):
     shown = {}
     for info in (await window(0, 100))["maneuverInfoList"]:
         shown[(info["Distance"], info.get("Name"))] = info
+    if points:
+        # The times come as the car moves, the points it passed left out.
+        client.drop(GUIDANCE + ".DistanceTraveTimeList")
+        await client.request(COMPONENT, GUIDANCE + ".RequestDistanceTraveTimeList",
+                             {"Distancelist": points})
+    points_ahead = None
     last = None
     while True:
         message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in (
-            GUIDANCE + ".GuidanceManeuverList", GUIDANCE + ".GuidanceActive"))
+            GUIDANCE + ".GuidanceManeuverList", GUIDANCE + ".GuidanceActive",
+            GUIDANCE + ".DistanceTraveTimeList"))
         args = message.get("args", {})
         if message["signal"].endswith("GuidanceActive"):
             if args.get("isGuidanceActive") is False:
                 print("guidance active: false", flush=True)
                 break
+            continue
+        if message["signal"].endswith("DistanceTraveTimeList"):
+            times = args.get("maneuverTraveTimeList", [])
+            # A line for the first times and whenever a point drops out.
+            if times and (points_ahead is None or len(times) != points_ahead):
+                points_ahead = len(times)
+                print("point times: " + point_times_text(times), flush=True)
             continue
         last = args
         for info in args.get("maneuverInfoList", []):
@@ -2531,7 +2558,7 @@ async def run(options):
         elif options.command == "guide":
             await guide(client, options.via, options.to, options.stop, options.arrivals)
         elif options.command == "drive":
-            await drive(client, options.via, options.to, options.page_size)
+            await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
             await route_list(client, options.via, options.to, options.page_size)
         elif options.command == "guidance-settings":
@@ -2702,6 +2729,8 @@ def main():
     driving.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))
     driving.add_argument("--page-size", type=int, default=2)
+    driving.add_argument("--points", type=int, nargs="+", metavar="METRES",
+                         help="points given by their distance to the destination")
     listing = sub.add_parser("route-list", help="guidance with its route list, paged and followed")
     listing.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

@@ -3,9 +3,11 @@
 route through a waypoint over JSON, starts guidance and asks for the maneuver list: the whole
 list ahead with the travel time to each entry, then page by page; as the stand-in drives, the
 passed entries are deleted one by one in driving order, and once guidance is over the list is
-empty.
+empty. With --points the client also asks for the travel times to the destination and to a
+point five kilometres before it: both are listed, nearer and sooner as the car drives, until
+the car passes the first and only the destination is left.
 
-    host_drive.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+    host_drive.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--points]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -27,10 +29,11 @@ from host_destination_memory import session  # noqa: E402
 
 def main():
     host, config, client = sys.argv[1:4]
+    points = "--points" in sys.argv[4:]
+    command = ["drive", "--page-size", "2"] + (["--points", "0", "5000"] if points else [])
     with tempfile.TemporaryDirectory() as state:
         # Some twenty kilometres in about twenty seconds: time to page before the first turn.
-        drive = session(host, config, client, state, [["drive", "--page-size", "2"]],
-                        ["--pellium.demo_speed=60"])[-1]
+        drive = session(host, config, client, state, [command], ["--pellium.demo_speed=60"])[-1]
     lines = drive.splitlines()
     if "guidance active: true" not in lines or "maneuver list: 6 of 6" not in lines:
         raise SystemExit("no maneuver list of six entries: %r" % drive)
@@ -64,7 +67,30 @@ def main():
     for line in ("guidance active: false", "maneuver list: empty"):
         if line not in lines:
             raise SystemExit("the drive lacks %r" % line)
+    if points:
+        check_points(lines)
+        print("the travel times to both points followed the car until it passed the first")
     print("the maneuver list was paged and followed the car to the destination")
+
+
+def check_points(lines):
+    shown = [line.split(": ", 1)[1] for line in lines if line.startswith("point times: ")]
+    point = re.compile(r"^(\d+) m in (\d+) m \((\d+) s\)$")
+    lists = [[tuple(int(g) for g in point.match(p).groups()) for p in entry.split(", ")]
+             for entry in shown if all(point.match(p) for p in entry.split(", "))]
+    if len(lists) != len(shown) or len(lists) < 2:
+        raise SystemExit("no travel times to the points: %r" % shown)
+    # Both points first, in the order asked for: the destination farther and later than the
+    # point before it.
+    first = lists[0]
+    if [p[0] for p in first] != [0, 5000] or not (first[0][1] > first[1][1] > 0 and
+                                                  first[0][2] > first[1][2] > 0):
+        raise SystemExit("the first times are not those of both points: %r" % shown[0])
+    # The passed point drops out; the destination is nearer and sooner.
+    last = lists[-1]
+    if len(last) != 1 or last[0][0] != 0 or not (last[0][1] < first[0][1] and
+                                                  last[0][2] < first[0][2]):
+        raise SystemExit("the passed point did not drop out: %r" % shown)
 
 
 if __name__ == "__main__":

@@ -82,7 +82,8 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                                 return waypointLocation(number, name, latitude, longitude);
                             }),
       m_maneuverTraveTime(binder, interfaceFactory),
-      m_maneuverListHandler(m_maneuverTraveTime),
+      m_maneuverUpdateHandler(binder, interfaceFactory),
+      m_maneuverListHandler(m_maneuverTraveTime, m_maneuverUpdateHandler),
       m_routeListHandler(
           binder, interfaceFactory, this,
           [this](std::uint64_t number, std::string& name) {
@@ -168,6 +169,8 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_maneuverTraveTime.start(m_roadBook);
     m_maneuverDataHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.registerObserver(&m_maneuverListHandler);
+    m_maneuverUpdateHandler.start(m_roadBook);
+    m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
     m_routeListHandler.start(m_roadBook);
 }
@@ -179,6 +182,8 @@ void BLGuidanceController::stopRoadBookHandlers() {
     m_maneuverTraveTime.stop();
     m_maneuverDataHandler.deregisterObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.deregisterObserver(&m_maneuverListHandler);
+    m_maneuverUpdateHandler.stop();
+    m_maneuverUpdateHandler.deregisterObserver(&m_maneuverListHandler);
     m_maneuverListHandler.deregisterObserver(this);
     m_routeListHandler.stop();
 }
@@ -650,6 +655,7 @@ void BLGuidanceController::onVehiclePositionInformation(
     m_routeListHandler.setVehiclePositionInformation(positions);
     // The jam-ahead list follows the vehicle as well.
     if (m_routeController != nullptr) m_routeController->setVehiclePositionInformation(positions);
+    m_maneuverUpdateHandler.setVehiclePositionInformation(positions);
     if (!m_guidedRoute) return;
     const std::uint8_t guided = m_guidedRoute->getRouteHandle();
     const auto found = std::find_if(positions.begin(), positions.end(),

@@ -327,6 +327,32 @@ void BLGuidanceController::onManeuverList(std::int32_t kind, std::uint32_t count
 
 void BLGuidanceController::onClearTurnList() { setAttributeClearTurnList({}); }
 
+void BLGuidanceController::RequestDistanceTraveTimeList(Call<RequestDistanceTraveTimeListRecord> call) {
+    if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
+        // The HMI gives metres, the road book counts centimetres.
+        std::vector<std::uint32_t> distancesCm;
+        for (std::uint32_t metres : call->m_Argument.Distancelist) {
+            distancesCm.push_back(metres * 100);
+        }
+        m_maneuverListHandler.requestDistanceTraveTimeList(distancesCm);
+    }
+    answer(call);
+}
+
+void BLGuidanceController::onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) {
+    std::vector<ManeuverTraveTime> published = list;
+    const std::int64_t now = m_clock();
+    for (ManeuverTraveTime& entry : published) {
+        entry.isETA = m_guidanceSettings.guidanceSettings.isETA;
+        entry.ETATime = static_cast<std::uint32_t>(now + entry.DistanceToEndTime);
+        entry.Distance = static_cast<std::uint32_t>(
+            common::BLUnitFormatter::roundDistance(static_cast<std::int32_t>(entry.Distance)));
+        entry.DistanceToEnd = static_cast<std::uint32_t>(
+            common::BLUnitFormatter::roundDistance(static_cast<std::int32_t>(entry.DistanceToEnd)));
+    }
+    setAttributeDistanceTraveTimeList({published});
+}
+
 // -- Settings -------------------------------------------------------------------------------
 
 void BLGuidanceController::UpdateGuidanceSettings(Call<UpdateGuidanceSettingsRecord> call) {

@@ -129,11 +129,14 @@ public:
     // Maneuver lists: a window of the road book ahead, published as GuidanceManeuverList.
     void RequestGuidanceManeuverList(Call<RequestGuidanceManeuverListRecord> call) override;
     void RequestGuidanceManeuverNoRouteList(Call<RequestGuidanceManeuverNoRouteListRecord> call) override;
+    // Travel times to points of the guided route, published as DistanceTraveTimeList.
+    void RequestDistanceTraveTimeList(Call<RequestDistanceTraveTimeListRecord> call) override;
 
     // IBLManeuverListHandlerObserver.
     void onManeuverList(std::int32_t kind, std::uint32_t count,
                         const std::vector<ManeuverInfo>& list) override;
     void onClearTurnList() override;
+    void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
 
     // IBLGuidanceController.
     void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
@@ -352,6 +355,7 @@ private:
     // The road book of the guided route and the maneuver list over it.
     BLManeuverDataHandler m_maneuverDataHandler;
     BLManeuverTraveTime m_maneuverTraveTime;
+    BLManeuverUpdateHandler m_maneuverUpdateHandler;
     BLManeuverListHandler m_maneuverListHandler;
     bool m_roadBookHandlersStarted = false;
     // The route list of the guided route.

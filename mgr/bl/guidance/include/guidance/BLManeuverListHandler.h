@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bl {
@@ -63,6 +65,35 @@ protected:
     ~IBLManeuverListHandlerPublisher() = default;
 };
 
+// What a handler hands the engine with a request, owned here until its answer. The engine
+// answers every listener of the road book: only a ticket found here is this handler's.
+template <typename T>
+class BLPendingTickets {
+public:
+    typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
+
+    BLPendingTickets() = default;
+    BLPendingTickets(const BLPendingTickets&) = delete;
+    BLPendingTickets& operator=(const BLPendingTickets&) = delete;
+    ~BLPendingTickets() {
+        for (Ticket ticket : m_pending) delete static_cast<T*>(ticket);
+    }
+
+    Ticket hand(T value) {
+        T* owned = new T(std::move(value));
+        m_pending.insert(owned);
+        return owned;
+    }
+    // Null for a ticket that is not (or no longer) one of ours.
+    std::unique_ptr<T> take(Ticket ticket) {
+        if (ticket == nullptr || m_pending.erase(ticket) == 0) return nullptr;
+        return std::unique_ptr<T>(static_cast<T*>(ticket));
+    }
+
+private:
+    std::set<Ticket> m_pending;
+};
+
 // Asks the road book for the travel time from the vehicle to each entry of a list.
 class BLManeuverTraveTime
     : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
@@ -92,8 +123,10 @@ public:
     void onGetRemainingTravelTimeNotProcessed(Ticket ticket) override;
 
 private:
-    struct Pending;
-    bool take(Ticket ticket);
+    struct Pending {
+        std::vector<ManeuverInfo> list;
+        std::uint64_t window;
+    };
 
     std::set<IBLManeuverListHandlerObserver*> m_observers;
     common::BLLogContext m_logContext;
@@ -101,16 +134,83 @@ private:
     ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_roadBook = nullptr;
     std::uint8_t m_routeHandle = 0;
     RoadBookRouteUid m_routeUid;
-    // The lists on their way, owned here until their answer.
-    std::set<Ticket> m_pending;
+    BLPendingTickets<Pending> m_pending;
     std::uint64_t m_window = 0;
+};
+
+// The travel times to the points the HMI asked for (RequestDistanceTraveTimeList).
+class IBLManeuverDataObserver {
+public:
+    virtual void onNotifyTraveTime(const std::vector<ManeuverTraveTime>& list) { (void)list; }
+
+protected:
+    ~IBLManeuverDataObserver() = default;
+};
+
+class IBLManeuverDataPublisher {
+public:
+    virtual void registerObserver(IBLManeuverDataObserver* observer) = 0;
+    virtual void deregisterObserver(IBLManeuverDataObserver* observer) = 0;
+
+protected:
+    ~IBLManeuverDataPublisher() = default;
+};
+
+// Keeps a list of road-book points (centimetres to the end of the route) and, as the vehicle
+// advances by more than a metre, asks the road book for the travel time to each point still
+// ahead. The list stays until the next one; positions of another route are ignored.
+class BLManeuverUpdateHandler
+    : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
+      public IBLManeuverDataPublisher {
+public:
+    typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
+
+    BLManeuverUpdateHandler(const qz::core::ResourcesBinder& binder,
+                            main::IInterfaceFactory* factory);
+    ~BLManeuverUpdateHandler();
+
+    void start();
+    void start(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
+    void stop();
+    void registerObserver(IBLManeuverDataObserver* observer) override;
+    void deregisterObserver(IBLManeuverDataObserver* observer) override;
+
+    void requestDistanceTraveTimeList(std::uint8_t route, std::uint32_t uid,
+                                      std::uint32_t watermark, std::vector<std::uint32_t> distances);
+    void clearDistanceList();
+    // The owner passes on the engine's vehicle positions (not a listener override: the owner
+    // decides which notifications count).
+    void setVehiclePositionInformation(
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions);
+
+    void onGetRemainingTravelTime(
+        Ticket ticket, std::uint8_t route, RoadBookRouteUid uid,
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::TravelTime>& times) override;
+    void onGetRemainingTravelTimeError(Ticket ticket) override;
+    void onGetRemainingTravelTimeNotProcessed(Ticket ticket) override;
+
+private:
+    void updateDistanceTraveTime(std::uint32_t car);
+
+    std::set<IBLManeuverDataObserver*> m_observers;
+    common::BLLogContext m_logContext;
+    main::IInterfaceFactory* const m_interfaceFactory;
+    ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_roadBook = nullptr;
+    std::uint32_t m_carPosition = 0;
+    // 0: no update since the list was set.
+    std::uint32_t m_lastUpdatePosition = 0;
+    std::vector<std::uint32_t> m_distancelist;
+    std::uint8_t m_RouteHandle = 0;
+    RoadBookRouteUid m_routeUid;
+    BLPendingTickets<std::vector<ManeuverTraveTime>> m_pending;
 };
 
 class BLManeuverListHandler : public IBLRoadbookObserver,
                               public IBLManeuverListHandlerPublisher,
-                              public IBLManeuverListHandlerObserver {
+                              public IBLManeuverListHandlerObserver,
+                              public IBLManeuverDataObserver {
 public:
-    explicit BLManeuverListHandler(BLManeuverTraveTime& travelTime);
+    BLManeuverListHandler(BLManeuverTraveTime& travelTime, BLManeuverUpdateHandler& update);
 
     void registerObserver(IBLManeuverListHandlerObserver* observer) override;
     void deregisterObserver(IBLManeuverListHandlerObserver* observer) override;
@@ -128,6 +228,11 @@ public:
     void onManeuverList(std::int32_t kind, std::uint32_t count,
                         const std::vector<ManeuverInfo>& list) override;
     void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
+    // IBLManeuverDataObserver (the update handler's travel times to the HMI's points).
+    void onNotifyTraveTime(const std::vector<ManeuverTraveTime>& list) override;
+
+    // Points in centimetres to the end of the route, on the route the list follows.
+    void requestDistanceTraveTimeList(const std::vector<std::uint32_t>& distances);
 
     const std::vector<std::uint32_t>& shown() const { return m_shown; }
 
@@ -141,6 +246,7 @@ private:
     RoadBookRouteUid m_routeUid;
     std::vector<std::uint32_t> m_shown;
     BLManeuverTraveTime& m_travelTime;
+    BLManeuverUpdateHandler& m_update;
 };
 
 }  // namespace guidance

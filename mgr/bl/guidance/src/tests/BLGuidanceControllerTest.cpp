@@ -535,6 +535,57 @@ TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicl
     });
 }
 
+TEST_F(GuidanceControllerTest, PointsOfTheGuidedRouteGetTheirTravelTimesAsTheCarAdvances) {
+    Probe<Guidance::DistanceTraveTimeListRecord> points;
+    onMain([&] {
+        m_guidance->signInDistanceTraveTimeList(points.registration());
+        m_guidance->signInGuidanceManeuverList(m_lists.registration());
+    });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    // The points are taken on the road book the maneuver list follows: ask once it is there.
+    call<Guidance, Guidance::RequestGuidanceManeuverListRecord>(
+        *m_guidance, &Guidance::RequestGuidanceManeuverList,
+        [](Guidance::RequestGuidanceManeuverListRecord& r) { r.m_Argument.count = 10; });
+    ASSERT_TRUE(waitOnMain([this] { return !m_lists.values().empty(); }));
+    // The destination and a point ten kilometres before it, in metres to the end.
+    const int asked = call<Guidance, Guidance::RequestDistanceTraveTimeListRecord>(
+        *m_guidance, &Guidance::RequestDistanceTraveTimeList,
+        [](Guidance::RequestDistanceTraveTimeListRecord& r) { r.m_Argument.Distancelist = {0, 10000}; });
+    EXPECT_EQ(RESULT, asked);
+    auto lists = [&] {
+        std::vector<std::vector<GuidanceInfos::ManeuverTraveTime>> out;
+        for (const auto& v : points.values())
+            if (!v.maneuverTraveTimeList.empty()) out.push_back(v.maneuverTraveTimeList);
+        return out;
+    };
+    // Until the destination is shown nearer.
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto all = lists();
+        return all.size() >= 2 && all.back()[0].DistanceToEnd < all.front()[0].DistanceToEnd;
+    }));
+    onMain([&] {
+        const auto all = lists();
+        const auto& first = all.front();
+        ASSERT_FALSE(first.empty());
+        // Points in display metres, measured from the car, with their arrival times.
+        EXPECT_EQ(first[0].Distance, 0u);
+        EXPECT_GT(first[0].DistanceToEndTime, 0u);
+        EXPECT_EQ(first[0].ETATime, kNow + first[0].DistanceToEndTime);
+        if (first.size() == 2) {
+            EXPECT_EQ(first[1].Distance, 10000u);
+            EXPECT_LT(first[1].DistanceToEnd, first[0].DistanceToEnd);
+            EXPECT_LT(first[1].DistanceToEndTime, first[0].DistanceToEndTime);
+        }
+        // The destination comes nearer with every list.
+        for (std::size_t i = 1; i < all.size(); ++i) {
+            EXPECT_EQ(all[i][0].Distance, 0u);
+            EXPECT_LE(all[i][0].DistanceToEnd, all[i - 1][0].DistanceToEnd);
+        }
+        EXPECT_LT(all.back()[0].DistanceToEnd, first[0].DistanceToEnd);
+    });
+}
+
 TEST_F(GuidanceControllerTest, TheLostEngineEndsGuidanceAndTheControllerAtOnce) {
     calculateRoute();
     ASSERT_EQ(RESULT, startGuidance());

@@ -67,7 +67,11 @@ public:
         lists.push_back(list);
     }
     void onGeneralNoRoute(const GeneralNoRouteData& data) override { noRoute.push_back(data.name); }
+    void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override {
+        pointTimes.push_back(list);
+    }
     std::vector<std::vector<std::uint32_t>> added;
+    std::vector<std::vector<ManeuverTraveTime>> pointTimes;
     std::vector<std::vector<ManeuverInfo>> lists;
     std::vector<std::string> noRoute;
     int cleared = 0;
@@ -103,18 +107,22 @@ protected:
                         return true;
                     }),
           m_travelTime(qz::core::ResourcesBinder(), nullptr),
-          m_list(m_travelTime) {
+          m_update(qz::core::ResourcesBinder(), nullptr),
+          m_list(m_travelTime, m_update) {
         BLRoadBookData::getInstance().clearData();
         m_handler.start(&m_roadbook, &m_guidance);
         m_travelTime.start(&m_roadbook);
         m_handler.registerObserver(&m_observer);
         m_handler.registerObserver(&m_list);
         m_travelTime.registerObserver(&m_list);
+        m_update.start(&m_roadbook);
+        m_update.registerObserver(&m_list);
         m_list.registerObserver(&m_observer);
     }
     ~ManeuverListTest() override {
         m_handler.stop();
         m_travelTime.stop();
+        m_update.stop();
         BLRoadBookData::getInstance().clearData();
         BLRoadBookData::getInstance().setSubscriptionKind(0);
     }
@@ -136,6 +144,7 @@ protected:
     Observer m_observer;
     BLManeuverDataHandler m_handler;
     BLManeuverTraveTime m_travelTime;
+    BLManeuverUpdateHandler m_update;
     BLManeuverListHandler m_list;
 };
 
@@ -327,6 +336,91 @@ TEST_F(ManeuverListTest, OnlyTheLatestWindowsTimesAreHandedOn) {
     m_travelTime.onGetRemainingTravelTime(grown.ticket, 5, grown.uid, {{100, 10}});
     ASSERT_EQ(m_observer.lists.size(), 3u);
     EXPECT_EQ(m_observer.lists[2].at(0).Distance, 400u);
+}
+
+roadbook::VehiclePosition at(std::uint8_t route, std::uint32_t uid, std::uint32_t carCm) {
+    roadbook::VehiclePosition p;
+    p.m_RouteHandle = route;
+    p.uid.m_Uid = uid;
+    p.uid.m_Watermark = 4;
+    p.carPositionCm = carCm;
+    return p;
+}
+
+TEST_F(ManeuverListTest, ThePointsAskedForGetTheirTimesAsTheCarAdvances) {
+    // The points follow the route the list follows (route 5, calculation {3, 4}).
+    m_list.onRouteUidChanged({3, 4});
+    m_list.setVehiclePosition(5, 2000);
+    m_list.requestDistanceTraveTimeList({100, 500, 950});
+    EXPECT_TRUE(m_roadbook.travelTimes.empty());  // the next position asks
+    // Another route's and another calculation's positions are not ours.
+    m_update.setVehiclePositionInformation({at(6, 3, 900), at(5, 2, 900)});
+    EXPECT_TRUE(m_roadbook.travelTimes.empty());
+    m_update.setVehiclePositionInformation({at(6, 3, 900), at(5, 3, 900)});
+    ASSERT_EQ(m_roadbook.travelTimes.size(), 1u);
+    const auto asked = m_roadbook.travelTimes[0];
+    // 950 lies behind the car: only the points ahead, measured from the car.
+    EXPECT_EQ(asked.distances, (std::vector<uint32_t>{800, 400}));
+    EXPECT_EQ(asked.mode, roadbook::TIME_MODE_FROM_VEHICLE);
+    EXPECT_EQ(asked.route, 5);
+    EXPECT_EQ(asked.uid.m_Watermark, 4u);
+
+    // Someone else's ticket and an answer of another calculation hand nothing on.
+    int foreign = 0;
+    m_update.onGetRemainingTravelTime(&foreign, 5, asked.uid, {{400, 30}});
+    m_update.onGetRemainingTravelTime(nullptr, 5, asked.uid, {{400, 30}});
+    EXPECT_TRUE(m_observer.pointTimes.empty());
+    // In answer order; an answered distance nobody asked for adds nothing.
+    m_update.onGetRemainingTravelTime(asked.ticket, 5, asked.uid, {{400, 30}, {800, 60}, {77, 7}});
+    ASSERT_EQ(m_observer.pointTimes.size(), 1u);
+    const auto& times = m_observer.pointTimes[0];
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(times[0].Distance, 500u);
+    EXPECT_EQ(times[0].DistanceToEnd, 400u);
+    EXPECT_EQ(times[0].DistanceToEndTime, 30u);
+    EXPECT_EQ(times[1].Distance, 100u);
+    EXPECT_EQ(times[1].DistanceToEndTime, 60u);
+    // The ticket was answered once: a second answer with it is not ours any more.
+    m_update.onGetRemainingTravelTime(asked.ticket, 5, asked.uid, {{400, 30}});
+    EXPECT_EQ(m_observer.pointTimes.size(), 1u);
+
+    // More than a metre from the last update asks again; a position that grew (a new
+    // calculation counts from its own end) always does.
+    struct Step {
+        std::uint32_t car;
+        bool asks;
+    };
+    const Step steps[] = {{850, false}, {800, false}, {799, true}, {700, false},
+                          {698, true},  {1500, true}, {1450, false}};
+    for (const Step& step : steps) {
+        const std::size_t before = m_roadbook.travelTimes.size();
+        m_update.setVehiclePositionInformation({at(5, 3, step.car)});
+        EXPECT_EQ(m_roadbook.travelTimes.size() - before, step.asks ? 1u : 0u) << step.car;
+    }
+    // An error answer only frees its request.
+    m_update.onGetRemainingTravelTimeError(m_roadbook.travelTimes.back().ticket);
+    EXPECT_EQ(m_observer.pointTimes.size(), 1u);
+}
+
+TEST_F(ManeuverListTest, PassedPointsAreAskedForNoMore) {
+    m_list.onRouteUidChanged({3, 4});
+    m_list.setVehiclePosition(5, 900);
+    // No points: positions ask for nothing.
+    m_update.setVehiclePositionInformation({at(5, 3, 900)});
+    EXPECT_TRUE(m_roadbook.travelTimes.empty());
+    // Every point passed: the engine is asked with an empty list and nobody hears of it.
+    m_list.requestDistanceTraveTimeList({950, 1000});
+    m_update.setVehiclePositionInformation({at(5, 3, 900)});
+    ASSERT_EQ(m_roadbook.travelTimes.size(), 1u);
+    EXPECT_TRUE(m_roadbook.travelTimes[0].distances.empty());
+    m_update.onGetRemainingTravelTime(m_roadbook.travelTimes[0].ticket, 5,
+                                      m_roadbook.travelTimes[0].uid, {});
+    EXPECT_TRUE(m_observer.pointTimes.empty());
+    // A cleared list asks for nothing more.
+    m_list.requestDistanceTraveTimeList({100});
+    m_update.clearDistanceList();
+    m_update.setVehiclePositionInformation({at(5, 3, 500)});
+    EXPECT_EQ(m_roadbook.travelTimes.size(), 1u);
 }
 
 }  // namespace
