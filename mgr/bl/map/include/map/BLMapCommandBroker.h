@@ -293,6 +293,9 @@ public:
     void onSetSunSimulation(Ticket ticket) override;
     void onSetSunSimulationError(Ticket ticket) override;
     std::int32_t lightMode() const { return m_mapLightMode; }
+    // Turns the street-level pictures by the angle; the Map operation of that name is the
+    // controller's, so only other BL parts reach this one.
+    void RotateCamera(Call<Map::RotateCameraRecord> call);
     // Where StreetViewMove walks: the last heading turned by the arrow, below 360.
     static double streetViewDirection(double heading, MapInfos::ArrowDirection arrow);
     std::uint8_t streetViewInstance() const { return m_streetViewInstanceHandle; }

@@ -2166,7 +2166,7 @@ TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
         return list;
     };
     // Each view hands a new sign-in its current value first.
-    const std::size_t first = published().size();
+    std::size_t first = published().size();
     auto heard = [&](std::size_t count) {
         return waitOnMain([&] { return status.values().size() == first + count; });
     };
@@ -2210,6 +2210,17 @@ TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
     ASSERT_TRUE(heard(4));
     EXPECT_EQ(streetRequests("StreetView::RotateView"),
               (std::vector<std::vector<std::string>>{{handle, "30", "1", "null"}}));
+    // Other BL parts turn the pictures through the view itself.
+    Map::RotateCameraRecord rotate;
+    rotate.m_Routine = &recordAnswer<Map::RotateCameraRecord>;
+    rotate.m_Argument.angle = 15;
+    forgetRequests();
+    onMain([&] { main().RotateCamera(Map::Call<Map::RotateCameraRecord>(&rotate)); });
+    EXPECT_EQ(answer(&rotate), RESULT);
+    EXPECT_EQ(streetRequests("StreetView::RotateView"),
+              (std::vector<std::vector<std::string>>{{handle, "15", "0", "null"}}));
+    ASSERT_TRUE(heard(5));
+    first += 1;
     EXPECT_EQ(call<Map::ShowStreetViewImagesInMapRecord>(&Map::ShowStreetViewImagesInMap), RESULT);
     ASSERT_TRUE(heard(5));
     EXPECT_EQ(streetRequests("StreetView::SetVisibility"),
@@ -2241,6 +2252,10 @@ TEST_F(MapControllerTest, StreetViewIsPreparedWalkedTurnedShownAndReleased) {
     onMain([&] { EXPECT_EQ(main().streetViewInstance(), 0); });
     EXPECT_EQ(call<Map::StreetViewTranslateRecord>(&Map::StreetViewTranslate), RESULT);
     EXPECT_EQ(call<Map::ShowStreetViewImagesInMapRecord>(&Map::ShowStreetViewImagesInMap), RESULT);
+    Map::RotateCameraRecord late;
+    late.m_Routine = &recordAnswer<Map::RotateCameraRecord>;
+    onMain([&] { main().RotateCamera(Map::Call<Map::RotateCameraRecord>(&late)); });
+    EXPECT_EQ(answer(&late), ERROR);
     EXPECT_TRUE(streetRequests("StreetView::RotateView").empty());
     EXPECT_EQ(streetRequests("StreetView::SetVisibility").size(), 1u) << "only the release's hide";
 }
