@@ -120,6 +120,12 @@
                                             free and linked again, split screen; each attribute's
                                             new value as the view publishes it; --show only shows
                                             the view and prints its representation and scale
+    hmi_client.py --port 22529 map-icons
+                                            places shown in the main view with numbered icons,
+                                            drawn again at night; the hospitals' POI category
+                                            switched on and off; a geo fence shown and gone once the view follows
+                                            the vehicle again (drawn in the file QZ_MAP_JOURNAL
+                                            names)
     hmi_client.py --port 22529 map-route [--to 48.2 11.65] [--avoid-area NAME 48.15 11.6 1000]
                                             the main view as a route overview, a route calculated
                                             and shown there without alternatives; an avoid area
@@ -1470,6 +1476,41 @@ async def map_pick(client, icon, refused):
     await client.request(COMPONENT, MAP + ".HideIconWithPath", {"MapViewId": "PRIMARY"})
 
 
+async def map_icons(client):
+    """Three places in the main view with numbered icons, the second highlighted; night comes
+    (the icons are drawn again in its colours); the hospitals' POI category switched on and off;
+    a circular geo fence, gone again once the view follows the vehicle."""
+    await client.register(COMPONENT, MAP + ".MapIconSettings", False)
+    await set_main_view(client, "LOCATION_OVERVIEW")
+    places = [{"latitude": 48.14, "longitude": 11.57}, {"latitude": 48.15, "longitude": 11.58},
+              {"latitude": 48.16, "longitude": 11.59}]
+    await client.request(COMPONENT, MAP + ".ShowLocationsInMapA", {
+        "mapViewId": "PRIMARY", "geoCoordinates": places,
+        "mapIconInfo": {"showNumberedIcons": True, "startOffset": 1, "selectedIndex": 2},
+        "mapScale": 0, "mapScaleValid": False, "cameraAnimation": "IMMEDIATE"})
+    print("places shown: %d, highlighted: 2" % len(places), flush=True)
+    await client.request(COMPONENT, LIFECYCLE + ".ConfigureLightMode", {"lightMode": "NIGHT"})
+    print("light mode: NIGHT", flush=True)
+
+    for operation, shown in (("AddPOICategroyId", True), ("DeletePOICategroyId", False)):
+        client.drop(MAP + ".MapIconSettings")
+        await client.request(COMPONENT, MAP + "." + operation,
+                             {"MapViewId": "PRIMARY", "CategroyId": "HOSPITAL"})
+        message = await client.signal(MAP + ".MapIconSettings", lambda m: (
+            "HOSPITAL" in m["args"]["mapIconSettings"]["enabledMapPOICategories"]) == shown)
+        print("POI categories on the map: %s" % ", ".join(
+            message["args"]["mapIconSettings"]["enabledMapPOICategories"]), flush=True)
+
+    await set_main_view(client, "GEO_FENCE")
+    await client.request(COMPONENT, MAP + ".ShowGeoFenceInMap", {"mapViewId": "PRIMARY", "geoFence": {
+        "geoCoordinate1": places[0], "geoCoordinate2": places[0], "geoCoordinate2Valid": False,
+        "radius": 1000, "radiusValid": True, "geoFenceType": "INCLUSION"}})
+    print("geo fence shown: 1000 m around %.2f %.2f" % (places[0]["latitude"],
+                                                       places[0]["longitude"]), flush=True)
+    await set_main_view(client, "CARSOR")
+    print("following the vehicle again", flush=True)
+
+
 async def map_route(client, destination, area):
     """Shows the main view as a route overview, calculates a route there and shows it without
     alternatives; then adds an avoid area (name, latitude, longitude, edge) and deletes it again.
@@ -2553,6 +2594,8 @@ async def run(options):
                 await map_pictures(client)
         elif options.command == "map-pick":
             await map_pick(client, options.icon, options.refused)
+        elif options.command == "map-icons":
+            await map_icons(client)
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
         elif options.command == "guide":
@@ -2710,6 +2753,8 @@ def main():
                              "show an icon file")
     picking.add_argument("--icon", help="an icon file the map may show (below its icon folder)")
     picking.add_argument("--refused", help="an icon path the map must refuse")
+    sub.add_parser("map-icons", help="places with numbered icons, redrawn at night, a POI "
+                   "category, a geo fence")
     routed = sub.add_parser("map-route", help="a route shown in the main view, an avoid area "
                             "added there and deleted")
     routed.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],

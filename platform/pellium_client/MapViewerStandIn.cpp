@@ -429,7 +429,12 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::scrollMapRelative(
 MapViewerControlStandIn::RequestId MapViewerControlStandIn::setCameraPosition(
     SessionHandle session, InstanceHandle instance, const GeoPosition& position, Ticket ticket) {
     return viewRequest("SetCameraPosition", {text(position.latitude), text(position.longitude)},
-                       session, instance, ticket, [position](View& v) { v.centre = position; },
+                       session, instance, ticket,
+                       [this, position](View& v) {
+                           v.centre = position;
+                           journalFile(v, "SetCameraPosition " + text(position.latitude) + "," +
+                                              text(position.longitude));
+                       },
                        nullptr, nullptr, nullptr, true);
 }
 
@@ -448,6 +453,100 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::createIconsWithPath(
                        [](Listener& l, Ticket t) { l.onCreateIconsWithPath(t); },
                        [](Listener& l, Ticket t) { l.onCreateIconsWithPathError(t); }, nullptr,
                        false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createIcons(
+    SessionHandle session, InstanceHandle instance, const std::vector<mapviewer::Icon>& icons,
+    Ticket ticket) {
+    std::vector<std::string> arguments;
+    for (const auto& icon : icons) {
+        arguments.push_back(hex(icon.id));
+        arguments.push_back(text(icon.latitude) + "," + text(icon.longitude));
+        arguments.push_back(std::to_string(icon.group));
+        arguments.push_back(std::to_string(icon.type));
+    }
+    return viewRequest("CreateIcons", std::move(arguments), session, instance, ticket,
+                       [this, icons](View& v) {
+                           for (const auto& icon : icons) {
+                               const std::string shown = "group " + std::to_string(icon.group) +
+                                                         " type " + std::to_string(icon.type);
+                               v.icons[hex(icon.id)] = shown;
+                               journalFile(v, "CreateIcons " + hex(icon.id) + " " + shown);
+                           }
+                       },
+                       [](Listener& l, Ticket t) { l.onCreateIcons(t); },
+                       [](Listener& l, Ticket t) { l.onCreateIconsError(t); },
+                       [](Listener& l, Ticket t) { l.onCreateIconsNotProcessed(t); }, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createIconsWithText(
+    SessionHandle session, InstanceHandle instance,
+    const std::vector<mapviewer::IconWithText>& icons, Ticket ticket) {
+    auto colour = [](const mapviewer::Colour& c) {
+        return std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+               std::to_string(c.blue) + "," + std::to_string(c.alpha);
+    };
+    std::vector<std::string> arguments;
+    for (const auto& icon : icons) {
+        arguments.insert(arguments.end(),
+                         {hex(icon.id), text(icon.latitude) + "," + text(icon.longitude),
+                          std::to_string(icon.order), std::to_string(icon.type), icon.text,
+                          text(icon.fontSize), colour(icon.textColour),
+                          colour(icon.outlineColour)});
+    }
+    return viewRequest("CreateIconsWithText", std::move(arguments), session, instance, ticket,
+                       [this, icons](View& v) {
+                           for (const auto& icon : icons) {
+                               const std::string shown = "text " + icon.text + " order " +
+                                                         std::to_string(icon.order) + " type " +
+                                                         std::to_string(icon.type);
+                               v.icons[hex(icon.id)] = shown;
+                               journalFile(v, "CreateIconsWithText " + hex(icon.id) + " " + shown);
+                           }
+                       },
+                       [](Listener& l, Ticket t) { l.onCreateIconsWithText(t); },
+                       [](Listener& l, Ticket t) { l.onCreateIconsWithTextError(t); },
+                       [](Listener& l, Ticket t) { l.onCreateIconsWithTextNotProcessed(t); },
+                       false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::createCircle(
+    SessionHandle session, InstanceHandle instance, const mapviewer::ElementId& id,
+    const GeoPosition& centre, uint32_t radiusMetres, int32_t layer, int32_t polygonType,
+    int32_t options, Ticket ticket) {
+    const std::string where = text(centre.latitude) + "," + text(centre.longitude);
+    const bool valid = radiusMetres != 0;
+    return viewRequest(
+        "CreateCircle",
+        {hex(id), where, std::to_string(radiusMetres), std::to_string(layer),
+         std::to_string(polygonType), std::to_string(options)},
+        session, instance, ticket,
+        [this, id, where, radiusMetres, polygonType, valid](View& v) {
+            if (!valid) return;
+            v.polygons[hex(id)] = polygonType;
+            journalFile(v, "CreateCircle " + hex(id) + " type " + std::to_string(polygonType) +
+                               " " + where + " " + std::to_string(radiusMetres));
+        },
+        valid ? Reply([](Listener& l, Ticket t) { l.onCreateCircle(t); })
+              : Reply([](Listener& l, Ticket t) { l.onCreateCircleError(t); }),
+        [](Listener& l, Ticket t) { l.onCreateCircleError(t); }, nullptr, false);
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setPoiViewList(
+    SessionHandle session, InstanceHandle instance, const mapviewer::PoiViewList& categories,
+    Ticket ticket) {
+    std::string list;
+    for (const auto& entry : categories)
+        list += (list.empty() ? "" : " ") + std::to_string(entry.first) + ":" +
+                std::to_string(entry.second);
+    return viewRequest("SetPoiViewList", {list}, session, instance, ticket,
+                       [this, categories, list](View& v) {
+                           v.poiCategories = categories;
+                           journalFile(v, "SetPoiViewList " + std::to_string(categories.size()) +
+                                              (list.empty() ? "" : " " + list));
+                       },
+                       [](Listener& l, Ticket t) { l.onSetPoiViewList(t); },
+                       [](Listener& l, Ticket t) { l.onSetPoiViewListError(t); }, nullptr, false);
 }
 
 MapViewerControlStandIn::RequestId MapViewerControlStandIn::destroyElements(

@@ -117,6 +117,24 @@ public:
         SessionHandle session, InstanceHandle instance,
         const std::vector<sdk::com::quellor::pellium::mapviewer::IconWithPath>& icons,
         Ticket ticket) override;
+    // Journal: the element id in hex, then the group and type, or the label, order and type.
+    RequestId createIcons(SessionHandle session, InstanceHandle instance,
+                          const std::vector<sdk::com::quellor::pellium::mapviewer::Icon>& icons,
+                          Ticket ticket) override;
+    RequestId createIconsWithText(
+        SessionHandle session, InstanceHandle instance,
+        const std::vector<sdk::com::quellor::pellium::mapviewer::IconWithText>& icons,
+        Ticket ticket) override;
+    // Journal: the element id in hex, the centre, the radius and the polygon type; a radius of
+    // 0 is refused.
+    RequestId createCircle(SessionHandle session, InstanceHandle instance,
+                           const sdk::com::quellor::pellium::mapviewer::ElementId& id,
+                           const GeoPosition& centre, uint32_t radiusMetres, int32_t layer,
+                           int32_t polygonType, int32_t options, Ticket ticket) override;
+    // Journal: category:visibility for each entry.
+    RequestId setPoiViewList(SessionHandle session, InstanceHandle instance,
+                             const sdk::com::quellor::pellium::mapviewer::PoiViewList& categories,
+                             Ticket ticket) override;
     RequestId destroyElements(SessionHandle session, InstanceHandle instance,
                               const std::vector<sdk::com::quellor::pellium::mapviewer::ElementId>& ids,
                               Ticket ticket) override;
@@ -176,14 +194,16 @@ private:
         GeoPosition translationCentre{kCentreLatitude, kCentreLongitude};
         double translationOrientation = 0;
         bool translating = false;
+        // Element id to what the icon shows (its path, label or group and type).
         std::map<std::string, std::string> icons;
+        sdk::com::quellor::pellium::mapviewer::PoiViewList poiCategories;
         // Route handle to display style, and polygon element id to polygon type.
         std::map<uint8_t, int32_t> routes;
         std::map<std::string, int32_t> polygons;
         std::map<std::string, int32_t> lines;
     };
     // For tests of a whole host: when QZ_MAP_JOURNAL names a file, what the views draw and
-    // remove (routes, polygons, fits) is appended to it, one line each, with the view's id.
+    // remove (routes, polygons, icons, fits, camera positions) is appended to it, one line each, with the view's id.
     void journalFile(const View& view, const std::string& line) const;
     std::string m_journalFile;
     // The view's centre moved by a pixel offset (the map follows the offset).

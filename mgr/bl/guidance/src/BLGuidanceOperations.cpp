@@ -435,6 +435,8 @@ void BLGuidanceController::executePersistSettings() {
 
 void BLGuidanceController::publishSettings() {
     setAttributeGuidanceSettingsChanged({toInterface(m_guidanceSettings.guidanceSettings)});
+    if (m_trafficLightSink)
+        m_trafficLightSink(m_guidanceSettings.guidanceExtensionSettings.intersectionInfoMode);
     setAttributeGuidanceExtensionSettings(
         {toInterface(m_guidanceSettings.guidanceExtensionSettings)});
 }

@@ -85,6 +85,60 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         return true;
     });
     m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
+    // The lists the map shows come from the controllers that keep them; the address book shows
+    // its entries as icons of every view.
+    m_mapController.setLocationSources(
+        {[this](std::uint32_t index, double& latitude, double& longitude) {
+             dm::IBLDestinationMemory::DestinationEntry entry;
+             if (!m_destinationMemoryController.getAddressbookEntryByIndex(index, entry) ||
+                 entry.locationList.empty())
+                 return false;
+             latitude = entry.locationList.front().latitude;
+             longitude = entry.locationList.front().longitude;
+             return true;
+         },
+         [this](std::uint32_t index, double& latitude, double& longitude) {
+             poi::BLPoiItem item;
+             if (!m_poiController.getPoiItemByIndex(index, item) || !item.positionValid) return false;
+             latitude = item.latitude;
+             longitude = item.longitude;
+             return true;
+         },
+         [this](std::uint32_t index, double& latitude, double& longitude) {
+             fts::FtsResultItem item;
+             if (!m_freeTextSearchController.getFtsItemByIndex(index, item)) return false;
+             latitude = item.GeoPosition2D.latitude;
+             longitude = item.GeoPosition2D.longitude;
+             return true;
+         },
+         [this](std::uint32_t index, double& latitude, double& longitude) {
+             const auto position = m_moveICController.getCoordinateByIndex(static_cast<int>(index));
+             if (!position) return false;
+             latitude = position->getLatitude();
+             longitude = position->getLongitude();
+             return true;
+         },
+         [this](std::int32_t storage, std::int32_t offset, std::uint32_t count, std::int32_t sort) {
+             m_destinationMemoryController.requestMapIconList(storage, offset, count, sort);
+         }});
+    m_destinationMemoryController.setMapIcons(
+        {[this](double lat, double lon, double alt, std::uint64_t id, std::uint32_t type) {
+             m_mapController.showIcon(lat, lon, alt, id, static_cast<std::int32_t>(type));
+         },
+         [this](double lat, double lon, double alt, std::uint64_t id, std::uint32_t type) {
+             m_mapController.showFavoriteIcon(lat, lon, alt, id, static_cast<std::int32_t>(type));
+         },
+         [this](std::uint64_t id) { m_mapController.removeIcon(id); },
+         [this](std::uint64_t id) { m_mapController.removeFavoriteIcon(id); }});
+    m_mapController.setConfigurationProvider(&m_lifecycleController);
+    m_guidanceController.setTrafficLightSink(
+        [this](std::int32_t mode) { m_mapController.setTrafficLightSettings(mode); });
+    m_vicsController.setMapLayerSink([this](const std::vector<vics::BLVicsController::MapLayer>& layers) {
+        std::map<std::uint16_t, std::uint8_t> items;
+        for (const auto& layer : layers)
+            items[static_cast<std::uint16_t>(layer.id)] = layer.on ? 1 : 0;
+        m_mapController.setVicsSettings(items);
+    });
     m_routeController.setGuidance(&m_routeGuidance);
     m_routeController.setVehiclePositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
@@ -113,7 +167,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
          [this](std::int32_t status) { m_tpegController.setNetworkStatus(status); },
          [this](std::int32_t speed) { m_positionController.setVelocity(speed); },
          [this] { m_mapController.StartNavi(); },
-         [this] { m_mapController.StopNavi(); }});
+         [this] { m_mapController.StopNavi(); },
+         [this](std::int32_t value) { m_mapController.SetIllumiSwitch(value); }});
     // The favourites go to the head unit, again each time it connects.
     m_destinationMemoryController.setNavMiddleware(
         {[this](const std::vector<dm::BLDestinationMemoryController::FavoriteInfo>&

@@ -260,6 +260,7 @@ void BLMapCommandBroker::initializeMapView() {
     applyMapScale();
     applyMapDetailTriggerSettings();
     applyMapTextFilterSettings();
+    applyMapIconSettings();
     m_linkedMode = MapInfos::MapCameraMode::CARSOR;
     m_mapViewerControl->setFollowCarMode(m_mapSessionHandle, m_mapViewInstanceHandle, 1, nullptr);
     m_mapSettingList[12] = 0;

@@ -65,6 +65,7 @@ QZ_MAP_BROKER_OPERATION(GetMapCameraInfos)
 QZ_MAP_BROKER_OPERATION(SetWindowSize)
 QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_OPERATION)
+QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 #undef QZ_MAP_BROKER_OPERATION
 
 #define QZ_MAP_COUNT(...) +1
@@ -123,6 +124,7 @@ BLMapController::BLMapController(const ::qz::core::ResourcesBinder& binder,
 }
 
 BLMapController::~BLMapController() {
+    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     m_connector.disconnect();
     m_mapViewBrokers.clear();
     m_commandBrokers.clear();
@@ -152,12 +154,15 @@ void BLMapController::onStart() {
     }
     m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
+    if (m_configurationProvider != nullptr)
+        m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LIGHT_MODE});
 }
 
 void BLMapController::onStop(int emergency) {
     (void)emergency;
     m_logContext.debug("ILifecycleClient::onStop");
     setOperationState(lcm::OPERATION_STATE_STOPPING);
+    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     for (auto& entry : m_commandBrokers) entry.second->stop();
     m_connector.disconnect();
     setOperationState(lcm::OPERATION_STATE_DOWN);
@@ -228,6 +233,7 @@ void BLMapController::resetOperation(std::int32_t resetType) {
     m_localMapSettings.resetToDefaults();
     m_localMapSettings.mapSettings.isWeatherDisplayEnabled = weather;
     applyToBrokers();
+    for (auto& entry : m_commandBrokers) entry.second->applyMapIconSettings();
     requestWrite();
     m_mapSettingsChanged = m_mapViewChanged = m_splitModeChanged = false;
     m_trackingDotsChanged = m_poiCategoriesChanged = m_detailTriggersChanged = false;

@@ -1,4 +1,5 @@
-// Icons of a map view whose image is a file, and the user POI icons a user may choose from.
+// Icons of a map view: those other controllers place, the numbered icons of a location list,
+// motorway icons, icons whose image is a file, and the user POI icons a user may choose from.
 // A path that comes from a peer names a file the engine opens: only regular files below the
 // configured icon folders are passed on.
 
@@ -19,12 +20,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+
+constexpr std::uint64_t kNumberedIconBase = 0x1000000000000000ULL;
+constexpr std::uint64_t kMotorwayIconBase = 0x2000000000000000ULL;
 constexpr std::uint64_t kPathIconBase = 0x5000000000000000ULL;
 
 // One counter for every map element the views create, shared by all views.
 std::atomic<std::uint64_t>& elementCounter() {
     static std::atomic<std::uint64_t> counter{0};
     return counter;
+}
+
+// The address book's icons are asked for once per process.
+bool& favoriteIconsRequested() {
+    static bool requested = false;
+    return requested;
 }
 
 // The folder resolved, or empty when it does not exist.
@@ -40,9 +51,12 @@ std::string resolvedFolder(const std::string& folder) {
 
 void resetAvoidAreaPolygonIds();
 void resetBlockingLineIds();
+void resetGeoFenceIds();
 
 void BLMapCommandBroker::resetElementIds() {
     elementCounter() = 0;
+    favoriteIconsRequested() = false;
+    resetGeoFenceIds();
     resetAvoidAreaPolygonIds();
     resetBlockingLineIds();
 }
@@ -62,6 +76,11 @@ std::uint64_t BLMapCommandBroker::nextElementId(std::uint64_t base) {
 void BLMapCommandBroker::readIconConfiguration() {
     const ::qz::base::config::Section& ivi = ::qz::base::config::Configuration::getSection("IVI");
     m_iconResourcePath = ivi.getValue("icon_resource_path").asString(0, "@INI_SYSROOT@/share/icons");
+    m_routeOverviewBorder = ivi.getValue("route_overview_border").asDouble(0, 10.0);
+    m_poiTableA = ivi.getValue("navi_country_location").asUInt(0, 0) == 42;
+    m_iconFontDisplaySize = ::qz::base::config::Configuration::getSection("mapviewer")
+                                .getValue("icon_font_display_size")
+                                .asDouble(0, 10.0);
     m_iconFolders.clear();
     auto add = [this](const std::string& folder) {
         const std::string resolved = resolvedFolder(folder);
@@ -120,15 +139,174 @@ void BLMapCommandBroker::ShowIconWithPath(Call<Map::ShowIconWithPathRecord> call
 
 void BLMapCommandBroker::HideIconWithPath(Call<Map::HideIconWithPathRecord> call) {
     m_logContext.debug("HideIconWithPath");
-    if (m_mapViewerControl != nullptr) {
-        for (std::uint64_t id : m_pathIconIds) {
-            m_logContext.debug("removeIcon, id=%llu", static_cast<unsigned long long>(id));
-            m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                                {makeElementIdBytes(id)}, nullptr);
-        }
-    }
+    for (std::uint64_t id : m_pathIconIds) removeIcon(id);
     m_pathIconIds.clear();
     ::qz::comm::succeedCallNoResult(call);
+}
+
+// -- Icons of other controllers ----------------------------------------------------------------
+
+void BLMapCommandBroker::showIcon(double latitude, double longitude, double altitude,
+                                  std::uint64_t id, std::int32_t type) {
+    if (m_mapViewerControl == nullptr) return;
+    m_logContext.debug("showIcon called, pos=( %f,%f,%f), type=%d, id=%llu", latitude, longitude,
+                       altitude, type, static_cast<unsigned long long>(id));
+    pellium::mapviewer::Icon icon;
+    icon.id = makeElementIdBytes(id);
+    icon.latitude = latitude;
+    icon.longitude = longitude;
+    icon.group = type == 2 ? 10 : type == 3 ? 9 : 1;
+    icon.type = type;
+    m_mapViewerControl->createIcons(m_mapSessionHandle, m_mapViewInstanceHandle, {icon}, nullptr);
+}
+
+void BLMapCommandBroker::showFavoriteIcon(double latitude, double longitude, double altitude,
+                                          std::uint64_t id, std::int32_t type) {
+    if (m_mapViewerControl == nullptr) return;
+    m_logContext.debug("showIcon, pos=( %f,%f,%f), type=%d, id=%llu", latitude, longitude,
+                       altitude, type, static_cast<unsigned long long>(id));
+    pellium::mapviewer::Icon icon;
+    icon.id = makeElementIdBytes(id);
+    icon.latitude = latitude;
+    icon.longitude = longitude;
+    icon.group = 5;
+    icon.type = type;
+    m_mapViewerControl->createIcons(m_mapSessionHandle, m_mapViewInstanceHandle, {icon}, nullptr);
+}
+
+void BLMapCommandBroker::removeIcon(std::uint64_t id) {
+    if (m_mapViewerControl == nullptr) return;
+    m_logContext.debug("removeIcon, id=%llu", static_cast<unsigned long long>(id));
+    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                        {makeElementIdBytes(id)}, nullptr);
+}
+
+void BLMapCommandBroker::removeFavoriteIcons(std::uint64_t id) {
+    if (m_mapViewerControl == nullptr) return;
+    m_logContext.debug("removeFavoriteIcons, id=%llu", static_cast<unsigned long long>(id));
+    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                        {makeElementIdBytes(id)}, nullptr);
+}
+
+void BLMapCommandBroker::requestFavoriteIcons() {
+    // Once per process, on whichever view is shown first: the address book then shows each
+    // entry through the map controller on every view.
+    if (favoriteIconsRequested() || !m_locationSources.requestMapIcons) return;
+    favoriteIconsRequested() = true;
+    m_logContext.debug("showFavoriteIconsAndAvoidArea called");
+    m_locationSources.requestMapIcons(1, 0, 200, 0);
+    m_locationSources.requestMapIcons(4, 0, 1, 0);
+    m_locationSources.requestMapIcons(2, 0, 1, 0);
+}
+
+// -- Numbered icons of a location list -------------------------------------------------------
+
+std::int32_t BLMapCommandBroker::numberedIconType(std::size_t length, bool highlighted,
+                                                  std::int32_t lightMode) {
+    const std::int32_t base = highlighted ? 71 : 61;
+    const bool night = lightMode == 1;
+    switch (length) {
+        case 1: return night ? base + 1 : base;
+        case 2: return night ? base + 3 : base + 2;
+        case 3: return night ? base + 5 : base + 4;
+        default: return base;
+    }
+}
+
+void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
+                                          std::uint8_t startOffset) {
+    m_logContext.debug("showLocationIcon");
+    // The highest number first, the highlighted one last and on top.
+    std::int32_t order = 0;
+    const InfoTypes::GeoCoordinateDegree* highlighted = nullptr;
+    for (std::size_t k = coordinates.size(); k-- > 0;) {
+        const std::int64_t number = static_cast<std::int64_t>(startOffset) + static_cast<std::int64_t>(k);
+        if (number == selected) {
+            highlighted = &coordinates[k];
+            continue;
+        }
+        const std::uint64_t id = nextElementId(kNumberedIconBase);
+        showIconWithText(coordinates[k], id, order++, std::to_string(number), false);
+        m_locationIconIds.push_back(id);
+    }
+    if (highlighted != nullptr) {
+        const std::uint64_t id = nextElementId(kNumberedIconBase);
+        showIconWithText(*highlighted, id, order, std::to_string(selected), true);
+        m_locationIconIds.push_back(id);
+    }
+}
+
+void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& where,
+                                          std::uint64_t id, std::int32_t order,
+                                          const std::string& label, bool highlighted) {
+    const std::int32_t type = numberedIconType(label.size(), highlighted, m_mapLightMode);
+    const bool night = m_mapLightMode == 1;
+    const pellium::mapviewer::Colour black{0, 0, 0, 255};
+    const pellium::mapviewer::Colour white{255, 255, 255, 255};
+    if (m_mapViewerControl == nullptr) return;
+    m_logContext.debug(
+        "showIconWithText, pos=( %f,%f,0), type=%d, id=%llu, order=%d, text=%s, fontSize=%f, "
+        "textOffset=( 0,0)",
+        where.latitude, where.longitude, type, static_cast<unsigned long long>(id), order,
+        label.c_str(), m_iconFontDisplaySize);
+    pellium::mapviewer::IconWithText icon;
+    icon.id = makeElementIdBytes(id);
+    icon.latitude = where.latitude;
+    icon.longitude = where.longitude;
+    icon.order = order;
+    icon.type = type;
+    icon.text = label;
+    icon.fontSize = m_iconFontDisplaySize;
+    icon.textColour = night ? black : white;
+    icon.outlineColour = night ? white : black;
+    m_mapViewerControl->createIconsWithText(m_mapSessionHandle, m_mapViewInstanceHandle, {icon},
+                                            nullptr);
+}
+
+void BLMapCommandBroker::removeLocationIcon() {
+    m_logContext.debug("removeLocationIcon");
+    for (std::uint64_t id : m_locationIconIds) removeIcon(id);
+    m_locationIconIds.clear();
+}
+
+void BLMapCommandBroker::redrawLocationIcons() {
+    m_logContext.debug("SetSunSimulation successful");
+    if (m_locationIconIds.empty()) {
+        m_logContext.debug("no icon with text is displayed");
+        return;
+    }
+    m_logContext.debug("There shows%zuicon with text", m_locationIconIds.size());
+    // The old icons go first: drawn again on top of them they would stay twice in the view.
+    removeLocationIcon();
+    showLocationIcon(m_iconWithTextIndex, m_iconWithTextCoordinates, m_iconWithTextStartOffset);
+}
+
+void BLMapCommandBroker::showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,
+                                                   const Coordinates& coordinates) {
+    m_logContext.debug("showHighwayEntryExitIcons");
+    auto show = [&](const InfoTypes::GeoCoordinateDegree& where) {
+        const std::uint64_t id = nextElementId(kMotorwayIconBase);
+        showIcon(where.latitude, where.longitude, 0.0, id, type);
+        m_locationIconIds.push_back(id);
+    };
+    for (std::size_t i = 0; i < coordinates.size(); ++i)
+        if (i != selected) show(coordinates[i]);
+    if (selected < coordinates.size()) show(coordinates[selected]);
+}
+
+void BLMapCommandBroker::onCreateIcons(Ticket) { m_logContext.debug("onCreateIcons "); }
+void BLMapCommandBroker::onCreateIconsError(Ticket) { m_logContext.debug("CreateIcons Error Received"); }
+void BLMapCommandBroker::onCreateIconsNotProcessed(Ticket) {
+    m_logContext.debug("CreateIcons NotProcessed");
+}
+void BLMapCommandBroker::onCreateIconsWithText(Ticket) {
+    m_logContext.debug("onCreateIconsWithText ");
+}
+void BLMapCommandBroker::onCreateIconsWithTextError(Ticket) {
+    m_logContext.debug("CreateIconsWithText Error Received");
+}
+void BLMapCommandBroker::onCreateIconsWithTextNotProcessed(Ticket) {
+    m_logContext.debug("CreateIconsWithText NotProcessed");
 }
 
 void BLMapCommandBroker::RequestUserPoiIcons(Call<Map::RequestUserPoiIconsRecord> call) {

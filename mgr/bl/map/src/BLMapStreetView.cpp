@@ -193,6 +193,21 @@ void BLMapCommandBroker::StreetViewTranslate(Call<Map::StreetViewTranslateRecord
     ::qz::comm::succeedCallNoResult(call);
 }
 
+void BLMapCommandBroker::RotateCamera(Call<Map::RotateCameraRecord> call) {
+    const Map::RotateCameraArg& arg = call->m_Argument;
+    if (!instanceValid() || m_streetView == nullptr || m_streetViewInstanceHandle == 0) {
+        m_logContext.error("error could not process Call<RotateCamera>, no valid view or street view instance");
+        refuse(call);
+        return;
+    }
+    m_logContext.debug(
+        "process Call<RotateCamera> - mapViewId = %d; angle = %u; coordinateAxis = %d; rotationType = %d",
+        static_cast<int>(arg.mapViewId), arg.angle, static_cast<int>(arg.coordinateAxis),
+        static_cast<int>(arg.rotationType));
+    m_streetView->rotateView(m_streetViewInstanceHandle, static_cast<double>(arg.angle), 0.0, nullptr);
+    ::qz::comm::succeedCallNoResult(call);
+}
+
 void BLMapCommandBroker::ShowStreetViewImagesInMap(Call<Map::ShowStreetViewImagesInMapRecord> call) {
     m_logContext.debug("ShowStreetViewImagesInMap");
     if (cameraMode() == MapInfos::MapCameraMode::STREET_VIEW) {

@@ -79,6 +79,7 @@ void BLMapCommandBroker::changeMapCameraMode(Mode mode) {
 void BLMapCommandBroker::enterMapCameraMode(Mode mode, Mode previous) {
     m_logContext.debug("enterMapCameraMode: %s", cameraModeToString(mode));
     m_carsorEnteredFromFree = mode == Mode::CARSOR && previous == Mode::FREE;
+    cleanUpLocationsAndFence(mode, previous);
     if (previous == Mode::STREET_VIEW && mode != Mode::STREET_VIEW) cancelStreetView();
     if (previous == Mode::SATELLITE_VIEW && mode != Mode::SATELLITE_VIEW) {
         m_satelliteViewActive = false;
@@ -799,7 +800,7 @@ void BLMapCommandBroker::applyLight() {
     }
     if (instanceValid())
         m_mapViewerControl->setSunSimulation(m_mapSessionHandle, m_mapViewInstanceHandle, sun,
-                                             night ? 1 : 0, nullptr);
+                                             night ? 1 : 0, reinterpret_cast<Ticket>(this));
 }
 
 void BLMapCommandBroker::onSetMapViewThemeUrl(Ticket, bool applied) {
@@ -814,9 +815,14 @@ void BLMapCommandBroker::onSetFontFactors(Ticket) { m_logContext.debug("onSetFon
 
 void BLMapCommandBroker::onSetFontFactorsError(Ticket) { m_logContext.debug("onSetFontFactorsError"); }
 
-void BLMapCommandBroker::onSetSunSimulation(Ticket) { m_logContext.debug("onSetSunSimulation"); }
+void BLMapCommandBroker::onSetSunSimulation(Ticket ticket) {
+    // Every view hears every view's answer: only its own light change redraws its icons.
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
+    redrawLocationIcons();
+}
 
-void BLMapCommandBroker::onSetSunSimulationError(Ticket) {
+void BLMapCommandBroker::onSetSunSimulationError(Ticket ticket) {
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
     m_logContext.warn("SetSunSimulation responded with an error");
 }
 
@@ -1110,6 +1116,7 @@ void BLMapCommandBroker::showMap(const ViewModeConfiguration& config) {
         m_mapViewerState = 2;
         sendVisibility(VISIBILITY_VISIBLE, "displayMapScreen");
     }
+    requestFavoriteIcons();
 }
 
 void BLMapCommandBroker::hideMap() {

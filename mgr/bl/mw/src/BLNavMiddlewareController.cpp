@@ -522,6 +522,7 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
     }
     case SET_ILLUMI_SWITCH:
         m_logContext.debug("<- MW SetIllumiSwitch (Illumi_Switch:%d)", value);
+        if (m_targets.setIllumiSwitch) m_targets.setIllumiSwitch(value);
         break;
     case STOP_NAVI:
         if (!m_naviStopped) {

@@ -305,6 +305,7 @@ void BLVicsController::sendMapLayers() {
         m_logContext.error("applySettings the m_vicsDisplayTargm_localSettingsetRoad value invalid: %d",
                            static_cast<int>(road));
     m_lastMapLayers = mapLayers(m_localSettings);
+    if (m_mapLayerSink) m_mapLayerSink(m_lastMapLayers);
 }
 
 // Operations ---------------------------------------------------------------------------------

@@ -95,6 +95,42 @@ struct IconWithPath {
     int32_t height = 30;
 };
 
+// An icon of the engine's own images: the group and the type pick the image.
+struct Icon {
+    ElementId id;
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    int32_t group = 0;
+    int32_t type = 0;
+};
+
+struct Colour {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint8_t alpha = 0;
+};
+
+// An icon with a label drawn on it; icons of a higher order lie on top.
+struct IconWithText {
+    ElementId id;
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    int32_t order = 0;
+    int32_t type = 0;
+    std::string text;
+    double fontSize = 0;
+    Colour textColour;
+    Colour outlineColour;
+    int16_t offsetX = 0;
+    int16_t offsetY = 0;
+};
+
+// Engine POI category to visibility (1 shown).
+typedef std::map<uint16_t, uint8_t> PoiViewList;
+
 // A screen rectangle in pixels.
 struct ScreenRectangle {
     uint16_t left = 0;
@@ -200,6 +236,16 @@ public:
         virtual void onConvertPixelCoordsToGeoCoordsNotProcessed(Ticket ticket) {}
         virtual void onCreateIconsWithPath(Ticket ticket) {}
         virtual void onCreateIconsWithPathError(Ticket ticket) {}
+        virtual void onCreateIcons(Ticket ticket) {}
+        virtual void onCreateIconsError(Ticket ticket) {}
+        virtual void onCreateIconsNotProcessed(Ticket ticket) {}
+        virtual void onCreateIconsWithText(Ticket ticket) {}
+        virtual void onCreateIconsWithTextError(Ticket ticket) {}
+        virtual void onCreateIconsWithTextNotProcessed(Ticket ticket) {}
+        virtual void onCreateCircle(Ticket ticket) {}
+        virtual void onCreateCircleError(Ticket ticket) {}
+        virtual void onSetPoiViewList(Ticket ticket) {}
+        virtual void onSetPoiViewListError(Ticket ticket) {}
         virtual void onDestroyElements(Ticket ticket) {}
         virtual void onDestroyElementsError(Ticket ticket) {}
         virtual void onDestroyElementsNotProcessed(Ticket ticket) {}
@@ -327,6 +373,19 @@ public:
     virtual RequestId createIconsWithPath(SessionHandle session, InstanceHandle instance,
                                           const std::vector<IconWithPath>& icons,
                                           Ticket ticket) = 0;
+    virtual RequestId createIcons(SessionHandle session, InstanceHandle instance,
+                                  const std::vector<Icon>& icons, Ticket ticket) = 0;
+    virtual RequestId createIconsWithText(SessionHandle session, InstanceHandle instance,
+                                          const std::vector<IconWithText>& icons,
+                                          Ticket ticket) = 0;
+    // A filled circle of the radius in metres; the type picks its fill.
+    virtual RequestId createCircle(SessionHandle session, InstanceHandle instance,
+                                   const ElementId& id, const GeoPosition& centre,
+                                   uint32_t radiusMetres, int32_t layer, int32_t polygonType,
+                                   int32_t options, Ticket ticket) = 0;
+    // Which engine POI categories the view shows.
+    virtual RequestId setPoiViewList(SessionHandle session, InstanceHandle instance,
+                                     const PoiViewList& categories, Ticket ticket) = 0;
     virtual RequestId destroyElements(SessionHandle session, InstanceHandle instance,
                                       const std::vector<ElementId>& ids, Ticket ticket) = 0;
     // A filled polygon through the corner points; the type (1 or 3) picks its fill.

@@ -185,6 +185,11 @@ public:
     void releaseFrameworkAdas() { m_trafficJamPilot.end(); }
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
+    // Where the intersection information mode goes with every publication of the settings (the
+    // map's traffic lights).
+    void setTrafficLightSink(std::function<void(std::int32_t)> sink) {
+        m_trafficLightSink = std::move(sink);
+    }
     // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
     void onTrafficJamPilotState(std::int32_t state);
     // Starts guidance on the current route anew, from a clean guided-route state.
@@ -368,6 +373,7 @@ private:
     // Automated driving reported active: every guidance start asks for its option.
     bool m_autonomousDrivingIsActive = false;
     std::function<bool()> m_demoRunning;
+    std::function<void(std::int32_t)> m_trafficLightSink;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
 };
 

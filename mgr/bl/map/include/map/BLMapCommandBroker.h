@@ -116,7 +116,45 @@ public:
 #define QZ_MAP_BROKER_DECLARE(Op) void Op(Call<Map::Op##Record> call) override;
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
     QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DECLARE)
+    QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
+
+    // Icons of other controllers, numbered location icons, POI categories, the light of the
+    // vehicle and the HMI, traffic lights and VICS layers, the geo fence.
+    void showIcon(double latitude, double longitude, double altitude, std::uint64_t id,
+                  std::int32_t externalIconType) override;
+    void showFavoriteIcon(double latitude, double longitude, double altitude, std::uint64_t id,
+                          std::int32_t externalIconType) override;
+    void removeIcon(std::uint64_t id) override;
+    void removeFavoriteIcons(std::uint64_t id) override;
+    void applyMapIconSettings() override;
+    void setLocationSources(const LocationSources& sources) override { m_locationSources = sources; }
+    void SetIllumiSwitch(bool day) override;
+    void configureLightMode(std::int32_t lightMode) override;
+    void changeTrafficLightSetting(std::int32_t intersectionInfoMode) override;
+    void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>& items) override;
+    void testGeoFence(bool circular) override;
+    void onCreateIcons(Ticket ticket) override;
+    void onCreateIconsError(Ticket ticket) override;
+    void onCreateIconsNotProcessed(Ticket ticket) override;
+    void onCreateIconsWithText(Ticket ticket) override;
+    void onCreateIconsWithTextError(Ticket ticket) override;
+    void onCreateIconsWithTextNotProcessed(Ticket ticket) override;
+    void onSetPoiViewList(Ticket ticket) override;
+    void onSetPoiViewListError(Ticket ticket) override;
+    // The engine icon type of a numbered icon by the length of its label, highlighted or not,
+    // by day (light mode 0) or by night (1).
+    static std::int32_t numberedIconType(std::size_t labelLength, bool highlighted,
+                                         std::int32_t lightMode);
+    // The engine POI categories the HMI's POI category ids stand for; table A is the one of
+    // "navi_country_location" 42. A single category comes with the entry 0 as well.
+    static ::qz::sdk::com::quellor::pellium::mapviewer::PoiViewList poiViewList(
+        const std::vector<std::int32_t>& hmiCategories, bool tableA);
+    // A distance east-west in metres as longitude units (180/2^31 degree) at a latitude in the
+    // same units; saturated at the 32-bit limit near the poles.
+    static std::int32_t metersToLongitudeUnits(double metres, std::int32_t latitudeUnits);
+    std::size_t locationIconCount() const { return m_locationIconIds.size(); }
+    std::size_t geoFenceElementCount() const { return m_geoFenceElementIds.size(); }
 
     bool ShowRouteOverview(const Map::ShowRouteOverviewArg& arg) override;
     bool HighlightRoute(const Map::HighlightRouteArg& arg) override;
@@ -255,6 +293,9 @@ public:
     void onSetSunSimulation(Ticket ticket) override;
     void onSetSunSimulationError(Ticket ticket) override;
     std::int32_t lightMode() const { return m_mapLightMode; }
+    // Turns the street-level pictures by the angle; the Map operation of that name is the
+    // controller's, so only other BL parts reach this one.
+    void RotateCamera(Call<Map::RotateCameraRecord> call);
     // Where StreetViewMove walks: the last heading turned by the arrow, below 360.
     static double streetViewDirection(double heading, MapInfos::ArrowDirection arrow);
     std::uint8_t streetViewInstance() const { return m_streetViewInstanceHandle; }
@@ -414,6 +455,36 @@ private:
     void publishTouchEvent(const MapInfos::TouchEventInfo& info);
     void readTouchConfiguration();
     void readIconConfiguration();
+
+    // Numbered location icons and the locations the view shows.
+    using Coordinates = std::vector<InfoTypes::GeoCoordinateDegree>;
+    void showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
+                          std::uint8_t startOffset);
+    void showIconWithText(const InfoTypes::GeoCoordinateDegree& where, std::uint64_t id,
+                          std::int32_t order, const std::string& label, bool highlighted);
+    void removeLocationIcon();
+    void redrawLocationIcons();
+    void showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,
+                                   const Coordinates& coordinates);
+    void requestFavoriteIcons();
+    void setCameraToLocation(const InfoTypes::GeoCoordinateDegree& where);
+    void fitToLocations(const Coordinates& coordinates);
+    void setScaleForLocation(std::int32_t mapScale);
+    bool locationAt(MapInfos::LocationInputType type, std::uint32_t index,
+                    InfoTypes::GeoCoordinateDegree& where);
+    // Location icons and the fence are left behind when the camera leaves their modes.
+    void cleanUpLocationsAndFence(MapInfos::MapCameraMode mode, MapInfos::MapCameraMode previous);
+    void removeGeoFenceElements();
+    void applyIllumination(bool day);
+    std::vector<std::uint64_t> m_locationIconIds;
+    std::int16_t m_iconWithTextIndex = 0;
+    Coordinates m_iconWithTextCoordinates;
+    std::uint8_t m_iconWithTextStartOffset = 1;
+    double m_iconFontDisplaySize = 10.0;
+    double m_routeOverviewBorder = 10.0;
+    bool m_poiTableA = false;
+    LocationSources m_locationSources;
+    std::vector<std::uint64_t> m_geoFenceElementIds;
 
     // Icons.
     static std::uint64_t nextElementId(std::uint64_t base);

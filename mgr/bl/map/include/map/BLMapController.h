@@ -18,6 +18,7 @@
 #include "core/ResourcesBinder.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/mgr/navigation/Map.h"
+#include "lifecycle/IBLConfigurationProvider.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IProxyConnector.h"
@@ -52,7 +53,8 @@ class BLMapController : public ::qz::iface::mgr::com::quellor::navigation::Map,
                         public IProxyConnector::IConnectorConsumer,
                         public ITouchHandler,
                         public route::IRouteCtrlClient,
-                        public guidance::IGuidanceCtrlClient {
+                        public guidance::IGuidanceCtrlClient,
+                        public IBLConfigurationObserver {
 public:
     using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
     using RouteContainerPtr = IBLMapCommandBroker::RouteContainerPtr;
@@ -115,6 +117,24 @@ public:
     void destroyBlockingLine() override;
     void StartNavi() override;
     void StopNavi() override;
+    void showIcon(double latitude, double longitude, double altitude, std::uint64_t id,
+                  std::int32_t externalIconType) override;
+    void showFavoriteIcon(double latitude, double longitude, double altitude, std::uint64_t id,
+                          std::int32_t externalIconType) override;
+    void removeIcon(std::uint64_t id) override;
+    void removeFavoriteIcon(std::uint64_t id) override;
+    void SetIllumiSwitch(std::int32_t value) override;
+    void setTrafficLightSettings(std::int32_t intersectionInfoMode) override;
+    void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>& items) override;
+    void testGeoFence(bool circular) override;
+    // Where every view finds the locations of the lists ShowLocationsInMapB names, and whom it
+    // asks for the address book's icons.
+    void setLocationSources(const IBLMapCommandBroker::LocationSources& sources);
+    // The HMI's light mode (night or day) is followed from the configuration, while started.
+    void setConfigurationProvider(IBLConfigurationProvider* provider) {
+        m_configurationProvider = provider;
+    }
+    void onUpdate(const TConfigurationPropertyIds& propertyId) override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }
@@ -170,6 +190,7 @@ private:
     std::uint8_t m_highlightedRouteIndex = 0;
     bool m_useCluster = false;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
+    IBLConfigurationProvider* m_configurationProvider = nullptr;
     // Last: the brokers' listener handlers live in it, and it reports on the agent.
     IProxyConnector::Connector m_connector;
 };

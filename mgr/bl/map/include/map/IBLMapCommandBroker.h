@@ -16,6 +16,7 @@
 #include "timer/TimerMgr.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,14 @@
     X(ReleasePickInMap)                     \
     X(HighlightPickingResult)               \
     X(TransformViewPositions)
+
+// Locations, numbered icons, POI categories and the geo fence of a view.
+#define QZ_MAP_BROKER_LOCATION_OPERATIONS(X) \
+    X(ShowLocationsInMapA)                    \
+    X(ShowLocationsInMapB)                    \
+    X(AddPOICategroyId)                       \
+    X(DeletePOICategroyId)                    \
+    X(ShowGeoFenceInMap)
 
 // The street and satellite pictures of a view.
 #define QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(X) \
@@ -141,6 +150,7 @@ public:
     virtual void Op(Call<Map::Op##Record> call) { refuse(call); }
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
     QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
+    QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
 #undef QZ_MAP_BROKER_DEFAULT
     // The controller answers these two from the result.
     virtual bool ShowRouteOverview(const Map::ShowRouteOverviewArg&) { return true; }
@@ -164,6 +174,34 @@ public:
     using LocationData = std::vector<std::uint8_t>;
     virtual void createBlockingElementFromLocationId(const std::vector<LocationData>&) {}
     virtual void destroyBlockingLine() {}
+
+    // Icons other controllers place by their own ids (the address book's entries); the
+    // external icon type picks the icon.
+    virtual void showIcon(double, double, double, std::uint64_t, std::int32_t) {}
+    virtual void showFavoriteIcon(double, double, double, std::uint64_t, std::int32_t) {}
+    virtual void removeIcon(std::uint64_t) {}
+    virtual void removeFavoriteIcons(std::uint64_t) {}
+    // The POI categories of the settings shown on the view.
+    virtual void applyMapIconSettings() {}
+    // Where ShowLocationsInMapB finds the locations of a list, by list index: false when the
+    // index gives none. The favourite icons are asked for with (storage, offset, count, sort).
+    struct LocationSources {
+        using Source = std::function<bool(std::uint32_t index, double& latitude, double& longitude)>;
+        Source address;
+        Source poi;
+        Source fts;
+        Source motorway;
+        std::function<void(std::int32_t, std::int32_t, std::uint32_t, std::int32_t)> requestMapIcons;
+    };
+    virtual void setLocationSources(const LocationSources&) {}
+    // The light: the vehicle's illumination switch (true day), the HMI's light mode (1 night).
+    virtual void SetIllumiSwitch(bool) {}
+    virtual void configureLightMode(std::int32_t) {}
+    // Traffic lights by intersection information mode, and the VICS display items.
+    virtual void changeTrafficLightSetting(std::int32_t) {}
+    virtual void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>&) {}
+    // A fixed test fence around the vehicle.
+    virtual void testGeoFence(bool) {}
 
 protected:
     template <class Record>

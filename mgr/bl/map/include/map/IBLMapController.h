@@ -6,6 +6,7 @@
 #include "geo/GeoPos.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace bl {
@@ -40,6 +41,22 @@ public:
     // or hidden a moment later; the cluster view is left as it is.
     virtual void StartNavi() = 0;
     virtual void StopNavi() = 0;
+    // Icons of other controllers on every map view, named by the caller's id; the favourites'
+    // icons have their own group.
+    virtual void showIcon(double latitude, double longitude, double altitude, std::uint64_t id,
+                          std::int32_t externalIconType) = 0;
+    virtual void showFavoriteIcon(double latitude, double longitude, double altitude,
+                                  std::uint64_t id, std::int32_t externalIconType) = 0;
+    virtual void removeIcon(std::uint64_t id) = 0;
+    virtual void removeFavoriteIcon(std::uint64_t id) = 0;
+    // The head unit's illumination switch (non-zero by day) reaches every view.
+    virtual void SetIllumiSwitch(std::int32_t value) = 0;
+    // The guidance's intersection information mode switches the traffic lights of every view.
+    virtual void setTrafficLightSettings(std::int32_t intersectionInfoMode) = 0;
+    // VICS display items (map setting id to value) for every view.
+    virtual void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>& items) = 0;
+    // A fixed fence around the vehicle on the main view, a circle or a rectangle.
+    virtual void testGeoFence(bool circular) = 0;
 
 protected:
     ~IBLMapController() = default;

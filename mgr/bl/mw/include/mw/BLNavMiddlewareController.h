@@ -106,6 +106,8 @@ public:
         // StartNavi after a stop, and StopNavi: the map views are shown again or hidden.
         std::function<void()> startNavi;
         std::function<void()> stopNavi;
+        // SetIllumiSwitch: the vehicle's illumination switch for the map's light.
+        std::function<void(std::int32_t)> setIllumiSwitch;
     };
     void setTargets(Targets targets) { m_targets = std::move(targets); }
 

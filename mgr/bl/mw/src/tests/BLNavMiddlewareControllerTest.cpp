@@ -271,7 +271,8 @@ struct Orders {
                 [this](std::int32_t status) { journal.add("network " + std::to_string(status)); },
                 [this](std::int32_t speed) { journal.add("velocity " + std::to_string(speed)); },
                 [this] { journal.add("map start"); },
-                [this] { journal.add("map stop"); }};
+                [this] { journal.add("map stop"); },
+                [this](std::int32_t value) { journal.add("illumination " + std::to_string(value)); }};
     }
 };
 
@@ -286,12 +287,12 @@ TEST_F(NavMiddlewareControllerTest, TheHeadUnitsOrdersReachTheirControllersWithT
             frame(Link::SET_ONLINE_STATE, int32Bytes(1)) +
             frame(Link::SET_ONLINE_STATE, int32Bytes(2)) +
             frame(Link::SET_VELOCITY, int32Bytes(55)) + frame(Link::START_NAVI) +
-            frame(Link::START_NAVI));
+            frame(Link::START_NAVI) + frame(Link::SET_ILLUMI_SWITCH, int32Bytes(1)));
     // A repeated stop or start only logs; online 0 is "online" (2), 1 is 3, anything else
     // offline (1).
     EXPECT_EQ((std::vector<std::string>{"stop guidance", "map stop", "factory reset",
                                         "persist settings", "network 2", "network 3", "network 1",
-                                        "velocity 55", "map start"}),
+                                        "velocity 55", "map start", "illumination 1"}),
               orders.journal.entries());
     for (const char* line : {"<- MW StopNavi", "<- MW RestoreFactorySettings", "<- MW ShutdownACC ",
                              "<- MW SetOnlineState (Online_State:2)", "<- MW SetVelocity (velocity:55)"})

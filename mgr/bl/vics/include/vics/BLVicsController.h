@@ -27,6 +27,7 @@
 #include "vics/VicsFrequencyDatabase.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,6 +172,10 @@ public:
     // The traffic layers the settings give (all off with the master switch off); ids with an
     // invalid target road leave out the two road layers.
     static std::vector<MapLayer> mapLayers(const LocalVicsSettings& settings);
+    // Where the layers go each time the settings are applied (the map views).
+    void setMapLayerSink(std::function<void(const std::vector<MapLayer>&)> sink) {
+        m_mapLayerSink = std::move(sink);
+    }
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }
@@ -207,6 +212,7 @@ private:
     bool m_settingsChanged = true;
     bool m_firstApplyPending = true;
     std::vector<MapLayer> m_lastMapLayers;
+    std::function<void(const std::vector<MapLayer>&)> m_mapLayerSink;
 
     ::qz::sdk::com::quellor::pellium::vics::VicsControl* m_pPelliumVicsControl = nullptr;
     ::qz::sdk::com::quellor::pellium::vics::VicsL1L2* m_pVicsL1L2 = nullptr;

@@ -1,0 +1,72 @@
+// What other controllers ask of the map views: icons by their own ids, the light of the
+// vehicle and of the HMI, traffic lights, VICS layers and the test fence.
+
+#include "map/BLMapController.h"
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+void BLMapController::showIcon(double latitude, double longitude, double altitude,
+                               std::uint64_t id, std::int32_t type) {
+    m_logContext.debug("BLMapController::showIcon called lat %f lon %f id %llu externalIconType %d",
+                       latitude, longitude, static_cast<unsigned long long>(id), type);
+    for (const auto& view : m_mapViewBrokers) view.second->showIcon(latitude, longitude, altitude, id, type);
+}
+
+void BLMapController::showFavoriteIcon(double latitude, double longitude, double altitude,
+                                       std::uint64_t id, std::int32_t type) {
+    m_logContext.debug(
+        "BLMapController::showFavoriteIcon called lat:%f lon %f id %llu externalIconType %d",
+        latitude, longitude, static_cast<unsigned long long>(id), type);
+    for (const auto& view : m_mapViewBrokers)
+        view.second->showFavoriteIcon(latitude, longitude, altitude, id, type);
+}
+
+void BLMapController::removeIcon(std::uint64_t id) {
+    m_logContext.debug("BLMapController::removeIcon called id%llu", static_cast<unsigned long long>(id));
+    for (const auto& view : m_mapViewBrokers) view.second->removeIcon(id);
+}
+
+void BLMapController::removeFavoriteIcon(std::uint64_t id) {
+    m_logContext.debug("removeIcon id%llu", static_cast<unsigned long long>(id));
+    for (const auto& view : m_mapViewBrokers) view.second->removeFavoriteIcons(id);
+}
+
+void BLMapController::SetIllumiSwitch(std::int32_t value) {
+    m_logContext.debug("SetIllumiSwitch was called by middleware Illumi_Switch is : %d", value);
+    for (auto& entry : m_commandBrokers) entry.second->SetIllumiSwitch(value != 0);
+}
+
+void BLMapController::setTrafficLightSettings(std::int32_t intersectionInfoMode) {
+    m_logContext.debug("Set Traffic Light Settings to Map View");
+    for (const auto& view : m_mapViewBrokers) view.second->changeTrafficLightSetting(intersectionInfoMode);
+    // The guidance viewer's broker would take the setting as well; there is none.
+    if (m_commandBrokers.count(3) == 0) m_logContext.error("BLGuidanceViewCommandBroker not found");
+}
+
+void BLMapController::setVicsSettings(const std::map<std::uint16_t, std::uint8_t>& items) {
+    m_logContext.debug("Set VICS Settings to Map View");
+    for (auto& entry : m_commandBrokers) entry.second->setVicsSettings(items);
+}
+
+void BLMapController::testGeoFence(bool circular) {
+    m_logContext.debug("test GeoFence using %s", circular ? "circular area" : "rectangular area");
+    if (IBLMapCommandBroker* target = broker(MapInfos::MapViewId::PRIMARY)) target->testGeoFence(circular);
+}
+
+void BLMapController::setLocationSources(const IBLMapCommandBroker::LocationSources& sources) {
+    for (auto& entry : m_commandBrokers) entry.second->setLocationSources(sources);
+}
+
+void BLMapController::onUpdate(const TConfigurationPropertyIds& propertyId) {
+    m_logContext.debug("BLMapController::onUpdate(IBLConfigurationProvider): %d",
+                       static_cast<int>(propertyId));
+    if (propertyId != CONFIGURATION_PROPERTY_LIGHT_MODE || m_configurationProvider == nullptr) return;
+    const std::int32_t lightMode = static_cast<std::int32_t>(m_configurationProvider->getLightMode());
+    for (auto& entry : m_commandBrokers) entry.second->configureLightMode(lightMode);
+}
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,101 @@
+// The POI categories a map view shows: the HMI's category ids of the settings become the
+// engine's POI categories, and the main view tells the HMI which ids are on.
+
+#include "map/BLMapCommandBroker.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+namespace {
+
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+
+// One HMI category: its engine categories as ranges from-to (a single id is id-id).
+struct CategoryRow {
+    std::int32_t hmiId;
+    std::initializer_list<std::pair<std::uint16_t, std::uint16_t>> tableA;
+    std::initializer_list<std::pair<std::uint16_t, std::uint16_t>> tableB;
+};
+
+const CategoryRow kCategories[] = {
+    {3,
+     {{1127, 1129}, {1023, 1023}, {1130, 1134}, {1025, 1025}, {1135, 1137}, {1027, 1032}},
+     {{1023, 1030}}},
+    {5, {{1043, 1046}}, {{1041, 1044}}},
+    {6, {{1219, 1229}, {1048, 1048}}, {{1145, 1151}, {1046, 1046}}},
+    {101, {{1076, 1086}}, {{1073, 1083}}},
+    {102, {{1087, 1097}}, {{1084, 1088}}},
+    {201, {{1011, 1011}}, {{1012, 1012}}},
+    {202, {{1098, 1108}}, {{1089, 1097}}},
+    {203, {{1109, 1119}}, {{1098, 1107}, {1180, 1180}}},
+    {401, {{1138, 1144}}, {{1108, 1115}}},
+    {402, {{1034, 1034}}, {{1116, 1117}}},
+    {701, {{1230, 1240}}, {{1152, 1162}}},
+    {702, {{1241, 1251}}, {{1163, 1173}}},
+    {704, {{1051, 1051}}, {{1049, 1049}}},
+    {706, {{1263, 1273}}, {{1051, 1051}}},
+    {708, {{1057, 1062}}, {{1055, 1059}}},
+    {1179, {}, {{1179, 1179}}},
+};
+
+}  // namespace
+
+pellium::mapviewer::PoiViewList BLMapCommandBroker::poiViewList(
+    const std::vector<std::int32_t>& hmiCategories, bool tableA) {
+    pellium::mapviewer::PoiViewList list;
+    for (std::int32_t hmiId : hmiCategories) {
+        for (const CategoryRow& row : kCategories) {
+            if (row.hmiId != hmiId) continue;
+            for (const auto& range : tableA ? row.tableA : row.tableB)
+                for (std::uint32_t id = range.first; id <= range.second; ++id)
+                    list.emplace(static_cast<std::uint16_t>(id), 1);
+        }
+    }
+    if (list.size() == 1) list.emplace(0, 1);
+    return list;
+}
+
+void BLMapCommandBroker::applyMapIconSettings() {
+    m_logContext.debug("applyMapIconSettings");
+    const std::vector<std::int32_t>& ids = m_localMapSettings->poiCategoryIds;
+    if (m_mapViewerControl != nullptr) {
+        m_mapViewerControl->setPoiViewList(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                           poiViewList(ids, m_poiTableA), nullptr);
+    }
+    if (mapViewId() != MapInfos::MapViewId::PRIMARY) return;
+    m_logContext.debug("applyMapIconSettings: notify HMI");
+    Map::MapIconSettingsStatus status;
+    for (std::int32_t id : ids) {
+        m_logContext.debug("applyMapIconSettings  value = %d", id);
+        status.mapIconSettings.enabledMapPOICategories.push_back(static_cast<MapInfos::PoiCategory>(id));
+    }
+    m_attributes.get<Map::MapIconSettingsAttribute>().setValue(status);
+}
+
+void BLMapCommandBroker::AddPOICategroyId(Call<Map::AddPOICategroyIdRecord> call) {
+    m_logContext.debug("Call<Map::AddPOICategroyId> processed CategroyId = %d",
+                       static_cast<int>(call->m_Argument.CategroyId));
+    applyMapIconSettings();
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapCommandBroker::DeletePOICategroyId(Call<Map::DeletePOICategroyIdRecord> call) {
+    m_logContext.debug("Call<Map::DeletePOICategroyId> processed CategroyId = %d",
+                       static_cast<int>(call->m_Argument.CategroyId));
+    applyMapIconSettings();
+    ::qz::comm::succeedCallNoResult(call);
+}
+
+void BLMapCommandBroker::onSetPoiViewList(Ticket) { m_logContext.debug("onSetPoiViewList"); }
+
+void BLMapCommandBroker::onSetPoiViewListError(Ticket) {
+    m_logContext.debug("onSetPoiViewListError");
+}
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl
