@@ -74,6 +74,8 @@ public:
     struct Segment {
         double lengthMetres = 0;
         int32_t seconds = 0;
+        // Where it ends, on the straight line of its leg.
+        Point end;
     };
     // The road route from the start through the points; empty when a point has no roads.
     static std::vector<Segment> planRoute(const std::vector<Point>& points);
