@@ -7,7 +7,9 @@
 #include "EngineThread.h"
 #include "pellium/Types.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,14 +21,21 @@ namespace qz::platform {
 // A calculated route as guidance drives it: its segments in driving order, each ending at a
 // maneuver; a segment that ends a leg ends at a waypoint (the last one at the destination).
 struct RoutePlan {
+    struct Point {
+        double latitude = 0.0;
+        double longitude = 0.0;
+    };
     struct Segment {
         uint32_t lengthCm = 0;
         uint32_t seconds = 0;
         bool endsLeg = false;
         // The road's id, as blockings and the road book name it.
         uint32_t locationId = 0;
+        // Where the segment ends; it starts where the one before ends, the first at start.
+        Point end;
     };
     uint32_t uid = 0;
+    Point start;
     std::vector<Segment> segments;
 
     uint32_t lengthCm() const {
@@ -39,11 +48,48 @@ struct RoutePlan {
         for (const Segment& s : segments) total += s.seconds;
         return total;
     }
+    // The point the given distance before the route's end and the heading there (degrees
+    // clockwise from north), on the straight line of its segment.
+    Point pointAt(uint32_t toEndCm, double& heading) const {
+        heading = 0.0;
+        if (segments.empty()) return start;
+        double travelled = static_cast<double>(lengthCm()) - toEndCm;
+        Point from = start;
+        for (const Segment& s : segments) {
+            const double part = s.lengthCm > 0 ? std::min(1.0, std::max(0.0, travelled / s.lengthCm)) : 1.0;
+            const double toRadians = M_PI / 180.0;
+            const double east = (s.end.longitude - from.longitude) * std::cos(from.latitude * toRadians);
+            const double north = s.end.latitude - from.latitude;
+            if (east != 0.0 || north != 0.0) {
+                heading = std::atan2(east, north) / toRadians;
+                if (heading < 0) heading += 360.0;
+            }
+            if (travelled <= s.lengthCm || &s == &segments.back()) {
+                return {from.latitude + (s.end.latitude - from.latitude) * part,
+                        from.longitude + (s.end.longitude - from.longitude) * part};
+            }
+            travelled -= s.lengthCm;
+            from = s.end;
+        }
+        return from;
+    }
 };
 
 // The place the positioning reports outside a guided drive (GNSS snapshot, where-am-I): Ulm.
 constexpr double FIXED_PLACE_LATITUDE = 48.3985;
 constexpr double FIXED_PLACE_LONGITUDE = 9.9919;
+
+// The demo drive of the position demo control: while enabled with a demo route, guidance drives
+// that route at the demo speed (a multiple of real time) instead of the start arguments' one;
+// while enabled without a drive, the vehicle stands at the demo position.
+struct DemoSimulation {
+    bool enabled = false;
+    float speed = 0.0F;
+    uint8_t route = 0;
+    bool positioned = false;
+    RoutePlan::Point position;
+    float heading = 0.0F;
+};
 
 // Where the simulated vehicle is: the guided route and its distance to the route's end.
 struct DrivePosition {
@@ -99,6 +145,8 @@ public:
     // Engine thread only: the road book follows the drive of the guidance.
     std::function<void(const DrivePosition&)>& driveObserver() { return m_driveObserver; }
     const DrivePosition& drivePosition() const { return m_drivePosition; }
+    // Engine thread only: written by the demo control, read by guidance and the positioning.
+    DemoSimulation& demoSimulation() { return m_demoSimulation; }
     // Engine thread only: the vehicle position follows it too.
     std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
     // Engine thread only: and the warnings along the route.
@@ -133,6 +181,7 @@ private:
     std::function<bool(const std::string&, bool)> m_announcer;
     std::function<bool()> m_repeatAnnouncement;
     DrivePosition m_drivePosition;
+    DemoSimulation m_demoSimulation;
     std::function<void(const std::string&)> m_trafficFileObserver;
     std::atomic<double> m_demoSpeed{10.0};
     std::atomic<sdk::com::quellor::pellium::RequestId> m_lastRequest{0};

@@ -290,8 +290,10 @@ void GuidanceStandIn::publishStatus(int32_t status) {
 
 void GuidanceStandIn::step(uint32_t drive) {
     if (!m_driving || drive != m_drive) return;
-    const double stepS =
-        std::chrono::duration<double>(kStep).count() * std::max(0.0, core().demoSpeed());
+    // The demo control's simulation drives its demo route at its own speed.
+    const DemoSimulation& demo = core().demoSimulation();
+    const double factor = demo.enabled && demo.route == m_route ? demo.speed : core().demoSpeed();
+    const double stepS = std::chrono::duration<double>(kStep).count() * std::max(0.0, factor);
     m_elapsedS += stepS;
     // Where the vehicle is now: the segment it is on and how far along.
     const uint32_t lengthCm = m_plan.lengthCm();

@@ -1,7 +1,8 @@
-// The sensor input, command channel and positioning services.
+// The sensor input, command channel and demo drive services.
 
 #include "MpdConsumerStandIn.h"
 #include "PosInputStandIn.h"
+#include "PositionDemoControlStandIn.h"
 
 namespace qz::platform {
 
@@ -15,7 +16,8 @@ MadeService<pellium::mpd::MpdConsumer> makeMpdConsumerStandIn(EngineCore& core) 
     return makeStandIn<pellium::mpd::MpdConsumer, MpdConsumerStandIn>(core);
 }
 
-template MadeService<pellium::pos::PositionDemoControl> makePlainService(EngineCore&,
-                                                                          const char*);
+MadeService<pellium::pos::PositionDemoControl> makePositionDemoControlStandIn(EngineCore& core) {
+    return makeStandIn<pellium::pos::PositionDemoControl, PositionDemoControlStandIn>(core);
+}
 
 }  // namespace qz::platform

@@ -54,7 +54,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_dsssService(own(makeDsssStandIn(m_core))),
       m_poiSearch(own(makePoiSearchStandIn(m_core))),
       m_positioning(own(makePositioningStandIn(m_core))),
-      m_positionDemoControl(plain<pellium::pos::PositionDemoControl>("pos::PositionDemoControl")),
+      m_positionDemoControl(own(makePositionDemoControlStandIn(m_core))),
       m_freeTextSearch(own(makeFreeTextSearchStandIn(m_core))),
       m_blocking(own(makeBlockingStandIn(m_core))),
       m_adasBranch(own(makeAdasBranchStandIn(m_core))),

@@ -13,7 +13,7 @@ namespace pellium = sdk::com::quellor::pellium;
 PositioningStandIn::PositioningStandIn(EngineCore& core) : ServiceStandIn(core, "pos::Positioning") {
     // Set before the engine thread runs any job; the services outlive the thread.
     core.positionObserver() = [this](const DrivePosition& position) {
-        m_speedKmh = position.speedKmh;
+        m_drive = position;
         publish();
     };
     if (const char* file = std::getenv("QZ_POS_REQUESTS"))
@@ -41,7 +41,7 @@ PositioningStandIn::RequestId PositioningStandIn::subscribePosStatus() {
     return request(
         "SubscribePosStatus", {}, nullptr,
         [this] {
-            m_subscribed = true;
+            ++m_subscriptions;
             publish();
             return Reply();
         },
@@ -52,7 +52,7 @@ PositioningStandIn::RequestId PositioningStandIn::unsubscribePosStatus() {
     return request(
         "UnsubscribePosStatus", {}, nullptr,
         [this] {
-            m_subscribed = false;
+            if (m_subscriptions > 0) --m_subscriptions;
             return Reply();
         },
         Reply());
@@ -66,11 +66,33 @@ void PositioningStandIn::setWrongWay(bool wrongWay) {
     });
 }
 
+void PositioningStandIn::place(PosStatus& status) {
+    const DemoSimulation& demo = core().demoSimulation();
+    const auto plan = core().routePlans().find(m_drive.route);
+    double latitude = FIXED_PLACE_LATITUDE;
+    double longitude = FIXED_PLACE_LONGITUDE;
+    double heading = 0.0;
+    if (demo.enabled && demo.positioned && demo.route == 0) {
+        latitude = demo.position.latitude;
+        longitude = demo.position.longitude;
+        heading = demo.heading;
+    } else if (m_drive.route != 0 && plan != core().routePlans().end()) {
+        const RoutePlan::Point point = plan->second.pointAt(m_drive.distanceToEndCm, heading);
+        latitude = point.latitude;
+        longitude = point.longitude;
+    }
+    status.m_Latitude = latitude;
+    status.m_Longitude = longitude;
+    status.m_Heading = static_cast<float>(heading);
+    status.m_PosMode = pellium::pos::POS_MODE_ON_ROAD;
+}
+
 void PositioningStandIn::publish() {
-    if (!m_subscribed) return;
+    if (m_subscriptions == 0) return;
     PosStatus status;
+    place(status);
     status.m_Flags = m_wrongWay ? static_cast<uint32_t>(pellium::pos::POS_STATUS_FLAG_WRONG_WAY) : 0u;
-    status.m_Speed = m_speedKmh;
+    status.m_Speed = m_drive.speedKmh;
     status.m_RoadClass = pellium::pos::POS_ROAD_CLASS_OTHER;
     broadcastEvent([status](Listener& l) { l.onPosStatus(status); });
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // Stand-in of the engine's vehicle position: while subscribed, a position status on every step
-// of the simulated vehicle that guidance drives (its speed on the route, an ordinary road),
-// and one at once when a finding changes. The wrong-way finding is scripted: through
+// of the simulated vehicle that guidance drives (its place and speed on the route, an ordinary
+// road), and one at once when a finding changes. Without a drive the vehicle stands at the demo
+// control's position while its simulation is on, else at the fixed place. Subscriptions are
+// counted: the status goes on until every subscriber has unsubscribed. The wrong-way finding is scripted: through
 // setWrongWay, or a line "wrong_way on" / "wrong_way off" appended to the file that
 // QZ_POS_REQUESTS names.
 
@@ -34,13 +36,15 @@ public:
 private:
     // Engine thread.
     void publish();
+    // The vehicle's place and heading.
+    void place(PosStatus& status);
     void readRequests(std::string file);
     void stopReader();
 
     // Engine thread only.
-    bool m_subscribed = false;
+    int m_subscriptions = 0;
     bool m_wrongWay = false;
-    float m_speedKmh = 0.0F;
+    DrivePosition m_drive;
 
     std::mutex m_readerMutex;
     std::condition_variable m_readerWake;

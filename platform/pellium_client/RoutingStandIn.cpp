@@ -121,6 +121,9 @@ std::vector<RoutingStandIn::Segment> RoutingStandIn::planRoute(const std::vector
             segment.seconds =
                 static_cast<int32_t>(std::lround(segment.lengthMetres / kSpeedMetresPerSecond));
             segment.locationId = roadId(from, to, i);
+            const double part = static_cast<double>(i + 1) / kSegmentsPerLeg;
+            segment.end.latitude = from.latitude + (to.latitude - from.latitude) * part;
+            segment.end.longitude = from.longitude + (to.longitude - from.longitude) * part;
             segments.push_back(segment);
         }
         from = to;
@@ -328,6 +331,7 @@ void RoutingStandIn::dropAlternatives(Route& route) {
 void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments) {
     RoutePlan& plan = core().routePlans()[route];
     plan.uid = uid;
+    plan.start = {kStartLatitude, kStartLongitude};
     plan.segments.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         RoutePlan::Segment segment;
@@ -335,6 +339,7 @@ void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vecto
         segment.seconds = static_cast<uint32_t>(std::max<int32_t>(0, segments[i].seconds));
         segment.endsLeg = (i + 1) % kSegmentsPerLeg == 0 || i + 1 == segments.size();
         segment.locationId = segments[i].locationId;
+        segment.end = {segments[i].end.latitude, segments[i].end.longitude};
         plan.segments.push_back(segment);
     }
 }

@@ -75,6 +75,8 @@ public:
         double lengthMetres = 0;
         int32_t seconds = 0;
         uint32_t locationId = 0;
+        // Where it ends, on the straight line of its leg.
+        Point end;
     };
     // The road route from the start through the points; empty when a point has no roads. A
     // segment's road id depends only on where its leg runs, so a route calculated again runs

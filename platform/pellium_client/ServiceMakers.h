@@ -40,6 +40,8 @@ MadeService<sdk::com::quellor::pellium::common::Configuration> makeConfiguration
 MadeService<sdk::com::quellor::pellium::pos::PosInput> makePosInputStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::mpd::MpdConsumer> makeMpdConsumerStandIn(
     EngineCore& core);
+MadeService<sdk::com::quellor::pellium::pos::PositionDemoControl> makePositionDemoControlStandIn(
+    EngineCore& core);
 // RouteServices.cpp.
 MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::toll::Toll> makeTollStandIn(EngineCore& core);

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -508,6 +510,109 @@ TEST_F(GuidanceStandInTest, RegisteredCamerasComeAheadOfTheVehicleAndEndOncePass
     EXPECT_EQ("geo 1", recorder.events().back());
     m_roadbook->removeListener(static_cast<Roadbook::IListener*>(&recorder));
     warning->removeListener(&recorder);
+}
+
+}  // namespace
+
+namespace {
+
+using Positioning = pellium::pos::Positioning;
+using DemoControl = pellium::pos::PositionDemoControl;
+
+// The positions the positioning reports and the demo control's answers.
+class DemoRecorder : public Positioning::IListener, public DemoControl::IListener {
+public:
+    void onPosStatus(const pellium::pos::PosStatus& status) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_positions.push_back(status);
+    }
+    void onSetDemoRoute(Ticket) override { answer("onSetDemoRoute"); }
+    void onSetDemoRouteError(Ticket) override { answer("onSetDemoRouteError"); }
+    void onEventsPending(Positioning* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    void onEventsPending(DemoControl* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    // Waits until the condition holds for the last position (20 s at most).
+    bool waitFor(std::function<bool(const pellium::pos::PosStatus&)> holds) {
+        for (int i = 0; i < 400; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (!m_positions.empty() && holds(m_positions.back())) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    pellium::pos::PosStatus last() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_positions.empty() ? pellium::pos::PosStatus() : m_positions.back();
+    }
+    std::vector<std::string> answers() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answers;
+    }
+
+private:
+    void answer(const char* name) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers.push_back(name);
+    }
+    std::mutex m_mutex;
+    std::vector<pellium::pos::PosStatus> m_positions;
+    std::vector<std::string> m_answers;
+};
+
+class DemoControlStandInTest : public GuidanceStandInTest {
+protected:
+    // Real time: only the demo speed moves the vehicle on.
+    std::string demoSpeed() const override { return "0"; }
+};
+
+TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionFollows) {
+    control::setAvailability<Positioning>(control::Availability::AVAILABLE);
+    control::setAvailability<DemoControl>(control::Availability::AVAILABLE);
+    DemoRecorder recorder;
+    Positioning* positioning = m_client->getPositioning();
+    DemoControl* demo = m_client->getPositionDemoControl();
+    ASSERT_TRUE(positioning->addListener(&recorder));
+    ASSERT_TRUE(demo->addListener(&recorder));
+    positioning->subscribePosStatus();
+    calculate();
+
+    // Switched on at a position of its own, the vehicle stands there.
+    const pellium::pos::DemoCoordinate at{52.5, 13.4};
+    demo->enable(true, nullptr);
+    demo->setPosition(&at, 45.0F, nullptr);
+    EXPECT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) {
+        return s.m_Latitude == 52.5 && s.m_Longitude == 13.4 && s.m_Heading == 45.0F;
+    }));
+    // An unknown route is refused; the calculated one is driven, held at speed 0.
+    demo->setDemoRoute(9, nullptr);
+    demo->setSpeed(0.0F, nullptr);
+    demo->setDemoRoute(1, nullptr);
+    subscribeAll();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_recorder.until("status", 97);
+    ASSERT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) {
+        return std::abs(s.m_Latitude - 48.137154) < 1e-6 && std::abs(s.m_Longitude - 11.576124) < 1e-6;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NEAR(48.137154, recorder.last().m_Latitude, 1e-6);
+    EXPECT_EQ((std::vector<std::string>{"onSetDemoRouteError", "onSetDemoRoute"}), recorder.answers());
+
+    // At speed it moves towards the first stop (north-east of the start).
+    demo->setSpeed(60.0F, nullptr);
+    EXPECT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) {
+        return s.m_Latitude > 48.15 && s.m_Longitude > 11.58 && s.m_Heading > 0.0F &&
+               s.m_Heading < 90.0F && s.m_Speed > 0.0F;
+    }));
+    positioning->unsubscribePosStatus();
+    demo->removeListener(&recorder);
+    positioning->removeListener(&recorder);
 }
 
 }  // namespace

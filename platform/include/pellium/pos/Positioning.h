@@ -13,6 +13,14 @@ namespace qz::sdk::com::quellor::pellium::pos {
 enum PosStatusFlag : uint32_t {
     POS_STATUS_FLAG_WRONG_WAY_RVX = 0x2,
     POS_STATUS_FLAG_WRONG_WAY = 0x4,
+    POS_STATUS_FLAG_ON_HIGHWAY = 0x8,
+};
+
+// Position modes of PosStatus::m_PosMode.
+enum PosMode : int32_t {
+    POS_MODE_NO_INFO = 0,
+    POS_MODE_OFF_ROAD = 1,
+    POS_MODE_ON_ROAD = 2,
 };
 
 // Road classes of PosStatus::m_RoadClass.
@@ -24,6 +32,11 @@ enum PosRoadClass : int32_t {
 };
 
 struct PosStatus {
+    double m_Longitude = 0.0;  // degrees
+    double m_Latitude = 0.0;   // degrees
+    float m_Heading = 0.0F;    // degrees clockwise from north
+    uint32_t m_Reserved = 0;
+    int32_t m_PosMode = POS_MODE_NO_INFO;
     uint32_t m_Flags = 0;
     // km/h.
     float m_Speed = 0.0F;

@@ -7,6 +7,8 @@
 #include "guidance/IBLGuidanceController.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace guidancetest {
@@ -22,8 +24,8 @@ public:
     void stopRouteGuidance() override {}
     bool isGuidanceActive() override { return active; }
     const RouteContainerPtr& getGuidedRoute() override { return m_route; }
-    void startDemoGuidance(bool) override {}
-    void stopDemoGuidance() override {}
+    void startDemoGuidance(bool flag) override { demoCalls.push_back(flag ? "start 1" : "start 0"); }
+    void stopDemoGuidance() override { demoCalls.push_back("stop"); }
     void setTollDataForArrivalInfos(const std::vector<std::string>&, std::uint32_t) override {}
     bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
                                  bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
@@ -46,8 +48,16 @@ public:
     }
     Client* client() const { return clients.empty() ? nullptr : clients.back(); }
 
+    // Guides a route with the handle (0: none).
+    void guide(std::uint8_t handle) {
+        m_route = handle == 0 ? RouteContainerPtr()
+                              : std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, handle);
+    }
+
     bool active = false;
     std::vector<Client*> clients;
+    // "start 1", "start 0" and "stop", in order.
+    std::vector<std::string> demoCalls;
 
 private:
     RouteContainerPtr m_route;
