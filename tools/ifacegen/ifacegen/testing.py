@@ -16,126 +16,30 @@ def _groups(items):
 
 
 # ---- printing ----
+# Printers and samples are calls of the generic templates of qzgen/TestSupport.h; only the
+# field lists and enumeration names are generated.
 
 def print_statements(expr, type_ref, side, counter, indent="    "):
-    if type_ref.is_primitive():
-        kind = type_ref.name
-        if kind == "bool":
-            return [indent + 'os << (%s ? "true" : "false");' % expr]
-        if kind == "string":
-            return [indent + "os << '\"' << %s << '\"';" % expr]
-        if kind in ("float", "double"):
-            return [indent + "os << %s;" % expr]
-        if kind == "u64":
-            return [indent + "os << static_cast<unsigned long long>(%s);" % expr]
-        return [indent + "os << static_cast<long long>(%s);" % expr]
-    if type_ref.is_vector():
-        n = counter.next()
-        item, first = "item%d" % n, "first%d" % n
-        lines = [indent + "os << '[';", indent + "{", indent + "    bool %s = true;" % first,
-                 indent + "    for (const auto& %s : %s) {" % (item, expr),
-                 indent + '        if (!%s) os << ", ";' % first,
-                 indent + "        %s = false;" % first]
-        lines += print_statements(item, type_ref.element, side, counter, indent + "        ")
-        lines += [indent + "    }", indent + "}", indent + "os << ']';"]
-        return lines
-    if type_ref.is_map():
-        n = counter.next()
-        item, first = "item%d" % n, "first%d" % n
-        lines = [indent + "os << '{';", indent + "{", indent + "    bool %s = true;" % first,
-                 indent + "    for (const auto& %s : %s) {" % (item, expr),
-                 indent + '        if (!%s) os << ", ";' % first,
-                 indent + "        %s = false;" % first]
-        lines += print_statements(item + ".first", type_ref.key, side, counter, indent + "        ")
-        lines.append(indent + '        os << ": ";')
-        lines += print_statements(item + ".second", type_ref.element, side, counter,
-                                  indent + "        ")
-        lines += [indent + "    }", indent + "}", indent + "os << '}';"]
-        return lines
-    declared = type_ref.declared
-    function = "::%s::%s::printValue" % (
-        cpp.namespace(declared.module, cpp.home_side(declared, side)), declared.collection)
-    return [indent + "%s(os, %s);" % (function, expr)]
+    return [indent + "::qz::gen::printField(os, %s);" % expr]
 
 
 def print_fields(fields, prefix, side, counter, indent="    "):
-    lines = []
-    for index, f in enumerate(fields):
-        if index:
-            lines.append(indent + 'os << ", ";')
+    lines = [indent + "::qz::gen::RecordPrinter out(os);"]
+    for f in fields:
         if f.sensitive:
-            lines.append(indent + 'os << "%s=***";' % f.name)
-            continue
-        lines.append(indent + 'os << "%s=";' % f.name)
-        lines += print_statements(prefix + f.name, f.type, side, counter, indent)
+            lines.append(indent + 'out.secret("%s");' % f.name)
+        else:
+            lines.append(indent + 'out("%s", %s%s);' % (f.name, prefix, f.name))
     return lines
 
 
 # ---- samples ----
 
 def sample_statements(expr, type_ref, side, seed, field_index, counter, indent="    "):
-    """Statements giving expr a sample value that depends on the seed expression and the field's
-    position; the same statements on both sides give values that convert into each other."""
-    salt = "((%s) %% 10007) * 7 + %d" % (seed, field_index + 1)
-    if type_ref.is_primitive():
-        kind = type_ref.name
-        cpp_type = cpp.type_name(type_ref, side)
-        if kind == "bool":
-            return [indent + "%s = ((%s) %% 2) == 1;" % (expr, salt)]
-        if kind == "string":
-            return [indent + '%s = "s" + std::to_string(%s);' % (expr, salt)]
-        if kind in ("float", "double"):
-            return [indent + "%s = static_cast<%s>(%s) + 0.5;" % (expr, cpp_type, salt)]
-        low, high = INTEGER_RANGES[kind]
-        if low < 0:
-            return [indent + "%s = static_cast<%s>(-(%s));" % (expr, cpp_type, salt)]
-        base = {"u8": 0, "u16": 1000, "u32": 100000, "u64": 10000000000}[kind]
-        if kind == "u8":
-            return [indent + "%s = static_cast<%s>(%s %% 250 + 1);" % (expr, cpp_type, salt)]
-        return [indent + "%s = static_cast<%s>(%s + %s);"
-                % (expr, cpp_type, cpp.integer_literal(base, kind), salt)]
-    if type_ref.is_enum():
-        enum = type_ref.declared
-        choices = [v for _, v in enum.values if v != 0] or [v for _, v in enum.values]
-        n = counter.next()
-        table = "choices%d" % n
-        lines = [indent + "{",
-                 indent + "    static const %s %s[] = {%s};" % (
-                     {"i32": "std::int32_t", "u32": "std::uint32_t"}[enum.underlying], table,
-                     ", ".join(cpp.integer_literal(v, enum.underlying) for v in choices)),
-                 indent + "    %s = static_cast<%s>(%s[(%s) %% %d]);" % (
-                     expr, cpp.qualified(enum, side), table, salt, len(choices)),
-                 indent + "}"]
-        return lines
-    if type_ref.is_vector():
-        n = counter.next()
-        item = "element%d" % n
-        lines = [indent + "%s.clear();" % expr, indent + "for (int %s = 0; %s < 2; ++%s) {" % (item, item, item),
-                 indent + "    %s.emplace_back();" % expr]
-        lines += sample_statements("%s.back()" % expr, type_ref.element, side,
-                                   "(%s) * 3 + %s" % (seed, item), field_index, counter,
-                                   indent + "    ")
-        lines.append(indent + "}")
-        return lines
-    if type_ref.is_map():
-        # Two entries whose keys differ where the key type has two values.
-        n = counter.next()
-        item, key, value = "entry%d" % n, "key%d" % n, "value%d" % n
-        lines = [indent + "%s.clear();" % expr,
-                 indent + "for (int %s = 0; %s < 2; ++%s) {" % (item, item, item),
-                 indent + "    %s %s{};" % (cpp.type_name(type_ref.key, side), key),
-                 indent + "    %s %s{};" % (cpp.type_name(type_ref.element, side), value)]
-        lines += sample_statements(key, type_ref.key, side, "(%s) * 3 + %s" % (seed, item),
-                                   field_index, counter, indent + "    ")
-        lines += sample_statements(value, type_ref.element, side, "(%s) * 5 + %s" % (seed, item),
-                                   field_index, counter, indent + "    ")
-        lines += [indent + "    %s.emplace(std::move(%s), std::move(%s));" % (expr, key, value),
-                  indent + "}"]
-        return lines
-    declared = type_ref.declared
-    function = "::%s::%s::fillSample" % (
-        cpp.namespace(declared.module, cpp.home_side(declared, side)), declared.collection)
-    return [indent + "%s(%s, %s);" % (function, expr, salt)]
+    """A statement giving expr a sample value that depends on the seed expression and the
+    field's position; the same statement on both sides gives values that convert into each
+    other."""
+    return [indent + "::qz::gen::fillField(%s, %s, %d);" % (expr, seed, field_index)]
 
 
 def sample_fields(fields, prefix, side, counter, seed="seed"):
@@ -157,6 +61,7 @@ def declarations(module, side):
             if isinstance(declared, Enum):
                 lines.append("void printValue(std::ostream& os, %s value);" % n)
                 lines.append("inline void PrintTo(%s value, std::ostream* os) { printValue(*os, value); }" % n)
+                lines.append("void fillSample(%s& value, int seed);" % n)
             else:
                 lines.append("void printValue(std::ostream& os, const %s& value);" % n)
                 lines.append("inline void PrintTo(const %s& value, std::ostream* os) { printValue(*os, value); }" % n)
@@ -174,12 +79,25 @@ def definitions(module, side):
         counter = records.Counter()
         if isinstance(declared, Enum):
             lines.append("void %s::printValue(std::ostream& os, %s value) {" % (ns, q))
-            for name, value in declared.values:
-                lines.append("    if (value == %s) {" % cpp.enumerator(declared, name, side))
-                lines.append('        os << "%s";' % name)
-                lines.append("        return;")
-                lines.append("    }")
-            lines.append("    os << static_cast<long long>(value);")
+            if not declared.values:
+                lines += ["    os << static_cast<long long>(value);", "}", "",
+                          "void %s::fillSample(%s& value, int seed) {" % (ns, q),
+                          "    (void)seed;", "    value = %s{};" % q, "}", ""]
+                continue
+            lines.append("    using E = %s;" % q)
+            lines.append("    static const ::qz::gen::EnumName<E> names[] = {")
+            lines += ['        {E::%s, "%s"},' % (name, name) for name, _ in declared.values]
+            lines.append("    };")
+            lines.append("    ::qz::gen::printEnum(os, value, names);")
+            lines.append("}")
+            lines.append("")
+            # Samples avoid the zero value where there is another.
+            choices = [v for _, v in declared.values if v != 0] or [v for _, v in declared.values]
+            lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
+            lines.append("    static const %s choices[] = {%s};" % (
+                {"i32": "std::int32_t", "u32": "std::uint32_t"}[declared.underlying],
+                ", ".join(cpp.integer_literal(v, declared.underlying) for v in choices)))
+            lines.append("    ::qz::gen::pickEnum(value, seed, choices);")
             lines.append("}")
             lines.append("")
             continue
@@ -187,9 +105,7 @@ def definitions(module, side):
             lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
             if not declared.fields:
                 lines.append("    (void)value;")
-            lines.append("    os << '{';")
             lines += print_fields(declared.fields, "value.", side, counter)
-            lines.append("    os << '}';")
             lines.append("}")
             lines.append("")
             lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
@@ -254,7 +170,7 @@ def header(module):
                   '#include "fcallcpp/testing/FakeServer.h"',
                   '#include "fcallcpp/testing/RecordingListener.h"', "", "#include <functional>",
                   "#include <string>", "#include <vector>"]
-    lines += ["", "#include <ostream>", ""]
+    lines += ["", '#include "qzgen/TestSupport.h"', "", "#include <ostream>", ""]
     for side in (SDK, MGR):
         parts = cpp.namespace_parts(module, side)
         lines += cpp.open_namespaces(parts)
@@ -383,9 +299,7 @@ def nested_definitions(module):
         lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
         if not fields:
             lines.append("    (void)value;")
-        lines.append("    os << '{';")
         lines += print_fields(fields, "value.", MGR, records.Counter())
-        lines.append("    os << '}';")
         lines.append("}")
         lines.append("")
         lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
