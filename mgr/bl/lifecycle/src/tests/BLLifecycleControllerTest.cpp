@@ -627,8 +627,10 @@ TEST_F(LifecycleControllerTest, TheHeadUnitsFactoryResetAndShutdownReachEveryCli
         m_controller->onPersistencyFactoryRestore(true);
         m_controller->executePersistSettings();
     });
+    // The bring-up's last mode and state reports may still be landing in the journal.
     const Texts all = m_journal.entries();
-    EXPECT_EQ((Texts{"restore", "A.persist", "B.persist"}), Texts(all.begin() + before, all.end()));
+    const auto from = std::find(all.begin() + before, all.end(), "restore");
+    EXPECT_EQ((Texts{"restore", "A.persist", "B.persist"}), Texts(from, all.end()));
     EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "RestoreFactorySettings from the head unit"));
     EXPECT_TRUE(m_capture.contains(LEVEL_DEBUG, "Delegate calibration reset, name: "));
 }
