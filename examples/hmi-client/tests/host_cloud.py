@@ -15,7 +15,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 try:
     import websockets  # noqa: F401  (the client needs it)
@@ -26,6 +25,7 @@ except ImportError:
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
 from host_speech import client_command  # noqa: E402
+from host_safety import wait_for_log  # noqa: E402
 
 # Three base64url segments of 36, 106 and 43 characters, as the service issues them.
 BEARER = "b" * 36 + "." + "e" * 106 + "." + "r" * 43
@@ -35,16 +35,6 @@ VIN = "VIN-SECRET-JT123"
 PROFILE_REQUEST = "NaviCloudNetworkManager:: Request failed"
 NO_TOKEN = "no valid bearer token in [NaviCloud] bearer_token"
 NO_SERVICE = "[NaviCloud] profile_service_url is not an https address"
-
-
-def wait_for_log(log, text, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        log.seek(0)
-        if text in log.read():
-            return
-        time.sleep(0.2)
-    raise SystemExit("the host never logged %r" % text)
 
 
 def run(host, config, client, state, configs, expected_log):

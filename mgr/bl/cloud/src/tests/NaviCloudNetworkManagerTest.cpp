@@ -124,6 +124,9 @@ TEST_F(NetworkManagerTest, TheFuelPriceQueryFollowsTheRadius) {
 
 TEST_F(NetworkManagerTest, TheProfileDocumentHoldsTheThreeLists) {
     m_network.buildUserProfileBody();
+    EXPECT_EQ("{\"fav_destinations\":\"[{}]\",\"home_destination\":\"[{}]\","
+              "\"recent_destinations\":\"[{}]\"}",
+              m_network.userProfileBody());
     Json::Value document = parsed(m_network.userProfileBody());
     for (const char* member : {"home_destination", "fav_destinations", "recent_destinations"}) {
         ASSERT_TRUE(document[member].isString()) << member;
