@@ -5,13 +5,12 @@
 
 #include "cloud/NaviCloudNetworkManager.h"
 
+#include "JsonText.h"
 #include "config/Configuration.h"
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
-
-#include <json/json.h>
 
 #include <functional>
 #include <string>
@@ -36,15 +35,6 @@ void configure(const std::string& token, const std::string& profile = PROFILE_UR
     Configuration::loadString("[NaviCloud]\nbearer_token = " + token +
                               "\nprofile_service_url = " + profile + "\npoi_service_url = " + poi +
                               "\n");
-}
-
-Json::Value parsed(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value value;
-    std::string errors;
-    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << text;
-    return value;
 }
 
 class NetworkManagerTest : public ::testing::Test {
@@ -127,7 +117,7 @@ TEST_F(NetworkManagerTest, TheProfileDocumentHoldsTheThreeLists) {
     EXPECT_EQ("{\"fav_destinations\":\"[{}]\",\"home_destination\":\"[{}]\","
               "\"recent_destinations\":\"[{}]\"}",
               m_network.userProfileBody());
-    Json::Value document = parsed(m_network.userProfileBody());
+    Json::Value document = jsontext::parse(m_network.userProfileBody());
     for (const char* member : {"home_destination", "fav_destinations", "recent_destinations"}) {
         ASSERT_TRUE(document[member].isString()) << member;
         EXPECT_EQ("[{}]", document[member].asString()) << member;
@@ -142,7 +132,7 @@ TEST_F(NetworkManagerTest, TheProfileDocumentHoldsTheThreeLists) {
     m_network.setFavouriteDestinations({{"Zoo", 35.1, 139.1}, {"Bakery", 35.2, 139.2}});
     m_network.setRecentDestinations({{"Station", 35.3, 139.3}});
     m_network.buildUserProfileBody();
-    document = parsed(m_network.userProfileBody());
+    document = jsontext::parse(m_network.userProfileBody());
 
     const Json::Value& home = document["home_destination"];
     ASSERT_TRUE(home.isObject());
