@@ -219,6 +219,16 @@
                                             the on-route message list, once it holds message
                                             --wait-id; --wait-lost waits for the service's
                                             lost-connection status
+    hmi_client.py --port 22529 cloud --login TOKEN [--vehicle-token TOKEN --vin VIN]
+                  [--fuel-at 35.68,139.76] [--profile USER_PROFILE__2]
+                                            the navigation cloud: the user's login token
+                                            (SetUserVehicleNumber) and the vehicle's token
+                                            (SetVehicleAuthToken) handed to the BL, the fuel
+                                            prices at a position asked for (the BL has none to
+                                            give), then with --profile the active user profile
+                                            switched (Lifecycle SetUserProfile), which makes the
+                                            BL prepare the cloud's profile request with the
+                                            login token; the tokens are never printed
 
 One JSON object per text frame. A request carries "type" "request", "component", "method"
 (interface, a dot and the operation) and a "token" that comes back with its single reply (a
@@ -253,6 +263,7 @@ TRAFFIC = "com.quellor.navigation.Traffic"
 TRAFFIC_INFO = "com.quellor.navigation.TrafficInfoExtension"
 SAFETY = "com.quellor.navigation.SafetyExtension"
 MIDDLEWARE = "com.quellor.navigation.NavMiddleware"
+NAVI_CLOUD = "com.quellor.navigation.NaviCloud"
 AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
 POPUP = "com.quellor.framework.WrapperPopupControl"
 HOME_TILE = "com.quellor.framework.HomeTile"
@@ -2530,6 +2541,29 @@ async def tpeg(client, master, wait_id, wait_lost):
                                          message.get("distanceToTmInMeters", 0)), flush=True)
 
 
+async def cloud(client, login, vehicle_token, vin, fuel_at, profile):
+    """The navigation cloud: the tokens handed over, the fuel prices at a position, and the
+    user profile switched, after which the BL asks the cloud for that user's profile."""
+    await wait_until_served(client, [NAVI_CLOUD])
+    await request_when_started(client, NAVI_CLOUD + ".SetUserVehicleNumber",
+                               {"profileid": 1, "loginstatus": True, "tokeninfo": login})
+    print("login token handed over", flush=True)
+    if vehicle_token is not None:
+        await request_when_started(client, NAVI_CLOUD + ".SetVehicleAuthToken",
+                                   {"token": vehicle_token, "vin": vin or ""})
+        print("vehicle token handed over", flush=True)
+    _, reply = await request_when_started(client, NAVI_CLOUD + ".RequestFuelPricesPOI",
+                                          {"coordinates": fuel_at})
+    print("fuel prices at %s: %r" % (fuel_at, reply.get("args", {}).get("price")), flush=True)
+    for operation in ("RequestFuelPrices", "RequestUserprofileFromCloud"):
+        await request_when_started(client, NAVI_CLOUD + "." + operation)
+        print("%s answered" % operation, flush=True)
+    if profile is not None:
+        await request_when_started(client, LIFECYCLE + ".SetUserProfile", {"userProfile": profile})
+        await wait_started(client)
+        print("user profile: %s" % profile, flush=True)
+
+
 async def run(options):
     uri = "ws://%s:%d/" % (options.host, options.port)
     async with websockets.connect(uri, open_timeout=options.timeout,
@@ -2631,6 +2665,9 @@ async def run(options):
             await popup(client, options.title, options.button, options.session)
         elif options.command == "tpeg":
             await tpeg(client, options.master, options.wait_id, options.wait_lost)
+        elif options.command == "cloud":
+            await cloud(client, options.login, options.vehicle_token, options.vin,
+                        options.fuel_at, options.profile)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -2853,6 +2890,13 @@ def main():
     online.add_argument("--wait-id", type=int, help="wait for the list to hold this message id")
     online.add_argument("--wait-lost", action="store_true",
                         help="wait for the service's lost-connection status first")
+    navi_cloud = sub.add_parser("cloud", help="the navigation cloud: tokens, fuel prices, profile")
+    navi_cloud.add_argument("--login", required=True, help="the user's login token (tokeninfo)")
+    navi_cloud.add_argument("--vehicle-token", help="the vehicle's authorisation token")
+    navi_cloud.add_argument("--vin", help="the vehicle identification number")
+    navi_cloud.add_argument("--fuel-at", default="35.68,139.76", help="latitude,longitude")
+    navi_cloud.add_argument("--profile", choices=["USER_PROFILE__%d" % n for n in range(1, 6)],
+                            help="switch the active user profile afterwards")
     watch = sub.add_parser("watch")
     watch.add_argument("name", help="interface.Signal")
     options = parser.parse_args()

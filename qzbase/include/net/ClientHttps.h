@@ -49,6 +49,8 @@ public:
     // Appends a request header line for this and every later request; empty lines are
     // ignored.
     void addHeader(const std::string& line);
+    // Drops every header line added so far.
+    void clearHeaders();
     // Time allowed to connect, and for the whole transfer; libcurl's defaults without them.
     void setConnectTimeoutMs(long milliseconds);
     void setTimeoutMs(long milliseconds);

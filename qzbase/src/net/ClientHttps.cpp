@@ -147,6 +147,14 @@ void ClientHttps::addHeader(const std::string& line) {
     curl_easy_setopt(handleOf(m_Handle), CURLOPT_HTTPHEADER, m_HeaderList);
 }
 
+void ClientHttps::clearHeaders() {
+    if (m_Handle != nullptr) {
+        curl_easy_setopt(handleOf(m_Handle), CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    }
+    curl_slist_free_all(m_HeaderList);
+    m_HeaderList = nullptr;
+}
+
 void ClientHttps::setConnectTimeoutMs(long milliseconds) {
     if (m_Handle != nullptr) {
         curl_easy_setopt(handleOf(m_Handle), CURLOPT_CONNECTTIMEOUT_MS, milliseconds);

@@ -47,6 +47,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
       m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_engineeringController(&m_lifecycleController, engineeringSources()),
+      m_naviCloudManager(binder, &m_interfaceFactory, &m_destinationMemoryController,
+                         &m_lifecycleController, &m_lifecycleController),
       m_slots(controllerSlots(binder)) {
     // The engineering menu's command channel and database information come from the engine.
     m_engineeringController.setEngine(binder, &m_interfaceFactory);
@@ -292,6 +294,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     engineering->proxy().routeDsssDebugCommands(
         [this](const std::string& line) { m_safetyController.executeDebugCommand(line); });
     slots.emplace_back(engineering);
+    // NaviCloud: calls while the system is Ready.
+    slots.emplace_back(new ProxySlot<navigation::NaviCloud, NaviCloudManagerProxy>(
+        "NaviCloud", binder, &m_naviCloudManager, true));
     // NavMiddleware: every call in every state (the head unit's heartbeat comes before the
     // engine runs); no lifecycle client.
     slots.emplace_back(new ProxySlot<navigation::NavMiddleware, NavMiddlewareControllerProxy>(

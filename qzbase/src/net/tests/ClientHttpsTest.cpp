@@ -103,6 +103,14 @@ TEST_F(Https, HeadersAccumulateOverRequests) {
     EXPECT_EQ(std::string::npos, first.m_Body.find("X-Two"));
     EXPECT_NE(std::string::npos, second.m_Body.find("X-One: 1\n"));
     EXPECT_NE(std::string::npos, second.m_Body.find("X-Two: 2\n"));
+    // Cleared, only the lines added afterwards go out.
+    client.clearHeaders();
+    client.addHeader("X-Three: 3");
+    Collect third;
+    client.get(server.url("/headers"), third);
+    EXPECT_EQ(std::string::npos, third.m_Body.find("X-One"));
+    EXPECT_EQ(std::string::npos, third.m_Body.find("X-Two"));
+    EXPECT_NE(std::string::npos, third.m_Body.find("X-Three: 3\n"));
 }
 
 TEST_F(Https, ReplyBeyondTheTimeOutEndsTheTransfer) {

@@ -12,6 +12,7 @@
 #include "adas/BLAdasController.h"
 #include "application/Common.h"
 #include "application/Desire.h"
+#include "cloud/NaviCloudManager.h"
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
@@ -62,6 +63,7 @@
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
 #include "idl/proxy/navigation/FreeTextSearchControllerProxy.h"
 #include "idl/proxy/navigation/LocationInputControllerProxy.h"
+#include "idl/proxy/navigation/NaviCloudControllerProxy.h"
 #include "idl/mgr/framework/Adas.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "idl/mgr/navigation/ExtHall.h"
@@ -261,6 +263,9 @@ private:
     tpeg::BLTpegController m_tpegController;
     // The engineering menu; its VICS debug commands go to the VICS controller.
     engineering::BLEngineeringController m_engineeringController;
+    // NaviCloud: the login and vehicle tokens for the cloud's requests, the profile request on a
+    // change of user profile.
+    cloud::NaviCloudManager m_naviCloudManager;
     qz::core::Agent m_pelliumStarterAgent;
     qz::core::Agent m_dbuStarterAgent;
     qz::core::Agent m_dbuMonitorAgent;
