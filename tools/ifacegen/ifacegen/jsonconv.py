@@ -138,9 +138,11 @@ def enum_tables(module):
             if not isinstance(declared, Enum) or not declared.values:
                 continue
             q = cpp.qualified(declared, side)
-            lines.append("const EnumName<%s> %s[] = {" % (q, _table_name(declared, side)))
+            table = _table_name(declared, side)
+            lines.append("using %s_type = %s;" % (table, q))
+            lines.append("const EnumName<%s_type> %s[] = {" % (table, table))
             for name, _ in declared.values:
-                lines.append("    {%s, %s::%s}," % (_key(declared.json_name(name)), q, name))
+                lines.append("    {%s, %s_type::%s}," % (_key(declared.json_name(name)), table, name))
             lines.append("};")
             lines.append("")
     return lines
@@ -169,6 +171,8 @@ def define_record(q, fields, side, rules=None):
                 "    (void)value;", "    return emptyToJson(target);", "}", "",
                 "bool fromJson(const Json::Value& source, %s& target) {" % q,
                 "    (void)target;", "    return emptyFromJson(source);", "}", ""]
+    if not ignored:
+        return _chained_record(q, fields, side, refused)
     lines = ["bool toJson(Json::Value& target, const %s& value) {" % q,
              "    if (!prepareObject(target)) {", "        return false;", "    }"]
     for f in fields:
@@ -201,6 +205,24 @@ def define_record(q, fields, side, rules=None):
                       "        return false;", "    }"]
     lines += ["    return true;", "}", ""]
     return lines
+
+
+def _chained_record(q, fields, side, refused):
+    """One condition per field, joined: the first that fails ends the conversion."""
+    writes = ["prepareObject(target)"]
+    writes += [write_call("target[%s]" % _key(f.json_key), "value." + f.name, f.type, side)
+               for f in fields]
+    reads = ["source.isObject()"]
+    for f in fields:
+        reads.append(read_call("source[%s]" % _key(f.json_key), "target." + f.name, f.type, side))
+        if f.accept:
+            reads.append("%s(target.%s)" % (model.ACCEPT_RULES[f.accept], f.name))
+        for name in refused.get(f.name, ()):
+            reads.append("target.%s != %s" % (f.name, cpp.enumerator(f.type.declared, name, side)))
+    return (["bool toJson(Json::Value& target, const %s& value) {" % q,
+             "    return " + " &&\n           ".join(writes) + ";", "}", "",
+             "bool fromJson(const Json::Value& source, %s& target) {" % q,
+             "    return " + " &&\n           ".join(reads) + ";", "}", ""])
 
 
 def define_variant(declared, side):

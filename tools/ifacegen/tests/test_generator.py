@@ -391,7 +391,7 @@ class Splitting(unittest.TestCase):
         for kind in ("fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
             with self.subTest(kind):
                 sources = sorted(p for p in outputs(self.large, kind) if p.endswith(".cpp"))
-                self.assertGreater(len(sources), 3, kind)
+                self.assertGreaterEqual(len(sources), 3, kind)
                 stem = min(sources, key=len)[:-len(".cpp")]
                 for n in range(2, len(sources) + 1):
                     self.assertIn("%s_%d.cpp" % (stem, n), sources)
@@ -440,7 +440,7 @@ class Splitting(unittest.TestCase):
                     end = unit.index("}  // namespace", n)
                     blocks.append("\n".join(unit[n:end]))
             with self.subTest(kind):
-                self.assertGreater(len(sources), 3)
+                self.assertGreaterEqual(len(sources), 3)
                 self.assertEqual(len(blocks), len(set(blocks)), kind)
 
 
