@@ -66,6 +66,28 @@ std::string joined(const std::vector<std::string>& entries) {
     return text;
 }
 
+// Settings that hold credentials: the command line's log line shows their names only.
+const char* const kSecretSettings[] = {"TPEG.tpeg_appid", "TPEG.tpeg_appcode",
+                                       "NaviCloud.bearer_token"};
+
+std::string withoutSecrets(const std::string& argument) {
+    for (const char* secret : kSecretSettings) {
+        const std::string name = std::string("--") + secret;
+        if (argument.compare(0, name.size(), name) != 0) continue;
+        const std::string rest = argument.substr(name.size());
+        if (rest.compare(0, 1, "=") == 0) return name + "=***";
+        if (rest.compare(0, 2, "+=") == 0) return name + "+=***";
+    }
+    return argument;
+}
+
+std::string loggable(const std::vector<std::string>& entries) {
+    std::vector<std::string> shown;
+    shown.reserve(entries.size());
+    for (const std::string& e : entries) shown.push_back(withoutSecrets(e));
+    return joined(shown);
+}
+
 bool readScript(const std::string& path, std::string& text) {
     if (!base::os::File::exists(path)) return false;
     std::ifstream in(path, std::ios::binary);
@@ -164,7 +186,7 @@ int PelliumBLImpl::start() {
 
     if (!PelliumManagers::startPositioning(posArguments)) log.error("Pellium POS start failed.");
 
-    log.debug("command line args: '%s'", joined(blArguments).c_str());
+    log.debug("command line args: '%s'", loggable(blArguments).c_str());
 
     const std::string path =
         base::config::Configuration::getSection("bl").getValue("deploy").asString(0, "");

@@ -225,6 +225,20 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { control::setResult(control::Operation::POSITIONING_ACTIVATE, 1); }, 0,
                    "Pellium POS start failed.", true}));
 
+TEST_F(StartStop, TheCommandLinesLogLineShowsCredentialsByNameOnly) {
+    configure(script("good.json"), {"--TPEG.tpeg_appid=APPID0123456789abcdef",
+                                    "--TPEG.tpeg_appcode+=CODE0123456789abcdefgh",
+                                    "--NaviCloud.bearer_token=aaa.bbb.ccc",
+                                    "--NaviCloud.poi_service_url=https://poi.example.invalid"});
+    ASSERT_EQ(m_Bl->start(), 0);
+    EXPECT_TRUE(log().waitFor(" --TPEG.tpeg_appid=*** --TPEG.tpeg_appcode+=*** "
+                              "--NaviCloud.bearer_token=*** "
+                              "--NaviCloud.poi_service_url=https://poi.example.invalid'"));
+    for (const char* secret : {"APPID0123", "CODE0123", "aaa.bbb"}) {
+        EXPECT_FALSE(log().contains(secret)) << secret;
+    }
+}
+
 TEST_F(StartStop, ClientsReceiveTheirArgumentsAndCallsInOrder) {
     configure(script("good.json"), {"--IVI.pos_arguments+=--first", "--IVI.pos_arguments+=--second"});
     Strings bl = m_Bl->getBlArguments();
