@@ -48,6 +48,9 @@
                                             picks the detour length of 500 m: the road ahead is
                                             blocked and the route seen longer, ACTIVE; then the
                                             detour is cancelled and the route back as it was
+    hmi_client.py --port 22529 route --delete-learned
+                                            first the engine forgets the routes and
+                                            destinations it learnt (DeleteLearnedRoutes)
     hmi_client.py --port 22529 route --settings-only [--criterion SHORT] [--toll-roads OFF]
                   [--hov-passengers 3] [--more-routes ALTERNATIVE]
                                             the route settings (criterion, toll roads, HOV
@@ -2502,6 +2505,9 @@ async def run(options):
                                      options.hov_passengers, options.more_routes)
             if options.settings_only or options.avoid_area:
                 await avoid_areas(client, options.avoid_area)
+            if options.delete_learned:
+                await client.request(COMPONENT, ROUTING + ".DeleteLearnedRoutes")
+                print("learned routes and destinations deleted", flush=True)
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel,
                             options.alternatives, options.recalculate, options.toll,
@@ -2627,6 +2633,8 @@ def main():
                          help="the route's toll fee, then guidance and the toll to destination")
     routing.add_argument("--reverse", action="store_true",
                          help="guide the route, then reverse it (ReverseRoute) back to its start")
+    routing.add_argument("--delete-learned", action="store_true",
+                         help="first make the engine forget the routes and destinations it learnt")
     routing.add_argument("--jam-ahead", type=int, metavar="METRES",
                          help="guide the route, take the jam-ahead detour of that length, cancel it")
     routing.add_argument("--recalculate", action="store_true",

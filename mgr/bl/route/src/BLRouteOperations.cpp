@@ -138,6 +138,15 @@ void BLRouteController::DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call
     answer(call);
 }
 
+void BLRouteController::DeleteLearnedRoutes(Call<DeleteLearnedRoutesRecord> call) {
+    m_logContext.debug("receive DeleteLearnedRoutes not implemented");
+    if (m_pLearning != nullptr) {
+        m_pLearning->deleteLearnedData(::qz::sdk::com::quellor::pellium::learning::LEARNED_ROUTES, 0);
+        m_pLearning->deleteLearnedData(::qz::sdk::com::quellor::pellium::learning::LEARNED_DESTINATIONS, 0);
+    }
+    answer(call);
+}
+
 // -- Jam ahead and avoided route-list elements ---------------------------------------------
 
 void BLRouteController::AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) {

@@ -28,6 +28,7 @@
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
+#include "pellium/learning/Learning.h"
 #include "pellium/route/Routing.h"
 #include "pellium/toll/Toll.h"
 #include "proto/LocalRouteSettings.h"
@@ -108,6 +109,8 @@ public:
 
     // Routing.
     void GetVersion(Call<Routing::GetVersionRecord> call) override;
+    // The engine forgets the routes and destinations it learnt; always answered with result.
+    void DeleteLearnedRoutes(Call<DeleteLearnedRoutesRecord> call) override;
     // Stored and marked changed; applySettings pushes and writes them.
     void UpdateRouteCriteriaSettings(Call<UpdateRouteCriteriaSettingsRecord> call) override;
     void UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) override;
@@ -403,6 +406,7 @@ private:
     main::IInterfaceFactory* const m_interfaceFactory;
     EngineRouting* m_pRouting = nullptr;
     ::qz::sdk::com::quellor::pellium::toll::Toll* m_pToll = nullptr;
+    ::qz::sdk::com::quellor::pellium::learning::Learning* m_pLearning = nullptr;
     BLRouteTollHandler m_tollHandler;
     common::BLLogContext m_logContext;
     LocalRouteSettings m_routeSettings;

@@ -72,6 +72,7 @@ protected:
         control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::learning::Learning>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -1849,6 +1850,23 @@ TEST_F(RouteControllerTest, TheCurrentLocationIsInsertedOrReplacesAWaypoint) {
     EXPECT_EQ(ERROR, replace(9));
     // Nothing was calculated: the list waits for ApplyWaypointListChange.
     onMain([&] { EXPECT_EQ(m_controller->pendingTickets(), 0u); });
+}
+
+// The engine learns from the drives once connected, and forgets its routes and destinations
+// on DeleteLearnedRoutes.
+TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDestinations) {
+    EXPECT_EQ(RESULT, call<Routing::DeleteLearnedRoutesRecord>(&Routing::DeleteLearnedRoutes));
+    ASSERT_TRUE(control::waitForCall("learning::Learning", "DeleteLearnedData", 2,
+                                     std::chrono::milliseconds(10000)));
+    std::vector<std::string> calls;
+    for (const control::Call& c : control::calls("learning::Learning")) {
+        std::string line = c.operation;
+        // The last argument is the ticket.
+        for (std::size_t i = 0; i + 1 < c.arguments.size(); ++i) line += " " + c.arguments[i];
+        calls.push_back(line);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetLearningMode 3 0", "DeleteLearnedData 1 0",
+                                               "DeleteLearnedData 2 0"}));
 }
 
 }  // namespace
