@@ -143,6 +143,9 @@ void BLRouteBlockingHandler::stop() {
         if (m_blockingIdOfRouteListElement != 0) ids.push_back(m_blockingIdOfRouteListElement);
         if (m_blockageIdOfJamAhead != 0) ids.push_back(m_blockageIdOfJamAhead);
         if (!ids.empty()) sendRemoveBlockages(ids, nullptr);
+        // They are gone: after a restart neither may count as a detour or an avoided element.
+        m_blockingIdOfRouteListElement = 0;
+        m_blockageIdOfJamAhead = 0;
     }
     if (m_pPelliumRoadbook != nullptr) {
         // Only what this handler started: the road book's other listeners keep theirs.
