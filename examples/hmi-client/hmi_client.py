@@ -48,6 +48,9 @@
                                             picks the detour length of 500 m: the road ahead is
                                             blocked and the route seen longer, ACTIVE; then the
                                             detour is cancelled and the route back as it was
+    hmi_client.py --port 22529 route --delete-learned
+                                            first the engine forgets the routes and
+                                            destinations it learnt (DeleteLearnedRoutes)
     hmi_client.py --port 22529 route --settings-only [--criterion SHORT] [--toll-roads OFF]
                   [--hov-passengers 3] [--more-routes ALTERNATIVE]
                                             the route settings (criterion, toll roads, HOV
@@ -184,7 +187,10 @@
                                             addresses of a post code, --geocode the address at
                                             a coordinate and the coordinate of that address;
                                             then the current location's details
-                  [--route]                 a route calculated to the current location
+                  [--route [restore|start]] a route calculated to the current location (as a
+                                            tour; restore: RestoreRouteCalculation; start:
+                                            StartRouteCalculation lists it, then the set of
+                                            routes to it is calculated)
     hmi_client.py --port 22529 traffic [--ids 1 2 3] [--master on|off]
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
@@ -2204,12 +2210,29 @@ async def set_current_location(client, component, method, args=None):
     return where
 
 
-async def route_to(client, where):
-    """The chosen location handed to route calculation: a tour to its coordinate, calculated to
-    the end."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+async def route_to(client, where, how="tour"):
+    """The chosen location handed to route calculation, calculated to the end: a tour to its
+    coordinate, the route calculation restored to the current location (restore), or the
+    current location listed and the set of routes to it calculated (start)."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "NotifyCalcMulitRoute"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    status, info = await calculate(client, "chosen location", where[0], where[1])
+    if how == "start":
+        await client.request(COMPONENT, ROUTING + ".StartRouteCalculation")
+        await client.signal(ROUTING + ".NotifyCalcMulitRoute",
+                            lambda m: m.get("args", {}).get("iscalc") is True)
+        print("the chosen location is listed for the routes to it", flush=True)
+        await more_routes(client)
+        return
+    if how == "restore":
+        await client.request(COMPONENT, ROUTING + ".RestoreRouteCalculation")
+        await client.signal(ROUTING + ".RouteCalculationStatus",
+                            lambda m: calculation_status(m) == "IN_PROGRESS")
+        final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                    lambda m: calculation_status(m) != "IN_PROGRESS")
+        status = calculation_status(final)
+        info = calculation_info(await client.signal(ROUTING + ".RouteCalculationInfo"))
+    else:
+        status, info = await calculate(client, "chosen location", where[0], where[1])
     print("route to the chosen location: %s %s" % (status, info), flush=True)
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("no route to the chosen location")
@@ -2357,7 +2380,7 @@ async def address(client, country, city, street, house, crossing=None, postcode=
     where = await set_current_location(client, COMPONENT,
                                        LOCATION_INPUT + ".SetLocationWithCurrentAddressInput")
     if route:
-        await route_to(client, where)
+        await route_to(client, where, route)
 def details_of(message):
     return message.get("args", {}).get("trafficMessageDetailsInfo", {})
 
@@ -2599,6 +2622,9 @@ async def run(options):
                                      options.hov_passengers, options.more_routes)
             if options.settings_only or options.avoid_area:
                 await avoid_areas(client, options.avoid_area)
+            if options.delete_learned:
+                await client.request(COMPONENT, ROUTING + ".DeleteLearnedRoutes")
+                print("learned routes and destinations deleted", flush=True)
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel,
                             options.alternatives, options.recalculate, options.toll,
@@ -2729,6 +2755,8 @@ def main():
                          help="the route's toll fee, then guidance and the toll to destination")
     routing.add_argument("--reverse", action="store_true",
                          help="guide the route, then reverse it (ReverseRoute) back to its start")
+    routing.add_argument("--delete-learned", action="store_true",
+                         help="first make the engine forget the routes and destinations it learnt")
     routing.add_argument("--jam-ahead", type=int, metavar="METRES",
                          help="guide the route, take the jam-ahead detour of that length, cancel it")
     routing.add_argument("--recalculate", action="store_true",
@@ -2862,8 +2890,9 @@ def main():
     entry.add_argument("--exact", action="store_true", help="the post code is complete")
     entry.add_argument("--geocode", type=float, nargs=2, metavar=("LAT", "LON"),
                        help="a coordinate whose address (and its coordinate) to show")
-    entry.add_argument("--route", action="store_true",
-                       help="calculate a route to the entered address")
+    entry.add_argument("--route", nargs="?", const="tour", choices=["tour", "restore", "start"],
+                       help="calculate a route to the entered address: a tour, the route "
+                            "calculation restored to it, or the set of routes to it")
     messages = sub.add_parser("traffic")
     messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
                           help="traffic message ids whose details to show")

@@ -61,7 +61,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_adasTraffic(own(makeAdasTrafficStandIn(m_core))),
       m_deststorage(own(makeDeststorageStandIn(m_core))),
       m_warning(own(makeWarningStandIn(m_core))),
-      m_learning(plain<pellium::learning::Learning>("learning::Learning")),
+      m_learning(own(makeLearningStandIn(m_core))),
       m_personalPoi(plain<pellium::poi::PersonalPoi>("poi::PersonalPoi")),
       m_speaker(m_core) {
     // Guidance speaks its maneuver announcements the way the request file does.

@@ -45,6 +45,7 @@ MadeService<sdk::com::quellor::pellium::pos::PositionDemoControl> makePositionDe
 // RouteServices.cpp.
 MadeService<sdk::com::quellor::pellium::route::Routing> makeRoutingStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::toll::Toll> makeTollStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::learning::Learning> makeLearningStandIn(EngineCore& core);
 // BlockingStandIn.cpp.
 MadeService<sdk::com::quellor::pellium::blocking::Blocking> makeBlockingStandIn(EngineCore& core);
 // GuidanceServices.cpp: guidance and the road book, which follows guidance's drive.

@@ -2,7 +2,8 @@
 """A form-based address input through the host with the stand-in engine: the example client
 walks the start-up road, enters country, city, street and house number over JSON with the
 speller's next valid characters and each level's element list, and makes the address the
-current location; a second address is handed to route calculation.
+current location; a second address is handed to route calculation: as a tour, by
+RestoreRouteCalculation and by StartRouteCalculation with the set of routes to it.
 
     host_address.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -52,6 +53,17 @@ def main():
                  "route to the chosen location: COMPLETED ROUTE_AVAILABLE"):
         if line not in routed:
             raise SystemExit("the entered address was not routed to: %r lacks %r" % (routed, line))
+    # The route calculation restored to the current location, and the set of routes to it.
+    for how, lines in (("restore", ["route to the chosen location: COMPLETED ROUTE_AVAILABLE"]),
+                       ("start", ["the chosen location is listed for the routes to it",
+                                  "more routes: COMPLETED ROUTE_AVAILABLE"])):
+        with tempfile.TemporaryDirectory() as state:
+            started = session(host, config, client, state,
+                              [["address", "--country", "Germany", "--city", "München",
+                                "--street", "Leopoldstraße", "--house", "10", "--route", how]])[-1]
+        for line in lines:
+            if line not in started:
+                raise SystemExit("%s: %r lacks %r" % (how, started, line))
     print("an address was entered element by element and became the current location, another "
           "was routed to")
 

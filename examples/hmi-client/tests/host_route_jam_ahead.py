@@ -2,7 +2,8 @@
 """A jam-ahead detour through the host with the stand-in engine: the example client calculates
 a route over JSON, starts guidance on it, asks for the jam-ahead list and picks 500 m; the road
 ahead is blocked, the guided route recalculated round it (longer) and the detour reported
-ACTIVE; the cancel reports INACTIVE and the route is as long as before.
+ACTIVE; the cancel reports INACTIVE and the route is as long as before. Before the route the
+client has the engine forget what it learnt (DeleteLearnedRoutes).
 
     host_route_jam_ahead.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -28,8 +29,10 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         output = session(host, config, client, state,
-                         [["route", "--to", "48.2", "11.65", "--jam-ahead", "500"]])[-1]
-    for line in ("guidance active: true", "jam-ahead list: 500 m, 1 km, 2 km, 5 km"):
+                         [["route", "--delete-learned", "--to", "48.2", "11.65",
+                           "--jam-ahead", "500"]])[-1]
+    for line in ("learned routes and destinations deleted", "guidance active: true",
+                 "jam-ahead list: 500 m, 1 km, 2 km, 5 km"):
         if line not in output:
             raise SystemExit("the client's output lacks %r:\n%s" % (line, output))
     taken = re.search(r"jam ahead 500 m: ACTIVE, route (\d+) m -> (\d+) m", output)

@@ -186,6 +186,10 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     // The route list of Routing comes from the guidance controller's road book.
     m_routeController.setRouteListControl(&m_guidanceController);
     m_routeController.setBlockingLine(&m_blockingLine);
+    // Routes start from the location the location input has chosen.
+    m_routeController.setCurrentLocation(
+        [this] { return m_locationInputController.getLocation(); },
+        [this](const common::BLLocation& location) { m_locationInputController.setLocation(location); });
     m_routeController.addBlockingHandlerObserver(&m_routeListOnBlocking);
     // A spoken address, once matched, becomes the current location.
     m_speechController.setLocationInputController(&m_locationInputController);

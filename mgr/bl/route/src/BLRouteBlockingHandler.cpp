@@ -143,6 +143,9 @@ void BLRouteBlockingHandler::stop() {
         if (m_blockingIdOfRouteListElement != 0) ids.push_back(m_blockingIdOfRouteListElement);
         if (m_blockageIdOfJamAhead != 0) ids.push_back(m_blockageIdOfJamAhead);
         if (!ids.empty()) sendRemoveBlockages(ids, nullptr);
+        // They are gone: after a restart neither may count as a detour or an avoided element.
+        m_blockingIdOfRouteListElement = 0;
+        m_blockageIdOfJamAhead = 0;
     }
     if (m_pPelliumRoadbook != nullptr) {
         // Only what this handler started: the road book's other listeners keep theirs.
@@ -867,63 +870,39 @@ void BLRouteBlockingHandler::onSubscribeError(Ticket ticket) {
 
 void BLRouteBlockingHandler::onUnsubscribe(Ticket ticket, std::uint32_t subscriptionHandle) {
     (void)subscriptionHandle;
-    TicketPtr owned = takeTicket(ticket);
-    if (!owned) return;
-    switch (owned->kind) {
-        case Kind::CHECK_WHETHER_DETOUR:
-            m_logContext.debug("Unsubscribe the subscriptionHandle of checkWhetherDetour");
-            m_subscriptionHandleForCheckWhetherDetour = 0;
-            checkWhetherDetour();
-            return;
-        case Kind::UNSUBSCRIBE_HANDLE: {
-            const std::uint32_t handle = owned->subscriptionHandle;
-            if (handle == m_jamAheadSubscriptionHandle) {
-                m_logContext.debug("Unsubscribe current subscriptionHandle for ReleaseJamAheadList");
-                m_logContext.debug(" current subscriptionHandle for waypoint =%u", handle);
-                m_jamAheadSubscriptionHandle = 0;
-            } else if (handle == m_subscriptionHandleForCheckWhetherDetour) {
-                m_logContext.debug("Unsubscribe the subscriptionHandle because finish checkWhetherDetour");
-                m_logContext.debug(" current checkWhetherDetour subscriptionHandle = %u", handle);
-                m_subscriptionHandleForCheckWhetherDetour = 0;
-            } else {
-                m_logContext.debug("Unsubscribe and do not find the correct subscriptionHandle");
-                m_logContext.debug("  feedback subscriptionHandle = %u, current subscriptionHandle for "
-                                   "waypoint = %u, current checkWhetherDetour subscriptionHandle = %u",
-                                   handle, m_jamAheadSubscriptionHandle,
-                                   m_subscriptionHandleForCheckWhetherDetour);
-            }
-            return;
-        }
-        case Kind::REQUEST_JAM_AHEAD_LIST:
-            m_logContext.debug("Unsubscribe last subscriptionHandle");
-            return;
-        default:
-            unmatched(*owned, false);
-    }
+    unsubscribeAnswered(ticket, false);
 }
 
 void BLRouteBlockingHandler::onUnsubscribeError(Ticket ticket) {
+    unsubscribeAnswered(ticket, true);
+}
+
+void BLRouteBlockingHandler::unsubscribeAnswered(Ticket ticket, bool error) {
     TicketPtr owned = takeTicket(ticket);
     if (!owned) return;
-    m_logContext.warn("onUnsubscribeError!");
+    // Either way the subscription is gone for this handler.
+    const char* prefix = error ? "error - " : "";
+    if (error) m_logContext.warn("onUnsubscribeError!");
     switch (owned->kind) {
         case Kind::CHECK_WHETHER_DETOUR:
-            m_logContext.debug("onUnsubscribeError the subscriptionHandle of checkWhetherDetour");
+            m_logContext.debug(error ? "onUnsubscribeError the subscriptionHandle of checkWhetherDetour"
+                                     : "Unsubscribe the subscriptionHandle of checkWhetherDetour");
             m_subscriptionHandleForCheckWhetherDetour = 0;
             checkWhetherDetour();
             return;
         case Kind::UNSUBSCRIBE_HANDLE: {
             const std::uint32_t handle = owned->subscriptionHandle;
             if (handle == m_jamAheadSubscriptionHandle) {
-                m_logContext.debug("error - Unsubscribe current subscriptionHandle for ReleaseJamAheadList");
+                m_logContext.debug("%sUnsubscribe current subscriptionHandle for ReleaseJamAheadList", prefix);
                 m_logContext.debug(" current subscriptionHandle for waypoint =%u", handle);
                 m_jamAheadSubscriptionHandle = 0;
             } else if (handle == m_subscriptionHandleForCheckWhetherDetour) {
-                m_logContext.debug("error - Unsubscribe the subscriptionHandle because finish checkWhetherDetour");
+                m_logContext.debug("%sUnsubscribe the subscriptionHandle because finish checkWhetherDetour",
+                                   prefix);
                 m_logContext.debug(" current checkWhetherDetour subscriptionHandle = %u", handle);
                 m_subscriptionHandleForCheckWhetherDetour = 0;
             } else {
-                m_logContext.debug("error - Unsubscribe and do not find the correct subscriptionHandle");
+                m_logContext.debug("%sUnsubscribe and do not find the correct subscriptionHandle", prefix);
                 m_logContext.debug("  feedback subscriptionHandle = %u, current subscriptionHandle for "
                                    "waypoint = %u, current checkWhetherDetour subscriptionHandle = %u",
                                    handle, m_jamAheadSubscriptionHandle,
@@ -932,7 +911,8 @@ void BLRouteBlockingHandler::onUnsubscribeError(Ticket ticket) {
             return;
         }
         case Kind::REQUEST_JAM_AHEAD_LIST:
-            m_logContext.debug("onUnsubscribeError last subscriptionHandle");
+            m_logContext.debug(error ? "onUnsubscribeError last subscriptionHandle"
+                                     : "Unsubscribe last subscriptionHandle");
             return;
         default:
             unmatched(*owned, false);

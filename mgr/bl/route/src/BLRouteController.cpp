@@ -125,6 +125,7 @@ void BLRouteController::onStart() {
                             m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
     // Fees come whenever the engine has them; the toll service does not hold up the start.
     m_pToll = m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr;
+    m_pLearning = m_interfaceFactory != nullptr ? m_interfaceFactory->getLearning() : nullptr;
     if (m_pToll != nullptr) m_pToll->addListener(static_cast<detail::TollListener*>(this));
     m_tollHandler.addTollHandlerObserver(this);
     if (m_pRouting == nullptr) {
@@ -158,6 +159,7 @@ void BLRouteController::onStop(int emergency) {
     m_avoidAreas.stop();
     if (m_pToll != nullptr) m_pToll->removeListener(static_cast<detail::TollListener*>(this));
     m_pToll = nullptr;
+    m_pLearning = nullptr;
     m_tollHandler.removeTollHandlerObserver(this);
     m_pRouting = nullptr;
     // Nothing answers the requests still open: their tickets go now.
@@ -216,6 +218,7 @@ void BLRouteController::onConnectionChanged(bool allConnected) {
     if (allConnected) {
         if (m_pRouting == nullptr) return;
         if (m_pToll != nullptr) m_pToll->subscribeTollFeeCalculation();
+        if (m_pLearning != nullptr) m_pLearning->setLearningMode(3, 0);
         setOperationState(lcm::OPERATION_STATE_UP);
         m_tollHandler.addTollHandlerObserver(this);
         m_blockingHandler.connection();

@@ -6,6 +6,7 @@
 #include "common/BLUnitFormatter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace bl {
@@ -134,6 +135,15 @@ void BLRouteController::DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) {
 void BLRouteController::DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) {
     m_logContext.debug("received DeleteAllAvoidAreas Call");
     m_avoidAreas.deleteAllAvoidAreas();
+    answer(call);
+}
+
+void BLRouteController::DeleteLearnedRoutes(Call<DeleteLearnedRoutesRecord> call) {
+    m_logContext.debug("receive DeleteLearnedRoutes not implemented");
+    if (m_pLearning != nullptr) {
+        m_pLearning->deleteLearnedData(::qz::sdk::com::quellor::pellium::learning::LEARNED_ROUTES, 0);
+        m_pLearning->deleteLearnedData(::qz::sdk::com::quellor::pellium::learning::LEARNED_DESTINATIONS, 0);
+    }
     answer(call);
 }
 
@@ -289,6 +299,110 @@ void BLRouteController::CancelEditWaypointsMode(Call<CancelEditWaypointsModeReco
 void BLRouteController::ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) {
     m_logContext.debug("receive ApplyWaypointListChange call");
     applyWaypointListChange();
+    answer(call);
+}
+
+common::BLLocation BLRouteController::currentLocation() const {
+    return m_readLocation ? m_readLocation() : common::BLLocation();
+}
+
+bool BLRouteController::startWithCurrentLocation(const char* operation) {
+    m_editRoutePoints.clear();
+    const common::BLLocation location = currentLocation();
+    if (std::fabs(location.getLatitude()) < 0.0001 && std::fabs(location.getLongitude()) < 0.0001) {
+        m_logContext.error("%s: no valid location is set", operation);
+        setAttributeRouteCalculationStatus({RouteInfos::RouteCalculationStatus::UNDEFINED});
+        RouteInfos::RouteCalculationInfo info;
+        info.status = RouteInfos::CalculationInfoStatus::STATUS_ERROR;
+        info.routeCalculationInfoError = RouteInfos::CalculationInfoError::CALCULATION_FAILED;
+        info.routeCalculationInfoErrorValid = false;
+        setAttributeRouteCalculationInfo({info});
+        return false;
+    }
+    m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
+                       m_editRoutePoints.getNumberOfWaypoints());
+    m_editRoutePoints.insertWaypoint(0, location, m_routeSettings, m_waypointFlag);
+    m_logContext.debug(" After adding a new way point, LocationList size : %zu",
+                       m_editRoutePoints.getNumberOfWaypoints());
+    updateWaypointList(m_editRoutePoints);
+    return true;
+}
+
+void BLRouteController::StartRouteCalculation(Call<StartRouteCalculationRecord> call) {
+    m_logContext.debug("receive StartRouteCalculation call");
+    if (startWithCurrentLocation("startRouteCalculationWithCurrentLocation")) {
+        RouteInfos::WaypointInfos visible;
+        m_editRoutePoints.fillWaypointInfos(visible);
+        // A VIA point alone is no destination.
+        if (visible.waypointInfos.size() == 1) {
+            m_logContext.debug("startRouteCalculationWithCurrentLocation with mulit route");
+            m_calculatedRoute = m_editRoutePoints;
+            setAttributeNotifyCalcMulitRoute({true});
+        }
+    }
+    answer(call);
+}
+
+void BLRouteController::RestoreRouteCalculation(Call<RestoreRouteCalculationRecord> call) {
+    m_logContext.debug("receive RestoreRouteCalculation call");
+    if (startWithCurrentLocation("RestoreRouteCalculationWithCurrentLocation")) {
+        m_logContext.debug("RestoreRouteCalculationWithCurrentLocation with normal route");
+        sendCreateRoute(BLRouteControllerTicket::START_ROUTE_CALCULATION);
+    }
+    answer(call);
+}
+
+void BLRouteController::InsertWaypoint(Call<InsertWaypointRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("InsertWaypoint: (index: %u, mode: %d)", a.newIndex,
+                       static_cast<int>(a.waypointEditMode));
+    prepareEditRoute();
+    if (!checkWaypointIndexValid(a.newIndex, m_editRoutePoints)) {
+        if (a.newIndex != m_editRoutePoints.getNumberOfWaypoints()) {
+            answerIndexError(call, "InsertWaypoint. index invalid!!");
+            return;
+        }
+        m_logContext.debug("InsertWaypoint, insertWaypoint to list end.");
+    }
+    resetNewRouteInstance();
+    common::BLLocation location = currentLocation();
+    m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
+                       m_editRoutePoints.getNumberOfWaypoints());
+    bool inserted = false;
+    if (a.waypointType == RouteInfos::WaypointType::VIA) {
+        location.setTag(common::BLLocation::kInsertedWaypointTag);
+        if (m_writeLocation) m_writeLocation(location);
+        const auto& waypoints = m_editRoutePoints.getWaypoints();
+        for (std::size_t i = 0; i < waypoints.size(); ++i) {
+            if (waypoints[i].location.getTag() != common::BLLocation::kInsertedWaypointTag) continue;
+            // One VIA point at most: the one there is moves.
+            m_editRoutePoints.setWaypointLocation(i, location);
+            inserted = true;
+            break;
+        }
+    }
+    if (!inserted) m_editRoutePoints.insertWaypoint(a.newIndex, location, m_routeSettings, m_waypointFlag);
+    m_logContext.debug(" After adding a new way point, LocationList size : %zu",
+                       m_editRoutePoints.getNumberOfWaypoints());
+    updateWaypointList(m_editRoutePoints);
+    if (recalculate(a.waypointEditMode)) applyWaypointListChange();
+    answer(call);
+}
+
+void BLRouteController::ReplaceWaypointLocation(Call<ReplaceWaypointLocationRecord> call) {
+    const auto& a = call->m_Argument;
+    m_logContext.debug("receive ReplaceWaypointLocation call (index: %u, mode: %d)", a.index,
+                       static_cast<int>(a.waypointEditMode));
+    prepareEditRoute();
+    if (!checkWaypointIndexValid(a.index, m_editRoutePoints)) {
+        answerIndexError(call, "ERROR - index is invalid!!!");
+        return;
+    }
+    resetNewRouteInstance();
+    m_editRoutePoints.setWaypointLocation(a.index, currentLocation());
+    m_logContext.debug("replace a way point, replace index=%u", a.index);
+    updateWaypointList(m_editRoutePoints);
+    if (recalculate(a.waypointEditMode)) applyWaypointListChange();
     answer(call);
 }
 

@@ -210,7 +210,7 @@ private:
     Ticket newTicket(Kind kind) { return newTicket(TicketPtr(new CallTicket(kind))); }
     // Null for a ticket of no request of this handler.
     TicketPtr takeTicket(Ticket ticket);
-    // The ticket back for a request that carries it on (GetLocation to AddLocationId).
+    // A reply whose ticket is of a kind the reply does not take.
     void unmatched(const CallTicket& ticket, bool warning);
 
     const RouteContainerPtr& guidedRoute() const;
@@ -231,6 +231,7 @@ private:
     void processNotificationSetToCheckBlockingId(const std::vector<ProgressInformation>& sets);
     void blockRouteListElement(std::int32_t index);
     void blockedJamAhead(std::uint32_t blockageId);
+    void unsubscribeAnswered(Ticket ticket, bool error);
 
     std::set<IBlockingHandlerObserver*> m_observers;
     Blocking* m_pPelliumBlocking = nullptr;

@@ -28,6 +28,7 @@
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
+#include "pellium/learning/Learning.h"
 #include "pellium/route/Routing.h"
 #include "pellium/toll/Toll.h"
 #include "proto/LocalRouteSettings.h"
@@ -108,6 +109,8 @@ public:
 
     // Routing.
     void GetVersion(Call<Routing::GetVersionRecord> call) override;
+    // The engine forgets the routes and destinations it learnt; always answered with result.
+    void DeleteLearnedRoutes(Call<DeleteLearnedRoutesRecord> call) override;
     // Stored and marked changed; applySettings pushes and writes them.
     void UpdateRouteCriteriaSettings(Call<UpdateRouteCriteriaSettingsRecord> call) override;
     void UpdateRouteOptionSettings(Call<UpdateRouteOptionSettingsRecord> call) override;
@@ -115,6 +118,25 @@ public:
     void CancelRouteCalculation(Call<CancelRouteCalculationRecord> call) override;
     void RequestWaypointList(Call<RequestWaypointListRecord> call) override;
     void ApplyWaypointListChange(Call<ApplyWaypointListChangeRecord> call) override;
+    // The location input's current location as the destination: StartRouteCalculation lists
+    // it (NotifyCalcMulitRoute: CalculateMoreRoutes calculates the routes to it),
+    // RestoreRouteCalculation calculates the route to it. Without a location (0, 0) the HMI
+    // sees the calculation UNDEFINED and failed. Always answered with result.
+    void StartRouteCalculation(Call<StartRouteCalculationRecord> call) override;
+    void RestoreRouteCalculation(Call<RestoreRouteCalculationRecord> call) override;
+    // The current location inserted at newIndex (a VIA point replaces the one there is), or
+    // put in place of the waypoint at index; an error for an index of a passed waypoint or
+    // beyond the list.
+    void InsertWaypoint(Call<InsertWaypointRecord> call) override;
+    void ReplaceWaypointLocation(Call<ReplaceWaypointLocationRecord> call) override;
+    // Where the current location is read and where a VIA point is handed back to; without
+    // them there is no current location.
+    using LocationRead = std::function<common::BLLocation()>;
+    using LocationWrite = std::function<void(const common::BLLocation&)>;
+    void setCurrentLocation(LocationRead read, LocationWrite write) {
+        m_readLocation = std::move(read);
+        m_writeLocation = std::move(write);
+    }
     void DeleteWaypoints(Call<DeleteWaypointsRecord> call) override;
     void MoveWaypoint(Call<MoveWaypointRecord> call) override;
     void SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWaypointRecord> call) override;
@@ -366,6 +388,10 @@ private:
     void notifyRouteOptionsChanged();
 
     // Waypoint lists.
+    common::BLLocation currentLocation() const;
+    // The edited list becomes the current location alone; false, with the failure published,
+    // when there is no location.
+    bool startWithCurrentLocation(const char* operation);
     void prepareEditRoute();
     void publishWaypointInfos(const common::BLRoute& route);
     void updateWaypointList(common::BLRoute& route);
@@ -380,6 +406,7 @@ private:
     main::IInterfaceFactory* const m_interfaceFactory;
     EngineRouting* m_pRouting = nullptr;
     ::qz::sdk::com::quellor::pellium::toll::Toll* m_pToll = nullptr;
+    ::qz::sdk::com::quellor::pellium::learning::Learning* m_pLearning = nullptr;
     BLRouteTollHandler m_tollHandler;
     common::BLLogContext m_logContext;
     LocalRouteSettings m_routeSettings;
@@ -405,6 +432,8 @@ private:
     common::BLRoute m_savedRoute;
     common::BLRoute m_reverseRoute;
     PositionSource m_vehiclePosition;
+    LocationRead m_readLocation;
+    LocationWrite m_writeLocation;
     common::BLLocation m_vehicleLocation;
     BLRouteAvoidAreas m_avoidAreas;
     common::BLRoute m_calculatedRoute;

@@ -424,6 +424,16 @@ TEST_F(BlockingHandlerTest, EveryJamAheadDeadEndPublishesAnEmptyListWithItsStatu
                                     {blockingSet({42}, 1)});
          },
          Status::ACTIVE},
+        {"cancel refused: the detour stays, nothing is recalculated", [this] {
+             requestList();
+             selectAndLocate(0);
+             m_handler->onAddLocationId(m_blocking.adds.back().ticket, 42);
+             m_handler->cancelJamAhead();
+             m_handler->onRemoveBlockagesError(m_blocking.removes.back().ticket);
+             EXPECT_EQ(m_observer.heard.back(), "new 1");
+             EXPECT_EQ(m_handler->blockageIdOfJamAhead(), 42u);
+         },
+         Status::ACTIVE},
         {"no current route to check", [this] {
              requestList();
              selectAndLocate(0);
@@ -629,6 +639,12 @@ TEST_F(BlockingHandlerTest, RepliesToOtherRequestsAreLeftAloneAndStopRemovesTheB
     EXPECT_EQ(m_blocking.removes.back().ids, std::vector<std::uint32_t>{42});
     EXPECT_TRUE(m_blocking.removes.back().ticket == nullptr);
     EXPECT_EQ(m_handler->pendingRequests(), 0u);
+    EXPECT_EQ(m_handler->blockageIdOfJamAhead(), 0u);
+    // Started again: no detour is left to cancel.
+    m_handler->start(&m_blocking, &m_roadbook);
+    m_handler->cancelJamAhead();
+    EXPECT_EQ(m_blocking.removes.size(), removes + 1);
+    EXPECT_EQ(lastStatus(), Status::INACTIVE);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ protected:
         control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::learning::Learning>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -317,6 +318,7 @@ protected:
     Probe<Routing::AvoidAreaInfosRecord> m_areas;
     Probe<Routing::RouteCalculationSuccessRecord> m_success;
     Probe<Routing::JamAheadListInfoRecord> m_jamAhead;
+    Probe<Routing::NotifyCalcMulitRouteRecord> m_multi;
     RouteClient m_routeClient;
 
     struct Guidance : bl::mgr::route::IRouteGuidance {
@@ -1713,6 +1715,158 @@ TEST_F(RouteControllerTest, AJamAheadDetourTakesTheGuidedRouteRoundTheRoadAheadU
     ASSERT_TRUE(waitOnMain([&] {
         return m_controller->blockingHandler().jamAheadSubscriptionHandle() == 0;
     }));
+}
+
+// Starts from the location input's current location: StartRouteCalculation lists it for the
+// routes CalculateMoreRoutes calculates, RestoreRouteCalculation calculates the route to it,
+// and without a location the HMI sees the calculation UNDEFINED and failed.
+TEST_F(RouteControllerTest, TheCurrentLocationStartsOrRestoresARoute) {
+    bl::mgr::common::BLLocation location;
+    onMain([&] {
+        m_controller->setCurrentLocation([&] { return location; }, {});
+        m_controller->signInNotifyCalcMulitRoute(m_multi.registration());
+        m_multi.clear();
+    });
+    struct Case {
+        const char* name;
+        bool restore;
+        double latitude;
+        double longitude;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"start at the null island", false, 0.00005, 0.00005, false},
+        {"start", false, 0.00005, 10.0, true},
+        {"restore without a location", true, 0.0, 0.0, false},
+        {"restore", true, kNear.latitude, kNear.longitude, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t creates = engineCalls("CreateRoute");
+        onMain([&] {
+            location = bl::mgr::common::BLLocation("there", c.latitude, c.longitude);
+            m_status.clear();
+            m_info.clear();
+            m_multi.clear();
+            m_waypoints.clear();
+        });
+        if (c.restore) {
+            EXPECT_EQ(RESULT, call<Routing::RestoreRouteCalculationRecord>(&Routing::RestoreRouteCalculation));
+        } else {
+            EXPECT_EQ(RESULT, call<Routing::StartRouteCalculationRecord>(&Routing::StartRouteCalculation));
+        }
+        if (!c.valid) {
+            onMain([&] {
+                ASSERT_EQ(m_status.values().size(), 1u);
+                EXPECT_EQ(m_status.values().back().routeCalculationStatus, Status::UNDEFINED);
+                const auto info = m_info.values().back().routeCalculationInfo;
+                EXPECT_EQ(info.status, RouteInfos::CalculationInfoStatus::STATUS_ERROR);
+                EXPECT_EQ(info.routeCalculationInfoError, RouteInfos::CalculationInfoError::CALCULATION_FAILED);
+                EXPECT_TRUE(m_multi.values().empty());
+            });
+            EXPECT_EQ(engineCalls("CreateRoute"), creates);
+            continue;
+        }
+        if (c.restore) {
+            ASSERT_TRUE(waitForFinal());
+            EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED}));
+            EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
+            continue;
+        }
+        // Listed for the set of routes, nothing calculated yet.
+        onMain([&] {
+            ASSERT_EQ(m_multi.values().size(), 1u);
+            EXPECT_TRUE(m_multi.values().back().iscalc);
+            const auto list = m_waypoints.values().back().waypointInfos.waypointInfos;
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_TRUE(list[0].finalDestination);
+            EXPECT_DOUBLE_EQ(list[0].coordinate.longitude, 10.0);
+            EXPECT_TRUE(m_status.values().empty());
+        });
+        EXPECT_EQ(engineCalls("CreateRoute"), creates);
+    }
+    // The set of routes to a started destination.
+    onMain([&] {
+        location = bl::mgr::common::BLLocation("near", kNear.latitude, kNear.longitude);
+        m_status.clear();
+    });
+    EXPECT_EQ(RESULT, call<Routing::StartRouteCalculationRecord>(&Routing::StartRouteCalculation));
+    EXPECT_EQ(RESULT, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    onMain([&] { EXPECT_GE(m_controller->alternativeRouteCount(), 2u); });
+}
+
+// The current location inserted into the route or put in place of a waypoint; one VIA point
+// at most, never listed; indexes beyond the list refused with the list unchanged.
+TEST_F(RouteControllerTest, TheCurrentLocationIsInsertedOrReplacesAWaypoint) {
+    ASSERT_EQ(RESULT, startTour({kNear, {48.3, 11.7}}));
+    ASSERT_TRUE(waitForFinal());
+    bl::mgr::common::BLLocation location("here", 48.25, 11.6);
+    std::vector<bl::mgr::common::BLLocation> handedBack;
+    onMain([&] {
+        m_controller->setCurrentLocation(
+            [&] { return location; },
+            [&](const bl::mgr::common::BLLocation& l) { handedBack.push_back(l); });
+    });
+    const auto insert = [this](std::uint32_t index, RouteInfos::WaypointType type) {
+        return call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
+            r.m_Argument.newIndex = index;
+            r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+            r.m_Argument.waypointType = type;
+        });
+    };
+    const auto replace = [this](std::uint32_t index) {
+        return call<Routing::ReplaceWaypointLocationRecord>(&Routing::ReplaceWaypointLocation, [&](auto& r) {
+            r.m_Argument.index = index;
+            r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+        });
+    };
+    // The listed latitudes, and the number of waypoints the edited list holds.
+    const auto listed = [this](std::size_t& held) {
+        std::vector<double> latitudes;
+        onMain([&] {
+            for (const auto& w : m_waypoints.values().back().waypointInfos.waypointInfos)
+                latitudes.push_back(w.coordinate.latitude);
+            held = m_controller->editRoutePoints().getNumberOfWaypoints();
+        });
+        return latitudes;
+    };
+    std::size_t held = 0;
+    EXPECT_EQ(RESULT, insert(2, RouteInfos::WaypointType::INVALID));  // appended
+    EXPECT_EQ(listed(held), (std::vector<double>{48.2, 48.3, 48.25}));
+    EXPECT_EQ(ERROR, insert(4, RouteInfos::WaypointType::INVALID));
+    EXPECT_EQ(listed(held), (std::vector<double>{48.2, 48.3, 48.25}));
+    EXPECT_EQ(RESULT, insert(0, RouteInfos::WaypointType::VIA));
+    location = bl::mgr::common::BLLocation("further", 48.28, 11.62);
+    EXPECT_EQ(RESULT, insert(1, RouteInfos::WaypointType::VIA));
+    EXPECT_EQ(listed(held), (std::vector<double>{48.2, 48.3, 48.25}));
+    EXPECT_EQ(held, 4u);
+    ASSERT_EQ(handedBack.size(), 2u);
+    EXPECT_EQ(handedBack[1].getTag(), std::optional<std::int32_t>(bl::mgr::common::BLLocation::kInsertedWaypointTag));
+    // Indexes count the VIA point, which stands first now.
+    EXPECT_EQ(RESULT, replace(2));
+    EXPECT_EQ(listed(held), (std::vector<double>{48.2, 48.28, 48.25}));
+    EXPECT_EQ(ERROR, replace(9));
+    // Nothing was calculated: the list waits for ApplyWaypointListChange.
+    onMain([&] { EXPECT_EQ(m_controller->pendingTickets(), 0u); });
+}
+
+// The engine learns from the drives once connected, and forgets its routes and destinations
+// on DeleteLearnedRoutes.
+TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDestinations) {
+    EXPECT_EQ(RESULT, call<Routing::DeleteLearnedRoutesRecord>(&Routing::DeleteLearnedRoutes));
+    ASSERT_TRUE(control::waitForCall("learning::Learning", "DeleteLearnedData", 2,
+                                     std::chrono::milliseconds(10000)));
+    std::vector<std::string> calls;
+    for (const control::Call& c : control::calls("learning::Learning")) {
+        std::string line = c.operation;
+        // The last argument is the ticket.
+        for (std::size_t i = 0; i + 1 < c.arguments.size(); ++i) line += " " + c.arguments[i];
+        calls.push_back(line);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetLearningMode 3 0", "DeleteLearnedData 1 0",
+                                               "DeleteLearnedData 2 0"}));
 }
 
 }  // namespace
