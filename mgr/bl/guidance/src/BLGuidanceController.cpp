@@ -99,7 +99,13 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                         [this] {
                             m_logContext.debug(
                                 "BLGuidanceController::TrafficJamPilotSubscription, onCancel");
-                        }) {
+                        }),
+      m_adStatus(binder, m_logContext,
+                 {"NaviSignalADStatusSubscription", "ExtCanMsgService connection not possible !"},
+                 [this](const ExtCanMsgService::NaviSignalADStatusStatus& status) {
+                     onAdStatus(status.u8ADStatus);
+                 },
+                 [this] { m_logContext.debug("NaviSignalADStatusSubscription, onCancel"); }) {
     m_settings = &m_guidanceSettings;
     setMonotonicClock(nullptr);
     setOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -475,6 +481,31 @@ void BLGuidanceController::onTrafficJamPilotState(std::int32_t state) {
         m_logContext.debug("BLGuidanceController::TrafficJamPilotSubscription startguidance");
         restartGuidance();
     }
+}
+
+void BLGuidanceController::onAdStatus(std::uint8_t status) {
+    if (status == (m_autonomousDrivingIsActive ? 1 : 0)) {
+        m_logContext.debug("NaviSignalADStatusSubscription, status unchanged. %d",
+                           m_autonomousDrivingIsActive ? 1 : 0);
+        return;
+    }
+    if (status > 1) {
+        m_logContext.debug("NaviSignalADStatusSubscription, invalid ADStatus: %u (reserved)",
+                           static_cast<unsigned>(status));
+        return;
+    }
+    m_logContext.debug("NaviSignalADStatusSubscription, autonomous driving %s",
+                       status == 1 ? "activated" : "deactivated");
+    m_autonomousDrivingIsActive = status == 1;
+    if (!isGuidanceActive()) return;
+    m_logContext.debug("NaviSignalADStatusSubscription, restarting guidance with new status");
+    const RouteContainerPtr route =
+        m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
+    if (!route || route->getRouteHandle() == 0) {
+        m_logContext.warn("NaviSignalADStatusSubscription: no current route");
+        return;
+    }
+    startGuidance(route);
 }
 
 void BLGuidanceController::restartGuidance() {

@@ -16,6 +16,7 @@
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
+#include "common/AttributeSubscription.h"
 #include "common/BLRoute.h"
 #include "common/TrafficJamPilotSubscription.h"
 #include "core/ResourcesBinder.h"
@@ -26,6 +27,7 @@
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/mgr/navigation/ExtCanMsgService.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
@@ -180,6 +182,16 @@ public:
     void setFrameworkAdas(const qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas);
     // At system stop: the traffic-jam pilot subscription ends until the next setFrameworkAdas.
     void releaseFrameworkAdas() { m_trafficJamPilot.end(); }
+    // The host's CAN messages: their automated-driving status switches the option too, and
+    // restarts a running guidance with it.
+    using ExtCanMsgService = ::qz::iface::mgr::com::quellor::navigation::ExtCanMsgService;
+    void setExtCanMsgService(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy) {
+        m_adStatus.setProxy(proxy);
+    }
+    // At system stop, while the host's agent still takes the sign-out.
+    void releaseExtCanMsgService() { m_adStatus.end(); }
+    // An automated-driving status as the CAN message carries it (0 inactive, 1 active).
+    void onAdStatus(std::uint8_t status);
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
     // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
@@ -365,6 +377,7 @@ private:
     bool m_autonomousDrivingIsActive = false;
     std::function<bool()> m_demoRunning;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
+    common::AttributeSubscription<ExtCanMsgService::NaviSignalADStatusAttribute> m_adStatus;
 };
 
 }  // namespace guidance

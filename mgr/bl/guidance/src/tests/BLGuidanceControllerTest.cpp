@@ -829,6 +829,56 @@ TEST_F(GuidanceControllerTest, TheTrafficJamPilotRestartsGuidanceWithTheAutonomo
                               "BLGuidanceController::TrafficJamPilotSubscription demo running"));
 }
 
+TEST_F(GuidanceControllerTest, TheCarsAutomatedDrivingStatusSwitchesTheOptionAndRestartsGuidance) {
+    // Without guidance the status is only kept.
+    onMain([this] {
+        m_guidance->onAdStatus(1);
+        EXPECT_TRUE(m_guidance->isAutonomousDrivingActive());
+        m_guidance->onAdStatus(0);
+        EXPECT_FALSE(m_guidance->isAutonomousDrivingActive());
+    });
+    EXPECT_EQ(0u, control::callCount("guidance::Guidance", "SetRouteCalculationMode"));
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+
+    const struct {
+        std::uint8_t status;
+        bool restarts;
+        std::vector<std::string> options;  // of the new start
+        bool autonomous;
+        const char* line;
+    } cases[] = {
+        {1, true, {AUTONOMOUS}, true, "NaviSignalADStatusSubscription, autonomous driving activated"},
+        {1, false, {}, true, "NaviSignalADStatusSubscription, status unchanged. 1"},
+        {2, false, {}, true, "NaviSignalADStatusSubscription, invalid ADStatus: 2 (reserved)"},
+        {0, true, {}, false, "NaviSignalADStatusSubscription, autonomous driving deactivated"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = control::callCount("guidance::Guidance", "StartGuidance");
+        const std::size_t modes = control::callCount("guidance::Guidance", "SetRouteCalculationMode");
+        onMain([&] { m_guidance->onAdStatus(c.status); });
+        if (!c.restarts) {
+            EXPECT_EQ(modes, control::callCount("guidance::Guidance", "SetRouteCalculationMode"))
+                << int(c.status);
+        } else {
+            ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", before + 1, kTimeout))
+                << int(c.status);
+            EXPECT_EQ(c.options, startOptions().back()) << int(c.status);
+        }
+        bool autonomous = false;
+        onMain([&] { autonomous = m_guidance->isAutonomousDrivingActive(); });
+        EXPECT_EQ(c.autonomous, autonomous) << int(c.status);
+        EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, c.line)) << c.line;
+    }
+    // The last report wins, whichever signal it came from.
+    onMain([this] {
+        m_guidance->onTrafficJamPilotState(0);
+        m_guidance->onAdStatus(0);
+        EXPECT_FALSE(m_guidance->isAutonomousDrivingActive());
+    });
+}
+
 namespace {
 
 // The route's toll text is published at once and stays in the arrival information while the
