@@ -71,6 +71,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
     : detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
       detail::GuidanceListener(binder),
       detail::RoadbookListener(binder),
+      detail::ViewerListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_routeController(routeController),
       m_logContext(typeid(BLGuidanceController)),
@@ -139,6 +140,7 @@ void BLGuidanceController::onStart() {
         m_logContext.error("could not register to guidanceControl/guidanceExport, not available");
     }
     m_logContext.debug("onStart: connect Listeners");
+    startGuidanceViewer();
     m_connector.connect();
     publishSettings();
     applyVoiceGuidanceMode();
@@ -235,6 +237,7 @@ void BLGuidanceController::finishStop() {
     if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
     if (!m_engineLost) unsubscribeEngine();
     stopRoadBookHandlers();
+    stopGuidanceViewer();
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
@@ -247,6 +250,7 @@ void BLGuidanceController::finishStop() {
     setAttributeArrivalInfos({ArrivalInfos()});
     setAttributeArrivalInfosGuidedRoute({ArrivalInfos()});
     setAttributeGuidanceManeuverList({0, {}});
+    setAttributeManeuverViewInfo({::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverViewInfo()});
     setOperationState(lcm::OPERATION_STATE_DOWN);
 }
 
@@ -593,6 +597,7 @@ void BLGuidanceController::startDemoGuidance(bool flag) {
 }
 
 void BLGuidanceController::stopDemoGuidance() {
+    m_lastViewKind = 0;
     m_currentManeuverHandle = -1;
     m_maneuvers.clear();
     m_maneuverRequested = false;

@@ -28,11 +28,13 @@
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
 #include "idl/mgr/navigation/ExtCanMsgService.h"
+#include "lifecycle/IBLConfigurationProvider.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/guidance/Guidance.h"
+#include "pellium/guidanceviewer/GuidanceViewer.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalGuidanceSettings.h"
 #include "route/IRouteCtrlClient.h"
@@ -59,6 +61,7 @@ typedef ILifecycleClientPersistence<
     SettingsClient;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::guidance::Guidance> GuidanceListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::guidanceviewer::GuidanceViewer> ViewerListener;
 }  // namespace detail
 
 class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::GuidanceControllerBase,
@@ -67,6 +70,8 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public detail::SettingsClient,
                              public detail::GuidanceListener,
                              public detail::RoadbookListener,
+                             public detail::ViewerListener,
+                             public IBLConfigurationObserver,
                              public IProxyConnector::IConnectorConsumer,
                              public IBLManeuverListHandlerObserver {
 public:
@@ -128,6 +133,10 @@ public:
     void SetEstimatedArrivalTimeDisplay(Call<SetEstimatedArrivalTimeDisplayRecord> call) override;
     void SetDistanceToFuelEmpty(Call<SetDistanceToFuelEmptyRecord> call) override;
     void GetEtaToDestination(Call<GetEtaToDestinationRecord> call) override;
+    // The guidance view: the engine's picture of the next junction, shown or hidden.
+    void SetGuidanceViewVisible(Call<SetGuidanceViewVisibleRecord> call) override;
+    void SuppressGuidanceView(Call<SuppressGuidanceViewRecord> call) override;
+    void SetEnlargeViewDisable(Call<SetEnlargeViewDisableRecord> call) override;
     // Maneuver lists: a window of the road book ahead, published as GuidanceManeuverList.
     void RequestGuidanceManeuverList(Call<RequestGuidanceManeuverListRecord> call) override;
     void RequestGuidanceManeuverNoRouteList(Call<RequestGuidanceManeuverNoRouteListRecord> call) override;
@@ -192,6 +201,12 @@ public:
     void releaseExtCanMsgService() { m_adStatus.end(); }
     // An automated-driving status as the CAN message carries it (0 inactive, 1 active).
     void onAdStatus(std::uint8_t status);
+    // Its light mode switches the guidance view's theme; borrowed, may stay unset.
+    void setConfigurationProvider(IBLConfigurationProvider* provider) {
+        m_configurationProvider = provider;
+    }
+    // IBLConfigurationObserver.
+    void onUpdate(const TConfigurationPropertyIds& propertyId) override;
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
     // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
@@ -253,6 +268,13 @@ public:
     void onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
                               std::uint8_t route, RoadBookUid uid) override;
 
+    // Engine guidance viewer.
+    void onGuidanceViewWindow(std::int16_t maneuverHandle, std::int32_t visibilityMode,
+                              std::int32_t viewKind) override;
+    void onGuidanceViewWindowError() override;
+    void onSetViewKindDisplaySettingList(Ticket ticket) override;
+    void onSetViewKindDisplaySettingListError(Ticket ticket) override;
+
     // The maneuver shown as next: what NextManeuverInfos carries (a record of its own, so that
     // the conversion can be tested apart).
     static NextManeuverInfos nextManeuverInfos(const Maneuver& maneuver,
@@ -300,6 +322,13 @@ private:
     void notifyArrivalInfos();
     void publishSettings();
     void applyVoiceGuidanceMode();
+    // The guidance view.
+    void startGuidanceViewer();
+    void stopGuidanceViewer();
+    void setEnlargeViewMode(bool enable);
+    void updateGuidanceLightMode();
+    void setGuidanceViewVisible(std::int32_t mode);
+    void publishManeuverView(std::int32_t viewKind);
     void startRoadBookHandlers();
     void stopRoadBookHandlers();
     void subscribeGuidedRoadBook();
@@ -311,6 +340,14 @@ private:
     route::IBLRouteController* const m_routeController;
     EngineGuidance* m_guidanceControl = nullptr;
     EngineRoadbook* m_roadBook = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer* m_guidanceViewer = nullptr;
+    IBLConfigurationProvider* m_configurationProvider = nullptr;
+    // The guidance view: the HMI's last visibility and suppression, and the engine's view kind
+    // last reported visible (0 none).
+    std::int32_t m_VisibilityMode = 0x8FFF;
+    std::int32_t m_SuppressMode = 2;
+    std::int32_t m_lastViewKind = 0;
+    const std::uint8_t m_guidanceViewHandle = 0;
     common::BLLogContext m_logContext;
     std::function<std::int64_t()> m_clock;
     std::uint8_t m_sessionHandle = 0;

@@ -9,6 +9,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "core/Procedure.h"
+#include "lifecycle/FakeConfiguration.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -103,6 +104,7 @@ protected:
         control::setAvailability<pellium::route::Routing>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::guidance::Guidance>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -123,6 +125,7 @@ protected:
             m_guidance->registerGuidanceCtrlClient(&m_observer);
             m_guidance->setTtsController(&m_speech);
             m_guidance->setMonotonicClock([this] { return m_nowMs.load(); });
+            m_guidance->setConfigurationProvider(&m_configuration);
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
             m_guidance->onStart();
@@ -231,6 +234,7 @@ protected:
     Probe<Guidance::GuidanceManeuverListRecord> m_lists;
     Client m_observer;
     Speech m_speech;
+    FakeConfiguration m_configuration;
     std::atomic<std::int64_t> m_nowMs{1000};
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -374,6 +378,173 @@ TEST_F(GuidanceControllerTest, EveryDestinationHasItsArrivalAndAPassedWaypointSh
         EXPECT_TRUE(m_guidance->waypointsAhead().empty());
         EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
     });
+}
+
+// The guidance view with the viewer's window notifications switched on.
+class GuidanceViewTest : public GuidanceControllerTest {
+protected:
+    std::string configuration() const override {
+        return "[IVI_REG_ENABLE]\nguid_roadbook = true\nguid_viewer = true\n";
+    }
+    void SetUp() override {
+        GuidanceControllerTest::SetUp();
+        onMain([this] { m_guidance->signInManeuverViewInfo(m_views.registration()); });
+    }
+    // Stored at once, as the view reads it.
+    void setCrossPoint(bool on) {
+        navigation::GuidanceSettings::GuidanceSettings current;
+        onMain([&] { current = m_settings.values().back().guidanceSettings; });
+        call<Guidance, Guidance::UpdateGuidanceSettingsRecord>(
+            *m_guidance, &Guidance::UpdateGuidanceSettings,
+            [current, on](Guidance::UpdateGuidanceSettingsRecord& r) {
+                r.m_Argument.guidanceSettings = current;
+                r.m_Argument.guidanceSettings.crossPointDisplayed = on;
+            });
+    }
+    // The arguments of the viewer's requests of one operation, in order.
+    static std::vector<std::vector<std::string>> viewerCalls(const std::string& operation) {
+        std::vector<std::vector<std::string>> found;
+        for (const auto& c : control::calls("guidanceviewer::GuidanceViewer"))
+            if (c.operation == operation) found.push_back(c.arguments);
+        return found;
+    }
+    static std::vector<std::string> lastViewerCall(const std::string& operation) {
+        const auto found = viewerCalls(operation);
+        if (found.empty()) return {};
+        std::vector<std::string> last = found.back();
+        last.pop_back();  // the ticket
+        return last;
+    }
+    // The views published: (type, maneuver).
+    std::vector<std::pair<int, std::uint32_t>> views() {
+        std::vector<std::pair<int, std::uint32_t>> found;
+        for (const auto& v : m_views.values())
+            found.emplace_back(static_cast<int>(v.maneuverViewInfo.maneuverViewType), v.maneuverViewInfo.maneuverId);
+        return found;
+    }
+    Probe<Guidance::ManeuverViewInfoRecord> m_views;
+};
+
+const std::string VISIBLE_TEXT = "36863";
+const std::string INVISIBLE_TEXT = "32768";
+
+TEST_F(GuidanceViewTest, TheViewOfEachTurnAndRoundaboutAheadShowsAndGoesOnceItIsPassed) {
+    EXPECT_EQ(control::callCount("guidanceviewer::GuidanceViewer", "SubscribeGuidanceViewWindow"), 1u);
+    setCrossPoint(true);
+    onMain([this] { m_guidance->applySettings(0); });
+    EXPECT_EQ(lastViewerCall("SetViewKindDisplaySettingList"),
+              (std::vector<std::string>{"0", "0", "4:1", "5:1", "7:1"}));
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    ASSERT_TRUE(waitOnMain([this] { return !views().empty() && views().back().first == 0; }));
+    onMain([this] {
+        // Turns get a junction view, roundabouts an intersection map, waypoints and the
+        // destination none; each goes before the next comes.
+        std::vector<std::pair<int, std::uint32_t>> shown;
+        int previous = 0;
+        for (const auto& v : views()) {
+            if (v.first != 0) {
+                EXPECT_EQ(previous, 0) << v.second;
+                shown.push_back(v);
+            }
+            previous = v.first;
+        }
+        EXPECT_EQ(shown, (std::vector<std::pair<int, std::uint32_t>>{{1, 0}, {2, 1}, {1, 3}, {2, 4}}));
+        EXPECT_EQ(views().back(), (std::pair<int, std::uint32_t>{0, 0}));
+    });
+    const auto visibles = viewerCalls("SetGuidanceViewVisible");
+    EXPECT_EQ(std::count_if(visibles.begin(), visibles.end(),
+                            [](const std::vector<std::string>& a) { return a[1] == VISIBLE_TEXT; }),
+              4);
+}
+
+TEST_F(GuidanceViewTest, TheHmiHidesAndShowsTheViewUntilTheEngineReportsTheNextOne) {
+    using Type = GuidanceInfos::ManeuverViewType;
+    using Visibility = GuidanceInfos::VisibilityMode;
+    using Suppress = GuidanceInfos::SuppressMode;
+    const auto visible = [this](Visibility mode) {
+        return call<Guidance, Guidance::SetGuidanceViewVisibleRecord>(
+            *m_guidance, &Guidance::SetGuidanceViewVisible,
+            [mode](Guidance::SetGuidanceViewVisibleRecord& r) { r.m_Argument.VisibilityMode = mode; });
+    };
+    const auto suppress = [this](Suppress mode) {
+        return call<Guidance, Guidance::SuppressGuidanceViewRecord>(
+            *m_guidance, &Guidance::SuppressGuidanceView,
+            [mode](Guidance::SuppressGuidanceViewRecord& r) { r.m_Argument.SuppressMode = mode; });
+    };
+    const auto report = [this](std::int32_t mode, std::int32_t kind) {
+        onMain([&] { m_guidance->onGuidanceViewWindow(3, mode, kind); });
+    };
+    // What the engine's report does with the cross-point display on and off: the window's
+    // visibility sent and the view published (none published: -1).
+    const struct {
+        bool crossPoint;
+        std::int32_t kind;
+        std::string sent;
+        int published;
+    } cases[] = {
+        {true, 5, VISIBLE_TEXT, static_cast<int>(Type::JUNCTION_VIEW)},
+        {true, 4, VISIBLE_TEXT, static_cast<int>(Type::INTERSECTION_MAP)},
+        {true, 7, VISIBLE_TEXT, static_cast<int>(Type::NONE)},
+        {false, 5, INVISIBLE_TEXT, -1},
+    };
+    for (const auto& c : cases) {
+        setCrossPoint(c.crossPoint);
+        const std::size_t before = m_views.values().size();
+        report(0x8FFF, c.kind);
+        ASSERT_TRUE(control::waitForCall("guidanceviewer::GuidanceViewer", "SetGuidanceViewVisible",
+                                         viewerCalls("SetGuidanceViewVisible").size(), kTimeout));
+        EXPECT_EQ(lastViewerCall("SetGuidanceViewVisible"), (std::vector<std::string>{"0", c.sent})) << c.kind;
+        onMain([&] {
+            if (c.published < 0) {
+                EXPECT_EQ(m_views.values().size(), before) << c.kind;
+            } else {
+                ASSERT_EQ(m_views.values().size(), before + 1) << c.kind;
+                EXPECT_EQ(views().back(), (std::pair<int, std::uint32_t>{c.published, 4294967295u})) << c.kind;
+            }
+        });
+    }
+    // A junction view suppressed for the maneuver stays hidden until suppression is lifted.
+    setCrossPoint(true);
+    report(0x8FFF, 5);
+    EXPECT_EQ(RESULT, suppress(Suppress::CURRENT_MANEUVER));
+    EXPECT_EQ(lastViewerCall("SetGuidanceViewVisible"), (std::vector<std::string>{"0", INVISIBLE_TEXT}));
+    std::size_t sent = viewerCalls("SetGuidanceViewVisible").size();
+    EXPECT_EQ(RESULT, visible(Visibility::VISIBLE));
+    EXPECT_EQ(viewerCalls("SetGuidanceViewVisible").size(), sent);
+    EXPECT_EQ(RESULT, suppress(Suppress::ALL_MANEUVERS));
+    std::size_t published = 0;
+    onMain([&] { published = m_views.values().size(); });
+    EXPECT_EQ(RESULT, visible(Visibility::VISIBLE));
+    EXPECT_EQ(lastViewerCall("SetGuidanceViewVisible"), (std::vector<std::string>{"0", VISIBLE_TEXT}));
+    onMain([&] {
+        EXPECT_EQ(m_views.values().size(), published + 1);
+        EXPECT_EQ(views().back().first, static_cast<int>(Type::JUNCTION_VIEW));
+    });
+    // An invisible report empties the view; nothing shows it again before the next report.
+    report(0x8000, 5);
+    onMain([&] { EXPECT_EQ(views().back(), (std::pair<int, std::uint32_t>{0, 0})); });
+    sent = viewerCalls("SetGuidanceViewVisible").size();
+    EXPECT_EQ(RESULT, visible(Visibility::VISIBLE));
+    EXPECT_EQ(viewerCalls("SetGuidanceViewVisible").size(), sent);
+    // The HMI's switch of the enlarged views, and the theme with the light mode.
+    for (bool disable : {true, false}) {
+        const int answered = call<Guidance, Guidance::SetEnlargeViewDisableRecord>(
+            *m_guidance, &Guidance::SetEnlargeViewDisable,
+            [disable](Guidance::SetEnlargeViewDisableRecord& r) { r.m_Argument.isDisable = disable; });
+        EXPECT_EQ(RESULT, answered);
+        const std::string on = disable ? "0" : "1";
+        EXPECT_EQ(lastViewerCall("SetViewKindDisplaySettingList"),
+                  (std::vector<std::string>{"0", "0", "4:" + on, "5:" + on, "7:" + on}));
+    }
+    for (std::int32_t mode : {1, 0, 2}) {
+        onMain([&] { m_configuration.setLightMode(mode); });
+        EXPECT_EQ(lastViewerCall("SetTheme"), (std::vector<std::string>{"0", mode == 1 ? "1" : "0"})) << mode;
+    }
 }
 
 // Without the road-book switch nothing follows the guided route's road book.
