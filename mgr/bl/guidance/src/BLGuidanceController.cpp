@@ -145,6 +145,7 @@ void BLGuidanceController::onStart() {
     publishSettings();
     applyVoiceGuidanceMode();
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
+    m_arrivalInfosWithToll.registerObserver(this);
 }
 
 void BLGuidanceController::onConnectionChanged(bool allConnected) {
@@ -238,6 +239,7 @@ void BLGuidanceController::finishStop() {
     if (!m_engineLost) unsubscribeEngine();
     stopRoadBookHandlers();
     stopGuidanceViewer();
+    m_arrivalInfosWithToll.deregisterObserver(this);
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
@@ -743,7 +745,7 @@ void BLGuidanceController::onGetRemainingTravelTime(
         m_guidedRoute->distanceCm = static_cast<std::int32_t>(distanceCm);
         m_guidedRoute->timeToDestinationS = static_cast<std::int32_t>(timeS);
     }
-    fillArrivalInfos(distanceCm, timeS);
+    fillArrivalInfos(distanceCm, timeS, m_arrivalInfos, true);
     notifyArrivalInfos();
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->remainingTravelTime();
 }
@@ -893,10 +895,21 @@ void BLGuidanceController::setTollDataForArrivalInfos(const std::vector<std::str
     setAttributeArrivalInfos({m_arrivalInfos});
 }
 
-void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS) {
-    m_arrivalInfos.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
-    m_arrivalInfos.isETA = m_guidanceSettings.guidanceSettings.isETA;
-    auto& entries = m_arrivalInfos.arrivalInfos;
+void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS,
+                                            ArrivalInfos& record, bool withWaypoints) {
+    record.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
+    record.isETA = m_guidanceSettings.guidanceSettings.isETA;
+    auto& entries = record.arrivalInfos;
+    if (!withWaypoints) {
+        if (entries.empty()) {
+            entries.emplace_back();
+            record.currentDestinationIndex = 0;
+            record.isApproachingCurrentDest = false;
+        }
+        fillArrivalInfo(static_cast<std::int32_t>(distanceCm), static_cast<std::int32_t>(timeS),
+                        entries.front());
+        return;
+    }
     for (std::size_t i = 0; i < m_travelTimeList.size(); ++i) {
         const TravelTime& waypoint = m_travelTimeList[i];
         std::int32_t d = 0;
@@ -923,15 +936,7 @@ void BLGuidanceController::fillArrivalInfo(std::int32_t d, std::int32_t t,
     info.timeToDest = t;
     info.timeToDestination =
         common::BLUnitFormatter::formatTime(t, common::BLUnitFormatter::TIME_LAYOUT_DURATION);
-    const std::time_t arrival = static_cast<std::time_t>(m_clock() + t);
-    std::tm fields{};
-    gmtime_r(&arrival, &fields);
-    info.timeOfArrival.Year = static_cast<std::uint32_t>(fields.tm_year + 1900);
-    info.timeOfArrival.Month = static_cast<std::uint32_t>(fields.tm_mon + 1);
-    info.timeOfArrival.Day = static_cast<std::uint32_t>(fields.tm_mday);
-    info.timeOfArrival.Hour = static_cast<std::uint32_t>(fields.tm_hour);
-    info.timeOfArrival.Minute = static_cast<std::uint32_t>(fields.tm_min);
-    info.timeOfArrival.Second = static_cast<std::uint32_t>(fields.tm_sec);
+    info.timeOfArrival = arrivalTime(t);
     std::int32_t unit = 0;
     std::string text;
     common::BLUnitFormatter::formatDistanceValueAndUnit(d, info.distanceToDestinationNoUnit, unit,
@@ -943,6 +948,20 @@ void BLGuidanceController::fillArrivalInfo(std::int32_t d, std::int32_t t,
         m_pLifecycleProvider != nullptr ? m_pLifecycleProvider->formatDistance(static_cast<double>(d))
                                         : common::BLUnitFormatter::formatDistance(d, 0);
     info.distanceToDest = common::BLUnitFormatter::roundDistance(d);
+}
+
+RouteInfos::DateTime BLGuidanceController::arrivalTime(std::int32_t timeS) const {
+    const std::time_t arrival = static_cast<std::time_t>(m_clock() + timeS);
+    std::tm fields{};
+    gmtime_r(&arrival, &fields);
+    RouteInfos::DateTime time;
+    time.Year = static_cast<std::uint32_t>(fields.tm_year + 1900);
+    time.Month = static_cast<std::uint32_t>(fields.tm_mon + 1);
+    time.Day = static_cast<std::uint32_t>(fields.tm_mday);
+    time.Hour = static_cast<std::uint32_t>(fields.tm_hour);
+    time.Minute = static_cast<std::uint32_t>(fields.tm_min);
+    time.Second = static_cast<std::uint32_t>(fields.tm_sec);
+    return time;
 }
 
 void BLGuidanceController::notifyArrivalInfos() {

@@ -21,6 +21,7 @@
 #include "common/TrafficJamPilotSubscription.h"
 #include "core/ResourcesBinder.h"
 #include "destinationmemory/IBLDestinationMemory.h"
+#include "guidance/ArrivalInfosAlternativesWithToll.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 #include "guidance/BLRouteListHandler.h"
@@ -73,7 +74,8 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public detail::ViewerListener,
                              public IBLConfigurationObserver,
                              public IProxyConnector::IConnectorConsumer,
-                             public IBLManeuverListHandlerObserver {
+                             public IBLManeuverListHandlerObserver,
+                             public IBLRouteTollObserver {
 public:
     using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
     using EngineGuidance = ::qz::sdk::com::quellor::pellium::guidance::Guidance;
@@ -81,6 +83,8 @@ public:
     using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
     using Maneuver = ::qz::sdk::com::quellor::pellium::guidance::Maneuver;
     using ArrivalInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfos;
+    using ArrivalInfosAlternatives =
+        ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfosAlternatives;
     using NextManeuverInfos =
         ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::NextManeuverInfos;
     using LaneInfos = ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::LaneInfos;
@@ -89,6 +93,7 @@ public:
     using RoadBookProgress = ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation;
     using RoadBookItem = ::qz::sdk::com::quellor::pellium::roadbook::UpdateInformation;
     using TravelTime = ::qz::sdk::com::quellor::pellium::roadbook::TravelTime;
+    using ArrivalInfosAlternativeItem = ArrivalInfosAlternativesWithToll::Item;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.guidance.BLGuidanceController";
 
@@ -133,6 +138,12 @@ public:
     void SetEstimatedArrivalTimeDisplay(Call<SetEstimatedArrivalTimeDisplayRecord> call) override;
     void SetDistanceToFuelEmpty(Call<SetDistanceToFuelEmptyRecord> call) override;
     void GetEtaToDestination(Call<GetEtaToDestinationRecord> call) override;
+    // The arrival display of a route choice: arrival time or time to go, via or destination.
+    void SwitchArrivalTimeType(Call<SwitchArrivalTimeTypeRecord> call) override;
+    void SetDistanceToViaOrDestination(Call<SetDistanceToViaOrDestinationRecord> call) override;
+    void SwitchArrivalTimeTypeAlternative(Call<SwitchArrivalTimeTypeAlternativeRecord> call) override;
+    void SetDistanceToViaOrDestinationAlternative(
+        Call<SetDistanceToViaOrDestinationAlternativeRecord> call) override;
     // The guidance view: the engine's picture of the next junction, shown or hidden.
     void SetGuidanceViewVisible(Call<SetGuidanceViewVisibleRecord> call) override;
     void SuppressGuidanceView(Call<SuppressGuidanceViewRecord> call) override;
@@ -165,6 +176,18 @@ public:
     // Published in ArrivalInfos at once, guided or not; valid while there is a text.
     void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                     std::uint32_t routeHandle) override;
+    void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
+                                        const RouteContainerPtr& route) override;
+    bool checkMutiArrivalInfoTollInfo(route::RouteTollDataMap tollData) override {
+        return m_arrivalInfosWithToll.checkMutiArrivalInfoTollInfo(tollData);
+    }
+    bool checkSimpleArrivalInfoTollInfo(route::RouteTollDataMap tollData) override {
+        return m_arrivalInfosWithToll.checkSimpleArrivalInfoTollInfo(tollData);
+    }
+    void notifyArrivalInfosAlternativesToll() override;
+    void notifyArrivalInfosToll() override;
+    // IBLRouteTollObserver: the route controller keeps a route's toll until guidance took it.
+    void onRouteTollDeleteRequest(std::uint8_t routeHandle) override;
     // The route list, kept by its handler.
     void registerRouteListClient(IRouteListClient* client) override;
     void deregisterRouteListClient(IRouteListClient* client) override;
@@ -306,11 +329,17 @@ private:
     void persistGuidanceActive(bool active);
     // The next maneuver and arrival, published from the engine's figures.
     void publishNextManeuver();
-    // One entry per destination of the guided route from the vehicle's remaining distance
-    // and time to the end.
-    void fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS);
+    // The record's entries from a remaining distance and time to the end: one per destination
+    // of the guided route, or one for the route's end.
+    void fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS, ArrivalInfos& record,
+                          bool withWaypoints);
     void fillArrivalInfo(std::int32_t distanceCm, std::int32_t timeS,
                          ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfo& info);
+    ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DateTime arrivalTime(std::int32_t timeS) const;
+    // A route's arrival for a route choice, next and final destination the same.
+    ArrivalInfosAlternativeItem alternativeArrivalItem(std::int32_t distanceCm, std::int32_t timeS,
+                                                       const RouteContainerPtr& route) const;
+    void publishArrivalInfosAlternatives(ArrivalInfosAlternatives& record);
     // The guided route's road book: subscribed when the engine guides it, dropped with it.
     void subscribeRouteRoadBook();
     void dropRouteRoadBook();
@@ -391,6 +420,12 @@ private:
     // Each waypoint's distance to the end and the travel time from there to the end.
     std::vector<TravelTime> m_travelTimeList;
     ArrivalInfos m_arrivalInfos;
+    // The arrival of a single route of a route choice, and of the choice's routes (with their
+    // toll) and of the single calculated route (with its toll).
+    ArrivalInfos m_alternativeArrivalInfos;
+    ArrivalInfosAlternatives m_arrivalInfosAlternatives;
+    ArrivalInfosAlternatives m_routeArrivalInfosAlternatives;
+    ArrivalInfosAlternativesWithToll m_arrivalInfosWithToll;
     IProxyConnector::Connector m_connector;
     // Last: its engine route is deleted while the route controller is still there.
     RouteContainerPtr m_guidedRoute;

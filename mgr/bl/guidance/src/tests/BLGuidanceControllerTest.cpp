@@ -1077,4 +1077,103 @@ TEST_F(GuidanceControllerTest, TheTollTextIsPublishedAndKeptInTheArrivalInformat
     });
 }
 
+// The arrival of a route choice: each route's item with its colour and criterion, joined
+// with its toll once the route controller has it; the single route's the same.
+TEST_F(GuidanceControllerTest, ARouteChoicesArrivalTakesEachRoutesTollOnceItIsThere) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    Probe<Guidance::ArrivalInfosAlternativesRecord> alternatives;
+    const auto route = [](std::uint8_t handle, std::int32_t type, std::int32_t position,
+                          std::int32_t colour, std::int32_t criterion) {
+        auto container = std::make_shared<Container>(nullptr, handle);
+        container->routeType = type;
+        container->setPosition = position;
+        container->routeIndex = colour;
+        container->routeCriterion = criterion;
+        return container;
+    };
+    const auto toll = [](std::uint32_t handle, std::uint32_t fee) {
+        bl::mgr::route::RouteTollDataMap data;
+        data[handle] = {fee, "EUR"};
+        return data;
+    };
+    onMain([&] {
+        m_guidance->signInArrivalInfosAlternatives(alternatives.registration());
+        const auto first = route(1, Container::ROUTE_TYPE_ALTERNATIVE, 1, 1, 1);
+        const auto last = route(2, Container::ROUTE_TYPE_ALTERNATIVE, 3, 2, 2);
+        m_guidance->notifyArrivalInfosAlternatives(1500000, 3600, first);
+        EXPECT_EQ(alternatives.values().back().arrivalInfosAlternatives.arrivalInfosAlternatives.size(), 1u);
+        m_guidance->notifyArrivalInfosAlternatives(2000000, 5400, last);
+        auto shown = alternatives.values().back().arrivalInfosAlternatives;
+        ASSERT_EQ(shown.arrivalInfosAlternatives.size(), 2u);
+        EXPECT_EQ(shown.alternativeCalculationStatusFinalDest,
+                  navigation::RouteInfos::AlternativeCalculationStatus::COMPLETED);
+        const auto& item = shown.arrivalInfosAlternatives[0];
+        EXPECT_EQ(item.timeToFinalDestination, "1:00");
+        EXPECT_EQ(item.timeToNextDestinationSecond, 3600u);
+        EXPECT_EQ(item.distanceToNextDestination, "15km");
+        EXPECT_EQ(item.distanceToFinalDestinationMeter, 15000u);
+        // 22:13:20 now, an hour to go.
+        EXPECT_EQ(item.etaToNextDestination, "23:13");
+        EXPECT_EQ(item.timeOfFinalDestination.Hour, 23u);
+        EXPECT_EQ(item.routeCriterion, navigation::RouteSettings::RouteCriterion::FAST);
+        EXPECT_EQ(item.routeColor.red, 76);
+        EXPECT_EQ(item.routeColor.green, 20);
+        EXPECT_EQ(item.routeColor.blue, 255);
+        EXPECT_EQ(item.routeColor.alpha, 255);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].routeColor.red, 255);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].routeColor.green, 0);
+        // The last route of the choice shows as the arrival.
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.arrivalInfos.at(0).distanceToDest, 20000);
+        // The second route's toll first: not complete; then the first's.
+        EXPECT_FALSE(m_guidance->checkMutiArrivalInfoTollInfo(toll(2, 5)));
+        EXPECT_TRUE(m_guidance->checkMutiArrivalInfoTollInfo(toll(1, 3)));
+        m_guidance->notifyArrivalInfosAlternativesToll();
+        shown = alternatives.values().back().arrivalInfosAlternatives;
+        ASSERT_EQ(shown.arrivalInfosAlternatives.size(), 2u);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].tollToDestination.amount, 3.0F);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].tollToDestination.amount, 5.0F);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].tollToDestination.currency, "EUR");
+
+        // The single route: its arrival at once, its toll with the next publication; a colour
+        // index past the choice's colours is red.
+        m_guidance->notifyArrivalInfosAlternatives(500000, 600, route(3, Container::ROUTE_TYPE_NORMAL, 0, 7, 0));
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.arrivalInfos.at(0).distanceToDest, 5000);
+        EXPECT_FALSE(m_guidance->checkSimpleArrivalInfoTollInfo(toll(2, 5)));
+        EXPECT_TRUE(m_guidance->checkSimpleArrivalInfoTollInfo(toll(3, 9)));
+        m_guidance->notifyArrivalInfosToll();
+        shown = alternatives.values().back().arrivalInfosAlternatives;
+        ASSERT_EQ(shown.arrivalInfosAlternatives.size(), 1u);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].tollToDestination.amount, 9.0F);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].distanceToNextDestination, "5km");
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].routeColor.red, 255);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].routeColor.blue, 0);
+    });
+    // Without a guided route the switch shows the route choice's arrival.
+    const int switched = call<Guidance, Guidance::SwitchArrivalTimeTypeRecord>(
+        *m_guidance, &Guidance::SwitchArrivalTimeType,
+        [](Guidance::SwitchArrivalTimeTypeRecord& r) { r.m_Argument.isETA = false; });
+    EXPECT_EQ(RESULT, switched);
+    onMain([this] {
+        const auto shown = m_arrival.values().back().arrivalInfos;
+        EXPECT_FALSE(shown.isETA);
+        EXPECT_EQ(shown.arrivalInfos.at(0).distanceToDest, 20000);
+    });
+}
+
+// While a route is guided the arrival switches change what is shown, the guided route's.
+TEST_F(GuidanceControllerTest, TheArrivalSwitchesDuringGuidanceKeepTheGuidedRoutesArrival) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    const int switched = call<Guidance, Guidance::SetDistanceToViaOrDestinationRecord>(
+        *m_guidance, &Guidance::SetDistanceToViaOrDestination,
+        [](Guidance::SetDistanceToViaOrDestinationRecord& r) { r.m_Argument.isUseDestination = true; });
+    EXPECT_EQ(RESULT, switched);
+    onMain([this] {
+        const auto shown = m_arrival.values().back().arrivalInfos;
+        EXPECT_TRUE(shown.isUseDestination);
+        EXPECT_EQ(shown.arrivalInfos.size(), 2u);
+    });
+}
+
 }  // namespace
