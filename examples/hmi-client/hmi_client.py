@@ -135,13 +135,15 @@
                                             added and deleted again (the stand-in engine appends
                                             what the views draw to the file QZ_MAP_JOURNAL names)
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
+                                     [--views]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
                                             drive goes on, the waypoint and the destination
                                             reached; --stop stops guidance at the first maneuver
                                             and sees the next maneuver cleared; --arrivals also
                                             prints each destination's remaining distance and
-                                            time, the next one marked with *
+                                            time, the next one marked with *; --views the
+                                            guidance view of each junction as it shows and goes
     hmi_client.py --port 22529 drive [--via 48.2 11.65] [--to 48.3 11.65] [--page-size 2]
                                      [--points METRES ...]
                                             guidance with the maneuver list: the whole list,
@@ -1568,19 +1570,21 @@ def arrivals_text(infos):
         for i, e in enumerate(infos.get("arrivalInfos", [])))
 
 
-async def guide(client, via, destination, stop, arrivals=False):
+async def guide(client, via, destination, stop, arrivals=False, views=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
-                   "FinalDestinationReached"):
+                   "FinalDestinationReached", "ManeuverViewInfo"):
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
     await calculate_tour(client, via, destination)
     print("RouteCalculationStatus: COMPLETED", flush=True)
     await start_guidance(client)
 
     names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
-                                          "FinalDestinationReached", "GuidanceActive")]
+                                          "FinalDestinationReached", "GuidanceActive",
+                                          "ManeuverViewInfo")]
     shown_street, shown_distance, shown_index = None, None, None
+    shown_view = None
     lanes = ""
     while True:
         message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names)
@@ -1629,6 +1633,16 @@ async def guide(client, via, destination, stop, arrivals=False):
         elif name == "FinalDestinationReached":
             if args.get("isFinalDestinationReached"):
                 print("destination reached", flush=True)
+        elif name == "ManeuverViewInfo" and views:
+            info = args.get("maneuverViewInfo", {})
+            kind = info.get("maneuverViewType", "NONE")
+            if kind != "NONE":
+                shown_view = kind
+                print("guidance view: %s of maneuver %d" % (kind, info.get("maneuverId", 0)),
+                      flush=True)
+            elif shown_view:
+                shown_view = None
+                print("guidance view: none", flush=True)
         elif name == "GuidanceActive" and args.get("isGuidanceActive") is False:
             print("guidance active: false", flush=True)
             break
@@ -2659,7 +2673,8 @@ async def run(options):
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
         elif options.command == "guide":
-            await guide(client, options.via, options.to, options.stop, options.arrivals)
+            await guide(client, options.via, options.to, options.stop, options.arrivals,
+                        options.views)
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
@@ -2833,6 +2848,8 @@ def main():
     guiding.add_argument("--stop", action="store_true")
     guiding.add_argument("--arrivals", action="store_true",
                          help="also every destination's remaining distance and time")
+    guiding.add_argument("--views", action="store_true",
+                         help="also the guidance view (the junction picture) as it shows and goes")
     driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
     driving.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

@@ -151,6 +151,9 @@ public:
     std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
     // Engine thread only: and the warnings along the route.
     std::function<void(const DrivePosition&)>& warningObserver() { return m_warningObserver; }
+    // Engine thread only: and the guidance views; told of the end of a drive by a position
+    // on no route.
+    std::function<void(const DrivePosition&)>& viewObserver() { return m_viewObserver; }
     // Set once before the engine thread runs: speaks a text through the BL's speech output
     // (false without one), and repeats the last one.
     std::function<bool(const std::string&, bool)>& announcer() { return m_announcer; }
@@ -160,6 +163,7 @@ public:
         if (m_driveObserver) m_driveObserver(position);
         if (m_positionObserver) m_positionObserver(position);
         if (m_warningObserver) m_warningObserver(position);
+        if (m_viewObserver) m_viewObserver(position);
     }
 
     // Engine thread only: the traffic messages take in each TPEG file the traffic control
@@ -178,6 +182,7 @@ private:
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
     std::function<void(const DrivePosition&)> m_warningObserver;
+    std::function<void(const DrivePosition&)> m_viewObserver;
     std::function<bool(const std::string&, bool)> m_announcer;
     std::function<bool()> m_repeatAnnouncement;
     DrivePosition m_drivePosition;

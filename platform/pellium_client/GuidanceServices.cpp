@@ -8,11 +8,13 @@ namespace pellium = sdk::com::quellor::pellium;
 
 template MadeService<pellium::guidance::GuidanceExported> makePlainService(
     EngineCore&, const char*);
-template MadeService<pellium::guidanceviewer::GuidanceViewer> makePlainService(
-    EngineCore&, const char*);
 
 MadeService<pellium::guidance::Guidance> makeGuidanceStandIn(EngineCore& core) {
     return makeStandIn<pellium::guidance::Guidance, GuidanceStandIn>(core);
+}
+
+MadeService<pellium::guidanceviewer::GuidanceViewer> makeGuidanceViewerStandIn(EngineCore& core) {
+    return makeStandIn<pellium::guidanceviewer::GuidanceViewer, GuidanceViewerStandIn>(core);
 }
 
 MadeService<pellium::roadbook::Roadbook> makeRoadbookStandIn(EngineCore& core) {

@@ -281,6 +281,8 @@ void GuidanceStandIn::endDrive() {
         position.speedKmh = 0.0F;
         core().positionObserver()(position);
     }
+    // No view outlives the drive.
+    if (core().viewObserver()) core().viewObserver()(DrivePosition());
 }
 
 void GuidanceStandIn::publishStatus(int32_t status) {
@@ -622,6 +624,124 @@ RoadbookStandIn::RequestId RoadbookStandIn::unsubscribeVehiclePositionInformatio
         "UnsubscribeVehiclePositionInformation", {}, nullptr,
         [this] {
             m_positionSubscribed = false;
+            return Reply();
+        },
+        Reply());
+}
+
+}  // namespace qz::platform
+
+namespace qz::platform {
+
+namespace viewer = sdk::com::quellor::pellium::guidanceviewer;
+
+GuidanceViewerStandIn::GuidanceViewerStandIn(EngineCore& core)
+    : ServiceStandIn(core, "guidanceviewer::GuidanceViewer"),
+      m_kinds{{viewer::VIEW_KIND_INTERSECTION_MAP, true},
+              {viewer::VIEW_KIND_JUNCTION_VIEW, true},
+              {viewer::VIEW_KIND_SIGNPOST, true}} {
+    // Set before the engine thread runs any job.
+    core.viewObserver() = [this](const DrivePosition& position) { follow(position); };
+}
+
+GuidanceViewerStandIn::~GuidanceViewerStandIn() {
+    // The engine thread has stopped by now: nothing calls the observer any more.
+    core().viewObserver() = nullptr;
+}
+
+int32_t GuidanceViewerStandIn::viewKindOf(const RoutePlan& plan, std::size_t index) {
+    const std::vector<GuidanceStandIn::Maneuver> maneuvers = GuidanceStandIn::maneuversOf(plan);
+    if (index >= maneuvers.size() || maneuvers[index].details.empty()) return 0;
+    switch (maneuvers[index].details.front().type) {
+        case kTurn: return viewer::VIEW_KIND_JUNCTION_VIEW;
+        case kLeaveRoundabout: return viewer::VIEW_KIND_INTERSECTION_MAP;
+        default: return 0;
+    }
+}
+
+// Engine thread: the maneuver ahead within range gets its view; a view passed goes.
+void GuidanceViewerStandIn::follow(const DrivePosition& position) {
+    int16_t ahead = -1;
+    int32_t kind = 0;
+    const auto plan = core().routePlans().find(position.route);
+    if (position.route != 0 && plan != core().routePlans().end()) {
+        uint32_t end = plan->second.lengthCm();
+        for (std::size_t i = 0; i < plan->second.segments.size(); ++i) {
+            end -= std::min(end, plan->second.segments[i].lengthCm);
+            if (end >= position.distanceToEndCm) continue;
+            // The first maneuver still ahead.
+            const int32_t found = viewKindOf(plan->second, i);
+            const auto offered = m_kinds.find(found);
+            if (found != 0 && position.distanceToEndCm - end <= kViewRangeCm &&
+                offered != m_kinds.end() && offered->second) {
+                ahead = static_cast<int16_t>(i);
+                kind = found;
+            }
+            break;
+        }
+    }
+    if (ahead == m_shown) return;
+    if (m_shown >= 0) report(viewer::VISIBILITY_INVISIBLE);
+    m_shown = ahead;
+    m_shownKind = kind;
+    if (m_shown >= 0) report(viewer::VISIBILITY_VISIBLE);
+}
+
+void GuidanceViewerStandIn::report(int32_t visibility) {
+    if (!m_subscribed) return;
+    const int16_t maneuver = m_shown;
+    const int32_t kind = m_shownKind;
+    broadcastEvent([maneuver, visibility, kind](Listener& l) {
+        l.onGuidanceViewWindow(maneuver, visibility, kind);
+    });
+}
+
+GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::setGuidanceViewVisible(
+    uint8_t viewHandle, int32_t visibilityMode, Ticket ticket) {
+    return request(
+        "SetGuidanceViewVisible", {std::to_string(viewHandle), std::to_string(visibilityMode)},
+        ticket, [] { return Reply([](Listener& l, Ticket t) { l.onSetGuidanceViewVisible(t); }); },
+        [](Listener& l, Ticket t) { l.onSetGuidanceViewVisibleError(t); });
+}
+
+GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::setViewKindDisplaySettingList(
+    uint8_t session, int32_t scope, const std::map<int32_t, bool>& kinds, Ticket ticket) {
+    std::vector<std::string> arguments{std::to_string(session), std::to_string(scope)};
+    for (const auto& kind : kinds) {
+        arguments.push_back(std::to_string(kind.first) + (kind.second ? ":1" : ":0"));
+    }
+    return request(
+        "SetViewKindDisplaySettingList", std::move(arguments), ticket,
+        [this, kinds] {
+            for (const auto& kind : kinds) m_kinds[kind.first] = kind.second;
+            return Reply([](Listener& l, Ticket t) { l.onSetViewKindDisplaySettingList(t); });
+        },
+        [](Listener& l, Ticket t) { l.onSetViewKindDisplaySettingListError(t); });
+}
+
+GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::setTheme(uint8_t session, int32_t theme,
+                                                                 Ticket ticket) {
+    return request(
+        "SetTheme", {std::to_string(session), std::to_string(theme)}, ticket,
+        [] { return Reply([](Listener& l, Ticket t) { l.onSetTheme(t); }); },
+        [](Listener& l, Ticket t) { l.onSetThemeError(t); });
+}
+
+GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::subscribeGuidanceViewWindow() {
+    return request(
+        "SubscribeGuidanceViewWindow", {}, nullptr,
+        [this] {
+            m_subscribed = true;
+            return Reply();
+        },
+        Reply());
+}
+
+GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::unsubscribeGuidanceViewWindow() {
+    return request(
+        "UnsubscribeGuidanceViewWindow", {}, nullptr,
+        [this] {
+            m_subscribed = false;
             return Reply();
         },
         Reply());

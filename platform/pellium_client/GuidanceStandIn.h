@@ -154,4 +154,39 @@ private:
     std::map<uint32_t, RouteHandle> m_subscriptions;
 };
 
+// The guidance views of a drive: a junction view for a turn and an intersection map for a
+// roundabout, reported visible while the vehicle is within kViewRangeCm of the maneuver and
+// invisible once it is passed or the drive ends; only for the view kinds the BL leaves on.
+class GuidanceViewerStandIn final
+    : public ServiceStandIn<sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer> {
+public:
+    static constexpr uint32_t kViewRangeCm = 200000;
+
+    explicit GuidanceViewerStandIn(EngineCore& core);
+    ~GuidanceViewerStandIn() override;
+
+    RequestId setGuidanceViewVisible(uint8_t viewHandle, int32_t visibilityMode,
+                                     Ticket ticket) override;
+    RequestId setViewKindDisplaySettingList(uint8_t session, int32_t scope,
+                                            const std::map<int32_t, bool>& kinds,
+                                            Ticket ticket) override;
+    RequestId setTheme(uint8_t session, int32_t theme, Ticket ticket) override;
+    RequestId subscribeGuidanceViewWindow() override;
+    RequestId unsubscribeGuidanceViewWindow() override;
+
+    // The view kind of maneuver `index` of a route plan, 0 for none.
+    static int32_t viewKindOf(const RoutePlan& plan, std::size_t index);
+
+private:
+    void follow(const DrivePosition& position);
+    void report(int32_t visibility);
+
+    // Engine thread only.
+    bool m_subscribed = false;
+    std::map<int32_t, bool> m_kinds;
+    // The maneuver whose view is shown (-1 none) and its kind.
+    int16_t m_shown = -1;
+    int32_t m_shownKind = 0;
+};
+
 }  // namespace qz::platform

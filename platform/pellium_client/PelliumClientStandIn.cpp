@@ -41,8 +41,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_guidance(own(makeGuidanceStandIn(m_core))),
       m_guidanceExported(plain<pellium::guidance::GuidanceExported>("guidance::GuidanceExported")),
       m_roadbook(own(makeRoadbookStandIn(m_core))),
-      m_guidanceViewer(
-          plain<pellium::guidanceviewer::GuidanceViewer>("guidanceviewer::GuidanceViewer")),
+      m_guidanceViewer(own(makeGuidanceViewerStandIn(m_core))),
       m_toll(own(makeTollStandIn(m_core))),
       m_tiControl(own(makeTIControlStandIn(m_core))),
       m_streetView(own(makeStreetViewStandIn(m_core))),

@@ -71,6 +71,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
     : detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
       detail::GuidanceListener(binder),
       detail::RoadbookListener(binder),
+      detail::ViewerListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_routeController(routeController),
       m_logContext(typeid(BLGuidanceController)),
@@ -100,7 +101,13 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                         [this] {
                             m_logContext.debug(
                                 "BLGuidanceController::TrafficJamPilotSubscription, onCancel");
-                        }) {
+                        }),
+      m_adStatus(binder, m_logContext,
+                 {"NaviSignalADStatusSubscription", "ExtCanMsgService connection not possible !"},
+                 [this](const ExtCanMsgService::NaviSignalADStatusStatus& status) {
+                     onAdStatus(status.u8ADStatus);
+                 },
+                 [this] { m_logContext.debug("NaviSignalADStatusSubscription, onCancel"); }) {
     m_settings = &m_guidanceSettings;
     setMonotonicClock(nullptr);
     setOperationState(lcm::OPERATION_STATE_INITIAL);
@@ -134,10 +141,12 @@ void BLGuidanceController::onStart() {
         m_logContext.error("could not register to guidanceControl/guidanceExport, not available");
     }
     m_logContext.debug("onStart: connect Listeners");
+    startGuidanceViewer();
     m_connector.connect();
     publishSettings();
     applyVoiceGuidanceMode();
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
+    m_arrivalInfosWithToll.registerObserver(this);
 }
 
 void BLGuidanceController::onConnectionChanged(bool allConnected) {
@@ -234,6 +243,8 @@ void BLGuidanceController::finishStop() {
     if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
     if (!m_engineLost) unsubscribeEngine();
     stopRoadBookHandlers();
+    stopGuidanceViewer();
+    m_arrivalInfosWithToll.deregisterObserver(this);
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
@@ -246,6 +257,7 @@ void BLGuidanceController::finishStop() {
     setAttributeArrivalInfos({ArrivalInfos()});
     setAttributeArrivalInfosGuidedRoute({ArrivalInfos()});
     setAttributeGuidanceManeuverList({0, {}});
+    setAttributeManeuverViewInfo({::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverViewInfo()});
     setOperationState(lcm::OPERATION_STATE_DOWN);
 }
 
@@ -482,6 +494,31 @@ void BLGuidanceController::onTrafficJamPilotState(std::int32_t state) {
     }
 }
 
+void BLGuidanceController::onAdStatus(std::uint8_t status) {
+    if (status == (m_autonomousDrivingIsActive ? 1 : 0)) {
+        m_logContext.debug("NaviSignalADStatusSubscription, status unchanged. %d",
+                           m_autonomousDrivingIsActive ? 1 : 0);
+        return;
+    }
+    if (status > 1) {
+        m_logContext.debug("NaviSignalADStatusSubscription, invalid ADStatus: %u (reserved)",
+                           static_cast<unsigned>(status));
+        return;
+    }
+    m_logContext.debug("NaviSignalADStatusSubscription, autonomous driving %s",
+                       status == 1 ? "activated" : "deactivated");
+    m_autonomousDrivingIsActive = status == 1;
+    if (!isGuidanceActive()) return;
+    m_logContext.debug("NaviSignalADStatusSubscription, restarting guidance with new status");
+    const RouteContainerPtr route =
+        m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
+    if (!route || route->getRouteHandle() == 0) {
+        m_logContext.warn("NaviSignalADStatusSubscription: no current route");
+        return;
+    }
+    startGuidance(route);
+}
+
 void BLGuidanceController::restartGuidance() {
     const RouteContainerPtr route =
         m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
@@ -567,6 +604,7 @@ void BLGuidanceController::startDemoGuidance(bool flag) {
 }
 
 void BLGuidanceController::stopDemoGuidance() {
+    m_lastViewKind = 0;
     m_currentManeuverHandle = -1;
     m_maneuvers.clear();
     m_maneuverRequested = false;
@@ -715,7 +753,7 @@ void BLGuidanceController::onGetRemainingTravelTime(
         m_guidedRoute->distanceCm = static_cast<std::int32_t>(distanceCm);
         m_guidedRoute->timeToDestinationS = static_cast<std::int32_t>(timeS);
     }
-    fillArrivalInfos(distanceCm, timeS);
+    fillArrivalInfos(distanceCm, timeS, m_arrivalInfos, true);
     notifyArrivalInfos();
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->remainingTravelTime();
 }
@@ -865,10 +903,21 @@ void BLGuidanceController::setTollDataForArrivalInfos(const std::vector<std::str
     setAttributeArrivalInfos({m_arrivalInfos});
 }
 
-void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS) {
-    m_arrivalInfos.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
-    m_arrivalInfos.isETA = m_guidanceSettings.guidanceSettings.isETA;
-    auto& entries = m_arrivalInfos.arrivalInfos;
+void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS,
+                                            ArrivalInfos& record, bool withWaypoints) {
+    record.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
+    record.isETA = m_guidanceSettings.guidanceSettings.isETA;
+    auto& entries = record.arrivalInfos;
+    if (!withWaypoints) {
+        if (entries.empty()) {
+            entries.emplace_back();
+            record.currentDestinationIndex = 0;
+            record.isApproachingCurrentDest = false;
+        }
+        fillArrivalInfo(static_cast<std::int32_t>(distanceCm), static_cast<std::int32_t>(timeS),
+                        entries.front());
+        return;
+    }
     for (std::size_t i = 0; i < m_travelTimeList.size(); ++i) {
         const TravelTime& waypoint = m_travelTimeList[i];
         std::int32_t d = 0;
@@ -895,15 +944,7 @@ void BLGuidanceController::fillArrivalInfo(std::int32_t d, std::int32_t t,
     info.timeToDest = t;
     info.timeToDestination =
         common::BLUnitFormatter::formatTime(t, common::BLUnitFormatter::TIME_LAYOUT_DURATION);
-    const std::time_t arrival = static_cast<std::time_t>(m_clock() + t);
-    std::tm fields{};
-    gmtime_r(&arrival, &fields);
-    info.timeOfArrival.Year = static_cast<std::uint32_t>(fields.tm_year + 1900);
-    info.timeOfArrival.Month = static_cast<std::uint32_t>(fields.tm_mon + 1);
-    info.timeOfArrival.Day = static_cast<std::uint32_t>(fields.tm_mday);
-    info.timeOfArrival.Hour = static_cast<std::uint32_t>(fields.tm_hour);
-    info.timeOfArrival.Minute = static_cast<std::uint32_t>(fields.tm_min);
-    info.timeOfArrival.Second = static_cast<std::uint32_t>(fields.tm_sec);
+    info.timeOfArrival = arrivalTime(t);
     std::int32_t unit = 0;
     std::string text;
     common::BLUnitFormatter::formatDistanceValueAndUnit(d, info.distanceToDestinationNoUnit, unit,
@@ -915,6 +956,20 @@ void BLGuidanceController::fillArrivalInfo(std::int32_t d, std::int32_t t,
         m_pLifecycleProvider != nullptr ? m_pLifecycleProvider->formatDistance(static_cast<double>(d))
                                         : common::BLUnitFormatter::formatDistance(d, 0);
     info.distanceToDest = common::BLUnitFormatter::roundDistance(d);
+}
+
+RouteInfos::DateTime BLGuidanceController::arrivalTime(std::int32_t timeS) const {
+    const std::time_t arrival = static_cast<std::time_t>(m_clock() + timeS);
+    std::tm fields{};
+    gmtime_r(&arrival, &fields);
+    RouteInfos::DateTime time;
+    time.Year = static_cast<std::uint32_t>(fields.tm_year + 1900);
+    time.Month = static_cast<std::uint32_t>(fields.tm_mon + 1);
+    time.Day = static_cast<std::uint32_t>(fields.tm_mday);
+    time.Hour = static_cast<std::uint32_t>(fields.tm_hour);
+    time.Minute = static_cast<std::uint32_t>(fields.tm_min);
+    time.Second = static_cast<std::uint32_t>(fields.tm_sec);
+    return time;
 }
 
 void BLGuidanceController::notifyArrivalInfos() {

@@ -395,6 +395,7 @@ void BLGuidanceController::applySettings(std::int32_t force) {
                        m_voiceGuidanceModeChanged ? 1 : 0,
                        m_guidanceSettings.guidanceSettings.trafficAnnouncements ? 1 : 0);
     applyVoiceGuidanceMode();
+    if (m_crossPointDisplayedChanged) setEnlargeViewMode(m_guidanceSettings.guidanceSettings.crossPointDisplayed);
     m_crossPointDisplayedChanged = false;
     const std::int32_t level =
         m_guidanceSettings.guidanceSettings.voiceGuidanceFrequenceMode ==

@@ -461,6 +461,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
         m_adasController.setProxy(m_extCanMsgService);
         m_safetyController.setProxy(m_extCanMsgService);
+        m_guidanceController.setExtCanMsgService(m_extCanMsgService);
     }
     if (state == SYSTEM_STATE_STOPPED) {
         // Every client has written its settings. The controllers' persistence clients sign
@@ -480,6 +481,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_dataBaseUpdateController.disconnectHost();
         m_adasController.disconnectHost();
         m_safetyController.disconnectHost();
+        m_guidanceController.releaseExtCanMsgService();
     }
     // Last: the stopping thread may release the agents as soon as it sees the state.
     m_systemState = state;
@@ -531,6 +533,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     step(info.getProxy(m_extCanMsgService, std::string()), "extCanMsgServiceProxy result = %d");
     m_adasController.setProxy(m_extCanMsgService);
     m_safetyController.setProxy(m_extCanMsgService);
+    m_guidanceController.setExtCanMsgService(m_extCanMsgService);
     step(info.getAgent(PELLIUM_STARTER_TAG, m_pelliumStarterAgent), "PelliumStarterAgent result = %d");
     m_lifecycleController.setStarterAgent(m_pelliumStarterAgent);
     step(info.getAgent(DBU_STARTER_TAG, m_dbuStarterAgent), "DBUStarterAgent result = %d");
@@ -582,6 +585,7 @@ void BLMainManager::startClient() {
     }
     // Before the controllers start: they follow the framework's traffic-jam pilot from then on.
     m_guidanceController.setDemoStatus([this] { return m_positionController.getDemoStatus(); });
+    m_guidanceController.setConfigurationProvider(&m_lifecycleController);
     m_guidanceController.setFrameworkAdas(m_frameworkAdas);
     m_mapController.setFrameworkAdas(m_frameworkAdas);
     if (!m_interfaceFactory.setTtsEngine(&m_ttsController))

@@ -16,21 +16,26 @@
 
 #include "blpersistency/ILifecycleClientPersistence.h"
 #include "common/BLLogContext.h"
+#include "common/AttributeSubscription.h"
 #include "common/BLRoute.h"
 #include "common/TrafficJamPilotSubscription.h"
 #include "core/ResourcesBinder.h"
 #include "destinationmemory/IBLDestinationMemory.h"
+#include "guidance/ArrivalInfosAlternativesWithToll.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 #include "guidance/BLRouteListHandler.h"
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
+#include "idl/mgr/navigation/ExtCanMsgService.h"
+#include "lifecycle/IBLConfigurationProvider.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
 #include "pellium/guidance/Guidance.h"
+#include "pellium/guidanceviewer/GuidanceViewer.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalGuidanceSettings.h"
 #include "route/IRouteCtrlClient.h"
@@ -57,6 +62,7 @@ typedef ILifecycleClientPersistence<
     SettingsClient;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::guidance::Guidance> GuidanceListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::guidanceviewer::GuidanceViewer> ViewerListener;
 }  // namespace detail
 
 class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::GuidanceControllerBase,
@@ -65,8 +71,11 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public detail::SettingsClient,
                              public detail::GuidanceListener,
                              public detail::RoadbookListener,
+                             public detail::ViewerListener,
+                             public IBLConfigurationObserver,
                              public IProxyConnector::IConnectorConsumer,
-                             public IBLManeuverListHandlerObserver {
+                             public IBLManeuverListHandlerObserver,
+                             public IBLRouteTollObserver {
 public:
     using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
     using EngineGuidance = ::qz::sdk::com::quellor::pellium::guidance::Guidance;
@@ -74,6 +83,8 @@ public:
     using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
     using Maneuver = ::qz::sdk::com::quellor::pellium::guidance::Maneuver;
     using ArrivalInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfos;
+    using ArrivalInfosAlternatives =
+        ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfosAlternatives;
     using NextManeuverInfos =
         ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::NextManeuverInfos;
     using LaneInfos = ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::LaneInfos;
@@ -82,6 +93,7 @@ public:
     using RoadBookProgress = ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation;
     using RoadBookItem = ::qz::sdk::com::quellor::pellium::roadbook::UpdateInformation;
     using TravelTime = ::qz::sdk::com::quellor::pellium::roadbook::TravelTime;
+    using ArrivalInfosAlternativeItem = ArrivalInfosAlternativesWithToll::Item;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.guidance.BLGuidanceController";
 
@@ -126,6 +138,16 @@ public:
     void SetEstimatedArrivalTimeDisplay(Call<SetEstimatedArrivalTimeDisplayRecord> call) override;
     void SetDistanceToFuelEmpty(Call<SetDistanceToFuelEmptyRecord> call) override;
     void GetEtaToDestination(Call<GetEtaToDestinationRecord> call) override;
+    // The arrival display of a route choice: arrival time or time to go, via or destination.
+    void SwitchArrivalTimeType(Call<SwitchArrivalTimeTypeRecord> call) override;
+    void SetDistanceToViaOrDestination(Call<SetDistanceToViaOrDestinationRecord> call) override;
+    void SwitchArrivalTimeTypeAlternative(Call<SwitchArrivalTimeTypeAlternativeRecord> call) override;
+    void SetDistanceToViaOrDestinationAlternative(
+        Call<SetDistanceToViaOrDestinationAlternativeRecord> call) override;
+    // The guidance view: the engine's picture of the next junction, shown or hidden.
+    void SetGuidanceViewVisible(Call<SetGuidanceViewVisibleRecord> call) override;
+    void SuppressGuidanceView(Call<SuppressGuidanceViewRecord> call) override;
+    void SetEnlargeViewDisable(Call<SetEnlargeViewDisableRecord> call) override;
     // Maneuver lists: a window of the road book ahead, published as GuidanceManeuverList.
     void RequestGuidanceManeuverList(Call<RequestGuidanceManeuverListRecord> call) override;
     void RequestGuidanceManeuverNoRouteList(Call<RequestGuidanceManeuverNoRouteListRecord> call) override;
@@ -157,6 +179,18 @@ public:
     // Published in ArrivalInfos at once, guided or not; valid while there is a text.
     void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                     std::uint32_t routeHandle) override;
+    void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
+                                        const RouteContainerPtr& route) override;
+    bool checkMutiArrivalInfoTollInfo(route::RouteTollDataMap tollData) override {
+        return m_arrivalInfosWithToll.checkMutiArrivalInfoTollInfo(tollData);
+    }
+    bool checkSimpleArrivalInfoTollInfo(route::RouteTollDataMap tollData) override {
+        return m_arrivalInfosWithToll.checkSimpleArrivalInfoTollInfo(tollData);
+    }
+    void notifyArrivalInfosAlternativesToll() override;
+    void notifyArrivalInfosToll() override;
+    // IBLRouteTollObserver: the route controller keeps a route's toll until guidance took it.
+    void onRouteTollDeleteRequest(std::uint8_t routeHandle) override;
     // The route list, kept by its handler.
     void registerRouteListClient(IRouteListClient* client) override;
     void deregisterRouteListClient(IRouteListClient* client) override;
@@ -183,6 +217,22 @@ public:
     void setFrameworkAdas(const qz::comm::DynamicProxy<common::TrafficJamPilotSubscription::Adas>& adas);
     // At system stop: the traffic-jam pilot subscription ends until the next setFrameworkAdas.
     void releaseFrameworkAdas() { m_trafficJamPilot.end(); }
+    // The host's CAN messages: their automated-driving status switches the option too, and
+    // restarts a running guidance with it.
+    using ExtCanMsgService = ::qz::iface::mgr::com::quellor::navigation::ExtCanMsgService;
+    void setExtCanMsgService(const qz::comm::DynamicProxy<ExtCanMsgService>& proxy) {
+        m_adStatus.setProxy(proxy);
+    }
+    // At system stop, while the host's agent still takes the sign-out.
+    void releaseExtCanMsgService() { m_adStatus.end(); }
+    // An automated-driving status as the CAN message carries it (0 inactive, 1 active).
+    void onAdStatus(std::uint8_t status);
+    // Its light mode switches the guidance view's theme; borrowed, may stay unset.
+    void setConfigurationProvider(IBLConfigurationProvider* provider) {
+        m_configurationProvider = provider;
+    }
+    // IBLConfigurationObserver.
+    void onUpdate(const TConfigurationPropertyIds& propertyId) override;
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
     // Where the intersection information mode goes with every publication of the settings (the
@@ -249,6 +299,13 @@ public:
     void onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
                               std::uint8_t route, RoadBookUid uid) override;
 
+    // Engine guidance viewer.
+    void onGuidanceViewWindow(std::int16_t maneuverHandle, std::int32_t visibilityMode,
+                              std::int32_t viewKind) override;
+    void onGuidanceViewWindowError() override;
+    void onSetViewKindDisplaySettingList(Ticket ticket) override;
+    void onSetViewKindDisplaySettingListError(Ticket ticket) override;
+
     // The maneuver shown as next: what NextManeuverInfos carries (a record of its own, so that
     // the conversion can be tested apart).
     static NextManeuverInfos nextManeuverInfos(const Maneuver& maneuver,
@@ -280,11 +337,17 @@ private:
     void persistGuidanceActive(bool active);
     // The next maneuver and arrival, published from the engine's figures.
     void publishNextManeuver();
-    // One entry per destination of the guided route from the vehicle's remaining distance
-    // and time to the end.
-    void fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS);
+    // The record's entries from a remaining distance and time to the end: one per destination
+    // of the guided route, or one for the route's end.
+    void fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS, ArrivalInfos& record,
+                          bool withWaypoints);
     void fillArrivalInfo(std::int32_t distanceCm, std::int32_t timeS,
                          ::qz::iface::mgr::com::quellor::navigation::RouteInfos::ArrivalInfo& info);
+    ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DateTime arrivalTime(std::int32_t timeS) const;
+    // A route's arrival for a route choice, next and final destination the same.
+    ArrivalInfosAlternativeItem alternativeArrivalItem(std::int32_t distanceCm, std::int32_t timeS,
+                                                       const RouteContainerPtr& route) const;
+    void publishArrivalInfosAlternatives(ArrivalInfosAlternatives& record);
     // The guided route's road book: subscribed when the engine guides it, dropped with it.
     void subscribeRouteRoadBook();
     void dropRouteRoadBook();
@@ -296,6 +359,13 @@ private:
     void notifyArrivalInfos();
     void publishSettings();
     void applyVoiceGuidanceMode();
+    // The guidance view.
+    void startGuidanceViewer();
+    void stopGuidanceViewer();
+    void setEnlargeViewMode(bool enable);
+    void updateGuidanceLightMode();
+    void setGuidanceViewVisible(std::int32_t mode);
+    void publishManeuverView(std::int32_t viewKind);
     void startRoadBookHandlers();
     void stopRoadBookHandlers();
     void subscribeGuidedRoadBook();
@@ -307,6 +377,14 @@ private:
     route::IBLRouteController* const m_routeController;
     EngineGuidance* m_guidanceControl = nullptr;
     EngineRoadbook* m_roadBook = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer* m_guidanceViewer = nullptr;
+    IBLConfigurationProvider* m_configurationProvider = nullptr;
+    // The guidance view: the HMI's last visibility and suppression, and the engine's view kind
+    // last reported visible (0 none).
+    std::int32_t m_VisibilityMode = 0x8FFF;
+    std::int32_t m_SuppressMode = 2;
+    std::int32_t m_lastViewKind = 0;
+    const std::uint8_t m_guidanceViewHandle = 0;
     common::BLLogContext m_logContext;
     std::function<std::int64_t()> m_clock;
     std::uint8_t m_sessionHandle = 0;
@@ -350,6 +428,12 @@ private:
     // Each waypoint's distance to the end and the travel time from there to the end.
     std::vector<TravelTime> m_travelTimeList;
     ArrivalInfos m_arrivalInfos;
+    // The arrival of a single route of a route choice, and of the choice's routes (with their
+    // toll) and of the single calculated route (with its toll).
+    ArrivalInfos m_alternativeArrivalInfos;
+    ArrivalInfosAlternatives m_arrivalInfosAlternatives;
+    ArrivalInfosAlternatives m_routeArrivalInfosAlternatives;
+    ArrivalInfosAlternativesWithToll m_arrivalInfosWithToll;
     IProxyConnector::Connector m_connector;
     // Last: its engine route is deleted while the route controller is still there.
     RouteContainerPtr m_guidedRoute;
@@ -375,6 +459,7 @@ private:
     std::function<bool()> m_demoRunning;
     std::function<void(std::int32_t)> m_trafficLightSink;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
+    common::AttributeSubscription<ExtCanMsgService::NaviSignalADStatusAttribute> m_adStatus;
 };
 
 }  // namespace guidance

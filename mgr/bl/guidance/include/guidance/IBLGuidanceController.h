@@ -6,6 +6,7 @@
 
 #include "common/BLRouteContainer.h"
 #include "guidance/IRouteListClient.h"
+#include "route/BLRouteTollHandler.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,17 @@ public:
     // The current route's toll, as texts, for the arrival information.
     virtual void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                             std::uint32_t routeHandle) = 0;
+    // A calculated route's remaining distance and time, for the arrival information of a
+    // route choice (an alternative) or of the single route; its toll is joined in later.
+    virtual void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
+                                                const RouteContainerPtr& route) = 0;
+    // The toll handler's fees written into the routes' arrival items: whether every
+    // alternative has its toll, and whether the single route's was among them.
+    virtual bool checkMutiArrivalInfoTollInfo(route::RouteTollDataMap tollData) = 0;
+    virtual bool checkSimpleArrivalInfoTollInfo(route::RouteTollDataMap tollData) = 0;
+    // The alternatives', or the single route's, arrival with toll published.
+    virtual void notifyArrivalInfosAlternativesToll() = 0;
+    virtual void notifyArrivalInfosToll() = 0;
 
 protected:
     ~IBLGuidanceController() = default;

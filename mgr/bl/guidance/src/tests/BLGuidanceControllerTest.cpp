@@ -9,6 +9,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "core/Procedure.h"
+#include "lifecycle/FakeConfiguration.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -103,6 +104,7 @@ protected:
         control::setAvailability<pellium::route::Routing>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::guidance::Guidance>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -123,6 +125,7 @@ protected:
             m_guidance->registerGuidanceCtrlClient(&m_observer);
             m_guidance->setTtsController(&m_speech);
             m_guidance->setMonotonicClock([this] { return m_nowMs.load(); });
+            m_guidance->setConfigurationProvider(&m_configuration);
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
             m_guidance->onStart();
@@ -231,6 +234,7 @@ protected:
     Probe<Guidance::GuidanceManeuverListRecord> m_lists;
     Client m_observer;
     Speech m_speech;
+    FakeConfiguration m_configuration;
     std::atomic<std::int64_t> m_nowMs{1000};
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -374,6 +378,173 @@ TEST_F(GuidanceControllerTest, EveryDestinationHasItsArrivalAndAPassedWaypointSh
         EXPECT_TRUE(m_guidance->waypointsAhead().empty());
         EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
     });
+}
+
+// The guidance view with the viewer's window notifications switched on.
+class GuidanceViewTest : public GuidanceControllerTest {
+protected:
+    std::string configuration() const override {
+        return "[IVI_REG_ENABLE]\nguid_roadbook = true\nguid_viewer = true\n";
+    }
+    void SetUp() override {
+        GuidanceControllerTest::SetUp();
+        onMain([this] { m_guidance->signInManeuverViewInfo(m_views.registration()); });
+    }
+    // Stored at once, as the view reads it.
+    void setCrossPoint(bool on) {
+        navigation::GuidanceSettings::GuidanceSettings current;
+        onMain([&] { current = m_settings.values().back().guidanceSettings; });
+        call<Guidance, Guidance::UpdateGuidanceSettingsRecord>(
+            *m_guidance, &Guidance::UpdateGuidanceSettings,
+            [current, on](Guidance::UpdateGuidanceSettingsRecord& r) {
+                r.m_Argument.guidanceSettings = current;
+                r.m_Argument.guidanceSettings.crossPointDisplayed = on;
+            });
+    }
+    // The arguments of the viewer's requests of one operation, in order.
+    static std::vector<std::vector<std::string>> viewerCalls(const std::string& operation) {
+        std::vector<std::vector<std::string>> found;
+        for (const auto& c : control::calls("guidanceviewer::GuidanceViewer"))
+            if (c.operation == operation) found.push_back(c.arguments);
+        return found;
+    }
+    static std::vector<std::string> lastViewerCall(const std::string& operation) {
+        const auto found = viewerCalls(operation);
+        if (found.empty()) return {};
+        std::vector<std::string> last = found.back();
+        last.pop_back();  // the ticket
+        return last;
+    }
+    // The views published: (type, maneuver).
+    std::vector<std::pair<int, std::uint32_t>> views() {
+        std::vector<std::pair<int, std::uint32_t>> found;
+        for (const auto& v : m_views.values())
+            found.emplace_back(static_cast<int>(v.maneuverViewInfo.maneuverViewType), v.maneuverViewInfo.maneuverId);
+        return found;
+    }
+    Probe<Guidance::ManeuverViewInfoRecord> m_views;
+};
+
+const std::string VISIBLE_TEXT = "36863";
+const std::string INVISIBLE_TEXT = "32768";
+
+TEST_F(GuidanceViewTest, TheViewOfEachTurnAndRoundaboutAheadShowsAndGoesOnceItIsPassed) {
+    EXPECT_EQ(control::callCount("guidanceviewer::GuidanceViewer", "SubscribeGuidanceViewWindow"), 1u);
+    setCrossPoint(true);
+    onMain([this] { m_guidance->applySettings(0); });
+    EXPECT_EQ(lastViewerCall("SetViewKindDisplaySettingList"),
+              (std::vector<std::string>{"0", "0", "4:1", "5:1", "7:1"}));
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    ASSERT_TRUE(waitOnMain([this] { return !views().empty() && views().back().first == 0; }));
+    onMain([this] {
+        // Turns get a junction view, roundabouts an intersection map, waypoints and the
+        // destination none; each goes before the next comes.
+        std::vector<std::pair<int, std::uint32_t>> shown;
+        int previous = 0;
+        for (const auto& v : views()) {
+            if (v.first != 0) {
+                EXPECT_EQ(previous, 0) << v.second;
+                shown.push_back(v);
+            }
+            previous = v.first;
+        }
+        EXPECT_EQ(shown, (std::vector<std::pair<int, std::uint32_t>>{{1, 0}, {2, 1}, {1, 3}, {2, 4}}));
+        EXPECT_EQ(views().back(), (std::pair<int, std::uint32_t>{0, 0}));
+    });
+    const auto visibles = viewerCalls("SetGuidanceViewVisible");
+    EXPECT_EQ(std::count_if(visibles.begin(), visibles.end(),
+                            [](const std::vector<std::string>& a) { return a[1] == VISIBLE_TEXT; }),
+              4);
+}
+
+TEST_F(GuidanceViewTest, TheHmiHidesAndShowsTheViewUntilTheEngineReportsTheNextOne) {
+    using Type = GuidanceInfos::ManeuverViewType;
+    using Visibility = GuidanceInfos::VisibilityMode;
+    using Suppress = GuidanceInfos::SuppressMode;
+    const auto visible = [this](Visibility mode) {
+        return call<Guidance, Guidance::SetGuidanceViewVisibleRecord>(
+            *m_guidance, &Guidance::SetGuidanceViewVisible,
+            [mode](Guidance::SetGuidanceViewVisibleRecord& r) { r.m_Argument.VisibilityMode = mode; });
+    };
+    const auto suppress = [this](Suppress mode) {
+        return call<Guidance, Guidance::SuppressGuidanceViewRecord>(
+            *m_guidance, &Guidance::SuppressGuidanceView,
+            [mode](Guidance::SuppressGuidanceViewRecord& r) { r.m_Argument.SuppressMode = mode; });
+    };
+    const auto report = [this](std::int32_t mode, std::int32_t kind) {
+        onMain([&] { m_guidance->onGuidanceViewWindow(3, mode, kind); });
+    };
+    // What the engine's report does with the cross-point display on and off: the window's
+    // visibility sent and the view published (none published: -1).
+    const struct {
+        bool crossPoint;
+        std::int32_t kind;
+        std::string sent;
+        int published;
+    } cases[] = {
+        {true, 5, VISIBLE_TEXT, static_cast<int>(Type::JUNCTION_VIEW)},
+        {true, 4, VISIBLE_TEXT, static_cast<int>(Type::INTERSECTION_MAP)},
+        {true, 7, VISIBLE_TEXT, static_cast<int>(Type::NONE)},
+        {false, 5, INVISIBLE_TEXT, -1},
+    };
+    for (const auto& c : cases) {
+        setCrossPoint(c.crossPoint);
+        const std::size_t before = m_views.values().size();
+        report(0x8FFF, c.kind);
+        ASSERT_TRUE(control::waitForCall("guidanceviewer::GuidanceViewer", "SetGuidanceViewVisible",
+                                         viewerCalls("SetGuidanceViewVisible").size(), kTimeout));
+        EXPECT_EQ(lastViewerCall("SetGuidanceViewVisible"), (std::vector<std::string>{"0", c.sent})) << c.kind;
+        onMain([&] {
+            if (c.published < 0) {
+                EXPECT_EQ(m_views.values().size(), before) << c.kind;
+            } else {
+                ASSERT_EQ(m_views.values().size(), before + 1) << c.kind;
+                EXPECT_EQ(views().back(), (std::pair<int, std::uint32_t>{c.published, 4294967295u})) << c.kind;
+            }
+        });
+    }
+    // A junction view suppressed for the maneuver stays hidden until suppression is lifted.
+    setCrossPoint(true);
+    report(0x8FFF, 5);
+    EXPECT_EQ(RESULT, suppress(Suppress::CURRENT_MANEUVER));
+    EXPECT_EQ(lastViewerCall("SetGuidanceViewVisible"), (std::vector<std::string>{"0", INVISIBLE_TEXT}));
+    std::size_t sent = viewerCalls("SetGuidanceViewVisible").size();
+    EXPECT_EQ(RESULT, visible(Visibility::VISIBLE));
+    EXPECT_EQ(viewerCalls("SetGuidanceViewVisible").size(), sent);
+    EXPECT_EQ(RESULT, suppress(Suppress::ALL_MANEUVERS));
+    std::size_t published = 0;
+    onMain([&] { published = m_views.values().size(); });
+    EXPECT_EQ(RESULT, visible(Visibility::VISIBLE));
+    EXPECT_EQ(lastViewerCall("SetGuidanceViewVisible"), (std::vector<std::string>{"0", VISIBLE_TEXT}));
+    onMain([&] {
+        EXPECT_EQ(m_views.values().size(), published + 1);
+        EXPECT_EQ(views().back().first, static_cast<int>(Type::JUNCTION_VIEW));
+    });
+    // An invisible report empties the view; nothing shows it again before the next report.
+    report(0x8000, 5);
+    onMain([&] { EXPECT_EQ(views().back(), (std::pair<int, std::uint32_t>{0, 0})); });
+    sent = viewerCalls("SetGuidanceViewVisible").size();
+    EXPECT_EQ(RESULT, visible(Visibility::VISIBLE));
+    EXPECT_EQ(viewerCalls("SetGuidanceViewVisible").size(), sent);
+    // The HMI's switch of the enlarged views, and the theme with the light mode.
+    for (bool disable : {true, false}) {
+        const int answered = call<Guidance, Guidance::SetEnlargeViewDisableRecord>(
+            *m_guidance, &Guidance::SetEnlargeViewDisable,
+            [disable](Guidance::SetEnlargeViewDisableRecord& r) { r.m_Argument.isDisable = disable; });
+        EXPECT_EQ(RESULT, answered);
+        const std::string on = disable ? "0" : "1";
+        EXPECT_EQ(lastViewerCall("SetViewKindDisplaySettingList"),
+                  (std::vector<std::string>{"0", "0", "4:" + on, "5:" + on, "7:" + on}));
+    }
+    for (std::int32_t mode : {1, 0, 2}) {
+        onMain([&] { m_configuration.setLightMode(mode); });
+        EXPECT_EQ(lastViewerCall("SetTheme"), (std::vector<std::string>{"0", mode == 1 ? "1" : "0"})) << mode;
+    }
 }
 
 // Without the road-book switch nothing follows the guided route's road book.
@@ -880,6 +1051,56 @@ TEST_F(GuidanceControllerTest, TheTrafficJamPilotRestartsGuidanceWithTheAutonomo
                               "BLGuidanceController::TrafficJamPilotSubscription demo running"));
 }
 
+TEST_F(GuidanceControllerTest, TheCarsAutomatedDrivingStatusSwitchesTheOptionAndRestartsGuidance) {
+    // Without guidance the status is only kept.
+    onMain([this] {
+        m_guidance->onAdStatus(1);
+        EXPECT_TRUE(m_guidance->isAutonomousDrivingActive());
+        m_guidance->onAdStatus(0);
+        EXPECT_FALSE(m_guidance->isAutonomousDrivingActive());
+    });
+    EXPECT_EQ(0u, control::callCount("guidance::Guidance", "SetRouteCalculationMode"));
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+
+    const struct {
+        std::uint8_t status;
+        bool restarts;
+        std::vector<std::string> options;  // of the new start
+        bool autonomous;
+        const char* line;
+    } cases[] = {
+        {1, true, {AUTONOMOUS}, true, "NaviSignalADStatusSubscription, autonomous driving activated"},
+        {1, false, {}, true, "NaviSignalADStatusSubscription, status unchanged. 1"},
+        {2, false, {}, true, "NaviSignalADStatusSubscription, invalid ADStatus: 2 (reserved)"},
+        {0, true, {}, false, "NaviSignalADStatusSubscription, autonomous driving deactivated"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = control::callCount("guidance::Guidance", "StartGuidance");
+        const std::size_t modes = control::callCount("guidance::Guidance", "SetRouteCalculationMode");
+        onMain([&] { m_guidance->onAdStatus(c.status); });
+        if (!c.restarts) {
+            EXPECT_EQ(modes, control::callCount("guidance::Guidance", "SetRouteCalculationMode"))
+                << int(c.status);
+        } else {
+            ASSERT_TRUE(control::waitForCall("guidance::Guidance", "StartGuidance", before + 1, kTimeout))
+                << int(c.status);
+            EXPECT_EQ(c.options, startOptions().back()) << int(c.status);
+        }
+        bool autonomous = false;
+        onMain([&] { autonomous = m_guidance->isAutonomousDrivingActive(); });
+        EXPECT_EQ(c.autonomous, autonomous) << int(c.status);
+        EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, c.line)) << c.line;
+    }
+    // The last report wins, whichever signal it came from.
+    onMain([this] {
+        m_guidance->onTrafficJamPilotState(0);
+        m_guidance->onAdStatus(0);
+        EXPECT_FALSE(m_guidance->isAutonomousDrivingActive());
+    });
+}
+
 namespace {
 
 // The route's toll text is published at once and stays in the arrival information while the
@@ -904,6 +1125,105 @@ TEST_F(GuidanceControllerTest, TheTollTextIsPublishedAndKeptInTheArrivalInformat
         EXPECT_FALSE(none.tollToDestinationValid);
         EXPECT_TRUE(none.tollToDestination.empty());
         EXPECT_FALSE(none.arrivalInfos.empty());
+    });
+}
+
+// The arrival of a route choice: each route's item with its colour and criterion, joined
+// with its toll once the route controller has it; the single route's the same.
+TEST_F(GuidanceControllerTest, ARouteChoicesArrivalTakesEachRoutesTollOnceItIsThere) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    Probe<Guidance::ArrivalInfosAlternativesRecord> alternatives;
+    const auto route = [](std::uint8_t handle, std::int32_t type, std::int32_t position,
+                          std::int32_t colour, std::int32_t criterion) {
+        auto container = std::make_shared<Container>(nullptr, handle);
+        container->routeType = type;
+        container->setPosition = position;
+        container->routeIndex = colour;
+        container->routeCriterion = criterion;
+        return container;
+    };
+    const auto toll = [](std::uint32_t handle, std::uint32_t fee) {
+        bl::mgr::route::RouteTollDataMap data;
+        data[handle] = {fee, "EUR"};
+        return data;
+    };
+    onMain([&] {
+        m_guidance->signInArrivalInfosAlternatives(alternatives.registration());
+        const auto first = route(1, Container::ROUTE_TYPE_ALTERNATIVE, 1, 1, 1);
+        const auto last = route(2, Container::ROUTE_TYPE_ALTERNATIVE, 3, 2, 2);
+        m_guidance->notifyArrivalInfosAlternatives(1500000, 3600, first);
+        EXPECT_EQ(alternatives.values().back().arrivalInfosAlternatives.arrivalInfosAlternatives.size(), 1u);
+        m_guidance->notifyArrivalInfosAlternatives(2000000, 5400, last);
+        auto shown = alternatives.values().back().arrivalInfosAlternatives;
+        ASSERT_EQ(shown.arrivalInfosAlternatives.size(), 2u);
+        EXPECT_EQ(shown.alternativeCalculationStatusFinalDest,
+                  navigation::RouteInfos::AlternativeCalculationStatus::COMPLETED);
+        const auto& item = shown.arrivalInfosAlternatives[0];
+        EXPECT_EQ(item.timeToFinalDestination, "1:00");
+        EXPECT_EQ(item.timeToNextDestinationSecond, 3600u);
+        EXPECT_EQ(item.distanceToNextDestination, "15km");
+        EXPECT_EQ(item.distanceToFinalDestinationMeter, 15000u);
+        // 22:13:20 now, an hour to go.
+        EXPECT_EQ(item.etaToNextDestination, "23:13");
+        EXPECT_EQ(item.timeOfFinalDestination.Hour, 23u);
+        EXPECT_EQ(item.routeCriterion, navigation::RouteSettings::RouteCriterion::FAST);
+        EXPECT_EQ(item.routeColor.red, 76);
+        EXPECT_EQ(item.routeColor.green, 20);
+        EXPECT_EQ(item.routeColor.blue, 255);
+        EXPECT_EQ(item.routeColor.alpha, 255);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].routeColor.red, 255);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].routeColor.green, 0);
+        // The last route of the choice shows as the arrival.
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.arrivalInfos.at(0).distanceToDest, 20000);
+        // The second route's toll first: not complete; then the first's.
+        EXPECT_FALSE(m_guidance->checkMutiArrivalInfoTollInfo(toll(2, 5)));
+        EXPECT_TRUE(m_guidance->checkMutiArrivalInfoTollInfo(toll(1, 3)));
+        m_guidance->notifyArrivalInfosAlternativesToll();
+        shown = alternatives.values().back().arrivalInfosAlternatives;
+        ASSERT_EQ(shown.arrivalInfosAlternatives.size(), 2u);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].tollToDestination.amount, 3.0F);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].tollToDestination.amount, 5.0F);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[1].tollToDestination.currency, "EUR");
+
+        // The single route: its arrival at once, its toll with the next publication; a colour
+        // index past the choice's colours is red.
+        m_guidance->notifyArrivalInfosAlternatives(500000, 600, route(3, Container::ROUTE_TYPE_NORMAL, 0, 7, 0));
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.arrivalInfos.at(0).distanceToDest, 5000);
+        EXPECT_FALSE(m_guidance->checkSimpleArrivalInfoTollInfo(toll(2, 5)));
+        EXPECT_TRUE(m_guidance->checkSimpleArrivalInfoTollInfo(toll(3, 9)));
+        m_guidance->notifyArrivalInfosToll();
+        shown = alternatives.values().back().arrivalInfosAlternatives;
+        ASSERT_EQ(shown.arrivalInfosAlternatives.size(), 1u);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].tollToDestination.amount, 9.0F);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].distanceToNextDestination, "5km");
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].routeColor.red, 255);
+        EXPECT_EQ(shown.arrivalInfosAlternatives[0].routeColor.blue, 0);
+    });
+    // Without a guided route the switch shows the route choice's arrival.
+    const int switched = call<Guidance, Guidance::SwitchArrivalTimeTypeRecord>(
+        *m_guidance, &Guidance::SwitchArrivalTimeType,
+        [](Guidance::SwitchArrivalTimeTypeRecord& r) { r.m_Argument.isETA = false; });
+    EXPECT_EQ(RESULT, switched);
+    onMain([this] {
+        const auto shown = m_arrival.values().back().arrivalInfos;
+        EXPECT_FALSE(shown.isETA);
+        EXPECT_EQ(shown.arrivalInfos.at(0).distanceToDest, 20000);
+    });
+}
+
+// While a route is guided the arrival switches change what is shown, the guided route's.
+TEST_F(GuidanceControllerTest, TheArrivalSwitchesDuringGuidanceKeepTheGuidedRoutesArrival) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    const int switched = call<Guidance, Guidance::SetDistanceToViaOrDestinationRecord>(
+        *m_guidance, &Guidance::SetDistanceToViaOrDestination,
+        [](Guidance::SetDistanceToViaOrDestinationRecord& r) { r.m_Argument.isUseDestination = true; });
+    EXPECT_EQ(RESULT, switched);
+    onMain([this] {
+        const auto shown = m_arrival.values().back().arrivalInfos;
+        EXPECT_TRUE(shown.isUseDestination);
+        EXPECT_EQ(shown.arrivalInfos.size(), 2u);
     });
 }
 

@@ -27,6 +27,11 @@ public:
     void startDemoGuidance(bool flag) override { demoCalls.push_back(flag ? "start 1" : "start 0"); }
     void stopDemoGuidance() override { demoCalls.push_back("stop"); }
     void setTollDataForArrivalInfos(const std::vector<std::string>&, std::uint32_t) override {}
+    void notifyArrivalInfosAlternatives(std::int32_t, std::int32_t, const RouteContainerPtr&) override {}
+    bool checkMutiArrivalInfoTollInfo(bl::mgr::route::RouteTollDataMap) override { return false; }
+    bool checkSimpleArrivalInfoTollInfo(bl::mgr::route::RouteTollDataMap) override { return false; }
+    void notifyArrivalInfosAlternativesToll() override {}
+    void notifyArrivalInfosToll() override {}
     bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
                                  bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
         return false;

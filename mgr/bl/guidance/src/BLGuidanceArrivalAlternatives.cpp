@@ -1,0 +1,172 @@
+// The arrival information of a route choice: each calculated route's remaining distance and
+// time as an item of ArrivalInfosAlternatives, joined with the toll the route controller found
+// for it, and the arrival display switches of the route choice.
+
+#include "guidance/BLGuidanceController.h"
+
+#include "common/BLUnitFormatter.h"
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+namespace {
+
+namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
+namespace RouteInfos = navigation::RouteInfos;
+using Container = common::BLRouteContainer;
+
+// The route colours of a route choice by colour index; any other index is red.
+navigation::InfoTypes::Color routeColor(std::int32_t index) {
+    static const std::uint8_t colours[][3] = {
+        {0, 0, 153}, {76, 20, 255}, {255, 0, 128}, {0, 156, 72}, {88, 210, 180}};
+    navigation::InfoTypes::Color colour;
+    colour.alpha = 255;
+    if (index < 0 || index > 4) {
+        colour.red = 255;
+        return colour;
+    }
+    colour.red = colours[index][0];
+    colour.green = colours[index][1];
+    colour.blue = colours[index][2];
+    return colour;
+}
+
+template <class Record>
+void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
+    qz::comm::succeedCallNoResult(call);
+}
+
+}  // namespace
+
+BLGuidanceController::ArrivalInfosAlternativeItem BLGuidanceController::alternativeArrivalItem(
+    std::int32_t d, std::int32_t t, const RouteContainerPtr& route) const {
+    ArrivalInfosAlternativeItem item;
+    item.timeToNextDestination =
+        common::BLUnitFormatter::formatTime(t, common::BLUnitFormatter::TIME_LAYOUT_DURATION);
+    item.timeToFinalDestination = item.timeToNextDestination;
+    item.timeToNextDestinationSecond = static_cast<std::uint32_t>(std::max(0, t));
+    item.timeToFinalDestinationSecond = item.timeToNextDestinationSecond;
+    // The arrival's clock time (hours of the day and minutes).
+    item.etaToNextDestination = common::BLUnitFormatter::formatTime(
+        static_cast<std::int32_t>(((m_clock() + t) % 86400 + 86400) % 86400),
+        common::BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+    item.etaToFinalDestination = item.etaToNextDestination;
+    std::string value;
+    std::int32_t unit = 0;
+    common::BLUnitFormatter::formatDistanceValueAndUnit(d, value, unit, item.distanceToNextDestination);
+    item.distanceToFinalDestination =
+        m_pLifecycleProvider != nullptr ? m_pLifecycleProvider->formatDistance(static_cast<double>(d))
+                                        : common::BLUnitFormatter::formatDistance(d, 0);
+    item.distanceToNextDestinationMeter =
+        static_cast<std::uint32_t>(common::BLUnitFormatter::roundDistance(d));
+    item.distanceToFinalDestinationMeter = item.distanceToNextDestinationMeter;
+    item.timeOfFinalDestination = arrivalTime(t);
+    item.indexOfReferencedAlternative = 0;
+    if (route) {
+        item.routeCriterion =
+            static_cast<navigation::RouteSettings::RouteCriterion>(route->routeCriterion);
+        item.routeColor = routeColor(route->routeIndex);
+    }
+    return item;
+}
+
+void BLGuidanceController::publishArrivalInfosAlternatives(ArrivalInfosAlternatives& record) {
+    record.isUseDestination = m_guidanceSettings.guidanceSettings.isUseDestination;
+    record.isETA = m_guidanceSettings.guidanceSettings.isETA;
+    record.indexActiveAlternative = 0;
+    record.alternativeCalculationStatusNextDest = RouteInfos::AlternativeCalculationStatus::COMPLETED;
+    record.alternativeCalculationStatusFinalDest = RouteInfos::AlternativeCalculationStatus::COMPLETED;
+    record.ecoRatingToNextDestination = RouteInfos::EcoRating::RATING_1;
+    record.ecoRatingToFinalDestination = RouteInfos::EcoRating::RATING_1;
+    record.ecoRatingToNextDestinationValid = false;
+    record.ecoRatingToFinalDestinationValid = false;
+    setAttributeArrivalInfosAlternatives({record});
+}
+
+void BLGuidanceController::notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
+                                                          const RouteContainerPtr& route) {
+    const std::uint32_t d = static_cast<std::uint32_t>(std::max(0, distanceCm));
+    const std::uint32_t t = static_cast<std::uint32_t>(std::max(0, timeS));
+    if (route && route->routeType == Container::ROUTE_TYPE_ALTERNATIVE) {
+        // The first route of a choice starts the choice's lists afresh.
+        if (route->setPosition < 2) {
+            m_alternativeArrivalInfos.arrivalInfos.clear();
+            m_arrivalInfosAlternatives.arrivalInfosAlternatives.clear();
+            m_arrivalInfosWithToll.clearAlternativeArrivalInfos();
+        }
+        fillArrivalInfos(d, t, m_alternativeArrivalInfos, false);
+        m_arrivalInfosWithToll.addAlternativeArrivalInfo(route->getRouteHandle(),
+                                                         alternativeArrivalItem(distanceCm, timeS, route));
+        notifyArrivalInfosAlternativesToll();
+        // A single route, or the last of the choice.
+        if (route->setPosition == 0 || route->setPosition == 3) {
+            setAttributeArrivalInfos({m_alternativeArrivalInfos});
+        }
+        return;
+    }
+    m_arrivalInfosWithToll.clearSimpleArrivalInfos();
+    m_routeArrivalInfosAlternatives.arrivalInfosAlternatives.clear();
+    ArrivalInfos single;
+    fillArrivalInfos(d, t, single, false);
+    setAttributeArrivalInfos({single});
+    m_arrivalInfosWithToll.addSimpleArrivalInfo(route ? route->getRouteHandle() : 0,
+                                                alternativeArrivalItem(distanceCm, timeS, route));
+}
+
+void BLGuidanceController::notifyArrivalInfosAlternativesToll() {
+    m_arrivalInfosAlternatives.arrivalInfosAlternatives = m_arrivalInfosWithToll.getAlternativeArrivalInfos();
+    publishArrivalInfosAlternatives(m_arrivalInfosAlternatives);
+}
+
+void BLGuidanceController::notifyArrivalInfosToll() {
+    m_routeArrivalInfosAlternatives.arrivalInfosAlternatives.push_back(
+        m_arrivalInfosWithToll.getSimpleArrivalInfo());
+    publishArrivalInfosAlternatives(m_routeArrivalInfosAlternatives);
+}
+
+void BLGuidanceController::onRouteTollDeleteRequest(std::uint8_t routeHandle) {
+    if (m_routeController != nullptr) m_routeController->deleteTollData(routeHandle);
+}
+
+// While a route is guided ArrivalInfos shows the guided route: the switch goes to what is
+// shown rather than replacing it with a route choice's record.
+void BLGuidanceController::SwitchArrivalTimeType(Call<SwitchArrivalTimeTypeRecord> call) {
+    m_alternativeArrivalInfos.isETA = call->m_Argument.isETA;
+    if (m_guidedRoute) {
+        m_arrivalInfos.isETA = call->m_Argument.isETA;
+        setAttributeArrivalInfos({m_arrivalInfos});
+    } else {
+        setAttributeArrivalInfos({m_alternativeArrivalInfos});
+    }
+    answer(call);
+}
+
+void BLGuidanceController::SetDistanceToViaOrDestination(Call<SetDistanceToViaOrDestinationRecord> call) {
+    m_alternativeArrivalInfos.isUseDestination = call->m_Argument.isUseDestination;
+    if (m_guidedRoute) {
+        m_arrivalInfos.isUseDestination = call->m_Argument.isUseDestination;
+        setAttributeArrivalInfos({m_arrivalInfos});
+    } else {
+        setAttributeArrivalInfos({m_alternativeArrivalInfos});
+    }
+    answer(call);
+}
+
+void BLGuidanceController::SwitchArrivalTimeTypeAlternative(
+    Call<SwitchArrivalTimeTypeAlternativeRecord> call) {
+    m_arrivalInfosAlternatives.isETA = call->m_Argument.isETA;
+    setAttributeArrivalInfosAlternatives({m_arrivalInfosAlternatives});
+    answer(call);
+}
+
+void BLGuidanceController::SetDistanceToViaOrDestinationAlternative(
+    Call<SetDistanceToViaOrDestinationAlternativeRecord> call) {
+    m_arrivalInfosAlternatives.isUseDestination = call->m_Argument.isUseDestination;
+    setAttributeArrivalInfosAlternatives({m_arrivalInfosAlternatives});
+    answer(call);
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl
