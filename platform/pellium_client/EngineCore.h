@@ -24,8 +24,14 @@ struct RoutePlan {
         uint32_t seconds = 0;
         bool endsLeg = false;
     };
+    // Where the route runs: its start, then each waypoint, in degrees.
+    struct Point {
+        double latitude = 0;
+        double longitude = 0;
+    };
     uint32_t uid = 0;
     std::vector<Segment> segments;
+    std::vector<Point> points;
 
     uint32_t lengthCm() const {
         uint32_t total = 0;

@@ -870,6 +870,11 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     const RouteListItem* road = itemOfType(element, ROAD_NAME);
     if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), name);
     if (name.empty() && road != nullptr) name.assign(road->locationId.begin(), road->locationId.end());
+    // A motorway facility carries the interchange's own name.
+    for (std::size_t i = 0; name.empty() && i < HIGHWAY_TYPES.size(); ++i) {
+        const RouteListItem* facility = itemOfType(element, HIGHWAY_TYPES[i]);
+        if (facility != nullptr) name.assign(facility->locationId.begin(), facility->locationId.end());
+    }
     if (name.empty()) name = "Unnamed road";
     state.name = name;
     m_logContext.debug("setElementName: %s, pos: %d", name.c_str(), element.key);

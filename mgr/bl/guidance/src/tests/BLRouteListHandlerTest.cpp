@@ -398,8 +398,8 @@ TEST_F(RouteListHandlerTest, AChangeInsideTheIntervalWaitsForTheTimer) {
     EXPECT_EQ(m_client.lists.size(), sent + 1);
 }
 
-roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute) {
-    roadbook::UpdateInformation u = item(at, at);
+roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute, const std::string& name = "") {
+    roadbook::UpdateInformation u = item(at, at, name);
     u.detail = roadbook::PositionInfo{onRoute};
     return u;
 }
@@ -410,7 +410,7 @@ std::vector<roadbook::ProgressInformation> motorwayRoadBook() {
     std::vector<roadbook::ProgressInformation> book{
         {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
         {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(900000, 400000), item(400000, 150000)}},
-        {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(600000, 1)}},
+        {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(600000, 1, "Dasing")}},
         {roadbook::ELEMENT_SERVICE_AREA, 0, {facility(300000, 0)}},
         {roadbook::ELEMENT_TOLL_BOOTH, 0, {facility(100000, 0)}},
         {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}},
@@ -459,6 +459,9 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     const auto& exit = m_client.highwayLists.back().highwayListElements.front();
     EXPECT_EQ(exit.remainingSecondTime, 200u);
     EXPECT_EQ(exit.turnIconType, Extension::TurnIconType::INVALID);
+    // A facility is named by its own item; one without a name stays unnamed.
+    EXPECT_EQ(exit.nameOfElement, "Dasing");
+    EXPECT_EQ(m_client.highwayLists.back().highwayListElements.back().nameOfElement, "Unnamed road");
     // Stopped: an empty list at once, and nothing else holds the road book.
     m_handler.stopHighwayListInfo();
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
