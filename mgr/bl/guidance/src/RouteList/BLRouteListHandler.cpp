@@ -479,19 +479,21 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         // Another item can change what the element is called.
         state.name.reset();
         state.inTurnList.reset();
-        bool split = false;
+        // Cutting a road at this item asks the times of both parts; the item's own element
+        // needs its times as well (a facility that cut a road had none).
+        bool ownAsked = false;
         if (!m_elements.markerPositions().empty() &&
             (type == WAYPOINT || type == MOTORWAY_EXIT || type == MOTORWAY_JUNCTION ||
              type == TOLL_BOOTH || type == ROAD_NAME || type == FERRY)) {
             for (const BLRouteListElements::Split& cut : m_elements.splitRoadNames()) {
-                split = true;
                 m_states[cut.keptKey].name.reset();
                 m_states[cut.keptKey].inTurnList.reset();
                 collectTravelTimes(cut.keptKey, collector);
                 collectTravelTimes(cut.newKey, collector);
+                ownAsked = ownAsked || cut.keptKey == taken.key || cut.newKey == taken.key;
             }
         }
-        if (taken.isNew && !split) collectTravelTimes(taken.key, collector);
+        if (taken.isNew && !ownAsked) collectTravelTimes(taken.key, collector);
     }
 }
 
