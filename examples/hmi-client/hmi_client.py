@@ -150,6 +150,11 @@
                                             its pages, each entry as the car passes it; with
                                             --points the travel time to each point (metres
                                             before the destination) while it is ahead
+    hmi_client.py --port 22529 highway-list [--to 48.262 10.85] [--page-size 2]
+                                            guidance to the destination (by default along the
+                                            motorway to Augsburg) with the highway list: the
+                                            facilities ahead once the car is on the motorway,
+                                            their pages, each as the car passes it
     hmi_client.py --port 22529 guidance-settings [--eta on|off] [--voice on|off]
                                             the guidance settings' isETA; --eta changes it and
                                             --voice voice guidance (voiceGuidanceMode), each
@@ -1833,6 +1838,71 @@ async def route_list(client, via, destination, page_size):
     print("route list stopped", flush=True)
 
 
+def highway_list_entry_text(info):
+    """One highway-list entry: what and which facility it is, how far and long from the car."""
+    return "%s %s in %d m (%d s)" % (
+        info.get("elementType"), info.get("nameOfElement") or "-",
+        info.get("remainingDistanceMeter", 0), info.get("remainingSecondTime", 0))
+
+
+async def highway_list(client, destination, page_size):
+    """Guidance with the highway list: once the car is on the motorway the facilities ahead up
+    to where it leaves it, their pages, each as the car passes it; stopped at the end."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    await client.register(COMPONENT, ROUTE_INFOS + ".HighwayListInfos", False)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
+    await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayListInfo")
+
+    def infos(message):
+        return message.get("args", {}).get("highwayListInfos", {})
+
+    async def window(start, count):
+        # The list answering this request: its window starts at start.
+        await client.request(COMPONENT, ROUTE_INFOS + ".RequestHighwayList",
+                             {"startIndex": start, "numOfElements": count})
+
+        def answers(message):
+            listed = infos(message).get("highwayListElements", [])
+            total = infos(message).get("totalNumberOfElements", 0)
+            return total > start and infos(message).get("activeElementIndex") == start and \
+                len(listed) == min(count, total - start)
+        return infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos", answers))
+
+    # The list fills once the car is on the motorway; till then it comes empty.
+    entries = (await window(0, 100))["highwayListElements"]
+    print("highway list: %d entries" % len(entries), flush=True)
+    for info in entries:
+        print("  " + highway_list_entry_text(info), flush=True)
+    for first in range(0, len(entries), page_size):
+        page = await window(first, page_size)
+        print("page from %d: %s" % (first, ", ".join(
+            e.get("nameOfElement") or "-" for e in page["highwayListElements"])), flush=True)
+
+    # Watch the list as the car drives: passed facilities leave its front.
+    await window(0, 100)
+    shown = [e.get("nameOfElement") for e in entries]
+    while True:
+        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in (
+            ROUTE_INFOS + ".HighwayListInfos", GUIDANCE + ".GuidanceActive"))
+        args = message.get("args", {})
+        if message["signal"].endswith("GuidanceActive"):
+            if args.get("isGuidanceActive") is False:
+                print("guidance active: false", flush=True)
+                break
+            continue
+        names = [e.get("nameOfElement") for e in infos(message).get("highwayListElements", [])]
+        while len(shown) > len(names):
+            print("passed: %s (%d left)" % (shown.pop(0), len(shown)), flush=True)
+    client.drop(ROUTE_INFOS + ".HighwayListInfos")
+    await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
+    stopped = infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos"))
+    print("highway list stopped: %d entries" % len(stopped.get("highwayListElements", [])),
+          flush=True)
+
+
 async def guidance_settings(client, eta, voice=None):
     """The guidance settings' ETA switch (isETA) and voice guidance (voiceGuidanceMode): printed,
     and each one given ("on" or "off") changed, applied and waited for."""
@@ -2679,6 +2749,8 @@ async def run(options):
             await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
             await route_list(client, options.via, options.to, options.page_size)
+        elif options.command == "highway-list":
+            await highway_list(client, options.to, options.page_size)
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta, options.voice)
         elif options.command == "safety":
@@ -2864,6 +2936,11 @@ def main():
     listing.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))
     listing.add_argument("--page-size", type=int, default=2)
+    motorway = sub.add_parser("highway-list", help="guidance with its highway list along the "
+                              "motorway, paged and followed")
+    motorway.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],
+                          metavar=("LATITUDE", "LONGITUDE"))
+    motorway.add_argument("--page-size", type=int, default=2)
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
     guidance_options.add_argument("--voice", choices=("on", "off"))

@@ -1,6 +1,10 @@
 #include "GuidanceStandIn.h"
 
+#include "PoiSearchStandIn.h"
+
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 namespace qz::platform {
@@ -421,13 +425,107 @@ RoadbookStandIn::RequestId RoadbookStandIn::getRemainingTravelTime(
         [](Listener& l, Ticket t) { l.onGetRemainingTravelTimeNotProcessed(t); });
 }
 
+namespace {
+
+// The stretch of the map's motorway a route drives: entered at the first interchange along it
+// that has an entry, left at the last one that has an exit; of those between, the junctions
+// and the exits are passed.
+struct MotorwayStretch {
+    struct Facility {
+        int32_t type = 0;
+        std::string name;
+        uint32_t positionCm = 0;
+    };
+    uint32_t startCm = 0;
+    uint32_t endCm = 0;
+    std::vector<Facility> facilities;
+};
+
+constexpr uint32_t kMotorwayRadiusMetres = 1000;
+
+std::optional<MotorwayStretch> motorwayOf(const RoutePlan& plan) {
+    std::vector<pellium::poi::PoiCoordinate> line;
+    for (const RoutePlan::Point& p : plan.points) line.push_back({p.latitude, p.longitude});
+    const auto placed = PoiSearchStandIn::interchangesPlaced(line, kMotorwayRadiusMetres);
+    const auto entry = std::find_if(placed.begin(), placed.end(),
+                                    [](const auto& p) { return p.interchange.hasEntry; });
+    const auto exit = std::find_if(placed.rbegin(), placed.rend(),
+                                   [](const auto& p) { return p.interchange.hasExit; });
+    if (entry == placed.end() || exit == placed.rend() || exit.base() - 1 <= entry) {
+        return std::nullopt;
+    }
+    const uint32_t length = plan.lengthCm();
+    auto at = [length](double fraction) {
+        return static_cast<uint32_t>(std::lround(length * (1.0 - std::min(1.0, fraction))));
+    };
+    MotorwayStretch stretch;
+    stretch.startCm = at(entry->fraction);
+    stretch.endCm = at((exit.base() - 1)->fraction);
+    for (auto i = entry; i != exit.base(); ++i) {
+        int32_t type = 0;
+        if (i == entry) {
+            type = roadbook::ELEMENT_MOTORWAY_ENTRY;
+        } else if (i == exit.base() - 1) {
+            type = roadbook::ELEMENT_MOTORWAY_EXIT;
+        } else if (i->interchange.isJunction) {
+            type = roadbook::ELEMENT_MOTORWAY_JUNCTION;
+        } else if (i->interchange.hasExit) {
+            type = roadbook::ELEMENT_MOTORWAY_EXIT;
+        } else {
+            continue;
+        }
+        stretch.facilities.push_back({type, i->interchange.name, at(i->fraction)});
+    }
+    return stretch;
+}
+
+bool isMotorwayType(int32_t type) {
+    return type == roadbook::ELEMENT_MOTORWAY_ENTRY || type == roadbook::ELEMENT_MOTORWAY_EXIT ||
+           type == roadbook::ELEMENT_MOTORWAY_JUNCTION || type == roadbook::ELEMENT_MOTORWAY_SECTION;
+}
+
+// The motorway's items of one type: the section, or the facilities (named, on the route).
+void addMotorwayItems(const MotorwayStretch& stretch, int32_t type,
+                      std::vector<roadbook::UpdateInformation>& items) {
+    uint32_t id = 100;
+    if (type == roadbook::ELEMENT_MOTORWAY_SECTION) {
+        roadbook::UpdateInformation item;
+        item.elementId = id;
+        item.detail = uint64_t{0};
+        item.StartOfEvent = stretch.startCm;
+        item.EndOfEvent = stretch.endCm;
+        items.push_back(item);
+        return;
+    }
+    for (const MotorwayStretch::Facility& facility : stretch.facilities) {
+        ++id;
+        if (facility.type != type) continue;
+        roadbook::UpdateInformation item;
+        item.elementId = id;
+        item.locationId.assign(facility.name.begin(), facility.name.end());
+        roadbook::PositionInfo position;
+        position.m_IsOnRoute = 1;
+        item.detail = position;
+        item.StartOfEvent = item.EndOfEvent = facility.positionCm;
+        items.push_back(item);
+    }
+}
+
+}  // namespace
+
 std::vector<RoadbookStandIn::ProgressInformation> RoadbookStandIn::roadBookOf(
     const RoutePlan& plan, const std::vector<int32_t>& elementTypes, const EngineCore* core) {
     std::vector<ProgressInformation> progress;
+    const std::optional<MotorwayStretch> motorway = motorwayOf(plan);
     for (int32_t type : elementTypes) {
         ProgressInformation entry;
         entry.m_ElementType = type;
         entry.m_CalculationRange = 0;
+        if (isMotorwayType(type)) {
+            if (motorway) addMotorwayItems(*motorway, type, entry.m_UpdateInformation);
+            progress.push_back(entry);
+            continue;
+        }
         uint32_t start = plan.lengthCm();
         uint64_t leg = 0;
         if (type == roadbook::ELEMENT_START_OF_ROUTE) {

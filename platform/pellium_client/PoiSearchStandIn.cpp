@@ -282,18 +282,33 @@ const std::vector<poi::MotorwayInterchange>& PoiSearchStandIn::interchanges() {
 
 std::vector<poi::MotorwayInterchange> PoiSearchStandIn::interchangesAlong(
     const std::vector<poi::PoiCoordinate>& routePoints, uint32_t radiusMetres) {
-    std::vector<std::pair<double, const poi::MotorwayInterchange*>> found;
+    std::vector<poi::MotorwayInterchange> results;
+    for (const PlacedInterchange& p : interchangesPlaced(routePoints, radiusMetres))
+        results.push_back(p.interchange);
+    return results;
+}
+
+std::vector<PoiSearchStandIn::PlacedInterchange> PoiSearchStandIn::interchangesPlaced(
+    const std::vector<poi::PoiCoordinate>& routePoints, uint32_t radiusMetres) {
+    std::vector<PlacedInterchange> found;
+    if (routePoints.empty()) return found;
+    double length = 0.0;
+    for (std::size_t i = 1; i < routePoints.size(); ++i) {
+        const Flat a = flat(routePoints[i - 1].latitude, routePoints[i - 1].longitude,
+                            routePoints.front().latitude);
+        const Flat b = flat(routePoints[i].latitude, routePoints[i].longitude,
+                            routePoints.front().latitude);
+        length += std::hypot(b.x - a.x, b.y - a.y);
+    }
     for (const poi::MotorwayInterchange& i : interchanges()) {
         double off = 0.0;
         double along = 0.0;
         placeOnRoute(routePoints, i.latitude, i.longitude, off, along);
-        if (off <= radiusMetres) found.emplace_back(along, &i);
+        if (off <= radiusMetres) found.push_back({i, length > 0.0 ? along / length : 0.0});
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<poi::MotorwayInterchange> results;
-    for (const auto& f : found) results.push_back(*f.second);
-    return results;
+                     [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+    return found;
 }
 
 std::vector<std::string> PoiSearchStandIn::chargingNetworks() {

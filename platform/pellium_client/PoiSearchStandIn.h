@@ -59,6 +59,14 @@ public:
     static std::vector<sdk::com::quellor::pellium::poi::MotorwayInterchange> interchangesAlong(
         const std::vector<sdk::com::quellor::pellium::poi::PoiCoordinate>& routePoints,
         uint32_t radiusMetres);
+    // The same with where each lies along the line: 0 at its first point, 1 at its last.
+    struct PlacedInterchange {
+        sdk::com::quellor::pellium::poi::MotorwayInterchange interchange;
+        double fraction = 0.0;
+    };
+    static std::vector<PlacedInterchange> interchangesPlaced(
+        const std::vector<sdk::com::quellor::pellium::poi::PoiCoordinate>& routePoints,
+        uint32_t radiusMetres);
     static double distanceMetres(double latitudeA, double longitudeA, double latitudeB,
                                  double longitudeB);
 };

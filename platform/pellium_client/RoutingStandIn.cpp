@@ -273,7 +273,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
         });
         return;
     }
-    storePlan(route, calculation, state.segments);
+    storePlan(route, calculation, state.segments, state.waypoints);
     // The alternatives: the same waypoints by longer roads, each a route of its own.
     dropAlternatives(state);
     for (uint8_t i = 1; i <= state.alternativeCount; ++i) {
@@ -289,7 +289,7 @@ void RoutingStandIn::finishCalculation(RouteHandle route, uint32_t calculation) 
             segment.seconds = static_cast<int32_t>(std::lround(segment.seconds * (1.0 + kAlternativeDetour * i)));
             alternative.segments.push_back(segment);
         }
-        storePlan(handle, 1, alternative.segments);
+        storePlan(handle, 1, alternative.segments, alternative.waypoints);
         main.alternatives.push_back(handle);
     }
     // A waypoint inside a blocked area is reached anyway; the result names the blocking as
@@ -328,10 +328,13 @@ void RoutingStandIn::dropAlternatives(Route& route) {
     route.alternativesHandedOut = false;
 }
 
-void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments) {
+void RoutingStandIn::storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments,
+                               const std::vector<Point>& waypoints) {
     RoutePlan& plan = core().routePlans()[route];
     plan.uid = uid;
     plan.start = {kStartLatitude, kStartLongitude};
+    plan.points.assign(1, {kStartLatitude, kStartLongitude});
+    for (const Point& p : waypoints) plan.points.push_back({p.latitude, p.longitude});
     plan.segments.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         RoutePlan::Segment segment;

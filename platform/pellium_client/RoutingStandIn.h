@@ -109,7 +109,8 @@ private:
     // Deletes the route's alternatives nobody was given.
     void dropAlternatives(Route& route);
     // A calculated route's plan for guidance.
-    void storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments);
+    void storePlan(RouteHandle route, uint32_t uid, const std::vector<Segment>& segments,
+                   const std::vector<Point>& waypoints);
 
     // Runs job on the engine thread after the delay; dropped once detached.
     void postAfter(std::chrono::milliseconds delay, std::function<void()> job);

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -61,6 +63,13 @@ public:
                                          static_cast<int32_t>(t.distanceCm)});
     }
     void onGetRemainingTravelTimeError(Ticket) override { add({"onGetRemainingTravelTimeError"}); }
+    void onSubscribe(Ticket, uint32_t, pellium::roadbook::RouteHandle route, pellium::roadbook::RouteUid,
+                     int32_t, const std::vector<pellium::roadbook::ProgressInformation>& progress) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roadBook = progress;
+        m_events.push_back({"subscribed", route});
+        m_changed.notify_all();
+    }
     void onVehiclePositionInformation(
         const std::vector<pellium::roadbook::VehiclePosition>& positions) override {
         for (const auto& p : positions)
@@ -108,6 +117,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_maneuvers;
     }
+    std::vector<pellium::roadbook::ProgressInformation> roadBook() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_roadBook;
+    }
     std::size_t count() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events.size();
@@ -124,6 +137,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Event> m_events;
     std::vector<pellium::guidance::Maneuver> m_maneuvers;
+    std::vector<pellium::roadbook::ProgressInformation> m_roadBook;
 };
 
 std::vector<std::string> names(const std::vector<Event>& events, const std::string& only = "") {
@@ -162,18 +176,20 @@ protected:
 
     virtual std::string demoSpeed() const { return "1000"; }
 
-    // Route 1 through two stops, about 8.7 km and then 11 km: six segments.
-    void calculate() {
+    // Route 1 through two stops, about 8.7 km and then 11 km: six segments; or route `route`
+    // through the given stops (latitude, longitude).
+    void calculate(const std::vector<std::pair<double, double>>& points = {{48.2, 11.65}, {48.3, 11.65}},
+                   int32_t route = 1) {
         m_routing->createRoute(1, nullptr);
-        pellium::route::WaypointDescriptions stops(2);
-        stops[0].attributes[160] = 48.2;
-        stops[0].attributes[161] = 11.65;
-        stops[1].attributes[160] = 48.3;
-        stops[1].attributes[161] = 11.65;
-        m_routing->setWaypointsWithRouteOptions(1, 1, 1, stops, nullptr);
-        m_routing->setTransportationMeans(1, 1, {384}, nullptr);
-        m_routing->calculateRoute(1, 1, nullptr);
-        m_recorder.until("calculated", 1);
+        pellium::route::WaypointDescriptions stops(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            stops[i].attributes[160] = points[i].first;
+            stops[i].attributes[161] = points[i].second;
+        }
+        m_routing->setWaypointsWithRouteOptions(1, route, 1, stops, nullptr);
+        m_routing->setTransportationMeans(1, route, {384}, nullptr);
+        m_routing->calculateRoute(1, route, nullptr);
+        m_recorder.until("calculated", route);
     }
     void subscribeAll() {
         m_guidance->subscribeGuidanceStatusChanged();
@@ -267,6 +283,67 @@ TEST_F(GuidanceStandInTest, ManeuversAndTravelTimesDescribeTheGuidedRoute) {
     ASSERT_EQ(times.size(), 2u);
     EXPECT_NEAR(times[0], 100000 / 100 / 19.0, 3);
     EXPECT_NEAR(times[1], 2 * times[0], 1);
+}
+
+TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {
+    using namespace pellium::roadbook;
+    struct Facility {
+        int32_t type;
+        std::string name;
+        uint32_t distanceCm;
+    };
+    struct Case {
+        std::vector<std::pair<double, double>> stops;
+        std::vector<std::pair<int32_t, std::string>> facilities;  // in driving order
+    };
+    const Case cases[] = {
+        // North of Munich: no motorway.
+        {{{48.2, 11.65}, {48.3, 11.65}}, {}},
+        // From Munich to Augsburg: on at Obermenzing, off at Augsburg-Ost; the junction and the
+        // exits between are passed, Odelzhausen (no exit this way) is not.
+        {{{48.262, 10.85}},
+         {{ELEMENT_MOTORWAY_ENTRY, "Muenchen-Obermenzing"}, {ELEMENT_MOTORWAY_JUNCTION, "Muenchen-West"},
+          {ELEMENT_MOTORWAY_EXIT, "Sulzemoos"}, {ELEMENT_MOTORWAY_EXIT, "Dasing"},
+          {ELEMENT_MOTORWAY_EXIT, "Augsburg-Ost"}}},
+    };
+    int32_t route = 0;
+    for (const Case& c : cases) {
+        calculate(c.stops, ++route);
+        const std::size_t before = m_recorder.count();
+        m_roadbook->subscribe(route, 1, {ELEMENT_MOTORWAY_SECTION, ELEMENT_MOTORWAY_ENTRY,
+                                         ELEMENT_MOTORWAY_EXIT, ELEMENT_MOTORWAY_JUNCTION},
+                              {-1, -1}, nullptr);
+        m_recorder.until("subscribed", route);
+        ASSERT_GT(m_recorder.count(), before);
+        const auto book = m_recorder.roadBook();
+        ASSERT_EQ(book.size(), 4u);
+        std::vector<Facility> facilities;
+        for (std::size_t t = 1; t < 4; ++t) {
+            EXPECT_EQ(book[t].m_CalculationRange, 0u);
+            for (const UpdateInformation& item : book[t].m_UpdateInformation) {
+                const PositionInfo* position = std::get_if<PositionInfo>(&item.detail);
+                ASSERT_NE(position, nullptr);
+                EXPECT_EQ(position->m_IsOnRoute, 1);
+                facilities.push_back({book[t].m_ElementType,
+                                      std::string(item.locationId.begin(), item.locationId.end()),
+                                      item.StartOfEvent});
+            }
+        }
+        std::sort(facilities.begin(), facilities.end(),
+                  [](const Facility& a, const Facility& b) { return a.distanceCm > b.distanceCm; });
+        std::vector<std::pair<int32_t, std::string>> seen;
+        for (const Facility& f : facilities) seen.emplace_back(f.type, f.name);
+        EXPECT_EQ(seen, c.facilities) << route;
+        if (c.facilities.empty()) {
+            EXPECT_TRUE(book[0].m_UpdateInformation.empty());
+            continue;
+        }
+        // One section from the entry to the exit.
+        ASSERT_EQ(book[0].m_UpdateInformation.size(), 1u);
+        EXPECT_EQ(book[0].m_UpdateInformation[0].StartOfEvent, facilities.front().distanceCm);
+        EXPECT_EQ(book[0].m_UpdateInformation[0].EndOfEvent, facilities.back().distanceCm);
+        EXPECT_GT(facilities.back().distanceCm, 0u);
+    }
 }
 
 TEST_F(GuidanceStandInTest, AStoppedGuidanceGoesQuietAndTheImpossibleIsAnError) {

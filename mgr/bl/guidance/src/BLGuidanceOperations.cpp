@@ -6,6 +6,8 @@
 
 #include "common/BLUnitFormatter.h"
 
+#include <limits>
+
 namespace bl {
 namespace mgr {
 namespace guidance {
@@ -329,9 +331,14 @@ void BLGuidanceController::onClearTurnList() { setAttributeClearTurnList({}); }
 
 void BLGuidanceController::RequestDistanceTraveTimeList(Call<RequestDistanceTraveTimeListRecord> call) {
     if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
-        // The HMI gives metres, the road book counts centimetres.
+        // The HMI gives metres, the road book counts centimetres. A point farther than the
+        // road book can count lies on no route: dropped rather than wrapped onto one.
         std::vector<std::uint32_t> distancesCm;
         for (std::uint32_t metres : call->m_Argument.Distancelist) {
+            if (metres > std::numeric_limits<std::uint32_t>::max() / 100) {
+                m_logContext.warn("RequestDistanceTraveTimeList: %u m is off every route", metres);
+                continue;
+            }
             distancesCm.push_back(metres * 100);
         }
         m_maneuverListHandler.requestDistanceTraveTimeList(distancesCm);

@@ -479,19 +479,21 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         // Another item can change what the element is called.
         state.name.reset();
         state.inTurnList.reset();
-        bool split = false;
+        // Cutting a road at this item asks the times of both parts; the item's own element
+        // needs its times as well (a facility that cut a road had none).
+        bool ownAsked = false;
         if (!m_elements.markerPositions().empty() &&
             (type == WAYPOINT || type == MOTORWAY_EXIT || type == MOTORWAY_JUNCTION ||
              type == TOLL_BOOTH || type == ROAD_NAME || type == FERRY)) {
             for (const BLRouteListElements::Split& cut : m_elements.splitRoadNames()) {
-                split = true;
                 m_states[cut.keptKey].name.reset();
                 m_states[cut.keptKey].inTurnList.reset();
                 collectTravelTimes(cut.keptKey, collector);
                 collectTravelTimes(cut.newKey, collector);
+                ownAsked = ownAsked || cut.keptKey == taken.key || cut.newKey == taken.key;
             }
         }
-        if (taken.isNew && !split) collectTravelTimes(taken.key, collector);
+        if (taken.isNew && !ownAsked) collectTravelTimes(taken.key, collector);
     }
 }
 
@@ -870,6 +872,11 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
     const RouteListItem* road = itemOfType(element, ROAD_NAME);
     if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), name);
     if (name.empty() && road != nullptr) name.assign(road->locationId.begin(), road->locationId.end());
+    // A motorway facility carries the interchange's own name.
+    for (std::size_t i = 0; name.empty() && i < HIGHWAY_TYPES.size(); ++i) {
+        const RouteListItem* facility = itemOfType(element, HIGHWAY_TYPES[i]);
+        if (facility != nullptr) name.assign(facility->locationId.begin(), facility->locationId.end());
+    }
     if (name.empty()) name = "Unnamed road";
     state.name = name;
     m_logContext.debug("setElementName: %s, pos: %d", name.c_str(), element.key);

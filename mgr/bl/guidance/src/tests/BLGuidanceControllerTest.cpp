@@ -719,10 +719,13 @@ TEST_F(GuidanceControllerTest, PointsOfTheGuidedRouteGetTheirTravelTimesAsTheCar
         *m_guidance, &Guidance::RequestGuidanceManeuverList,
         [](Guidance::RequestGuidanceManeuverListRecord& r) { r.m_Argument.count = 10; });
     ASSERT_TRUE(waitOnMain([this] { return !m_lists.values().empty(); }));
-    // The destination and a point ten kilometres before it, in metres to the end.
+    // The destination and a point ten kilometres before it, in metres to the end; a point
+    // beyond what the road book counts in centimetres is on no route (it would wrap to 4 cm).
     const int asked = call<Guidance, Guidance::RequestDistanceTraveTimeListRecord>(
         *m_guidance, &Guidance::RequestDistanceTraveTimeList,
-        [](Guidance::RequestDistanceTraveTimeListRecord& r) { r.m_Argument.Distancelist = {0, 10000}; });
+        [](Guidance::RequestDistanceTraveTimeListRecord& r) {
+            r.m_Argument.Distancelist = {0, 42949673, 10000};
+        });
     EXPECT_EQ(RESULT, asked);
     auto lists = [&] {
         std::vector<std::vector<GuidanceInfos::ManeuverTraveTime>> out;
@@ -740,6 +743,7 @@ TEST_F(GuidanceControllerTest, PointsOfTheGuidedRouteGetTheirTravelTimesAsTheCar
         const auto& first = all.front();
         ASSERT_FALSE(first.empty());
         // Points in display metres, measured from the car, with their arrival times.
+        ASSERT_LE(first.size(), 2u);
         EXPECT_EQ(first[0].Distance, 0u);
         EXPECT_GT(first[0].DistanceToEndTime, 0u);
         EXPECT_EQ(first[0].ETATime, kNow + first[0].DistanceToEndTime);

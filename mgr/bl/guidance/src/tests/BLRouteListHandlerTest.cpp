@@ -398,24 +398,26 @@ TEST_F(RouteListHandlerTest, AChangeInsideTheIntervalWaitsForTheTimer) {
     EXPECT_EQ(m_client.lists.size(), sent + 1);
 }
 
-roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute) {
-    roadbook::UpdateInformation u = item(at, at);
+roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute, const std::string& name = "") {
+    roadbook::UpdateInformation u = item(at, at, name);
     u.detail = roadbook::PositionInfo{onRoute};
     return u;
 }
 
-// 10 km of route: motorway from 9 km to 4 km and on to 1.5 km, an exit at 6 km, a service
-// area at 3 km and a toll booth at 1 km (beyond the motorway), the destination at the end.
+// 10 km of route on one road: motorway from 9 km to 4 km and on to 1.5 km, an exit at 6 km
+// (it splits the road's name), a service area at 3 km and a toll booth at 1 km (beyond the
+// motorway), the destination at the end.
 std::vector<roadbook::ProgressInformation> motorwayRoadBook() {
     std::vector<roadbook::ProgressInformation> book{
         {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {item(1000000, 0, "A8")}},
         {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(900000, 400000), item(400000, 150000)}},
-        {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(600000, 1)}},
+        {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(600000, 1, "Dasing")}},
         {roadbook::ELEMENT_SERVICE_AREA, 0, {facility(300000, 0)}},
         {roadbook::ELEMENT_TOLL_BOOTH, 0, {facility(100000, 0)}},
         {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}},
     };
-    for (int32_t type : {1001, 1003, 1005, 1103, 1510, 2000}) book.push_back({type, 0, {}});
+    for (int32_t type : {1001, 1003, 1005, 1103, 2000}) book.push_back({type, 0, {}});
     return book;
 }
 
@@ -457,8 +459,12 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     m_nowMs += 1000;
     m_handler.requestHighwayList(0, 0, 5);
     const auto& exit = m_client.highwayLists.back().highwayListElements.front();
+    // Its own time, though it split the road.
     EXPECT_EQ(exit.remainingSecondTime, 200u);
     EXPECT_EQ(exit.turnIconType, Extension::TurnIconType::INVALID);
+    // A facility is named by its own item; one without a name stays unnamed.
+    EXPECT_EQ(exit.nameOfElement, "Dasing");
+    EXPECT_EQ(m_client.highwayLists.back().highwayListElements.back().nameOfElement, "Unnamed road");
     // Stopped: an empty list at once, and nothing else holds the road book.
     m_handler.stopHighwayListInfo();
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());

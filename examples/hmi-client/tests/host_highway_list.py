@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""The highway list through the host with the stand-in engine: the example client calculates a
+route along the map's motorway over JSON, starts guidance and the highway list; once the car is
+on the motorway the list holds the facilities ahead up to the exit the route leaves by, with
+the distance and time to each, page by page; as the stand-in drives, the passed facilities
+leave the list in driving order, and the stopped list is empty.
+
+    host_highway_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import re
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import session  # noqa: E402
+
+# From Munich towards Augsburg: on at Muenchen-Obermenzing, then these, off at Augsburg-Ost.
+AHEAD = [("JUNCTION", "Muenchen-West"), ("INTERCHANGE", "Sulzemoos"), ("INTERCHANGE", "Dasing"),
+         ("INTERCHANGE", "Augsburg-Ost")]
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        # Some seventy kilometres in about a minute.
+        run = session(host, config, client, state, [["highway-list", "--page-size", "2"]],
+                      ["--pellium.demo_speed=60"], timeout=150)[-1]
+    lines = run.splitlines()
+    heading = [line for line in lines if re.match(r"^highway list: \d+ entries$", line)]
+    if "guidance active: true" not in lines or not heading:
+        raise SystemExit("no highway list: %r" % run)
+    count = int(heading[0].split()[2])
+    # The facilities still ahead when the list came: the last ones of the stretch.
+    expected = AHEAD[len(AHEAD) - count:] if 0 < count <= len(AHEAD) else None
+    start = lines.index(heading[0]) + 1
+    entries = lines[start:start + count]
+    pattern = re.compile(r"^  (\w+) (.+) in (\d+) m \((\d+) s\)$")
+    parsed = [pattern.match(e) for e in entries]
+    if expected is None or not all(parsed) or \
+            [(m.group(1), m.group(2)) for m in parsed] != expected:
+        raise SystemExit("the highway list is not the stretch ahead: %r" % entries)
+    metres = [int(m.group(3)) for m in parsed]
+    seconds = [int(m.group(4)) for m in parsed]
+    if metres != sorted(metres) or seconds != sorted(seconds) or min(seconds) <= 0:
+        raise SystemExit("distances and times do not grow along the motorway: %r" % entries)
+    # Pages of two, in list order.
+    names = [name for _, name in expected]
+    pages = [line for line in lines if line.startswith("page from ")]
+    wanted = ["page from %d: %s" % (i, ", ".join(names[i:i + 2])) for i in range(0, count, 2)]
+    if pages != wanted:
+        raise SystemExit("the pages are wrong: %r, not %r" % (pages, wanted))
+    # The facilities go in driving order until the car has left the motorway.
+    passed = [line.split(": ", 1)[1].split(" (")[0] for line in lines if line.startswith("passed: ")]
+    if passed != names:
+        raise SystemExit("the facilities were not passed in driving order: %r" % passed)
+    for line in ("guidance active: false", "highway list stopped: 0 entries"):
+        if line not in lines:
+            raise SystemExit("the drive lacks %r" % line)
+    print("the highway list was paged and followed the car along the motorway")
+
+
+if __name__ == "__main__":
+    main()
