@@ -3,7 +3,9 @@
 // screen modes and visibility.
 
 #include "map/BLMapCommandBroker.h"
+
 #include "config/Configuration.h"
+#include "map/BLMapAvoidAreas.h"
 #include "map/MapSettingsRecords.h"
 
 #include "window/WindowManager.h"
@@ -1110,6 +1112,7 @@ void BLMapCommandBroker::showMap(const ViewModeConfiguration& config) {
         m_mapViewerState = 2;
         sendVisibility(VISIBILITY_VISIBLE, "displayMapScreen");
     }
+    m_avoidAreas->showStoredAreas();
 }
 
 void BLMapCommandBroker::hideMap() {

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ namespace mgr {
 namespace map {
 
 class BLMapCommandBroker;
+class BLMapAvoidAreas;
 
 namespace detail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
@@ -116,7 +118,11 @@ public:
 #define QZ_MAP_BROKER_DECLARE(Op) void Op(Call<Map::Op##Record> call) override;
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
     QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DECLARE)
+    QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
+    void dropRemovedAvoidAreas() override;
+    // The driver's avoid areas of this view; always there.
+    BLMapAvoidAreas& avoidAreas() { return *m_avoidAreas; }
 
     bool ShowRouteOverview(const Map::ShowRouteOverviewArg& arg) override;
     bool HighlightRoute(const Map::HighlightRouteArg& arg) override;
@@ -164,6 +170,8 @@ public:
     static constexpr std::int32_t DENY_FREEWAYS = 1;
     static AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
                                                  std::uint32_t edgeLength, std::int32_t style);
+    // The square of that edge (metres) around the centre, with no element id.
+    static AvoidAreaPolygon avoidAreaSquare(double latitude, double longitude, double edgeLength);
     static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
     static std::int32_t selectPolygonType(std::int32_t style);
     static std::int32_t displayStyle(const common::BLRouteContainer& route);
@@ -307,6 +315,9 @@ public:
                                            const std::string& street);
 
 protected:
+    // The avoid areas drive the view's engine requests themselves.
+    friend class BLMapAvoidAreas;
+
     // Gesture callbacks.
     void onStartGestureDetection(double x, double y) override;
     void onEndGestureDetection() override;
@@ -624,6 +635,7 @@ private:
     double m_lastPickingHeading = 0;
 
     MapViewAttributes m_attributes;
+    std::unique_ptr<BLMapAvoidAreas> m_avoidAreas;
 };
 
 }  // namespace map

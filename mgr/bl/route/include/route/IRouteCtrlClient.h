@@ -63,6 +63,9 @@ public:
     virtual void deleteTollData(std::uint32_t routeHandle) = 0;
     virtual void setMultiRouteTollPending(bool pending) = 0;
     virtual void setSimpleRouteTollPending(bool pending) = 0;
+    // The blockages of the avoid areas the map keeps itself, all of them each time; the route
+    // option for avoid areas then applies to them too.
+    virtual void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) = 0;
 
 protected:
     ~IBLRouteController() = default;
