@@ -419,8 +419,10 @@ void BLMapAvoidAreas::ShowAvoidArea(Call<Map::ShowAvoidAreaRecord> call) {
         return;
     }
     m_view.setFollowCar(false);
-    m_view.m_mapViewerControl->setMapViewScale(m_view.m_mapSessionHandle,
-                                               m_view.m_mapViewInstanceHandle, area->scaleId, nullptr);
+    // A stored scale the view's list does not hold (settings of another map) is not asked for.
+    if (area->scaleId < m_view.m_scaleList.size())
+        m_view.m_mapViewerControl->setMapViewScale(
+            m_view.m_mapSessionHandle, m_view.m_mapViewInstanceHandle, area->scaleId, nullptr);
     m_view.m_mapViewerControl->setCameraPosition(m_view.m_mapSessionHandle,
                                                  m_view.m_mapViewInstanceHandle,
                                                  {area->center.latitude, area->center.longitude},
