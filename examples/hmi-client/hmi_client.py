@@ -134,6 +134,13 @@
                                             and shown there without alternatives; an avoid area
                                             added and deleted again (the stand-in engine appends
                                             what the views draw to the file QZ_MAP_JOURNAL names)
+    hmi_client.py --port 22529 map-avoid [--preview 48.14 11.58 1000] [--add NAME 100 350]
+                                   [--edit-to 500] [--delete NAME]
+                                            the driver's own avoid areas in the main view: a
+                                            preview square around a centre shown and removed;
+                                            an area added from the overlay's pixel extent (from
+                                            x to x), widened to a new extent, hidden and shown;
+                                            the stored areas listed; one deleted by its name
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
                                      [--views]
                                             a route through the stops, then guidance on it: the
@@ -1561,6 +1568,51 @@ async def map_route(client, destination, area):
         print("avoid area deleted: %s" % area[0], flush=True)
 
 
+async def map_avoid(client, preview, add, edit_to, delete):
+    """The driver's avoid areas in the main view: the preview (latitude, longitude, edge in
+    metres) shown and removed; an area added from the overlay's extent (name, from x, to x),
+    edited to a new right edge, hidden and shown again; the stored areas listed; the one with
+    the name given deleted."""
+    await set_main_view(client, "CARSOR")
+    if preview:
+        latitude, longitude, edge = float(preview[0]), float(preview[1]), int(preview[2])
+        await client.request(COMPONENT, MAP + ".AddAvoidAreaPreview", {
+            "mapViewId": "PRIMARY", "centerPoint": {"latitude": latitude, "longitude": longitude},
+            "edgeLength": edge, "avoidAreaPreviewStyle": "DENY_FREEWAYS"})
+        print("preview shown: %d m" % edge, flush=True)
+        await client.request(COMPONENT, MAP + ".DeleteAvoidAreaPreview", {"mapViewId": "PRIMARY"})
+        print("preview removed", flush=True)
+    if add:
+        name, left, right = add[0], int(add[1]), int(add[2])
+        _, reply = await client.request(COMPONENT, MAP + ".AddAvoidArea", {
+            "MapViewId": "PRIMARY", "From": {"xPos": left, "yPos": 200},
+            "To": {"xPos": right, "yPos": 200}, "Name": name, "Address": ""})
+        area = reply["args"]["AvoidAreaDetailInfo"]
+        print("avoid area added: %d %s" % (area["avoidareaid"], area["name"]), flush=True)
+        if edit_to is not None:
+            await client.request(COMPONENT, MAP + ".EditAvoidArea", {
+                "MapViewId": "PRIMARY", "AvoidAreaId": area["avoidareaid"],
+                "From": {"xPos": left, "yPos": 200}, "To": {"xPos": edit_to, "yPos": 200},
+                "Name": name, "Address": ""})
+            print("avoid area edited: %d to %d pixels" % (area["avoidareaid"], edit_to - left),
+                  flush=True)
+        for operation, done in (("HideAvoidArea", "hidden"), ("ShowAvoidArea", "shown")):
+            await client.request(COMPONENT, MAP + "." + operation, {
+                "MapViewId": "PRIMARY", "AvoidAreaId": area["avoidareaid"]})
+            print("avoid area %s: %d" % (done, area["avoidareaid"]), flush=True)
+    _, reply = await client.request(COMPONENT, MAP + ".GetAvoidArea")
+    areas = reply["args"]["AvoidAreaDetailInfoList"]
+    print("avoid areas: %s" % (", ".join("%d %s" % (a["avoidareaid"], a["name"]) for a in areas)
+                               or "none"), flush=True)
+    if delete:
+        ids = [a["avoidareaid"] for a in areas if a["name"] == delete]
+        await client.request(COMPONENT, MAP + ".MapDeleteAvoidArea", {"AvoidAreaIdListIn": ids})
+        _, reply = await client.request(COMPONENT, MAP + ".GetAvoidArea")
+        if any(a["name"] == delete for a in reply["args"]["AvoidAreaDetailInfoList"]):
+            raise Failure("the avoid area %s is still stored" % delete)
+        print("avoid area deleted: %s" % delete, flush=True)
+
+
 def lanes_text(lanes):
     """The lanes left to right: R recommended, - not."""
     return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
@@ -2742,6 +2794,8 @@ async def run(options):
             await map_icons(client)
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
+        elif options.command == "map-avoid":
+            await map_avoid(client, options.preview, options.add, options.edit_to, options.delete)
         elif options.command == "guide":
             await guide(client, options.via, options.to, options.stop, options.arrivals,
                         options.views)
@@ -2912,6 +2966,14 @@ def main():
     routed.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                         metavar=("LATITUDE", "LONGITUDE"))
     routed.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"))
+    avoiding = sub.add_parser("map-avoid", help="the driver's avoid areas in the main view")
+    avoiding.add_argument("--preview", nargs=3, metavar=("LATITUDE", "LONGITUDE", "EDGE"),
+                          help="a preview square around the centre, EDGE metres wide")
+    avoiding.add_argument("--add", nargs=3, metavar=("NAME", "FROM_X", "TO_X"),
+                          help="an area from the overlay's extent in pixels")
+    avoiding.add_argument("--edit-to", type=int, metavar="TO_X",
+                          help="then the added area's overlay widened to this right edge")
+    avoiding.add_argument("--delete", metavar="NAME", help="the stored area of that name deleted")
     guiding = sub.add_parser("guide")
     guiding.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

@@ -754,6 +754,23 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::fitMapViewToContent(
         [](Listener& l, Ticket t) { l.onFitMapViewToContentError(t); }, nullptr, false);
 }
 
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewBoundingBox(
+    SessionHandle session, InstanceHandle instance, const mapviewer::GeoBoundingBox& box,
+    Ticket ticket) {
+    const bool valid = box.north >= box.south && box.east >= box.west;
+    return viewRequest(
+        "SetMapViewBoundingBox",
+        {text(box.north), text(box.west), text(box.south), text(box.east)}, session, instance,
+        ticket,
+        [valid, box](View& v) {
+            if (valid) v.centre = {(box.north + box.south) / 2.0, (box.west + box.east) / 2.0};
+        },
+        valid ? Reply([](Listener& l, Ticket t) { l.onSetMapViewBoundingBox(t); })
+              : Reply([](Listener& l, Ticket t) { l.onSetMapViewBoundingBoxError(t); }),
+        [](Listener& l, Ticket t) { l.onSetMapViewBoundingBoxError(t); },
+        [](Listener& l, Ticket t) { l.onSetMapViewBoundingBoxNotProcessed(t); }, valid);
+}
+
 StreetViewStandIn::StreetViewStandIn(EngineCore& core)
     : ServiceStandIn(core, "streetview::StreetView") {}
 

@@ -161,6 +161,11 @@ public:
                                   int32_t flag2, const std::vector<uint8_t>& routeHandles,
                                   const std::vector<sdk::com::quellor::pellium::mapviewer::ElementId>& elements,
                                   Ticket ticket) override;
+    // The camera moves to the box's middle; a box whose north lies below its south or whose
+    // west lies right of its east is refused.
+    RequestId setMapViewBoundingBox(SessionHandle session, InstanceHandle instance,
+                                    const sdk::com::quellor::pellium::mapviewer::GeoBoundingBox& box,
+                                    Ticket ticket) override;
 
     // Under any pixel: the geo position there, the stand-in's POI and its road, each with a
     // location id the location service resolves (see pickedLocationIds).

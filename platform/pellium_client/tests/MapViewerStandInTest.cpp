@@ -41,6 +41,14 @@ public:
     void onSetMapViewScaleError(Ticket) override { add("scale error"); }
     void onSetMapViewVisibilityMode(Ticket) override { add("visibility set"); }
     void onSetCameraHeadingTrackUp(Ticket) override { add("track up"); }
+    void onSetMapViewBoundingBox(Ticket) override { add("box set"); }
+    void onSetMapViewBoundingBoxError(Ticket) override { add("box error"); }
+    void onConvertPixelCoordsToGeoCoords(Ticket,
+                                         const std::vector<mapviewer::GeoPosition>& at) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "at %.4f %.4f", at.at(0).latitude, at.at(0).longitude);
+        add(text);
+    }
     void onMapViewVisibilityChanged(mapviewer::SessionHandle, mapviewer::InstanceHandle,
                                     uint16_t mode) override {
         char text[32];
@@ -152,6 +160,22 @@ TEST_F(MapViewerStandInTest, RequestsForViewsThatDoNotExistAreRefused) {
     ASSERT_EQ(next(2), (std::vector<std::string>{"instance 1", "visibility 0x8200"}));
     m_control->setMapViewScale(3, 1, 12, nullptr);
     EXPECT_EQ(next(1), (std::vector<std::string>{"scale error"}));
+}
+
+TEST_F(MapViewerStandInTest, ABoundingBoxCentresTheViewAndAnInvertedOneIsRefused) {
+    m_session->createSession("MapWindow", nullptr);
+    m_control->createMapViewInstance(1, {0, 0}, {800, 480}, 0, nullptr);
+    ASSERT_EQ(next(3), (std::vector<std::string>{"session 1", "instance 1", "visibility 0x8200"}));
+    m_control->setMapViewBoundingBox(1, 1, {48.2, 11.5, 48.0, 11.7}, nullptr);
+    EXPECT_EQ(next(2).front(), "box set");
+    m_control->convertPixelCoordsToGeoCoords(1, 1, {{400, 240}}, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"at 48.1000 11.6000"}));
+    // North below south, and east left of west.
+    m_control->setMapViewBoundingBox(1, 1, {48.0, 11.5, 48.2, 11.7}, nullptr);
+    m_control->setMapViewBoundingBox(1, 1, {48.2, 11.7, 48.0, 11.5}, nullptr);
+    EXPECT_EQ(next(2), (std::vector<std::string>{"box error", "box error"}));
+    m_control->convertPixelCoordsToGeoCoords(1, 1, {{400, 240}}, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"at 48.1000 11.6000"}));
 }
 
 }  // namespace

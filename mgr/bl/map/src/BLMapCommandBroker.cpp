@@ -5,6 +5,7 @@
 
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
+#include "map/BLMapAvoidAreas.h"
 
 #include <cmath>
 
@@ -41,6 +42,7 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       m_connector(connector),
       m_viewModeConfig(viewModeConfig) {
     m_viewModeConfig.mapCameraMode = MapInfos::MapCameraMode::INVALID;
+    m_avoidAreas.reset(new BLMapAvoidAreas(binder, *this));
 }
 
 BLMapCommandBroker::~BLMapCommandBroker() {
@@ -85,6 +87,7 @@ void BLMapCommandBroker::start() {
         if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
     }
     connectStreetView();
+    m_avoidAreas->start();
     if (m_connector != nullptr) {
         m_connector->addListener(m_mapViewerControl, static_cast<detail::MapViewerListener*>(this));
         m_connector->addListener(m_mapSession, static_cast<detail::MapSessionListener*>(this));
@@ -107,6 +110,7 @@ void BLMapCommandBroker::stop() {
     m_isStartTranslationPending = false;
     m_isScrollToPointPending = false;
     clearRouteLists();
+    m_avoidAreas->stop();
     disconnectStreetView();
     if (m_location != nullptr) {
         m_location->removeListener(static_cast<detail::LocationListener*>(this));

@@ -66,6 +66,7 @@ QZ_MAP_BROKER_OPERATION(SetWindowSize)
 QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_OPERATION)
+QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 #undef QZ_MAP_BROKER_OPERATION
 
 #define QZ_MAP_COUNT(...) +1
@@ -394,6 +395,8 @@ void BLMapController::MapDeleteAvoidArea(Call<MapDeleteAvoidAreaRecord> call) {
         return;
     }
     toBroker<MapDeleteAvoidAreaOperation>(target, call);
+    // Every view drew the stored areas, not only the one that deleted them.
+    for (auto& entry : m_commandBrokers) entry.second->dropRemovedAvoidAreas();
 }
 
 #define QZ_MAP_DEFINE_FIRST(Op)                                          \

@@ -337,11 +337,10 @@ std::int32_t BLMapCommandBroker::selectPolygonType(std::int32_t style) {
     return style == DENY_FREEWAYS ? 1 : 3;
 }
 
-BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::makeAvoidAreaPolygon(
-    double latitude, double longitude, std::uint32_t edgeLength, std::int32_t style) {
+BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::avoidAreaSquare(double latitude,
+                                                                      double longitude,
+                                                                      double edgeLength) {
     AvoidAreaPolygon polygon;
-    polygon.elementId = kAvoidAreaPolygonBase | ++polygonCounter();
-    polygon.style = style;
     polygon.centre = {latitude, longitude};
     const double half = edgeLength / 2.0;
     const double dLat = std::fabs(std::trunc(half * kUnitsPerMetre)) * kDegreesPerUnit;
@@ -359,6 +358,14 @@ BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::makeAvoidAreaPolygon(
                        {polygon.north, polygon.east},
                        {polygon.south, polygon.east},
                        {polygon.south, polygon.west}};
+    return polygon;
+}
+
+BLMapCommandBroker::AvoidAreaPolygon BLMapCommandBroker::makeAvoidAreaPolygon(
+    double latitude, double longitude, std::uint32_t edgeLength, std::int32_t style) {
+    AvoidAreaPolygon polygon = avoidAreaSquare(latitude, longitude, edgeLength);
+    polygon.elementId = kAvoidAreaPolygonBase | ++polygonCounter();
+    polygon.style = style;
     return polygon;
 }
 

@@ -3,7 +3,9 @@
 // screen modes and visibility.
 
 #include "map/BLMapCommandBroker.h"
+
 #include "config/Configuration.h"
+#include "map/BLMapAvoidAreas.h"
 #include "map/MapSettingsRecords.h"
 
 #include "window/WindowManager.h"
@@ -1117,6 +1119,7 @@ void BLMapCommandBroker::showMap(const ViewModeConfiguration& config) {
         sendVisibility(VISIBILITY_VISIBLE, "displayMapScreen");
     }
     requestFavoriteIcons();
+    m_avoidAreas->showStoredAreas();
 }
 
 void BLMapCommandBroker::hideMap() {

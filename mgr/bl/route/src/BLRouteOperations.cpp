@@ -132,6 +132,11 @@ void BLRouteController::DeleteAvoidArea(Call<DeleteAvoidAreaRecord> call) {
     answer(call);
 }
 
+void BLRouteController::onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) {
+    m_logContext.debug("onSetAvoidAreaInfoFromMap called");
+    m_avoidAreas.onSetAvoidAreaInfoFromMap(blockageIds);
+}
+
 void BLRouteController::DeleteAllAvoidAreas(Call<DeleteAllAvoidAreasRecord> call) {
     m_logContext.debug("received DeleteAllAvoidAreas Call");
     m_avoidAreas.deleteAllAvoidAreas();

@@ -139,6 +139,14 @@ struct ScreenRectangle {
     uint16_t bottom = 0;
 };
 
+// A geo rectangle in degrees.
+struct GeoBoundingBox {
+    double north = 0;
+    double west = 0;
+    double south = 0;
+    double east = 0;
+};
+
 // What lies under a picked pixel, by kind: 1 geo position, 2 POI, 3 road, 6 and 10 traffic or
 // parking icon, 7 traffic flow, 9 special POI, 11 destination. Location ids are the engine's
 // opaque bytes, resolved by the location service.
@@ -258,6 +266,9 @@ public:
         virtual void onHideRouteError(Ticket ticket) {}
         virtual void onFitMapViewToContent(Ticket ticket) {}
         virtual void onFitMapViewToContentError(Ticket ticket) {}
+        virtual void onSetMapViewBoundingBox(Ticket ticket) {}
+        virtual void onSetMapViewBoundingBoxError(Ticket ticket) {}
+        virtual void onSetMapViewBoundingBoxNotProcessed(Ticket ticket) {}
         virtual void onCreatePolygon(Ticket ticket) {}
         virtual void onCreatePolygonError(Ticket ticket) {}
         virtual void onCreatePolygonNotProcessed(Ticket ticket) {}
@@ -415,6 +426,9 @@ public:
                                           const std::vector<uint8_t>& routeHandles,
                                           const std::vector<ElementId>& elements,
                                           Ticket ticket) = 0;
+    // Moves the camera so that the box fills the view; north above south, west left of east.
+    virtual RequestId setMapViewBoundingBox(SessionHandle session, InstanceHandle instance,
+                                            const GeoBoundingBox& box, Ticket ticket) = 0;
 
     // What lies under a pixel of the view.
     virtual RequestId pickPosition(SessionHandle session, InstanceHandle instance,

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ namespace mgr {
 namespace map {
 
 class BLMapCommandBroker;
+class BLMapAvoidAreas;
 
 namespace detail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
@@ -117,7 +119,11 @@ public:
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DECLARE)
     QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DECLARE)
     QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_DECLARE)
+    QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
+    void dropRemovedAvoidAreas() override;
+    // The driver's avoid areas of this view; always there.
+    BLMapAvoidAreas& avoidAreas() { return *m_avoidAreas; }
 
     // Icons of other controllers, numbered location icons, POI categories, the light of the
     // vehicle and the HMI, traffic lights and VICS layers, the geo fence.
@@ -202,6 +208,8 @@ public:
     static constexpr std::int32_t DENY_FREEWAYS = 1;
     static AvoidAreaPolygon makeAvoidAreaPolygon(double latitude, double longitude,
                                                  std::uint32_t edgeLength, std::int32_t style);
+    // The square of that edge (metres) around the centre, with no element id.
+    static AvoidAreaPolygon avoidAreaSquare(double latitude, double longitude, double edgeLength);
     static std::int32_t convertOperationToPreviewStyle(std::int32_t options);
     static std::int32_t selectPolygonType(std::int32_t style);
     static std::int32_t displayStyle(const common::BLRouteContainer& route);
@@ -348,6 +356,9 @@ public:
                                            const std::string& street);
 
 protected:
+    // The avoid areas drive the view's engine requests themselves.
+    friend class BLMapAvoidAreas;
+
     // Gesture callbacks.
     void onStartGestureDetection(double x, double y) override;
     void onEndGestureDetection() override;
@@ -695,6 +706,7 @@ private:
     double m_lastPickingHeading = 0;
 
     MapViewAttributes m_attributes;
+    std::unique_ptr<BLMapAvoidAreas> m_avoidAreas;
 };
 
 }  // namespace map

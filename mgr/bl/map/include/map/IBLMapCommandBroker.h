@@ -61,6 +61,17 @@
     X(CancelPrepareSatelliteView)               \
     X(ShowSatelliteImagesInMap)
 
+// The avoid areas the driver draws in a view, and their preview.
+#define QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(X) \
+    X(AddAvoidAreaPreview)                     \
+    X(DeleteAvoidAreaPreview)                  \
+    X(AddAvoidArea)                            \
+    X(EditAvoidArea)                           \
+    X(MapDeleteAvoidArea)                      \
+    X(ShowAvoidArea)                           \
+    X(HideAvoidArea)                           \
+    X(GetAvoidArea)
+
 namespace bl {
 namespace mgr {
 namespace map {
@@ -151,7 +162,10 @@ public:
     QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
     QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
     QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
+    QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
 #undef QZ_MAP_BROKER_DEFAULT
+    // Stored avoid areas were deleted (on any view): the view removes the ones it drew.
+    virtual void dropRemovedAvoidAreas() {}
     // The controller answers these two from the result.
     virtual bool ShowRouteOverview(const Map::ShowRouteOverviewArg&) { return true; }
     virtual bool HighlightRoute(const Map::HighlightRouteArg&) { return true; }

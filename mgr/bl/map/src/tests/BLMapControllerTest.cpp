@@ -10,6 +10,7 @@
 #include "core/AutoPtr.h"
 #include "core/Memory.h"
 #include "core/Procedure.h"
+#include "map/BLMapAvoidAreas.h"
 #include "map/BLMapCommandBroker.h"
 #include "map/BLRenderWindow.h"
 #include "map/MapSettingsRecords.h"
@@ -1669,9 +1670,14 @@ public:
     void setSimpleRouteTollPending(bool) override {}
     void setVehiclePositionInformation(
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>&) override {}
+    void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& ids) override {
+        mapBlockages.push_back(ids);
+    }
 
     std::map<std::uint32_t, bl::mgr::route::IRouteCtrlClient::RouteContainerPtr> alternatives;
     std::vector<std::int32_t> kinds;
+    // Each list of the map's avoid-area blockages handed over.
+    std::vector<std::vector<std::uint32_t>> mapBlockages;
 
 private:
     bl::mgr::route::IRouteCtrlClient::RouteContainerPtr m_none;
@@ -1976,6 +1982,309 @@ TEST_F(MapRouteDisplayTest, AStoppedViewLetsGoOfItsRoutes) {
     });
     EXPECT_TRUE(displayed.empty());
     EXPECT_EQ(route.use_count(), 1);
+}
+
+// The driver's own avoid areas: the HMI's overlay becomes a square around the converted
+// centre, blocked for routes, drawn and stored; edited, hidden, shown and deleted.
+class MapAvoidAreaTest : public MapRouteDisplayTest {
+protected:
+    void SetUp() override {
+        MapRouteDisplayTest::SetUp();
+        control::setAvailability<pellium::blocking::Blocking>(control::Availability::AVAILABLE);
+        bl::mgr::map::BLMapAvoidAreas::resetIds();
+    }
+    void bringUpShown() {
+        bringUp();
+        onMain([this] { m_controller->setRouteController(&m_routes); });
+        ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+        forgetRequests();
+    }
+    Map::AddAvoidAreaRecord* add(const std::string& name, std::uint16_t from, std::uint16_t to) {
+        return issue<Map::AddAvoidAreaRecord>(&Map::AddAvoidArea, [&](auto& r) {
+            r.m_Argument.MapViewId = ViewId::PRIMARY;
+            r.m_Argument.From = {from, 100};
+            r.m_Argument.To = {to, 100};
+            r.m_Argument.Name = name;
+            r.m_Argument.Address = name + " street";
+        });
+    }
+    std::vector<bl::mgr::map::LocalMapSettings::AvoidAreaProtoInfo> stored() {
+        std::vector<bl::mgr::map::LocalMapSettings::AvoidAreaProtoInfo> list;
+        onMain([&] { list = m_controller->settings().m_avoidAreaProtoInfoList; });
+        return list;
+    }
+    std::vector<std::uint64_t> listed() {
+        auto* get = issue<Map::GetAvoidAreaRecord>(&Map::GetAvoidArea);
+        EXPECT_EQ(answer(get), RESULT);
+        std::vector<std::uint64_t> ids;
+        for (const auto& info : get->m_Result.AvoidAreaDetailInfoList) ids.push_back(info.avoidareaid);
+        return ids;
+    }
+    std::vector<std::vector<std::string>> blocking(const char* operation) {
+        std::vector<std::vector<std::string>> list;
+        for (const control::Call& c : control::calls("blocking::Blocking"))
+            if (c.operation == operation && c.sequence > since()) list.push_back(c.arguments);
+        return list;
+    }
+    // The main view's requests of one operation since the last look.
+    std::vector<std::vector<std::string>> onMainView(const char* operation) {
+        std::string session, instance;
+        onMain([&] {
+            session = std::to_string(main().sessionHandle());
+            instance = std::to_string(main().instanceHandle());
+        });
+        std::vector<std::vector<std::string>> list;
+        for (const auto& args : requests(operation))
+            if (args.size() >= 2 && args[0] == session && args[1] == instance) list.push_back(args);
+        return list;
+    }
+};
+
+TEST_F(MapAvoidAreaTest, AnAddedAreaIsBlockedDrawnStoredAndHandedToTheRoutes) {
+    bringUpShown();
+    // Scale 3 of the stand-in: 2000 mm per pixel, so 250 pixels make a 500 m square.
+    auto* first = add("Roadworks", 100, 350);
+    ASSERT_EQ(answer(first), RESULT);
+    EXPECT_EQ(first->m_Result.AvoidAreaDetailInfo.avoidareaid, 1u);
+    EXPECT_EQ(first->m_Result.AvoidAreaDetailInfo.name, "Roadworks");
+    EXPECT_EQ(first->m_Result.AvoidAreaDetailInfo.address, "Roadworks street");
+    // The overlay's centre on a view taller than 400 pixels.
+    const auto conversions = onMainView("ConvertPixelCoordsToGeoCoords");
+    ASSERT_EQ(conversions.size(), 1u);
+    EXPECT_EQ(conversions[0][2], "480,440");
+    const auto blockages = blocking("AddRectangularArea");
+    ASSERT_EQ(blockages.size(), 1u);
+    EXPECT_EQ(blockages[0][0], "7");
+    EXPECT_EQ(blockages[0][1], "1");
+
+    auto areas = stored();
+    ASSERT_EQ(areas.size(), 1u);
+    const auto& area = areas[0];
+    EXPECT_EQ(area.elementId, 1118481u);
+    EXPECT_EQ(area.scaleId, 3u);
+    EXPECT_NE(area.blockageId, 0u);
+    ASSERT_EQ(area.corners.size(), 4u);
+    // 250 m each side of the centre: top-left, top-right, bottom-right, bottom-left.
+    EXPECT_NEAR(area.corners[0].latitude - area.center.latitude, 0.00225, 1e-5);
+    EXPECT_NEAR(area.corners[2].latitude - area.center.latitude, -0.00225, 1e-5);
+    EXPECT_LT(area.corners[0].longitude, area.corners[1].longitude);
+    EXPECT_EQ(area.corners[1].longitude, area.corners[2].longitude);
+    EXPECT_EQ(area.corners[3].longitude, area.corners[0].longitude);
+    const auto polygons = onMainView("CreatePolygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0][2], "0000000000111111");
+    EXPECT_EQ(polygons[0][4], "3");
+    EXPECT_EQ(m_routes.mapBlockages.back(), (std::vector<std::uint32_t>{area.blockageId}));
+
+    // The next area gets the next ids; both are listed in order.
+    auto* second = add("Fair", 100, 200);
+    ASSERT_EQ(answer(second), RESULT);
+    EXPECT_EQ(second->m_Result.AvoidAreaDetailInfo.avoidareaid, 2u);
+    areas = stored();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[1].elementId, 1118482u);
+    EXPECT_EQ(listed(), (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(m_routes.mapBlockages.back().size(), 2u);
+}
+
+TEST_F(MapAvoidAreaTest, AnAreaTheEngineCannotPlaceOrBlockIsNotKept) {
+    struct Case {
+        const char* name;
+        std::function<void()> script;
+    };
+    const Case cases[] = {
+        {"no centre", [] {
+             control::scriptReply<pellium::mapviewer::MapViewerControl>(
+                 "ConvertPixelCoordsToGeoCoords",
+                 [](pellium::mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+                     l.onConvertPixelCoordsToGeoCoords(t, {});
+                 });
+         }},
+        {"conversion error", [] {
+             control::scriptReply<pellium::mapviewer::MapViewerControl>(
+                 "ConvertPixelCoordsToGeoCoords",
+                 [](pellium::mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+                     l.onConvertPixelCoordsToGeoCoordsError(t);
+                 });
+         }},
+        {"blockage refused", [] {
+             control::scriptReply<pellium::blocking::Blocking>(
+                 "AddRectangularArea", [](pellium::blocking::Blocking::IListener& l, pellium::Ticket t) {
+                     l.onAddRectangularAreaError(t);
+                 });
+         }},
+    };
+    bringUpShown();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.script();
+        EXPECT_EQ(answer(add("Lost", 100, 300)), ERROR);
+        EXPECT_TRUE(stored().empty());
+        EXPECT_TRUE(listed().empty());
+        EXPECT_TRUE(onMainView("CreatePolygon").empty());
+        std::size_t pending = 1;
+        onMain([&] { pending = main().avoidAreas().pendingRequests(); });
+        EXPECT_EQ(pending, 0u);
+    }
+    EXPECT_TRUE(m_routes.mapBlockages.empty());
+    // A stopped view has no engine to place an area with.
+    onMain([this] { m_controller->onStop(0); });
+    EXPECT_EQ(answer(add("Early", 100, 300)), ERROR);
+}
+
+TEST_F(MapAvoidAreaTest, AnEditMovesTheBlockageOnlyOnceTheNewOneIsThere) {
+    bringUpShown();
+    ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
+    const auto before = stored().at(0);
+    forgetRequests();
+    auto* edit = issue<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea, [](auto& r) {
+        r.m_Argument.MapViewId = ViewId::PRIMARY;
+        r.m_Argument.AvoidAreaId = 1;
+        r.m_Argument.From = {100, 0};
+        r.m_Argument.To = {600, 0};
+        r.m_Argument.Name = "Bigger";
+        r.m_Argument.Address = "Elsewhere";
+    });
+    ASSERT_EQ(answer(edit), RESULT);
+    EXPECT_EQ(edit->m_Result.AvoidAreaDetailInfo.name, "Bigger");
+    const auto after = stored().at(0);
+    EXPECT_EQ(after.name, "Bigger");
+    EXPECT_EQ(after.address, "Elsewhere");
+    EXPECT_EQ(after.elementId, before.elementId);
+    EXPECT_NE(after.blockageId, before.blockageId);
+    EXPECT_NEAR(after.corners[0].latitude - after.center.latitude, 0.0045, 1e-5);
+    const auto removed = blocking("RemoveBlockages");
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0][0], std::to_string(before.blockageId));
+    // The old square goes before the new one is drawn under the same id.
+    ASSERT_EQ(onMainView("DestroyElements").size(), 1u);
+    ASSERT_EQ(onMainView("CreatePolygon").size(), 1u);
+    EXPECT_EQ(m_routes.mapBlockages.back(), (std::vector<std::uint32_t>{after.blockageId}));
+
+    // A refused blockage leaves the area as it was; an unknown id is refused.
+    forgetRequests();
+    control::scriptReply<pellium::blocking::Blocking>(
+        "AddRectangularArea",
+        [](pellium::blocking::Blocking::IListener& l, pellium::Ticket t) { l.onAddRectangularAreaError(t); });
+    edit = issue<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea, [](auto& r) {
+        r.m_Argument.AvoidAreaId = 1;
+        r.m_Argument.To = {300, 0};
+        r.m_Argument.Name = "Never";
+    });
+    EXPECT_EQ(answer(edit), ERROR);
+    EXPECT_EQ(stored().at(0).name, "Bigger");
+    EXPECT_EQ(stored().at(0).blockageId, after.blockageId);
+    EXPECT_TRUE(blocking("RemoveBlockages").empty());
+    EXPECT_EQ(call<Map::EditAvoidAreaRecord>(&Map::EditAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 9; }),
+              ERROR);
+}
+
+TEST_F(MapAvoidAreaTest, HiddenAreasStayListedShownAgainWithTheViewAndDeletedFromEveryView) {
+    bringUpShown();
+    ASSERT_EQ(answer(add("Roadworks", 100, 350)), RESULT);
+    ASSERT_EQ(answer(add("Fair", 100, 200)), RESULT);
+    const auto areas = stored();
+    forgetRequests();
+
+    EXPECT_EQ(call<Map::HideAvoidAreaRecord>(&Map::HideAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 1; }),
+              RESULT);
+    auto destroyed = onMainView("DestroyElements");
+    ASSERT_EQ(destroyed.size(), 1u);
+    EXPECT_EQ(destroyed[0][2], "0000000000111111");
+    EXPECT_EQ(listed(), (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(call<Map::HideAvoidAreaRecord>(&Map::HideAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 5; }),
+              ERROR);
+
+    // Shown: the camera goes to the area at its scale and stops following the vehicle.
+    forgetRequests();
+    EXPECT_EQ(call<Map::ShowAvoidAreaRecord>(&Map::ShowAvoidArea,
+                                             [](auto& r) { r.m_Argument.AvoidAreaId = 1; }),
+              RESULT);
+    ASSERT_EQ(onMainView("SetMapViewScale").size(), 1u);
+    EXPECT_EQ(onMainView("SetMapViewScale")[0][2], "3");
+    ASSERT_EQ(onMainView("SetFollowCarMode").size(), 1u);
+    EXPECT_EQ(onMainView("SetFollowCarMode")[0][2], "0");
+    EXPECT_EQ(onMainView("SetCameraPosition").size(), 1u);
+
+    // The view shown again draws every stored area, the hidden one too.
+    forgetRequests();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    EXPECT_EQ(onMainView("CreatePolygon").size(), 2u);
+
+    // Deleted through the third view (the call names none), the main view's squares go too;
+    // an id without an area is skipped.
+    forgetRequests();
+    auto* deleted = issue<Map::MapDeleteAvoidAreaRecord>(
+        &Map::MapDeleteAvoidArea, [](auto& r) { r.m_Argument.AvoidAreaIdListIn = {2, 77}; });
+    ASSERT_EQ(answer(deleted), RESULT);
+    EXPECT_TRUE(deleted->m_Result.AvoidAreaIdListOut.empty());
+    EXPECT_EQ(listed(), (std::vector<std::uint64_t>{1}));
+    destroyed = onMainView("DestroyElements");
+    ASSERT_EQ(destroyed.size(), 1u);
+    EXPECT_EQ(destroyed[0][2], "0000000000111112");
+    const auto removed = blocking("RemoveBlockages");
+    ASSERT_EQ(removed.size(), 1u);
+    // The blockage, then the token.
+    EXPECT_EQ(removed[0].size(), 2u);
+    EXPECT_EQ(removed[0][0], std::to_string(areas[1].blockageId));
+    EXPECT_EQ(m_routes.mapBlockages.back(), (std::vector<std::uint32_t>{areas[0].blockageId}));
+
+    // Ids are not handed out again after the newest area is gone.
+    auto* third = add("Later", 100, 200);
+    ASSERT_EQ(answer(third), RESULT);
+    EXPECT_EQ(third->m_Result.AvoidAreaDetailInfo.avoidareaid, 3u);
+    EXPECT_EQ(stored().back().elementId, 1118483u);
+}
+
+TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
+    bringUpShown();
+    auto preview = [this](MapInfos::AvoidAreaPreviewStyle style) {
+        return call<Map::AddAvoidAreaPreviewRecord>(&Map::AddAvoidAreaPreview, [style](auto& r) {
+            r.m_Argument.mapViewId = ViewId::PRIMARY;
+            r.m_Argument.centerPoint.latitude = 0.0;
+            r.m_Argument.centerPoint.longitude = 10.0;
+            r.m_Argument.edgeLength = 2000;
+            r.m_Argument.avoidAreaPreviewStyle = style;
+        });
+    };
+    ASSERT_EQ(preview(MapInfos::AvoidAreaPreviewStyle::DENY_FREEWAYS), RESULT);
+    auto polygons = onMainView("CreatePolygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0][2].substr(0, 8), "10010000");
+    EXPECT_EQ(polygons[0][4], "1");
+    EXPECT_EQ(onMainView("SetFollowCarMode").at(0)[2], "0");
+    EXPECT_EQ(onMainView("SetCameraHeadingMode").at(0)[2], "1");
+    // 1000 m each side at the equator, widened by the square's own size (active area and
+    // window alike): north, west, south, east.
+    const auto boxes = onMainView("SetMapViewBoundingBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    const double expected[4] = {0.027, 9.973, -0.027, 10.027};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(std::stod(boxes[0][2 + i]), expected[i], 1e-4) << i;
+    // The camera first looks left of the centre, then on it once the square is drawn.
+    EXPECT_NEAR(std::stod(onMainView("SetCameraPosition").at(0)[3]), 9.982, 1e-4);
+    for (int i = 0; i < 500 && onMainView("SetCameraPosition").size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(onMainView("SetCameraPosition").size(), 2u);
+    EXPECT_NEAR(std::stod(onMainView("SetCameraPosition")[1][3]), 10.0, 1e-9);
+    std::uint64_t first = 0;
+    onMain([&] { first = main().avoidAreas().previewElementId(); });
+
+    forgetRequests();
+    ASSERT_EQ(preview(MapInfos::AvoidAreaPreviewStyle::ALLOW_FREEWAYS), RESULT);
+    EXPECT_EQ(onMainView("DestroyElements").size(), 1u);
+    EXPECT_EQ(onMainView("CreatePolygon").at(0)[4], "3");
+
+    forgetRequests();
+    EXPECT_EQ(call<Map::DeleteAvoidAreaPreviewRecord>(&Map::DeleteAvoidAreaPreview), RESULT);
+    EXPECT_EQ(onMainView("DestroyElements").size(), 1u);
+    EXPECT_EQ(onMainView("SetFollowCarMode").at(0)[2], "1");
+    std::uint64_t now = 1;
+    onMain([&] { now = main().avoidAreas().previewElementId(); });
+    EXPECT_EQ(now, 0u);
+    EXPECT_NE(first, 0u);
 }
 
 // The traffic-jam pilot's state switches the cluster view's theme: the driver-assistance theme

@@ -204,6 +204,7 @@ public:
     void deleteTollData(std::uint32_t routeHandle) override;
     void setMultiRouteTollPending(bool pending) override;
     void setSimpleRouteTollPending(bool pending) override;
+    void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) override;
     // As the toll handler's observer the controller keeps the defaults: guidance keeps no toll
     // list of its own yet, so the fees collected are never complete and nothing is refreshed.
 

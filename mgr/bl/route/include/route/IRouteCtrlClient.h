@@ -67,6 +67,9 @@ public:
     // Where the vehicle is on the guided route, as the road book tells guidance.
     virtual void setVehiclePositionInformation(
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions) = 0;
+    // The blockages of the avoid areas the map keeps itself, all of them each time; the route
+    // option for avoid areas then applies to them too.
+    virtual void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) = 0;
 
 protected:
     ~IBLRouteController() = default;
