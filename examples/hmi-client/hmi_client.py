@@ -7,10 +7,14 @@
     hmi_client.py --port 22529 call [--wait] com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
     hmi_client.py --port 22529 position [--demo] [--count 3] [--speed-port 21003] [--address]
-                  [--gnss]
+                  [--gnss] [--route 48.2 11.65]
                                             the start-up road, then the vehicle position and
                                             speed from PositionStatusInfo (in demo mode it
-                                            must move); --speed-port also reads as many
+                                            must move); --demo --route guides a route to the
+                                            coordinates and starts the demo drive (StartDemo):
+                                            the engine's simulated vehicle drives it, and the
+                                            position must move along it towards the
+                                            destination, until StopDemo; --speed-port also reads as many
                                             velocities from the BL's speed socket (a plain TCP
                                             client on 127.0.0.1); --address waits for the
                                             address of the position (PositionInfo); --gnss for
@@ -259,6 +263,7 @@ once ("invalid": true while the BL has none yet). Exit status 0 when every step 
 import argparse
 import asyncio
 import json
+import math
 import os
 import sys
 
@@ -394,6 +399,43 @@ async def start_guidance(client):
     print("guidance active: true", flush=True)
 
 
+async def demo_along_route(client, destination, count):
+    """The demo drive on the engine along a guided route: the position moves from where the
+    vehicle stood towards the destination, and stands again after StopDemo."""
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
+    status = POSITION + ".PositionStatusInfo"
+    await client.register(COMPONENT, status, True)
+
+    def where(message):
+        info = message.get("args", {}).get("positionStatusInfo", {})
+        return info.get("latitude", 0.0), info.get("longitude", 0.0), info
+
+    start = where(await client.signal(status, lambda m: not m.get("invalid")))[:2]
+    await client.request(COMPONENT, POSITION + ".StartDemo")
+    print("demo drive started at %.6f %.6f" % start, flush=True)
+
+    def distance(point):
+        return math.hypot(point[0] - destination[0], point[1] - destination[1])
+
+    seen = [start]
+    while len(seen) <= count:
+        latitude, longitude, info = where(await client.signal(status, lambda m: not m.get("invalid")))
+        if (latitude, longitude) == seen[-1]:
+            continue
+        if distance((latitude, longitude)) >= distance(seen[-1]):
+            raise Failure("the demo drive moved away from the destination: %.6f %.6f" % (
+                latitude, longitude))
+        seen.append((latitude, longitude))
+        print("demo position: %.6f %.6f heading %s speed %s" % (
+            latitude, longitude, info.get("headingAsString"), info.get("speedAsString")),
+            flush=True)
+    await client.request(COMPONENT, POSITION + ".StopDemo")
+    print("demo drive stopped", flush=True)
+
+
 async def served_interfaces(client):
     _, reply = await client.request("", AVAILABILITY + ".GetAvailableInterfaces")
     served = set()
@@ -469,17 +511,21 @@ async def speed_socket_velocities(port, count, timeout):
 
 
 async def position(client, initialize_args, demo, count, speed_port=None, address=False,
-                   gnss=False):
+                   gnss=False, route=None):
     await startup(client, initialize_args)
     if (COMPONENT, POSITION) not in await served_interfaces(client):
         raise Failure("%s is not served" % POSITION)
-    if demo:
+    if demo and route:
+        await demo_along_route(client, route, count)
+    elif demo:
         await client.request(COMPONENT, POSITION + ".SetDemoMode", {"demoModeState": "ON"})
         print("SetDemoMode: ON", flush=True)
     status = POSITION + ".PositionStatusInfo"
-    await client.register(COMPONENT, status, True)
+    along_route = demo and route
+    if not along_route:
+        await client.register(COMPONENT, status, True)
     seen = []
-    while len(seen) < count:
+    while len(seen) < count and not along_route:
         message = await client.signal(status, lambda m: not m.get("invalid"))
         info = message.get("args", {}).get("positionStatusInfo", {})
         where = (info.get("latitude"), info.get("longitude"))
@@ -489,7 +535,7 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
         print("position: %.6f %.6f heading %s speed %s" % (
             where[0], where[1], info.get("headingAsString"), info.get("speedAsString")),
             flush=True)
-    if demo and len(set(seen)) < 2:
+    if demo and not route and len(set(seen)) < 2:
         raise Failure("the demo position did not move")
     if speed_port is not None:
         for velocity in await speed_socket_velocities(speed_port, count, client.timeout):
@@ -2736,7 +2782,7 @@ async def run(options):
             with open(options.initialize_args, encoding="utf-8") as f:
                 initialize_args = json.load(f)
             await position(client, initialize_args, options.demo, options.count,
-                           options.speed_port, options.address, options.gnss)
+                           options.speed_port, options.address, options.gnss, options.route)
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
@@ -2861,6 +2907,8 @@ def main():
     pos.add_argument("--speed-port", type=int, help="also read velocities from this speed socket")
     pos.add_argument("--address", action="store_true", help="wait for the position's address")
     pos.add_argument("--gnss", action="store_true", help="wait for the GNSS receiver's snapshot")
+    pos.add_argument("--route", type=float, nargs=2, metavar=("LATITUDE", "LONGITUDE"),
+                     help="with --demo: the demo drive on the engine along a route there")
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")

@@ -86,7 +86,7 @@ constexpr double FIXED_PLACE_LATITUDE = 48.3985;
 constexpr double FIXED_PLACE_LONGITUDE = 9.9919;
 
 // The demo drive of the position demo control: while enabled with a demo route, guidance drives
-// that route at the demo speed (a multiple of real time) instead of the start arguments' one;
+// that route at the demo speed (a multiple of the start arguments' pace, 0 holding it);
 // while enabled without a drive, the vehicle stands at the demo position.
 struct DemoSimulation {
     bool enabled = false;

@@ -296,9 +296,10 @@ void GuidanceStandIn::publishStatus(int32_t status) {
 
 void GuidanceStandIn::step(uint32_t drive) {
     if (!m_driving || drive != m_drive) return;
-    // The demo control's simulation drives its demo route at its own speed.
+    // The demo control's simulation drives its demo route at its demo speed, a multiple of the
+    // start arguments' pace.
     const DemoSimulation& demo = core().demoSimulation();
-    const double factor = demo.enabled && demo.route == m_route ? demo.speed : core().demoSpeed();
+    const double factor = core().demoSpeed() * (demo.enabled && demo.route == m_route ? demo.speed : 1.0);
     const double stepS = std::chrono::duration<double>(kStep).count() * std::max(0.0, factor);
     m_elapsedS += stepS;
     // Where the vehicle is now: the segment it is on and how far along.

@@ -97,7 +97,7 @@ public:
     }
 
 private:
-    // What the BL sends at most.
+    // The fastest demo.
     static constexpr float kMaxSpeed = 60.0F;
 
     // The positioning reports the vehicle's new place at once.

@@ -645,8 +645,8 @@ private:
 
 class DemoControlStandInTest : public GuidanceStandInTest {
 protected:
-    // Real time: only the demo speed moves the vehicle on.
-    std::string demoSpeed() const override { return "0"; }
+    // Real time, times the demo speed on the demo route.
+    std::string demoSpeed() const override { return "1"; }
 };
 
 TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionFollows) {

@@ -988,6 +988,21 @@ void BLGuidanceController::notifyArrivalInfos() {
 
 void BLGuidanceController::onWaypointReached(bool isDestination) {
     m_logContext.debug("onWaypointReached isDestination: %d", isDestination ? 1 : 0);
+    // A demo drive keeps guidance: the position controller ends the demo at its destination.
+    if (m_demoRunning && m_demoRunning()) {
+        if (isDestination) {
+            m_arrivalInfos.currentDestinationIndex =
+                m_arrivalInfos.arrivalInfos.empty()
+                    ? 0
+                    : static_cast<std::uint32_t>(m_arrivalInfos.arrivalInfos.size() - 1);
+        } else {
+            ++m_arrivalInfos.currentDestinationIndex;
+        }
+        notifyArrivalInfos();
+        const std::vector<IGuidanceCtrlClient*> clients(m_guidanceCtrlClients.begin(), m_guidanceCtrlClients.end());
+        for (IGuidanceCtrlClient* client : clients) client->demoDestinationReached(isDestination);
+        return;
+    }
     if (isDestination) {
         m_arrivalInfos.isApproachingCurrentDest = true;
         m_arrivalInfos.currentDestinationIndex =

@@ -196,6 +196,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     // Railway-crossing warnings only while guidance runs.
     m_safetyController.setGuidanceController(&m_guidanceController);
     m_safetyController.setPositionController(&m_positionController);
+    m_positionController.setGuidanceController(&m_guidanceController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);

@@ -36,13 +36,15 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
                                            int speedSocketPort)
     : Callback(binder.getModel(), binder.getAgent()),
       detail::LocationListener(binder),
+      detail::DemoControlListener(binder),
       detail::MpdListener(binder),
       detail::PositioningListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_configurationProvider(configurationProvider),
       m_log(typeid(BLPositionController)),
-      m_sample(m_drive.current()) {
+      m_sample(m_drive.current()),
+      m_demoHandler(binder, interfaceFactory, nullptr) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
     setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{m_movingState});
@@ -73,6 +75,7 @@ BLPositionController::~BLPositionController() {
     if (m_location != nullptr) m_location->removeListener(this);
     if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(this);
     if (m_positioning != nullptr) m_positioning->removeListener(this);
+    if (m_positionDemoControl != nullptr) m_positionDemoControl->removeListener(this);
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
@@ -92,8 +95,22 @@ void BLPositionController::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& t
     if (&timerMgr != &m_timerMgr) m_timerMgr = timerMgr;
 }
 
+void BLPositionController::setGuidanceController(guidance::IBLGuidanceController* guidanceController) {
+    if (m_started && m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
+    m_guidanceController = guidanceController;
+    m_demoHandler.setGuidanceController(guidanceController);
+    if (m_started && m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
+}
+
+std::uint8_t BLPositionController::guidedRouteHandle() const {
+    if (m_guidanceController == nullptr) return 0;
+    const auto& route = m_guidanceController->getGuidedRoute();
+    return route ? route->getRouteHandle() : 0;
+}
+
 void BLPositionController::start() {
     m_log.debug("start");
+    if (!m_started && m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
     m_started = true;
     if (m_location == nullptr && m_interfaceFactory != nullptr) {
         m_location = m_interfaceFactory->getLocation();
@@ -108,7 +125,12 @@ void BLPositionController::start() {
         m_positioning = m_interfaceFactory->getPositioning();
         if (m_positioning != nullptr) m_positioning->addListener(this);
     }
+    if (m_positionDemoControl == nullptr && m_interfaceFactory != nullptr) {
+        m_positionDemoControl = m_interfaceFactory->getPositionDemoControl();
+        if (m_positionDemoControl != nullptr) m_positionDemoControl->addListener(this);
+    }
     if (m_interfaceFactory != nullptr) m_posInput = m_interfaceFactory->getPosInput();
+    m_demoHandler.start();
     subscribeWhereAmI();
     subscribePosStatus();
     // At once when the configuration is already there.
@@ -122,12 +144,14 @@ void BLPositionController::start() {
 void BLPositionController::stop(int emergency) {
     m_log.debug("stop (emergency %d)", emergency);
     report(lcm::OPERATION_STATE_STOPPING);
+    if (m_started && m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
     m_started = false;
     unsubscribeWhereAmI();
     unsubscribePosStatus();
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     stopReadTimer();
     report(lcm::OPERATION_STATE_DOWN);
+    m_demoHandler.stop();
 }
 
 void BLPositionController::startReadTimer() {
@@ -187,7 +211,20 @@ void BLPositionController::applyVelocity(std::int32_t velocity) {
 
 void BLPositionController::step(double seconds) {
     m_sample = m_drive.advance(seconds);
-    if (!m_drive.isActive()) {
+    if (engineDemo() && !m_drive.isActive()) {
+        // The engine's simulation drives the vehicle: where it reports it, until the demo stops.
+        if (m_posStatusReceived) {
+            m_sample.latitude = m_posStatus.m_Latitude;
+            m_sample.longitude = m_posStatus.m_Longitude;
+            double heading = std::fmod(static_cast<double>(m_posStatus.m_Heading), 360.0);
+            m_sample.heading = heading < 0 ? heading + 360.0 : heading;
+            m_sample.speedKmh = std::max(0.0, static_cast<double>(m_posStatus.m_Speed));
+            m_sample.moving = m_sample.speedKmh > 0;
+        }
+        const auto speed = static_cast<std::int32_t>(std::lround(m_sample.speedKmh));
+        m_speedSocket.setVelocity(speed);
+        applyVelocity(speed);
+    } else if (!m_drive.isActive()) {
         m_sample.speedKmh = static_cast<double>(std::max<std::int32_t>(m_reportedSpeed.load(), 0));
         m_sample.moving = m_sample.speedKmh > 0;
     } else {
@@ -218,21 +255,53 @@ void BLPositionController::deregisterPositionCtrlClient(IPositionCtrlClient* cli
     m_positionCtrlClients.erase(client);
 }
 
+void BLPositionController::demoDriveMayHaveChanged() {
+    const bool active = getDemoStatus();
+    if (active == m_demoDriveTold) return;
+    m_demoDriveTold = active;
+    // A copy: a client may deregister while it is told.
+    const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
+    for (IPositionCtrlClient* client : clients) {
+        if (m_positionCtrlClients.count(client) != 0) client->demoDriveStatusChanged();
+    }
+}
+
+void BLPositionController::guidedRouteChanged(const RouteContainerPtr& route) {
+    // Guidance ended in demo mode: the engine has no route to drive any more.
+    if (m_drive.isActive() && !route && m_positionDemoControl != nullptr) {
+        m_log.debug("clear DemoRoute");
+        m_positionDemoControl->clearDemoRoute(nullptr);
+    }
+}
+
+void BLPositionController::guidanceStarted() {
+    m_demoHandler.startGuidanceNotify();
+    demoDriveMayHaveChanged();
+}
+
+void BLPositionController::demoDestinationReached(bool isDestination) {
+    if (!isDestination) return;
+    m_demoHandler.stopDemo();
+    demoDriveMayHaveChanged();
+    setAttributeDemoReach(Position::DemoReachStatus{true});
+}
+
+void BLPositionController::onEnable(qz::sdk::com::quellor::pellium::Ticket) {
+    m_log.verbose("demo mode enable successfully ");
+}
+
+void BLPositionController::onEnableError(qz::sdk::com::quellor::pellium::Ticket) {
+    m_log.error("onEnable Error");
+}
+
 void BLPositionController::setDemoActive(bool active) {
-    const bool changed = m_drive.isActive() != active;
     m_drive.setActive(active);
     m_sample = m_drive.current();
     setAttributeDemoModeActive(Position::DemoModeActiveStatus{active});
     // Once the demo drive ends the last reported velocity holds again.
     if (!active && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
     publish();
-    if (changed) {
-        // A copy: a client may deregister while it is told.
-        const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
-        for (IPositionCtrlClient* client : clients) {
-            if (m_positionCtrlClients.count(client) != 0) client->demoDriveStatusChanged();
-        }
-    }
+    demoDriveMayHaveChanged();
 }
 
 void BLPositionController::publish() {

@@ -20,6 +20,8 @@ void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
 }
 // SetDemoModeSpeed takes a hundredth of its value as km/h, at most 60.
 const unsigned MAX_DEMO_MODE_SPEED = 60;
+// The engine's demo speed of a start, in hundredths.
+const std::uint32_t START_DEMO_SPEED = 200;
 }  // namespace
 
 void BLPositionController::GetVersion(Call<GetVersionRecord> call) {
@@ -87,40 +89,65 @@ void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> c
     answer(call);
 }
 
+// With a guided route the engine's simulation drives it (from the current position, at the
+// demo speed once guidance has started); without one the controller's own demo route is driven.
 void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
     m_log.debug("BLPositionController StartDemo");
-    if (!m_drive.isActive()) setDemoActive(true);
-    m_drive.restart();
+    const std::uint8_t route = guidedRouteHandle();
+    if (route != 0 && m_positionDemoControl != nullptr) {
+        if (m_drive.isActive()) setDemoActive(false);
+        PosStatus start = m_posStatus;
+        if (!m_posStatusReceived) {
+            start.m_Latitude = m_sample.latitude;
+            start.m_Longitude = m_sample.longitude;
+            start.m_Heading = static_cast<float>(m_sample.heading);
+        }
+        m_demoHandler.setDemoSpeed(START_DEMO_SPEED);
+        m_demoHandler.setStartPosition(start);
+        m_demoHandler.startDemo(route);
+    } else {
+        if (!m_drive.isActive()) setDemoActive(true);
+        m_drive.restart();
+    }
     answer(call);
 }
 
 void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
     m_log.debug("BLPositionController StopDemo");
+    m_demoHandler.stopDemo();
     setDemoActive(false);
     answer(call);
 }
 
 void BLPositionController::SuspendDemo(Call<SuspendDemoRecord> call) {
     m_log.debug("BLPositionController SuspendDemo");
+    m_demoHandler.suspendDemo();
     m_drive.setSuspended(true);
     answer(call);
 }
 
 void BLPositionController::RecoveryDemo(Call<RecoveryDemoRecord> call) {
     m_log.debug("BLPositionController RecoveryDemo");
+    m_demoHandler.recoveryDemo();
     m_drive.setSuspended(false);
     answer(call);
 }
 
 void BLPositionController::ReplayDemo(Call<ReplayDemoRecord> call) {
     m_log.debug("BLPositionController ReplayDemo");
-    m_drive.restart();
-    m_drive.setSuspended(false);
+    if (m_drive.isActive()) {
+        m_drive.restart();
+        m_drive.setSuspended(false);
+    } else {
+        m_demoHandler.replayDemo();
+        demoDriveMayHaveChanged();
+    }
     answer(call);
 }
 
 void BLPositionController::SetDemoSpeed(Call<SetDemoSpeedRecord> call) {
     m_log.debug("BLPositionController SetDemoSpeed");
+    m_demoHandler.setDemoSpeed(call->m_Argument.demoSpeed);
     m_drive.setSpeedKmh(call->m_Argument.demoSpeed);
     answer(call);
 }

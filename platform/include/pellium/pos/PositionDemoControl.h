@@ -45,7 +45,7 @@ public:
 
     // Switches the position simulation on or off.
     virtual RequestId enable(bool on, Ticket ticket) = 0;
-    // The demo speed, a multiple of the road's speed; 0 holds the vehicle.
+    // The demo speed, a multiple of the vehicle's usual pace; 0 holds it.
     virtual RequestId setSpeed(float speed, Ticket ticket) = 0;
     // Where the simulated vehicle stands and its heading (degrees); read during the call, null
     // is answered with the error.

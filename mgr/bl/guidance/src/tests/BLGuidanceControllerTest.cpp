@@ -64,9 +64,11 @@ public:
     void remainingTravelTime() override {
         if (onRemaining) onRemaining();
     }
+    void demoDestinationReached(bool isDestination) override { demoReached.push_back(isDestination); }
     std::vector<bool> states;
     int started = 0;
     std::function<void()> onRemaining;
+    std::vector<bool> demoReached;
 };
 
 // The TTS controller as voice guidance uses it: the mute it was last given.
@@ -969,6 +971,28 @@ TEST_F(GuidanceControllerTest, TheWaypointsReachedAreCountedForTheLastRoute) {
         m_guidance->onWaypointReached(false);
         m_guidance->onWaypointReached(true);
         EXPECT_EQ(history.reached, (std::vector<std::uint32_t>{0, 2, 3}));
+        m_guidance->setDestinationMemory(nullptr);
+    });
+}
+
+// During a demo drive guidance goes on past the destination: the position controller ends the
+// demo there.
+TEST_F(GuidanceControllerTest, InADemoDriveTheWaypointsReachedGoToTheClientsAndGuidanceStays) {
+    TripHistory history;
+    onMain([&] {
+        m_guidance->setDestinationMemory(&history);
+        m_guidance->setDemoStatus([] { return true; });
+    });
+    calculateRoute({48.2, 48.25, 48.3});
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
+    onMain([&] {
+        m_guidance->onWaypointReached(false);
+        m_guidance->onWaypointReached(true);
+        EXPECT_EQ(m_observer.demoReached, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(m_guidance->getGuidedRoute() != nullptr);
+        EXPECT_EQ(history.reached, std::vector<std::uint32_t>{0});
+        m_guidance->setDemoStatus(nullptr);
         m_guidance->setDestinationMemory(nullptr);
     });
 }

@@ -9,6 +9,7 @@
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
+#include "guidance/IBLGuidanceController.h"
 #include "core/Agent.h"
 #include "core/Post.h"
 #include "core/ResourcesBinder.h"
@@ -20,6 +21,7 @@
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
+#include "pos/BLDemoHandler.h"
 #include "pos/DemoDrive.h"
 #include "pos/GnssSnapshot.h"
 #include "pos/IBLPositionController.h"
@@ -46,6 +48,8 @@ typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::mpd::
     MpdListener;
 typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::Positioning>
     PositioningListener;
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::PositionDemoControl>
+    DemoControlListener;
 }  // namespace detail
 
 class BLPositionController
@@ -55,7 +59,9 @@ class BLPositionController
       public IBLPositionProvider,
       public IBLPositionController,
       public IBLConfigurationObserver,
+      public guidance::IGuidanceCtrlClient,
       public detail::LocationListener,
+      public detail::DemoControlListener,
       public detail::MpdListener,
       public detail::PositioningListener {
 public:
@@ -86,6 +92,9 @@ public:
     BLPositionController& operator=(const BLPositionController&) = delete;
 
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
+    // The guided route of the demo drive on the engine, and its demo guidance; registered with
+    // while the controller runs. Without one the demo drives the controller's own route.
+    void setGuidanceController(guidance::IBLGuidanceController* guidanceController);
 
     // Lifecycle client.
     const char* getClientName() override;
@@ -105,13 +114,16 @@ public:
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
-    // True while the demo drive runs (on the agent).
-    bool getDemoStatus() const { return m_drive.isActive(); }
+    // True while the demo drive runs, the engine's or the controller's own (on the agent).
+    bool getDemoStatus() const { return m_drive.isActive() || m_demoHandler.getDemoStatus(); }
+    // A demo on the engine was stopped; cleared by guidance at its next status change.
+    bool isDemoStopped() const { return m_demoHandler.isDemoStopped(); }
+    void setDemoStopped(bool stopped) { m_demoHandler.setDemoStopped(stopped); }
 
     // Position controller clients (on the agent).
     void registerPositionCtrlClient(IPositionCtrlClient* client) override;
     void deregisterPositionCtrlClient(IPositionCtrlClient* client) override;
-    bool isDemoDriveActive() const override { return m_drive.isActive(); }
+    bool isDemoDriveActive() const override { return getDemoStatus(); }
     PosStatus getPosStatus() const override { return m_posStatus; }
 
     // Position provider.
@@ -147,6 +159,16 @@ public:
     void onUnavailable(EnginePositioning* service) override;
     void onPosStatus(const PosStatus& status) override;
     void onPosStatusError() override;
+
+    // Guidance notifications (on the agent): the engine's demo gets its speed once guidance has
+    // started and stops at the destination.
+    void guidedRouteChanged(const RouteContainerPtr& route) override;
+    void guidanceStarted() override;
+    void demoDestinationReached(bool isDestination) override;
+
+    // Engine demo control answers (on the agent).
+    void onEnable(qz::sdk::com::quellor::pellium::Ticket ticket) override;
+    void onEnableError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
 
     // Engine file reads (on the agent): the GNSS snapshot, read on every step.
     void onRead(qz::sdk::com::quellor::pellium::Ticket ticket, int32_t requestType,
@@ -198,6 +220,13 @@ private:
     // m_sample.
     void publish();
     void report(std::int32_t state);
+    // The handle of the guided route, 0 without one.
+    std::uint8_t guidedRouteHandle() const;
+    // True while the engine's simulation drives the vehicle: its position status gives the
+    // position then.
+    bool engineDemo() const { return m_demoHandler.isDemoStarted() || m_demoHandler.getDemoStatus(); }
+    // Tells the clients when the demo drive started or ended since the last time.
+    void demoDriveMayHaveChanged();
     // The where-am-I subscription follows the lifecycle and the service's availability; it is
     // made only with [IVI_REG_ENABLE] pos_location.
     void subscribeWhereAmI();
@@ -269,6 +298,10 @@ private:
     bool m_positioningAvailable = false;
     bool m_posStatusSubscribed = false;
     bool m_posStatusReceived = false;
+    guidance::IBLGuidanceController* m_guidanceController = nullptr;
+    qz::sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl = nullptr;
+    BLDemoHandler m_demoHandler;
+    bool m_demoDriveTold = false;
     qz::core::LifetimeToken m_lifetime;
 };
 
