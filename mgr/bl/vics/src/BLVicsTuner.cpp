@@ -33,7 +33,7 @@ void BLVicsController::setExtHallProxy(const qz::comm::DynamicProxy<ExtHall>& pr
     m_extHallProxy.clearAvailabilityCallback();
     m_extHallProxy = proxy;
     const bool registered = m_extHallProxy.setAvailabilityCallback(
-        [this](bool connected) { onExtHallProxyConnect(connected); }, getAgent());
+        m_lifetime.weak().guard([this](bool connected) { onExtHallProxyConnect(connected); }), getAgent());
     if (!registered) m_logContext.warn("Failed to register connection status listener");
 }
 

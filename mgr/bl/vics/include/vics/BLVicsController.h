@@ -20,6 +20,7 @@
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
+#include "core/Post.h"
 #include "core/ResourcesBinder.h"
 #include "idl/mgr/navigation/ExtHall.h"
 #include "lifecycle/IBLConfigurationProvider.h"
@@ -422,6 +423,8 @@ private:
     std::map<std::int32_t, std::string> m_fmStatusTexts;
     bool m_ttsListening = false;
     bool m_observing = false;
+    // Last: ends first, so that a late availability job finds the controller gone.
+    ::qz::core::LifetimeToken m_lifetime;
 };
 
 }  // namespace vics
