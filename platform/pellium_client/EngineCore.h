@@ -175,6 +175,9 @@ public:
     // Engine thread only: the traffic messages take in each TPEG file the traffic control
     // decodes.
     std::function<void(const std::string&)>& trafficFileObserver() { return m_trafficFileObserver; }
+    // Engine thread only: the VICS information takes in the raw data the VICS control receives,
+    // by source (0 FM multiplex, 1 beacon, 2 ETC 2.0).
+    std::function<void(int32_t)>& vicsDataObserver() { return m_vicsDataObserver; }
 
     // How many times faster than real time the simulated vehicle drives ("--pellium.demo_speed"
     // among the client's start arguments).
@@ -194,6 +197,7 @@ private:
     DrivePosition m_drivePosition;
     DemoSimulation m_demoSimulation;
     std::function<void(const std::string&)> m_trafficFileObserver;
+    std::function<void(int32_t)> m_vicsDataObserver;
     std::atomic<double> m_demoSpeed{10.0};
     std::atomic<sdk::com::quellor::pellium::RequestId> m_lastRequest{0};
     std::atomic<bool> m_started{false};

@@ -48,8 +48,8 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_dynamicParkingDescription(plain<pellium::location::DynamicParkingDescription>(
           "location::DynamicParkingDescription")),
       m_trafficMessages(own(makeTrafficMessagesStandIn(m_core))),
-      m_vicsControl(plain<pellium::vics::VicsControl>("vics::VicsControl")),
-      m_vicsL1L2(plain<pellium::vics::VicsL1L2>("vics::VicsL1L2")),
+      m_vicsControl(own(makeVicsControlStandIn(m_core))),
+      m_vicsL1L2(own(makeVicsL1L2StandIn(m_core))),
       m_dsssService(own(makeDsssStandIn(m_core))),
       m_poiSearch(own(makePoiSearchStandIn(m_core))),
       m_positioning(own(makePositioningStandIn(m_core))),

@@ -79,6 +79,8 @@ MadeService<sdk::com::quellor::pellium::adas::AdasTraffic> makeAdasTrafficStandI
     EngineCore& core);
 // VicsServices.cpp.
 MadeService<sdk::com::quellor::pellium::vics::DSSSService> makeDsssStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::vics::VicsControl> makeVicsControlStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::vics::VicsL1L2> makeVicsL1L2StandIn(EngineCore& core);
 // MapServices.cpp.
 MadeService<sdk::com::quellor::pellium::mapviewer::Session> makeMapViewerSessionStandIn(
     EngineCore& core);

@@ -26,6 +26,7 @@ public:
             },
             Reply());
     }
+    RequestId releaseSourceKindReports() override { return recorded("releaseSourceKindReports"); }
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 
-// The stand-in host's HALL services. There is no tuner and no media: the start state, station
-// lists and regions are accepted with success, a remount succeeds and is reported remounted to
-// a subscriber of NaviSignalRemountStatus; an announcement status is delivered to a subscriber
-// of NaviSigNaviAnnouncementStatus when the host reports one (announceStatus: the audio player
-// ended a text); no DARC data or tuner status is ever delivered.
+// The stand-in host's HALL services. There are no media: the start state and regions are
+// accepted with success, a remount succeeds and is reported remounted to a subscriber of
+// NaviSignalRemountStatus; an announcement status is delivered to a subscriber of
+// NaviSigNaviAnnouncementStatus when the host reports one (announceStatus: the audio player
+// ended a text). The FM multiplex tuner takes every station list with success; a list that
+// names stations makes it report its server's status (succeeded) and one batch of DARC blocks
+// received on the first station, one of three with a failed CRC, to their subscribers.
 
 #include "HostService.h"
 
@@ -29,10 +31,10 @@ public:
                              const std::string& path, void* callerToken) override;
     void subscribeNaviSigNaviAnnouncementStatus() override;
     void unsubscribeNaviSigNaviAnnouncementStatus() override;
-    void subscribeNaviSignalVicsDarcData() override {}
-    void unsubscribeNaviSignalVicsDarcData() override {}
-    void subscribeNaviSignalVicsTunerServerStatus() override {}
-    void unsubscribeNaviSignalVicsTunerServerStatus() override {}
+    void subscribeNaviSignalVicsDarcData() override;
+    void unsubscribeNaviSignalVicsDarcData() override;
+    void subscribeNaviSignalVicsTunerServerStatus() override;
+    void unsubscribeNaviSignalVicsTunerServerStatus() override;
     void subscribeNaviSignalRemountStatus() override;
     void unsubscribeNaviSignalRemountStatus() override;
 
@@ -42,6 +44,8 @@ public:
 private:
     bool m_RemountSubscribed = false;  // only on the service's thread
     bool m_AnnouncementSubscribed = false;  // likewise
+    bool m_DarcSubscribed = false;  // likewise
+    bool m_TunerStatusSubscribed = false;  // likewise
 };
 
 }  // namespace qzhost

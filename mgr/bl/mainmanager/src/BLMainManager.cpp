@@ -44,7 +44,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
       m_freeTextSearchController(binder, &m_interfaceFactory, &m_lifecycleController,
                                  searchSources()),
       m_dataBaseUpdateController(binder, &m_interfaceFactory, &m_lifecycleController),
-      m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController),
+      m_vicsController(binder, &m_interfaceFactory, &m_lifecycleController, &m_ttsController,
+                       vicsNeighbours()),
       m_tpegController(binder, &m_interfaceFactory, &m_lifecycleController),
       m_engineeringController(&m_lifecycleController, engineeringSources()),
       m_naviCloudManager(binder, &m_interfaceFactory, &m_destinationMemoryController,
@@ -336,6 +337,18 @@ engineering::EngineeringSources BLMainManager::engineeringSources() {
     return sources;
 }
 
+vics::BLVicsController::Neighbours BLMainManager::vicsNeighbours() {
+    vics::BLVicsController::Neighbours neighbours;
+    neighbours.time = &m_timeProvider;
+    neighbours.position = &m_positionController;
+    neighbours.configuration = &m_lifecycleController;
+    // Both controllers run on this agent.
+    neighbours.dsssIrBeaconInformationEnabled = [this] {
+        return m_safetyController.getSafetySettings().DSSSIRBeaconInformationEnabled;
+    };
+    return neighbours;
+}
+
 fts::SearchSources BLMainManager::searchSources() {
     fts::SearchSources sources;
     sources.currentPosition = [this] {
@@ -460,6 +473,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         attachPersistence();
         m_dataBaseUpdateController.connectExtHall(m_extHall);
         m_dataBaseUpdateController.connectExtHallProperties(m_extHallProperties);
+        m_vicsController.setExtHallProxy(m_extHall);
         m_adasController.setProxy(m_extCanMsgService);
         m_safetyController.setProxy(m_extCanMsgService);
         m_guidanceController.setExtCanMsgService(m_extCanMsgService);
@@ -480,6 +494,7 @@ void BLMainManager::onSystemStateChanged(const std::int32_t& state) {
         m_evCsPPoiController.setProviderPtr(nullptr);
         // The same for the controllers' subscriptions to the host's services.
         m_dataBaseUpdateController.disconnectHost();
+        m_vicsController.disconnectHost();
         m_adasController.disconnectHost();
         m_safetyController.disconnectHost();
         m_guidanceController.releaseExtCanMsgService();
@@ -527,6 +542,7 @@ bool BLMainManager::connectResources(qz::app::deploy::DeployInfo& info) {
     m_lifecycleController.setExtHallProxy(m_extHall);
     m_ttsController.setExtHallProxy(m_extHall);
     m_dataBaseUpdateController.connectExtHall(m_extHall);
+    m_vicsController.setExtHallProxy(m_extHall);
     // The host announces update media through its HALL properties. The deployment already
     // checks that the service is there: its binding is not logged as a step of its own.
     info.getProxy(m_extHallProperties, std::string());
@@ -578,6 +594,7 @@ void BLMainManager::startClient() {
         m_dataBaseUpdateController.setTimerMgr(m_timerMgr);
         m_safetyController.setTimerMgr(m_timerMgr);
         m_tpegController.setTimerMgr(m_timerMgr);
+        m_vicsController.setTimerMgr(m_timerMgr);
         m_ttsController.setTimerMgr(m_timerMgr);
         m_guidanceController.setTimerMgr(m_timerMgr);
         m_locationInputController.setTimerMgr(m_timerMgr);

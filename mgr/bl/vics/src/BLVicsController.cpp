@@ -121,14 +121,17 @@ bool sameSettings(const LocalVicsSettings::VicsSettings& a, const LocalVicsSetti
 
 BLVicsController::BLVicsController(const qz::core::ResourcesBinder& binder,
                                    main::IInterfaceFactory* factory,
-                                   ILifecycleProvider* lifecycleProvider, tts::IBLTtsController* tts)
-    : detail::VicsSettingsClient(lifecycleProvider, CLIENT_NAME),
+                                   ILifecycleProvider* lifecycleProvider, tts::IBLTtsController* tts,
+                                   const Neighbours& neighbours)
+    : Callback(binder.getModel(), binder.getAgent()),
+      detail::VicsSettingsClient(lifecycleProvider, CLIENT_NAME),
       detail::VicsControlListener(binder),
       detail::VicsL1L2Listener(binder),
       detail::TIControlListener(binder),
       detail::TrafficMessagesListener(binder),
       m_interfaceFactory(factory),
       m_tts(tts),
+      m_neighbours(neighbours),
       m_logContext(CLIENT_NAME),
       m_connector(this, binder.getAgent()),
       m_frequencyDb(m_logContext) {
@@ -139,9 +142,22 @@ BLVicsController::BLVicsController(const qz::core::ResourcesBinder& binder,
         {"高潮警報", 2069}, {"波浪警報", 2071},   {"大津波警報", 2073}, {"噴火警報", 2074},
         {"", 65535},
     };
+    m_fmStatusTexts = {
+        {0, "しばらくお待ち下さい"},       {1, "FM多重情報が受信できません"},
+        {2, "FM多重情報を受信中です"},     {3, "情報を受信中です"},
+        {4, "情報が準備できていません"},
+    };
 }
 
 BLVicsController::~BLVicsController() {
+    m_extHallProxy.clearAvailabilityCallback();
+    signOutTuner();
+    if (m_ttsListening && m_tts != nullptr) m_tts->removeListener(this);
+    if (m_observing) {
+        if (m_neighbours.position != nullptr) m_neighbours.position->deregisterObserver(this);
+        if (m_neighbours.configuration != nullptr) m_neighbours.configuration->deregisterObserver(this);
+    }
+    for (Timer* timer : {&m_receptionStateTimer, &m_irBeaconTimer, &m_etcTimer}) stopTimer(*timer);
     m_connector.disconnect();
     for (DetailsRequest* request : m_detailsRequests) delete request;
     m_detailsRequests.clear();
@@ -161,6 +177,8 @@ void BLVicsController::onStart() {
                               .asString(0, ""));
     publishVicsSettings();
     sendMapLayers();
+    m_appliedAreaAuto = m_localSettings.vicsSettings.vicsFmInfoAreaAuto;
+    m_appliedAreaIndex = m_localSettings.vicsSettings.vicsFmInfoArea.Index;
     if (m_pPelliumVicsControl != nullptr)
         m_connector.addListener(m_pPelliumVicsControl, static_cast<detail::VicsControlListener*>(this));
     if (m_pVicsL1L2 != nullptr)
@@ -173,16 +191,36 @@ void BLVicsController::onStart() {
     m_connector.connect();
     // The shared message list's updates reach every registered client.
     if (m_pTrafficMessages != nullptr) m_pTrafficMessages->registerListUpdate(nullptr);
+    if (!m_extHallProxy.isAvailable()) m_logContext.warn("ExtHall proxy not available");
+    updateVicsReceptionStatus();
+    if (m_tts != nullptr && !m_ttsListening) m_ttsListening = m_tts->addListener(this);
+    // Both answer at once when they hold a value: region and stations, the area list.
+    m_observing = true;
+    if (m_neighbours.position != nullptr)
+        m_neighbours.position->registerObserver(this, {pos::POSITION_PROPERTY_SUBCOUNTRY});
+    if (m_neighbours.configuration != nullptr)
+        m_neighbours.configuration->registerObserver(this, {CONFIGURATION_PROPERTY_LOCALE});
     setOperationState(lcm::OPERATION_STATE_UP);
 }
 
 void BLVicsController::onStop(int emergency) {
     (void)emergency;
     setOperationState(lcm::OPERATION_STATE_STOPPING);
+    if (m_pPelliumVicsControl != nullptr) {
+        m_pPelliumVicsControl->releaseUplinkData();
+        m_pPelliumVicsControl->releaseFMStationUpdates();
+    }
+    if (m_pVicsL1L2 != nullptr) {
+        m_pVicsL1L2->releasePageReports();
+        m_pVicsL1L2->releaseCompletionReports();
+        m_pVicsL1L2->releaseTravelTimeReports();
+        m_pVicsL1L2->releaseStatusReports();
+    }
     if (m_pTrafficMessages != nullptr) {
         m_pTrafficMessages->releaseList(listHandle_, nullptr);
         m_pTrafficMessages->unregisterListUpdate(nullptr);
     }
+    if (m_pTIControl != nullptr) m_pTIControl->releaseSourceKindReports();
     m_connector.disconnect();
     m_pPelliumVicsControl = nullptr;
     m_pVicsL1L2 = nullptr;
@@ -191,7 +229,15 @@ void BLVicsController::onStop(int emergency) {
     // The listeners are gone: no answer can hand these back any more.
     for (DetailsRequest* request : m_detailsRequests) delete request;
     m_detailsRequests.clear();
+    if (m_ttsListening && m_tts != nullptr) m_tts->removeListener(this);
+    m_ttsListening = false;
+    for (Timer* timer : {&m_receptionStateTimer, &m_irBeaconTimer, &m_etcTimer}) stopTimer(*timer);
     m_frequencyDb.close();
+    if (m_observing) {
+        if (m_neighbours.position != nullptr) m_neighbours.position->deregisterObserver(this);
+        if (m_neighbours.configuration != nullptr) m_neighbours.configuration->deregisterObserver(this);
+        m_observing = false;
+    }
     setOperationState(lcm::OPERATION_STATE_DOWN);
 }
 
@@ -265,6 +311,18 @@ void BLVicsController::applySettings(std::int32_t force) {
         static_cast<int>(s.vicsTrafficUpdateTimeInSeconds), s.vicsRealTimeTrafficMap);
     m_logContext.debug("masterSwitchTraffic: %d", m_localSettings.masterSwitchTraffic ? 1 : 0);
     sendMapLayers();
+    const std::int32_t index = s.vicsFmInfoArea.Index;
+    if (s.vicsFmInfoAreaAuto != m_appliedAreaAuto) {
+        if (s.vicsFmInfoAreaAuto) {
+            sendFrequencyList(m_currentFrequencies);
+        } else {
+            sendManualFrequencyList();
+        }
+    } else if (!s.vicsFmInfoAreaAuto && index != m_appliedAreaIndex) {
+        sendManualFrequencyList();
+    }
+    m_appliedAreaAuto = s.vicsFmInfoAreaAuto;
+    m_appliedAreaIndex = index;
     m_settingsChanged = false;
     m_firstApplyPending = false;
 }
@@ -317,6 +375,7 @@ void BLVicsController::RequestHistory(Call<RequestHistoryRecord> call) {
         call.replyError();
         return;
     }
+    m_pVicsL1L2->getHistory(nullptr);
     qz::comm::succeedCallNoResult(call);
 }
 

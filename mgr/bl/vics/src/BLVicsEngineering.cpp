@@ -51,7 +51,7 @@ void BLVicsController::setVicsSourceConnectionStatus(std::int32_t source, bool c
     setAttributeVicsSourceConnection(status);
 }
 
-bool BLVicsController::readFileBelowDebugDirectory(const std::string& path, std::string& content) {
+bool BLVicsController::debugFileBelowFolder(const std::string& path, std::string& resolved) {
     const std::string root = ::qz::base::config::Configuration::getSection("engineering")
                                  .getValue("file_dir")
                                  .asString(0, "");
@@ -69,6 +69,15 @@ bool BLVicsController::readFileBelowDebugDirectory(const std::string& path, std:
                            path.c_str());
         return false;
     }
+    resolved = file.string();
+    return true;
+}
+
+bool BLVicsController::readFileBelowDebugDirectory(const std::string& path, std::string& content) {
+    std::string resolved;
+    if (!debugFileBelowFolder(path, resolved)) return false;
+    const fs::path file(resolved);
+    std::error_code error;
     const std::uintmax_t size = fs::file_size(file, error);
     if (error || size == 0) {
         m_logContext.error("readFileIntoVector File size == 0, File Name:%s", path.c_str());
@@ -136,7 +145,9 @@ void BLVicsController::executeDebugCommand(const std::string& line) {
                        "parameter numbers!") ||
             !allowed())
             return;
-        m_logContext.warn("ReplayVicsRawDataFile: the engine's VICS control has no replay here");
+        std::string file;
+        if (m_pPelliumVicsControl != nullptr && debugFileBelowFolder(words[1], file))
+            m_pPelliumVicsControl->replayRawDataFile(file, 0, 0, 1, nullptr);
     } else if (command == "speakSentence") {
         if (missing(2, "process call ExecuteDebugCommand speakSentence, please check input "
                        "parameter numbers!") ||
@@ -183,13 +194,13 @@ void BLVicsController::executeDebugCommand(const std::string& line) {
                        "parameter numbers!") ||
             !allowed())
             return;
-        m_logContext.warn("EtcAreaInOut: ETC 2.0 reception is not followed here");
+        setEtcConnectionStatus(number(words[1]) != 0);
     } else if (command == "IrBeaconAreaInOut") {
         if (missing(1, "process call ExecuteDebugCommand IrBeaconAreaInOut, please check input "
                        "parameter numbers!") ||
             !allowed())
             return;
-        m_logContext.warn("IrBeaconAreaInOut: beacon reception is not followed here");
+        setIRConnectionStatus(number(words[1]) != 0);
     } else {
         m_logContext.error("process call ExecuteDebugCommand. No command matched. input: %s",
                            command.c_str());

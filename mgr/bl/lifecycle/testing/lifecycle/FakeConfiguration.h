@@ -1,7 +1,8 @@
 #pragma once
 
 // The configuration provider for controller tests: the locale, the display time offset, the light
-// mode and the generic configuration, each announced when set (the locale is read, not announced).
+// mode and the generic configuration, each announced when set (the locale given at construction is
+// read, not announced; setLocale announces it).
 
 #include "lifecycle/IBLConfigurationProvider.h"
 
@@ -12,6 +13,10 @@ class FakeConfiguration : public bl::mgr::IBLConfigurationProvider {
 public:
     FakeConfiguration() = default;
     FakeConfiguration(const std::string& language, const std::string& country) : m_locale(language, country) {}
+    void setLocale(const std::string& language, const std::string& country) {
+        m_locale = {language, country};
+        notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_LOCALE);
+    }
     void setDisplayTimeOffset(int32_t offset) {
         m_displayTimeOffset = offset;
         notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_DISPLAY_TIME_OFFSET);

@@ -1,12 +1,16 @@
 // The VICS controller on the main manager's agent against the stand-in engine: settings updates,
 // their application (area history, map layers) and resets; the master switch; message details
-// and emergency lists from the shared traffic-message service, with their announcements.
+// and emergency lists from the shared traffic-message service, with their announcements; the FM
+// multiplex tuner behind a fake ExtHall, beacons and ETC 2.0 with their timers, the reception
+// status, and VICS pages.
 
 #include "vics/BLVicsController.h"
 
 #include "config/Configuration.h"
 #include "core/Agents.h"
 #include "core/Memory.h"
+#include "idl/testing/navigation/ExtHall.h"
+#include "lifecycle/FakeConfiguration.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -15,6 +19,7 @@
 #include "qztest/Agents.h"
 #include "qztest/AttributeProbe.h"
 #include "qztest/LogCapture.h"
+#include "qztest/ManualTimers.h"
 #include "tts/IBLTtsController.h"
 #include "tts/NullTtsController.h"
 
@@ -22,6 +27,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -46,8 +52,71 @@ using Traffic = navigation::Traffic;
 using TrafficMessages = pellium::traffic::TrafficMessages;
 using Road = navigation::TrafficInfoExtensionSettings::VicsDisplayTargetRoad;
 
+using ExtHall = navigation::ExtHall;
+using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+using Kind = Types::VicsPageKind;
+
 template <class Record>
 using Probe = qztest::AttributeProbe<Record>;
+
+// The sub-country, announced when set (on the caller's thread).
+class FakePosition : public bl::mgr::pos::IBLPositionProvider {
+public:
+    void setSubcountry(const std::string& code, const std::string& name) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_code = code;
+            m_name = name;
+        }
+        notifyObservers(bl::mgr::pos::POSITION_PROPERTY_SUBCOUNTRY);
+    }
+    const bl::mgr::pos::TimeZoneInfo& getTimeZoneInfo() const override { return m_zone; }
+    void getCurrentSubcountry(std::string& name, std::string& code) const override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        name = m_name;
+        code = m_code;
+    }
+    void setSensorMountingAngles(float, float, float) override {}
+    std::string getMountingAnglesText() const override { return std::string(); }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_code;
+    std::string m_name;
+    bl::mgr::pos::TimeZoneInfo m_zone;
+};
+
+// A frequency table file with the rows (code, Japanese name, English name, frequency, region).
+struct FrequencyRow {
+    const char* code;
+    const char* japanese;
+    const char* english;
+    int frequency;
+    int region;
+};
+std::string makeFrequencyTable(const std::string& name, const std::vector<FrequencyRow>& rows) {
+    const std::string path = ::testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".sqlite";
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "CREATE TABLE vics_frequencies (iso_subcountry_code TEXT, pref_jpn TEXT,"
+                                      " pref_eng TEXT, freq INTEGER, reg_code INTEGER);",
+                                      nullptr, nullptr, nullptr));
+    for (const FrequencyRow& row : rows) {
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO vics_frequencies VALUES (?, ?, ?, ?, ?);", -1, &insert, nullptr);
+        sqlite3_bind_text(insert, 1, row.code, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, row.japanese, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, row.english, -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 4, row.frequency);
+        sqlite3_bind_int(insert, 5, row.region);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(insert));
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(db);
+    return path;
+}
 
 using qztest::answers;
 using qztest::recordAnswer;
@@ -104,11 +173,22 @@ protected:
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
+        m_hallAgent = m_agents.getAgent("exthall", 60000, 1);
         ASSERT_TRUE(m_agents.startAgents());
         ASSERT_TRUE(m_agents.releaseAgents());
+        prepare();
         onMain([this] {
+            BLVicsController::Neighbours neighbours;
+            neighbours.position = &m_position;
+            neighbours.configuration = &m_configuration;
+            neighbours.dsssIrBeaconInformationEnabled = [this] { return m_dsssBeaconInformation; };
             m_controller.reset(new BLVicsController(qz::core::ResourcesBinder(&m_model, m_main),
-                                                    &m_factory, nullptr, &m_tts));
+                                                    &m_factory, nullptr, &m_tts, neighbours));
+            m_controller->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
+                m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
+            if (withHost())
+                m_controller->setExtHallProxy(qz::comm::DynamicProxy<ExtHall>(qz::comm::LocalProxy<ExtHall>(
+                    m_hallAgent, qz::core::AutoPtr<ExtHall>(&m_hall, nullptr))));
             m_controller->signInVicsSettings(m_settings.registration());
             m_controller->signInEmergencyMessageLatestList(m_latest.registration());
             m_controller->signInTrafficMessageDetailsInfo(m_details.registration());
@@ -125,13 +205,20 @@ protected:
     }
 
     void TearDown() override {
-        if (m_controller) onMain([this] { m_controller->onStop(0); });
+        if (m_controller) onMain([this] {
+            m_controller->onStop(0);
+            m_controller->disconnectHost();
+        });
         m_agents.stop();
         m_controller.reset();
         CInterfaceFactory::setPelliumClient({});
         if (m_client != nullptr) m_client->release();
         control::reset();
     }
+
+    // Before the controller is made: with the host's ExtHall connected or not.
+    virtual bool withHost() const { return false; }
+    virtual void prepare() {}
 
     void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
     bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
@@ -179,8 +266,14 @@ protected:
 
     qztest::LogCapture m_log;
     qz::core::memory::DefaultModel m_model;
+    ::qz::iface::testing::com::quellor::navigation::ExtHallFakeServer m_hall;
+    qztest::ManualTimers m_timers;
+    FakePosition m_position;
+    FakeConfiguration m_configuration{"jpn", "JPN"};
+    bool m_dsssBeaconInformation = false;
     qz::core::Agents m_agents;
     qz::core::Agent m_main;
+    qz::core::Agent m_hallAgent;
     qz::sdk::PelliumClient* m_client = nullptr;
     CInterfaceFactory m_factory;
     FakeTts m_tts;
@@ -458,16 +551,8 @@ TEST_F(VicsControllerTest, TheAreaListComesFromTheFrequencyTable) {
     onMain([&] { EXPECT_TRUE(areas.values().empty()); });
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR, "Prefecture list is empty at setPrefectureList()"));
 
-    const std::string path = ::testing::TempDir() + "vics_areas_" + std::to_string(::getpid()) + ".sqlite";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
-                                      "CREATE TABLE vics_frequencies (iso_subcountry_code TEXT, pref_jpn TEXT,"
-                                      " pref_eng TEXT, freq INTEGER, reg_code INTEGER);"
-                                      "INSERT INTO vics_frequencies VALUES ('JP-13', '東京都', 'Tokyo', 825, 13);"
-                                      "INSERT INTO vics_frequencies VALUES ('JP-01', '北海道', 'Hokkaido', 855, 1);",
-                                      nullptr, nullptr, nullptr));
-    sqlite3_close(db);
+    const std::string path = makeFrequencyTable(
+        "vics_areas", {{"JP-13", "東京都", "Tokyo", 825, 13}, {"JP-01", "北海道", "Hokkaido", 855, 1}});
     onMain([&] { m_controller->frequencyDatabase().setPath(path); });
     request();
     onMain([&] {
@@ -585,6 +670,471 @@ TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
     onMain([&] { m_controller->executeDebugCommand("speakSentence " + (folder / "hello.txt").string() + " 1"); });
     EXPECT_EQ(1u, m_tts.sentences().size());
     fs::remove_all(top);
+}
+
+// With the host's tuner: a fake ExtHall the controller subscribes to once it connects.
+class VicsTunerTest : public VicsControllerTest {
+protected:
+    using StationList = ExtHall::NaviMethUpdateVicsStationListOperation;
+    using Region = ExtHall::NaviMethUpdateCurrentRegionOperation;
+
+    bool withHost() const override { return true; }
+    void prepare() override {
+        m_tablePath = makeFrequencyTable("vics_tuner", {{"JP-13", "東京都", "Tokyo", 825, 13},
+                                                        {"JP-13", "東京都", "Tokyo", 800, 14},
+                                                        {"JP-07", "福島県", "Fukushima", 904, 7}});
+        qz::base::config::Configuration::loadString("[IVI]\nvics_frequency_table = " + m_tablePath + "\n");
+    }
+    void TearDown() override {
+        VicsControllerTest::TearDown();
+        std::remove(m_tablePath.c_str());
+    }
+
+    // The station lists sent so far (waiting for `count` in all), answered with success.
+    std::vector<std::vector<std::uint32_t>> stationLists(std::size_t count) {
+        EXPECT_TRUE(m_hall.waitForCalls<StationList>(count));
+        while (m_hall.pendingCalls<StationList>() > 0)
+            m_hall.answer<StationList>(ExtHall::NaviMethUpdateVicsStationListRecord::STATUS_RESULT,
+                                       [this](ExtHall::NaviMethUpdateVicsStationListRecord& call) {
+                                           m_stationLists.push_back(call.m_Argument.aU32VicsStationList);
+                                           call.m_Result.bResult = true;
+                                           return true;
+                                       });
+        return m_stationLists;
+    }
+    std::vector<std::uint32_t> regions(std::size_t count) {
+        EXPECT_TRUE(m_hall.waitForCalls<Region>(count));
+        while (m_hall.pendingCalls<Region>() > 0)
+            m_hall.answer<Region>(ExtHall::NaviMethUpdateCurrentRegionRecord::STATUS_RESULT,
+                                  [this](ExtHall::NaviMethUpdateCurrentRegionRecord& call) {
+                                      EXPECT_EQ(0u, call.m_Argument.u32Value);
+                                      m_regions.push_back(call.m_Argument.u32Region);
+                                      call.m_Result.bResult = false;
+                                      return true;
+                                  });
+        return m_regions;
+    }
+    void subcountry(const std::string& code) {
+        onMain([&] { m_position.setSubcountry(code, "name of " + code); });
+    }
+    void chooseArea(bool automatic, std::uint32_t index) {
+        updateSettings([&](auto& s) {
+            s.vicsFmInfoAreaAuto = automatic;
+            s.vicsFmInfoArea.Index = index;
+        });
+        onMain([&] { m_controller->applySettings(0); });
+    }
+    void darcBatch(std::uint32_t frequency, std::vector<navigation::ExtHallTypes::VicsDarcData> blocks) {
+        ExtHall::NaviSignalVicsDarcDataStatus status;
+        status.u32Frequency = frequency;
+        status.aVicsDarcDataList = std::move(blocks);
+        m_hall.push<ExtHall::NaviSignalVicsDarcDataAttribute>(status);
+    }
+    std::size_t engineCalls(const char* operation) {
+        return control::callCount("vics::VicsControl", operation);
+    }
+
+    std::string m_tablePath;
+    std::vector<std::vector<std::uint32_t>> m_stationLists;
+    std::vector<std::uint32_t> m_regions;
+};
+
+TEST_F(VicsTunerTest, AConnectedTunerIsSubscribedAndGetsTheChosenAreasStations) {
+    using EventKind = ::qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+    ASSERT_TRUE(m_hall.waitForEvent(EventKind::SIGN_IN, ExtHall::NaviSignalVicsDarcDataAttribute::INDEX));
+    ASSERT_TRUE(m_hall.waitForEvent(EventKind::SIGN_IN, ExtHall::NaviSignalVicsTunerServerStatusAttribute::INDEX));
+    Probe<TrafficInfoExtension::VicsSourceConnectionRecord> source;
+    onMain([&] { m_controller->signInVicsSourceConnection(source.registration()); });
+    onMain([&] {
+        ASSERT_EQ(1u, source.values().size());
+        EXPECT_EQ(Types::VicsSource::FM, source.values().back().vicsSource);
+        EXPECT_TRUE(source.values().back().isConnected);
+    });
+
+    // Manual areas: area 7 is looked up as JP-07, area 13 as JP-13; the same area again sends
+    // nothing.
+    chooseArea(false, 7);
+    chooseArea(false, 13);
+    chooseArea(false, 13);
+    EXPECT_EQ((std::vector<std::vector<std::uint32_t>>{{9040}, {8250, 8000}}), stationLists(2));
+    // A reconnect sends the manual area's stations again.
+    onMain([&] {
+        m_controller->setExtHallProxy(qz::comm::DynamicProxy<ExtHall>(qz::comm::LocalProxy<ExtHall>(
+            m_hallAgent, qz::core::AutoPtr<ExtHall>(&m_hall, nullptr))));
+    });
+    EXPECT_EQ((std::vector<std::uint32_t>{8250, 8000}), stationLists(3).back());
+    // Automatic before any sub-country: the (empty) automatic list.
+    chooseArea(true, 13);
+    EXPECT_EQ(std::vector<std::uint32_t>(), stationLists(4).back());
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG, "sendFrequencyList: freq = ,8250,8000"));
+}
+
+TEST_F(VicsTunerTest, TheSubCountrySendsRegionAndInAutomaticModeTheStations) {
+    chooseArea(false, 0);
+    EXPECT_EQ(std::vector<std::uint32_t>(), stationLists(1).back());
+    // Manual: the region only.
+    subcountry("JP-07");
+    EXPECT_EQ((std::vector<std::uint32_t>{7}), regions(1));
+    ASSERT_TRUE(waitOnMain([&] { return m_log.contains(qz::base::log::LEVEL_WARN, "NaviMethUpdateCurrentRegion failed"); }));
+    chooseArea(true, 0);
+    ASSERT_EQ((std::vector<std::uint32_t>{9040}), stationLists(2).back());
+    // Automatic: region and stations; the same code again sends nothing.
+    subcountry("JP-13");
+    subcountry("JP-13");
+    EXPECT_EQ((std::vector<std::uint32_t>{7, 14}), regions(2));
+    EXPECT_EQ((std::vector<std::uint32_t>{8250, 8000}), stationLists(3).back());
+    // A code the table does not know: no stations, region 0.
+    subcountry("JP-99");
+    EXPECT_EQ(0u, regions(3).back());
+    EXPECT_EQ(std::vector<std::uint32_t>(), stationLists(4).back());
+    // After a reconnect the same code is sent again.
+    subcountry("JP-13");
+    onMain([&] {
+        m_controller->setExtHallProxy(qz::comm::DynamicProxy<ExtHall>(qz::comm::LocalProxy<ExtHall>(
+            m_hallAgent, qz::core::AutoPtr<ExtHall>(&m_hall, nullptr))));
+    });
+    subcountry("JP-13");
+    EXPECT_EQ((std::vector<std::uint32_t>{7, 14, 0, 14, 14}), regions(5));
+    EXPECT_EQ(6u, stationLists(6).size());
+    // Without a table the lookup fails: region 2 and the automatic area's stations.
+    onMain([&] {
+        m_controller->frequencyDatabase().close();
+        m_controller->frequencyDatabase().setPath("");
+    });
+    subcountry("JP-07");
+    EXPECT_EQ(2u, regions(6).back());
+    EXPECT_EQ(std::vector<std::uint32_t>(), stationLists(7).back());
+}
+
+TEST_F(VicsTunerTest, GoodDarcBlocksReachTheEngineAndBadOnesAreCounted) {
+    darcBatch(8250, {{2, '1', {1, 2, 3}}, {'0', '2', {4}}, {3, '3', {5, 6}}});
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "setDarcData", 2, kTimeout));
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_log.contains(qz::base::log::LEVEL_DEBUG,
+                              "NaviSignalVicsDarcData received from frq: 8250, number of errors/packets: 1/3");
+    }));
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_WARN,
+                               "CRC check failed. RegisterStatus == 0; RegisterBlockNumber == 2"));
+    const auto calls = control::calls("vics::VicsControl");
+    std::vector<std::string> sizes;
+    for (const auto& c : calls)
+        if (c.operation == "setDarcData") sizes.push_back(c.arguments.front());
+    EXPECT_EQ((std::vector<std::string>{"3 bytes", "2 bytes"}), sizes);
+
+    // The tuner's status goes to the log as text.
+    m_hall.push<ExtHall::NaviSignalVicsTunerServerStatusAttribute>({4, 4});
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_log.contains(qz::base::log::LEVEL_DEBUG,
+                              "printTunerStatus Tuner status: Requested is accepted and Command execution is in "
+                              "ProgressTuner state: Tuner Server currently off");
+    }));
+    // The host ending the subscription is logged.
+    m_hall.cancelAll<ExtHall::NaviSignalVicsDarcDataAttribute>();
+    ASSERT_TRUE(waitOnMain(
+        [&] { return m_log.contains(qz::base::log::LEVEL_WARN, "NaviSignalVicsDarcDataSubscription canceled"); }));
+}
+
+TEST_F(VicsTunerTest, EngineStationsAreSentOnlyInAutomaticMode) {
+    auto report = [] {
+        ASSERT_TRUE(control::notify<pellium::vics::VicsControl>([](pellium::vics::VicsControl::IListener& l) {
+            l.onUpdateFMStation({{"NHK FM", {825, 800}}, {"J-WAVE", {904}}});
+        }));
+    };
+    report();
+    EXPECT_EQ((std::vector<std::uint32_t>{8250, 8000, 9040}), stationLists(1).back());
+    // The engine's list does not replace the automatic area's.
+    onMain([&] { EXPECT_TRUE(m_controller->currentFrequencies().empty()); });
+    chooseArea(false, 0);
+    report();
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_log.contains(qz::base::log::LEVEL_DEBUG,
+                              "onUpdateFMStation. size=2, m_localSettings.vicsSettings.m_vicsFmInfoAreaAuto =0");
+    }));
+    // Only the manual area's (empty) list followed.
+    EXPECT_EQ((std::vector<std::vector<std::uint32_t>>{{8250, 8000, 9040}, {}}), stationLists(2));
+    onMain([] {});
+    EXPECT_EQ(0u, m_hall.pendingCalls<StationList>());
+}
+
+TEST_F(VicsTunerTest, ABeaconPhaseIsOpenedAgainByEachConnectAndClosedAfterAMinute) {
+    onMain([&] { m_controller->setIRConnectionStatus(true); });
+    onMain([&] { m_controller->setIRConnectionStatus(true); });
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "startUpdateLBData", 2, kTimeout));
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.periods().size() == 2; }));
+    EXPECT_EQ((std::vector<std::int64_t>{60000000, 60000000}), m_timers.periods());
+    EXPECT_EQ((std::vector<std::int64_t>{0, 0}), m_timers.delays());
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 1; }));
+    m_timers.fire();
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateLBData", 1, kTimeout));
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
+    onMain([&] { EXPECT_FALSE(m_controller->timerRunning("timeOut Check IR Beacon")); });
+    // The engine's answers are only logged.
+    ASSERT_TRUE(waitOnMain([&] { return m_log.contains(qz::base::log::LEVEL_DEBUG, "onStopUpdateLBData is called"); }));
+    EXPECT_EQ(2u, engineCalls("startUpdateLBData"));
+    EXPECT_EQ(1u, engineCalls("stopUpdateLBData"));
+}
+
+TEST_F(VicsTunerTest, AnEtcPushPhaseEndsFourSecondsAfterItsLastDataOrWhenTheAreaIsLeft) {
+    // Leaving the area without a phase sends nothing.
+    onMain([&] { m_controller->setEtcConnectionStatus(false); });
+    for (int i = 0; i < 3; ++i) onMain([&] { m_controller->setEtcPushDataReceived({1, 2, 3}); });
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "updateRWData", 3, kTimeout));
+    EXPECT_EQ(1u, engineCalls("startUpdateRWData"));
+    EXPECT_EQ(0u, engineCalls("stopUpdateRWData"));
+    // The push data also make the engine report reception: the reception timer runs too.
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 2; }));
+    const auto periods = m_timers.periods();
+    EXPECT_EQ(3, std::count(periods.begin(), periods.end(), 4000000));
+    m_timers.fire();
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateRWData", 1, kTimeout));
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
+    // A new phase, ended by leaving the area.
+    onMain([&] { m_controller->setEtcPushDataReceived({4}); });
+    onMain([&] { m_controller->setEtcConnectionStatus(false); });
+    onMain([&] { m_controller->setEtcConnectionStatus(false); });
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateRWData", 2, kTimeout));
+    EXPECT_EQ(2u, engineCalls("startUpdateRWData"));
+    EXPECT_EQ(2u, engineCalls("stopUpdateRWData"));
+}
+
+TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
+    Probe<Traffic::TrafficServiceReceptionStatusInfoRecord> reception;
+    onMain([&] { m_controller->signInTrafficServiceReceptionStatusInfo(reception.registration()); });
+    auto last = [&] {
+        Traffic::TrafficServiceReceptionStatusInfoStatus value;
+        onMain([&] { value = reception.values().back(); });
+        return value;
+    };
+    // Nothing received yet.
+    EXPECT_EQ(navigation::TrafficMessageInfos::TrafficReceptionState::NOT_AVAILABLE,
+              last().trafficServiceReceptionStatusInfo.trafficReceptionState);
+    EXPECT_EQ("VICS", last().trafficServiceReceptionStatusInfo.serviceName);
+    const std::int64_t first = 1767272742;  // 2026-01-01 13:05:42 UTC
+    auto l1l2 = [](std::map<std::int32_t, pellium::vics::SourceStatus> status) {
+        ASSERT_TRUE(control::notify<pellium::vics::VicsL1L2>(
+            [status](pellium::vics::VicsL1L2::IListener& l) { l.onVicsL1L2Status(status); }));
+    };
+    l1l2({{0, {true, first}}, {1, {false, first + 999}}});
+    ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 2; }));
+    auto info = last().trafficServiceReceptionStatusInfo;
+    EXPECT_EQ(navigation::TrafficMessageInfos::TrafficReceptionState::OK, info.trafficReceptionState);
+    EXPECT_EQ("13:05", info.trafficReceptionTime);
+    EXPECT_EQ(static_cast<std::uint64_t>(first), info.trafficReceptionTimeUTC);
+    EXPECT_TRUE(info.trafficServiceReceptionStatus);
+    EXPECT_TRUE(info.trafficReceptionTimeValid);
+    EXPECT_TRUE(last().trafficServiceReceptionStatusInfoValid);
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 1; }));
+
+    // Five minutes later, from the traffic control: the newer time; the timer is not restarted.
+    ASSERT_TRUE(control::notify<pellium::traffic::TIControl>([first](pellium::traffic::TIControl::IListener& l) {
+        l.onTrafficDataSourceKindState({{3, {false, true, false, first + 300}}, {4, {false, false, false, first + 900}}});
+    }));
+    ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 3; }));
+    EXPECT_EQ("13:10", last().trafficServiceReceptionStatusInfo.trafficReceptionTime);
+    EXPECT_EQ(1u, m_timers.periods().size());
+    EXPECT_EQ(600000000, m_timers.periods().back());
+
+    // The ten minutes run out: not available.
+    m_timers.fire();
+    ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 4; }));
+    info = last().trafficServiceReceptionStatusInfo;
+    EXPECT_EQ(navigation::TrafficMessageInfos::TrafficReceptionState::NOT_AVAILABLE, info.trafficReceptionState);
+    EXPECT_EQ("", info.trafficReceptionTime);
+    EXPECT_FALSE(info.trafficReceptionTimeValid);
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
+    // No source receiving: still not available.
+    l1l2({{0, {false, first}}});
+    ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 5; }));
+    EXPECT_EQ(navigation::TrafficMessageInfos::TrafficReceptionState::NOT_AVAILABLE,
+              last().trafficServiceReceptionStatusInfo.trafficReceptionState);
+}
+
+// Pages: the stand-in engine holds FM pages and travel times once it has DARC data.
+class VicsPagesTest : public VicsTunerTest {
+protected:
+    void SetUp() override {
+        VicsTunerTest::SetUp();
+        onMain([&] {
+            m_controller->signInUpdatePage(m_pages.registration());
+            m_controller->signInUpdateHistory(m_history.registration());
+            m_controller->signInUpdateAvailablePageList(m_available.registration());
+            m_pages.clear();
+            m_history.clear();
+            m_available.clear();
+        });
+    }
+    void receiveFm() {
+        darcBatch(8250, {{2, 1, {1}}});
+        // One history per listed set, completed set and travel-time table.
+        ASSERT_TRUE(waitOnMain([&] { return !m_available.values().empty() && m_history.values().size() == 3; }));
+    }
+    int requestPage(Kind kind, std::uint16_t program, std::uint8_t page) {
+        return call<TrafficInfoExtension, TrafficInfoExtension::RequestPageRecord>(
+            &TrafficInfoExtension::RequestPage, [&](auto& r) {
+                r.m_Argument.selectPage.kind = kind;
+                r.m_Argument.selectPage.fmProgramNo = program;
+                r.m_Argument.selectPage.pageNo = page;
+            });
+    }
+    Types::VicsPage lastPage() {
+        Types::VicsPage page;
+        onMain([&] { page = m_pages.values().back().vicsPage; });
+        return page;
+    }
+    static constexpr int ERROR = TrafficInfoExtension::RequestPageRecord::STATUS_ERROR;
+
+    Probe<TrafficInfoExtension::UpdatePageRecord> m_pages;
+    Probe<TrafficInfoExtension::UpdateHistoryRecord> m_history;
+    Probe<TrafficInfoExtension::UpdateAvailablePageListRecord> m_available;
+};
+
+TEST_F(VicsPagesTest, RequiredTimePagesWaitForTheEnginesTravelTimes) {
+    EXPECT_EQ(RESULT, requestPage(Kind::FM_REQUIRED_TIME, 0, 0));
+    EXPECT_EQ("情報が準備できていません", lastPage().fmStatusString);
+    EXPECT_EQ(Kind::FM_REQUIRED_TIME, lastPage().currentPage.kind);
+    EXPECT_EQ(ERROR, requestPage(Kind::BEACON_REQUIRED_TIME, 0, 1));
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR, "required time index size over"));
+}
+
+TEST_F(VicsPagesTest, NewPagesAreListedSoundedAndShownOnRequest) {
+    receiveFm();
+    onMain([&] {
+        const auto listed = m_available.values().back().availablePagesList;
+        ASSERT_EQ(2u, listed.size());
+        EXPECT_EQ(Kind::FM_TEXT, listed[0].kind);
+        EXPECT_EQ(1u, listed[0].fmProgramNo);
+        EXPECT_EQ(2u, listed[1].pageNo);
+        EXPECT_TRUE(listed[0].isImportantPage);
+        // The history: the engine's pages, then the FM required-time table.
+        const auto history = m_history.values().back().availablePagesHistory;
+        ASSERT_EQ(3u, history.size());
+        EXPECT_EQ(Kind::FM_REQUIRED_TIME, history[2].kind);
+        EXPECT_EQ(65535u, history[2].fmProgramNo);
+        EXPECT_EQ(1u, history[2].pageNo);
+        EXPECT_FALSE(history[2].isImportantPage);
+        EXPECT_TRUE(history[0].isImportantPage);
+    });
+    EXPECT_EQ((std::vector<std::string>{"traffic:sound_pi"}), m_tts.functions());
+
+    // The FM top page for program 0, page 0.
+    EXPECT_EQ(RESULT, requestPage(Kind::FM_TEXT, 0, 0));
+    ASSERT_TRUE(waitOnMain([&] { return !m_pages.values().empty(); }));
+    const Types::VicsPage page = lastPage();
+    EXPECT_EQ(1u, page.currentPage.fmProgramNo);
+    EXPECT_EQ(1u, page.currentPage.pageNo);
+    EXPECT_NE(std::string::npos, page.svgMsgData.find("首都高速"));
+    EXPECT_EQ(page.svgMsgData.size(), page.msgDataLen);
+    EXPECT_FALSE(page.audioMessage.empty());
+    EXPECT_TRUE(page.pageAudioPlaying);  // audio and sound auto-play (on by default)
+    ASSERT_EQ(2u, page.keyCodeMap.size());
+    EXPECT_EQ(2u, page.keyCodeMap[1].keyCode);
+    EXPECT_EQ(2u, page.keyCodeMap[1].selectPage.pageNo);
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2}), page.pagesInProgram);
+    EXPECT_EQ(2u, page.highestPageInProgram);
+
+    // A page the engine does not hold: the error is logged.
+    EXPECT_EQ(RESULT, requestPage(Kind::FM_TEXT, 1, 9));
+    ASSERT_TRUE(waitOnMain([&] { return m_log.contains(qz::base::log::LEVEL_WARN, "onGetPageError : errCode=1"); }));
+
+    // The required-time table, page by page.
+    struct Case {
+        std::uint8_t page;
+        const char* start;
+        const char* end;
+        std::vector<std::string> via;
+        const char* travel;
+    };
+    const Case cases[] = {{1, "霞が関", "浦安", {"箱崎"}, "25分"}, {2, "用賀", "東京", {}, "1時間5分"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(RESULT, requestPage(Kind::FM_REQUIRED_TIME, 65535, c.page));
+        const Types::VicsPage times = lastPage();
+        EXPECT_EQ(c.start, times.requiredTime.startPoint);
+        EXPECT_EQ(c.end, times.requiredTime.endPoint);
+        EXPECT_EQ(c.via, times.requiredTime.viaPoints);
+        EXPECT_EQ(c.travel, times.requiredTime.travelTime);
+        EXPECT_EQ((std::vector<std::uint8_t>{1, 2}), times.pagesInProgram);
+        EXPECT_EQ(2u, times.highestPageInProgram);
+        EXPECT_EQ(Kind::FM_REQUIRED_TIME, times.currentPage.kind);
+    }
+    EXPECT_EQ(ERROR, requestPage(Kind::FM_REQUIRED_TIME, 65535, 3));
+    // Required-time pages are not the current page.
+    onMain([&] { EXPECT_EQ(Kind::FM_TEXT, m_controller->currentPage().currentPage.kind); });
+}
+
+TEST_F(VicsPagesTest, PageAudioIsSpokenAndEndsWithItsAnnouncement) {
+    Types::VicsPage page;
+    page.audioMessage = "首都高速は渋滞です";
+    EXPECT_EQ(RESULT, (call<TrafficInfoExtension, TrafficInfoExtension::PlayPageAudioRecord>(
+                          &TrafficInfoExtension::PlayPageAudio, [&](auto& r) { r.m_Argument.page = page; })));
+    EXPECT_EQ((std::vector<std::string>{"首都高速は渋滞です"}), m_tts.sentences());
+    EXPECT_TRUE(lastPage().pageAudioPlaying);
+    // Another announcement's end changes nothing; the page audio's own ends it.
+    onMain([&] { m_controller->onAnnouncementStatus(7, bl::mgr::tts::NAVI_ANNOUNCEMENT_STATUS_PLAY_OK); });
+    EXPECT_TRUE(lastPage().pageAudioPlaying);
+    onMain([&] { m_controller->onAnnouncementStatus(2, bl::mgr::tts::NAVI_ANNOUNCEMENT_STATUS_PLAY_OK); });
+    EXPECT_FALSE(lastPage().pageAudioPlaying);
+    // Without audio nothing is spoken.
+    EXPECT_EQ(RESULT, (call<TrafficInfoExtension, TrafficInfoExtension::PlayPageAudioRecord>(
+                          &TrafficInfoExtension::PlayPageAudio)));
+    EXPECT_EQ(1u, m_tts.sentences().size());
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
+                               "The method playPageAudio parameter m_page.m_audioMessage is empty."));
+    EXPECT_EQ(RESULT, (call<TrafficInfoExtension, TrafficInfoExtension::StopPageAudioRecord>(
+                          &TrafficInfoExtension::StopPageAudio)));
+    EXPECT_FALSE(lastPage().pageAudioPlaying);
+}
+
+TEST_F(VicsPagesTest, AnnouncedPagesAreListedByKindAndSource) {
+    auto announce = [](std::vector<pellium::vics::PageEntry> pages) {
+        ASSERT_TRUE(control::notify<pellium::vics::VicsL1L2>(
+            [pages](pellium::vics::VicsL1L2::IListener& l) { l.onPageAvailable(pages); }));
+    };
+    auto entry = [](int kind, bool available, bool dsss = false) {
+        pellium::vics::PageEntry e;
+        e.kind = kind;
+        e.history = static_cast<std::uint32_t>(kind);
+        e.available = available;
+        e.dsss = dsss;
+        return e;
+    };
+    auto listedKinds = [&] {
+        std::vector<int> kinds;
+        onMain([&] {
+            const auto listed = m_available.values().back().availablePagesList;
+            for (const auto& p : listed) kinds.push_back(static_cast<int>(p.kind));
+        });
+        return kinds;
+    };
+    // Available pages are listed unless their kind has no row or is 6, 7 or 8; the first one's
+    // kind chooses the sound.
+    announce({entry(17, true), entry(6, true), entry(7, true), entry(8, true), entry(12, true), entry(24, true),
+              entry(1, true)});
+    ASSERT_TRUE(waitOnMain([&] { return m_available.values().size() == 1; }));
+    EXPECT_EQ((std::vector<int>{17, 12, 1}), listedKinds());
+    // Not yet available: beacon pages by the beacon rule (the figure refused with DSSS
+    // information on and a DSSS page), urgent ones always.
+    m_dsssBeaconInformation = true;
+    announce({entry(9, false, true), entry(9, false, false), entry(11, false), entry(6, false), entry(3, false),
+              entry(2, false), entry(13, false)});
+    ASSERT_TRUE(waitOnMain([&] { return m_available.values().size() == 2; }));
+    EXPECT_EQ((std::vector<int>{9, 11, 3}), listedKinds());
+    EXPECT_EQ((std::vector<std::string>{"traffic:sound_pinpon", "traffic:sound_pi"}), m_tts.functions());
+    // Nothing listed: no list, no sound.
+    announce({entry(2, false)});
+    ASSERT_TRUE(waitOnMain([&] { return m_log.contains(qz::base::log::LEVEL_DEBUG, "onPageAvailable. size=1"); }));
+    EXPECT_EQ(2u, m_tts.functions().size());
+    // Each completed set asks for the history, the beacon's too.
+    const std::size_t before = control::callCount("vics::VicsL1L2", "getHistory");
+    for (int source : {0, 1, 2, 5})
+        ASSERT_TRUE(control::notify<pellium::vics::VicsL1L2>(
+            [source](pellium::vics::VicsL1L2::IListener& l) { l.onPagesCompleted(source); }));
+    ASSERT_TRUE(control::waitForCall("vics::VicsL1L2", "getHistory", before + 3, kTimeout));
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_log.contains(qz::base::log::LEVEL_WARN, "onPagesCompleted received invalid value. source_=5");
+    }));
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG,
+                               "sound does not be played since select Pages include High priority info. SourceType=0"));
+    EXPECT_EQ(before + 3, control::callCount("vics::VicsL1L2", "getHistory"));
 }
 
 }  // namespace

@@ -188,6 +188,8 @@ private:
     engineering::EngineeringSources engineeringSources();
     // What the free-text search reads of the other controllers.
     fts::SearchSources searchSources();
+    // What the VICS controller reads of the other controllers (all constructed before it).
+    vics::BLVicsController::Neighbours vicsNeighbours();
     // The calculated route from the vehicle on: the vehicle position, then the waypoints; false
     // without a calculated route.
     bool calculatedRoutePoints(std::vector<poi::BLPoiController::PoiCoordinate>& points);
