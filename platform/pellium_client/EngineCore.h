@@ -34,14 +34,10 @@ struct RoutePlan {
         // Where the segment ends; it starts where the one before ends, the first at start.
         Point end;
     };
-    // Where the route runs: its start, then each waypoint, in degrees.
-    struct Point {
-        double latitude = 0;
-        double longitude = 0;
-    };
     uint32_t uid = 0;
     Point start;
     std::vector<Segment> segments;
+    // Where the route runs: its start, then each waypoint, in degrees.
     std::vector<Point> points;
 
     uint32_t lengthCm() const {
