@@ -61,7 +61,9 @@ def main():
         # Added, then drawn again widened.
         if len(squares) != 2 or any(len(e) != 8 or e[3] != "3" for e in squares):
             raise SystemExit("the area was not drawn, then redrawn when edited: %r" % squares)
-        if drawn[-1][:2] != ["DestroyElements", AREA]:
+        # Camera moves (showing an area centres it) draw nothing.
+        shapes = [e for e in drawn if e[0] != "SetCameraPosition"]
+        if shapes[-1][:2] != ["DestroyElements", AREA]:
             raise SystemExit("the hidden area is still drawn: %r" % drawn[-3:])
         count = len(drawn)
 
