@@ -495,7 +495,14 @@ TEST_F(BlockingHandlerTest, APositionRepublishesTheListOnlyWhenTheReachableLengt
         EXPECT_EQ(published.size(), c.pushes);
         if (c.pushes > 0) {
             EXPECT_FALSE(published.back().jamAheadList[1].enabled);
-            EXPECT_EQ(m_current->distanceCm, static_cast<std::int32_t>(c.carPositionCm));
+        }
+        if (c.roadbookEnabled) {
+            // The stretch starts where the vehicle is; the route keeps its own length.
+            m_handler->selectJamAheadListEntry(0);
+            ASSERT_FALSE(m_roadbook.locations.empty());
+            EXPECT_EQ(m_roadbook.locations.back().sections[0].m_Start,
+                      static_cast<std::int32_t>(c.carPositionCm));
+            EXPECT_EQ(m_current->distanceCm, 1000000);
         }
         m_handler->stop();
         EXPECT_EQ(m_roadbook.stops, c.roadbookEnabled ? 2 : 0);
