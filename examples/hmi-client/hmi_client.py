@@ -65,6 +65,11 @@
                                             adds an avoid area (centre and edge in metres) and
                                             lists the stored ones with their ids; a route into
                                             one reports BLOCKING_AREAS as unfulfilled
+    hmi_client.py --port 22529 route-list [--avoid INDEX]
+                                            guidance with its route list, paged and followed to
+                                            the destination; --avoid avoids the entry of that
+                                            indexInRouteList (the route round it is longer) and
+                                            cancels the avoidance instead of driving on
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION] [--keyword TEXT]
                   [--along-route] [--ev-filter [quickCharge ...]] [--member [NETWORK ...]]
                   [--set-location] [--store-shortcut N]
@@ -1865,10 +1870,12 @@ def route_list_entry_text(info):
         info.get("lengthOfElementAsValue", 0))
 
 
-async def route_list(client, via, destination, page_size):
+async def route_list(client, via, destination, page_size, avoid=None):
     """Guidance with the route list: the whole list, its pages, and the list shrinking as the
-    car passes its entries."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+    car passes its entries. With avoid, the entry of that indexInRouteList is avoided instead
+    of watching the drive: the route is recalculated round it (longer), the list is to be asked
+    for again, and the cancel brings the route back."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "DistanceETAChanged"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     await client.register(COMPONENT, ROUTING + ".RouteListInfos", False)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
@@ -1911,6 +1918,12 @@ async def route_list(client, via, destination, page_size):
         page = await window(first + 1, page_size)
         print("page from %d: %s" % (first, ", ".join(
             e.get("roadInfo") or "-" for e in page["routeListElementInfos"])), flush=True)
+
+    if avoid is not None:
+        await avoid_route_list_element(client, avoid, entries)
+        await client.request(COMPONENT, ROUTING + ".StopRouteListInfo", {"indexAlternative": 0})
+        print("route list stopped", flush=True)
+        return
 
     # Watch the whole list as the car drives: passed entries leave it.
     await window(0, 0)
@@ -1999,6 +2012,31 @@ async def highway_list(client, destination, page_size):
     stopped = infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos"))
     print("highway list stopped: %d entries" % len(stopped.get("highwayListElements", [])),
           flush=True)
+
+
+async def avoid_route_list_element(client, index, entries):
+    """AvoidRouteListElements for one entry of the list: the list asks to be requested again
+    once the route round the entry is calculated, and the route is longer; then the cancel,
+    after which the route is as long as before."""
+    def reload(message):
+        return message.get("args", {}).get("routeListInfos", {}).get("totalNumberOfElements") == 0xFFFF
+
+    length = destination_metres(await client.signal(ROUTING + ".DistanceETAChanged"))
+    name = next((e.get("roadInfo") for e in entries if e.get("indexInRouteList") == index), "-")
+    client.drop(ROUTING + ".RouteListInfos")
+    client.drop(ROUTING + ".DistanceETAChanged")
+    await client.request(COMPONENT, ROUTING + ".AvoidRouteListElements",
+                         {"indexAlternative": 0, "startIndex": index, "endIndex": index})
+    await client.signal(ROUTING + ".RouteListInfos", reload)
+    longer = await client.signal(ROUTING + ".DistanceETAChanged",
+                                 lambda m: destination_metres(m) > length)
+    print("avoided %s: route %d m -> %d m, list to be requested again" % (
+        name, length, destination_metres(longer)), flush=True)
+    client.drop(ROUTING + ".RouteListInfos")
+    await client.request(COMPONENT, ROUTING + ".CancelAvoidRouteListElements")
+    await client.signal(ROUTING + ".RouteListInfos", reload)
+    await client.signal(ROUTING + ".DistanceETAChanged", lambda m: destination_metres(m) == length)
+    print("avoidance cancelled: route %d m" % length, flush=True)
 
 
 async def guidance_settings(client, eta, voice=None):
@@ -2848,7 +2886,7 @@ async def run(options):
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
-            await route_list(client, options.via, options.to, options.page_size)
+            await route_list(client, options.via, options.to, options.page_size, options.avoid)
         elif options.command == "highway-list":
             await highway_list(client, options.to, options.page_size)
         elif options.command == "guidance-settings":
@@ -3046,6 +3084,8 @@ def main():
     listing.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))
     listing.add_argument("--page-size", type=int, default=2)
+    listing.add_argument("--avoid", type=int, metavar="INDEX",
+                         help="avoid the entry of that indexInRouteList, then cancel it")
     motorway = sub.add_parser("highway-list", help="guidance with its highway list along the "
                               "motorway, paged and followed")
     motorway.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],

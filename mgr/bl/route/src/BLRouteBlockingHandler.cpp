@@ -206,6 +206,10 @@ const BLRouteBlockingHandler::RouteContainerPtr& BLRouteBlockingHandler::guidedR
     return m_guidance != nullptr ? m_guidance->getGuidedRoute() : none;
 }
 
+std::int32_t BLRouteBlockingHandler::distanceToEndOfRoute(const RouteContainerPtr& guided) const {
+    return m_vehicleRoute.lock() == guided ? m_vehicleDistanceCm : guided->distanceCm;
+}
+
 bool BLRouteBlockingHandler::guidanceActive() const {
     return m_guidance != nullptr && m_guidance->isGuidanceActive();
 }
@@ -378,8 +382,9 @@ void BLRouteBlockingHandler::selectJamAheadListEntry(std::uint32_t index) {
         return;
     }
     flagOfNotifyJamAheadListForSelect = false;
-    sendGetLocation(guided, guided->uid, guided->watermark, guided->distanceCm,
-                    guided->distanceCm - entry->second.lengthCm, newTicket(Kind::BLOCK_JAM_AHEAD));
+    const std::int32_t ahead = distanceToEndOfRoute(guided);
+    sendGetLocation(guided, guided->uid, guided->watermark, ahead, ahead - entry->second.lengthCm,
+                    newTicket(Kind::BLOCK_JAM_AHEAD));
 }
 
 void BLRouteBlockingHandler::drawBlockingLine() {
@@ -602,18 +607,20 @@ void BLRouteBlockingHandler::setVehiclePositionInformation(
     const std::int32_t distance = static_cast<std::int32_t>(
         std::min<std::uint32_t>(position.carPositionCm, 0x7fffffff));
     if (position.uid.m_Uid == guided->uid && position.uid.m_Watermark == guided->watermark &&
-        distance == guided->distanceCm) {
+        distance == distanceToEndOfRoute(guided)) {
         return;
     }
     guided->uid = position.uid.m_Uid;
     guided->watermark = position.uid.m_Watermark;
-    guided->distanceCm = distance;
+    // Kept here, not in the route: guidance reads the route's distance as its whole length.
+    m_vehicleRoute = guided;
+    m_vehicleDistanceCm = distance;
     if (hasPendingRequestJamAheadList && flagOfNotifyJamAheadListForSelect &&
         flagOfNotifyJamAheadListForCancelJamAhead) {
         m_logContext.debug("setVehiclePositionInformation - hasPendingRequestJamAheadList, "
                            "flagOfNotifyJamAheadListForSelect, "
                            "flagOfNotifyJamAheadListForCancelJamAhead all true");
-        notifyJamAheadListInfo(guided->distanceCm);
+        notifyJamAheadListInfo(distanceToEndOfRoute(guided));
     }
 }
 
@@ -833,7 +840,7 @@ void BLRouteBlockingHandler::onSubscribe(Ticket ticket, std::uint32_t subscripti
                 guided->uid = uid.m_Uid;
                 guided->watermark = uid.m_Watermark;
             }
-            notifyJamAheadListInfo(guided->distanceCm);
+            notifyJamAheadListInfo(distanceToEndOfRoute(guided));
             return;
         }
         case Kind::CHECK_WHETHER_DETOUR:

@@ -215,6 +215,8 @@ private:
 
     const RouteContainerPtr& guidedRoute() const;
     bool guidanceActive() const;
+    // Where the vehicle is on the guided route: as the last position said, else the route's end.
+    std::int32_t distanceToEndOfRoute(const RouteContainerPtr& guided) const;
     void sendRemoveBlockages(const std::vector<std::uint32_t>& ids, Ticket ticket);
     void sendUnsubscribe(std::uint32_t handle, Ticket ticket);
     void sendGetLocation(const RouteContainerPtr& route, std::uint32_t uid, std::uint32_t watermark,
@@ -256,6 +258,8 @@ private:
     std::uint32_t m_subscriptionHandleForCheckWhetherDetour = 0;
     JamAheadListInfo m_jamAheadListInfo;
     bool m_roadbookEnabled = false;
+    std::weak_ptr<common::BLRouteContainer> m_vehicleRoute;
+    std::int32_t m_vehicleDistanceCm = 0;
     std::map<Ticket, TicketPtr> m_tickets;
 };
 

@@ -5,6 +5,7 @@
 #include "route/BLRouteBlockingHandler.h"
 
 #include "config/Configuration.h"
+#include "guidancetest/FakeGuidanceController.h"
 #include "qztest/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -124,16 +125,9 @@ struct FakeRoadbook : roadbook::Roadbook {
     int stops = 0;
 };
 
-struct Guidance : bl::mgr::route::IRouteGuidance {
-    bool isGuidanceActive() override { return active; }
+// Guidance with a guided route and a route list of three elements of 1 km each.
+struct Guidance : guidancetest::FakeGuidanceController {
     const RouteContainerPtr& getGuidedRoute() override { return guided; }
-    void stopRouteGuidance() override {}
-    void setTollDataForArrivalInfos(const std::vector<std::string>&, std::uint32_t) override {}
-    bool active = true;
-    RouteContainerPtr guided;
-};
-
-struct RouteList : bl::mgr::guidance::IBLRouteListControl {
     bool getRouteListElementInfo(std::uint32_t index, std::uint32_t& uid, std::uint32_t& watermark,
                                  bl::mgr::guidance::RouteSection& section,
                                  RouteContainerPtr& route) override {
@@ -142,19 +136,11 @@ struct RouteList : bl::mgr::guidance::IBLRouteListControl {
         watermark = 8;
         section.m_Start = 300000 - static_cast<std::int32_t>(index) * 100000;
         section.m_End = section.m_Start - 100000;
-        route = this->route;
+        route = listRoute;
         return true;
     }
-    void registerRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
-    void deregisterRouteListClient(bl::mgr::guidance::IRouteListClient*) override {}
-    void startRouteListInfo(std::uint32_t, std::int32_t) override {}
-    void requestRouteList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void isSendRouteInfo(bool) override {}
-    void stopRouteListInfo(std::uint32_t) override {}
-    void startHighwayListInfo() override {}
-    void requestHighwayList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void stopHighwayListInfo() override {}
-    RouteContainerPtr route;
+    RouteContainerPtr guided;
+    RouteContainerPtr listRoute;
 };
 
 struct Line : bl::mgr::route::IBlockingLine {
@@ -211,8 +197,8 @@ protected:
                                                    [this](const BLRouteBlockingHandler::JamAheadListInfo& i) {
                                                        published.push_back(i);
                                                    }));
-        m_handler->setGuidance(&m_guidance);
-        m_handler->setRouteListControl(&m_routeList);
+        m_handler->setGuidance(&m_routeGuidance);
+        m_handler->setRouteListControl(&m_guidance);
         m_handler->setBlockingLine(&m_line);
         m_handler->addBlockingHandlerObserver(&m_observer);
         m_handler->addBlockingHandlerObserver(&m_observer);
@@ -224,7 +210,7 @@ protected:
         m_current->uid = 3;
         m_guidance.active = true;
         m_guidance.guided = m_current;
-        m_routeList.route = m_current;
+        m_guidance.listRoute = m_current;
     }
 
     // Requests the list and answers the subscription: published with three entries.
@@ -258,7 +244,7 @@ protected:
     FakeBlocking m_blocking;
     FakeRoadbook m_roadbook;
     Guidance m_guidance;
-    RouteList m_routeList;
+    bl::mgr::route::RouteGuidanceAdaptor<Guidance> m_routeGuidance{m_guidance};
     Line m_line;
     Observer m_observer;
     std::vector<BLRouteBlockingHandler::JamAheadListInfo> published;
@@ -509,7 +495,14 @@ TEST_F(BlockingHandlerTest, APositionRepublishesTheListOnlyWhenTheReachableLengt
         EXPECT_EQ(published.size(), c.pushes);
         if (c.pushes > 0) {
             EXPECT_FALSE(published.back().jamAheadList[1].enabled);
-            EXPECT_EQ(m_current->distanceCm, static_cast<std::int32_t>(c.carPositionCm));
+        }
+        if (c.roadbookEnabled) {
+            // The stretch starts where the vehicle is; the route keeps its own length.
+            m_handler->selectJamAheadListEntry(0);
+            ASSERT_FALSE(m_roadbook.locations.empty());
+            EXPECT_EQ(m_roadbook.locations.back().sections[0].m_Start,
+                      static_cast<std::int32_t>(c.carPositionCm));
+            EXPECT_EQ(m_current->distanceCm, 1000000);
         }
         m_handler->stop();
         EXPECT_EQ(m_roadbook.stops, c.roadbookEnabled ? 2 : 0);
@@ -569,7 +562,7 @@ TEST_F(BlockingHandlerTest, ARouteListElementThatCannotBeBlockedFails) {
         {"no such element", [this] { m_handler->avoidRouteListElements(0, 9, 9); }},
         {"no route for the element",
          [this] {
-             m_routeList.route.reset();
+             m_guidance.listRoute.reset();
              m_handler->avoidRouteListElements(0, 0, 0);
          }},
         {"no roads", [this] {

@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""An avoided route-list element through the host with the stand-in engine: the example client
+guides a route with its route list over JSON and avoids one of its roads
+(AvoidRouteListElements); the route list asks to be requested again and the route round the
+road is longer; the cancel (CancelAvoidRouteListElements) brings the route back as it was.
+
+    host_route_list_avoid.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+
+Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
+"""
+
+import os
+import re
+import sys
+import tempfile
+
+try:
+    import websockets  # noqa: F401  (the client needs it)
+except ImportError:
+    print("python3-websockets is not installed")
+    sys.exit(77)
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from host_destination_memory import session  # noqa: E402
+
+
+def main():
+    host, config, client = sys.argv[1:4]
+    with tempfile.TemporaryDirectory() as state:
+        output = session(host, config, client, state, [["route-list", "--avoid", "4"]])[-1]
+    avoided = re.search(r"avoided (.+): route (\d+) m -> (\d+) m, list to be requested again",
+                        output)
+    cancelled = re.search(r"avoidance cancelled: route (\d+) m", output)
+    if not avoided or int(avoided.group(3)) <= int(avoided.group(2)):
+        raise SystemExit("the road was not avoided by a longer route:\n%s" % output)
+    if not cancelled or cancelled.group(1) != avoided.group(2) or "route list stopped" not in output:
+        raise SystemExit("the avoidance was not cancelled:\n%s" % output)
+    print("a road of the route list was avoided and the avoidance cancelled")
+
+
+if __name__ == "__main__":
+    main()
