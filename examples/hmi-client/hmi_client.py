@@ -1513,6 +1513,16 @@ async def guide(client, via, destination, stop):
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
+async def start_guided_tour(client, via, destination, names):
+    """The tour calculated and guided, the named signals signed in to first."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    for name in list(names) + [GUIDANCE + ".GuidanceActive"]:
+        await client.register(COMPONENT, name, False)
+    await calculate_tour(client, via, destination)
+    await start_guidance(client)
+
+
 async def while_guided(client, names, follow):
     """Hands each value of the named signals to follow(name, args) until guidance ends."""
     watched = tuple(names) + (GUIDANCE + ".GuidanceActive",)
@@ -1548,12 +1558,8 @@ async def drive(client, via, destination, page_size, points=None):
     """Guidance with the maneuver list: the whole list ahead, its pages, and the entries going
     as the car passes them; with points (metres before the destination) also the travel time
     to each point ahead, until the car has passed it."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
-        await client.register(COMPONENT, ROUTING + "." + signal, False)
-    for signal in ("GuidanceActive", "GuidanceManeuverList", "DistanceTraveTimeList"):
-        await client.register(COMPONENT, GUIDANCE + "." + signal, False)
-    await calculate_tour(client, via, destination)
-    await start_guidance(client)
+    await start_guided_tour(client, via, destination, [
+        GUIDANCE + "." + signal for signal in ("GuidanceManeuverList", "DistanceTraveTimeList")])
 
     def added(message):
         entries = message.get("args", {}).get("maneuverInfoList", [])
@@ -1636,12 +1642,7 @@ def route_list_entry_text(info):
 async def route_list(client, via, destination, page_size):
     """Guidance with the route list: the whole list, its pages, and the list shrinking as the
     car passes its entries."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
-        await client.register(COMPONENT, ROUTING + "." + signal, False)
-    await client.register(COMPONENT, ROUTING + ".RouteListInfos", False)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    await calculate_tour(client, via, destination)
-    await start_guidance(client)
+    await start_guided_tour(client, via, destination, [ROUTING + ".RouteListInfos"])
     await client.request(COMPONENT, ROUTING + ".StartRouteListInfo",
                          {"indexAlternative": 0, "routeListConfiguration": "DEFAULT"})
     await client.request(COMPONENT, ROUTING + ".IsSendRouteInfo", {"isSend": True})
@@ -1708,12 +1709,7 @@ def highway_list_entry_text(info):
 async def highway_list(client, destination, page_size):
     """Guidance with the highway list: once the car is on the motorway the facilities ahead up
     to where it leaves it, their pages, each as the car passes it; stopped at the end."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
-        await client.register(COMPONENT, ROUTING + "." + signal, False)
-    await client.register(COMPONENT, ROUTE_INFOS + ".HighwayListInfos", False)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    await calculate_tour(client, None, destination)
-    await start_guidance(client)
+    await start_guided_tour(client, None, destination, [ROUTE_INFOS + ".HighwayListInfos"])
     await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayListInfo")
 
     def infos(message):
