@@ -307,6 +307,8 @@ void BLRouteListHandler::unsubscribeRoadbook() {
     }
     m_subscriptionHandle = 0;
     m_subscribeTicket = nullptr;
+    // A scan still coming belongs to the road book given up.
+    m_scanTicket = nullptr;
     m_subscribedRoute.reset();
     m_subscribedRouteHandle = 0;
     m_routePathRole = 0;

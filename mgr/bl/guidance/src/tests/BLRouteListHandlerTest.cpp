@@ -526,11 +526,21 @@ TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit)
         m_handler.onSearchFirstLocationOfTypes(search.ticket, 3, 1, 1003, 1004, {{1003, bytes("X")}}, {});
         EXPECT_EQ(m_client.scansFinished, finished + 1);
     }
-    // An error answer ends the scan too.
+    // A scan answered after its road book was given up is not taken.
     m_handler.removeRoute(m_route);
     m_handler.guidedRouteChanged(m_route);
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, ++handle, 3, {7, 0}, 1, book);
     const int finished = m_client.scansFinished;
+    m_handler.removeRoute(m_route);
+    m_handler.onSearchFirstLocationOfTypes(m_roadBook.searches.back().ticket, 3, 1, 1003, 1004,
+                                           {{1003, bytes("In")}}, {});
+    EXPECT_EQ(m_client.scansFinished, finished);
+    std::vector<uint8_t> id;
+    std::uint32_t index = 0;
+    EXPECT_FALSE(m_handler.getFirstHighwayEntryOnRoute(id, index));
+    // An error answer ends the scan too.
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, ++handle, 3, {7, 0}, 1, book);
     m_handler.onSearchFirstLocationOfTypesError(m_roadBook.searches.back().ticket);
     EXPECT_EQ(m_client.scansFinished, finished + 1);
 }
