@@ -76,6 +76,11 @@ public:
                                       const std::vector<uint32_t>&, Ticket) override {
         return 1;
     }
+    pellium::RequestId searchLocationsOfTypes(roadbook::RouteHandle, int32_t, const std::vector<int32_t>&,
+                                              const std::vector<int32_t>&, const roadbook::LocationSearch&,
+                                              Ticket) override {
+        return 1;
+    }
 
     Ticket subscribeTicket = nullptr;
     Ticket lastTicket = nullptr;

@@ -1759,6 +1759,31 @@ async def guide(client, via, destination, stop, arrivals=False, views=False):
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
+async def start_guided_tour(client, via, destination, names):
+    """The tour calculated and guided, the named signals signed in to first."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    for name in list(names) + [GUIDANCE + ".GuidanceActive"]:
+        await client.register(COMPONENT, name, False)
+    await calculate_tour(client, via, destination)
+    await start_guidance(client)
+
+
+async def while_guided(client, names, follow):
+    """Hands each value of the named signals to follow(name, args) until guidance ends."""
+    watched = tuple(names) + (GUIDANCE + ".GuidanceActive",)
+    while True:
+        message = await client.take(lambda m: m.get("type") == "signal" and
+                                    m.get("signal") in watched)
+        args = message.get("args", {})
+        if message["signal"] == GUIDANCE + ".GuidanceActive":
+            if args.get("isGuidanceActive") is False:
+                print("guidance active: false", flush=True)
+                return
+            continue
+        follow(message["signal"], args)
+
+
 def maneuver_entry_text(info):
     """One maneuver-list entry: what it is, and how far and long from the vehicle."""
     data = info.get("ManeuverData", {})
@@ -1779,12 +1804,8 @@ async def drive(client, via, destination, page_size, points=None):
     """Guidance with the maneuver list: the whole list ahead, its pages, and the entries going
     as the car passes them; with points (metres before the destination) also the travel time
     to each point ahead, until the car has passed it."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
-        await client.register(COMPONENT, ROUTING + "." + signal, False)
-    for signal in ("GuidanceActive", "GuidanceManeuverList", "DistanceTraveTimeList"):
-        await client.register(COMPONENT, GUIDANCE + "." + signal, False)
-    await calculate_tour(client, via, destination)
-    await start_guidance(client)
+    await start_guided_tour(client, via, destination, [
+        GUIDANCE + "." + signal for signal in ("GuidanceManeuverList", "DistanceTraveTimeList")])
 
     def added(message):
         entries = message.get("args", {}).get("maneuverInfoList", [])
@@ -1828,26 +1849,17 @@ async def drive(client, via, destination, page_size, points=None):
         client.drop(GUIDANCE + ".DistanceTraveTimeList")
         await client.request(COMPONENT, GUIDANCE + ".RequestDistanceTraveTimeList",
                              {"Distancelist": points})
-    points_ahead = None
-    last = None
-    while True:
-        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in (
-            GUIDANCE + ".GuidanceManeuverList", GUIDANCE + ".GuidanceActive",
-            GUIDANCE + ".DistanceTraveTimeList"))
-        args = message.get("args", {})
-        if message["signal"].endswith("GuidanceActive"):
-            if args.get("isGuidanceActive") is False:
-                print("guidance active: false", flush=True)
-                break
-            continue
-        if message["signal"].endswith("DistanceTraveTimeList"):
+    seen = {"points ahead": None, "last": None}
+
+    def follow(name, args):
+        if name.endswith("DistanceTraveTimeList"):
             times = args.get("maneuverTraveTimeList", [])
             # A line for the first times and whenever a point drops out.
-            if times and (points_ahead is None or len(times) != points_ahead):
-                points_ahead = len(times)
+            if times and len(times) != seen["points ahead"]:
+                seen["points ahead"] = len(times)
                 print("point times: " + point_times_text(times), flush=True)
-            continue
-        last = args
+            return
+        seen["last"] = args
         for info in args.get("maneuverInfoList", []):
             key = (info["Distance"], info.get("Name"))
             if info.get("ManeuverOpeType") == "MANEUVEROPE_DELETE" and key in shown:
@@ -1856,6 +1868,9 @@ async def drive(client, via, destination, page_size, points=None):
                                                 len(shown)), flush=True)
             elif info.get("ManeuverOpeType") == "MANEUVEROPE_ADD":
                 shown[key] = info
+    await while_guided(client, (GUIDANCE + ".GuidanceManeuverList",
+                                GUIDANCE + ".DistanceTraveTimeList"), follow)
+    last = seen["last"]
     if last is None or last.get("maneuverInfoList"):
         last = (await client.signal(GUIDANCE + ".GuidanceManeuverList",
                                     lambda m: not m.get("args", {}).get("maneuverInfoList")))["args"]
@@ -1875,12 +1890,8 @@ async def route_list(client, via, destination, page_size, avoid=None):
     car passes its entries. With avoid, the entry of that indexInRouteList is avoided instead
     of watching the drive: the route is recalculated round it (longer), the list is to be asked
     for again, and the cancel brings the route back."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "DistanceETAChanged"):
-        await client.register(COMPONENT, ROUTING + "." + signal, False)
-    await client.register(COMPONENT, ROUTING + ".RouteListInfos", False)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    await calculate_tour(client, via, destination)
-    await start_guidance(client)
+    await start_guided_tour(client, via, destination,
+                            [ROUTING + ".DistanceETAChanged", ROUTING + ".RouteListInfos"])
     await client.request(COMPONENT, ROUTING + ".StartRouteListInfo",
                          {"indexAlternative": 0, "routeListConfiguration": "DEFAULT"})
     await client.request(COMPONENT, ROUTING + ".IsSendRouteInfo", {"isSend": True})
@@ -1928,23 +1939,17 @@ async def route_list(client, via, destination, page_size, avoid=None):
     # Watch the whole list as the car drives: passed entries leave it.
     await window(0, 0)
     shown = [e.get("roadInfo") for e in entries]
-    while True:
-        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in (
-            ROUTING + ".RouteListInfos", GUIDANCE + ".GuidanceActive"))
-        args = message.get("args", {})
-        if message["signal"].endswith("GuidanceActive"):
-            if args.get("isGuidanceActive") is False:
-                print("guidance active: false", flush=True)
-                break
-            continue
-        listed = infos(message).get("routeListElementInfos", [])[1:]
-        if infos(message).get("totalNumberOfElements") in (0, 0xFFFF) or not listed:
-            continue
+
+    def follow(name, args):
+        listed = args.get("routeListInfos", {}).get("routeListElementInfos", [])[1:]
+        if args.get("routeListInfos", {}).get("totalNumberOfElements") in (0, 0xFFFF) or not listed:
+            return
         names = [e.get("roadInfo") for e in listed]
         # The list keeps the entries ahead: what went is at its front.
         while len(shown) > len(names):
             print("passed: %s (%d left, next %s)" % (
                 shown.pop(0), len(shown), route_list_entry_text(listed[0])), flush=True)
+    await while_guided(client, (ROUTING + ".RouteListInfos",), follow)
     await client.request(COMPONENT, ROUTING + ".StopRouteListInfo", {"indexAlternative": 0})
     print("route list stopped", flush=True)
 
@@ -1959,12 +1964,7 @@ def highway_list_entry_text(info):
 async def highway_list(client, destination, page_size):
     """Guidance with the highway list: once the car is on the motorway the facilities ahead up
     to where it leaves it, their pages, each as the car passes it; stopped at the end."""
-    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
-        await client.register(COMPONENT, ROUTING + "." + signal, False)
-    await client.register(COMPONENT, ROUTE_INFOS + ".HighwayListInfos", False)
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    await calculate_tour(client, None, destination)
-    await start_guidance(client)
+    await start_guided_tour(client, None, destination, [ROUTE_INFOS + ".HighwayListInfos"])
     await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayListInfo")
 
     def infos(message):
@@ -1995,18 +1995,13 @@ async def highway_list(client, destination, page_size):
     # Watch the list as the car drives: passed facilities leave its front.
     await window(0, 100)
     shown = [e.get("nameOfElement") for e in entries]
-    while True:
-        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in (
-            ROUTE_INFOS + ".HighwayListInfos", GUIDANCE + ".GuidanceActive"))
-        args = message.get("args", {})
-        if message["signal"].endswith("GuidanceActive"):
-            if args.get("isGuidanceActive") is False:
-                print("guidance active: false", flush=True)
-                break
-            continue
-        names = [e.get("nameOfElement") for e in infos(message).get("highwayListElements", [])]
+
+    def follow(name, args):
+        names = [e.get("nameOfElement")
+                 for e in args.get("highwayListInfos", {}).get("highwayListElements", [])]
         while len(shown) > len(names):
             print("passed: %s (%d left)" % (shown.pop(0), len(shown)), flush=True)
+    await while_guided(client, (ROUTE_INFOS + ".HighwayListInfos",), follow)
     client.drop(ROUTE_INFOS + ".HighwayListInfos")
     await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
     stopped = infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos"))

@@ -708,6 +708,53 @@ RoadbookStandIn::RequestId RoadbookStandIn::getGeoPosition(RouteHandle route, co
         [](Listener& l, Ticket t) { l.onGetGeoPositionNotProcessed(t); });
 }
 
+RoadbookStandIn::RequestId RoadbookStandIn::searchLocationsOfTypes(
+    RouteHandle route, int32_t routePathRole, const std::vector<int32_t>& forwardTypes,
+    const std::vector<int32_t>& backwardTypes, const roadbook::LocationSearch&, Ticket ticket) {
+    return request(
+        "SearchLocationsOfTypes",
+        {std::to_string(route), std::to_string(routePathRole),
+         std::to_string(forwardTypes.size()), std::to_string(backwardTypes.size())},
+        ticket,
+        [this, route, routePathRole, forwardTypes, backwardTypes] {
+            const auto plan = core().routePlans().find(route);
+            if (plan == core().routePlans().end()) {
+                return Reply([](Listener& l, Ticket t) { l.onSearchFirstLocationOfTypesError(t); });
+            }
+            const std::optional<MotorwayStretch> motorway = motorwayOf(plan->second);
+            // The first facility of a wanted type in driving order, or against it.
+            auto first = [&motorway](const std::vector<int32_t>& types, bool backwards) {
+                std::vector<roadbook::LocationOfType> found;
+                if (!motorway) return found;
+                auto match = [&types](const MotorwayStretch::Facility& f) {
+                    return std::find(types.begin(), types.end(), f.type) != types.end();
+                };
+                const auto& all = motorway->facilities;
+                const MotorwayStretch::Facility* hit = nullptr;
+                if (backwards) {
+                    const auto it = std::find_if(all.rbegin(), all.rend(), match);
+                    if (it != all.rend()) hit = &*it;
+                } else {
+                    const auto it = std::find_if(all.begin(), all.end(), match);
+                    if (it != all.end()) hit = &*it;
+                }
+                if (hit != nullptr) {
+                    found.push_back({hit->type, std::vector<uint8_t>(hit->name.begin(), hit->name.end())});
+                }
+                return found;
+            };
+            const auto forward = first(forwardTypes, false);
+            const auto backward = first(backwardTypes, true);
+            const int32_t forwardType = forwardTypes.empty() ? 0 : forwardTypes.front();
+            const int32_t backwardType = backwardTypes.empty() ? 0 : backwardTypes.front();
+            return Reply([=](Listener& l, Ticket t) {
+                l.onSearchFirstLocationOfTypes(t, route, routePathRole, forwardType, backwardType,
+                                               forward, backward);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onSearchFirstLocationOfTypesNotProcessed(t); });
+}
+
 RoadbookStandIn::RequestId RoadbookStandIn::subscribeVehiclePositionInformation() {
     return request(
         "SubscribeVehiclePositionInformation", {}, nullptr,

@@ -120,6 +120,12 @@ public:
     RequestId getLocation(RouteHandle route, const RouteUid& uid,
                           const std::vector<sdk::com::quellor::pellium::roadbook::RouteSection>& sections,
                           Ticket ticket) override;
+    // Searches the motorway stretch of the route's road book (its entry, its exits).
+    RequestId searchLocationsOfTypes(RouteHandle route, int32_t routePathRole,
+                                     const std::vector<int32_t>& forwardTypes,
+                                     const std::vector<int32_t>& backwardTypes,
+                                     const sdk::com::quellor::pellium::roadbook::LocationSearch& search,
+                                     Ticket ticket) override;
     RequestId subscribeVehiclePositionInformation() override;
     RequestId unsubscribeVehiclePositionInformation() override;
     // The whole road book of the route comes with the confirmation (range 0 for every type

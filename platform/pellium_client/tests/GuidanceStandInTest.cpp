@@ -117,6 +117,22 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_maneuvers;
     }
+    // The names of the entry and the exit the last search found ("" for none).
+    std::pair<std::string, std::string> found() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_found;
+    }
+    void onSearchFirstLocationOfTypes(Ticket, pellium::roadbook::RouteHandle route, int32_t, int32_t, int32_t,
+                                      const std::vector<pellium::roadbook::LocationOfType>& forward,
+                                      const std::vector<pellium::roadbook::LocationOfType>& backward) override {
+        auto name = [](const std::vector<pellium::roadbook::LocationOfType>& l) {
+            return l.empty() ? std::string() : std::string(l[0].locationId.begin(), l[0].locationId.end());
+        };
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_found = {name(forward), name(backward)};
+        m_events.push_back({"searched", route});
+        m_changed.notify_all();
+    }
     std::vector<pellium::roadbook::ProgressInformation> roadBook() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_roadBook;
@@ -138,6 +154,7 @@ private:
     std::vector<Event> m_events;
     std::vector<pellium::guidance::Maneuver> m_maneuvers;
     std::vector<pellium::roadbook::ProgressInformation> m_roadBook;
+    std::pair<std::string, std::string> m_found;
 };
 
 std::vector<std::string> names(const std::vector<Event>& events, const std::string& only = "") {
@@ -334,6 +351,14 @@ TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {
         std::vector<std::pair<int32_t, std::string>> seen;
         for (const Facility& f : facilities) seen.emplace_back(f.type, f.name);
         EXPECT_EQ(seen, c.facilities) << route;
+        // The search finds the entry from the start and the exit from the end.
+        m_roadbook->searchLocationsOfTypes(route, 1, {ELEMENT_MOTORWAY_ENTRY}, {ELEMENT_MOTORWAY_EXIT},
+                                           {1, 0, 0}, nullptr);
+        m_recorder.until("searched", route);
+        const std::pair<std::string, std::string> ends =
+            c.facilities.empty() ? std::make_pair(std::string(), std::string())
+                                 : std::make_pair(c.facilities.front().second, c.facilities.back().second);
+        EXPECT_EQ(m_recorder.found(), ends) << route;
         if (c.facilities.empty()) {
             EXPECT_TRUE(book[0].m_UpdateInformation.empty());
             continue;

@@ -102,6 +102,19 @@ struct LocationInformation {
     std::vector<uint32_t> m_LocationIds;
 };
 
+// A location SearchLocationsOfTypes found on a route: its element type and identifier.
+struct LocationOfType {
+    int32_t m_ElementType = 0;
+    std::vector<uint8_t> locationId;
+};
+
+// How SearchLocationsOfTypes searches: the engine's three values.
+struct LocationSearch {
+    int32_t first = 0;
+    int32_t second = 0;
+    int32_t third = 0;
+};
+
 // Time modes of GetRemainingTravelTime: distances from the vehicle, or to the end of the route.
 enum TimeMode : int32_t {
     TIME_MODE_FROM_VEHICLE = 1,
@@ -133,6 +146,15 @@ public:
                                    const std::vector<LocationInformation>& locations) {}
         virtual void onGetLocationError(Ticket ticket) {}
         virtual void onGetLocationNotProcessed(Ticket ticket) {}
+        // The first location of the forward type from the route's start, and the first of the
+        // backward type from its end (each list empty when the route has none).
+        virtual void onSearchFirstLocationOfTypes(Ticket ticket, RouteHandle route,
+                                                  int32_t routePathRole, int32_t forwardType,
+                                                  int32_t backwardType,
+                                                  const std::vector<LocationOfType>& forward,
+                                                  const std::vector<LocationOfType>& backward) {}
+        virtual void onSearchFirstLocationOfTypesError(Ticket ticket) {}
+        virtual void onSearchFirstLocationOfTypesNotProcessed(Ticket ticket) {}
 
         // The road book of a route, with what is known of it already.
         virtual void onSubscribe(Ticket ticket, uint32_t subscriptionHandle, RouteHandle route,
@@ -174,6 +196,12 @@ public:
     // The location ids of the roads of stretches of a route.
     virtual RequestId getLocation(RouteHandle route, const RouteUid& uid,
                                   const std::vector<RouteSection>& sections, Ticket ticket) = 0;
+    // The route's first location of one of the forward types and, searched from its end, of
+    // one of the backward types.
+    virtual RequestId searchLocationsOfTypes(RouteHandle route, int32_t routePathRole,
+                                             const std::vector<int32_t>& forwardTypes,
+                                             const std::vector<int32_t>& backwardTypes,
+                                             const LocationSearch& search, Ticket ticket) = 0;
     virtual RequestId subscribeVehiclePositionInformation() = 0;
     virtual RequestId unsubscribeVehiclePositionInformation() = 0;
     // The road book of a route for the given element types; range is (-1, -1) for all of it.

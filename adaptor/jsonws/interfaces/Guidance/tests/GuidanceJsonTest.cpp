@@ -180,6 +180,23 @@ std::string entryText(const std::string& data) {
            R"("DistanceToDestination":"9 km"}})";
 }
 
+// The travel times to the HMI's points: one list under one key, each point's keys as written.
+TEST(GuidanceJson, DistanceTraveTimeListCarriesItsPointsUnderOneKey) {
+    mgr::Guidance::DistanceTraveTimeListStatus status;
+    GI::ManeuverTraveTime point;
+    point.Distance = 5000;
+    point.DistanceToEnd = 12000;
+    point.DistanceToEndTime = 630;
+    point.ETATime = 1700000630u;
+    point.isETA = false;
+    status.maneuverTraveTimeList = {point, GI::ManeuverTraveTime()};
+    expectWire(status, R"({"maneuverTraveTimeList":[)"
+                       R"({"Distance":5000,"DistanceToEnd":12000,"DistanceToEndTime":630,)"
+                       R"("ETATime":1700000630,"isETA":false,"DistanceToDestination":""},)"
+                       R"({"Distance":0,"DistanceToEnd":0,"DistanceToEndTime":0,"ETATime":0,)"
+                       R"("isETA":false,"DistanceToDestination":""}]})");
+}
+
 GI::PoiAttribute attribute(const char* name, PoiAttributeValue value) {
     GI::PoiAttribute a;
     a.Name = name;

@@ -203,6 +203,14 @@ public:
         m_routeListHandler.requestHighwayList(index, start, num);
     }
     void stopHighwayListInfo() override { m_routeListHandler.stopHighwayListInfo(); }
+    bool getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>& locationId,
+                                     std::uint32_t& waypointIndex) override {
+        return m_routeListHandler.getFirstHighwayEntryOnRoute(locationId, waypointIndex);
+    }
+    bool getLastHighwayExitOnRoute(std::vector<std::uint8_t>& locationId,
+                                   std::uint32_t& waypointIndex) override {
+        return m_routeListHandler.getLastHighwayExitOnRoute(locationId, waypointIndex);
+    }
     bool getRouteListElementInfo(std::uint32_t index, std::uint32_t& routeUid, std::uint32_t& watermark,
                                  RouteSection& section, RouteContainerPtr& route) override {
         return m_routeListHandler.getRouteListIndex(index, routeUid, watermark, section, route);

@@ -56,14 +56,32 @@ protected:
     ~IBLManeuverListHandlerObserver() = default;
 };
 
-class IBLManeuverListHandlerPublisher {
+// The publishing side of an observer interface.
+template <class Observer>
+class IBLObserverPublisher {
 public:
-    virtual void registerObserver(IBLManeuverListHandlerObserver* observer) = 0;
-    virtual void deregisterObserver(IBLManeuverListHandlerObserver* observer) = 0;
+    virtual void registerObserver(Observer* observer) = 0;
+    virtual void deregisterObserver(Observer* observer) = 0;
 
 protected:
-    ~IBLManeuverListHandlerPublisher() = default;
+    ~IBLObserverPublisher() = default;
 };
+
+// Observers kept by address, each once.
+template <class Observer>
+class BLObservers : public IBLObserverPublisher<Observer> {
+public:
+    void registerObserver(Observer* observer) override {
+        if (observer != nullptr) m_observers.insert(observer);
+    }
+    void deregisterObserver(Observer* observer) override { m_observers.erase(observer); }
+
+protected:
+    ~BLObservers() = default;
+    std::set<Observer*> m_observers;
+};
+
+typedef IBLObserverPublisher<IBLManeuverListHandlerObserver> IBLManeuverListHandlerPublisher;
 
 // What a handler hands the engine with a request, owned here until its answer. The engine
 // answers every listener of the road book: only a ticket found here is this handler's.
@@ -97,7 +115,7 @@ private:
 // Asks the road book for the travel time from the vehicle to each entry of a list.
 class BLManeuverTraveTime
     : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
-      public IBLManeuverListHandlerPublisher {
+      public BLObservers<IBLManeuverListHandlerObserver> {
 public:
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
 
@@ -107,8 +125,6 @@ public:
     void start();
     void start(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
     void stop();
-    void registerObserver(IBLManeuverListHandlerObserver* observer) override;
-    void deregisterObserver(IBLManeuverListHandlerObserver* observer) override;
 
     void requestTravelTimes(std::uint8_t route, std::uint32_t uid, std::uint32_t watermark,
                             std::vector<ManeuverInfo> list, std::uint32_t position);
@@ -128,7 +144,6 @@ private:
         std::uint64_t window;
     };
 
-    std::set<IBLManeuverListHandlerObserver*> m_observers;
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;
     ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_roadBook = nullptr;
@@ -147,21 +162,14 @@ protected:
     ~IBLManeuverDataObserver() = default;
 };
 
-class IBLManeuverDataPublisher {
-public:
-    virtual void registerObserver(IBLManeuverDataObserver* observer) = 0;
-    virtual void deregisterObserver(IBLManeuverDataObserver* observer) = 0;
-
-protected:
-    ~IBLManeuverDataPublisher() = default;
-};
+typedef IBLObserverPublisher<IBLManeuverDataObserver> IBLManeuverDataPublisher;
 
 // Keeps a list of road-book points (centimetres to the end of the route) and, as the vehicle
 // advances by more than a metre, asks the road book for the travel time to each point still
 // ahead. The list stays until the next one; positions of another route are ignored.
 class BLManeuverUpdateHandler
     : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
-      public IBLManeuverDataPublisher {
+      public BLObservers<IBLManeuverDataObserver> {
 public:
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
 
@@ -172,8 +180,6 @@ public:
     void start();
     void start(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
     void stop();
-    void registerObserver(IBLManeuverDataObserver* observer) override;
-    void deregisterObserver(IBLManeuverDataObserver* observer) override;
 
     void requestDistanceTraveTimeList(std::uint8_t route, std::uint32_t uid,
                                       std::uint32_t watermark, std::vector<std::uint32_t> distances);
@@ -192,7 +198,6 @@ public:
 private:
     void updateDistanceTraveTime(std::uint32_t car);
 
-    std::set<IBLManeuverDataObserver*> m_observers;
     common::BLLogContext m_logContext;
     main::IInterfaceFactory* const m_interfaceFactory;
     ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_roadBook = nullptr;
@@ -206,14 +211,12 @@ private:
 };
 
 class BLManeuverListHandler : public IBLRoadbookObserver,
-                              public IBLManeuverListHandlerPublisher,
+                              public BLObservers<IBLManeuverListHandlerObserver>,
                               public IBLManeuverListHandlerObserver,
                               public IBLManeuverDataObserver {
 public:
     BLManeuverListHandler(BLManeuverTraveTime& travelTime, BLManeuverUpdateHandler& update);
 
-    void registerObserver(IBLManeuverListHandlerObserver* observer) override;
-    void deregisterObserver(IBLManeuverListHandlerObserver* observer) override;
 
     void setListRange(std::uint32_t startDistance, std::uint32_t count);
     void setVehiclePosition(std::uint8_t route, std::uint32_t position);
@@ -237,7 +240,6 @@ public:
     const std::vector<std::uint32_t>& shown() const { return m_shown; }
 
 private:
-    std::set<IBLManeuverListHandlerObserver*> m_observers;
     common::BLLogContext m_logContext;
     std::uint32_t m_startDistance = 0;
     std::uint32_t m_count = 0;

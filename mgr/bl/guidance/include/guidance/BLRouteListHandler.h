@@ -50,6 +50,7 @@ public:
     typedef ::qz::sdk::com::quellor::pellium::roadbook::Roadbook EngineRoadbook;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation ProgressInformation;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::UpdateInformation UpdateInformation;
+    typedef ::qz::sdk::com::quellor::pellium::roadbook::LocationOfType LocationOfType;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::RouteUid RouteUid;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::TravelTime TravelTime;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition VehiclePosition;
@@ -93,6 +94,11 @@ public:
     void startHighwayListInfo();
     void requestHighwayList(std::uint32_t index, std::uint32_t start, std::uint32_t num);
     void stopHighwayListInfo();
+    // The subscribed route's first motorway entry and last motorway exit, once its scan is
+    // finished: the location identifier and the waypoint index of the route's first (last)
+    // waypoint. False without the facility, or (with the identifier set) without a waypoint.
+    bool getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>& locationId, std::uint32_t& waypointIndex) const;
+    bool getLastHighwayExitOnRoute(std::vector<std::uint8_t>& locationId, std::uint32_t& waypointIndex) const;
     // The route controller's current route is gone.
     void removeRoute(const RouteContainerPtr& route);
     // The route-list element of that indexInRouteList: the subscribed calculation, the
@@ -125,6 +131,12 @@ public:
                                   const std::vector<TravelTime>& times) override;
     void onGetRemainingTravelTimeError(Ticket ticket) override;
     void onGetRemainingTravelTimeNotProcessed(Ticket ticket) override;
+    void onSearchFirstLocationOfTypes(Ticket ticket, std::uint8_t route, std::int32_t routePathRole,
+                                      std::int32_t forwardType, std::int32_t backwardType,
+                                      const std::vector<LocationOfType>& forward,
+                                      const std::vector<LocationOfType>& backward) override;
+    void onSearchFirstLocationOfTypesError(Ticket ticket) override;
+    void onSearchFirstLocationOfTypesNotProcessed(Ticket ticket) override;
 
     // Timer.
     void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
@@ -189,6 +201,10 @@ private:
     void transformElementInformationListIntoOutputList();
     void notifyRouteList(const RouteListInfos& infos);
     void notifyHighwayList(const IRouteListClient::HighwayListInfos& infos);
+    void notifyRouteScanFinished();
+    bool waypointOfHighwayFacility(const char* operation, const std::vector<std::uint8_t>& found,
+                                   bool last, std::vector<std::uint8_t>& locationId,
+                                   std::uint32_t& waypointIndex) const;
     IRouteListClient::HighwayListInfos buildHighwayListInfos() const;
     // How far ahead of the position the motorway or toll road sections reach.
     std::uint32_t highwaySectionRange(std::uint32_t position) const;
@@ -263,6 +279,11 @@ private:
     std::uint32_t m_highwayNum = 0;
     IRouteListClient::HighwayListInfos m_highwayListInfos;
     std::optional<std::int32_t> m_firstHighwayDistance;
+    // The scan of the subscribed route for its first motorway entry and last exit; only the
+    // answer to the latest scan counts.
+    Ticket m_scanTicket = nullptr;
+    std::vector<std::uint8_t> m_firstEntryLocationId;
+    std::vector<std::uint8_t> m_lastExitLocationId;
 };
 
 }  // namespace guidance

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -59,6 +60,12 @@ public:
     virtual void startHighwayListInfo() = 0;
     virtual void requestHighwayList(std::uint32_t index, std::uint32_t start, std::uint32_t num) = 0;
     virtual void stopHighwayListInfo() = 0;
+    // The guided route's first motorway entry and last exit once notifyRouteScanFinished came:
+    // the facility's location identifier and the route's first (last) waypoint index.
+    virtual bool getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>& locationId,
+                                             std::uint32_t& waypointIndex) = 0;
+    virtual bool getLastHighwayExitOnRoute(std::vector<std::uint8_t>& locationId,
+                                           std::uint32_t& waypointIndex) = 0;
 
 protected:
     ~IBLRouteListControl() = default;

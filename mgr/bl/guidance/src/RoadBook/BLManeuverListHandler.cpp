@@ -43,14 +43,6 @@ void BLManeuverTraveTime::stop() {
     m_roadBook = nullptr;
 }
 
-void BLManeuverTraveTime::registerObserver(IBLManeuverListHandlerObserver* observer) {
-    if (observer != nullptr) m_observers.insert(observer);
-}
-
-void BLManeuverTraveTime::deregisterObserver(IBLManeuverListHandlerObserver* observer) {
-    m_observers.erase(observer);
-}
-
 void BLManeuverTraveTime::requestTravelTimes(std::uint8_t route, std::uint32_t uid,
                                              std::uint32_t watermark, ManeuverInfoList list,
                                              std::uint32_t position) {
@@ -137,14 +129,6 @@ void BLManeuverUpdateHandler::stop() {
     m_logContext.debug("stop: disconnect Listeners");
     m_roadBook->removeListener(this);
     m_roadBook = nullptr;
-}
-
-void BLManeuverUpdateHandler::registerObserver(IBLManeuverDataObserver* observer) {
-    if (observer != nullptr) m_observers.insert(observer);
-}
-
-void BLManeuverUpdateHandler::deregisterObserver(IBLManeuverDataObserver* observer) {
-    m_observers.erase(observer);
 }
 
 void BLManeuverUpdateHandler::requestDistanceTraveTimeList(std::uint8_t route, std::uint32_t uid,
@@ -266,14 +250,6 @@ BLManeuverListHandler::BLManeuverListHandler(BLManeuverTraveTime& travelTime,
     : m_logContext("bl::mgr::guidance::BLManeuverListHandler"),
       m_travelTime(travelTime),
       m_update(update) {}
-
-void BLManeuverListHandler::registerObserver(IBLManeuverListHandlerObserver* observer) {
-    if (observer != nullptr) m_observers.insert(observer);
-}
-
-void BLManeuverListHandler::deregisterObserver(IBLManeuverListHandlerObserver* observer) {
-    m_observers.erase(observer);
-}
 
 void BLManeuverListHandler::setListRange(std::uint32_t startDistance, std::uint32_t count) {
     m_startDistance = startDistance;

@@ -35,7 +35,9 @@ public:
     void notifyHighwayList(const HighwayListInfos& infos) override { highwayLists.push_back(infos); }
     std::vector<HighwayListInfos> highwayLists;
     void notifyGuidedRoutePathChanged(std::uint32_t uid) override { uids.push_back(uid); }
+    void notifyRouteScanFinished() override { ++scansFinished; }
     std::vector<RouteListInfos> lists;
+    int scansFinished = 0;
     std::vector<std::uint32_t> uids;
 };
 
@@ -470,6 +472,77 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
     EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
     EXPECT_TRUE(m_client.lists.empty());
+}
+
+TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit) {
+    using Found = std::vector<roadbook::LocationOfType>;
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    // Waypoint 1 at 6 km before the end, the destination (waypoint 2) at the end.
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book[0] = {roadbook::ELEMENT_WAYPOINT, 0, {item(600000, 600000, "", 1), item(0, 0, "", 2)}};
+    struct Case {
+        const char* what;
+        Found forward, backward;
+        std::string entry, exit;
+    };
+    const std::vector<Case> cases{
+        {"entry and exit", {{1003, bytes("In")}}, {{1004, bytes("Out")}}, "In", "Out"},
+        {"an exit but no entry", {}, {{1005, bytes("Junction")}, {1004, bytes("Out")}}, "", "Out"},
+        {"nothing", {}, {}, "", ""},
+    };
+    std::uint32_t handle = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new subscription of the route asks the scan again and forgets the last one's.
+        m_handler.removeRoute(m_route);
+        m_handler.guidedRouteChanged(m_route);
+        const std::size_t searches = m_roadBook.searches.size();
+        m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, ++handle, 3, {7, 0}, 1, book);
+        ASSERT_EQ(m_roadBook.searches.size(), searches + 1);
+        const FakeRoadbook::Search search = m_roadBook.searches.back();
+        EXPECT_EQ(search.route, 3);
+        EXPECT_EQ(search.role, 1);
+        EXPECT_EQ(search.forward, std::vector<int32_t>{1003});
+        EXPECT_EQ(search.backward, std::vector<int32_t>{1004});
+        std::vector<uint8_t> id;
+        std::uint32_t index = 9;
+        EXPECT_FALSE(m_handler.getLastHighwayExitOnRoute(id, index));
+        // Someone else's answer is not the scan's.
+        int foreign = 0;
+        m_handler.onSearchFirstLocationOfTypes(&foreign, 3, 1, 1003, 1004, {{1003, bytes("X")}}, {});
+        const int finished = m_client.scansFinished;
+        m_handler.onSearchFirstLocationOfTypes(search.ticket, 3, 1, 1003, 1004, c.forward, c.backward);
+        // Finished also when nothing was found: nobody waits for it for ever.
+        EXPECT_EQ(m_client.scansFinished, finished + 1);
+        id.clear();
+        EXPECT_EQ(m_handler.getFirstHighwayEntryOnRoute(id, index), !c.entry.empty());
+        EXPECT_EQ(id, bytes(c.entry));
+        EXPECT_EQ(index, c.entry.empty() ? 0u : 1u);  // the first waypoint
+        id.clear();
+        EXPECT_EQ(m_handler.getLastHighwayExitOnRoute(id, index), !c.exit.empty());
+        EXPECT_EQ(id, bytes(c.exit));
+        EXPECT_EQ(index, c.exit.empty() ? 0u : 2u);  // the last waypoint
+        // Answered once: a second answer changes nothing.
+        m_handler.onSearchFirstLocationOfTypes(search.ticket, 3, 1, 1003, 1004, {{1003, bytes("X")}}, {});
+        EXPECT_EQ(m_client.scansFinished, finished + 1);
+    }
+    // A scan answered after its road book was given up is not taken.
+    m_handler.removeRoute(m_route);
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, ++handle, 3, {7, 0}, 1, book);
+    const int finished = m_client.scansFinished;
+    m_handler.removeRoute(m_route);
+    m_handler.onSearchFirstLocationOfTypes(m_roadBook.searches.back().ticket, 3, 1, 1003, 1004,
+                                           {{1003, bytes("In")}}, {});
+    EXPECT_EQ(m_client.scansFinished, finished);
+    std::vector<uint8_t> id;
+    std::uint32_t index = 0;
+    EXPECT_FALSE(m_handler.getFirstHighwayEntryOnRoute(id, index));
+    // An error answer ends the scan too.
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, ++handle, 3, {7, 0}, 1, book);
+    m_handler.onSearchFirstLocationOfTypesError(m_roadBook.searches.back().ticket);
+    EXPECT_EQ(m_client.scansFinished, finished + 1);
 }
 
 TEST(RouteListHighwayRange, ContiguousSectionsExtendTheRange) {

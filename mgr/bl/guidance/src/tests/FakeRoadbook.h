@@ -26,6 +26,13 @@ public:
         std::vector<int32_t> types;
         Ticket ticket;
     };
+    struct Search {
+        RouteHandle route;
+        int32_t role;
+        std::vector<int32_t> forward;
+        std::vector<int32_t> backward;
+        Ticket ticket;
+    };
     struct TravelTimes {
         RouteHandle route;
         RouteUid uid;
@@ -51,6 +58,13 @@ public:
                           Ticket) override {
         return 1;
     }
+    RequestId searchLocationsOfTypes(RouteHandle route, int32_t role, const std::vector<int32_t>& forward,
+                                     const std::vector<int32_t>& backward,
+                                     const ::qz::sdk::com::quellor::pellium::roadbook::LocationSearch&,
+                                     Ticket ticket) override {
+        searches.push_back({route, role, forward, backward, ticket});
+        return 1;
+    }
     RequestId subscribeVehiclePositionInformation() override { return 1; }
     RequestId unsubscribeVehiclePositionInformation() override { return 1; }
     RequestId subscribe(RouteHandle route, int32_t role, const std::vector<int32_t>& types,
@@ -70,6 +84,7 @@ public:
     std::vector<Subscription> subscriptions;
     std::vector<TravelTimes> travelTimes;
     std::vector<uint32_t> unsubscribed;
+    std::vector<Search> searches;
 };
 
 }  // namespace testing

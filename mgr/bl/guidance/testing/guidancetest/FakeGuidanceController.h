@@ -45,6 +45,8 @@ public:
     void startHighwayListInfo() override {}
     void requestHighwayList(std::uint32_t, std::uint32_t, std::uint32_t) override {}
     void stopHighwayListInfo() override {}
+    bool getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>&, std::uint32_t&) override { return false; }
+    bool getLastHighwayExitOnRoute(std::vector<std::uint8_t>&, std::uint32_t&) override { return false; }
 
     // Guidance starts or ends; every client hears it.
     void setActive(bool on) {

@@ -48,6 +48,8 @@ public:
         calls.push_back("request highway " + std::to_string(start) + " " + std::to_string(num));
     }
     void stopHighwayListInfo() override { calls.push_back("stop highway"); }
+    bool getFirstHighwayEntryOnRoute(std::vector<std::uint8_t>&, std::uint32_t&) override { return false; }
+    bool getLastHighwayExitOnRoute(std::vector<std::uint8_t>&, std::uint32_t&) override { return false; }
     bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&, bl::mgr::guidance::RouteSection&,
                                  RouteContainerPtr&) override {
         return false;
