@@ -90,6 +90,11 @@ struct FakeRoadbook : roadbook::Roadbook {
         locations.push_back({route, uid, sections, ticket});
         return 1;
     }
+    pellium::RequestId searchLocationsOfTypes(roadbook::RouteHandle, int32_t, const std::vector<int32_t>&,
+                                              const std::vector<int32_t>&, const roadbook::LocationSearch&,
+                                              Ticket) override {
+        return 1;
+    }
     pellium::RequestId subscribeVehiclePositionInformation() override { return 1; }
     pellium::RequestId unsubscribeVehiclePositionInformation() override { return 1; }
     pellium::RequestId subscribe(roadbook::RouteHandle route, int32_t role,
