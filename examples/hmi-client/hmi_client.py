@@ -127,6 +127,14 @@
                                             an area added from the overlay's pixel extent (from
                                             x to x), widened to a new extent, hidden and shown;
                                             the stored areas listed; one deleted by its name
+    hmi_client.py --port 22529 map-touch [--wait 30]
+                                            the main view moved by touch: it lets the finger move
+                                            the map and report taps (ConfigureTouch), prints
+                                            "touch ready", then the first tap it reports with its
+                                            screen point, and how far the map moved once a drag
+                                            panned it (the touches come from the map window; the
+                                            stand-in reads them from the file QZ_TOUCH_REQUESTS
+                                            names)
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
@@ -1484,6 +1492,43 @@ async def map_avoid(client, preview, add, edit_to, delete):
         print("avoid area deleted: %s" % delete, flush=True)
 
 
+async def map_touch(client, wait):
+    """Lets the main view follow the finger and report taps; prints the first tap the view
+    reports and, once a drag has panned the map, how far its centre moved."""
+    for signal in ("PickingResults", "TouchEventInfo"):
+        await client.register(COMPONENT, MAP + "." + signal, False)
+    await set_main_view(client, "CARSOR")
+    actions = {name: False for name in (
+        "touchActionMove", "touchActionScrollOnHold", "touchActionZoom", "touchActionRotate",
+        "touchActionPitch", "touchActionGestureTap", "touchActionGestureSwipe",
+        "touchActionGestureRotate", "touchActionGesturePinch")}
+    actions.update(touchActionMove=True, touchActionGestureTap=True)
+    await client.request(COMPONENT, MAP + ".ConfigureTouch", {
+        "mapViewId": "PRIMARY", "touchActions": actions,
+        "pitchRange": {"minPitch": 0, "maxPitch": 0},
+        "mapScaleRange": {"minMapScale": 0, "maxMapScale": 0}})
+    before = (await map_pick_at(client, 400, 240))["pickedGeoCoordinate"]
+    client.drop(MAP + ".TouchEventInfo")
+    print("touch ready", flush=True)
+    info = (await map_value(client, "TouchEventInfo",
+                            lambda a: a["touchEventInfo"]["touchGestureType"] == "TAPPED"))
+    tap = info["touchEventInfo"]["touchGestureTypeDetail"]["touchGestureTap"]
+    point = tap["touchEventScreenCoordinate"]
+    print("tapped: %s at %d,%d" % (tap["touchGestureTapType"], point["xPos"], point["yPos"]),
+          flush=True)
+    deadline = asyncio.get_event_loop().time() + wait
+    while True:
+        after = (await map_pick_at(client, 400, 240))["pickedGeoCoordinate"]
+        moved = before["longitude"] - after["longitude"]
+        if abs(moved) > 1e-6:
+            print("panned: %s by %.5f degrees" % ("west" if moved > 0 else "east", abs(moved)),
+                  flush=True)
+            return
+        if asyncio.get_event_loop().time() > deadline:
+            raise Failure("the map did not move")
+        await asyncio.sleep(0.2)
+
+
 def lanes_text(lanes):
     """The lanes left to right: R recommended, - not."""
     return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
@@ -2509,6 +2554,8 @@ async def run(options):
             await map_pick(client, options.icon, options.refused)
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
+        elif options.command == "map-touch":
+            await map_touch(client, options.wait)
         elif options.command == "map-avoid":
             await map_avoid(client, options.preview, options.add, options.edit_to, options.delete)
         elif options.command == "guide":
@@ -2669,6 +2716,9 @@ def main():
     routed.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                         metavar=("LATITUDE", "LONGITUDE"))
     routed.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"))
+    touching = sub.add_parser("map-touch", help="the main view moved by touches of its window")
+    touching.add_argument("--wait", type=float, default=30.0,
+                          help="seconds to wait for the map to move after the tap")
     avoiding = sub.add_parser("map-avoid", help="the driver's avoid areas in the main view")
     avoiding.add_argument("--preview", nargs=3, metavar=("LATITUDE", "LONGITUDE", "EDGE"),
                           help="a preview square around the centre, EDGE metres wide")

@@ -12,6 +12,7 @@
 #include "core/Procedure.h"
 #include "map/BLMapAvoidAreas.h"
 #include "map/BLMapCommandBroker.h"
+#include "map/BLMapTouchInput.h"
 #include "map/BLRenderWindow.h"
 #include "map/MapSettingsRecords.h"
 #include "mainmanager/CInterfaceFactory.h"
@@ -2234,6 +2235,76 @@ TEST(MapRenderWindow, PlacesTheWindowAtItsPositionAndNeverFailsItsCaller) {
         EXPECT_EQ(windows.placed, expected);
         CInterfaceFactory::setWindowManager({});
     }
+}
+
+// The window manager's touches reach the touch handler on its agent, converted and in order,
+// and nothing reaches it once the input stopped, not even a touch already on its way.
+TEST(MapTouchInput, WindowTouchesReachTheHandlerOnItsAgentUntilStopped) {
+    class Recorder : public bl::mgr::ITouchHandler {
+    public:
+        bool handleTouchEvent(const bl::mgr::TouchEvent& event) override {
+            std::string line = std::to_string(event.type) + " t=" + std::to_string(event.t);
+            for (const auto& p : event.points) {
+                char text[64];
+                std::snprintf(text, sizeof text, " %d:%g,%g/%d", p.first, p.second.x, p.second.y,
+                              p.second.state);
+                line += text;
+            }
+            lines.push_back(line);
+            return true;
+        }
+        std::vector<std::string> lines;
+    };
+    qz::core::Agents agents;
+    const qz::core::Agent agent = agents.getAgent("BLMainManager", 60000, 1);
+    ASSERT_TRUE(agents.startAgents());
+    ASSERT_TRUE(agents.releaseAgents());
+    qztest::PlacingWindowManager windows;
+    CInterfaceFactory::setWindowManager(CInterfaceFactory::Handle<qz::sdk::WindowManager>(&windows, nullptr));
+    CInterfaceFactory factory;
+    Recorder recorder;
+    bl::mgr::map::BLMapTouchInput input(&factory, recorder);
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_TRUE(input.start(agent)); }));
+    ASSERT_EQ(windows.touchListener, &input);
+
+    auto touch = [](qz::sdk::WindowTouch::Kind kind, std::uint32_t t,
+                    std::vector<qz::sdk::TouchContact> contacts) {
+        qz::sdk::WindowTouch report;
+        report.kind = kind;
+        report.window = "main";
+        report.timeMs = t;
+        report.contacts = std::move(contacts);
+        return report;
+    };
+    std::thread window([&] {
+        windows.touchListener->onWindowTouch(touch(qz::sdk::WindowTouch::BEGIN, 10, {{0, 0.5, 0.25}}));
+        windows.touchListener->onWindowTouch(
+            touch(qz::sdk::WindowTouch::UPDATE, 70, {{0, 0.4, 0.25}, {1, 0.6, 0.75}}));
+        windows.touchListener->onWindowTouch(touch(qz::sdk::WindowTouch::END, 90, {}));
+    });
+    window.join();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(qztest::waitOnAgent(agent, [&] {
+        lines = recorder.lines;
+        return lines.size() == 3;
+    }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 t=10 0:0.5,0.25/1", "2 t=70 0:0.4,0.25/2 1:0.6,0.75/2",
+                                               "1 t=90"}));
+
+    // A touch on its way when the input stops is dropped.
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] {
+        input.onWindowTouch(touch(qz::sdk::WindowTouch::BEGIN, 100, {{0, 0.1, 0.1}}));
+        input.stop();
+    }));
+    EXPECT_EQ(windows.touchListener, nullptr);
+    input.onWindowTouch(touch(qz::sdk::WindowTouch::BEGIN, 120, {{0, 0.1, 0.1}}));
+    ASSERT_TRUE(qztest::settle(agent));
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_EQ(recorder.lines.size(), 3u); }));
+
+    // Without a window manager there is nothing to listen to.
+    CInterfaceFactory::setWindowManager({});
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_FALSE(input.start(agent)); }));
+    agents.stop();
 }
 
 TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksTheFonts) {
