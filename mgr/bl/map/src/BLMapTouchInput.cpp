@@ -57,6 +57,9 @@ TouchEvent BLMapTouchInput::toTouchEvent(const qz::sdk::WindowTouch& touch) {
 }
 
 void BLMapTouchInput::onWindowTouch(const qz::sdk::WindowTouch& touch) {
+    // The views lie in the main window; the cluster's display is not for the hand, and its
+    // fractions would move the main view.
+    if (touch.window != kTouchWindow) return;
     // setTouchListener(nullptr) waits for this call, so the members are not changing under it.
     const std::shared_ptr<Target> target = m_target;
     if (!target) return;

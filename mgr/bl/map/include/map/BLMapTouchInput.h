@@ -1,8 +1,8 @@
 #pragma once
 
-// The touches of the map windows as the window manager of the interface factory reports them,
-// handed as touch events to a touch handler (the map controller) on its agent, in the order
-// they came. Coordinates stay fractions of the window.
+// The touches of the main map window as the window manager of the interface factory reports
+// them, handed as touch events to a touch handler (the map controller) on its agent, in the
+// order they came; touches of other windows are not. Coordinates stay fractions of the window.
 
 #include "core/Agent.h"
 #include "mainmanager/IInterfaceFactory.h"
@@ -17,6 +17,9 @@ namespace map {
 
 class BLMapTouchInput : public qz::sdk::ITouchListener {
 public:
+    // The window whose touches move the map views.
+    static constexpr const char* kTouchWindow = "main";
+
     // Neither is owned; both outlive the object.
     BLMapTouchInput(main::IInterfaceFactory* interfaceFactory, ITouchHandler& handler)
         : m_interfaceFactory(interfaceFactory), m_handler(handler) {}

@@ -2237,8 +2237,8 @@ TEST(MapRenderWindow, PlacesTheWindowAtItsPositionAndNeverFailsItsCaller) {
     }
 }
 
-// The window manager's touches reach the touch handler on its agent, converted and in order,
-// and nothing reaches it once the input stopped, not even a touch already on its way.
+// The main window's touches reach the touch handler on its agent, converted and in order, other
+// windows' do not, and nothing reaches it once the input stopped, not even a touch on its way.
 TEST(MapTouchInput, WindowTouchesReachTheHandlerOnItsAgentUntilStopped) {
     class Recorder : public bl::mgr::ITouchHandler {
     public:
@@ -2278,6 +2278,10 @@ TEST(MapTouchInput, WindowTouchesReachTheHandlerOnItsAgentUntilStopped) {
     };
     std::thread window([&] {
         windows.touchListener->onWindowTouch(touch(qz::sdk::WindowTouch::BEGIN, 10, {{0, 0.5, 0.25}}));
+        // The cluster's display is not touched to move the map.
+        qz::sdk::WindowTouch cluster = touch(qz::sdk::WindowTouch::BEGIN, 20, {{0, 0.1, 0.1}});
+        cluster.window = "cluster";
+        windows.touchListener->onWindowTouch(cluster);
         windows.touchListener->onWindowTouch(
             touch(qz::sdk::WindowTouch::UPDATE, 70, {{0, 0.4, 0.25}, {1, 0.6, 0.75}}));
         windows.touchListener->onWindowTouch(touch(qz::sdk::WindowTouch::END, 90, {}));
