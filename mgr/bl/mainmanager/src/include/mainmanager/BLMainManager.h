@@ -200,7 +200,7 @@ private:
     lcm::BLLifecycleController m_lifecycleController;
     dm::BLDestinationMemoryController m_destinationMemoryController;
     map::BLMapController m_mapController;
-    // The map windows' touches to the map controller, from start to stop.
+    // The main map window's touches to the map controller, from start to stop.
     map::BLMapTouchInput m_mapTouchInput{&m_interfaceFactory, m_mapController};
     pos::BLPositionController m_positionController;
     // After both providers it observes, so that it goes before them.
