@@ -1827,9 +1827,18 @@ TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
             r.m_Argument.avoidAreaPreviewStyle = style;
         });
     };
+    // The route controller's squares make way for the preview.
+    bl::mgr::route::LocalRouteSettings::AvoidAreaInfo routeArea;
+    routeArea.avoidAreaEdgeLength = 500;
+    onMain([&] { m_controller->showAvoidAreas({routeArea}); });
+    const std::string routeSquare = onMainView("CreatePolygon").at(0)[2];
+    forgetRequests();
     ASSERT_EQ(preview(MapInfos::AvoidAreaPreviewStyle::DENY_FREEWAYS), RESULT);
+    ASSERT_EQ(onMainView("DestroyElements").size(), 1u);
+    EXPECT_EQ(onMainView("DestroyElements")[0][2], routeSquare);
     auto polygons = onMainView("CreatePolygon");
     ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_NE(polygons[0][2], routeSquare);
     EXPECT_EQ(polygons[0][2].substr(0, 8), "10010000");
     EXPECT_EQ(polygons[0][4], "1");
     EXPECT_EQ(onMainView("SetFollowCarMode").at(0)[2], "0");
