@@ -150,6 +150,20 @@
                                             an area added from the overlay's pixel extent (from
                                             x to x), widened to a new extent, hidden and shown;
                                             the stored areas listed; one deleted by its name
+    hmi_client.py --port 22529 map-move
+                                            the main view moved by the HMI: centred on a place,
+                                            then on a screen point, scrolled to a point, flicked
+                                            until it finishes, the cross-hair switched on and off;
+                                            after each move the geo position of the view's middle
+                                            (TransformViewPositions) and how it changed
+    hmi_client.py --port 22529 map-touch [--wait 30]
+                                            the main view moved by touch: it lets the finger move
+                                            the map and report taps (ConfigureTouch), prints
+                                            "touch ready", then the first tap it reports with its
+                                            screen point, and how far the map moved once a drag
+                                            panned it (the touches come from the map window; the
+                                            stand-in reads them from the file QZ_TOUCH_REQUESTS
+                                            names)
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
                                      [--views]
                                             a route through the stops, then guidance on it: the
@@ -1664,6 +1678,99 @@ async def map_avoid(client, preview, add, edit_to, delete):
         print("avoid area deleted: %s" % delete, flush=True)
 
 
+async def view_middle(client, request_id):
+    """The geo position of the main view's middle pixel (TransformViewPositions)."""
+    await client.request(COMPONENT, MAP + ".TransformViewPositions", {
+        "mapViewId": "PRIMARY", "screenCoordinates": [{"xPos": 400, "yPos": 240}],
+        "requestId": request_id})
+    message = await client.signal(MAP + ".TransformedViewPositionsInfo", lambda m: m.get(
+        "args", {}).get("transformedViewPositionsInfo", {}).get("requestId") == request_id)
+    return message["args"]["transformedViewPositionsInfo"]["geoCoordinates"][0]
+
+
+async def map_move(client):
+    """Moves the main view as an HMI does, and after each move prints where its middle went."""
+    for signal in ("TransformedViewPositionsInfo", "FlickFinish"):
+        await client.register(COMPONENT, MAP + "." + signal, False)
+    await set_main_view(client, "CARSOR")
+    request_id = [0]
+
+    async def moved_from(before, key):
+        # The engine moves the camera after the answer: asked again until it did.
+        for _ in range(50):
+            request_id[0] += 1
+            after = await view_middle(client, request_id[0])
+            if abs(after[key] - before[key]) > 1e-6:
+                return after
+            await asyncio.sleep(0.1)
+        raise Failure("the view's middle did not move")
+
+    request_id[0] += 1
+    start = await view_middle(client, request_id[0])
+    await client.request(COMPONENT, MAP + ".CenterMapToGeoPosition", {
+        "mapViewId": "PRIMARY", "geoCoordinate": {"latitude": 48.2, "longitude": 11.6},
+        "mapScale": 0, "mapScaleValid": False, "cameraAnimation": "IMMEDIATE"})
+    here = await moved_from(start, "longitude")
+    print("centred on %.5f %.5f" % (here["latitude"], here["longitude"]), flush=True)
+    await client.request(COMPONENT, MAP + ".CenterMapToViewCoordinate", {
+        "mapViewId": "PRIMARY", "posX": 600, "posY": 240, "cameraAnimation": "IMMEDIATE"})
+    there = await moved_from(here, "longitude")
+    print("centred on a point right of the middle: %s" % (
+        "east" if there["longitude"] > here["longitude"] else "west"), flush=True)
+    await client.request(COMPONENT, MAP + ".ScrollToPoint",
+                         {"mapViewId": "PRIMARY", "posX": 400, "posY": 140})
+    scrolled = await moved_from(there, "latitude")
+    print("scrolled to a point above the middle: %s" % (
+        "north" if scrolled["latitude"] > there["latitude"] else "south"), flush=True)
+    client.drop(MAP + ".FlickFinish")
+    await client.request(COMPONENT, MAP + ".StartFlick", {
+        "mapViewId": "PRIMARY", "FlickDeceleration": 0.5, "HorizontalVelocity": 300.0,
+        "VerticalVelocity": 0.0})
+    await map_value(client, "FlickFinish")
+    print("flick finished", flush=True)
+    for visibility in ("ON", "OFF"):
+        await client.request(COMPONENT, MAP + ".ConfigureCrossHair",
+                             {"mapViewId": "PRIMARY", "crossHairVisibility": visibility})
+        print("cross-hair %s" % visibility.lower(), flush=True)
+
+
+async def map_touch(client, wait):
+    """Lets the main view follow the finger and report taps; prints the first tap the view
+    reports and, once a drag has panned the map, how far its centre moved."""
+    for signal in ("PickingResults", "TouchEventInfo"):
+        await client.register(COMPONENT, MAP + "." + signal, False)
+    await set_main_view(client, "CARSOR")
+    actions = {name: False for name in (
+        "touchActionMove", "touchActionScrollOnHold", "touchActionZoom", "touchActionRotate",
+        "touchActionPitch", "touchActionGestureTap", "touchActionGestureSwipe",
+        "touchActionGestureRotate", "touchActionGesturePinch")}
+    actions.update(touchActionMove=True, touchActionGestureTap=True)
+    await client.request(COMPONENT, MAP + ".ConfigureTouch", {
+        "mapViewId": "PRIMARY", "touchActions": actions,
+        "pitchRange": {"minPitch": 0, "maxPitch": 0},
+        "mapScaleRange": {"minMapScale": 0, "maxMapScale": 0}})
+    before = (await map_pick_at(client, 400, 240))["pickedGeoCoordinate"]
+    client.drop(MAP + ".TouchEventInfo")
+    print("touch ready", flush=True)
+    info = (await map_value(client, "TouchEventInfo",
+                            lambda a: a["touchEventInfo"]["touchGestureType"] == "TAPPED"))
+    tap = info["touchEventInfo"]["touchGestureTypeDetail"]["touchGestureTap"]
+    point = tap["touchEventScreenCoordinate"]
+    print("tapped: %s at %d,%d" % (tap["touchGestureTapType"], point["xPos"], point["yPos"]),
+          flush=True)
+    deadline = asyncio.get_event_loop().time() + wait
+    while True:
+        after = (await map_pick_at(client, 400, 240))["pickedGeoCoordinate"]
+        moved = before["longitude"] - after["longitude"]
+        if abs(moved) > 1e-6:
+            print("panned: %s by %.5f degrees" % ("west" if moved > 0 else "east", abs(moved)),
+                  flush=True)
+            return
+        if asyncio.get_event_loop().time() > deadline:
+            raise Failure("the map did not move")
+        await asyncio.sleep(0.2)
+
+
 def lanes_text(lanes):
     """The lanes left to right: R recommended, - not."""
     return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
@@ -2873,6 +2980,10 @@ async def run(options):
             await map_icons(client)
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
+        elif options.command == "map-move":
+            await map_move(client)
+        elif options.command == "map-touch":
+            await map_touch(client, options.wait)
         elif options.command == "map-avoid":
             await map_avoid(client, options.preview, options.add, options.edit_to, options.delete)
         elif options.command == "guide":
@@ -3047,6 +3158,10 @@ def main():
     routed.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                         metavar=("LATITUDE", "LONGITUDE"))
     routed.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"))
+    sub.add_parser("map-move", help="the main view centred, scrolled and flicked by the HMI")
+    touching = sub.add_parser("map-touch", help="the main view moved by touches of its window")
+    touching.add_argument("--wait", type=float, default=30.0,
+                          help="seconds to wait for the map to move after the tap")
     avoiding = sub.add_parser("map-avoid", help="the driver's avoid areas in the main view")
     avoiding.add_argument("--preview", nargs=3, metavar=("LATITUDE", "LONGITUDE", "EDGE"),
                           help="a preview square around the centre, EDGE metres wide")

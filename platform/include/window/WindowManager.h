@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qz::base::config {
 class IConfiguration;
@@ -20,6 +21,33 @@ class IContextLogging;
 namespace qz::sdk {
 
 class Pellium;
+
+// One finger on a window, in fractions of the window's width and height (0..1).
+struct TouchContact {
+    int32_t id = 0;
+    double x = 0;
+    double y = 0;
+};
+
+// A touch report of a window: the first finger down, a change while fingers are down, or the
+// last finger lifted (no contacts).
+struct WindowTouch {
+    enum Kind : int32_t { BEGIN = 0, END = 1, UPDATE = 2 };
+    Kind kind = BEGIN;
+    std::string window;
+    // Milliseconds of the window manager's clock.
+    uint32_t timeMs = 0;
+    std::vector<TouchContact> contacts;
+};
+
+class ITouchListener {
+public:
+    // On a thread of the window manager.
+    virtual void onWindowTouch(const WindowTouch& touch) = 0;
+
+protected:
+    ~ITouchListener() = default;
+};
 
 class WindowManager {
 public:
@@ -38,6 +66,9 @@ public:
     // (the BL sends 0 and 160). 0 on success, negative for an empty name or size.
     virtual int setWindowSize(const std::string& name, uint16_t width, uint16_t height,
                               uint32_t first, uint32_t second) = 0;
+    // The one listener of the touches of every window, replacing the previous one; null for
+    // none. Once it returns, the previous listener hears nothing more.
+    virtual void setTouchListener(ITouchListener* listener) = 0;
 
 protected:
     ~WindowManager() = default;

@@ -5,6 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 namespace control = qz::platform::control;
@@ -71,6 +81,71 @@ TEST_F(WindowManagerStandIn, InitializeAndPlaceWindowAnswerTheirScriptedResults)
     EXPECT_EQ(windowManager->initialize(), -1);
     EXPECT_EQ(windowManager->placeWindow("main", {0, 0}, 0), -98);
     windowManager->release();
+}
+
+// Writes each touch as "kind window x,y ...".
+class TouchRecorder : public qz::sdk::ITouchListener {
+public:
+    void onWindowTouch(const qz::sdk::WindowTouch& touch) override {
+        static const char* const kinds[] = {"begin", "end", "update"};
+        std::string line = std::string(kinds[touch.kind]) + " " + touch.window;
+        for (const auto& c : touch.contacts) {
+            char text[48];
+            std::snprintf(text, sizeof text, " %d:%g,%g", c.id, c.x, c.y);
+            line += text;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+        m_times.push_back(touch.timeMs);
+        m_changed.notify_all();
+    }
+    std::vector<std::string> wait(std::size_t count) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_lines.size() >= count; });
+        return m_lines;
+    }
+    std::vector<uint32_t> times() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_times;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+    std::vector<uint32_t> m_times;
+};
+
+TEST_F(WindowManagerStandIn, TouchesAppendedToTheTouchFileReachTheListenerAfterTheirWait) {
+    char path[] = "/tmp/qz_touch_XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ::setenv("QZ_TOUCH_REQUESTS", path, 1);
+    qz::sdk::WindowManager* windowManager = qz_sdk_createWindowManager(nullptr);
+    ::unsetenv("QZ_TOUCH_REQUESTS");
+    TouchRecorder recorder;
+    windowManager->setTouchListener(&recorder);
+    {
+        std::ofstream out(path, std::ios::app);
+        // A line it cannot read is skipped; a line not yet ended waits for its end.
+        out << "main begin 0 0.5,0.25\nmain wiggle 0\nmain update 120 0.4,0.25 0.6,0.75\nmain end";
+    }
+    const auto lines = recorder.wait(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "begin main 0:0.5,0.25");
+    EXPECT_EQ(lines[1], "update main 0:0.4,0.25 1:0.6,0.75");
+    { std::ofstream(path, std::ios::app) << " 0\n"; }
+    EXPECT_EQ(recorder.wait(3).back(), "end main");
+    const auto times = recorder.times();
+    EXPECT_GE(times[1] - times[0], 120u);
+
+    // Without a listener the touches go nowhere.
+    windowManager->setTouchListener(nullptr);
+    { std::ofstream(path, std::ios::app) << "main begin 0 0.1,0.1\n"; }
+    windowManager->release();
+    EXPECT_EQ(recorder.wait(3).size(), 3u);
+    std::remove(path);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ public:
     int setWindowSize(const std::string&, uint16_t, uint16_t, uint32_t, uint32_t) override {
         return 0;
     }
+    void setTouchListener(qz::sdk::ITouchListener* listener) override { touchListener = listener; }
+    qz::sdk::ITouchListener* touchListener = nullptr;
     std::vector<std::string> placed;
 
 private:

@@ -606,6 +606,7 @@ void BLMainManager::startClient() {
     m_guidanceController.setConfigurationProvider(&m_lifecycleController);
     m_guidanceController.setFrameworkAdas(m_frameworkAdas);
     m_mapController.setFrameworkAdas(m_frameworkAdas);
+    m_mapTouchInput.start(getAgent());
     if (!m_interfaceFactory.setTtsEngine(&m_ttsController))
         m_logContext.error("Could not set ttsEngine!");
     reportOperationState(lcm::OPERATION_STATE_UP);
@@ -619,6 +620,7 @@ void BLMainManager::stopClient(int emergency) {
     // While the framework side's agent still takes the sign-outs; the next start subscribes anew.
     m_guidanceController.releaseFrameworkAdas();
     m_mapController.releaseFrameworkAdas();
+    m_mapTouchInput.stop();
     m_timeProvider.stop();
     reportOperationState(lcm::OPERATION_STATE_DOWN);
 }

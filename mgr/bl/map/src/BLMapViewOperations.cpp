@@ -3,7 +3,6 @@
 // screen modes and visibility.
 
 #include "map/BLMapCommandBroker.h"
-
 #include "config/Configuration.h"
 #include "map/BLMapAvoidAreas.h"
 #include "map/MapSettingsRecords.h"

@@ -12,6 +12,7 @@
 #include "core/Procedure.h"
 #include "map/BLMapAvoidAreas.h"
 #include "map/BLMapCommandBroker.h"
+#include "map/BLMapTouchInput.h"
 #include "map/BLRenderWindow.h"
 #include "map/MapSettingsRecords.h"
 #include "mainmanager/CInterfaceFactory.h"
@@ -2250,9 +2251,18 @@ TEST_F(MapAvoidAreaTest, APreviewSquareIsFramedReplacedAndRemoved) {
             r.m_Argument.avoidAreaPreviewStyle = style;
         });
     };
+    // The route controller's squares make way for the preview.
+    bl::mgr::route::LocalRouteSettings::AvoidAreaInfo routeArea;
+    routeArea.avoidAreaEdgeLength = 500;
+    onMain([&] { m_controller->showAvoidAreas({routeArea}); });
+    const std::string routeSquare = onMainView("CreatePolygon").at(0)[2];
+    forgetRequests();
     ASSERT_EQ(preview(MapInfos::AvoidAreaPreviewStyle::DENY_FREEWAYS), RESULT);
+    ASSERT_EQ(onMainView("DestroyElements").size(), 1u);
+    EXPECT_EQ(onMainView("DestroyElements")[0][2], routeSquare);
     auto polygons = onMainView("CreatePolygon");
     ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_NE(polygons[0][2], routeSquare);
     EXPECT_EQ(polygons[0][2].substr(0, 8), "10010000");
     EXPECT_EQ(polygons[0][4], "1");
     EXPECT_EQ(onMainView("SetFollowCarMode").at(0)[2], "0");
@@ -2673,6 +2683,80 @@ TEST(MapRenderWindow, PlacesTheWindowAtItsPositionAndNeverFailsItsCaller) {
         EXPECT_EQ(windows.placed, expected);
         CInterfaceFactory::setWindowManager({});
     }
+}
+
+// The main window's touches reach the touch handler on its agent, converted and in order, other
+// windows' do not, and nothing reaches it once the input stopped, not even a touch on its way.
+TEST(MapTouchInput, WindowTouchesReachTheHandlerOnItsAgentUntilStopped) {
+    class Recorder : public bl::mgr::ITouchHandler {
+    public:
+        bool handleTouchEvent(const bl::mgr::TouchEvent& event) override {
+            std::string line = std::to_string(event.type) + " t=" + std::to_string(event.t);
+            for (const auto& p : event.points) {
+                char text[64];
+                std::snprintf(text, sizeof text, " %d:%g,%g/%d", p.first, p.second.x, p.second.y,
+                              p.second.state);
+                line += text;
+            }
+            lines.push_back(line);
+            return true;
+        }
+        std::vector<std::string> lines;
+    };
+    qz::core::Agents agents;
+    const qz::core::Agent agent = agents.getAgent("BLMainManager", 60000, 1);
+    ASSERT_TRUE(agents.startAgents());
+    ASSERT_TRUE(agents.releaseAgents());
+    qztest::PlacingWindowManager windows;
+    CInterfaceFactory::setWindowManager(CInterfaceFactory::Handle<qz::sdk::WindowManager>(&windows, nullptr));
+    CInterfaceFactory factory;
+    Recorder recorder;
+    bl::mgr::map::BLMapTouchInput input(&factory, recorder);
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_TRUE(input.start(agent)); }));
+    ASSERT_EQ(windows.touchListener, &input);
+
+    auto touch = [](qz::sdk::WindowTouch::Kind kind, std::uint32_t t,
+                    std::vector<qz::sdk::TouchContact> contacts) {
+        qz::sdk::WindowTouch report;
+        report.kind = kind;
+        report.window = "main";
+        report.timeMs = t;
+        report.contacts = std::move(contacts);
+        return report;
+    };
+    std::thread window([&] {
+        windows.touchListener->onWindowTouch(touch(qz::sdk::WindowTouch::BEGIN, 10, {{0, 0.5, 0.25}}));
+        // The cluster's display is not touched to move the map.
+        qz::sdk::WindowTouch cluster = touch(qz::sdk::WindowTouch::BEGIN, 20, {{0, 0.1, 0.1}});
+        cluster.window = "cluster";
+        windows.touchListener->onWindowTouch(cluster);
+        windows.touchListener->onWindowTouch(
+            touch(qz::sdk::WindowTouch::UPDATE, 70, {{0, 0.4, 0.25}, {1, 0.6, 0.75}}));
+        windows.touchListener->onWindowTouch(touch(qz::sdk::WindowTouch::END, 90, {}));
+    });
+    window.join();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(qztest::waitOnAgent(agent, [&] {
+        lines = recorder.lines;
+        return lines.size() == 3;
+    }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 t=10 0:0.5,0.25/1", "2 t=70 0:0.4,0.25/2 1:0.6,0.75/2",
+                                               "1 t=90"}));
+
+    // A touch on its way when the input stops is dropped.
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] {
+        input.onWindowTouch(touch(qz::sdk::WindowTouch::BEGIN, 100, {{0, 0.1, 0.1}}));
+        input.stop();
+    }));
+    EXPECT_EQ(windows.touchListener, nullptr);
+    input.onWindowTouch(touch(qz::sdk::WindowTouch::BEGIN, 120, {{0, 0.1, 0.1}}));
+    ASSERT_TRUE(qztest::settle(agent));
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_EQ(recorder.lines.size(), 3u); }));
+
+    // Without a window manager there is nothing to listen to.
+    CInterfaceFactory::setWindowManager({});
+    ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_FALSE(input.start(agent)); }));
+    agents.stop();
 }
 
 TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksTheFonts) {

@@ -939,9 +939,9 @@ TEST_F(RouteControllerTest, AnAnswerForADeletedAreaNeverReachesAnother) {
     EXPECT_EQ(publishedAreas()[0].second, "second");
 }
 
-// Switching the avoid-area option changes the blocking of the stored areas in the engine; a
-// route to a place inside a blocked area says so; after a restart the areas keep their ids
-// and a new one is numbered after them.
+// Switching the avoid-area option changes the blocking of the stored areas (and of the map's)
+// in the engine; a route to a place inside a blocked area says so; after a restart the areas
+// keep their ids and a new one is numbered after them.
 TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndKeepTheirIdsOverARestart) {
     namespace RouteSettings = navigation::RouteSettings;
     ASSERT_EQ(RESULT, addArea("centre", kNear.latitude, kNear.longitude, 1000));
@@ -965,13 +965,15 @@ TEST_F(RouteControllerTest, AvoidAreasFollowTheOptionAndKeepTheirIdsOverARestart
             r.m_Argument.routeOptionsSettings.optionAvoidArea = option;
         });
     };
+    // The map's own avoid areas follow the option too, before the settings' areas.
+    onMain([this] { m_controller->onSetAvoidAreaInfoFromMap({77}); });
     EXPECT_EQ(RESULT, switchTo(RouteSettings::SwitchOption::OFF));
     EXPECT_EQ(RESULT, switchTo(RouteSettings::SwitchOption::OFF));
     std::string blockage;
     onMain([&] { blockage = std::to_string(m_controller->routeSettings().avoidAreaInfos[0].blockageId); });
     // Only a change reaches the engine.
     EXPECT_EQ(blockingCalls("ChangeBlockingInfo"),
-              (std::vector<std::vector<std::string>>{{blockage + ":0/1"}}));
+              (std::vector<std::vector<std::string>>{{"77:0/1", blockage + ":0/1"}}));
     ASSERT_EQ(RESULT, startTour({kNear}));
     ASSERT_TRUE(waitOnMain([this] { return m_success.values().size() == 2; }));
     onMain([this] { EXPECT_TRUE(m_success.values().back().roadPreferenceSources.empty()); });

@@ -30,6 +30,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "lifecycle/LifecycleOperationState.h"
 #include "map/BLMapController.h"
+#include "map/BLMapTouchInput.h"
 #include "map/BLRenderWindow.h"
 #include "mw/BLNavMiddlewareController.h"
 #include "mainmanager/CInterfaceFactory.h"
@@ -203,6 +204,8 @@ private:
     lcm::BLLifecycleController m_lifecycleController;
     dm::BLDestinationMemoryController m_destinationMemoryController;
     map::BLMapController m_mapController;
+    // The main map window's touches to the map controller, from start to stop.
+    map::BLMapTouchInput m_mapTouchInput{&m_interfaceFactory, m_mapController};
     pos::BLPositionController m_positionController;
     // After both providers it observes, so that it goes before them.
     time::BLTimeProvider m_timeProvider;
