@@ -146,46 +146,43 @@ void BLMapCommandBroker::HideIconWithPath(Call<Map::HideIconWithPathRecord> call
 
 // -- Icons of other controllers ----------------------------------------------------------------
 
-void BLMapCommandBroker::showIcon(double latitude, double longitude, double altitude,
-                                  std::uint64_t id, std::int32_t type) {
+void BLMapCommandBroker::createIcon(const char* line, double latitude, double longitude,
+                                    double altitude, std::uint64_t id, std::int32_t group,
+                                    std::int32_t type) {
     if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("showIcon called, pos=( %f,%f,%f), type=%d, id=%llu", latitude, longitude,
+    m_logContext.debug("%s, pos=( %f,%f,%f), type=%d, id=%llu", line, latitude, longitude,
                        altitude, type, static_cast<unsigned long long>(id));
     pellium::mapviewer::Icon icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = latitude;
     icon.longitude = longitude;
-    icon.group = type == 2 ? 10 : type == 3 ? 9 : 1;
+    icon.group = group;
     icon.type = type;
     m_mapViewerControl->createIcons(m_mapSessionHandle, m_mapViewInstanceHandle, {icon}, nullptr);
+}
+
+void BLMapCommandBroker::destroyIcon(const char* line, std::uint64_t id) {
+    if (m_mapViewerControl == nullptr) return;
+    m_logContext.debug("%s, id=%llu", line, static_cast<unsigned long long>(id));
+    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                        {makeElementIdBytes(id)}, nullptr);
+}
+
+void BLMapCommandBroker::showIcon(double latitude, double longitude, double altitude,
+                                  std::uint64_t id, std::int32_t type) {
+    const std::int32_t group = type == 2 ? 10 : type == 3 ? 9 : 1;
+    createIcon("showIcon called", latitude, longitude, altitude, id, group, type);
 }
 
 void BLMapCommandBroker::showFavoriteIcon(double latitude, double longitude, double altitude,
                                           std::uint64_t id, std::int32_t type) {
-    if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("showIcon, pos=( %f,%f,%f), type=%d, id=%llu", latitude, longitude,
-                       altitude, type, static_cast<unsigned long long>(id));
-    pellium::mapviewer::Icon icon;
-    icon.id = makeElementIdBytes(id);
-    icon.latitude = latitude;
-    icon.longitude = longitude;
-    icon.group = 5;
-    icon.type = type;
-    m_mapViewerControl->createIcons(m_mapSessionHandle, m_mapViewInstanceHandle, {icon}, nullptr);
+    createIcon("showIcon", latitude, longitude, altitude, id, 5, type);
 }
 
-void BLMapCommandBroker::removeIcon(std::uint64_t id) {
-    if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("removeIcon, id=%llu", static_cast<unsigned long long>(id));
-    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                        {makeElementIdBytes(id)}, nullptr);
-}
+void BLMapCommandBroker::removeIcon(std::uint64_t id) { destroyIcon("removeIcon", id); }
 
 void BLMapCommandBroker::removeFavoriteIcons(std::uint64_t id) {
-    if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("removeFavoriteIcons, id=%llu", static_cast<unsigned long long>(id));
-    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                        {makeElementIdBytes(id)}, nullptr);
+    destroyIcon("removeFavoriteIcons", id);
 }
 
 void BLMapCommandBroker::requestFavoriteIcons() {

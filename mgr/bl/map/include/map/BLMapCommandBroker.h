@@ -467,6 +467,9 @@ private:
     void showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,
                                    const Coordinates& coordinates);
     void requestFavoriteIcons();
+    void createIcon(const char* line, double latitude, double longitude, double altitude,
+                    std::uint64_t id, std::int32_t group, std::int32_t type);
+    void destroyIcon(const char* line, std::uint64_t id);
     void setCameraToLocation(const InfoTypes::GeoCoordinateDegree& where);
     void fitToLocations(const Coordinates& coordinates);
     void setScaleForLocation(std::int32_t mapScale);
