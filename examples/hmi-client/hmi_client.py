@@ -1417,6 +1417,11 @@ async def map_icons(client):
     (the icons are drawn again in its colours); the hospitals' POI category switched on and off;
     a circular geo fence, gone again once the view follows the vehicle."""
     await client.register(COMPONENT, MAP + ".MapIconSettings", False)
+    await client.register(COMPONENT, MAP + ".MapDynamicIconSettings", True)
+    standard = await client.signal(MAP + ".MapDynamicIconSettings", lambda m: m.get(
+        "args", {}).get("mapDynamicIconSettings", {}).get("poiCategoryInfoList"))
+    print("standard POI categories: %d" % len(
+        standard["args"]["mapDynamicIconSettings"]["poiCategoryInfoList"]), flush=True)
     await set_main_view(client, "LOCATION_OVERVIEW")
     places = [{"latitude": 48.14, "longitude": 11.57}, {"latitude": 48.15, "longitude": 11.58},
               {"latitude": 48.16, "longitude": 11.59}]

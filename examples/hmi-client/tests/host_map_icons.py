@@ -35,7 +35,8 @@ def main():
         shown = session(host, config, client, state, [["map-icons"]],
                         ["--IVI.map_style_main_day=day.style",
                          "--IVI.map_style_main_night=night.style"])[-1]
-        for line in ("places shown: 3, highlighted: 2", "light mode: NIGHT",
+        for line in ("standard POI categories: 6", "places shown: 3, highlighted: 2",
+                     "light mode: NIGHT",
                      "POI categories on the map: ZANTREL_DEALER, RESTAURANT, PARKING_LOT, "
                      "PETROL_STATION, HOSPITAL",
                      "POI categories on the map: ZANTREL_DEALER, RESTAURANT, PARKING_LOT, "

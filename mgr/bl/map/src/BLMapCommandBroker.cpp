@@ -247,6 +247,7 @@ void BLMapCommandBroker::onCreateMapViewInstanceError(Ticket ticket) {
 
 void BLMapCommandBroker::initializeMapView() {
     if (m_mapViewerControl == nullptr) return;
+    initStandardPoiCategories();
     switch (mapViewId()) {
         case MapInfos::MapViewId::PRIMARY: m_scaleId = m_localMapSettings->mapScaleId; break;
         case MapInfos::MapViewId::THREE: m_scaleId = 2; break;

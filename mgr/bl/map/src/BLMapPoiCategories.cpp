@@ -3,6 +3,10 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "config/Configuration.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 
@@ -57,6 +61,46 @@ pellium::mapviewer::PoiViewList BLMapCommandBroker::poiViewList(
     }
     if (list.size() == 1) list.emplace(0, 1);
     return list;
+}
+
+void BLMapCommandBroker::readPoiCategoryTable() {
+    const ::qz::base::config::Value table = ::qz::base::config::Configuration::getSection("IVI")
+                                                .getValue("map_poi_cat_to_std_cat_table");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::string element = table.asString(i, "");
+        element.erase(std::remove(element.begin(), element.end(), ' '), element.end());
+        const std::size_t separator = element.find(';');
+        const std::string category = element.substr(0, separator);
+        const std::string id = separator == std::string::npos ? element : element.substr(separator + 1);
+        const std::int32_t standardId = std::atoi(id.c_str());
+        m_logContext.debug("read POI config: HMI_cat %s - STD_cat %d", category.c_str(), standardId);
+        m_poiCategoryTable.emplace(category, standardId);
+    }
+}
+
+void BLMapCommandBroker::initStandardPoiCategories() {
+    m_standardPoiCategories.clear();
+    for (const char* name : {"RESTAURANT", "GAS_STATION", "CONVENIENCE_STORE", "FAST_FOOD",
+                             "BANKING_FACILITIES", "PARKING_LOT"}) {
+        ::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo info;
+        const auto found = m_poiCategoryTable.find(name);
+        info.poiCategoryId = found == m_poiCategoryTable.end() ? 0u
+                                                               : static_cast<std::uint32_t>(found->second);
+        m_standardPoiCategories.push_back(info);
+    }
+    // Subscribers that signed in before the view existed hear the list as well.
+    Map::MapDynamicIconSettingsStatus status;
+    status.mapDynamicIconSettings.poiCategoryInfoList = m_standardPoiCategories;
+    m_attributes.get<Map::MapDynamicIconSettingsAttribute>().setValue(status);
+}
+
+void BLMapCommandBroker::onLocaleChanged(const std::string& languageCode) {
+    m_logContext.debug("BLMapCommandBroker::onLocaleChanged LanguageCode: %s", languageCode.c_str());
+    m_languageCode = languageCode;
+    if (m_standardPoiCategories.empty()) return;
+    Map::MapDynamicIconSettingsStatus status;
+    status.mapDynamicIconSettings.poiCategoryInfoList = m_standardPoiCategories;
+    m_attributes.get<Map::MapDynamicIconSettingsAttribute>().setValue(status);
 }
 
 void BLMapCommandBroker::applyMapIconSettings() {

@@ -128,6 +128,13 @@ public:
     void removeIcon(std::uint64_t id) override;
     void removeFavoriteIcons(std::uint64_t id) override;
     void applyMapIconSettings() override;
+    void onLocaleChanged(const std::string& languageCode) override;
+    // The six standard POI categories with their ids of "map_poi_cat_to_std_cat_table" (0 for
+    // a name it lacks), the value MapDynamicIconSettings holds.
+    const std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo>&
+    standardPoiCategories() const {
+        return m_standardPoiCategories;
+    }
     void setLocationSources(const LocationSources& sources) override { m_locationSources = sources; }
     void SetIllumiSwitch(bool day) override;
     void configureLightMode(std::int32_t lightMode) override;
@@ -486,6 +493,13 @@ private:
     double m_iconFontDisplaySize = 10.0;
     double m_routeOverviewBorder = 10.0;
     bool m_poiTableA = false;
+    void readPoiCategoryTable();
+    void initStandardPoiCategories();
+    // HMI category name to standard POI category id.
+    std::map<std::string, std::int32_t> m_poiCategoryTable;
+    std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo>
+        m_standardPoiCategories;
+    std::string m_languageCode;
     LocationSources m_locationSources;
     std::vector<std::uint64_t> m_geoFenceElementIds;
 

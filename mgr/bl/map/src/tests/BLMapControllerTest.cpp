@@ -1141,8 +1141,37 @@ TEST(MapPoiCategories, HmiCategoriesStandForTheEngineCategoriesOfTheirTable) {
 }
 
 TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi) {
-    qz::base::config::Configuration::loadString("[IVI]\nnavi_country_location = 42\n");
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nnavi_country_location = 42\n"
+        "MAP_POI_CAT_TO_STD_CAT_TABLE = RESTAURANT;7\n"
+        "map_poi_cat_to_std_cat_table += PARKING _LOT ; 12\n"
+        "map_poi_cat_to_std_cat_table += PARKING_LOT;13\n"
+        "map_poi_cat_to_std_cat_table += FAST_FOOD\n");
+    FakeConfiguration configuration("eng", "GBR");
+    create();
+    onMain([&] { m_controller->setConfigurationProvider(&configuration); });
     bringUp();
+    // The six standard categories with the table's ids; blanks do not count, the first entry of
+    // a name wins, a name missing gets 0.
+    Probe<Map::MapDynamicIconSettingsRecord> dynamic;
+    signIn<Map::MapDynamicIconSettingsRecord, void>(&Map::signInMapDynamicIconSettings, dynamic);
+    auto ids = [&dynamic] {
+        std::vector<std::uint32_t> list;
+        for (const auto& info : dynamic.values().back().mapDynamicIconSettings.poiCategoryInfoList)
+            list.push_back(info.poiCategoryId);
+        return list;
+    };
+    std::size_t heard = 0;
+    onMain([&] {
+        heard = dynamic.values().size();
+        ASSERT_GE(heard, 2u);  // one value of each view at the sign-in
+        EXPECT_EQ(ids(), (std::vector<std::uint32_t>{7, 0, 0, 0, 0, 12}));
+        configuration.notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_LOCALE);
+        // Every view tells the HMI again at a change of the language.
+        EXPECT_EQ(dynamic.values().size(), heard + 2);
+        configuration.deregisterObserver(m_controller.get());
+        m_controller->setConfigurationProvider(nullptr);
+    });
     onMain([this] { m_controller->settings().poiCategoryIds.clear(); });
     Probe<Map::MapIconSettingsRecord> settings;
     signIn<Map::MapIconSettingsRecord, void>(&Map::signInMapIconSettings, settings);
