@@ -8,6 +8,7 @@
 #include "common/BLPaths.h"
 #include "config/Configuration.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -211,10 +212,11 @@ std::int32_t BLMapCommandBroker::numberedIconType(std::size_t length, bool highl
     }
 }
 
-void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
-                                          std::uint8_t startOffset) {
-    m_logContext.debug("showLocationIcon");
+std::vector<std::uint64_t> BLMapCommandBroker::drawNumberedIcons(std::int16_t selected,
+                                                                const Coordinates& coordinates,
+                                                                std::uint8_t startOffset) {
     // The highest number first, the highlighted one last and on top.
+    std::vector<std::uint64_t> ids;
     std::int32_t order = 0;
     const InfoTypes::GeoCoordinateDegree* highlighted = nullptr;
     for (std::size_t k = coordinates.size(); k-- > 0;) {
@@ -223,15 +225,27 @@ void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinat
             highlighted = &coordinates[k];
             continue;
         }
-        const std::uint64_t id = nextElementId(kNumberedIconBase);
-        showIconWithText(coordinates[k], id, order++, std::to_string(number), false);
-        m_locationIconIds.push_back(id);
+        ids.push_back(nextElementId(kNumberedIconBase));
+        showIconWithText(coordinates[k], ids.back(), order++, std::to_string(number), false);
     }
     if (highlighted != nullptr) {
-        const std::uint64_t id = nextElementId(kNumberedIconBase);
-        showIconWithText(*highlighted, id, order, std::to_string(selected), true);
-        m_locationIconIds.push_back(id);
+        ids.push_back(nextElementId(kNumberedIconBase));
+        showIconWithText(*highlighted, ids.back(), order, std::to_string(selected), true);
     }
+    return ids;
+}
+
+void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
+                                          std::uint8_t startOffset) {
+    m_logContext.debug("showLocationIcon");
+    NumberedIcons drawn;
+    drawn.ids = drawNumberedIcons(selected, coordinates, startOffset);
+    drawn.selected = selected;
+    drawn.coordinates = coordinates;
+    drawn.startOffset = startOffset;
+    m_locationIconIds.insert(m_locationIconIds.end(), drawn.ids.begin(), drawn.ids.end());
+    m_logContext.debug("updateCurrentDisplayedIconWithTextInfo");
+    m_numberedIcons.push_back(std::move(drawn));
 }
 
 void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& where,
@@ -265,18 +279,27 @@ void BLMapCommandBroker::removeLocationIcon() {
     m_logContext.debug("removeLocationIcon");
     for (std::uint64_t id : m_locationIconIds) removeIcon(id);
     m_locationIconIds.clear();
+    m_numberedIcons.clear();
 }
 
 void BLMapCommandBroker::redrawLocationIcons() {
     m_logContext.debug("SetSunSimulation successful");
-    if (m_locationIconIds.empty()) {
+    if (m_numberedIcons.empty()) {
         m_logContext.debug("no icon with text is displayed");
         return;
     }
     m_logContext.debug("There shows%zuicon with text", m_locationIconIds.size());
-    // The old icons go first: drawn again on top of them they would stay twice in the view.
-    removeLocationIcon();
-    showLocationIcon(m_iconWithTextIndex, m_iconWithTextCoordinates, m_iconWithTextStartOffset);
+    // Each window's icons go before they are drawn again, or they would stay twice; the
+    // motorway icons keep their look.
+    for (NumberedIcons& drawn : m_numberedIcons) {
+        for (std::uint64_t id : drawn.ids) {
+            removeIcon(id);
+            m_locationIconIds.erase(std::remove(m_locationIconIds.begin(), m_locationIconIds.end(), id),
+                                    m_locationIconIds.end());
+        }
+        drawn.ids = drawNumberedIcons(drawn.selected, drawn.coordinates, drawn.startOffset);
+        m_locationIconIds.insert(m_locationIconIds.end(), drawn.ids.begin(), drawn.ids.end());
+    }
 }
 
 void BLMapCommandBroker::showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,

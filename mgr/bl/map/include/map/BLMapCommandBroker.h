@@ -465,6 +465,7 @@ private:
 
     // Numbered location icons and the locations the view shows.
     using Coordinates = std::vector<InfoTypes::GeoCoordinateDegree>;
+    // Numbered icons of a list window; they are drawn again in the colours of a new light.
     void showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
                           std::uint8_t startOffset);
     void showIconWithText(const InfoTypes::GeoCoordinateDegree& where, std::uint64_t id,
@@ -486,10 +487,17 @@ private:
     void cleanUpLocationsAndFence(MapInfos::MapCameraMode mode, MapInfos::MapCameraMode previous);
     void removeGeoFenceElements();
     void applyIllumination(bool day);
+    // Every numbered and motorway icon of the view, and the numbered icons by list window.
     std::vector<std::uint64_t> m_locationIconIds;
-    std::int16_t m_iconWithTextIndex = 0;
-    Coordinates m_iconWithTextCoordinates;
-    std::uint8_t m_iconWithTextStartOffset = 1;
+    struct NumberedIcons {
+        std::vector<std::uint64_t> ids;
+        std::int16_t selected = 0;
+        Coordinates coordinates;
+        std::uint8_t startOffset = 1;
+    };
+    std::vector<NumberedIcons> m_numberedIcons;
+    std::vector<std::uint64_t> drawNumberedIcons(std::int16_t selected, const Coordinates& coordinates,
+                                                 std::uint8_t startOffset);
     double m_iconFontDisplaySize = 10.0;
     double m_routeOverviewBorder = 10.0;
     bool m_poiTableA = false;

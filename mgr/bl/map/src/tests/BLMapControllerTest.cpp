@@ -1049,20 +1049,27 @@ TEST_F(MapLocationTest, ANightThatComesRedrawsTheNumberedIconsOnceInItsColours) 
     create();
     onMain([&] { m_controller->setConfigurationProvider(&configuration); });
     bringUp();
+    giveSources();
+    // Two windows of numbered icons and three motorway icons.
     ASSERT_EQ(showA({{48.1, 11.5}, {48.2, 11.6}}, 1, 2), RESULT);
+    ASSERT_EQ(showB(MapInfos::LocationInputType::ADDRESS, 0, 2, 1), RESULT);
+    ASSERT_EQ(showB(MapInfos::LocationInputType::MOTORWAY_IC, 3, 3, 0), RESULT);
     forgetRequests();
     // The HMI's light mode night: the view's theme and sun change, and once the engine took
-    // the sun the icons are drawn again in place of the old ones.
+    // the sun the numbered icons are drawn again in place of the old ones.
     onMain([&] { configuration.setLightMode(1); });
-    ASSERT_TRUE(waitOnMain([this] { return numberedIcons().size() == 2; }));
-    EXPECT_EQ(numberedIcons(), (std::vector<std::string>{"1 0 62", "2 1 72"}));
+    ASSERT_TRUE(waitOnMain([this] { return numberedIcons().size() == 4; }));
+    EXPECT_EQ(numberedIcons(), (std::vector<std::string>{"1 0 62", "2 1 72", "0 0 62", "1 1 72"}));
     const auto drawn = mainViewRequests("CreateIconsWithText", main());
     EXPECT_EQ(drawn[0][6], "0,0,0,255");
     EXPECT_EQ(drawn[0][7], "255,255,255,255");
-    EXPECT_EQ(mainViewRequests("DestroyElements", main()).size(), 2u);
+    const auto removed = mainViewRequests("DestroyElements", main());
+    ASSERT_EQ(removed.size(), 4u);
+    for (const auto& ids : removed) EXPECT_EQ(ids[0].substr(0, 1), "1") << "a numbered icon";
+    EXPECT_TRUE(mainViewRequests("CreateIcons", main()).empty());
     onMain([this] {
         EXPECT_EQ(main().lightMode(), 1);
-        EXPECT_EQ(main().locationIconCount(), 2u);
+        EXPECT_EQ(main().locationIconCount(), 7u);
         EXPECT_EQ(m_controller->settings().mapSettings.mapLightMode, 2);
         // The third view has no icons and draws none.
         EXPECT_EQ(three().locationIconCount(), 0u);
