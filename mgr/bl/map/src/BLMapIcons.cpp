@@ -188,9 +188,9 @@ void BLMapCommandBroker::removeFavoriteIcons(std::uint64_t id) {
 }
 
 void BLMapCommandBroker::requestFavoriteIcons() {
-    // Once per process, on whichever view is shown first: the address book then shows each
-    // entry through the map controller on every view.
-    if (favoriteIconsRequested() || !m_locationSources.requestMapIcons) return;
+    // Once per process, on whichever view is shown first with its engine view: the address
+    // book then shows each entry through the map controller on every view.
+    if (favoriteIconsRequested() || !m_locationSources.requestMapIcons || !instanceValid()) return;
     favoriteIconsRequested() = true;
     m_logContext.debug("showFavoriteIconsAndAvoidArea called");
     m_locationSources.requestMapIcons(1, 0, 200, 0);
