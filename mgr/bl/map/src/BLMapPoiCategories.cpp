@@ -103,13 +103,60 @@ void BLMapCommandBroker::onLocaleChanged(const std::string& languageCode) {
     m_attributes.get<Map::MapDynamicIconSettingsAttribute>().setValue(status);
 }
 
+void BLMapCommandBroker::sendPoiViewList() {
+    if (m_mapViewerControl == nullptr) return;
+    // The HMI's categories, and the standard categories' engine categories it does not name.
+    pellium::mapviewer::PoiViewList list = poiViewList(m_localMapSettings->poiCategoryIds, m_poiTableA);
+    list.insert(m_poiCatVisibilityList.begin(), m_poiCatVisibilityList.end());
+    m_mapViewerControl->setPoiViewList(m_mapSessionHandle, m_mapViewInstanceHandle, list, nullptr);
+}
+
+void BLMapCommandBroker::requestPoiCategoriesByStandardId() {
+    if (!instanceValid() || m_poiSearch == nullptr) return;
+    m_standardCategoryVisibility.clear();
+    for (const auto& entry : m_poiCategoryTable)
+        m_standardCategoryVisibility.emplace(static_cast<std::uint16_t>(entry.second), 0);
+    m_standardCategoryVisibility.emplace(5, 1);
+    m_pendingStandardCategoryAnswers += static_cast<int>(m_standardCategoryVisibility.size());
+    for (const auto& entry : m_standardCategoryVisibility)
+        m_poiSearch->getPoiCategoryIdsByStandardId(entry.first, entry.first,
+                                                   reinterpret_cast<Ticket>(this));
+}
+
+void BLMapCommandBroker::onGetPoiCategoryIdsByStandardId(
+    Ticket ticket, std::uint16_t standardId, const std::vector<std::uint16_t>& categoryIds) {
+    // Every view hears every view's answers.
+    if (ticket != reinterpret_cast<Ticket>(this) || !instanceValid()) return;
+    m_logContext.verbose("POI STD cat ... %u", standardId);
+    const auto standard = m_standardCategoryVisibility.find(standardId);
+    if (standard == m_standardCategoryVisibility.end()) {
+        m_logContext.error("Unexpected standard category id %u within response", standardId);
+        return;
+    }
+    for (std::uint16_t id : categoryIds) {
+        m_logContext.verbose("... POI DB cat %u", id);
+        m_dbToStandardCategory.emplace(id, standardId);
+        m_poiCatVisibilityList.emplace(id, standard->second);
+    }
+    if (m_pendingStandardCategoryAnswers > 0 && --m_pendingStandardCategoryAnswers == 0) {
+        m_logContext.debug("send SetPoiViewList to PL, m_poiCatVisibilityList.size = %zu",
+                           m_poiCatVisibilityList.size());
+        sendPoiViewList();
+    }
+}
+
+void BLMapCommandBroker::onGetPoiCategoryIdsByStandardIdError(Ticket ticket) {
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
+    m_logContext.debug("onGetPoiCategoryIdsByStandardIdError");
+    // A missing answer must not keep the others from being sent.
+    if (m_pendingStandardCategoryAnswers > 0 && --m_pendingStandardCategoryAnswers == 0)
+        sendPoiViewList();
+}
+
 void BLMapCommandBroker::applyMapIconSettings() {
     m_logContext.debug("applyMapIconSettings");
     const std::vector<std::int32_t>& ids = m_localMapSettings->poiCategoryIds;
-    if (m_mapViewerControl != nullptr) {
-        m_mapViewerControl->setPoiViewList(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                           poiViewList(ids, m_poiTableA), nullptr);
-    }
+    sendPoiViewList();
     if (mapViewId() != MapInfos::MapViewId::PRIMARY) return;
     m_logContext.debug("applyMapIconSettings: notify HMI");
     Map::MapIconSettingsStatus status;

@@ -27,6 +27,7 @@
 #include "pellium/location/Location.h"
 #include "pellium/mapviewer/MapViewerControl.h"
 #include "pellium/mapviewer/Session.h"
+#include "pellium/poi/POISearch.h"
 #include "pellium/streetview/StreetView.h"
 #include "proto/LocalMapSettings.h"
 
@@ -49,6 +50,7 @@ typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::MapViewerControl>
 typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::Session> MapSessionListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::streetview::StreetView> StreetViewListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::poi::POISearch> PoiSearchListener;
 }  // namespace detail
 
 class BLMapCommandBroker : public IBLMapCommandBroker,
@@ -57,7 +59,8 @@ class BLMapCommandBroker : public IBLMapCommandBroker,
                            public detail::MapViewerListener,
                            public detail::MapSessionListener,
                            public detail::LocationListener,
-                           public detail::StreetViewListener {
+                           public detail::StreetViewListener,
+                           public detail::PoiSearchListener {
 public:
     using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;
     using MapSession = ::qz::sdk::com::quellor::pellium::mapviewer::Session;
@@ -149,6 +152,11 @@ public:
     void onCreateIconsWithTextNotProcessed(Ticket ticket) override;
     void onSetPoiViewList(Ticket ticket) override;
     void onSetPoiViewListError(Ticket ticket) override;
+    // The engine categories of the standard categories, asked for at view start.
+    void onGetPoiCategoryIdsByStandardId(Ticket ticket, std::uint16_t standardId,
+                                         const std::vector<std::uint16_t>& categoryIds) override;
+    void onGetPoiCategoryIdsByStandardIdError(Ticket ticket) override;
+    int pendingStandardCategoryAnswers() const { return m_pendingStandardCategoryAnswers; }
     // The engine icon type of a numbered icon by the length of its label, highlighted or not,
     // by day (light mode 0) or by night (1).
     static std::int32_t numberedIconType(std::size_t labelLength, bool highlighted,
@@ -508,6 +516,15 @@ private:
     std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo>
         m_standardPoiCategories;
     std::string m_languageCode;
+    void requestPoiCategoriesByStandardId();
+    void sendPoiViewList();
+    ::qz::sdk::com::quellor::pellium::poi::POISearch* m_poiSearch = nullptr;
+    // Standard category to its visibility, and what the engine said belongs to them: engine
+    // category to the standard one's visibility, and to the standard one.
+    std::map<std::uint16_t, std::uint8_t> m_standardCategoryVisibility;
+    ::qz::sdk::com::quellor::pellium::mapviewer::PoiViewList m_poiCatVisibilityList;
+    std::map<std::uint16_t, std::uint16_t> m_dbToStandardCategory;
+    int m_pendingStandardCategoryAnswers = 0;
     LocationSources m_locationSources;
     std::vector<std::uint64_t> m_geoFenceElementIds;
 

@@ -133,6 +133,7 @@ protected:
         control::setAvailability<pellium::mapviewer::Session>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::streetview::StreetView>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
         BLMapCommandBroker::resetElementIds();
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
@@ -1179,6 +1180,16 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
         configuration.deregisterObserver(m_controller.get());
         m_controller->setConfigurationProvider(nullptr);
     });
+    // The engine's categories of the standard ones (5 always, shown; the table's 0, 7 and 12
+    // hidden) come with the view and join every POI view list sent after them.
+    ASSERT_TRUE(waitOnMain([this] {
+        return main().pendingStandardCategoryAnswers() == 0 &&
+               three().pendingStandardCategoryAnswers() == 0;
+    }));
+    std::size_t asked = 0;
+    for (const control::Call& c : control::calls("poi::POISearch"))
+        if (c.operation == "GetPoiCategoryIdsByStandardId") ++asked;
+    EXPECT_EQ(asked, 8u);  // four by each view
     onMain([this] { m_controller->settings().poiCategoryIds.clear(); });
     Probe<Map::MapIconSettingsRecord> settings;
     signIn<Map::MapIconSettingsRecord, void>(&Map::signInMapIconSettings, settings);
@@ -1191,7 +1202,7 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
     // The addressed view sends the list; only the main view publishes, here nothing.
     EXPECT_EQ(requests("SetPoiViewList").size(), 1u);
     EXPECT_EQ(mainViewRequests("SetPoiViewList", three()),
-              (std::vector<std::vector<std::string>>{{"0:1 1011:1"}}));
+              (std::vector<std::vector<std::string>>{{"0:1 1011:1 7309:1 7311:1 7315:0 7369:0"}}));
     std::size_t seen = 0;
     onMain([&] { seen = settings.values().size(); });
     ASSERT_EQ(call<Map::DeletePOICategroyIdRecord>(&Map::DeletePOICategroyId, [](auto& r) {
@@ -1200,7 +1211,7 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
               }),
               RESULT);
     EXPECT_EQ(mainViewRequests("SetPoiViewList", main()),
-              (std::vector<std::vector<std::string>>{{""}}));
+              (std::vector<std::vector<std::string>>{{"7309:1 7311:1 7315:0 7369:0"}}));
     onMain([&] {
         ASSERT_EQ(settings.values().size(), seen + 1);
         EXPECT_TRUE(settings.values().back().mapIconSettings.enabledMapPOICategories.empty());
