@@ -2096,7 +2096,8 @@ TEST_F(MapControllerTest, NavigationStopHidesTheViewsLaterAndItsStartShowsThemAg
 
     // Started again in time: the hiding is cancelled and the visible main view is announced.
     onMain([this] { m_controller->StartNavi(); });
-    EXPECT_EQ(m_timers.running(), 0u);
+    // The timers' sign-outs reach the timer manager as jobs of their own.
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     EXPECT_TRUE(requests("SetMapViewVisibilityMode").empty());
     EXPECT_EQ(count(ViewId::PRIMARY), 1u);
     EXPECT_EQ(count(ViewId::THREE), 0u);
