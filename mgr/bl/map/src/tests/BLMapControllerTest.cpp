@@ -1254,6 +1254,29 @@ TEST_F(MapLocationTest, OtherControllersIconsReachEveryViewByTheirOwnIds) {
     onMain([this] { EXPECT_EQ(m_iconRequests, (std::vector<std::string>{"1:200", "4:1", "2:1"})); });
 }
 
+TEST_F(MapLocationTest, WithTheClusterViewOtherControllersIconsReachItToo) {
+    qz::base::config::Configuration::loadString("[main]\nuse_cluster = true\n");
+    bringUp();
+    ASSERT_TRUE(waitOnMain([this] {
+        auto* cluster = m_controller->broker(ViewId::FOUR);
+        return cluster != nullptr && static_cast<BLMapCommandBroker*>(cluster)->viewerState() == 2;
+    }));
+    forgetRequests();
+    onMain([this] { m_controller->showIcon(48.1, 11.5, 0.0, 7, 2); });
+    EXPECT_EQ(requests("CreateIcons").size(), 3u);
+    // The test fence is the main view's alone.
+    onMain([this] {
+        m_controller->setVehicleSource([](double& lat, double& lon, double&) {
+            lat = 48.0;
+            lon = 11.0;
+            return true;
+        });
+        m_controller->testGeoFence(true);
+    });
+    EXPECT_EQ(requests("CreateCircle").size(), 1u);
+    EXPECT_EQ(mainViewRequests("CreateCircle", main()).size(), 1u);
+}
+
 TEST_F(MapLocationTest, TheIlluminationSwitchTrafficLightsAndVicsLayersReachTheViews) {
     qz::base::config::Configuration::loadString(
         "[IVI]\nmap_style_main_day = day.style\nmap_style_main_night = night.style\n");
