@@ -155,13 +155,17 @@ void BLMapCommandBroker::onGetPoiCategoryIdsByStandardIdError(Ticket ticket) {
 
 void BLMapCommandBroker::applyMapIconSettings() {
     m_logContext.debug("applyMapIconSettings");
+    refreshPoiCategories("applyMapIconSettings");
+}
+
+void BLMapCommandBroker::refreshPoiCategories(const char* operation) {
     const std::vector<std::int32_t>& ids = m_localMapSettings->poiCategoryIds;
     sendPoiViewList();
     if (mapViewId() != MapInfos::MapViewId::PRIMARY) return;
-    m_logContext.debug("applyMapIconSettings: notify HMI");
+    m_logContext.debug("%s: notify HMI", operation);
     Map::MapIconSettingsStatus status;
     for (std::int32_t id : ids) {
-        m_logContext.debug("applyMapIconSettings  value = %d", id);
+        m_logContext.debug("%s  value = %d", operation, id);
         status.mapIconSettings.enabledMapPOICategories.push_back(static_cast<MapInfos::PoiCategory>(id));
     }
     m_attributes.get<Map::MapIconSettingsAttribute>().setValue(status);
@@ -170,14 +174,14 @@ void BLMapCommandBroker::applyMapIconSettings() {
 void BLMapCommandBroker::AddPOICategroyId(Call<Map::AddPOICategroyIdRecord> call) {
     m_logContext.debug("Call<Map::AddPOICategroyId> processed CategroyId = %d",
                        static_cast<int>(call->m_Argument.CategroyId));
-    applyMapIconSettings();
+    refreshPoiCategories("AddPOICategroyId");
     ::qz::comm::succeedCallNoResult(call);
 }
 
 void BLMapCommandBroker::DeletePOICategroyId(Call<Map::DeletePOICategroyIdRecord> call) {
     m_logContext.debug("Call<Map::DeletePOICategroyId> processed CategroyId = %d",
                        static_cast<int>(call->m_Argument.CategroyId));
-    applyMapIconSettings();
+    refreshPoiCategories("DeletePOICategroyId");
     ::qz::comm::succeedCallNoResult(call);
 }
 

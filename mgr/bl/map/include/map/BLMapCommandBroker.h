@@ -518,6 +518,9 @@ private:
     std::string m_languageCode;
     void requestPoiCategoriesByStandardId();
     void sendPoiViewList();
+    // The POI view list sent; the main view tells the HMI the categories (logged as the
+    // operation's).
+    void refreshPoiCategories(const char* operation);
     ::qz::sdk::com::quellor::pellium::poi::POISearch* m_poiSearch = nullptr;
     // Standard category to its visibility, and what the engine said belongs to them: engine
     // category to the standard one's visibility, and to the standard one.
