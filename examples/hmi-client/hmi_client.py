@@ -132,8 +132,9 @@
                                             free and linked again, split screen; each attribute's
                                             new value as the view publishes it; --show only shows
                                             the view and prints its representation and scale
-    hmi_client.py --port 22529 map-icons
-                                            places shown in the main view with numbered icons,
+    hmi_client.py --port 22529 map-icons [--address-book 2]
+                                            places shown in the main view with numbered icons
+                                            (and the first entries of the address book listed),
                                             drawn again at night; the hospitals' POI category
                                             switched on and off; a geo fence shown and gone once the view follows
                                             the vehicle again (drawn in the file QZ_MAP_JOURNAL
@@ -1572,11 +1573,17 @@ async def map_pick(client, icon, refused):
     await client.request(COMPONENT, MAP + ".HideIconWithPath", {"MapViewId": "PRIMARY"})
 
 
-async def map_icons(client):
-    """Three places in the main view with numbered icons, the second highlighted; night comes
+async def map_icons(client, address_book=0):
+    """Three places in the main view with numbered icons, the second highlighted; with
+    address_book, that many entries of the address book last listed as well; night comes
     (the icons are drawn again in its colours); the hospitals' POI category switched on and off;
     a circular geo fence, gone again once the view follows the vehicle."""
     await client.register(COMPONENT, MAP + ".MapIconSettings", False)
+    await client.register(COMPONENT, MAP + ".MapDynamicIconSettings", True)
+    standard = await client.signal(MAP + ".MapDynamicIconSettings", lambda m: m.get(
+        "args", {}).get("mapDynamicIconSettings", {}).get("poiCategoryInfoList"))
+    print("standard POI categories: %d" % len(
+        standard["args"]["mapDynamicIconSettings"]["poiCategoryInfoList"]), flush=True)
     await set_main_view(client, "LOCATION_OVERVIEW")
     places = [{"latitude": 48.14, "longitude": 11.57}, {"latitude": 48.15, "longitude": 11.58},
               {"latitude": 48.16, "longitude": 11.59}]
@@ -1585,6 +1592,17 @@ async def map_icons(client):
         "mapIconInfo": {"showNumberedIcons": True, "startOffset": 1, "selectedIndex": 2},
         "mapScale": 0, "mapScaleValid": False, "cameraAnimation": "IMMEDIATE"})
     print("places shown: %d, highlighted: 2" % len(places), flush=True)
+    if address_book:
+        # The first entries of the address book as the HMI last listed it, the first highlighted.
+        await client.request(COMPONENT, MAP + ".ShowLocationsInMapB", {
+            "mapViewId": "PRIMARY", "locationInputType": "ADDRESS",
+            "visibleListInfo": {"startOffset": 0, "range": address_book, "selectedIndex": 0,
+                                "selectedIndexValid": True, "listDisplayOption": "CURRENT_RANGE",
+                                "listItemDisplayOptions": {
+                                    "isListItemIndexDisplayEnabled": True,
+                                    "isAdditionalAttributesDisplayEnabled": False}},
+            "mapScale": 0, "mapScaleValid": False, "cameraAnimation": "IMMEDIATE"})
+        print("address book entries shown: %d" % address_book, flush=True)
     await client.request(COMPONENT, LIFECYCLE + ".ConfigureLightMode", {"lightMode": "NIGHT"})
     print("light mode: NIGHT", flush=True)
 
@@ -2977,7 +2995,7 @@ async def run(options):
         elif options.command == "map-pick":
             await map_pick(client, options.icon, options.refused)
         elif options.command == "map-icons":
-            await map_icons(client)
+            await map_icons(client, options.address_book)
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
         elif options.command == "map-move":
@@ -3151,8 +3169,10 @@ def main():
                              "show an icon file")
     picking.add_argument("--icon", help="an icon file the map may show (below its icon folder)")
     picking.add_argument("--refused", help="an icon path the map must refuse")
-    sub.add_parser("map-icons", help="places with numbered icons, redrawn at night, a POI "
-                   "category, a geo fence")
+    icons = sub.add_parser("map-icons", help="places with numbered icons, redrawn at night, a "
+                           "POI category, a geo fence")
+    icons.add_argument("--address-book", type=int, default=0, metavar="COUNT",
+                       help="also the first COUNT entries of the address book last listed")
     routed = sub.add_parser("map-route", help="a route shown in the main view, an avoid area "
                             "added there and deleted")
     routed.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],

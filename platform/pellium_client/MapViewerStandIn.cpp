@@ -281,8 +281,10 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewThemeUrl(
     SessionHandle session, InstanceHandle instance, const std::string& url, Ticket ticket) {
     const bool usable = !url.empty();
     return viewRequest("SetMapViewThemeUrl", {url}, session, instance, ticket,
-                       [url, usable](View& v) {
-                           if (usable) v.themeUrl = url;
+                       [this, url, usable](View& v) {
+                           if (!usable) return;
+                           v.themeUrl = url;
+                           journalFile(v, "SetMapViewThemeUrl " + url);
                        },
                        [usable](Listener& l, Ticket t) { l.onSetMapViewThemeUrl(t, usable); },
                        [](Listener& l, Ticket t) { l.onSetMapViewThemeUrlError(t); }, nullptr,

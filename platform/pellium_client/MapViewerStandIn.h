@@ -208,7 +208,7 @@ private:
         std::map<std::string, int32_t> lines;
     };
     // For tests of a whole host: when QZ_MAP_JOURNAL names a file, what the views draw and
-    // remove (routes, polygons, icons, fits, camera positions) is appended to it, one line each, with the view's id.
+    // remove (routes, polygons, icons, fits, camera positions, themes) is appended to it, one line each, with the view's id.
     void journalFile(const View& view, const std::string& line) const;
     std::string m_journalFile;
     // The view's centre moved by a pixel offset (the map follows the offset).

@@ -356,6 +356,32 @@ PoiSearchStandIn::RequestId PoiSearchStandIn::getChargingNetworks(Ticket ticket)
         [](Listener& l, Ticket t) { l.onGetChargingNetworksNotProcessed(t); });
 }
 
+std::vector<uint16_t> PoiSearchStandIn::standardCategory(uint16_t standardId) {
+    switch (standardId) {
+        case 5: return {kPetrolStation, kEvChargingStation};
+        case 7: return {kRestaurant};
+        case 12: return {kParking};
+        case 21: return {kAtm};
+        default: return {};
+    }
+}
+
+PoiSearchStandIn::RequestId PoiSearchStandIn::getPoiCategoryIdsByStandardId(
+    uint16_t standardId, uint16_t sameStandardId, Ticket ticket) {
+    return request(
+        "GetPoiCategoryIdsByStandardId",
+        {std::to_string(standardId), std::to_string(sameStandardId)}, ticket,
+        [standardId, sameStandardId] {
+            if (standardId != sameStandardId)
+                return Reply([](Listener& l, Ticket t) { l.onGetPoiCategoryIdsByStandardIdError(t); });
+            const std::vector<uint16_t> ids = standardCategory(standardId);
+            return Reply([standardId, ids](Listener& l, Ticket t) {
+                l.onGetPoiCategoryIdsByStandardId(t, standardId, ids);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetPoiCategoryIdsByStandardIdError(t); });
+}
+
 PoiSearchStandIn::RequestId PoiSearchStandIn::searchInterchangesAlongRoute(
     const std::vector<poi::PoiCoordinate>& routePoints, uint32_t radiusMetres, Ticket ticket) {
     return request(

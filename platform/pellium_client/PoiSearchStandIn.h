@@ -46,6 +46,13 @@ public:
         const std::vector<sdk::com::quellor::pellium::poi::PoiCoordinate>& routePoints,
         uint32_t radiusMetres, Ticket ticket) override;
 
+    // Journal arguments: both ids. Standard categories 5 (fuel and charging), 7 (restaurants),
+    // 12 (parking) and 21 (cash) hold built-in categories; any other holds none; two ids that
+    // differ are an error.
+    RequestId getPoiCategoryIdsByStandardId(uint16_t standardId, uint16_t sameStandardId,
+                                            Ticket ticket) override;
+    static std::vector<uint16_t> standardCategory(uint16_t standardId);
+
     static const std::vector<PoiCategory>& categories();
     static const std::vector<PoiSearchResult>& pois();
     // The search itself: the matching POIs within the radius, nearest first.

@@ -31,11 +31,13 @@ def main():
         journal = os.path.join(state, "map-journal.txt")
         os.environ["QZ_MAP_JOURNAL"] = journal
         seed(os.path.join(state, "deststorage.db"),
-             [(FAVOURITE, "Bakery", 48.12), (HOME, "Home", 48.13)])
-        shown = session(host, config, client, state, [["map-icons"]],
+             [(FAVOURITE, "Bakery", 48.12), (FAVOURITE, "Cinema", 48.125), (HOME, "Home", 48.13)])
+        shown = session(host, config, client, state,
+                        [["addressbook"], ["map-icons", "--address-book", "2"]],
                         ["--IVI.map_style_main_day=day.style",
                          "--IVI.map_style_main_night=night.style"])[-1]
-        for line in ("places shown: 3, highlighted: 2", "light mode: NIGHT",
+        for line in ("standard POI categories: 6", "places shown: 3, highlighted: 2",
+                     "address book entries shown: 2", "light mode: NIGHT",
                      "POI categories on the map: ZANTREL_DEALER, RESTAURANT, PARKING_LOT, "
                      "PETROL_STATION, HOSPITAL",
                      "POI categories on the map: ZANTREL_DEALER, RESTAURANT, PARKING_LOT, "
@@ -47,21 +49,24 @@ def main():
             lines = [line.split() for line in f.read().splitlines()]
     main_view = [line[2:] for line in lines if line[:2] == ["view", "0"]]
 
-    # The favourite (group 5) and the home entry (group 10, type 2) as icons of their own.
+    # The favourites (group 5) and the home entry (group 10, type 2) as icons of their own.
     groups = sorted(entry[3] for entry in main_view if entry[0] == "CreateIcons")
-    if groups != ["10", "5"]:
+    if groups != ["10", "5", "5"]:
         raise SystemExit("the address book's icons are not on the main view: %r" % main_view)
 
-    # Numbered icons: "3", "1" and the highlighted "2" by day, the same again at night, after
-    # the day's were removed; no icon is left twice.
+    # Numbered icons: "3", "1" and the highlighted "2" of the places, "1" and the highlighted
+    # "0" of the address book, by day; the same again at night, after the day's were removed;
+    # no icon is left twice.
     numbered = [entry for entry in main_view if entry[0] == "CreateIconsWithText"]
     drawn = [(entry[3], entry[7]) for entry in numbered]
-    if drawn != [("3", "61"), ("1", "61"), ("2", "71"), ("3", "62"), ("1", "62"), ("2", "72")]:
+    day = [("3", "61"), ("1", "61"), ("2", "71"), ("1", "61"), ("0", "71")]
+    night = [(label, str(int(kind) + 1)) for label, kind in day]
+    if drawn != day + night:
         raise SystemExit("the numbered icons were not drawn by day and again at night: %r"
                          % numbered)
-    day_ids = {entry[1] for entry in numbered[:3]}
+    day_ids = {entry[1] for entry in numbered[:5]}
     removed = set()
-    for entry in main_view[main_view.index(numbered[2]):main_view.index(numbered[3])]:
+    for entry in main_view[main_view.index(numbered[4]):main_view.index(numbered[-1])]:
         if entry[0] == "DestroyElements":
             removed.update(entry[1:])
     if not day_ids <= removed:

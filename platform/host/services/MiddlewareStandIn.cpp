@@ -62,6 +62,7 @@ std::string MiddlewareStandIn::requestFrame(const std::string& line) {
     static const std::map<std::string, std::pair<std::int32_t, bool>> MESSAGES = {
         {"StartNavi", {259, false}},
         {"SetSystemLanguage", {263, true}},
+        {"SetIllumiSwitch", {265, true}},
         {"StopNavi", {266, false}},
         {"SetConnected", {SET_CONNECTED, false}},
     };

@@ -34,6 +34,7 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       detail::MapSessionListener(binder),
       detail::LocationListener(binder),
       detail::StreetViewListener(binder),
+      detail::PoiSearchListener(binder),
       m_logContext(name.c_str()),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
@@ -52,6 +53,7 @@ BLMapCommandBroker::~BLMapCommandBroker() {
     stopTimer(m_flickTimer);
     stopTimer(m_pickingDistanceTimer);
     if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
+    if (m_poiSearch != nullptr) m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
     disconnectStreetView();
 }
 
@@ -86,6 +88,11 @@ void BLMapCommandBroker::start() {
         m_location = m_interfaceFactory->getLocation();
         if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
     }
+    // So are the engine categories of the standard POI categories.
+    if (m_interfaceFactory != nullptr && m_poiSearch == nullptr) {
+        m_poiSearch = m_interfaceFactory->getPOISearch();
+        if (m_poiSearch != nullptr) m_poiSearch->addListener(static_cast<detail::PoiSearchListener*>(this));
+    }
     connectStreetView();
     m_avoidAreas->start();
     if (m_connector != nullptr) {
@@ -116,6 +123,11 @@ void BLMapCommandBroker::stop() {
         m_location->removeListener(static_cast<detail::LocationListener*>(this));
         m_location = nullptr;
     }
+    if (m_poiSearch != nullptr) {
+        m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
+        m_poiSearch = nullptr;
+    }
+    m_pendingStandardCategoryAnswers = 0;
     m_connected = false;
     for (ScaleCall& pending : m_scaleCalls) {
         ::qz::comm::failCall(pending.zoomIn);
@@ -251,6 +263,8 @@ void BLMapCommandBroker::onCreateMapViewInstanceError(Ticket ticket) {
 
 void BLMapCommandBroker::initializeMapView() {
     if (m_mapViewerControl == nullptr) return;
+    initStandardPoiCategories();
+    requestPoiCategoriesByStandardId();
     switch (mapViewId()) {
         case MapInfos::MapViewId::PRIMARY: m_scaleId = m_localMapSettings->mapScaleId; break;
         case MapInfos::MapViewId::THREE: m_scaleId = 2; break;

@@ -156,7 +156,8 @@ void BLMapController::onStart() {
     m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
     if (m_configurationProvider != nullptr)
-        m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LIGHT_MODE});
+        m_configurationProvider->registerObserver(
+            this, {CONFIGURATION_PROPERTY_LOCALE, CONFIGURATION_PROPERTY_LIGHT_MODE});
 }
 
 void BLMapController::onStop(int emergency) {

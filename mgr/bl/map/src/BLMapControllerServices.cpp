@@ -62,9 +62,14 @@ void BLMapController::setLocationSources(const IBLMapCommandBroker::LocationSour
 void BLMapController::onUpdate(const TConfigurationPropertyIds& propertyId) {
     m_logContext.debug("BLMapController::onUpdate(IBLConfigurationProvider): %d",
                        static_cast<int>(propertyId));
-    if (propertyId != CONFIGURATION_PROPERTY_LIGHT_MODE || m_configurationProvider == nullptr) return;
-    const std::int32_t lightMode = static_cast<std::int32_t>(m_configurationProvider->getLightMode());
-    for (auto& entry : m_commandBrokers) entry.second->configureLightMode(lightMode);
+    if (m_configurationProvider == nullptr) return;
+    if (propertyId == CONFIGURATION_PROPERTY_LOCALE) {
+        const std::string language = m_configurationProvider->getLocale().first;
+        for (auto& entry : m_commandBrokers) entry.second->onLocaleChanged(language);
+    } else if (propertyId == CONFIGURATION_PROPERTY_LIGHT_MODE) {
+        const std::int32_t lightMode = static_cast<std::int32_t>(m_configurationProvider->getLightMode());
+        for (auto& entry : m_commandBrokers) entry.second->configureLightMode(lightMode);
+    }
 }
 
 }  // namespace map

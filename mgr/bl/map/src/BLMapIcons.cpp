@@ -8,6 +8,7 @@
 #include "common/BLPaths.h"
 #include "config/Configuration.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -81,6 +82,7 @@ void BLMapCommandBroker::readIconConfiguration() {
     m_iconFontDisplaySize = ::qz::base::config::Configuration::getSection("mapviewer")
                                 .getValue("icon_font_display_size")
                                 .asDouble(0, 10.0);
+    readPoiCategoryTable();
     m_iconFolders.clear();
     auto add = [this](const std::string& folder) {
         const std::string resolved = resolvedFolder(folder);
@@ -146,52 +148,49 @@ void BLMapCommandBroker::HideIconWithPath(Call<Map::HideIconWithPathRecord> call
 
 // -- Icons of other controllers ----------------------------------------------------------------
 
-void BLMapCommandBroker::showIcon(double latitude, double longitude, double altitude,
-                                  std::uint64_t id, std::int32_t type) {
+void BLMapCommandBroker::createIcon(const char* line, double latitude, double longitude,
+                                    double altitude, std::uint64_t id, std::int32_t group,
+                                    std::int32_t type) {
     if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("showIcon called, pos=( %f,%f,%f), type=%d, id=%llu", latitude, longitude,
+    m_logContext.debug("%s, pos=( %f,%f,%f), type=%d, id=%llu", line, latitude, longitude,
                        altitude, type, static_cast<unsigned long long>(id));
     pellium::mapviewer::Icon icon;
     icon.id = makeElementIdBytes(id);
     icon.latitude = latitude;
     icon.longitude = longitude;
-    icon.group = type == 2 ? 10 : type == 3 ? 9 : 1;
+    icon.group = group;
     icon.type = type;
     m_mapViewerControl->createIcons(m_mapSessionHandle, m_mapViewInstanceHandle, {icon}, nullptr);
+}
+
+void BLMapCommandBroker::destroyIcon(const char* line, std::uint64_t id) {
+    if (m_mapViewerControl == nullptr) return;
+    m_logContext.debug("%s, id=%llu", line, static_cast<unsigned long long>(id));
+    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
+                                        {makeElementIdBytes(id)}, nullptr);
+}
+
+void BLMapCommandBroker::showIcon(double latitude, double longitude, double altitude,
+                                  std::uint64_t id, std::int32_t type) {
+    const std::int32_t group = type == 2 ? 10 : type == 3 ? 9 : 1;
+    createIcon("showIcon called", latitude, longitude, altitude, id, group, type);
 }
 
 void BLMapCommandBroker::showFavoriteIcon(double latitude, double longitude, double altitude,
                                           std::uint64_t id, std::int32_t type) {
-    if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("showIcon, pos=( %f,%f,%f), type=%d, id=%llu", latitude, longitude,
-                       altitude, type, static_cast<unsigned long long>(id));
-    pellium::mapviewer::Icon icon;
-    icon.id = makeElementIdBytes(id);
-    icon.latitude = latitude;
-    icon.longitude = longitude;
-    icon.group = 5;
-    icon.type = type;
-    m_mapViewerControl->createIcons(m_mapSessionHandle, m_mapViewInstanceHandle, {icon}, nullptr);
+    createIcon("showIcon", latitude, longitude, altitude, id, 5, type);
 }
 
-void BLMapCommandBroker::removeIcon(std::uint64_t id) {
-    if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("removeIcon, id=%llu", static_cast<unsigned long long>(id));
-    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                        {makeElementIdBytes(id)}, nullptr);
-}
+void BLMapCommandBroker::removeIcon(std::uint64_t id) { destroyIcon("removeIcon", id); }
 
 void BLMapCommandBroker::removeFavoriteIcons(std::uint64_t id) {
-    if (m_mapViewerControl == nullptr) return;
-    m_logContext.debug("removeFavoriteIcons, id=%llu", static_cast<unsigned long long>(id));
-    m_mapViewerControl->destroyElements(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                        {makeElementIdBytes(id)}, nullptr);
+    destroyIcon("removeFavoriteIcons", id);
 }
 
 void BLMapCommandBroker::requestFavoriteIcons() {
-    // Once per process, on whichever view is shown first: the address book then shows each
-    // entry through the map controller on every view.
-    if (favoriteIconsRequested() || !m_locationSources.requestMapIcons) return;
+    // Once per process, on whichever view is shown first with its engine view: the address
+    // book then shows each entry through the map controller on every view.
+    if (favoriteIconsRequested() || !m_locationSources.requestMapIcons || !instanceValid()) return;
     favoriteIconsRequested() = true;
     m_logContext.debug("showFavoriteIconsAndAvoidArea called");
     m_locationSources.requestMapIcons(1, 0, 200, 0);
@@ -213,10 +212,11 @@ std::int32_t BLMapCommandBroker::numberedIconType(std::size_t length, bool highl
     }
 }
 
-void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
-                                          std::uint8_t startOffset) {
-    m_logContext.debug("showLocationIcon");
+std::vector<std::uint64_t> BLMapCommandBroker::drawNumberedIcons(std::int16_t selected,
+                                                                const Coordinates& coordinates,
+                                                                std::uint8_t startOffset) {
     // The highest number first, the highlighted one last and on top.
+    std::vector<std::uint64_t> ids;
     std::int32_t order = 0;
     const InfoTypes::GeoCoordinateDegree* highlighted = nullptr;
     for (std::size_t k = coordinates.size(); k-- > 0;) {
@@ -225,15 +225,27 @@ void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinat
             highlighted = &coordinates[k];
             continue;
         }
-        const std::uint64_t id = nextElementId(kNumberedIconBase);
-        showIconWithText(coordinates[k], id, order++, std::to_string(number), false);
-        m_locationIconIds.push_back(id);
+        ids.push_back(nextElementId(kNumberedIconBase));
+        showIconWithText(coordinates[k], ids.back(), order++, std::to_string(number), false);
     }
     if (highlighted != nullptr) {
-        const std::uint64_t id = nextElementId(kNumberedIconBase);
-        showIconWithText(*highlighted, id, order, std::to_string(selected), true);
-        m_locationIconIds.push_back(id);
+        ids.push_back(nextElementId(kNumberedIconBase));
+        showIconWithText(*highlighted, ids.back(), order, std::to_string(selected), true);
     }
+    return ids;
+}
+
+void BLMapCommandBroker::showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
+                                          std::uint8_t startOffset) {
+    m_logContext.debug("showLocationIcon");
+    NumberedIcons drawn;
+    drawn.ids = drawNumberedIcons(selected, coordinates, startOffset);
+    drawn.selected = selected;
+    drawn.coordinates = coordinates;
+    drawn.startOffset = startOffset;
+    m_locationIconIds.insert(m_locationIconIds.end(), drawn.ids.begin(), drawn.ids.end());
+    m_logContext.debug("updateCurrentDisplayedIconWithTextInfo");
+    m_numberedIcons.push_back(std::move(drawn));
 }
 
 void BLMapCommandBroker::showIconWithText(const InfoTypes::GeoCoordinateDegree& where,
@@ -267,18 +279,27 @@ void BLMapCommandBroker::removeLocationIcon() {
     m_logContext.debug("removeLocationIcon");
     for (std::uint64_t id : m_locationIconIds) removeIcon(id);
     m_locationIconIds.clear();
+    m_numberedIcons.clear();
 }
 
 void BLMapCommandBroker::redrawLocationIcons() {
     m_logContext.debug("SetSunSimulation successful");
-    if (m_locationIconIds.empty()) {
+    if (m_numberedIcons.empty()) {
         m_logContext.debug("no icon with text is displayed");
         return;
     }
     m_logContext.debug("There shows%zuicon with text", m_locationIconIds.size());
-    // The old icons go first: drawn again on top of them they would stay twice in the view.
-    removeLocationIcon();
-    showLocationIcon(m_iconWithTextIndex, m_iconWithTextCoordinates, m_iconWithTextStartOffset);
+    // Each window's icons go before they are drawn again, or they would stay twice; the
+    // motorway icons keep their look.
+    for (NumberedIcons& drawn : m_numberedIcons) {
+        for (std::uint64_t id : drawn.ids) {
+            removeIcon(id);
+            m_locationIconIds.erase(std::remove(m_locationIconIds.begin(), m_locationIconIds.end(), id),
+                                    m_locationIconIds.end());
+        }
+        drawn.ids = drawNumberedIcons(drawn.selected, drawn.coordinates, drawn.startOffset);
+        m_locationIconIds.insert(m_locationIconIds.end(), drawn.ids.begin(), drawn.ids.end());
+    }
 }
 
 void BLMapCommandBroker::showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,

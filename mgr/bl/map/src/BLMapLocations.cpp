@@ -118,10 +118,6 @@ void BLMapCommandBroker::ShowLocationsInMapA(Call<Map::ShowLocationsInMapARecord
     if (first != 0 && icons.showNumberedIcons && selectionFits) {
         m_logContext.debug("ShowLocationsInMapA - highlight idx%d", selected);
         showLocationIcon(icons.selectedIndex, coordinates, icons.startOffset);
-        m_logContext.debug("updateCurrentDisplayedIconWithTextInfo");
-        m_iconWithTextIndex = icons.selectedIndex;
-        m_iconWithTextCoordinates = coordinates;
-        m_iconWithTextStartOffset = icons.startOffset;
     } else {
         m_logContext.debug("ShowLocationsInMapA - no icons to be shown");
     }
@@ -209,10 +205,6 @@ void BLMapCommandBroker::ShowLocationsInMapB(Call<Map::ShowLocationsInMapBRecord
     } else {
         const std::uint8_t offset = static_cast<std::uint8_t>(list.startOffset);
         showLocationIcon(selected, coordinates, offset);
-        m_logContext.debug("updateCurrentDisplayedIconWithTextInfo");
-        m_iconWithTextIndex = selected;
-        m_iconWithTextCoordinates = coordinates;
-        m_iconWithTextStartOffset = offset;
     }
     ::qz::comm::succeedCallNoResult(call);
 }

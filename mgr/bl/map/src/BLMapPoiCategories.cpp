@@ -3,6 +3,10 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "config/Configuration.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 
@@ -59,18 +63,109 @@ pellium::mapviewer::PoiViewList BLMapCommandBroker::poiViewList(
     return list;
 }
 
+void BLMapCommandBroker::readPoiCategoryTable() {
+    const ::qz::base::config::Value table = ::qz::base::config::Configuration::getSection("IVI")
+                                                .getValue("map_poi_cat_to_std_cat_table");
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::string element = table.asString(i, "");
+        element.erase(std::remove(element.begin(), element.end(), ' '), element.end());
+        const std::size_t separator = element.find(';');
+        const std::string category = element.substr(0, separator);
+        const std::string id = separator == std::string::npos ? element : element.substr(separator + 1);
+        const std::int32_t standardId = std::atoi(id.c_str());
+        m_logContext.debug("read POI config: HMI_cat %s - STD_cat %d", category.c_str(), standardId);
+        m_poiCategoryTable.emplace(category, standardId);
+    }
+}
+
+void BLMapCommandBroker::initStandardPoiCategories() {
+    m_standardPoiCategories.clear();
+    for (const char* name : {"RESTAURANT", "GAS_STATION", "CONVENIENCE_STORE", "FAST_FOOD",
+                             "BANKING_FACILITIES", "PARKING_LOT"}) {
+        ::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo info;
+        const auto found = m_poiCategoryTable.find(name);
+        info.poiCategoryId = found == m_poiCategoryTable.end() ? 0u
+                                                               : static_cast<std::uint32_t>(found->second);
+        m_standardPoiCategories.push_back(info);
+    }
+    // Subscribers that signed in before the view existed hear the list as well.
+    Map::MapDynamicIconSettingsStatus status;
+    status.mapDynamicIconSettings.poiCategoryInfoList = m_standardPoiCategories;
+    m_attributes.get<Map::MapDynamicIconSettingsAttribute>().setValue(status);
+}
+
+void BLMapCommandBroker::onLocaleChanged(const std::string& languageCode) {
+    m_logContext.debug("BLMapCommandBroker::onLocaleChanged LanguageCode: %s", languageCode.c_str());
+    m_languageCode = languageCode;
+    if (m_standardPoiCategories.empty()) return;
+    Map::MapDynamicIconSettingsStatus status;
+    status.mapDynamicIconSettings.poiCategoryInfoList = m_standardPoiCategories;
+    m_attributes.get<Map::MapDynamicIconSettingsAttribute>().setValue(status);
+}
+
+void BLMapCommandBroker::sendPoiViewList() {
+    if (m_mapViewerControl == nullptr) return;
+    // The HMI's categories, and the standard categories' engine categories it does not name.
+    pellium::mapviewer::PoiViewList list = poiViewList(m_localMapSettings->poiCategoryIds, m_poiTableA);
+    list.insert(m_poiCatVisibilityList.begin(), m_poiCatVisibilityList.end());
+    m_mapViewerControl->setPoiViewList(m_mapSessionHandle, m_mapViewInstanceHandle, list, nullptr);
+}
+
+void BLMapCommandBroker::requestPoiCategoriesByStandardId() {
+    if (!instanceValid() || m_poiSearch == nullptr) return;
+    m_standardCategoryVisibility.clear();
+    for (const auto& entry : m_poiCategoryTable)
+        m_standardCategoryVisibility.emplace(static_cast<std::uint16_t>(entry.second), 0);
+    m_standardCategoryVisibility.emplace(5, 1);
+    m_pendingStandardCategoryAnswers += static_cast<int>(m_standardCategoryVisibility.size());
+    for (const auto& entry : m_standardCategoryVisibility)
+        m_poiSearch->getPoiCategoryIdsByStandardId(entry.first, entry.first,
+                                                   reinterpret_cast<Ticket>(this));
+}
+
+void BLMapCommandBroker::onGetPoiCategoryIdsByStandardId(
+    Ticket ticket, std::uint16_t standardId, const std::vector<std::uint16_t>& categoryIds) {
+    // Every view hears every view's answers.
+    if (ticket != reinterpret_cast<Ticket>(this) || !instanceValid()) return;
+    m_logContext.verbose("POI STD cat ... %u", standardId);
+    const auto standard = m_standardCategoryVisibility.find(standardId);
+    if (standard == m_standardCategoryVisibility.end()) {
+        m_logContext.error("Unexpected standard category id %u within response", standardId);
+        return;
+    }
+    for (std::uint16_t id : categoryIds) {
+        m_logContext.verbose("... POI DB cat %u", id);
+        m_dbToStandardCategory.emplace(id, standardId);
+        m_poiCatVisibilityList.emplace(id, standard->second);
+    }
+    if (m_pendingStandardCategoryAnswers > 0 && --m_pendingStandardCategoryAnswers == 0) {
+        m_logContext.debug("send SetPoiViewList to PL, m_poiCatVisibilityList.size = %zu",
+                           m_poiCatVisibilityList.size());
+        sendPoiViewList();
+    }
+}
+
+void BLMapCommandBroker::onGetPoiCategoryIdsByStandardIdError(Ticket ticket) {
+    if (ticket != reinterpret_cast<Ticket>(this)) return;
+    m_logContext.debug("onGetPoiCategoryIdsByStandardIdError");
+    // A missing answer must not keep the others from being sent.
+    if (m_pendingStandardCategoryAnswers > 0 && --m_pendingStandardCategoryAnswers == 0)
+        sendPoiViewList();
+}
+
 void BLMapCommandBroker::applyMapIconSettings() {
     m_logContext.debug("applyMapIconSettings");
+    refreshPoiCategories("applyMapIconSettings");
+}
+
+void BLMapCommandBroker::refreshPoiCategories(const char* operation) {
     const std::vector<std::int32_t>& ids = m_localMapSettings->poiCategoryIds;
-    if (m_mapViewerControl != nullptr) {
-        m_mapViewerControl->setPoiViewList(m_mapSessionHandle, m_mapViewInstanceHandle,
-                                           poiViewList(ids, m_poiTableA), nullptr);
-    }
+    sendPoiViewList();
     if (mapViewId() != MapInfos::MapViewId::PRIMARY) return;
-    m_logContext.debug("applyMapIconSettings: notify HMI");
+    m_logContext.debug("%s: notify HMI", operation);
     Map::MapIconSettingsStatus status;
     for (std::int32_t id : ids) {
-        m_logContext.debug("applyMapIconSettings  value = %d", id);
+        m_logContext.debug("%s  value = %d", operation, id);
         status.mapIconSettings.enabledMapPOICategories.push_back(static_cast<MapInfos::PoiCategory>(id));
     }
     m_attributes.get<Map::MapIconSettingsAttribute>().setValue(status);
@@ -79,14 +174,14 @@ void BLMapCommandBroker::applyMapIconSettings() {
 void BLMapCommandBroker::AddPOICategroyId(Call<Map::AddPOICategroyIdRecord> call) {
     m_logContext.debug("Call<Map::AddPOICategroyId> processed CategroyId = %d",
                        static_cast<int>(call->m_Argument.CategroyId));
-    applyMapIconSettings();
+    refreshPoiCategories("AddPOICategroyId");
     ::qz::comm::succeedCallNoResult(call);
 }
 
 void BLMapCommandBroker::DeletePOICategroyId(Call<Map::DeletePOICategroyIdRecord> call) {
     m_logContext.debug("Call<Map::DeletePOICategroyId> processed CategroyId = %d",
                        static_cast<int>(call->m_Argument.CategroyId));
-    applyMapIconSettings();
+    refreshPoiCategories("DeletePOICategroyId");
     ::qz::comm::succeedCallNoResult(call);
 }
 

@@ -42,6 +42,7 @@ TEST(MiddlewareStandIn, RequestLinesBecomeTheHeadUnitsMessages) {
         {"StartNavi", frame(259)},
         {"StopNavi", frame(266)},
         {"SetSystemLanguage 2", frame(263, int32Bytes(2))},
+        {"SetIllumiSwitch 0", frame(265, int32Bytes(0))},
         {"SetConnected", frame(275)},
         {"SetSystemLanguage", ""},
         {"StartNavi now", ""},

@@ -71,6 +71,11 @@ public:
         virtual void onSearchInterchangesAlongRouteError(Ticket ticket) {}
         virtual void onSearchInterchangesAlongRouteNotProcessed(Ticket ticket) {}
 
+        // The engine categories of a standard POI category; empty for one the data lack.
+        virtual void onGetPoiCategoryIdsByStandardId(Ticket ticket, uint16_t standardId,
+                                                     const std::vector<uint16_t>& categoryIds) {}
+        virtual void onGetPoiCategoryIdsByStandardIdError(Ticket ticket) {}
+
         virtual void onAvailable(POISearch* service) {}
         virtual void onUnavailable(POISearch* service) {}
         // From an engine thread; pull the events with dispatchEvents.
@@ -99,6 +104,10 @@ public:
     // outside the earth's ranges, is an error.
     virtual RequestId searchInterchangesAlongRoute(const std::vector<PoiCoordinate>& routePoints,
                                                    uint32_t radiusMetres, Ticket ticket) = 0;
+
+    // The engine categories that belong to a standard category; the id goes twice.
+    virtual RequestId getPoiCategoryIdsByStandardId(uint16_t standardId, uint16_t sameStandardId,
+                                                    Ticket ticket) = 0;
 
 protected:
     ~POISearch() = default;

@@ -793,7 +793,11 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
             });
     };
     std::size_t published = 0;
-    onMain([&] { published = m_settings.values().size(); });
+    std::vector<std::int32_t> trafficLights;
+    onMain([&] {
+        published = m_settings.values().size();
+        m_guidance->setTrafficLightSink([&](std::int32_t mode) { trafficLights.push_back(mode); });
+    });
     // Only borderCrossingInformation: kept, but nothing to apply.
     EXPECT_EQ(RESULT, update([](auto& s) { s.borderCrossingInformation = !s.borderCrossingInformation; }));
     onMain([&] {
@@ -812,6 +816,9 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
         EXPECT_EQ(m_settings.values().size(), published);
         m_guidance->applySettings(0);
         ASSERT_EQ(m_settings.values().size(), published + 1);
+        // The map's traffic lights follow each publication.
+        EXPECT_EQ(trafficLights, (std::vector<std::int32_t>{
+                                     m_guidance->settings().guidanceExtensionSettings.intersectionInfoMode}));
         EXPECT_EQ(m_settings.values().back().guidanceSettings.isETA,
                   m_guidance->settings().guidanceSettings.isETA);
         EXPECT_EQ(m_guidance->settings().guidanceExtensionSettings.intersectionVoiceGuidanceMode,

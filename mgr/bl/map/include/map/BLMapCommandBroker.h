@@ -27,6 +27,7 @@
 #include "pellium/location/Location.h"
 #include "pellium/mapviewer/MapViewerControl.h"
 #include "pellium/mapviewer/Session.h"
+#include "pellium/poi/POISearch.h"
 #include "pellium/streetview/StreetView.h"
 #include "proto/LocalMapSettings.h"
 
@@ -51,6 +52,7 @@ typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::MapViewerControl>
 typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::Session> MapSessionListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::streetview::StreetView> StreetViewListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::poi::POISearch> PoiSearchListener;
 }  // namespace detail
 
 class BLMapCommandBroker : public IBLMapCommandBroker,
@@ -59,7 +61,8 @@ class BLMapCommandBroker : public IBLMapCommandBroker,
                            public detail::MapViewerListener,
                            public detail::MapSessionListener,
                            public detail::LocationListener,
-                           public detail::StreetViewListener {
+                           public detail::StreetViewListener,
+                           public detail::PoiSearchListener {
 public:
     using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;
     using MapSession = ::qz::sdk::com::quellor::pellium::mapviewer::Session;
@@ -134,6 +137,13 @@ public:
     void removeIcon(std::uint64_t id) override;
     void removeFavoriteIcons(std::uint64_t id) override;
     void applyMapIconSettings() override;
+    void onLocaleChanged(const std::string& languageCode) override;
+    // The six standard POI categories with their ids of "map_poi_cat_to_std_cat_table" (0 for
+    // a name it lacks), the value MapDynamicIconSettings holds.
+    const std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo>&
+    standardPoiCategories() const {
+        return m_standardPoiCategories;
+    }
     void setLocationSources(const LocationSources& sources) override { m_locationSources = sources; }
     void SetIllumiSwitch(bool day) override;
     void configureLightMode(std::int32_t lightMode) override;
@@ -148,6 +158,11 @@ public:
     void onCreateIconsWithTextNotProcessed(Ticket ticket) override;
     void onSetPoiViewList(Ticket ticket) override;
     void onSetPoiViewListError(Ticket ticket) override;
+    // The engine categories of the standard categories, asked for at view start.
+    void onGetPoiCategoryIdsByStandardId(Ticket ticket, std::uint16_t standardId,
+                                         const std::vector<std::uint16_t>& categoryIds) override;
+    void onGetPoiCategoryIdsByStandardIdError(Ticket ticket) override;
+    int pendingStandardCategoryAnswers() const { return m_pendingStandardCategoryAnswers; }
     // The engine icon type of a numbered icon by the length of its label, highlighted or not,
     // by day (light mode 0) or by night (1).
     static std::int32_t numberedIconType(std::size_t labelLength, bool highlighted,
@@ -469,6 +484,7 @@ private:
 
     // Numbered location icons and the locations the view shows.
     using Coordinates = std::vector<InfoTypes::GeoCoordinateDegree>;
+    // Numbered icons of a list window; they are drawn again in the colours of a new light.
     void showLocationIcon(std::int16_t selected, const Coordinates& coordinates,
                           std::uint8_t startOffset);
     void showIconWithText(const InfoTypes::GeoCoordinateDegree& where, std::uint64_t id,
@@ -478,6 +494,9 @@ private:
     void showHighwayEntryExitIcons(std::int32_t type, std::size_t selected,
                                    const Coordinates& coordinates);
     void requestFavoriteIcons();
+    void createIcon(const char* line, double latitude, double longitude, double altitude,
+                    std::uint64_t id, std::int32_t group, std::int32_t type);
+    void destroyIcon(const char* line, std::uint64_t id);
     void setCameraToLocation(const InfoTypes::GeoCoordinateDegree& where);
     void fitToLocations(const Coordinates& coordinates);
     void setScaleForLocation(std::int32_t mapScale);
@@ -487,13 +506,39 @@ private:
     void cleanUpLocationsAndFence(MapInfos::MapCameraMode mode, MapInfos::MapCameraMode previous);
     void removeGeoFenceElements();
     void applyIllumination(bool day);
+    // Every numbered and motorway icon of the view, and the numbered icons by list window.
     std::vector<std::uint64_t> m_locationIconIds;
-    std::int16_t m_iconWithTextIndex = 0;
-    Coordinates m_iconWithTextCoordinates;
-    std::uint8_t m_iconWithTextStartOffset = 1;
+    struct NumberedIcons {
+        std::vector<std::uint64_t> ids;
+        std::int16_t selected = 0;
+        Coordinates coordinates;
+        std::uint8_t startOffset = 1;
+    };
+    std::vector<NumberedIcons> m_numberedIcons;
+    std::vector<std::uint64_t> drawNumberedIcons(std::int16_t selected, const Coordinates& coordinates,
+                                                 std::uint8_t startOffset);
     double m_iconFontDisplaySize = 10.0;
     double m_routeOverviewBorder = 10.0;
     bool m_poiTableA = false;
+    void readPoiCategoryTable();
+    void initStandardPoiCategories();
+    // HMI category name to standard POI category id.
+    std::map<std::string, std::int32_t> m_poiCategoryTable;
+    std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo>
+        m_standardPoiCategories;
+    std::string m_languageCode;
+    void requestPoiCategoriesByStandardId();
+    void sendPoiViewList();
+    // The POI view list sent; the main view tells the HMI the categories (logged as the
+    // operation's).
+    void refreshPoiCategories(const char* operation);
+    ::qz::sdk::com::quellor::pellium::poi::POISearch* m_poiSearch = nullptr;
+    // Standard category to its visibility, and what the engine said belongs to them: engine
+    // category to the standard one's visibility, and to the standard one.
+    std::map<std::uint16_t, std::uint8_t> m_standardCategoryVisibility;
+    ::qz::sdk::com::quellor::pellium::mapviewer::PoiViewList m_poiCatVisibilityList;
+    std::map<std::uint16_t, std::uint16_t> m_dbToStandardCategory;
+    int m_pendingStandardCategoryAnswers = 0;
     LocationSources m_locationSources;
     std::vector<std::uint64_t> m_geoFenceElementIds;
 

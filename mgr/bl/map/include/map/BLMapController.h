@@ -130,7 +130,8 @@ public:
     // Where every view finds the locations of the lists ShowLocationsInMapB names, and whom it
     // asks for the address book's icons.
     void setLocationSources(const IBLMapCommandBroker::LocationSources& sources);
-    // The HMI's light mode (night or day) is followed from the configuration, while started.
+    // The HMI's language and light mode (night or day) are followed from the configuration,
+    // while started.
     void setConfigurationProvider(IBLConfigurationProvider* provider) {
         m_configurationProvider = provider;
     }

@@ -197,6 +197,8 @@ public:
     virtual void removeFavoriteIcons(std::uint64_t) {}
     // The POI categories of the settings shown on the view.
     virtual void applyMapIconSettings() {}
+    // The language of the HMI changed (its code, for example "eng").
+    virtual void onLocaleChanged(const std::string&) {}
     // Where ShowLocationsInMapB finds the locations of a list, by list index: false when the
     // index gives none. The favourite icons are asked for with (storage, offset, count, sort).
     struct LocationSources {

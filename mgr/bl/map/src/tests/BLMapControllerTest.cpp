@@ -135,6 +135,7 @@ protected:
         control::setAvailability<pellium::mapviewer::Session>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::streetview::StreetView>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
         BLMapCommandBroker::resetElementIds();
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
@@ -1051,20 +1052,27 @@ TEST_F(MapLocationTest, ANightThatComesRedrawsTheNumberedIconsOnceInItsColours) 
     create();
     onMain([&] { m_controller->setConfigurationProvider(&configuration); });
     bringUp();
+    giveSources();
+    // Two windows of numbered icons and three motorway icons.
     ASSERT_EQ(showA({{48.1, 11.5}, {48.2, 11.6}}, 1, 2), RESULT);
+    ASSERT_EQ(showB(MapInfos::LocationInputType::ADDRESS, 0, 2, 1), RESULT);
+    ASSERT_EQ(showB(MapInfos::LocationInputType::MOTORWAY_IC, 3, 3, 0), RESULT);
     forgetRequests();
     // The HMI's light mode night: the view's theme and sun change, and once the engine took
-    // the sun the icons are drawn again in place of the old ones.
+    // the sun the numbered icons are drawn again in place of the old ones.
     onMain([&] { configuration.setLightMode(1); });
-    ASSERT_TRUE(waitOnMain([this] { return numberedIcons().size() == 2; }));
-    EXPECT_EQ(numberedIcons(), (std::vector<std::string>{"1 0 62", "2 1 72"}));
+    ASSERT_TRUE(waitOnMain([this] { return numberedIcons().size() == 4; }));
+    EXPECT_EQ(numberedIcons(), (std::vector<std::string>{"1 0 62", "2 1 72", "0 0 62", "1 1 72"}));
     const auto drawn = mainViewRequests("CreateIconsWithText", main());
     EXPECT_EQ(drawn[0][6], "0,0,0,255");
     EXPECT_EQ(drawn[0][7], "255,255,255,255");
-    EXPECT_EQ(mainViewRequests("DestroyElements", main()).size(), 2u);
+    const auto removed = mainViewRequests("DestroyElements", main());
+    ASSERT_EQ(removed.size(), 4u);
+    for (const auto& ids : removed) EXPECT_EQ(ids[0].substr(0, 1), "1") << "a numbered icon";
+    EXPECT_TRUE(mainViewRequests("CreateIcons", main()).empty());
     onMain([this] {
         EXPECT_EQ(main().lightMode(), 1);
-        EXPECT_EQ(main().locationIconCount(), 2u);
+        EXPECT_EQ(main().locationIconCount(), 7u);
         EXPECT_EQ(m_controller->settings().mapSettings.mapLightMode, 2);
         // The third view has no icons and draws none.
         EXPECT_EQ(three().locationIconCount(), 0u);
@@ -1143,8 +1151,47 @@ TEST(MapPoiCategories, HmiCategoriesStandForTheEngineCategoriesOfTheirTable) {
 }
 
 TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi) {
-    qz::base::config::Configuration::loadString("[IVI]\nnavi_country_location = 42\n");
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nnavi_country_location = 42\n"
+        "MAP_POI_CAT_TO_STD_CAT_TABLE = RESTAURANT;7\n"
+        "map_poi_cat_to_std_cat_table += PARKING _LOT ; 12\n"
+        "map_poi_cat_to_std_cat_table += PARKING_LOT;13\n"
+        "map_poi_cat_to_std_cat_table += FAST_FOOD\n");
+    FakeConfiguration configuration("eng", "GBR");
+    create();
+    onMain([&] { m_controller->setConfigurationProvider(&configuration); });
     bringUp();
+    // The six standard categories with the table's ids; blanks do not count, the first entry of
+    // a name wins, a name missing gets 0.
+    Probe<Map::MapDynamicIconSettingsRecord> dynamic;
+    signIn<Map::MapDynamicIconSettingsRecord, void>(&Map::signInMapDynamicIconSettings, dynamic);
+    auto ids = [&dynamic] {
+        std::vector<std::uint32_t> list;
+        for (const auto& info : dynamic.values().back().mapDynamicIconSettings.poiCategoryInfoList)
+            list.push_back(info.poiCategoryId);
+        return list;
+    };
+    std::size_t heard = 0;
+    onMain([&] {
+        heard = dynamic.values().size();
+        ASSERT_GE(heard, 2u);  // one value of each view at the sign-in
+        EXPECT_EQ(ids(), (std::vector<std::uint32_t>{7, 0, 0, 0, 0, 12}));
+        configuration.notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_LOCALE);
+        // Every view tells the HMI again at a change of the language.
+        EXPECT_EQ(dynamic.values().size(), heard + 2);
+        configuration.deregisterObserver(m_controller.get());
+        m_controller->setConfigurationProvider(nullptr);
+    });
+    // The engine's categories of the standard ones (5 always, shown; the table's 0, 7 and 12
+    // hidden) come with the view and join every POI view list sent after them.
+    ASSERT_TRUE(waitOnMain([this] {
+        return main().pendingStandardCategoryAnswers() == 0 &&
+               three().pendingStandardCategoryAnswers() == 0;
+    }));
+    std::size_t asked = 0;
+    for (const control::Call& c : control::calls("poi::POISearch"))
+        if (c.operation == "GetPoiCategoryIdsByStandardId") ++asked;
+    EXPECT_EQ(asked, 8u);  // four by each view
     onMain([this] { m_controller->settings().poiCategoryIds.clear(); });
     Probe<Map::MapIconSettingsRecord> settings;
     signIn<Map::MapIconSettingsRecord, void>(&Map::signInMapIconSettings, settings);
@@ -1157,7 +1204,7 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
     // The addressed view sends the list; only the main view publishes, here nothing.
     EXPECT_EQ(requests("SetPoiViewList").size(), 1u);
     EXPECT_EQ(mainViewRequests("SetPoiViewList", three()),
-              (std::vector<std::vector<std::string>>{{"0:1 1011:1"}}));
+              (std::vector<std::vector<std::string>>{{"0:1 1011:1 7309:1 7311:1 7315:0 7369:0"}}));
     std::size_t seen = 0;
     onMain([&] { seen = settings.values().size(); });
     ASSERT_EQ(call<Map::DeletePOICategroyIdRecord>(&Map::DeletePOICategroyId, [](auto& r) {
@@ -1166,7 +1213,7 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
               }),
               RESULT);
     EXPECT_EQ(mainViewRequests("SetPoiViewList", main()),
-              (std::vector<std::vector<std::string>>{{""}}));
+              (std::vector<std::vector<std::string>>{{"7309:1 7311:1 7315:0 7369:0"}}));
     onMain([&] {
         ASSERT_EQ(settings.values().size(), seen + 1);
         EXPECT_TRUE(settings.values().back().mapIconSettings.enabledMapPOICategories.empty());
@@ -1207,6 +1254,29 @@ TEST_F(MapLocationTest, OtherControllersIconsReachEveryViewByTheirOwnIds) {
     EXPECT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
     EXPECT_EQ(showMain(MapInfos::MapCameraMode::FREE), RESULT);
     onMain([this] { EXPECT_EQ(m_iconRequests, (std::vector<std::string>{"1:200", "4:1", "2:1"})); });
+}
+
+TEST_F(MapLocationTest, WithTheClusterViewOtherControllersIconsReachItToo) {
+    qz::base::config::Configuration::loadString("[main]\nuse_cluster = true\n");
+    bringUp();
+    ASSERT_TRUE(waitOnMain([this] {
+        auto* cluster = m_controller->broker(ViewId::FOUR);
+        return cluster != nullptr && static_cast<BLMapCommandBroker*>(cluster)->viewerState() == 2;
+    }));
+    forgetRequests();
+    onMain([this] { m_controller->showIcon(48.1, 11.5, 0.0, 7, 2); });
+    EXPECT_EQ(requests("CreateIcons").size(), 3u);
+    // The test fence is the main view's alone.
+    onMain([this] {
+        m_controller->setVehicleSource([](double& lat, double& lon, double&) {
+            lat = 48.0;
+            lon = 11.0;
+            return true;
+        });
+        m_controller->testGeoFence(true);
+    });
+    EXPECT_EQ(requests("CreateCircle").size(), 1u);
+    EXPECT_EQ(mainViewRequests("CreateCircle", main()).size(), 1u);
 }
 
 TEST_F(MapLocationTest, TheIlluminationSwitchTrafficLightsAndVicsLayersReachTheViews) {
@@ -2370,7 +2440,8 @@ TEST_F(MapControllerTest, NavigationStopHidesTheViewsLaterAndItsStartShowsThemAg
 
     // Started again in time: the hiding is cancelled and the visible main view is announced.
     onMain([this] { m_controller->StartNavi(); });
-    EXPECT_EQ(m_timers.running(), 0u);
+    // The timers' sign-outs reach the timer manager as jobs of their own.
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     EXPECT_TRUE(requests("SetMapViewVisibilityMode").empty());
     EXPECT_EQ(count(ViewId::PRIMARY), 1u);
     EXPECT_EQ(count(ViewId::THREE), 0u);

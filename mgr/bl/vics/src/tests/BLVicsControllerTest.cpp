@@ -374,6 +374,11 @@ TEST(VicsMapLayers, FollowTheSettingsAndTheMasterSwitch) {
 }
 
 TEST_F(VicsControllerTest, TheMasterSwitchIsAnsweredAtOnceAndReachesTheLayersAtTheNextApply) {
+    std::vector<BLVicsController::MapLayer> sent;
+    onMain([&] {
+        m_controller->setMapLayerSink(
+            [&sent](const std::vector<BLVicsController::MapLayer>& layers) { sent = layers; });
+    });
     TrafficInfoExtension::UpdateMasterSwitchTrafficSettingsRecord update;
     EXPECT_EQ(RESULT, (call<TrafficInfoExtension, TrafficInfoExtension::UpdateMasterSwitchTrafficSettingsRecord>(
                           &TrafficInfoExtension::UpdateMasterSwitchTrafficSettings,
@@ -389,6 +394,9 @@ TEST_F(VicsControllerTest, TheMasterSwitchIsAnsweredAtOnceAndReachesTheLayersAtT
     onMain([&] { m_controller->applySettings(1); });
     onMain([&] {
         for (const auto& layer : m_controller->lastMapLayers()) EXPECT_FALSE(layer.on) << layer.id;
+        // The map views are told the same layers.
+        ASSERT_EQ(sent.size(), 9u);
+        for (const auto& layer : sent) EXPECT_FALSE(layer.on) << layer.id;
     });
 }
 
