@@ -350,6 +350,7 @@ private:
     void playPageSound(std::int32_t kind);
     void requestPageHistory();
     void publishCurrentPage();
+    void loadTrafficIconTable();
     void parseTrafficMessage(const DetailsRequest& request, const std::vector<EngineMessage>& messages);
     void parseTrafficEmergencyMsgList(const std::vector<EngineMessage>& messages);
     void playVicsWideEmergencyAnnouncement(const std::string& kind);
@@ -423,6 +424,9 @@ private:
     std::map<std::int32_t, std::string> m_fmStatusTexts;
     bool m_ttsListening = false;
     bool m_observing = false;
+    // The traffic-event icon table: icon file by icon-set id, read once at start.
+    std::map<std::uint32_t, std::string> m_trafficIconPaths;
+    std::string m_trafficIconBasePath;
     // Last: ends first, so that a late availability job finds the controller gone.
     ::qz::core::LifetimeToken m_lifetime;
 };

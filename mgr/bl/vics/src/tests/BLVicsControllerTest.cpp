@@ -432,6 +432,40 @@ TEST_F(VicsControllerTest, DetailsOfAMessageArePublishedFromTheEngine) {
     }());
 }
 
+// With the traffic-event icon table: a message's icon sets become image paths.
+class VicsIconTest : public VicsControllerTest {
+protected:
+    void prepare() override {
+        m_folder = std::filesystem::path(::testing::TempDir()) / ("vics_icons_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        std::ofstream(m_folder / "TrafficEventInfos.csv")
+            << "code;text;;;;icon;;;;level;;\n"
+               "5;Accident;;;;accident.png;;;;1;;\n"
+               "7;Road works;;;;works.png;;;;1;;\n"
+               "5;Accident;;;;accident_new.png;;;;1;;\n";
+        qz::base::config::Configuration::loadString("[mapviewer]\nti_icon_path = " + m_folder.string() + "\n");
+    }
+    void TearDown() override {
+        VicsControllerTest::TearDown();
+        std::filesystem::remove_all(m_folder);
+    }
+    std::filesystem::path m_folder;
+};
+
+TEST_F(VicsIconTest, IconSetsOfTheTableBecomeImagePathsOfTheDetails) {
+    // Message 2 has the icon sets 5 and 9; 9 is not in the table.
+    EXPECT_EQ(RESULT, (call<Traffic, Traffic::RequestTrafficMessageDetailsRecord>(
+                          &Traffic::RequestTrafficMessageDetails,
+                          [](auto& r) { r.m_Argument.trafficmessageID = 2; })));
+    ASSERT_TRUE(waitOnMain([&] { return !m_details.values().empty(); }));
+    onMain([&] {
+        const auto blobs = m_details.values().back().trafficMessageDetailsInfo.imageBlobs;
+        ASSERT_EQ(1u, blobs.size());
+        EXPECT_EQ(m_folder.string() + "/accident_new.png", blobs[0].iconFilePath);
+    });
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG, "numOfTrafficIconTable:2"));
+}
+
 TEST_F(VicsControllerTest, ASupersededDetailsAnswerIsDropped) {
     // Both requests leave before either answer comes back.
     onMain([&] {
