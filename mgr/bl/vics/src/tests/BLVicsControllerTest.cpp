@@ -931,6 +931,42 @@ TEST_F(VicsTunerTest, AnEtcPushPhaseEndsFourSecondsAfterItsLastDataOrWhenTheArea
     EXPECT_EQ(2u, engineCalls("stopUpdateRWData"));
 }
 
+TEST_F(VicsTunerTest, HooksAndEngineeringCommandsReachTheEnginesVicsControl) {
+    onMain([&] {
+        m_controller->clearEtcMemory(5);
+        m_controller->forwardToVicsControl(1, 2, 3, 4);
+    });
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "forwardRequest", 1, kTimeout));
+    auto arguments = [](const char* operation) {
+        for (const auto& c : control::calls("vics::VicsControl"))
+            if (c.operation == operation) return std::vector<std::string>(c.arguments.begin(), c.arguments.end() - 1);
+        return std::vector<std::string>();
+    };
+    EXPECT_EQ((std::vector<std::string>{"5"}), arguments("clearEtcMemory"));
+    EXPECT_EQ((std::vector<std::string>{"1", "1", "2", "3", "4"}), arguments("forwardRequest"));
+
+    // The engineering commands open and close the phases; a raw data file is replayed only
+    // from below the engineering folder.
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(::testing::TempDir()) / ("vics_replay_" + std::to_string(::getpid()));
+    fs::create_directories(top / "debug");
+    std::ofstream(top / "debug" / "fm.raw") << "raw";
+    std::ofstream(top / "outside.raw") << "raw";
+    qz::base::config::Configuration::loadString("[engineering]\nenabled = true\nfile_dir = " +
+                                                (top / "debug").string() + "\n");
+    for (const std::string& line : std::vector<std::string>{"IrBeaconAreaInOut 1", "IrBeaconAreaInOut 0", "EtcAreaInOut 1",
+                                   "ReplayVicsRawDataFile " + (top / "debug" / ".." / "outside.raw").string(),
+                                   "ReplayVicsRawDataFile " + (top / "debug" / "fm.raw").string()})
+        onMain([&] { m_controller->executeDebugCommand(line); });
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "replayRawDataFile", 1, kTimeout));
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateLBData", 1, kTimeout));
+    EXPECT_EQ(1u, engineCalls("startUpdateLBData"));
+    EXPECT_EQ(1u, engineCalls("replayRawDataFile"));
+    EXPECT_EQ((std::vector<std::string>{fs::canonical(top / "debug" / "fm.raw").string(), "0", "0", "1"}),
+              arguments("replayRawDataFile"));
+    fs::remove_all(top);
+}
+
 TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
     Probe<Traffic::TrafficServiceReceptionStatusInfoRecord> reception;
     onMain([&] { m_controller->signInTrafficServiceReceptionStatusInfo(reception.registration()); });
