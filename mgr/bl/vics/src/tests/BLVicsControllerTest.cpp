@@ -840,6 +840,32 @@ TEST_F(VicsTunerTest, TheSubCountrySendsRegionAndInAutomaticModeTheStations) {
     EXPECT_EQ(std::vector<std::uint32_t>(), stationLists(7).back());
 }
 
+TEST_F(VicsTunerTest, TheLanguageChoosesTheAreaNames) {
+    Probe<TrafficInfoExtension::UpdateVicsFmInfoAreaListRecord> areas;
+    onMain([&] { m_controller->signInUpdateVicsFmInfoAreaList(areas.registration()); });
+    auto names = [&] {
+        std::vector<std::string> texts;
+        onMain([&] {
+            const auto list = areas.values().back().vicsFmInfoAreaList;
+            for (const auto& area : list) texts.push_back(std::to_string(area.Index) + " " + area.Text);
+        });
+        return texts;
+    };
+    struct Case {
+        const char* language;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"eng", {"1 Fukushima", "2 Tokyo"}},
+        {"jpn", {"1 福島県", "2 東京都"}},
+        {"kor", {"1 Fukushima", "2 Tokyo"}},
+    };
+    for (const Case& c : cases) {
+        onMain([&] { m_configuration.setLocale(c.language, "JPN"); });
+        EXPECT_EQ(c.names, names()) << c.language;
+    }
+}
+
 TEST_F(VicsTunerTest, GoodDarcBlocksReachTheEngineAndBadOnesAreCounted) {
     darcBatch(8250, {{2, '1', {1, 2, 3}}, {'0', '2', {4}}, {3, '3', {5, 6}}});
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "setDarcData", 2, kTimeout));
@@ -1064,6 +1090,25 @@ TEST_F(VicsPagesTest, RequiredTimePagesWaitForTheEnginesTravelTimes) {
     EXPECT_EQ(Kind::FM_REQUIRED_TIME, lastPage().currentPage.kind);
     EXPECT_EQ(ERROR, requestPage(Kind::BEACON_REQUIRED_TIME, 0, 1));
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR, "required time index size over"));
+
+    // The beacon's table (a table of another source is ignored) joins the history.
+    for (int source : {5, 1})
+        ASSERT_TRUE(control::notify<pellium::vics::VicsL1L2>([source](pellium::vics::VicsL1L2::IListener& l) {
+            l.onUnitTravelTimeContainer(source, 1767272742, {{{"海老名"}, -1, 40}});
+        }));
+    ASSERT_TRUE(waitOnMain([&] { return m_history.values().size() == 2; }));
+    onMain([&] {
+        const auto history = m_history.values().back().availablePagesHistory;
+        ASSERT_EQ(1u, history.size());
+        EXPECT_EQ(Kind::BEACON_REQUIRED_TIME, history[0].kind);
+        EXPECT_EQ(1767272742u, history[0].receptionTimeUTC);
+    });
+    EXPECT_EQ(RESULT, requestPage(Kind::BEACON_REQUIRED_TIME, 65535, 1));
+    const Types::VicsPage page = lastPage();
+    EXPECT_EQ("海老名", page.requiredTime.startPoint);
+    EXPECT_EQ("", page.requiredTime.endPoint);
+    EXPECT_EQ("40分", page.requiredTime.travelTime);
+    EXPECT_EQ(1767272742u, page.currentPage.receptionTimeUTC);
 }
 
 TEST_F(VicsPagesTest, NewPagesAreListedSoundedAndShownOnRequest) {
