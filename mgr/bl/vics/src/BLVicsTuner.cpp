@@ -338,6 +338,9 @@ void BLVicsController::updateVicsReceptionStatus() {
         status.trafficServiceReceptionStatusInfoValid = true;
         m_l1l2ReceptionTime = 0;
         m_tiReceptionTime = 0;
+        // Ten minutes from the newest reception: counted from the first of a run, the status
+        // would go to not available while data still arrive.
+        stopTimer(m_receptionStateTimer);
         startTimer(m_receptionStateTimer);
     } else {
         info.trafficReceptionState = Infos::TrafficReceptionState::NOT_AVAILABLE;

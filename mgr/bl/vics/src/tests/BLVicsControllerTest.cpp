@@ -1021,14 +1021,15 @@ TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
     EXPECT_TRUE(last().trafficServiceReceptionStatusInfoValid);
     ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 1; }));
 
-    // Five minutes later, from the traffic control: the newer time; the timer is not restarted.
+    // Five minutes later, from the traffic control: the newer time, and the ten minutes count
+    // from it.
     ASSERT_TRUE(control::notify<pellium::traffic::TIControl>([first](pellium::traffic::TIControl::IListener& l) {
         l.onTrafficDataSourceKindState({{3, {false, true, false, first + 300}}, {4, {false, false, false, first + 900}}});
     }));
     ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 3; }));
     EXPECT_EQ("13:10", last().trafficServiceReceptionStatusInfo.trafficReceptionTime);
-    EXPECT_EQ(1u, m_timers.periods().size());
-    EXPECT_EQ(600000000, m_timers.periods().back());
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.periods().size() == 2 && m_timers.running() == 1; }));
+    EXPECT_EQ((std::vector<std::int64_t>{600000000, 600000000}), m_timers.periods());
 
     // The ten minutes run out: not available.
     m_timers.fire();
