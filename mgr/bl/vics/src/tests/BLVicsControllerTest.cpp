@@ -941,13 +941,17 @@ TEST_F(VicsTunerTest, AnEtcPushPhaseEndsFourSecondsAfterItsLastDataOrWhenTheArea
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "updateRWData", 3, kTimeout));
     EXPECT_EQ(1u, engineCalls("startUpdateRWData"));
     EXPECT_EQ(0u, engineCalls("stopUpdateRWData"));
-    // The push data also make the engine report reception: the reception timer runs too.
-    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 2; }));
-    const auto periods = m_timers.periods();
-    EXPECT_EQ(3, std::count(periods.begin(), periods.end(), 4000000));
+    // The push data also make the engine report reception, each restarting the reception timer:
+    // both timers run once the last restarts have reached the timer manager.
+    auto started = [&](std::int64_t period) {
+        const auto periods = m_timers.periods();
+        return std::count(periods.begin(), periods.end(), period);
+    };
+    ASSERT_TRUE(waitOnMain([&] { return started(600000000) == 3 && started(4000000) == 3 && m_timers.running() == 2; }));
     m_timers.fire();
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateRWData", 1, kTimeout));
     ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
+    onMain([&] { EXPECT_FALSE(m_controller->timerRunning("timeOut Check Push Data")); });
     // A new phase, ended by leaving the area.
     onMain([&] { m_controller->setEtcPushDataReceived({4}); });
     onMain([&] { m_controller->setEtcConnectionStatus(false); });
