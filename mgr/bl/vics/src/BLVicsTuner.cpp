@@ -168,7 +168,11 @@ void BLVicsController::sendCurrentRegion(std::uint32_t region) {
 }
 
 void BLVicsController::onUpdate(const pos::TPositionPropertyIds& propertyId) {
-    if (propertyId != pos::POSITION_PROPERTY_SUBCOUNTRY || m_neighbours.position == nullptr) return;
+    if (propertyId != pos::POSITION_PROPERTY_SUBCOUNTRY) {
+        m_logContext.error("onUpdate. propertyId=%d", static_cast<int>(propertyId));
+        return;
+    }
+    if (m_neighbours.position == nullptr) return;
     std::string name;
     std::string code;
     m_neighbours.position->getCurrentSubcountry(name, code);
