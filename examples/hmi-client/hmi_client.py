@@ -233,6 +233,14 @@
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
                                             traffic master switch (--master changes it first)
+    hmi_client.py --port 22529 vics [--area 13] [--pages]
+                                            VICS over the FM multiplex tuner: the source
+                                            connection; --area chooses that FM information area
+                                            (manual, applied with Lifecycle ApplySettings), whose
+                                            stations the tuner then receives; --pages waits for
+                                            the reception status and the newly available pages,
+                                            shows the FM top page and the first required-time
+                                            page of the history
     hmi_client.py --port 22529 framework-side [--button HOME] [--popups N] [--adas STATE]
                                             [--serve WrapperBluetoothControl ...]
                                             acts as the framework side: offers WrapperPopupControl
@@ -2758,6 +2766,77 @@ async def traffic(client, ids, master):
           flush=True)
 
 
+def vics_page_name(page):
+    return "%s %s/%s" % (page.get("kind"), page.get("fmProgramNo"), page.get("pageNo"))
+
+
+async def vics(client, area, pages):
+    """VICS through the FM multiplex tuner: the source connection, the chosen area, then the
+    reception, the available pages, the FM top page and a required-time page."""
+    await client.register(COMPONENT, TRAFFIC_INFO + ".VicsSourceConnection", True)
+    await client.register(COMPONENT, TRAFFIC_INFO + ".VicsSettings", True)
+    await client.register(COMPONENT, TRAFFIC_INFO + ".UpdateAvailablePageList", False)
+    await client.register(COMPONENT, TRAFFIC_INFO + ".UpdateHistory", False)
+    await client.register(COMPONENT, TRAFFIC_INFO + ".UpdatePage", False)
+    await client.register(COMPONENT, TRAFFIC + ".TrafficServiceReceptionStatusInfo", True)
+    source = (await client.signal(TRAFFIC_INFO + ".VicsSourceConnection",
+                                  lambda m: m.get("args", {}).get("isConnected"))).get("args", {})
+    print("VICS source: %s%s" % (source.get("vicsSource"),
+                                 ", connected" if source.get("isConnected") else ""), flush=True)
+    settings = (await client.signal(TRAFFIC_INFO + ".VicsSettings")).get("args", {}).get("vicsSettings", {})
+    if area is not None:
+        settings["vicsFmInfoAreaAuto"] = False
+        settings["vicsFmInfoArea"] = {"Index": area, "Text": ""}
+        await client.request(COMPONENT, TRAFFIC_INFO + ".UpdateVicsSettings", {"vicsSettings": settings})
+        await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+        chosen = (await client.signal(
+            TRAFFIC_INFO + ".VicsSettings",
+            lambda m: m.get("args", {}).get("vicsSettings", {}).get("vicsFmInfoArea", {}).get("Index")
+            == area)).get("args", {}).get("vicsSettings", {})
+        print("VICS FM area: %d%s" % (area, " (automatic)" if chosen.get("vicsFmInfoAreaAuto")
+                                      else " (manual)"), flush=True)
+    if not pages:
+        return
+    info = (await client.signal(
+        TRAFFIC + ".TrafficServiceReceptionStatusInfo",
+        lambda m: m.get("args", {}).get("trafficServiceReceptionStatusInfo", {})
+        .get("trafficReceptionState") == "OK")).get("args", {}).get("trafficServiceReceptionStatusInfo", {})
+    print("reception: %s %s since %s" % (info.get("serviceName"), info.get("trafficReceptionState"),
+                                         info.get("trafficReceptionTime")), flush=True)
+    listed = (await client.signal(TRAFFIC_INFO + ".UpdateAvailablePageList")).get("args", {})
+    print("available pages: %s" % ", ".join(vics_page_name(p)
+                                            for p in listed.get("availablePagesList", [])), flush=True)
+    history = (await client.signal(
+        TRAFFIC_INFO + ".UpdateHistory",
+        lambda m: any(p.get("kind") == "FM_REQUIRED_TIME"
+                      for p in m.get("args", {}).get("availablePagesHistory", [])))).get("args", {})
+    history = history.get("availablePagesHistory", [])
+    print("history: %s" % ", ".join(vics_page_name(p) for p in history), flush=True)
+    # The FM top page: program and page 0 ask for program 1, page 1.
+    await client.request(COMPONENT, TRAFFIC_INFO + ".RequestPage",
+                         {"selectPage": {"history": 0, "receptionTimeUTC": 0, "kind": "FM_TEXT",
+                                         "fmProgramNo": 0, "pageNo": 0, "isImportantPage": False}})
+    page = (await client.signal(
+        TRAFFIC_INFO + ".UpdatePage",
+        lambda m: m.get("args", {}).get("vicsPage", {}).get("currentPage", {}).get("kind")
+        == "FM_TEXT")).get("args", {}).get("vicsPage", {})
+    print("page %s: %d bytes of SVG, audio \"%s\", keys %s" % (
+        vics_page_name(page.get("currentPage", {})), page.get("msgDataLen", 0),
+        page.get("audioMessage", ""),
+        " ".join(str(k.get("keyCode")) for k in page.get("keyCodeMap", []))), flush=True)
+    times = next(p for p in history if p.get("kind") == "FM_REQUIRED_TIME")
+    await client.request(COMPONENT, TRAFFIC_INFO + ".RequestPage", {"selectPage": times})
+    page = (await client.signal(
+        TRAFFIC_INFO + ".UpdatePage",
+        lambda m: m.get("args", {}).get("vicsPage", {}).get("currentPage", {}).get("kind")
+        == "FM_REQUIRED_TIME")).get("args", {}).get("vicsPage", {})
+    required = page.get("requiredTime", {})
+    points = [required.get("startPoint")] + required.get("viaPoints", []) + [required.get("endPoint")]
+    print("required time: %s, %s (page %s of %s)" % (
+        " - ".join(points), required.get("travelTime"),
+        page.get("currentPage", {}).get("pageNo"), page.get("highestPageInProgram")), flush=True)
+
+
 async def framework_side(client, button, popups, adas=None, serve=()):
     """Serves the popups and the home tile as the framework side would, to the BL; leaves after
     the given number of shown popups (0: when the BL closes the connection). With an Adas
@@ -3043,6 +3122,8 @@ async def run(options):
         elif options.command == "cloud":
             await cloud(client, options.login, options.vehicle_token, options.vin,
                         options.fuel_at, options.profile)
+        elif options.command == "vics":
+            await vics(client, options.area, options.pages)
         elif options.command == "watch":
             await client.register(COMPONENT, options.name, True)
             while True:
@@ -3272,6 +3353,11 @@ def main():
                           help="traffic message ids whose details to show")
     messages.add_argument("--master", choices=("on", "off"),
                           help="switch the traffic master switch first")
+    vics_command = sub.add_parser("vics", help="VICS over the FM multiplex tuner")
+    vics_command.add_argument("--area", type=int,
+                              help="choose this FM information area (manual) first")
+    vics_command.add_argument("--pages", action="store_true",
+                              help="wait for reception and pages and show some of them")
     side = sub.add_parser("framework-side", help="serve popups and the home tile to the BL")
     side.add_argument("--button", default="HOME", help="the home-tile button reported pressed")
     side.add_argument("--popups", type=int, default=0,

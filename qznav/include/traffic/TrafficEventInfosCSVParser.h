@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "log/Context.h"
@@ -106,6 +107,9 @@ private:
     std::streampos m_CachedNext = 0;
     bool m_CacheValid = false;
 };
+
+// The icon file of each event code of the table (a later record of a code replaces an earlier one).
+std::map<uint32_t, std::string> iconFilesByEventCode(TrafficEventInfosCSVParser& parser);
 
 }  // namespace traffic
 }  // namespace nav

@@ -186,6 +186,15 @@ TrafficEventInfosCSVParser::LineResult TrafficEventInfosCSVParser::parseLine(
     return LineResult::RECORD;
 }
 
+std::map<uint32_t, std::string> iconFilesByEventCode(TrafficEventInfosCSVParser& parser) {
+    std::map<uint32_t, std::string> icons;
+    for (auto it = parser.begin(); it != parser.end(); ++it) {
+        const TrafficEventInfo info = *it;
+        if (info.eventCode != 0) icons[info.eventCode] = info.iconFile;
+    }
+    return icons;
+}
+
 }  // namespace traffic
 }  // namespace nav
 }  // namespace qz

@@ -437,10 +437,7 @@ void BLTpegController::onCancel(DownloadTimer& timer) {
 void BLTpegController::fillIconTable() {
     if (!m_trafficIconTable.empty()) return;
     ::qz::nav::traffic::TrafficEventInfosCSVParser parser;
-    for (auto it = parser.begin(); it != parser.end(); ++it) {
-        const ::qz::nav::traffic::TrafficEventInfo info = *it;
-        if (info.eventCode != 0) m_trafficIconTable[info.eventCode] = info.iconFile;
-    }
+    m_trafficIconTable = ::qz::nav::traffic::iconFilesByEventCode(parser);
     m_trafficIconBasePath = parser.getFolder();
     m_logContext.debug("trafficIconBasePath:%s, numOfTrafficIconTable:%u", m_trafficIconBasePath.c_str(),
                        static_cast<unsigned>(m_trafficIconTable.size()));

@@ -4,6 +4,7 @@
 
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
+#include "traffic/TrafficEventInfosCSVParser.h"
 #include "tts/IBLTtsController.h"
 
 #include <algorithm>
@@ -192,6 +193,7 @@ void BLVicsController::onStart() {
     // The shared message list's updates reach every registered client.
     if (m_pTrafficMessages != nullptr) m_pTrafficMessages->registerListUpdate(nullptr);
     if (!m_extHallProxy.isAvailable()) m_logContext.warn("ExtHall proxy not available");
+    if (m_trafficIconPaths.empty()) loadTrafficIconTable();
     updateVicsReceptionStatus();
     if (m_tts != nullptr && !m_ttsListening) m_ttsListening = m_tts->addListener(this);
     // Both answer at once when they hold a value: region and stations, the area list.
@@ -255,6 +257,14 @@ void BLVicsController::onConnectionChanged(bool allConnected) {
                            static_cast<int>(m_operationState));
         onStop(0);
     }
+}
+
+void BLVicsController::loadTrafficIconTable() {
+    ::qz::nav::traffic::TrafficEventInfosCSVParser parser;
+    m_trafficIconPaths = ::qz::nav::traffic::iconFilesByEventCode(parser);
+    m_trafficIconBasePath = parser.getFolder();
+    m_logContext.debug("trafficIconBasePath:%s, numOfTrafficIconTable:%zu", m_trafficIconBasePath.c_str(),
+                       m_trafficIconPaths.size());
 }
 
 void BLVicsController::executePersistSettings() {
@@ -590,8 +600,18 @@ void BLVicsController::parseTrafficMessage(const DetailsRequest& request,
         if (message.id != request.id) continue;
         if (const bool* along = fieldOf<bool>(message, pellium::traffic::FIELD_ALONG_ROUTE))
             alongRoute = *along;
-        // Icon-set ids (field 51) become image paths once the icon table is read; until then
-        // imageBlobs stays empty.
+        if (const auto* icons =
+                fieldOf<std::vector<std::uint32_t>>(message, pellium::traffic::FIELD_ICON_SET_IDS)) {
+            for (std::uint32_t iconSet : *icons) {
+                auto icon = m_trafficIconPaths.find(iconSet);
+                if (icon == m_trafficIconPaths.end()) continue;
+                decltype(details.imageBlobs)::value_type blob;
+                blob.iconFilePath = m_trafficIconBasePath + "/" + icon->second;
+                m_logContext.debug("parseTrafficMessage EVENT_ICONSETID_LIST  id : %u path : %s", iconSet,
+                                   blob.iconFilePath.c_str());
+                details.imageBlobs.push_back(blob);
+            }
+        }
         if (const auto* texts =
                 fieldOf<std::vector<std::string>>(message, pellium::traffic::FIELD_TEXTS))
             details.textSections.insert(details.textSections.end(), texts->begin(), texts->end());

@@ -168,7 +168,11 @@ void BLVicsController::sendCurrentRegion(std::uint32_t region) {
 }
 
 void BLVicsController::onUpdate(const pos::TPositionPropertyIds& propertyId) {
-    if (propertyId != pos::POSITION_PROPERTY_SUBCOUNTRY || m_neighbours.position == nullptr) return;
+    if (propertyId != pos::POSITION_PROPERTY_SUBCOUNTRY) {
+        m_logContext.error("onUpdate. propertyId=%d", static_cast<int>(propertyId));
+        return;
+    }
+    if (m_neighbours.position == nullptr) return;
     std::string name;
     std::string code;
     m_neighbours.position->getCurrentSubcountry(name, code);
@@ -338,6 +342,9 @@ void BLVicsController::updateVicsReceptionStatus() {
         status.trafficServiceReceptionStatusInfoValid = true;
         m_l1l2ReceptionTime = 0;
         m_tiReceptionTime = 0;
+        // Ten minutes from the newest reception: counted from the first of a run, the status
+        // would go to not available while data still arrive.
+        stopTimer(m_receptionStateTimer);
         startTimer(m_receptionStateTimer);
     } else {
         info.trafficReceptionState = Infos::TrafficReceptionState::NOT_AVAILABLE;

@@ -43,20 +43,22 @@ VicsPageHandler::VicsPageHandler() : m_table(new Table) {
 
 VicsPageHandler::~VicsPageHandler() = default;
 
-bool VicsPageHandler::getInterfaceKind(std::int32_t engineKind, std::int32_t& interfaceKind) const {
+const VicsPageKindEntry* VicsPageHandler::rowOfEngineKind(std::int32_t engineKind) const {
     const auto& index = m_table->rows.get<ByEngineKind>();
     auto row = index.find(engineKind);
-    if (row == index.end()) return false;
-    interfaceKind = row->interfaceKind;
-    return true;
+    return row == index.end() ? nullptr : &*row;
+}
+
+bool VicsPageHandler::getInterfaceKind(std::int32_t engineKind, std::int32_t& interfaceKind) const {
+    const VicsPageKindEntry* row = rowOfEngineKind(engineKind);
+    if (row != nullptr) interfaceKind = row->interfaceKind;
+    return row != nullptr;
 }
 
 bool VicsPageHandler::getSourceType(std::int32_t engineKind, std::int32_t& sourceType) const {
-    const auto& index = m_table->rows.get<ByEngineKind>();
-    auto row = index.find(engineKind);
-    if (row == index.end()) return false;
-    sourceType = row->sourceType;
-    return true;
+    const VicsPageKindEntry* row = rowOfEngineKind(engineKind);
+    if (row != nullptr) sourceType = row->sourceType;
+    return row != nullptr;
 }
 
 bool VicsPageHandler::isUrgentKind(std::int32_t interfaceKind) const {

@@ -80,6 +80,27 @@ TEST(ExtStandInsBehindFacades, ARemountSucceedsAndIsReportedToItsSubscriber) {
     EXPECT_EQ("u8Status=1", world.listener.events("onNaviSignalRemountStatus").at(0).arguments);
 }
 
+TEST(ExtStandInsBehindFacades, TheTunerReceivesOnTheStationsOfAList) {
+    FacadeWorld<adaptors::ExtHallFacade, adaptors::ExtHallProvider, qzhost::ExtHallStandIn,
+                fake::ExtHallRecordingListener>
+        world;
+    ASSERT_TRUE(world.listener.waitFor("onAvailable"));
+    world.client->subscribeNaviSignalVicsDarcData();
+    world.client->subscribeNaviSignalVicsTunerServerStatus();
+    world.settleAll();
+    // No stations: nothing to receive.
+    world.client->NaviMethUpdateVicsStationList({}, token(1));
+    world.client->NaviMethUpdateCurrentRegion(13, 0, token(2));
+    ASSERT_TRUE(world.listener.waitFor("onNaviMethUpdateCurrentRegion"));
+    EXPECT_TRUE(world.listener.events("onNaviSignalVicsDarcData").empty());
+    world.client->NaviMethUpdateVicsStationList({8250, 8000}, token(3));
+    ASSERT_TRUE(world.listener.waitFor("onNaviSignalVicsDarcData"));
+    EXPECT_EQ("bResult=true", world.listener.events("onNaviMethUpdateVicsStationList").at(1).arguments);
+    EXPECT_EQ("u8Status=0, u8State=1", world.listener.events("onNaviSignalVicsTunerServerStatus").at(0).arguments);
+    const std::string batch = world.listener.events("onNaviSignalVicsDarcData").at(0).arguments;
+    EXPECT_EQ(0u, batch.find("u32Frequency=8250, aVicsDarcDataList=[")) << batch;
+}
+
 TEST(ExtStandInsBehindFacades, NoMediumIsInserted) {
     FacadeWorld<adaptors::ExtHallPropertiesFacade, adaptors::ExtHallPropertiesProvider,
                 qzhost::ExtHallPropertiesStandIn, fake::ExtHallPropertiesRecordingListener>

@@ -40,6 +40,7 @@
 #include "proto/LocalVicsSettings.h"
 #include "timer/TimerMgr.h"
 #include "tts/IBLTtsController.h"
+#include "vics/IBLVicsController.h"
 #include "vics/VicsFrequencyDatabase.h"
 #include "vics/VicsPageHandler.h"
 #include "vics/VicsTypeConverter.h"
@@ -84,6 +85,7 @@ class BLVicsController
     : public qz::comm::Callback<BLVicsController, qz::core::ResourcesBinder>,
       public ::qz::iface::mgr::com::quellor::navigation::TrafficInfoExtensionControllerBase,
       public ::qz::iface::mgr::com::quellor::navigation::TrafficControllerBase,
+      public IBLVicsController,
       public detail::VicsSettingsClient,
       public detail::VicsControlListener,
       public detail::VicsL1L2Listener,
@@ -96,8 +98,7 @@ class BLVicsController
 public:
     using TrafficInfoExtension = ::qz::iface::mgr::com::quellor::navigation::TrafficInfoExtension;
     using Traffic = ::qz::iface::mgr::com::quellor::navigation::Traffic;
-    using VicsSettings =
-        ::qz::iface::mgr::com::quellor::navigation::TrafficInfoExtensionSettings::VicsSettings;
+    using VicsSettings = IBLVicsController::VicsSettings;
     using EngineMessage = ::qz::sdk::com::quellor::pellium::traffic::Message;
     using ListHandle = ::qz::sdk::com::quellor::pellium::traffic::ListHandle;
     using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
@@ -192,16 +193,15 @@ public:
         Registration<LocationBasedServicesSettingsRecord> registration) override;
     void signInWeatherDataReceptionState(Registration<WeatherDataReceptionStateRecord> registration) override;
 
-    // For other controllers.
-    void forwardToVicsControl(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
-    void setEtcConnectionStatus(bool connected);
-    void setEtcPushDataReceived(const std::vector<std::uint8_t>& data);
-    void clearEtcMemory(std::uint32_t value);
-    void getVicsSettings(VicsSettings& settings) const;
-    void setTrafficAnnouncementSettings(bool trafficAnnouncementsOn);
-    void setIRConnectionStatus(bool connected);
-    // source: a VicsSource number.
-    void setVicsSourceConnectionStatus(std::int32_t source, bool connected);
+    // IBLVicsController.
+    void forwardToVicsControl(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) override;
+    void setEtcConnectionStatus(bool connected) override;
+    void setEtcPushDataReceived(const std::vector<std::uint8_t>& data) override;
+    void clearEtcMemory(std::uint32_t value) override;
+    void getVicsSettings(VicsSettings& settings) const override;
+    void setTrafficAnnouncementSettings(bool trafficAnnouncementsOn) override;
+    void setIRConnectionStatus(bool connected) override;
+    void setVicsSourceConnectionStatus(std::int32_t source, bool connected) override;
 
     // One engineering command line (the Engineering interface's debug command for this
     // controller). Runs only with the engineering switch of the configuration on.
@@ -354,6 +354,7 @@ private:
     void playPageSound(std::int32_t kind);
     void requestPageHistory();
     void publishCurrentPage();
+    void loadTrafficIconTable();
     void parseTrafficMessage(const DetailsRequest& request, const std::vector<EngineMessage>& messages);
     void parseTrafficEmergencyMsgList(const std::vector<EngineMessage>& messages);
     void playVicsWideEmergencyAnnouncement(const std::string& kind);
@@ -428,6 +429,9 @@ private:
     std::map<std::int32_t, std::string> m_fmStatusTexts;
     bool m_ttsListening = false;
     bool m_observing = false;
+    // The traffic-event icon table: icon file by icon-set id, read once at start.
+    std::map<std::uint32_t, std::string> m_trafficIconPaths;
+    std::string m_trafficIconBasePath;
     // Last: ends first, so that a late availability job finds the controller gone.
     ::qz::core::LifetimeToken m_lifetime;
 };

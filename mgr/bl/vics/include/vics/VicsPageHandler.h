@@ -33,6 +33,7 @@ public:
 
 private:
     struct Table;
+    const VicsPageKindEntry* rowOfEngineKind(std::int32_t engineKind) const;
     std::unique_ptr<Table> m_table;
 };
 

@@ -440,6 +440,40 @@ TEST_F(VicsControllerTest, DetailsOfAMessageArePublishedFromTheEngine) {
     }());
 }
 
+// With the traffic-event icon table: a message's icon sets become image paths.
+class VicsIconTest : public VicsControllerTest {
+protected:
+    void prepare() override {
+        m_folder = std::filesystem::path(::testing::TempDir()) / ("vics_icons_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+        std::ofstream(m_folder / "TrafficEventInfos.csv")
+            << "code;text;;;;icon;;;;level;;\n"
+               "5;Accident;;;;accident.png;;;;1;;\n"
+               "7;Road works;;;;works.png;;;;1;;\n"
+               "5;Accident;;;;accident_new.png;;;;1;;\n";
+        qz::base::config::Configuration::loadString("[mapviewer]\nti_icon_path = " + m_folder.string() + "\n");
+    }
+    void TearDown() override {
+        VicsControllerTest::TearDown();
+        std::filesystem::remove_all(m_folder);
+    }
+    std::filesystem::path m_folder;
+};
+
+TEST_F(VicsIconTest, IconSetsOfTheTableBecomeImagePathsOfTheDetails) {
+    // Message 2 has the icon sets 5 and 9; 9 is not in the table.
+    EXPECT_EQ(RESULT, (call<Traffic, Traffic::RequestTrafficMessageDetailsRecord>(
+                          &Traffic::RequestTrafficMessageDetails,
+                          [](auto& r) { r.m_Argument.trafficmessageID = 2; })));
+    ASSERT_TRUE(waitOnMain([&] { return !m_details.values().empty(); }));
+    onMain([&] {
+        const auto blobs = m_details.values().back().trafficMessageDetailsInfo.imageBlobs;
+        ASSERT_EQ(1u, blobs.size());
+        EXPECT_EQ(m_folder.string() + "/accident_new.png", blobs[0].iconFilePath);
+    });
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_DEBUG, "numOfTrafficIconTable:2"));
+}
+
 TEST_F(VicsControllerTest, ASupersededDetailsAnswerIsDropped) {
     // Both requests leave before either answer comes back.
     onMain([&] {
@@ -814,6 +848,32 @@ TEST_F(VicsTunerTest, TheSubCountrySendsRegionAndInAutomaticModeTheStations) {
     EXPECT_EQ(std::vector<std::uint32_t>(), stationLists(7).back());
 }
 
+TEST_F(VicsTunerTest, TheLanguageChoosesTheAreaNames) {
+    Probe<TrafficInfoExtension::UpdateVicsFmInfoAreaListRecord> areas;
+    onMain([&] { m_controller->signInUpdateVicsFmInfoAreaList(areas.registration()); });
+    auto names = [&] {
+        std::vector<std::string> texts;
+        onMain([&] {
+            const auto list = areas.values().back().vicsFmInfoAreaList;
+            for (const auto& area : list) texts.push_back(std::to_string(area.Index) + " " + area.Text);
+        });
+        return texts;
+    };
+    struct Case {
+        const char* language;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"eng", {"1 Fukushima", "2 Tokyo"}},
+        {"jpn", {"1 福島県", "2 東京都"}},
+        {"kor", {"1 Fukushima", "2 Tokyo"}},
+    };
+    for (const Case& c : cases) {
+        onMain([&] { m_configuration.setLocale(c.language, "JPN"); });
+        EXPECT_EQ(c.names, names()) << c.language;
+    }
+}
+
 TEST_F(VicsTunerTest, GoodDarcBlocksReachTheEngineAndBadOnesAreCounted) {
     darcBatch(8250, {{2, '1', {1, 2, 3}}, {'0', '2', {4}}, {3, '3', {5, 6}}});
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "setDarcData", 2, kTimeout));
@@ -889,13 +949,17 @@ TEST_F(VicsTunerTest, AnEtcPushPhaseEndsFourSecondsAfterItsLastDataOrWhenTheArea
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "updateRWData", 3, kTimeout));
     EXPECT_EQ(1u, engineCalls("startUpdateRWData"));
     EXPECT_EQ(0u, engineCalls("stopUpdateRWData"));
-    // The push data also make the engine report reception: the reception timer runs too.
-    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 2; }));
-    const auto periods = m_timers.periods();
-    EXPECT_EQ(3, std::count(periods.begin(), periods.end(), 4000000));
+    // The push data also make the engine report reception, each restarting the reception timer:
+    // both timers run once the last restarts have reached the timer manager.
+    auto started = [&](std::int64_t period) {
+        const auto periods = m_timers.periods();
+        return std::count(periods.begin(), periods.end(), period);
+    };
+    ASSERT_TRUE(waitOnMain([&] { return started(600000000) == 3 && started(4000000) == 3 && m_timers.running() == 2; }));
     m_timers.fire();
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateRWData", 1, kTimeout));
     ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
+    onMain([&] { EXPECT_FALSE(m_controller->timerRunning("timeOut Check Push Data")); });
     // A new phase, ended by leaving the area.
     onMain([&] { m_controller->setEtcPushDataReceived({4}); });
     onMain([&] { m_controller->setEtcConnectionStatus(false); });
@@ -903,6 +967,42 @@ TEST_F(VicsTunerTest, AnEtcPushPhaseEndsFourSecondsAfterItsLastDataOrWhenTheArea
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateRWData", 2, kTimeout));
     EXPECT_EQ(2u, engineCalls("startUpdateRWData"));
     EXPECT_EQ(2u, engineCalls("stopUpdateRWData"));
+}
+
+TEST_F(VicsTunerTest, HooksAndEngineeringCommandsReachTheEnginesVicsControl) {
+    onMain([&] {
+        m_controller->clearEtcMemory(5);
+        m_controller->forwardToVicsControl(1, 2, 3, 4);
+    });
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "forwardRequest", 1, kTimeout));
+    auto arguments = [](const char* operation) {
+        for (const auto& c : control::calls("vics::VicsControl"))
+            if (c.operation == operation) return std::vector<std::string>(c.arguments.begin(), c.arguments.end() - 1);
+        return std::vector<std::string>();
+    };
+    EXPECT_EQ((std::vector<std::string>{"5"}), arguments("clearEtcMemory"));
+    EXPECT_EQ((std::vector<std::string>{"1", "1", "2", "3", "4"}), arguments("forwardRequest"));
+
+    // The engineering commands open and close the phases; a raw data file is replayed only
+    // from below the engineering folder.
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(::testing::TempDir()) / ("vics_replay_" + std::to_string(::getpid()));
+    fs::create_directories(top / "debug");
+    std::ofstream(top / "debug" / "fm.raw") << "raw";
+    std::ofstream(top / "outside.raw") << "raw";
+    qz::base::config::Configuration::loadString("[engineering]\nenabled = true\nfile_dir = " +
+                                                (top / "debug").string() + "\n");
+    for (const std::string& line : std::vector<std::string>{"IrBeaconAreaInOut 1", "IrBeaconAreaInOut 0", "EtcAreaInOut 1",
+                                   "ReplayVicsRawDataFile " + (top / "debug" / ".." / "outside.raw").string(),
+                                   "ReplayVicsRawDataFile " + (top / "debug" / "fm.raw").string()})
+        onMain([&] { m_controller->executeDebugCommand(line); });
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "replayRawDataFile", 1, kTimeout));
+    ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateLBData", 1, kTimeout));
+    EXPECT_EQ(1u, engineCalls("startUpdateLBData"));
+    EXPECT_EQ(1u, engineCalls("replayRawDataFile"));
+    EXPECT_EQ((std::vector<std::string>{fs::canonical(top / "debug" / "fm.raw").string(), "0", "0", "1"}),
+              arguments("replayRawDataFile"));
+    fs::remove_all(top);
 }
 
 TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
@@ -933,14 +1033,15 @@ TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
     EXPECT_TRUE(last().trafficServiceReceptionStatusInfoValid);
     ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 1; }));
 
-    // Five minutes later, from the traffic control: the newer time; the timer is not restarted.
+    // Five minutes later, from the traffic control: the newer time, and the ten minutes count
+    // from it.
     ASSERT_TRUE(control::notify<pellium::traffic::TIControl>([first](pellium::traffic::TIControl::IListener& l) {
         l.onTrafficDataSourceKindState({{3, {false, true, false, first + 300}}, {4, {false, false, false, first + 900}}});
     }));
     ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 3; }));
     EXPECT_EQ("13:10", last().trafficServiceReceptionStatusInfo.trafficReceptionTime);
-    EXPECT_EQ(1u, m_timers.periods().size());
-    EXPECT_EQ(600000000, m_timers.periods().back());
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.periods().size() == 2 && m_timers.running() == 1; }));
+    EXPECT_EQ((std::vector<std::int64_t>{600000000, 600000000}), m_timers.periods());
 
     // The ten minutes run out: not available.
     m_timers.fire();
@@ -1002,6 +1103,25 @@ TEST_F(VicsPagesTest, RequiredTimePagesWaitForTheEnginesTravelTimes) {
     EXPECT_EQ(Kind::FM_REQUIRED_TIME, lastPage().currentPage.kind);
     EXPECT_EQ(ERROR, requestPage(Kind::BEACON_REQUIRED_TIME, 0, 1));
     EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR, "required time index size over"));
+
+    // The beacon's table (a table of another source is ignored) joins the history.
+    for (int source : {5, 1})
+        ASSERT_TRUE(control::notify<pellium::vics::VicsL1L2>([source](pellium::vics::VicsL1L2::IListener& l) {
+            l.onUnitTravelTimeContainer(source, 1767272742, {{{"海老名"}, -1, 40}});
+        }));
+    ASSERT_TRUE(waitOnMain([&] { return m_history.values().size() == 2; }));
+    onMain([&] {
+        const auto history = m_history.values().back().availablePagesHistory;
+        ASSERT_EQ(1u, history.size());
+        EXPECT_EQ(Kind::BEACON_REQUIRED_TIME, history[0].kind);
+        EXPECT_EQ(1767272742u, history[0].receptionTimeUTC);
+    });
+    EXPECT_EQ(RESULT, requestPage(Kind::BEACON_REQUIRED_TIME, 65535, 1));
+    const Types::VicsPage page = lastPage();
+    EXPECT_EQ("海老名", page.requiredTime.startPoint);
+    EXPECT_EQ("", page.requiredTime.endPoint);
+    EXPECT_EQ("40分", page.requiredTime.travelTime);
+    EXPECT_EQ(1767272742u, page.currentPage.receptionTimeUTC);
 }
 
 TEST_F(VicsPagesTest, NewPagesAreListedSoundedAndShownOnRequest) {
