@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -146,6 +147,7 @@ void BLGuidanceController::onStart() {
     applyVoiceGuidanceMode();
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
     m_arrivalInfosWithToll.registerObserver(this);
+    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
 }
 
 void BLGuidanceController::onConnectionChanged(bool allConnected) {
@@ -240,6 +242,7 @@ void BLGuidanceController::finishStop() {
     stopRoadBookHandlers();
     stopGuidanceViewer();
     m_arrivalInfosWithToll.deregisterObserver(this);
+    if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
@@ -319,6 +322,7 @@ void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
     }
     m_logContext.debug("newRouteAvailable and starting Guidance, routeType = %d", type);
     startGuidance(route);
+    sendGuidanceInfo(0, 0);
 }
 
 void BLGuidanceController::removeRoute(const RouteContainerPtr& route) {
@@ -416,6 +420,7 @@ void BLGuidanceController::onStartGuidance(Ticket) {
     }
     setAttributeFinalDestinationReached({false});
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->guidanceStarted();
+    sendDestinationNameToMiddleware();
 }
 
 void BLGuidanceController::onStartGuidanceError(Ticket) {
@@ -991,6 +996,7 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
         if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(true));
         // Guidance ends here without a stop request; the engine's next status turns it off.
         cleanUpGuidance();
+        sendGuidanceInfo(0, 1);
         return;
     }
     if (!m_guidedRoute || m_guidedRoute->getRouteHandle() == 0) return;
@@ -1039,6 +1045,43 @@ void BLGuidanceController::skipWayPoint(std::uint32_t distanceCm) {
     }
     if (!m_waypointInfoList.empty()) m_dist2firstWaypoint = toWaypoint;
     if (m_dist2firstWaypoint < 0 && m_waypointInfoList.size() >= 2) removeWaypoint();
+}
+
+// -- Head unit ------------------------------------------------------------------------------
+
+void BLGuidanceController::sendGuidanceInfo(std::int32_t mode, std::int32_t action) {
+    if (m_navMiddleware != nullptr && m_navMiddleware->isConnected()) {
+        m_navMiddleware->setGuidanceInfo(mode, action);
+    }
+}
+
+void BLGuidanceController::onConnectOutside() {
+    if (m_waypointNamePending) sendDestinationNameToMiddleware();
+}
+
+void BLGuidanceController::sendDestinationNameToMiddleware() {
+    if (m_navMiddleware == nullptr || !m_navMiddleware->isConnected()) {
+        m_logContext.debug("middle ware not available");
+        m_waypointNamePending = true;
+        return;
+    }
+    common::BLRoute route;
+    if (m_routeController == nullptr || m_routeController->getCalculatedRoute(route) == 0) return;
+    const auto& waypoints = route.getWaypoints();
+    const std::int32_t index = route.getCurrentWaypointIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= waypoints.size()) return;
+    const common::BLLocation& location = waypoints[static_cast<std::size_t>(index)].location;
+    if (static_cast<std::size_t>(index) + 1 == waypoints.size()) {
+        // A final destination without a name of its own shows as "--".
+        char coordinate[64];
+        std::snprintf(coordinate, sizeof(coordinate), "%.4f,%.4f", location.getLatitude(),
+                      location.getLongitude());
+        const std::string& text = location.getDescription();
+        m_navMiddleware->setWaypointName(1, text.empty() || text == coordinate ? "--" : text);
+    } else {
+        m_navMiddleware->setWaypointName(0, location.getDescription());
+    }
+    m_waypointNamePending = false;
 }
 
 // The points of the guided route reached so far, its start included: what a resumed route

@@ -34,6 +34,8 @@
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
+#include "mw/IBLNavMiddleware.h"
+#include "mw/INavMiddlewareListener.h"
 #include "pellium/guidance/Guidance.h"
 #include "pellium/guidanceviewer/GuidanceViewer.h"
 #include "pellium/roadbook/Roadbook.h"
@@ -75,7 +77,8 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public IBLConfigurationObserver,
                              public IProxyConnector::IConnectorConsumer,
                              public IBLManeuverListHandlerObserver,
-                             public IBLRouteTollObserver {
+                             public IBLRouteTollObserver,
+                             public mw::INavMiddlewareListener {
 public:
     using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
     using EngineGuidance = ::qz::sdk::com::quellor::pellium::guidance::Guidance;
@@ -122,6 +125,8 @@ public:
     // Guidance start and stop.
     void StartGuidance(Call<StartGuidanceRecord> call) override;
     void StopGuidance(Call<StopGuidanceRecord> call) override;
+    // The engine stops guiding; the guided route stays.
+    void StopGuidanceNoCancelRoute(Call<StopGuidanceNoCancelRouteRecord> call) override;
     // The head unit stopped the navigation: a running guidance ends, nobody waits for it.
     void stopGuidance();
     void SetRerouteOption(Call<SetRerouteOptionRecord> call) override;
@@ -224,6 +229,11 @@ public:
     void releaseExtCanMsgService() { m_adStatus.end(); }
     // An automated-driving status as the CAN message carries it (0 inactive, 1 active).
     void onAdStatus(std::uint8_t status);
+    // The head unit learns that guidance starts and stops, and the destination's name;
+    // borrowed, may stay unset.
+    void setNavMiddleware(mw::IBLNavMiddleware* middleware) { m_navMiddleware = middleware; }
+    // INavMiddlewareListener: a name the head unit missed goes out now.
+    void onConnectOutside() override;
     // Its light mode switches the guidance view's theme; borrowed, may stay unset.
     void setConfigurationProvider(IBLConfigurationProvider* provider) {
         m_configurationProvider = provider;
@@ -351,6 +361,9 @@ private:
     void notifyArrivalInfos();
     void publishSettings();
     void applyVoiceGuidanceMode();
+    // To the head unit, while it is connected: guidance starting (0, 0) or stopping (0, 1).
+    void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
+    void sendDestinationNameToMiddleware();
     // The guidance view.
     void startGuidanceViewer();
     void stopGuidanceViewer();
@@ -371,6 +384,9 @@ private:
     EngineRoadbook* m_roadBook = nullptr;
     ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer* m_guidanceViewer = nullptr;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    // The destination's name waits for the head unit to connect.
+    bool m_waypointNamePending = false;
     // The guidance view: the HMI's last visibility and suppression, and the engine's view kind
     // last reported visible (0 none).
     std::int32_t m_VisibilityMode = 0x8FFF;

@@ -10,6 +10,7 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "lifecycle/FakeConfiguration.h"
+#include "mw/NullNavMiddleware.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -69,6 +70,23 @@ public:
     std::function<void()> onRemaining;
 };
 
+// The head unit's link: what guidance told it, while it says it is connected.
+class Middleware : public bl::mgr::mw::NullNavMiddleware {
+public:
+    bool isConnected() const override { return connected; }
+    void setGuidanceInfo(std::int32_t mode, std::int32_t action) override {
+        sent.push_back("guidance " + std::to_string(mode) + " " + std::to_string(action));
+    }
+    void setWaypointName(std::int32_t type, const std::string& name) override {
+        sent.push_back("name " + std::to_string(type) + " " + name);
+    }
+    void registerNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override { listener = l; }
+    void unregisterNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener*) override { listener = nullptr; }
+    bool connected = false;
+    std::vector<std::string> sent;
+    bl::mgr::mw::INavMiddlewareListener* listener = nullptr;
+};
+
 // The TTS controller as voice guidance uses it: the mute it was last given.
 class Speech : public bl::mgr::tts::IBLTtsController {
 public:
@@ -126,6 +144,7 @@ protected:
             m_guidance->setTtsController(&m_speech);
             m_guidance->setMonotonicClock([this] { return m_nowMs.load(); });
             m_guidance->setConfigurationProvider(&m_configuration);
+            m_guidance->setNavMiddleware(&m_middleware);
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
             m_guidance->onStart();
@@ -235,6 +254,7 @@ protected:
     Client m_observer;
     Speech m_speech;
     FakeConfiguration m_configuration;
+    Middleware m_middleware;
     std::atomic<std::int64_t> m_nowMs{1000};
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -1157,6 +1177,46 @@ TEST_F(GuidanceControllerTest, ARouteChoicesArrivalTakesEachRoutesTollOnceItIsTh
         const auto shown = m_arrival.values().back().arrivalInfos;
         EXPECT_FALSE(shown.isETA);
         EXPECT_EQ(shown.arrivalInfos.at(0).distanceToDest, 20000);
+    });
+}
+
+// The head unit hears guidance start and stop and the next destination's name; a name it
+// missed while away goes out when it connects.
+TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestinationsName) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([this] {
+        EXPECT_TRUE(m_middleware.sent.empty());
+        ASSERT_EQ(m_middleware.listener, m_guidance.get());
+        m_middleware.connected = true;
+        m_middleware.listener->onConnectOutside();
+        m_middleware.listener->onConnectOutside();
+        EXPECT_EQ(m_middleware.sent, (std::vector<std::string>{"name 0 stop"}));
+        m_middleware.sent.clear();
+    });
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StopGuidanceRecord>() == RESULT && !active(); }));
+    // Stopped without letting go of the route: the engine stops, the route stays guided.
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    const std::size_t stops = control::callCount("guidance::Guidance", "StopGuidance");
+    const int stopped = call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(
+        *m_guidance, &Guidance::StopGuidanceNoCancelRoute);
+    EXPECT_EQ(RESULT, stopped);
+    EXPECT_EQ(control::callCount("guidance::Guidance", "StopGuidance"), stops + 1);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] { EXPECT_TRUE(m_guidance->getGuidedRoute()); });
+    // Driven to the end: the head unit hears the stop there.
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    onMain([this] {
+        EXPECT_EQ(m_middleware.sent,
+                  (std::vector<std::string>{"guidance 0 1", "guidance 0 0", "name 0 stop", "guidance 0 1",
+                                            "guidance 0 0", "name 0 stop", "guidance 0 1"}));
     });
 }
 
