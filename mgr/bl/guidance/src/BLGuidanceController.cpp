@@ -354,6 +354,10 @@ void BLGuidanceController::stopRouteListInfo(std::uint32_t index) {
 }
 
 void BLGuidanceController::startGuidance(const RouteContainerPtr& route) {
+    // A route longer than the vehicle's range.
+    if (route && static_cast<std::int64_t>(m_residualMileageKm) * 100000 < route->distanceCm) {
+        publishFuelEmpty(true);
+    }
     m_locationList = common::BLRoute();
     if (m_routeController != nullptr) m_routeController->getCalculatedRoute(m_locationList);
     m_guidedRoute = route;

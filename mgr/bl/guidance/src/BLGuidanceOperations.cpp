@@ -341,6 +341,24 @@ void BLGuidanceController::onManeuverList(std::int32_t kind, std::uint32_t count
 
 void BLGuidanceController::onClearTurnList() { setAttributeClearTurnList({}); }
 
+void BLGuidanceController::onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) {
+    std::vector<ManeuverTraveTime> published = list;
+    const std::int64_t now = m_clock();
+    for (ManeuverTraveTime& entry : published) {
+        entry.isETA = m_guidanceSettings.guidanceSettings.isETA;
+        entry.ETATime = static_cast<std::uint32_t>(now + entry.DistanceToEndTime);
+        entry.Distance = static_cast<std::uint32_t>(
+            common::BLUnitFormatter::roundDistance(static_cast<std::int32_t>(entry.Distance)));
+        entry.DistanceToEnd = static_cast<std::uint32_t>(
+            common::BLUnitFormatter::roundDistance(static_cast<std::int32_t>(entry.DistanceToEnd)));
+    }
+    setAttributeDistanceTraveTimeList({published});
+}
+
+void BLGuidanceController::onGeneralNoRoute(const GeneralNoRouteData& data) {
+    setAttributeGeneralNoRoute({{data.name, static_cast<std::uint32_t>(data.value)}});
+}
+
 // -- Settings -------------------------------------------------------------------------------
 
 void BLGuidanceController::UpdateGuidanceSettings(Call<UpdateGuidanceSettingsRecord> call) {

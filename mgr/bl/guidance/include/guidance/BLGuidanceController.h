@@ -161,6 +161,8 @@ public:
     void onManeuverList(std::int32_t kind, std::uint32_t count,
                         const std::vector<ManeuverInfo>& list) override;
     void onClearTurnList() override;
+    void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
+    void onGeneralNoRoute(const GeneralNoRouteData& data) override;
 
     // IBLGuidanceController.
     void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
@@ -191,6 +193,13 @@ public:
     }
     void notifyArrivalInfosAlternativesToll() override;
     void notifyArrivalInfosToll() override;
+    void setDestinationInfos(
+        const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DestinationInfos& infos) override {
+        setAttributeDestinationInfos({infos});
+    }
+    void approachAvoidArea(const std::vector<std::string>& names, bool flag) override;
+    void approachStoredLocation(const std::string& soundPath) override;
+    void setResidualMileage(std::int32_t vehicleType, std::int32_t distanceKm, bool lowPower) override;
     // IBLRouteTollObserver: the route controller keeps a route's toll until guidance took it.
     void onRouteTollDeleteRequest(std::uint8_t routeHandle) override;
     // The route list, kept by its handler.
@@ -350,6 +359,8 @@ private:
     ArrivalInfosAlternativeItem alternativeArrivalItem(std::int32_t distanceCm, std::int32_t timeS,
                                                        const RouteContainerPtr& route) const;
     void publishArrivalInfosAlternatives(ArrivalInfosAlternatives& record);
+    // Published only when it changes.
+    void publishFuelEmpty(bool empty);
     // The guided route's road book: subscribed when the engine guides it, dropped with it.
     void subscribeRouteRoadBook();
     void dropRouteRoadBook();
@@ -442,6 +453,11 @@ private:
     ArrivalInfosAlternatives m_arrivalInfosAlternatives;
     ArrivalInfosAlternatives m_routeArrivalInfosAlternatives;
     ArrivalInfosAlternativesWithToll m_arrivalInfosWithToll;
+    // The vehicle's range as last reported, and the fuel-empty warning last published.
+    std::int32_t m_residualMileageKm = 10000;
+    std::int32_t m_vehicleType = 0;
+    bool m_lowPower = false;
+    bool m_fuelEmptyPublished = false;
     IProxyConnector::Connector m_connector;
     // Last: its engine route is deleted while the route controller is still there.
     RouteContainerPtr m_guidedRoute;

@@ -1220,6 +1220,78 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
     });
 }
 
+// What other controllers and the road-book handlers hand in reaches the HMI: the vehicle's
+// range against the guided route, the horizon's events, the travel-time list and the name
+// ahead without a route, the route's destinations.
+TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
+    Probe<Guidance::FuelEmptyToDestinationRecord> fuel;
+    Probe<Guidance::HorizonEventInfoRecord> horizon;
+    Probe<Guidance::DistanceTraveTimeListRecord> times;
+    Probe<Guidance::GeneralNoRouteRecord> general;
+    Probe<Guidance::DestinationInfosRecord> destinations;
+    using VehicleType = GuidanceInfos::VehicleType;
+    onMain([&] {
+        m_guidance->signInFuelEmptyToDestination(fuel.registration());
+        m_guidance->signInHorizonEventInfo(horizon.registration());
+        m_guidance->signInDistanceTraveTimeList(times.registration());
+        m_guidance->signInGeneralNoRoute(general.registration());
+        m_guidance->signInDestinationInfos(destinations.registration());
+        // Five kilometres of fuel left: nothing to tell yet.
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::FUEL), 5, false);
+        EXPECT_EQ(fuel.values().size(), 1u);
+    });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    onMain([&] {
+        // The route is longer than that.
+        ASSERT_EQ(fuel.values().size(), 2u);
+        EXPECT_TRUE(fuel.values().back().isFuelEmptyToDestination);
+        EXPECT_EQ(fuel.values().back().vehicleType, VehicleType::FUEL);
+        // The low flag follows its changes only, with the vehicle type known before.
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::FUEL), 500, true);
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::EV), 500, false);
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::EV), 500, false);
+        ASSERT_EQ(fuel.values().size(), 3u);
+        EXPECT_FALSE(fuel.values().back().isFuelEmptyToDestination);
+        EXPECT_EQ(fuel.values().back().vehicleType, VehicleType::FUEL);
+
+        m_guidance->approachAvoidArea({"A", "B"}, false);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 1);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.approachingAvoidAreaNameList,
+                  (std::vector<std::string>{"A", "B"}));
+        m_guidance->approachAvoidArea({"A"}, true);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 2);
+        m_guidance->approachStoredLocation("/sounds/home.wav");
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 4);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.listOfSoundFilePaths,
+                  (std::vector<std::string>{"/sounds/home.wav"}));
+        EXPECT_TRUE(horizon.values().back().horizonEventInfo.approachingAvoidAreaNameList.empty());
+
+        GuidanceInfos::ManeuverTraveTime entry;
+        entry.Distance = 123456;
+        entry.DistanceToEnd = 1234;
+        entry.DistanceToEndTime = 60;
+        m_guidance->onDistanceTraveTimeList({entry});
+        const auto published = times.values().back().maneuverTraveTimeList;
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0].Distance, 1200u);
+        EXPECT_EQ(published[0].DistanceToEnd, 10u);
+        EXPECT_EQ(published[0].ETATime, static_cast<std::uint32_t>(kNow + 60));
+        EXPECT_EQ(published[0].isETA, m_guidance->settings().guidanceSettings.isETA);
+
+        m_guidance->onGeneralNoRoute({"Exit 5", 4200});
+        EXPECT_EQ(general.values().back().generalData.Name, "Exit 5");
+        EXPECT_EQ(general.values().back().generalData.DistanceToEnd, 4200u);
+
+        navigation::RouteInfos::DestinationInfos infos;
+        infos.destinationInfoList.resize(2);
+        infos.destinationInfoList[1].locationString = "Ulm";
+        m_guidance->setDestinationInfos(infos);
+        EXPECT_EQ(destinations.values().back().destinationInfos, infos);
+    });
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: A, B"));
+}
+
 // While a route is guided the arrival switches change what is shown, the guided route's.
 TEST_F(GuidanceControllerTest, TheArrivalSwitchesDuringGuidanceKeepTheGuidedRoutesArrival) {
     calculateRoute();
