@@ -786,6 +786,10 @@ void BLGuidanceController::dropRouteRoadBook() {
     }
     m_roadBookSubscriptionHandle = 0;
     m_routeIdentification = {};
+    forgetRouteRoadBook();
+}
+
+void BLGuidanceController::forgetRouteRoadBook() {
     m_waypointInfoList.clear();
     m_waypointsReceived = 0;
     m_dist2destfirstWaypoint = 0;
@@ -884,12 +888,7 @@ void BLGuidanceController::onSubscriptionUpdate(const std::vector<std::uint32_t>
     // Recalculated under the same handle: what was collected belongs to the old calculation.
     m_logContext.debug("RouteUid changed");
     m_routeIdentification = uid;
-    m_waypointInfoList.clear();
-    m_waypointsReceived = 0;
-    m_dist2destfirstWaypoint = 0;
-    m_dist2firstWaypoint = 0;
-    m_hasCarPosition = false;
-    m_currentCarPosition = 0;
+    forgetRouteRoadBook();
     resetArrivalState();
 }
 
@@ -989,6 +988,20 @@ void BLGuidanceController::notifyArrivalInfos() {
 
 void BLGuidanceController::onWaypointReached(bool isDestination) {
     m_logContext.debug("onWaypointReached isDestination: %d", isDestination ? 1 : 0);
+    if (m_demoRunning && m_demoRunning()) {
+        // The demo drive goes on: only the index moves and the clients hear of it.
+        if (isDestination) {
+            m_arrivalInfos.currentDestinationIndex =
+                m_arrivalInfos.arrivalInfos.empty()
+                    ? 0
+                    : static_cast<std::uint32_t>(m_arrivalInfos.arrivalInfos.size() - 1);
+        } else {
+            ++m_arrivalInfos.currentDestinationIndex;
+        }
+        notifyArrivalInfos();
+        for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->demoDestinationReached(isDestination);
+        return;
+    }
     if (isDestination) {
         m_arrivalInfos.isApproachingCurrentDest = true;
         m_arrivalInfos.currentDestinationIndex =

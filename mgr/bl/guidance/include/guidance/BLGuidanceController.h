@@ -364,6 +364,8 @@ private:
     // The guided route's road book: subscribed when the engine guides it, dropped with it.
     void subscribeRouteRoadBook();
     void dropRouteRoadBook();
+    // The waypoints and the vehicle's place on the route collected so far.
+    void forgetRouteRoadBook();
     void processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                 const std::vector<RoadBookProgress>& progress);
     void updateDestinationInfo(std::uint32_t distanceCm);

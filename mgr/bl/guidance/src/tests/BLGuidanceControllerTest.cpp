@@ -62,10 +62,12 @@ public:
     const char* getClientName() override { return "test client"; }
     void guidanceStateChanged(bool active) override { states.push_back(active); }
     void guidanceStarted() override { ++started; }
+    void demoDestinationReached(bool isDestination) override { demoReached.push_back(isDestination); }
     void remainingTravelTime() override {
         if (onRemaining) onRemaining();
     }
     std::vector<bool> states;
+    std::vector<bool> demoReached;
     int started = 0;
     std::function<void()> onRemaining;
 };
@@ -1290,6 +1292,29 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
         EXPECT_EQ(destinations.values().back().destinationInfos, infos);
     });
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: A, B"));
+}
+
+// During the position controller's demo drive the destinations reached only move the index:
+// guidance goes on and the destination is not reported reached.
+TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    onMain([this] {
+        // The drive goes on meanwhile (the waypoint may be behind already).
+        ASSERT_TRUE(m_guidance->getGuidedRoute());
+        m_guidance->setDemoStatus([] { return true; });
+        const std::size_t finals = m_final.values().size();
+        const std::uint32_t before = m_arrival.values().back().arrivalInfos.currentDestinationIndex;
+        m_guidance->onWaypointReached(false);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, before + 1);
+        m_guidance->onWaypointReached(true);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, 1u);
+        EXPECT_EQ(m_observer.demoReached, (std::vector<bool>{false, true}));
+        EXPECT_EQ(m_final.values().size(), finals);
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        m_guidance->setDemoStatus(nullptr);
+    });
 }
 
 // While a route is guided the arrival switches change what is shown, the guided route's.
