@@ -745,7 +745,11 @@ void BLGuidanceController::onGetRemainingTravelTime(
     }
     if (ticket == WAYPOINT_TIMES_TICKET) {
         // The first answer holds; the waypoints do not move on the route.
-        if (m_travelTimeList.empty()) m_travelTimeList = times;
+        if (m_travelTimeList.empty()) {
+            m_travelTimeList = times;
+            m_travelTimeRoute = route;
+            m_travelTimeUid = m_routeIdentification;
+        }
         return;
     }
     const std::uint32_t distanceCm = times.front().distanceCm;
@@ -813,6 +817,11 @@ void BLGuidanceController::onSubscribe(Ticket ticket, std::uint32_t subscription
     m_roadBookSubscribing = false;
     m_roadBookSubscriptionHandle = subscriptionHandle;
     m_routeIdentification = uid;
+    // A route calculated anew (a waypoint skipped, other settings) has waypoints of its own: the
+    // arrival starts over, while a restart on the same calculation keeps it.
+    if (!m_travelTimeList.empty() && (route != m_travelTimeRoute || !sameUid(uid, m_travelTimeUid))) {
+        resetArrivalState();
+    }
     processNotificationSet(route, uid, progress);
 }
 

@@ -448,6 +448,9 @@ private:
     std::int64_t m_waypointArrivalThresholdCm = 5000;
     // Each waypoint's distance to the end and the travel time from there to the end.
     std::vector<TravelTime> m_travelTimeList;
+    // The route calculation those travel times are of.
+    std::uint8_t m_travelTimeRoute = 0;
+    RoadBookUid m_travelTimeUid;
     ArrivalInfos m_arrivalInfos;
     // The arrival of a single route of a route choice, and of the choice's routes (with their
     // toll) and of the single calculated route (with its toll).

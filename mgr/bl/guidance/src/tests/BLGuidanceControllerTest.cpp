@@ -569,6 +569,31 @@ TEST_F(GuidanceViewTest, TheHmiHidesAndShowsTheViewUntilTheEngineReportsTheNextO
     }
 }
 
+// A guided route calculated anew (here: to the destination only) has its own destinations:
+// the arrival follows the new route, not the old one's waypoints.
+TEST_F(GuidanceControllerTest, ARouteCalculatedAnewDuringGuidanceBringsItsOwnArrival) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    bl::mgr::guidance::IBLGuidanceController::RouteContainerPtr first;
+    onMain([&] { first = m_route->getCurrentRoute(); });
+    calculateRoute({48.3});
+    ASSERT_TRUE(waitOnMain([&] { return m_route->getCurrentRoute() != first; }));
+    onMain([this] {
+        auto route = m_route->getCurrentRoute();
+        route->routeType = bl::mgr::common::BLRouteContainer::ROUTE_TYPE_SKIPPED_WAYPOINT;
+        m_guidance->newRouteAvailable(route);
+    });
+    ASSERT_TRUE(waitOnMain([this] {
+        const auto shown = m_arrival.values().back().arrivalInfos;
+        return shown.arrivalInfos.size() == 1 && shown.arrivalInfos[0].distanceToDest > 0;
+    }));
+    onMain([this] {
+        EXPECT_EQ(m_guidance->getGuidedRoute(), m_route->getCurrentRoute());
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, 0u);
+    });
+}
+
 // Without the road-book switch nothing follows the guided route's road book.
 class GuidanceWithoutRoadBookTest : public GuidanceControllerTest {
 protected:
