@@ -125,6 +125,40 @@ void BLGuidanceController::notifyArrivalInfosToll() {
     publishArrivalInfosAlternatives(m_routeArrivalInfosAlternatives);
 }
 
+void BLGuidanceController::publishFuelEmpty(bool empty) {
+    if (empty == m_fuelEmptyPublished) return;
+    m_fuelEmptyPublished = empty;
+    setAttributeFuelEmptyToDestination(
+        {empty, static_cast<navigation::GuidanceInfos::VehicleType>(m_vehicleType)});
+}
+
+void BLGuidanceController::setResidualMileage(std::int32_t vehicleType, std::int32_t distanceKm,
+                                              bool lowPower) {
+    // Told with the vehicle type known so far.
+    if (lowPower != m_lowPower) publishFuelEmpty(lowPower);
+    m_residualMileageKm = distanceKm;
+    m_vehicleType = vehicleType;
+    m_lowPower = lowPower;
+}
+
+void BLGuidanceController::approachAvoidArea(const std::vector<std::string>& names, bool flag) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    m_logContext.debug("approachAvoidArea: %s", joined.c_str());
+    navigation::GuidanceInfos::HorizonEventInfo info;
+    info.horizonEventTypeMask = flag ? 2 : 1;
+    info.approachingAvoidAreaNameList = names;
+    setAttributeHorizonEventInfo({info});
+}
+
+void BLGuidanceController::approachStoredLocation(const std::string& soundPath) {
+    m_logContext.debug("approachStoredLocation");
+    navigation::GuidanceInfos::HorizonEventInfo info;
+    info.horizonEventTypeMask = 4;
+    info.listOfSoundFilePaths = {soundPath};
+    setAttributeHorizonEventInfo({info});
+}
+
 void BLGuidanceController::onRouteTollDeleteRequest(std::uint8_t routeHandle) {
     if (m_routeController != nullptr) m_routeController->deleteTollData(routeHandle);
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -147,6 +148,7 @@ void BLGuidanceController::onStart() {
     applyVoiceGuidanceMode();
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
     m_arrivalInfosWithToll.registerObserver(this);
+    if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
 }
 
 void BLGuidanceController::onConnectionChanged(bool allConnected) {
@@ -245,6 +247,7 @@ void BLGuidanceController::finishStop() {
     stopRoadBookHandlers();
     stopGuidanceViewer();
     m_arrivalInfosWithToll.deregisterObserver(this);
+    if (m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
@@ -324,6 +327,7 @@ void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
     }
     m_logContext.debug("newRouteAvailable and starting Guidance, routeType = %d", type);
     startGuidance(route);
+    sendGuidanceInfo(0, 0);
 }
 
 void BLGuidanceController::removeRoute(const RouteContainerPtr& route) {
@@ -355,6 +359,10 @@ void BLGuidanceController::stopRouteListInfo(std::uint32_t index) {
 }
 
 void BLGuidanceController::startGuidance(const RouteContainerPtr& route) {
+    // A route longer than the vehicle's range.
+    if (route && static_cast<std::int64_t>(m_residualMileageKm) * 100000 < route->distanceCm) {
+        publishFuelEmpty(true);
+    }
     m_locationList = common::BLRoute();
     if (m_routeController != nullptr) m_routeController->getCalculatedRoute(m_locationList);
     m_guidedRoute = route;
@@ -421,6 +429,7 @@ void BLGuidanceController::onStartGuidance(Ticket) {
     }
     setAttributeFinalDestinationReached({false});
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->guidanceStarted();
+    sendDestinationNameToMiddleware();
 }
 
 void BLGuidanceController::onStartGuidanceError(Ticket) {
@@ -744,7 +753,11 @@ void BLGuidanceController::onGetRemainingTravelTime(
     }
     if (ticket == WAYPOINT_TIMES_TICKET) {
         // The first answer holds; the waypoints do not move on the route.
-        if (m_travelTimeList.empty()) m_travelTimeList = times;
+        if (m_travelTimeList.empty()) {
+            m_travelTimeList = times;
+            m_travelTimeRoute = route;
+            m_travelTimeUid = m_routeIdentification;
+        }
         return;
     }
     const std::uint32_t distanceCm = times.front().distanceCm;
@@ -785,6 +798,10 @@ void BLGuidanceController::dropRouteRoadBook() {
     }
     m_roadBookSubscriptionHandle = 0;
     m_routeIdentification = {};
+    forgetRouteRoadBook();
+}
+
+void BLGuidanceController::forgetRouteRoadBook() {
     m_waypointInfoList.clear();
     m_waypointsReceived = 0;
     m_dist2destfirstWaypoint = 0;
@@ -808,6 +825,11 @@ void BLGuidanceController::onSubscribe(Ticket ticket, std::uint32_t subscription
     m_roadBookSubscribing = false;
     m_roadBookSubscriptionHandle = subscriptionHandle;
     m_routeIdentification = uid;
+    // A route calculated anew (a waypoint skipped, other settings) has waypoints of its own: the
+    // arrival starts over, while a restart on the same calculation keeps it.
+    if (!m_travelTimeList.empty() && (route != m_travelTimeRoute || !sameUid(uid, m_travelTimeUid))) {
+        resetArrivalState();
+    }
     processNotificationSet(route, uid, progress);
 }
 
@@ -883,12 +905,7 @@ void BLGuidanceController::onSubscriptionUpdate(const std::vector<std::uint32_t>
     // Recalculated under the same handle: what was collected belongs to the old calculation.
     m_logContext.debug("RouteUid changed");
     m_routeIdentification = uid;
-    m_waypointInfoList.clear();
-    m_waypointsReceived = 0;
-    m_dist2destfirstWaypoint = 0;
-    m_dist2firstWaypoint = 0;
-    m_hasCarPosition = false;
-    m_currentCarPosition = 0;
+    forgetRouteRoadBook();
     resetArrivalState();
 }
 
@@ -1014,6 +1031,7 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
         if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(true));
         // Guidance ends here without a stop request; the engine's next status turns it off.
         cleanUpGuidance();
+        sendGuidanceInfo(0, 1);
         return;
     }
     if (!m_guidedRoute || m_guidedRoute->getRouteHandle() == 0) return;
@@ -1062,6 +1080,43 @@ void BLGuidanceController::skipWayPoint(std::uint32_t distanceCm) {
     }
     if (!m_waypointInfoList.empty()) m_dist2firstWaypoint = toWaypoint;
     if (m_dist2firstWaypoint < 0 && m_waypointInfoList.size() >= 2) removeWaypoint();
+}
+
+// -- Head unit ------------------------------------------------------------------------------
+
+void BLGuidanceController::sendGuidanceInfo(std::int32_t mode, std::int32_t action) {
+    if (m_navMiddleware != nullptr && m_navMiddleware->isConnected()) {
+        m_navMiddleware->setGuidanceInfo(mode, action);
+    }
+}
+
+void BLGuidanceController::onConnectOutside() {
+    if (m_waypointNamePending) sendDestinationNameToMiddleware();
+}
+
+void BLGuidanceController::sendDestinationNameToMiddleware() {
+    if (m_navMiddleware == nullptr || !m_navMiddleware->isConnected()) {
+        m_logContext.debug("middle ware not available");
+        m_waypointNamePending = true;
+        return;
+    }
+    common::BLRoute route;
+    if (m_routeController == nullptr || m_routeController->getCalculatedRoute(route) == 0) return;
+    const auto& waypoints = route.getWaypoints();
+    const std::int32_t index = route.getCurrentWaypointIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= waypoints.size()) return;
+    const common::BLLocation& location = waypoints[static_cast<std::size_t>(index)].location;
+    if (static_cast<std::size_t>(index) + 1 == waypoints.size()) {
+        // A final destination without a name of its own shows as "--".
+        char coordinate[64];
+        std::snprintf(coordinate, sizeof(coordinate), "%.4f,%.4f", location.getLatitude(),
+                      location.getLongitude());
+        const std::string& text = location.getDescription();
+        m_navMiddleware->setWaypointName(1, text.empty() || text == coordinate ? "--" : text);
+    } else {
+        m_navMiddleware->setWaypointName(0, location.getDescription());
+    }
+    m_waypointNamePending = false;
 }
 
 // The points of the guided route reached so far, its start included: what a resumed route

@@ -199,7 +199,11 @@ void BLGuidanceController::StartGuidance(Call<StartGuidanceRecord> call) {
     // A new start replaces the guidance running: its tracking starts over.
     if (m_guidedRoute) resetTracking();
     startGuidance(route);
-    if (!m_startAfterMode) qz::comm::failCall(m_pendingStartGuidanceCall);
+    if (!m_startAfterMode) {
+        qz::comm::failCall(m_pendingStartGuidanceCall);
+        return;
+    }
+    sendGuidanceInfo(0, 0);
 }
 
 void BLGuidanceController::StopGuidance(Call<StopGuidanceRecord> call) {
@@ -218,7 +222,17 @@ void BLGuidanceController::StopGuidance(Call<StopGuidanceRecord> call) {
         return;
     }
     m_pendingStopGuidanceCall = call;
+    sendGuidanceInfo(0, 1);
     stopRouteGuidance();
+}
+
+void BLGuidanceController::StopGuidanceNoCancelRoute(Call<StopGuidanceNoCancelRouteRecord> call) {
+    if (m_guidanceControl != nullptr) {
+        sendGuidanceInfo(0, 1);
+        m_guidanceControl->stopGuidance(m_sessionHandle, 0, nullptr);
+    }
+    // Answered once the stop is asked for: nobody waits for the engine's status.
+    answer(call);
 }
 
 void BLGuidanceController::stopGuidance() {
@@ -358,6 +372,10 @@ void BLGuidanceController::onDistanceTraveTimeList(const std::vector<ManeuverTra
             common::BLUnitFormatter::roundDistance(static_cast<std::int32_t>(entry.DistanceToEnd)));
     }
     setAttributeDistanceTraveTimeList({published});
+}
+
+void BLGuidanceController::onGeneralNoRoute(const GeneralNoRouteData& data) {
+    setAttributeGeneralNoRoute({{data.name, static_cast<std::uint32_t>(data.value)}});
 }
 
 // -- Settings -------------------------------------------------------------------------------

@@ -604,6 +604,7 @@ void BLMainManager::startClient() {
     // Before the controllers start: they follow the framework's traffic-jam pilot from then on.
     m_guidanceController.setDemoStatus([this] { return m_positionController.getDemoStatus(); });
     m_guidanceController.setConfigurationProvider(&m_lifecycleController);
+    m_guidanceController.setNavMiddleware(&m_navMiddlewareController);
     m_guidanceController.setFrameworkAdas(m_frameworkAdas);
     m_mapController.setFrameworkAdas(m_frameworkAdas);
     m_mapTouchInput.start(getAgent());

@@ -34,6 +34,8 @@
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
+#include "mw/IBLNavMiddleware.h"
+#include "mw/INavMiddlewareListener.h"
 #include "pellium/guidance/Guidance.h"
 #include "pellium/guidanceviewer/GuidanceViewer.h"
 #include "pellium/roadbook/Roadbook.h"
@@ -75,7 +77,8 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public IBLConfigurationObserver,
                              public IProxyConnector::IConnectorConsumer,
                              public IBLManeuverListHandlerObserver,
-                             public IBLRouteTollObserver {
+                             public IBLRouteTollObserver,
+                             public mw::INavMiddlewareListener {
 public:
     using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
     using EngineGuidance = ::qz::sdk::com::quellor::pellium::guidance::Guidance;
@@ -122,6 +125,8 @@ public:
     // Guidance start and stop.
     void StartGuidance(Call<StartGuidanceRecord> call) override;
     void StopGuidance(Call<StopGuidanceRecord> call) override;
+    // The engine stops guiding; the guided route stays.
+    void StopGuidanceNoCancelRoute(Call<StopGuidanceNoCancelRouteRecord> call) override;
     // The head unit stopped the navigation: a running guidance ends, nobody waits for it.
     void stopGuidance();
     void SetRerouteOption(Call<SetRerouteOptionRecord> call) override;
@@ -159,6 +164,7 @@ public:
                         const std::vector<ManeuverInfo>& list) override;
     void onClearTurnList() override;
     void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
+    void onGeneralNoRoute(const GeneralNoRouteData& data) override;
 
     // IBLGuidanceController.
     void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
@@ -189,6 +195,13 @@ public:
     }
     void notifyArrivalInfosAlternativesToll() override;
     void notifyArrivalInfosToll() override;
+    void setDestinationInfos(
+        const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DestinationInfos& infos) override {
+        setAttributeDestinationInfos({infos});
+    }
+    void approachAvoidArea(const std::vector<std::string>& names, bool flag) override;
+    void approachStoredLocation(const std::string& soundPath) override;
+    void setResidualMileage(std::int32_t vehicleType, std::int32_t distanceKm, bool lowPower) override;
     // IBLRouteTollObserver: the route controller keeps a route's toll until guidance took it.
     void onRouteTollDeleteRequest(std::uint8_t routeHandle) override;
     // The route list, kept by its handler.
@@ -235,6 +248,11 @@ public:
     void releaseExtCanMsgService() { m_adStatus.end(); }
     // An automated-driving status as the CAN message carries it (0 inactive, 1 active).
     void onAdStatus(std::uint8_t status);
+    // The head unit learns that guidance starts and stops, and the destination's name;
+    // borrowed, may stay unset.
+    void setNavMiddleware(mw::IBLNavMiddleware* middleware) { m_navMiddleware = middleware; }
+    // INavMiddlewareListener: a name the head unit missed goes out now.
+    void onConnectOutside() override;
     // Its light mode switches the guidance view's theme; borrowed, may stay unset.
     void setConfigurationProvider(IBLConfigurationProvider* provider) {
         m_configurationProvider = provider;
@@ -356,9 +374,13 @@ private:
     ArrivalInfosAlternativeItem alternativeArrivalItem(std::int32_t distanceCm, std::int32_t timeS,
                                                        const RouteContainerPtr& route) const;
     void publishArrivalInfosAlternatives(ArrivalInfosAlternatives& record);
+    // Published only when it changes.
+    void publishFuelEmpty(bool empty);
     // The guided route's road book: subscribed when the engine guides it, dropped with it.
     void subscribeRouteRoadBook();
     void dropRouteRoadBook();
+    // The waypoints and the vehicle's place on the route collected so far.
+    void forgetRouteRoadBook();
     void processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                 const std::vector<RoadBookProgress>& progress);
     void updateDestinationInfo(std::uint32_t distanceCm);
@@ -367,6 +389,9 @@ private:
     void notifyArrivalInfos();
     void publishSettings();
     void applyVoiceGuidanceMode();
+    // To the head unit, while it is connected: guidance starting (0, 0) or stopping (0, 1).
+    void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
+    void sendDestinationNameToMiddleware();
     // The guidance view.
     void startGuidanceViewer();
     void stopGuidanceViewer();
@@ -387,6 +412,9 @@ private:
     EngineRoadbook* m_roadBook = nullptr;
     ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer* m_guidanceViewer = nullptr;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    // The destination's name waits for the head unit to connect.
+    bool m_waypointNamePending = false;
     // The guidance view: the HMI's last visibility and suppression, and the engine's view kind
     // last reported visible (0 none).
     std::int32_t m_VisibilityMode = 0x8FFF;
@@ -435,6 +463,9 @@ private:
     std::int64_t m_waypointArrivalThresholdCm = 5000;
     // Each waypoint's distance to the end and the travel time from there to the end.
     std::vector<TravelTime> m_travelTimeList;
+    // The route calculation those travel times are of.
+    std::uint8_t m_travelTimeRoute = 0;
+    RoadBookUid m_travelTimeUid;
     ArrivalInfos m_arrivalInfos;
     // The arrival of a single route of a route choice, and of the choice's routes (with their
     // toll) and of the single calculated route (with its toll).
@@ -442,6 +473,11 @@ private:
     ArrivalInfosAlternatives m_arrivalInfosAlternatives;
     ArrivalInfosAlternatives m_routeArrivalInfosAlternatives;
     ArrivalInfosAlternativesWithToll m_arrivalInfosWithToll;
+    // The vehicle's range as last reported, and the fuel-empty warning last published.
+    std::int32_t m_residualMileageKm = 10000;
+    std::int32_t m_vehicleType = 0;
+    bool m_lowPower = false;
+    bool m_fuelEmptyPublished = false;
     IProxyConnector::Connector m_connector;
     // Last: its engine route is deleted while the route controller is still there.
     RouteContainerPtr m_guidedRoute;

@@ -6,6 +6,7 @@
 
 #include "common/BLRouteContainer.h"
 #include "guidance/IRouteListClient.h"
+#include "idl/mgr/navigation/RouteInfos.h"
 #include "route/BLRouteTollHandler.h"
 
 #include <cstdint>
@@ -64,6 +65,16 @@ public:
     // The alternatives', or the single route's, arrival with toll published.
     virtual void notifyArrivalInfosAlternativesToll() = 0;
     virtual void notifyArrivalInfosToll() = 0;
+    // The route's destinations as the HMI lists them.
+    virtual void setDestinationInfos(
+        const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DestinationInfos& infos) = 0;
+    // What lies ahead on the horizon: avoid areas (flag: the second kind of approach), or a
+    // stored location with its sound.
+    virtual void approachAvoidArea(const std::vector<std::string>& names, bool flag) = 0;
+    virtual void approachStoredLocation(const std::string& soundPath) = 0;
+    // The vehicle's range: whether the fuel or charge is low, how far it goes (km) and the
+    // vehicle type as FuelEmptyToDestination names it.
+    virtual void setResidualMileage(std::int32_t vehicleType, std::int32_t distanceKm, bool lowPower) = 0;
 
 protected:
     ~IBLGuidanceController() = default;

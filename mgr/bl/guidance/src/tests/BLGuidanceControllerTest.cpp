@@ -10,6 +10,7 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "lifecycle/FakeConfiguration.h"
+#include "mw/NullNavMiddleware.h"
 #include "mainmanager/CInterfaceFactory.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
@@ -61,14 +62,33 @@ public:
     const char* getClientName() override { return "test client"; }
     void guidanceStateChanged(bool active) override { states.push_back(active); }
     void guidanceStarted() override { ++started; }
+    void demoDestinationReached(bool isDestination) override { demoReached.push_back(isDestination); }
     void remainingTravelTime() override {
         if (onRemaining) onRemaining();
     }
     void demoDestinationReached(bool isDestination) override { demoReached.push_back(isDestination); }
     std::vector<bool> states;
+    std::vector<bool> demoReached;
     int started = 0;
     std::function<void()> onRemaining;
     std::vector<bool> demoReached;
+};
+
+// The head unit's link: what guidance told it, while it says it is connected.
+class Middleware : public bl::mgr::mw::NullNavMiddleware {
+public:
+    bool isConnected() const override { return connected; }
+    void setGuidanceInfo(std::int32_t mode, std::int32_t action) override {
+        sent.push_back("guidance " + std::to_string(mode) + " " + std::to_string(action));
+    }
+    void setWaypointName(std::int32_t type, const std::string& name) override {
+        sent.push_back("name " + std::to_string(type) + " " + name);
+    }
+    void registerNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override { listener = l; }
+    void unregisterNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener*) override { listener = nullptr; }
+    bool connected = false;
+    std::vector<std::string> sent;
+    bl::mgr::mw::INavMiddlewareListener* listener = nullptr;
 };
 
 // The TTS controller as voice guidance uses it: the mute it was last given.
@@ -128,6 +148,7 @@ protected:
             m_guidance->setTtsController(&m_speech);
             m_guidance->setMonotonicClock([this] { return m_nowMs.load(); });
             m_guidance->setConfigurationProvider(&m_configuration);
+            m_guidance->setNavMiddleware(&m_middleware);
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
             m_guidance->onStart();
@@ -237,6 +258,7 @@ protected:
     Client m_observer;
     Speech m_speech;
     FakeConfiguration m_configuration;
+    Middleware m_middleware;
     std::atomic<std::int64_t> m_nowMs{1000};
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -547,6 +569,31 @@ TEST_F(GuidanceViewTest, TheHmiHidesAndShowsTheViewUntilTheEngineReportsTheNextO
         onMain([&] { m_configuration.setLightMode(mode); });
         EXPECT_EQ(lastViewerCall("SetTheme"), (std::vector<std::string>{"0", mode == 1 ? "1" : "0"})) << mode;
     }
+}
+
+// A guided route calculated anew (here: to the destination only) has its own destinations:
+// the arrival follows the new route, not the old one's waypoints.
+TEST_F(GuidanceControllerTest, ARouteCalculatedAnewDuringGuidanceBringsItsOwnArrival) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    bl::mgr::guidance::IBLGuidanceController::RouteContainerPtr first;
+    onMain([&] { first = m_route->getCurrentRoute(); });
+    calculateRoute({48.3});
+    ASSERT_TRUE(waitOnMain([&] { return m_route->getCurrentRoute() != first; }));
+    onMain([this] {
+        auto route = m_route->getCurrentRoute();
+        route->routeType = bl::mgr::common::BLRouteContainer::ROUTE_TYPE_SKIPPED_WAYPOINT;
+        m_guidance->newRouteAvailable(route);
+    });
+    ASSERT_TRUE(waitOnMain([this] {
+        const auto shown = m_arrival.values().back().arrivalInfos;
+        return shown.arrivalInfos.size() == 1 && shown.arrivalInfos[0].distanceToDest > 0;
+    }));
+    onMain([this] {
+        EXPECT_EQ(m_guidance->getGuidedRoute(), m_route->getCurrentRoute());
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, 0u);
+    });
 }
 
 // Without the road-book switch nothing follows the guided route's road book.
@@ -1243,6 +1290,141 @@ TEST_F(GuidanceControllerTest, ARouteChoicesArrivalTakesEachRoutesTollOnceItIsTh
         const auto shown = m_arrival.values().back().arrivalInfos;
         EXPECT_FALSE(shown.isETA);
         EXPECT_EQ(shown.arrivalInfos.at(0).distanceToDest, 20000);
+    });
+}
+
+// The head unit hears guidance start and stop and the next destination's name; a name it
+// missed while away goes out when it connects.
+TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestinationsName) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([this] {
+        EXPECT_TRUE(m_middleware.sent.empty());
+        ASSERT_EQ(m_middleware.listener, m_guidance.get());
+        m_middleware.connected = true;
+        m_middleware.listener->onConnectOutside();
+        m_middleware.listener->onConnectOutside();
+        EXPECT_EQ(m_middleware.sent, (std::vector<std::string>{"name 0 stop"}));
+        m_middleware.sent.clear();
+    });
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StopGuidanceRecord>() == RESULT && !active(); }));
+    // Stopped without letting go of the route: the engine stops, the route stays guided.
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    const std::size_t stops = control::callCount("guidance::Guidance", "StopGuidance");
+    const int stopped = call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(
+        *m_guidance, &Guidance::StopGuidanceNoCancelRoute);
+    EXPECT_EQ(RESULT, stopped);
+    EXPECT_EQ(control::callCount("guidance::Guidance", "StopGuidance"), stops + 1);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] { EXPECT_TRUE(m_guidance->getGuidedRoute()); });
+    // Driven to the end: the head unit hears the stop there.
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    onMain([this] {
+        EXPECT_EQ(m_middleware.sent,
+                  (std::vector<std::string>{"guidance 0 1", "guidance 0 0", "name 0 stop", "guidance 0 1",
+                                            "guidance 0 0", "name 0 stop", "guidance 0 1"}));
+    });
+}
+
+// What other controllers and the road-book handlers hand in reaches the HMI: the vehicle's
+// range against the guided route, the horizon's events, the travel-time list and the name
+// ahead without a route, the route's destinations.
+TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
+    Probe<Guidance::FuelEmptyToDestinationRecord> fuel;
+    Probe<Guidance::HorizonEventInfoRecord> horizon;
+    Probe<Guidance::DistanceTraveTimeListRecord> times;
+    Probe<Guidance::GeneralNoRouteRecord> general;
+    Probe<Guidance::DestinationInfosRecord> destinations;
+    using VehicleType = GuidanceInfos::VehicleType;
+    onMain([&] {
+        m_guidance->signInFuelEmptyToDestination(fuel.registration());
+        m_guidance->signInHorizonEventInfo(horizon.registration());
+        m_guidance->signInDistanceTraveTimeList(times.registration());
+        m_guidance->signInGeneralNoRoute(general.registration());
+        m_guidance->signInDestinationInfos(destinations.registration());
+        // Five kilometres of fuel left: nothing to tell yet.
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::FUEL), 5, false);
+        EXPECT_EQ(fuel.values().size(), 1u);
+    });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    onMain([&] {
+        // The route is longer than that.
+        ASSERT_EQ(fuel.values().size(), 2u);
+        EXPECT_TRUE(fuel.values().back().isFuelEmptyToDestination);
+        EXPECT_EQ(fuel.values().back().vehicleType, VehicleType::FUEL);
+        // The low flag follows its changes only, with the vehicle type known before.
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::FUEL), 500, true);
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::EV), 500, false);
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::EV), 500, false);
+        ASSERT_EQ(fuel.values().size(), 3u);
+        EXPECT_FALSE(fuel.values().back().isFuelEmptyToDestination);
+        EXPECT_EQ(fuel.values().back().vehicleType, VehicleType::FUEL);
+
+        m_guidance->approachAvoidArea({"A", "B"}, false);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 1);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.approachingAvoidAreaNameList,
+                  (std::vector<std::string>{"A", "B"}));
+        m_guidance->approachAvoidArea({"A"}, true);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 2);
+        m_guidance->approachStoredLocation("/sounds/home.wav");
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 4);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.listOfSoundFilePaths,
+                  (std::vector<std::string>{"/sounds/home.wav"}));
+        EXPECT_TRUE(horizon.values().back().horizonEventInfo.approachingAvoidAreaNameList.empty());
+
+        GuidanceInfos::ManeuverTraveTime entry;
+        entry.Distance = 123456;
+        entry.DistanceToEnd = 1234;
+        entry.DistanceToEndTime = 60;
+        m_guidance->onDistanceTraveTimeList({entry});
+        const auto published = times.values().back().maneuverTraveTimeList;
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0].Distance, 1200u);
+        EXPECT_EQ(published[0].DistanceToEnd, 10u);
+        EXPECT_EQ(published[0].ETATime, static_cast<std::uint32_t>(kNow + 60));
+        EXPECT_EQ(published[0].isETA, m_guidance->settings().guidanceSettings.isETA);
+
+        m_guidance->onGeneralNoRoute({"Exit 5", 4200});
+        EXPECT_EQ(general.values().back().generalData.Name, "Exit 5");
+        EXPECT_EQ(general.values().back().generalData.DistanceToEnd, 4200u);
+
+        navigation::RouteInfos::DestinationInfos infos;
+        infos.destinationInfoList.resize(2);
+        infos.destinationInfoList[1].locationString = "Ulm";
+        m_guidance->setDestinationInfos(infos);
+        EXPECT_EQ(destinations.values().back().destinationInfos, infos);
+    });
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: A, B"));
+}
+
+// During the position controller's demo drive the destinations reached only move the index:
+// guidance goes on and the destination is not reported reached.
+TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    onMain([this] {
+        // The drive goes on meanwhile (the waypoint may be behind already).
+        ASSERT_TRUE(m_guidance->getGuidedRoute());
+        m_guidance->setDemoStatus([] { return true; });
+        const std::size_t finals = m_final.values().size();
+        const std::uint32_t before = m_arrival.values().back().arrivalInfos.currentDestinationIndex;
+        m_guidance->onWaypointReached(false);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, before + 1);
+        m_guidance->onWaypointReached(true);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, 1u);
+        EXPECT_EQ(m_observer.demoReached, (std::vector<bool>{false, true}));
+        EXPECT_EQ(m_final.values().size(), finals);
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        m_guidance->setDemoStatus(nullptr);
     });
 }
 

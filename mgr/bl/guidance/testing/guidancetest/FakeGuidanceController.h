@@ -32,6 +32,10 @@ public:
     bool checkSimpleArrivalInfoTollInfo(bl::mgr::route::RouteTollDataMap) override { return false; }
     void notifyArrivalInfosAlternativesToll() override {}
     void notifyArrivalInfosToll() override {}
+    void setDestinationInfos(const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DestinationInfos&) override {}
+    void approachAvoidArea(const std::vector<std::string>&, bool) override {}
+    void approachStoredLocation(const std::string&) override {}
+    void setResidualMileage(std::int32_t, std::int32_t, bool) override {}
     bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
                                  bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
         return false;

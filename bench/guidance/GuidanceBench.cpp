@@ -1,0 +1,198 @@
+// Demo guidance over JSON as HMIs see it: the built libqz_bl_sh.so loaded as a host loads it
+// (shipped configuration and deploy script, the stand-in engine driving at 20 times real
+// speed), N WebSocket clients signed in to NextManeuverInfos, LaneInfos and ArrivalInfos, one
+// of them calculating a route through a waypoint and starting guidance; the drive to the
+// destination. Figures for 1 and 16 subscribers:
+//   signals per second each subscriber received while the drive lasted (the slowest one);
+//   p99 of the spread: how much later than the first subscriber another one received the same
+//   signal (0 with one subscriber), the baseline being the p50;
+//   CPU of the process (the BL and the clients) per second of the drive.
+//
+//   ./bench/guidance/bench_guidance
+
+#include "BenchBaseline.h"
+#include "HostedBl.h"
+#include "platformcontrol/Control.h"
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace control = qz::platform::control;
+using qzbench::arguments;
+using qzbench::Clock;
+using qzbench::Echo;
+using qzbench::freePort;
+using qzbench::HmiClient;
+using qzbench::percentile;
+
+const std::string ROUTING = "com.quellor.navigation.Routing";
+const std::string GUIDANCE = "com.quellor.navigation.Guidance";
+const char* const SIGNALS[] = {"NextManeuverInfos", "LaneInfos", "ArrivalInfos"};
+
+std::string registerFrame(const std::string& signal) {
+    return "{\"type\":\"register\",\"component\":\"PelliumBL\",\"signal\":\"" + signal +
+           "\",\"forceSend\":false}";
+}
+
+std::string stop(const char* name, double latitude) {
+    return std::string("{\"location\":{\"name\":\"") + name +
+           "\",\"coordinate\":{\"latitude\":" + std::to_string(latitude) +
+           ",\"longitude\":11.65},\"locationDetails\":{\"phoneNumber\":\"\",\"address\":\"\","
+           "\"icon\":{\"size\":0,\"imageDataBlob\":[],\"imageDataPtr\":0,\"imageFilePath\":\"\","
+           "\"type\":\"UNDEFINED\",\"transfer\":\"BLOB\",\"id\":0,\"idValid\":false}},"
+           "\"locationDetailsValid\":false},\"routeCriterion\":\"FAST\",\"routeCriterionValid\":false}";
+}
+
+bool isSignal(const Json::Value& m, const std::string& name) {
+    return m["type"].asString() == "signal" && m["signal"].asString() == name;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Figures {
+    double slowestRate = 0, spreadP50 = 0, spreadP99 = 0, cpuPerSecond = 0;
+    std::size_t signals = 0;
+};
+
+bool measure(qz::sdk::PelliumBL* bl, int subscribers, Figures& figures) {
+    char folder[] = "/tmp/qz-guidebench-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return false;
+    const std::string state = folder;
+    ::setenv("QZ_PERSISTENCY_DIR", state.c_str(), 1);
+    bool ok = true;
+    const uint16_t port = freePort();
+    {
+        Echo echo(state + "/console.log");
+        control::reset();
+        std::vector<std::string> args = arguments(port, state);
+        args.push_back("--pellium.demo_speed=20");
+        bl->setArguments(args);
+        ok = bl->start() == 0;
+        std::vector<std::unique_ptr<HmiClient>> clients;
+        for (int i = 0; ok && i < subscribers; ++i) {
+            clients.emplace_back(new HmiClient);
+            ok = qzbench::connectWhenServed(*clients.back(), port);
+            for (const char* signal : SIGNALS) clients.back()->send(registerFrame(GUIDANCE + "." + signal));
+        }
+        HmiClient::Message m;
+        HmiClient& driver = *clients.front();
+        if (ok) {
+            driver.send(registerFrame(ROUTING + ".RouteCalculationStatus"));
+            driver.send(registerFrame(GUIDANCE + ".GuidanceActive"));
+            // Asked again while the navigation starts and refuses calls.
+            bool accepted = false;
+            for (int token = 1; !accepted && token <= 60; ++token) {
+                driver.send("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + ROUTING +
+                            ".StartTourCalculation\",\"token\":" + std::to_string(token) +
+                            ",\"args\":{\"tour\":[" + stop("waypoint", 48.2) + "," +
+                            stop("destination", 48.3) + "]}}");
+                HmiClient::Message reply;
+                accepted = driver.take(
+                               [token](const Json::Value& v) {
+                                   return (v["type"].asString() == "result" || v["type"].asString() == "error") &&
+                                          v["token"].asInt() == token;
+                               },
+                               reply, std::chrono::seconds(10)) &&
+                           reply.value["type"].asString() == "result";
+                if (!accepted) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            ok = accepted && driver.take(
+                [](const Json::Value& v) {
+                    return isSignal(v, ROUTING + ".RouteCalculationStatus") &&
+                           v["args"]["routeCalculationStatus"].asString() == "COMPLETED";
+                },
+                m, std::chrono::seconds(60));
+            if (!ok) std::fprintf(stderr, "the route was not calculated\n");
+        }
+        for (auto& client : clients) client->clear();
+        const double cpuBefore = cpuSeconds();
+        const Clock::time_point started = Clock::now();
+        if (ok) {
+            driver.send("{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + GUIDANCE +
+                        ".StartGuidance\",\"token\":100}");
+            for (bool active : {true, false}) {
+                ok = ok && driver.take(
+                               [active](const Json::Value& v) {
+                                   return isSignal(v, GUIDANCE + ".GuidanceActive") &&
+                                          v["args"]["isGuidanceActive"].asBool() == active;
+                               },
+                               m, std::chrono::seconds(120));
+            }
+            if (!ok) std::fprintf(stderr, "guidance did not drive to its end\n");
+        }
+        const double driveS = std::chrono::duration<double>(Clock::now() - started).count();
+        figures.cpuPerSecond = (cpuSeconds() - cpuBefore) / driveS;
+        // Every subscriber's guidance signals in arrival order.
+        std::vector<std::vector<Clock::time_point>> arrivals(clients.size());
+        for (std::size_t i = 0; ok && i < clients.size(); ++i) {
+            while (clients[i]->take(
+                [](const Json::Value& v) {
+                    for (const char* signal : SIGNALS)
+                        if (isSignal(v, GUIDANCE + "." + signal)) return true;
+                    return false;
+                },
+                m, std::chrono::milliseconds(200))) {
+                arrivals[i].push_back(m.arrived);
+            }
+        }
+        figures.signals = arrivals.empty() ? 0 : arrivals.front().size();
+        figures.slowestRate = 1e300;
+        std::size_t common = figures.signals;
+        for (const auto& a : arrivals) {
+            figures.slowestRate = std::min(figures.slowestRate, a.size() / driveS);
+            common = std::min(common, a.size());
+        }
+        std::vector<double> spread;
+        for (std::size_t k = 0; k < common; ++k) {
+            Clock::time_point first = arrivals.front()[k];
+            for (const auto& a : arrivals) first = std::min(first, a[k]);
+            for (const auto& a : arrivals) {
+                spread.push_back(std::chrono::duration<double, std::micro>(a[k] - first).count());
+            }
+        }
+        figures.spreadP50 = percentile(spread, 0.5);
+        figures.spreadP99 = percentile(spread, 0.99);
+        ok = ok && figures.signals > 0;
+        clients.clear();
+        ok = bl->stop() == 0 && ok;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(state, ignored);
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    qz::sdk::PelliumBL* bl = qzbench::loadBl();
+    if (bl == nullptr) return 1;
+    std::printf("Demo guidance over JSON: NextManeuverInfos, LaneInfos and ArrivalInfos to every "
+                "subscriber while the stand-in drives some twenty kilometres\n");
+    std::map<int, Figures> all;
+    for (int subscribers : {1, 16}) {
+        Figures f;
+        if (!measure(bl, subscribers, f)) {
+            std::fprintf(stderr, "the run with %d subscribers failed\n", subscribers);
+            return 1;
+        }
+        std::printf("%d subscribers: %zu signals each\n", subscribers, f.signals);
+        all[subscribers] = f;
+    }
+    qzbench::printFigure("signals/s of the slowest of 16 subscribers", all[16].slowestRate, "1/s",
+                         "one subscriber", all[1].slowestRate);
+    qzbench::printFigure("spread between 16 subscribers, p99", all[16].spreadP99, "us", "p50",
+                         all[16].spreadP50);
+    qzbench::printFigure("CPU per second of the drive, 16 subscribers", all[16].cpuPerSecond, "s/s",
+                         "one subscriber", all[1].cpuPerSecond);
+    bl->release();
+    return 0;
+}
