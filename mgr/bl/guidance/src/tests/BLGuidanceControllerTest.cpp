@@ -66,12 +66,10 @@ public:
     void remainingTravelTime() override {
         if (onRemaining) onRemaining();
     }
-    void demoDestinationReached(bool isDestination) override { demoReached.push_back(isDestination); }
     std::vector<bool> states;
     std::vector<bool> demoReached;
     int started = 0;
     std::function<void()> onRemaining;
-    std::vector<bool> demoReached;
 };
 
 // The head unit's link: what guidance told it, while it says it is connected.

@@ -1167,7 +1167,8 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
     signIn<Map::MapDynamicIconSettingsRecord, void>(&Map::signInMapDynamicIconSettings, dynamic);
     auto ids = [&dynamic] {
         std::vector<std::uint32_t> list;
-        for (const auto& info : dynamic.values().back().mapDynamicIconSettings.poiCategoryInfoList)
+        const auto values = dynamic.values();
+        for (const auto& info : values.back().mapDynamicIconSettings.poiCategoryInfoList)
             list.push_back(info.poiCategoryId);
         return list;
     };

@@ -121,7 +121,7 @@ TEST_F(PositionDemoTest, AGuidedRouteIsDrivenByTheEngineUntilItsDestination) {
 
     // The position is the engine's.
     engineAt(48.2, 11.6);
-    const auto& info = m_status.values().back().positionStatusInfo;
+    const auto info = m_status.values().back().positionStatusInfo;
     EXPECT_EQ(48.2, info.latitude);
     EXPECT_EQ(11.6, info.longitude);
     EXPECT_EQ(30.0, info.heading);

@@ -1828,7 +1828,8 @@ TEST_F(RouteControllerTest, TheCurrentLocationIsInsertedOrReplacesAWaypoint) {
     const auto listed = [this](std::size_t& held) {
         std::vector<double> latitudes;
         onMain([&] {
-            for (const auto& w : m_waypoints.values().back().waypointInfos.waypointInfos)
+            const auto values = m_waypoints.values();
+            for (const auto& w : values.back().waypointInfos.waypointInfos)
                 latitudes.push_back(w.coordinate.latitude);
             held = m_controller->editRoutePoints().getNumberOfWaypoints();
         });
