@@ -134,6 +134,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_safetyController.setGuidanceController(&m_guidanceController);
     m_safetyController.setPositionController(&m_positionController);
     m_positionController.setGuidanceController(&m_guidanceController);
+    m_positionController.setNavMiddleware(&m_navMiddlewareController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);

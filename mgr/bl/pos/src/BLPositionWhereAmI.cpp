@@ -68,7 +68,15 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
         60;
     if (hours != m_timezoneHours) {
         m_timezoneHours = hours;
+        m_timezoneChanged = true;
         m_log.debug("local time zone: %d h", hours);
+    }
+    // The head unit's clock follows the address's time zone, when the address has one.
+    for (const location::WhereAmIElement& element : address) {
+        if (element.key == 17 && std::holds_alternative<std::int32_t>(element.value)) {
+            updateLocalTimezone(hours);
+            break;
+        }
     }
 }
 

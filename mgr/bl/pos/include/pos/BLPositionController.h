@@ -19,6 +19,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "mw/IBLNavMiddleware.h"
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
 #include "pos/BLDemoHandler.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +62,7 @@ class BLPositionController
       public IBLPositionController,
       public IBLConfigurationObserver,
       public guidance::IGuidanceCtrlClient,
+      public mw::INavMiddlewareListener,
       public detail::LocationListener,
       public detail::DemoControlListener,
       public detail::MpdListener,
@@ -95,6 +98,10 @@ public:
     // The guided route of the demo drive on the engine, and its demo guidance; registered with
     // while the controller runs. Without one the demo drives the controller's own route.
     void setGuidanceController(guidance::IBLGuidanceController* guidanceController);
+    // The head unit's link: the heading sector, the local time zone, the GPS date and time and
+    // the demo's guidance information go there while it is connected; listened to while the
+    // controller runs.
+    void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware);
 
     // Lifecycle client.
     const char* getClientName() override;
@@ -166,6 +173,11 @@ public:
     void guidanceStarted() override;
     void demoDestinationReached(bool isDestination) override;
 
+    // Middleware link (on the agent): the link came up; the car body of the head unit (true: an
+    // SUV), whose angles of the HMI configuration file go to the engine when it has all six.
+    void onConnectOutside() override;
+    void onSetCarBody(bool suv) override;
+
     // Engine demo control answers (on the agent).
     void onEnable(qz::sdk::com::quellor::pellium::Ticket ticket) override;
     void onEnableError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
@@ -176,6 +188,9 @@ public:
     void onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
     // The GPS date and time of the last snapshot, in the position's time zone.
     const GpsDateTime& getGpsDateTime() const { return m_gpsDateTime; }
+    // The date and time text of the last snapshot with a position, "DD.MM.YYYY HH:MM:SS.ssss"
+    // (announced as POSITION_PROPERTY_GNSS_DATE_TIME).
+    GnssDateTime getGnssDateTime() const override;
     // The GNSS mode of the positions it publishes (0 before the first).
     std::int32_t getCurrentGnssMode() const override { return m_gnssMode; }
 
@@ -240,7 +255,9 @@ private:
     // The HMI configuration file ([IVI] hmi_ini_path) and the angles of a car body in it; false
     // (angles untouched) without a readable file.
     static std::string hmiIniPath();
-    bool readCarBodyAngles(bool suv, float angles[6]) const;
+    // The bits (1 << i) of the angles found, -1 without a readable file; the logs name the
+    // caller.
+    int readCarBodyAngles(bool suv, float angles[6], const char* caller) const;
     // The car body's angles (defaults where the file has none) to the engine's positioning.
     void sendCarBodyAngles(bool suv);
     void updatePositionInfo(const WhereAmISummary& summary);
@@ -251,6 +268,14 @@ private:
     // On the agent: the moving state when it changed, the car information at most once a second.
     void applyVelocity(std::int32_t velocity);
     static int configuredSpeedSocketPort(const common::BLLogContext& log);
+    bool middlewareConnected() const { return m_navMiddleware != nullptr && m_navMiddleware->isConnected(); }
+    // The heading's eighth of the compass (0 north) to the middleware when it changed.
+    void updateHeadingSector(float heading);
+    // The local time zone's hours to the middleware: the first one, then each change.
+    void updateLocalTimezone(std::int32_t hours);
+    void sendGpsDateTime();
+    // Sent at once while connected, else held (a later one replaces it) until the link is up.
+    void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
 
     main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
@@ -299,6 +324,15 @@ private:
     bool m_posStatusSubscribed = false;
     bool m_posStatusReceived = false;
     guidance::IBLGuidanceController* m_guidanceController = nullptr;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    std::int32_t m_direction = 0;
+    bool m_directionChanged = true;
+    bool m_localTimezoneSent = false;
+    std::int32_t m_lastLocalTimezone = 0;
+    bool m_timezoneChanged = false;
+    bool m_gnssFixed = false;
+    std::string m_gnssDateTime;
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_pendingGuidanceInfo;
     qz::sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl = nullptr;
     BLDemoHandler m_demoHandler;
     bool m_demoDriveTold = false;
