@@ -85,6 +85,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
         return true;
     });
     m_mapController.setGuidanceSource([this] { return m_guidanceController.isGuidanceActive(); });
+    m_mapController.setDisplayTimeOffsetSource([this] { return m_timeProvider.getDisplayTimeOffset(); });
     m_routeController.setGuidance(&m_routeGuidance);
     m_routeController.setVehiclePositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
