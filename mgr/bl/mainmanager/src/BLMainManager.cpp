@@ -229,6 +229,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // VicsOnHorizon (the ADAS controller's): calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::VicsOnHorizon, AdasControllerProxy>(
         "VicsOnHorizon", binder, &m_adasController, true));
+    // NavigationExtAgent (the position controller's attributes, no calls), beside the host's own.
+    slots.emplace_back(new ProxySlot<navigation::NavigationExtAgent, NavigationExtAgentControllerProxy>(
+        "NavigationExtAgent", binder, &m_positionController, false));
     // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller,
     // DSSS ones to the safety controller.
     auto* engineering = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(

@@ -70,6 +70,9 @@ int BLPositionController::configuredSpeedSocketPort(const common::BLLogContext& 
 }
 
 BLPositionController::~BLPositionController() {
+    m_extAgentPosition.cancelAll();
+    m_extAgentVelocity.cancelAll();
+    m_extAgentDeadreckoningInfo.cancelAll();
     m_speedSocket.stop();
     stopReadTimer();
     if (m_location != nullptr) m_location->removeListener(this);
@@ -236,6 +239,8 @@ void BLPositionController::step(double seconds) {
         applyVelocity(speed);
     }
     publish();
+    updateExtAgentPosition(m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log)
+                                                     : WhereAmISummary());
     if (m_started && m_mpdConsumer != nullptr) {
         m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);

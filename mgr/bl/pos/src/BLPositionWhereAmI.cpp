@@ -82,6 +82,36 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
 
 void BLPositionController::onWhereAmIAddressError() { m_log.error("onWhereAmIAddressError"); }
 
+void BLPositionController::signInPosition(qz::comm::InterfaceBase::Registration<positionRecord> registration) {
+    m_extAgentPosition.signIn(registration);
+}
+void BLPositionController::signOutPosition(positionRecord* record) { m_extAgentPosition.signOut(record); }
+void BLPositionController::signInVelocity(qz::comm::InterfaceBase::Registration<velocityRecord> registration) {
+    m_extAgentVelocity.signIn(registration);
+}
+void BLPositionController::signOutVelocity(velocityRecord* record) { m_extAgentVelocity.signOut(record); }
+void BLPositionController::signInDeadreckoning_info(
+    qz::comm::InterfaceBase::Registration<deadreckoning_infoRecord> registration) {
+    m_extAgentDeadreckoningInfo.signIn(registration);
+}
+void BLPositionController::signOutDeadreckoning_info(deadreckoning_infoRecord* record) {
+    m_extAgentDeadreckoningInfo.signOut(record);
+}
+
+// Pushed every time, changed or not: the external agent takes it as the position's heartbeat.
+void BLPositionController::updateExtAgentPosition(const WhereAmISummary& summary) {
+    m_log.verbose("updateExtAgentPosition");
+    positionStatus value;
+    value.latitude = m_sample.latitude;
+    value.longitude = m_sample.longitude;
+    value.code1 = 3;
+    value.timeZone.timezoneOffset = static_cast<std::int32_t>(summary.timeZoneOffset * 60.0);
+    value.timeZone.daylightActive = summary.daylightSavingActive ? 1 : 0;
+    value.timeZone.daylightOffset = static_cast<std::int32_t>(summary.daylightSavingOffset * 60.0);
+    value.code4 = 1;
+    m_extAgentPosition.setValue(value);
+}
+
 void BLPositionController::slowUpdate() {
     const WhereAmISummary summary =
         m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log) : WhereAmISummary();

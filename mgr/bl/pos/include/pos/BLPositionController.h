@@ -13,7 +13,9 @@
 #include "core/Agent.h"
 #include "core/Post.h"
 #include "core/ResourcesBinder.h"
+#include "comm/AttributeState.h"
 #include "idl/controller/navigation/PositionControllerBase.h"
+#include "idl/mgr/navigation/NavigationExtAgent.h"
 #include "lifecycle/IBLConfigurationProvider.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
@@ -56,6 +58,7 @@ typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::
 
 class BLPositionController
     : public qz::iface::mgr::com::quellor::navigation::PositionControllerBase,
+      public qz::iface::mgr::com::quellor::navigation::NavigationExtAgent,
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
       public ILifecycleClient,
       public IBLPositionProvider,
@@ -215,6 +218,16 @@ public:
     void SetDemoMode(Call<SetDemoModeRecord> call) override;
     void GetDemoMode(Call<GetDemoModeRecord> call) override;
 
+    // NavigationExtAgent: the position with its time zone every second; velocity and dead
+    // reckoning stay at their initial values.
+    void signInPosition(qz::comm::InterfaceBase::Registration<positionRecord> registration) override;
+    void signOutPosition(positionRecord* record) override;
+    void signInVelocity(qz::comm::InterfaceBase::Registration<velocityRecord> registration) override;
+    void signOutVelocity(velocityRecord* record) override;
+    void signInDeadreckoning_info(
+        qz::comm::InterfaceBase::Registration<deadreckoning_infoRecord> registration) override;
+    void signOutDeadreckoning_info(deadreckoning_infoRecord* record) override;
+
     // Read-timer subscription answers (Callback).
     void onStatus(ReadTimerSubscription& subscription,
                   const qz::iface::mgr::system::timer::TimerStatus& status);
@@ -261,6 +274,7 @@ private:
     // The car body's angles (defaults where the file has none) to the engine's positioning.
     void sendCarBodyAngles(bool suv);
     void updatePositionInfo(const WhereAmISummary& summary);
+    void updateExtAgentPosition(const WhereAmISummary& summary);
     void updateCurrentSubcountry(const WhereAmISummary& summary);
     void updateTimeZoneInfo(const WhereAmISummary& summary);
     // Only while the HMI asked for it (EnableWhereAmIInfo).
@@ -336,6 +350,9 @@ private:
     qz::sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl = nullptr;
     BLDemoHandler m_demoHandler;
     bool m_demoDriveTold = false;
+    qz::comm::AttributeState<positionRecord> m_extAgentPosition;
+    qz::comm::AttributeState<velocityRecord> m_extAgentVelocity;
+    qz::comm::AttributeState<deadreckoning_infoRecord> m_extAgentDeadreckoningInfo;
     qz::core::LifetimeToken m_lifetime;
 };
 

@@ -113,6 +113,34 @@ TEST_F(PositionWhereAmITest, TheAddressGivesTheTimeZoneSubcountryAndAddressTexts
     EXPECT_EQ(2u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
 }
 
+// The external agent's position: every step, with the address's time zone in seconds.
+TEST_F(PositionWhereAmITest, TheExtAgentPositionGoesOutEveryStepWithTheTimeZone) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    using ExtAgent = qz::iface::mgr::com::quellor::navigation::NavigationExtAgent;
+    qztest::AttributeProbe<ExtAgent::positionRecord> position;
+    onMain([&] { static_cast<ExtAgent&>(*m_controller).signInPosition(position.registration()); });
+    ASSERT_TRUE(stepUntilTimeZone());
+    position.clear();
+    bool daylight = false;
+    onMain([&] {
+        m_controller->step(1.0);
+        m_controller->step(1.0);
+        daylight = m_controller->getTimeZoneInfo().daylightSavingActive;
+    });
+    ASSERT_EQ(2u, position.values().size());
+    const ExtAgent::positionStatus& p = position.values().back();
+    EXPECT_EQ(m_controller->currentSample().latitude, p.latitude);
+    EXPECT_EQ(m_controller->currentSample().longitude, p.longitude);
+    EXPECT_EQ(3, p.code1);
+    EXPECT_EQ(0, p.code2);
+    EXPECT_EQ(1, p.code4);
+    EXPECT_EQ(3600, p.timeZone.timezoneOffset);
+    EXPECT_EQ(3600, p.timeZone.daylightOffset);
+    EXPECT_EQ(daylight ? 1 : 0, p.timeZone.daylightActive);
+    onMain([&] { static_cast<ExtAgent&>(*m_controller).signOutPosition(&position.record); });
+    EXPECT_TRUE(position.ended());
+}
+
 // The street and the crossing ahead go out only while the HMI asked for them.
 TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
     start("[IVI_REG_ENABLE]\npos_location = true\n");
