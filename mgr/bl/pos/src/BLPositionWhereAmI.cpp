@@ -6,6 +6,9 @@
 #include "config/Configuration.h"
 #include "geo/GeoPos.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <variant>
 
 namespace bl {
@@ -30,13 +33,18 @@ void BLPositionController::subscribeWhereAmI() {
         return;
     m_log.debug("subscribeWhereAmIAddress");
     m_location->subscribeWhereAmIAddress();
+    m_location->subscribeWhereAmIRoadAttributes();
+    m_location->subscribeWhereAmISpeedLimit();
     m_whereAmISubscribed = true;
 }
 
 void BLPositionController::unsubscribeWhereAmI() {
     if (!m_whereAmISubscribed) return;
     m_whereAmISubscribed = false;
-    if (m_location != nullptr) m_location->unsubscribeWhereAmIAddress();
+    if (m_location == nullptr) return;
+    m_location->unsubscribeWhereAmIAddress();
+    m_location->unsubscribeWhereAmIRoadAttributes();
+    m_location->unsubscribeWhereAmISpeedLimit();
 }
 
 void BLPositionController::onAvailable(EngineLocation* service) {
@@ -82,6 +90,34 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
 
 void BLPositionController::onWhereAmIAddressError() { m_log.error("onWhereAmIAddressError"); }
 
+void BLPositionController::onWhereAmIRoadAttributes(const location::WhereAmIRoadAttributes& attributes) {
+    static_assert(sizeof attributes.m_Words == sizeof m_roadAttributes.words, "ten words");
+    std::copy(std::begin(attributes.m_Words), std::end(attributes.m_Words), m_roadAttributes.words);
+    // A copy: a client may deregister while it is told.
+    const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
+    for (IPositionCtrlClient* client : clients)
+        if (m_positionCtrlClients.count(client) != 0) client->onRoadAttributesChanged(m_roadAttributes);
+}
+
+void BLPositionController::onWhereAmIRoadAttributesError() {
+    m_roadAttributes = RoadAttributes();
+    m_log.error("onWhereAmIRoadAttributesError");
+}
+
+void BLPositionController::onWhereAmISpeedLimit(const location::WhereAmISpeedLimit& limit) {
+    m_log.error("onWhereAmISpeedLimit %u", static_cast<unsigned>(limit.m_Limit));
+    const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
+    for (IPositionCtrlClient* client : clients)
+        if (m_positionCtrlClients.count(client) != 0) client->onSpeedLimitChanged(limit.m_Limit);
+}
+
+void BLPositionController::onWhereAmISpeedLimitError() { m_log.error("onWhereAmISpeedLimitError"); }
+
+bool BLPositionController::isOnHighway() const {
+    const std::uint32_t roadType = m_roadAttributes.words[location::ROAD_ATTRIBUTE_ROAD_TYPE];
+    return m_roadAttributes.words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] != 0 || roadType == 1 || roadType == 3;
+}
+
 void BLPositionController::signInPosition(qz::comm::InterfaceBase::Registration<positionRecord> registration) {
     m_extAgentPosition.signIn(registration);
 }
@@ -118,6 +154,8 @@ void BLPositionController::slowUpdate() {
     updatePositionInfo(summary);
     updateCurrentSubcountry(summary);
     updateTimeZoneInfo(summary);
+    m_log.verbose("updateRoadAttibutes");
+    notifyObservers(POSITION_PROPERTY_ROAD_ATTRIBUTES);
     if (m_whereAmIEnabled) updateWhereAmIInfo(summary);
 }
 

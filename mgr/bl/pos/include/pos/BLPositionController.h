@@ -162,6 +162,13 @@ public:
         const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement>& address)
         override;
     void onWhereAmIAddressError() override;
+    void onWhereAmIRoadAttributes(
+        const qz::sdk::com::quellor::pellium::location::WhereAmIRoadAttributes& attributes) override;
+    void onWhereAmIRoadAttributesError() override;
+    void onWhereAmISpeedLimit(const qz::sdk::com::quellor::pellium::location::WhereAmISpeedLimit& limit) override;
+    void onWhereAmISpeedLimitError() override;
+    RoadAttributes getRoadAttributes() const override { return m_roadAttributes; }
+    bool isOnHighway() const override;
 
     // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos while the
     // controller runs and the service is available.
@@ -321,6 +328,7 @@ private:
     bool m_locationAvailable = false;
     bool m_whereAmISubscribed = false;
     std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> m_whereAmIElements;
+    RoadAttributes m_roadAttributes;
     bool m_whereAmIAddressReceived = false;
     // Whole hours east of UTC of the address's local time (daylight saving included).
     std::int32_t m_timezoneHours = 0;

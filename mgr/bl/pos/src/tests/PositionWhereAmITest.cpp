@@ -25,6 +25,7 @@ namespace navigation = qz::iface::mgr::com::quellor::navigation;
 using Position = navigation::Position;
 using EngineLocation = qz::sdk::com::quellor::pellium::location::Location;
 const char* const LOCATION = "location::Location";
+namespace location = qz::sdk::com::quellor::pellium::location;
 
 class Announcements : public bl::mgr::pos::IBLPositionObserver {
 public:
@@ -139,6 +140,53 @@ TEST_F(PositionWhereAmITest, TheExtAgentPositionGoesOutEveryStepWithTheTimeZone)
     EXPECT_EQ(daylight ? 1 : 0, p.timeZone.daylightActive);
     onMain([&] { static_cast<ExtAgent&>(*m_controller).signOutPosition(&position.record); });
     EXPECT_TRUE(position.ended());
+}
+
+// The road the vehicle is on: its attributes and speed limit reach the position controller's
+// clients as they arrive, and its observers at each slow step.
+TEST_F(PositionWhereAmITest, RoadAttributesAndSpeedLimitReachTheClientsAndObservers) {
+    struct Client : bl::mgr::pos::IPositionCtrlClient {
+        void onRoadAttributesChanged(const bl::mgr::pos::RoadAttributes& a) override { classes.push_back(a.words[0]); }
+        void onSpeedLimitChanged(std::int32_t limit) override { limits.push_back(limit); }
+        std::vector<std::uint32_t> classes;
+        std::vector<std::int32_t> limits;
+    } client;
+    Announcements roads;
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    onMain([&] {
+        m_controller->registerPositionCtrlClient(&client);
+        m_controller->registerObserver(&roads, {bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES});
+    });
+    ASSERT_TRUE(stepUntilTimeZone());
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] { return !client.limits.empty(); }));
+    onMain([&] {
+        EXPECT_EQ(std::vector<std::uint32_t>{5}, client.classes);
+        EXPECT_EQ(std::vector<std::int32_t>{50}, client.limits);
+        EXPECT_EQ(5u, m_controller->getRoadAttributes().words[0]);
+        const int before = roads.counts[bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES];
+        m_controller->step(5.0);
+        EXPECT_EQ(before + 1, roads.counts[bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES]);
+        // On a highway by the flag or by the road type.
+        const struct {
+            std::uint32_t flag, type;
+            bool highway;
+        } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {0, 2, false}, {0, 3, true}};
+        for (const auto& c : cases) {
+            location::WhereAmIRoadAttributes road;
+            road.m_Words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] = c.flag;
+            road.m_Words[location::ROAD_ATTRIBUTE_ROAD_TYPE] = c.type;
+            m_controller->onWhereAmIRoadAttributes(road);
+            EXPECT_EQ(c.highway, m_controller->isOnHighway()) << c.flag << " " << c.type;
+        }
+        // An error forgets the road.
+        m_controller->onWhereAmIRoadAttributesError();
+        EXPECT_FALSE(m_controller->isOnHighway());
+        m_controller->deregisterPositionCtrlClient(&client);
+        m_controller->deregisterObserver(&roads);
+    });
+    onMain([this] { m_controller->stop(0); });
+    EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmIRoadAttributes"));
+    EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmISpeedLimit"));
 }
 
 // The street and the crossing ahead go out only while the HMI asked for them.
