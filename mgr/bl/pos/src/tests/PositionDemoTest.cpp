@@ -70,16 +70,7 @@ protected:
         });
     }
     // The demo control's requests since the handler switched the simulation off at the start.
-    std::vector<std::string> sent() {
-        std::vector<std::string> texts;
-        for (const control::Call& c : control::calls(DEMO)) {
-            if (c.operation == "addListener" || c.operation == "removeListener") continue;
-            std::string text = c.operation;
-            for (std::size_t a = 0; a + 1 < c.arguments.size(); ++a) text += " " + c.arguments[a];
-            texts.push_back(text);
-        }
-        return texts;
-    }
+    std::vector<std::string> sent() { return requestTexts(DEMO); }
     // An engine position status, taken up by the next step.
     void engineAt(double latitude, double longitude) {
         pellium::pos::PosStatus record;
