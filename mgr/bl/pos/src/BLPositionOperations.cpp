@@ -38,8 +38,11 @@ void BLPositionController::SetPositionByCoordinates(Call<SetPositionByCoordinate
         qz::comm::failCall(call);
         return;
     }
-    // A real position ends the demo drive.
+    // A real position ends the demo drive, the engine's too, and the engine takes it.
     if (m_drive.isActive()) setDemoActive(false);
+    if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(false, nullptr);
+    if (m_posInput != nullptr)
+        m_posInput->setRealPosition(a.geoCoordinate.longitude, a.geoCoordinate.latitude, a.heading, nullptr);
     m_sample = m_drive.current();
     publish();
     answer(call);

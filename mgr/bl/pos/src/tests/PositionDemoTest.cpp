@@ -138,6 +138,27 @@ TEST_F(PositionDemoTest, AGuidedRouteIsDrivenByTheEngineUntilItsDestination) {
     EXPECT_EQ((std::vector<std::string>{"start 1", "stop", "start 0"}), m_guidance.demoCalls);
 }
 
+// A real position from the HMI switches the engine's simulation off and becomes the engine's
+// position.
+TEST_F(PositionDemoTest, ARealPositionGoesToTheEngine) {
+    control::setAvailability<pellium::pos::PosInput>(control::Availability::AVAILABLE);
+    onMain([this] {
+        Position::SetPositionByCoordinatesRecord record;
+        record.m_Argument.geoCoordinate.latitude = 47.5;
+        record.m_Argument.geoCoordinate.longitude = 8.25;
+        record.m_Argument.heading = 270.0;
+        static_cast<Position&>(*m_controller)
+            .SetPositionByCoordinates(Position::Call<Position::SetPositionByCoordinatesRecord>(&record));
+    });
+    EXPECT_EQ("Enable 0", sent().back());
+    EXPECT_EQ(std::vector<std::string>{"SetRealPosition 8.25 47.5 270"}, requestTexts("pos::PosInput"));
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [this] { return m_controller->getPosStatus().m_Latitude == 47.5; }));
+    onMain([this] {
+        EXPECT_EQ(8.25, m_controller->getPosStatus().m_Longitude);
+        EXPECT_EQ(270.0F, m_controller->getPosStatus().m_Heading);
+    });
+}
+
 // Without a guided route the controller drives its own demo route; the engine only hears the stop.
 TEST_F(PositionDemoTest, WithoutAGuidedRouteTheControllersOwnDemoDrives) {
     call(&Position::StartDemo);

@@ -158,11 +158,24 @@ TEST_F(PositionWhereAmITest, RoadAttributesAndSpeedLimitReachTheClientsAndObserv
         m_controller->registerObserver(&roads, {bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES});
     });
     ASSERT_TRUE(stepUntilTimeZone());
-    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] { return !client.limits.empty(); }));
+    // The stand-in's road (an ordinary one at 50 km/h) came with the subscription; the next
+    // values as the engine reports them.
+    EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmIRoadAttributes"));
+    EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmISpeedLimit"));
+    onMain([&] { EXPECT_EQ(5u, m_controller->getRoadAttributes().words[0]); });
+    location::WhereAmIRoadAttributes road;
+    road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS] = 2;
+    location::WhereAmISpeedLimit limit;
+    limit.m_Limit = 80;
+    ASSERT_TRUE(control::notify<EngineLocation>([road, limit](EngineLocation::IListener& l) {
+        l.onWhereAmIRoadAttributes(road);
+        l.onWhereAmISpeedLimit(limit);
+    }));
+    // (The subscription's own values may have reached the client too, as it registered after.)
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] { return !client.limits.empty() && client.limits.back() == 80; }));
     onMain([&] {
-        EXPECT_EQ(std::vector<std::uint32_t>{5}, client.classes);
-        EXPECT_EQ(std::vector<std::int32_t>{50}, client.limits);
-        EXPECT_EQ(5u, m_controller->getRoadAttributes().words[0]);
+        EXPECT_EQ(2u, client.classes.back());
+        EXPECT_EQ(2u, m_controller->getRoadAttributes().words[0]);
         const int before = roads.counts[bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES];
         m_controller->step(5.0);
         EXPECT_EQ(before + 1, roads.counts[bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES]);
