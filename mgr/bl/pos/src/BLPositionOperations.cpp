@@ -76,6 +76,7 @@ void BLPositionController::SetDemoModeSpeed(Call<SetDemoModeSpeedRecord> call) {
     const unsigned speed = std::min<unsigned>(call->m_Argument.speedInPercent / 100, MAX_DEMO_MODE_SPEED);
     m_log.debug("SetDemoModeSpeed: speedInPercent =  %u", call->m_Argument.speedInPercent);
     m_drive.setSpeedKmh(speed);
+    if (m_positionDemoControl != nullptr) m_positionDemoControl->setSpeed(static_cast<float>(speed), nullptr);
     answer(call);
 }
 
@@ -86,6 +87,10 @@ void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> c
         m_log.warn("SetDemoModePosition: position out of range");
         qz::comm::failCall(call);
         return;
+    }
+    if (m_positionDemoControl != nullptr) {
+        const qz::sdk::com::quellor::pellium::pos::DemoCoordinate at{a.latitude, a.longitude};
+        m_positionDemoControl->setPosition(&at, static_cast<float>(a.heading), nullptr);
     }
     m_sample = m_drive.current();
     publish();

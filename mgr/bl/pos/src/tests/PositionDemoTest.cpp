@@ -159,6 +159,28 @@ TEST_F(PositionDemoTest, ARealPositionGoesToTheEngine) {
     });
 }
 
+// The demo mode's speed (a hundredth, at most 60) and position go to the engine's simulation.
+TEST_F(PositionDemoTest, TheDemoModesSpeedAndPositionGoToTheEngine) {
+    onMain([this] {
+        Position& position = *m_controller;
+        Position::SetDemoModeSpeedRecord speed;
+        speed.m_Argument.speedInPercent = 25600;
+        position.SetDemoModeSpeed(Position::Call<Position::SetDemoModeSpeedRecord>(&speed));
+        speed.m_Argument.speedInPercent = 5999;
+        position.SetDemoModeSpeed(Position::Call<Position::SetDemoModeSpeedRecord>(&speed));
+        Position::SetDemoModePositionRecord at;
+        at.m_Argument.latitude = 50.5;
+        at.m_Argument.longitude = 7.25;
+        at.m_Argument.heading = 180.0;
+        position.SetDemoModePosition(Position::Call<Position::SetDemoModePositionRecord>(&at));
+        // Out of range: refused, the engine hears nothing.
+        at.m_Argument.latitude = 91.0;
+        position.SetDemoModePosition(Position::Call<Position::SetDemoModePositionRecord>(&at));
+    });
+    EXPECT_EQ((std::vector<std::string>{"Enable 0", "SetSpeed 60", "SetSpeed 59", "SetPosition 50.5 7.25 180"}),
+              sent());
+}
+
 // Without a guided route the controller drives its own demo route; the engine only hears the stop.
 TEST_F(PositionDemoTest, WithoutAGuidedRouteTheControllersOwnDemoDrives) {
     call(&Position::StartDemo);
