@@ -263,7 +263,7 @@ void BLPositionController::deregisterPositionCtrlClient(IPositionCtrlClient* cli
 }
 
 void BLPositionController::demoDriveMayHaveChanged() {
-    const bool active = getDemoStatus();
+    const bool active = isDemoDriveActive();
     if (active == m_demoDriveTold) return;
     m_demoDriveTold = active;
     // A copy: a client may deregister while it is told.

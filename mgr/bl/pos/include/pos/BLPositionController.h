@@ -124,8 +124,9 @@ public:
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
-    // True while the demo drive runs, the engine's or the controller's own (on the agent).
-    bool getDemoStatus() const { return m_drive.isActive() || m_demoHandler.getDemoStatus(); }
+    // True while the engine's demo drive runs (guidance then keeps guiding past the
+    // destination); on the agent.
+    bool getDemoStatus() const { return m_demoHandler.getDemoStatus(); }
     // A demo on the engine was stopped; cleared by guidance at its next status change.
     bool isDemoStopped() const { return m_demoHandler.isDemoStopped(); }
     void setDemoStopped(bool stopped) { m_demoHandler.setDemoStopped(stopped); }
@@ -133,7 +134,8 @@ public:
     // Position controller clients (on the agent).
     void registerPositionCtrlClient(IPositionCtrlClient* client) override;
     void deregisterPositionCtrlClient(IPositionCtrlClient* client) override;
-    bool isDemoDriveActive() const override { return getDemoStatus(); }
+    // The engine's demo drive or the controller's own.
+    bool isDemoDriveActive() const override { return m_drive.isActive() || m_demoHandler.getDemoStatus(); }
     PosStatus getPosStatus() const override { return m_posStatus; }
 
     // Position provider.

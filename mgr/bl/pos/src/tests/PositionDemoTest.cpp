@@ -106,6 +106,7 @@ TEST_F(PositionDemoTest, AGuidedRouteIsDrivenByTheEngineUntilItsDestination) {
         EXPECT_FALSE(m_controller->isDemoDriveActive());
         m_guidance.client()->guidanceStarted();
         EXPECT_TRUE(m_controller->isDemoDriveActive());
+        EXPECT_TRUE(m_controller->getDemoStatus());
     });
     EXPECT_EQ("SetSpeed 2", sent().back());
     EXPECT_EQ(std::vector<bool>{true}, m_client.seen);
@@ -184,7 +185,11 @@ TEST_F(PositionDemoTest, TheDemoModesSpeedAndPositionGoToTheEngine) {
 // Without a guided route the controller drives its own demo route; the engine only hears the stop.
 TEST_F(PositionDemoTest, WithoutAGuidedRouteTheControllersOwnDemoDrives) {
     call(&Position::StartDemo);
-    onMain([this] { EXPECT_TRUE(m_controller->isDemoDriveActive()); });
+    onMain([this] {
+        EXPECT_TRUE(m_controller->isDemoDriveActive());
+        // Guidance is not the engine's demo guidance then: it ends at its destination as usual.
+        EXPECT_FALSE(m_controller->getDemoStatus());
+    });
     call(&Position::StopDemo);
     onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "ClearDemoRoute", "Enable 0"}), sent());
