@@ -84,6 +84,12 @@ constexpr double FIXED_PLACE_LONGITUDE = 9.9919;
 // The demo drive of the position demo control: while enabled with a demo route, guidance drives
 // that route at the demo speed (a multiple of the start arguments' pace, 0 holding it);
 // while enabled without a drive, the vehicle stands at the demo position.
+struct RealPosition {
+    bool set = false;
+    RoutePlan::Point position;
+    double heading = 0.0;
+};
+
 struct DemoSimulation {
     bool enabled = false;
     float speed = 0.0F;
@@ -149,6 +155,9 @@ public:
     const DrivePosition& drivePosition() const { return m_drivePosition; }
     // Engine thread only: written by the demo control, read by guidance and the positioning.
     DemoSimulation& demoSimulation() { return m_demoSimulation; }
+    // Engine thread only: the vehicle's real position as the BL set it; where it stands
+    // outside a drive and the demo.
+    RealPosition& realPosition() { return m_realPosition; }
     // Engine thread only: the vehicle position follows it too.
     std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
     // Engine thread only: and the warnings along the route.
@@ -192,6 +201,7 @@ private:
     std::function<bool()> m_repeatAnnouncement;
     DrivePosition m_drivePosition;
     DemoSimulation m_demoSimulation;
+    RealPosition m_realPosition;
     std::function<void(const std::string&)> m_trafficFileObserver;
     std::function<void(int32_t)> m_vicsDataObserver;
     std::atomic<double> m_demoSpeed{10.0};

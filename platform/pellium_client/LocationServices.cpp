@@ -53,6 +53,35 @@ public:
         return request("UnsubscribeWhereAmIAddress", {}, nullptr, [] { return Reply(); }, Reply());
     }
 
+    // The fixed place's road: an ordinary town road (class 5, link kind 1) with 50 km/h.
+    RequestId subscribeWhereAmIRoadAttributes() override {
+        return request(
+            "SubscribeWhereAmIRoadAttributes", {}, nullptr,
+            [] {
+                location::WhereAmIRoadAttributes road;
+                road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS] = 5;
+                road.m_Words[location::ROAD_ATTRIBUTE_LINK_KIND] = 1;
+                return Reply([road](Listener& l, Ticket) { l.onWhereAmIRoadAttributes(road); });
+            },
+            Reply([](Listener& l, Ticket) { l.onWhereAmIRoadAttributesError(); }));
+    }
+    RequestId unsubscribeWhereAmIRoadAttributes() override {
+        return request("UnsubscribeWhereAmIRoadAttributes", {}, nullptr, [] { return Reply(); }, Reply());
+    }
+    RequestId subscribeWhereAmISpeedLimit() override {
+        return request(
+            "SubscribeWhereAmISpeedLimit", {}, nullptr,
+            [] {
+                location::WhereAmISpeedLimit limit;
+                limit.m_Limit = 50;
+                return Reply([limit](Listener& l, Ticket) { l.onWhereAmISpeedLimit(limit); });
+            },
+            Reply([](Listener& l, Ticket) { l.onWhereAmISpeedLimitError(); }));
+    }
+    RequestId unsubscribeWhereAmISpeedLimit() override {
+        return request("UnsubscribeWhereAmISpeedLimit", {}, nullptr, [] { return Reply(); }, Reply());
+    }
+
     static std::vector<location::WhereAmIElement> whereAmI(std::time_t utc) {
         const bool summer = centralEuropeanSummerTime(utc);
         return {{160, FIXED_PLACE_LATITUDE}, {161, FIXED_PLACE_LONGITUDE},

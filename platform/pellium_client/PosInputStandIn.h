@@ -53,8 +53,27 @@ public:
             [](Listener& l, Ticket t) { l.onLaneChangeNotProcessed(t); });
     }
 
+    // Journal arguments: longitude, latitude, heading.
+    RequestId setRealPosition(double longitude, double latitude, double heading, Ticket ticket) override {
+        const bool valid = latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 &&
+                           longitude <= 180.0 && heading == heading;
+        return request(
+            "SetRealPosition", {number(longitude), number(latitude), number(heading)}, ticket,
+            [this, valid, longitude, latitude, heading] {
+                if (!valid) return Reply([](Listener& l, Ticket t) { l.onSetRealPositionError(t); });
+                RealPosition& real = core().realPosition();
+                real.set = true;
+                real.position = {latitude, longitude};
+                real.heading = heading;
+                // The positioning reports the new place at once.
+                if (core().positionObserver()) core().positionObserver()(core().drivePosition());
+                return Reply([](Listener& l, Ticket t) { l.onSetRealPosition(t); });
+            },
+            [](Listener& l, Ticket t) { l.onSetRealPositionError(t); });
+    }
+
 private:
-    static std::string number(float value) {
+    static std::string number(double value) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
         return text;

@@ -69,9 +69,10 @@ void PositioningStandIn::setWrongWay(bool wrongWay) {
 void PositioningStandIn::place(PosStatus& status) {
     const DemoSimulation& demo = core().demoSimulation();
     const auto plan = core().routePlans().find(m_drive.route);
-    double latitude = FIXED_PLACE_LATITUDE;
-    double longitude = FIXED_PLACE_LONGITUDE;
-    double heading = 0.0;
+    const RealPosition& real = core().realPosition();
+    double latitude = real.set ? real.position.latitude : FIXED_PLACE_LATITUDE;
+    double longitude = real.set ? real.position.longitude : FIXED_PLACE_LONGITUDE;
+    double heading = real.set ? real.heading : 0.0;
     if (demo.enabled && demo.positioned && demo.route == 0) {
         latitude = demo.position.latitude;
         longitude = demo.position.longitude;

@@ -3,7 +3,8 @@
 // Stand-in of the engine's vehicle position: while subscribed, a position status on every step
 // of the simulated vehicle that guidance drives (its place and speed on the route, an ordinary
 // road), and one at once when a finding changes. Without a drive the vehicle stands at the demo
-// control's position while its simulation is on, else at the fixed place. Subscriptions are
+// control's position while its simulation is on, else at the real position the BL gave the
+// sensor input, else at the fixed place. Subscriptions are
 // counted: the status goes on until every subscriber has unsubscribed. The wrong-way finding is scripted: through
 // setWrongWay, or a line "wrong_way on" / "wrong_way off" appended to the file that
 // QZ_POS_REQUESTS names.

@@ -142,6 +142,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
             items[static_cast<std::uint16_t>(layer.id)] = layer.on ? 1 : 0;
         m_mapController.setVicsSettings(items);
     });
+    m_mapController.setDisplayTimeOffsetSource([this] { return m_timeProvider.getDisplayTimeOffset(); });
     m_routeController.setGuidance(&m_routeGuidance);
     m_routeController.setVehiclePositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
@@ -198,6 +199,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_safetyController.setGuidanceController(&m_guidanceController);
     m_safetyController.setPositionController(&m_positionController);
     m_positionController.setGuidanceController(&m_guidanceController);
+    m_positionController.setNavMiddleware(&m_navMiddlewareController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();
         position = qz::nav::geo::GeoPos(sample.longitude, sample.latitude);
@@ -291,6 +293,9 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     // VicsOnHorizon (the ADAS controller's): calls while the system is Ready.
     slots.emplace_back(new ProxySlot<navigation::VicsOnHorizon, AdasControllerProxy>(
         "VicsOnHorizon", binder, &m_adasController, true));
+    // NavigationExtAgent (the position controller's attributes, no calls), beside the host's own.
+    slots.emplace_back(new ProxySlot<navigation::NavigationExtAgent, NavigationExtAgentControllerProxy>(
+        "NavigationExtAgent", binder, &m_positionController, false));
     // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller,
     // DSSS ones to the safety controller.
     auto* engineering = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(

@@ -650,6 +650,10 @@ void BLMapController::setGuidanceSource(const IBLMapCommandBroker::GuidanceSourc
     for (auto& entry : m_commandBrokers) entry.second->setGuidanceSource(source);
 }
 
+void BLMapController::setDisplayTimeOffsetSource(const IBLMapCommandBroker::DisplayTimeOffsetSource& source) {
+    for (auto& entry : m_commandBrokers) entry.second->setDisplayTimeOffsetSource(source);
+}
+
 bool BLMapController::handleTouchEvent(const TouchEvent& event) {
     // Every view sees the event and decides whether it lies in it.
     for (auto& entry : m_commandBrokers) entry.second->handleTouchEvent(event);

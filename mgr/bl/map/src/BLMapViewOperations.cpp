@@ -765,8 +765,9 @@ void BLMapCommandBroker::setSunSimulationUtcOffset(std::int32_t hours) {
 }
 
 void BLMapCommandBroker::applyLight() {
-    // The map has no clock of its own here: the sun is simulated at the offset 0.
-    if (m_sunSimulationTime.year == 0) setSunSimulationUtcOffset(0);
+    // The sun is simulated at the display time's offset, taken once.
+    if (m_sunSimulationTime.year == 0)
+        setSunSimulationUtcOffset(m_displayTimeOffset ? m_displayTimeOffset() / 3600 : 0);
     ::qz::sdk::com::quellor::pellium::mapviewer::SunTime sun = m_sunSimulationTime;
     auto byDay = [&] {
         sun.hour = static_cast<std::uint8_t>((sun.hour + 12) % 24);

@@ -70,6 +70,9 @@ int BLPositionController::configuredSpeedSocketPort(const common::BLLogContext& 
 }
 
 BLPositionController::~BLPositionController() {
+    m_extAgentPosition.cancelAll();
+    m_extAgentVelocity.cancelAll();
+    m_extAgentDeadreckoningInfo.cancelAll();
     m_speedSocket.stop();
     stopReadTimer();
     if (m_location != nullptr) m_location->removeListener(this);
@@ -111,6 +114,7 @@ std::uint8_t BLPositionController::guidedRouteHandle() const {
 void BLPositionController::start() {
     m_log.debug("start");
     if (!m_started && m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
+    if (!m_started && m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
     m_started = true;
     if (m_location == nullptr && m_interfaceFactory != nullptr) {
         m_location = m_interfaceFactory->getLocation();
@@ -145,6 +149,7 @@ void BLPositionController::stop(int emergency) {
     m_log.debug("stop (emergency %d)", emergency);
     report(lcm::OPERATION_STATE_STOPPING);
     if (m_started && m_guidanceController != nullptr) m_guidanceController->deregisterGuidanceCtrlClient(this);
+    if (m_started && m_navMiddleware != nullptr) m_navMiddleware->unregisterNavMiddlewareListener(this);
     m_started = false;
     unsubscribeWhereAmI();
     unsubscribePosStatus();
@@ -234,6 +239,8 @@ void BLPositionController::step(double seconds) {
         applyVelocity(speed);
     }
     publish();
+    updateExtAgentPosition(m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log)
+                                                     : WhereAmISummary());
     if (m_started && m_mpdConsumer != nullptr) {
         m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);
@@ -256,7 +263,7 @@ void BLPositionController::deregisterPositionCtrlClient(IPositionCtrlClient* cli
 }
 
 void BLPositionController::demoDriveMayHaveChanged() {
-    const bool active = getDemoStatus();
+    const bool active = isDemoDriveActive();
     if (active == m_demoDriveTold) return;
     m_demoDriveTold = active;
     // A copy: a client may deregister while it is told.
@@ -370,6 +377,36 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket,
     m_gnssFromEngine = true;
     m_gpsDateTime = snapshot.dateTime;
     setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
+    // The middleware hears the date and time when the receiver gains its fix and when the local
+    // time zone changed.
+    if (snapshot.info.gnssMode == infos::GnssMode::Mode_3D_FIX) {
+        if (!m_gnssFixed && middlewareConnected()) {
+            m_log.debug("BL setGPSDatetime gpsenable");
+            sendGpsDateTime();
+        }
+        m_gnssFixed = true;
+    } else {
+        m_gnssFixed = false;
+    }
+    if (m_timezoneChanged && middlewareConnected()) {
+        m_log.debug("BL setGPSDatetime timeZoneChange");
+        sendGpsDateTime();
+        m_timezoneChanged = false;
+    }
+    if (snapshot.latitude == 0.0 && snapshot.longitude == 0.0) return;
+    const std::int32_t mode = static_cast<std::int32_t>(snapshot.info.gnssMode);
+    if (mode != m_gnssMode) {
+        m_gnssMode = mode;
+        m_log.verbose("updateCurrentGnssMode: %d", mode);
+        notifyObservers(POSITION_PROPERTY_GNSS_MODE);
+    }
+    // Date and time together, as the getter reads them.
+    const std::string dateTime = snapshot.info.gnssDataInfo + " " + snapshot.info.time;
+    if (dateTime != m_gnssDateTime) {
+        m_gnssDateTime = dateTime;
+        m_log.verbose("updateGnssDateTime: %s", dateTime.c_str());
+        notifyObservers(POSITION_PROPERTY_GNSS_DATE_TIME);
+    }
 }
 
 void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) {

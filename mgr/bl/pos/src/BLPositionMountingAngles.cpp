@@ -55,42 +55,63 @@ std::string BLPositionController::hmiIniPath() {
         .asString(0, DEFAULT_HMI_INI);
 }
 
-bool BLPositionController::readCarBodyAngles(bool suv, float angles[6]) const {
+int BLPositionController::readCarBodyAngles(bool suv, float angles[6], const char* caller) const {
     const std::string path = hmiIniPath();
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        m_log.debug("SetCarGyroConfig no qz_hmi.ini");
-        return false;
+        m_log.debug("%s no qz_hmi.ini", caller);
+        return -1;
     }
     std::ifstream file(path);
     if (!file) {
-        m_log.debug("SetCarGyroConfig open qz_hmi.ini fail");
-        return false;
+        m_log.debug("%s open qz_hmi.ini fail", caller);
+        return -1;
     }
     const std::string prefix = suv ? "SUV_" : "SEDAN_";
+    int found = 0;
     std::string line;
     while (std::getline(file, line)) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals + 1);
         for (unsigned i = 0; i < 6; ++i) {
-            if (key == prefix + CAR_BODY_KEYS[i])
-                angles[i] = static_cast<float>(std::atof(line.c_str() + equals + 1));
+            if (key != prefix + CAR_BODY_KEYS[i]) continue;
+            angles[i] = static_cast<float>(std::atof(line.c_str() + equals + 1));
+            found |= 1 << i;
         }
     }
-    m_log.debug(suv ? "SetCarGyroConfig get suv config from qz_hmi.ini"
-                    : "SetCarGyroConfig get sedan config from qz_hmi.ini");
-    return true;
+    m_log.debug(suv ? "%s get suv config from qz_hmi.ini" : "%s get sedan config from qz_hmi.ini", caller);
+    return found;
 }
 
 void BLPositionController::sendCarBodyAngles(bool suv) {
     // The angles of a usual installation, where the file has none.
     float angles[6] = {1.6F, 0.0F, 8.6F, 1.6F, 0.0F, 8.6F};
-    readCarBodyAngles(suv, angles);
+    readCarBodyAngles(suv, angles, "SetCarGyroConfig");
     if (m_posInput == nullptr) return;
     const qz::sdk::com::quellor::pellium::pos::SensorsInstPos record = sensorRecord(angles);
     m_log.debug("SetCarGyroConfig calling SetSensorsInstPos");
     m_posInput->SetSensorsInstPos(&record, nullptr);
+}
+
+// Unlike SetCarGyroConfig, the head unit's car body changes nothing unless the file has every
+// angle of it.
+void BLPositionController::onSetCarBody(bool suv) {
+    m_log.debug("BLPositionController::onSetCarBody %d", suv ? 1 : 0);
+    float angles[6] = {0, 0, 0, 0, 0, 0};
+    const int found = readCarBodyAngles(suv, angles, "onSetCarBody");
+    if (found >= 0) {
+        m_carBody = suv ? "SUV" : "SEDAN";
+        m_log.debug(suv ? "onSetCarBody carbody is suv" : "onSetCarBody carbody is SEDAN");
+    }
+    if (found != 0x3F) {
+        m_log.debug("onSetCarBody qz_hmi.ini did not contain all gyro mounting angle values");
+        return;
+    }
+    m_sensorsInstPos = sensorRecord(angles);
+    if (m_posInput == nullptr) return;
+    m_log.debug("onSetCarBody calling SetSensorsInstPos");
+    m_posInput->SetSensorsInstPos(&m_sensorsInstPos, nullptr);
 }
 
 void BLPositionController::onUpdate(const TConfigurationPropertyIds& propertyId) {

@@ -38,8 +38,11 @@ void BLPositionController::SetPositionByCoordinates(Call<SetPositionByCoordinate
         qz::comm::failCall(call);
         return;
     }
-    // A real position ends the demo drive.
+    // A real position ends the demo drive, the engine's too, and the engine takes it.
     if (m_drive.isActive()) setDemoActive(false);
+    if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(false, nullptr);
+    if (m_posInput != nullptr)
+        m_posInput->setRealPosition(a.geoCoordinate.longitude, a.geoCoordinate.latitude, a.heading, nullptr);
     m_sample = m_drive.current();
     publish();
     answer(call);
@@ -73,6 +76,7 @@ void BLPositionController::SetDemoModeSpeed(Call<SetDemoModeSpeedRecord> call) {
     const unsigned speed = std::min<unsigned>(call->m_Argument.speedInPercent / 100, MAX_DEMO_MODE_SPEED);
     m_log.debug("SetDemoModeSpeed: speedInPercent =  %u", call->m_Argument.speedInPercent);
     m_drive.setSpeedKmh(speed);
+    if (m_positionDemoControl != nullptr) m_positionDemoControl->setSpeed(static_cast<float>(speed), nullptr);
     answer(call);
 }
 
@@ -83,6 +87,10 @@ void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> c
         m_log.warn("SetDemoModePosition: position out of range");
         qz::comm::failCall(call);
         return;
+    }
+    if (m_positionDemoControl != nullptr) {
+        const qz::sdk::com::quellor::pellium::pos::DemoCoordinate at{a.latitude, a.longitude};
+        m_positionDemoControl->setPosition(&at, static_cast<float>(a.heading), nullptr);
     }
     m_sample = m_drive.current();
     publish();
@@ -105,6 +113,7 @@ void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
         m_demoHandler.setDemoSpeed(START_DEMO_SPEED);
         m_demoHandler.setStartPosition(start);
         m_demoHandler.startDemo(route);
+        sendGuidanceInfo(1, 0);
     } else {
         if (!m_drive.isActive()) setDemoActive(true);
         m_drive.restart();
@@ -116,6 +125,7 @@ void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
     m_log.debug("BLPositionController StopDemo");
     m_demoHandler.stopDemo();
     setDemoActive(false);
+    if (m_demoMode != 1) sendGuidanceInfo(1, 1);
     answer(call);
 }
 

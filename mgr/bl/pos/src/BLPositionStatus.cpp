@@ -47,6 +47,7 @@ void BLPositionController::onPosStatus(const PosStatus& status) {
     m_log.debug("onPosStatus");
     m_posStatus = status;
     m_posStatusReceived = true;
+    updateHeadingSector(status.m_Heading);
 }
 
 void BLPositionController::onPosStatusError() { m_log.error("onPosStatusError"); }

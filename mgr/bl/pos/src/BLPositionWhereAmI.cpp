@@ -6,6 +6,9 @@
 #include "config/Configuration.h"
 #include "geo/GeoPos.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
 #include <variant>
 
 namespace bl {
@@ -30,13 +33,18 @@ void BLPositionController::subscribeWhereAmI() {
         return;
     m_log.debug("subscribeWhereAmIAddress");
     m_location->subscribeWhereAmIAddress();
+    m_location->subscribeWhereAmIRoadAttributes();
+    m_location->subscribeWhereAmISpeedLimit();
     m_whereAmISubscribed = true;
 }
 
 void BLPositionController::unsubscribeWhereAmI() {
     if (!m_whereAmISubscribed) return;
     m_whereAmISubscribed = false;
-    if (m_location != nullptr) m_location->unsubscribeWhereAmIAddress();
+    if (m_location == nullptr) return;
+    m_location->unsubscribeWhereAmIAddress();
+    m_location->unsubscribeWhereAmIRoadAttributes();
+    m_location->unsubscribeWhereAmISpeedLimit();
 }
 
 void BLPositionController::onAvailable(EngineLocation* service) {
@@ -68,11 +76,77 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
         60;
     if (hours != m_timezoneHours) {
         m_timezoneHours = hours;
+        m_timezoneChanged = true;
         m_log.debug("local time zone: %d h", hours);
+    }
+    // The head unit's clock follows the address's time zone, when the address has one.
+    for (const location::WhereAmIElement& element : address) {
+        if (element.key == 17 && std::holds_alternative<std::int32_t>(element.value)) {
+            updateLocalTimezone(hours);
+            break;
+        }
     }
 }
 
 void BLPositionController::onWhereAmIAddressError() { m_log.error("onWhereAmIAddressError"); }
+
+void BLPositionController::onWhereAmIRoadAttributes(const location::WhereAmIRoadAttributes& attributes) {
+    static_assert(sizeof attributes.m_Words == sizeof m_roadAttributes.words, "ten words");
+    std::copy(std::begin(attributes.m_Words), std::end(attributes.m_Words), m_roadAttributes.words);
+    // A copy: a client may deregister while it is told.
+    const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
+    for (IPositionCtrlClient* client : clients)
+        if (m_positionCtrlClients.count(client) != 0) client->onRoadAttributesChanged(m_roadAttributes);
+}
+
+void BLPositionController::onWhereAmIRoadAttributesError() {
+    m_roadAttributes = RoadAttributes();
+    m_log.error("onWhereAmIRoadAttributesError");
+}
+
+void BLPositionController::onWhereAmISpeedLimit(const location::WhereAmISpeedLimit& limit) {
+    m_log.error("onWhereAmISpeedLimit %u", static_cast<unsigned>(limit.m_Limit));
+    const std::set<IPositionCtrlClient*> clients = m_positionCtrlClients;
+    for (IPositionCtrlClient* client : clients)
+        if (m_positionCtrlClients.count(client) != 0) client->onSpeedLimitChanged(limit.m_Limit);
+}
+
+void BLPositionController::onWhereAmISpeedLimitError() { m_log.error("onWhereAmISpeedLimitError"); }
+
+bool BLPositionController::isOnHighway() const {
+    const std::uint32_t roadType = m_roadAttributes.words[location::ROAD_ATTRIBUTE_ROAD_TYPE];
+    return m_roadAttributes.words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] != 0 || roadType == 1 || roadType == 3;
+}
+
+void BLPositionController::signInPosition(qz::comm::InterfaceBase::Registration<positionRecord> registration) {
+    m_extAgentPosition.signIn(registration);
+}
+void BLPositionController::signOutPosition(positionRecord* record) { m_extAgentPosition.signOut(record); }
+void BLPositionController::signInVelocity(qz::comm::InterfaceBase::Registration<velocityRecord> registration) {
+    m_extAgentVelocity.signIn(registration);
+}
+void BLPositionController::signOutVelocity(velocityRecord* record) { m_extAgentVelocity.signOut(record); }
+void BLPositionController::signInDeadreckoning_info(
+    qz::comm::InterfaceBase::Registration<deadreckoning_infoRecord> registration) {
+    m_extAgentDeadreckoningInfo.signIn(registration);
+}
+void BLPositionController::signOutDeadreckoning_info(deadreckoning_infoRecord* record) {
+    m_extAgentDeadreckoningInfo.signOut(record);
+}
+
+// Pushed every time, changed or not: the external agent takes it as the position's heartbeat.
+void BLPositionController::updateExtAgentPosition(const WhereAmISummary& summary) {
+    m_log.verbose("updateExtAgentPosition");
+    positionStatus value;
+    value.latitude = m_sample.latitude;
+    value.longitude = m_sample.longitude;
+    value.code1 = 3;
+    value.timeZone.timezoneOffset = static_cast<std::int32_t>(summary.timeZoneOffset * 60.0);
+    value.timeZone.daylightActive = summary.daylightSavingActive ? 1 : 0;
+    value.timeZone.daylightOffset = static_cast<std::int32_t>(summary.daylightSavingOffset * 60.0);
+    value.code4 = 1;
+    m_extAgentPosition.setValue(value);
+}
 
 void BLPositionController::slowUpdate() {
     const WhereAmISummary summary =
@@ -80,6 +154,8 @@ void BLPositionController::slowUpdate() {
     updatePositionInfo(summary);
     updateCurrentSubcountry(summary);
     updateTimeZoneInfo(summary);
+    m_log.verbose("updateRoadAttibutes");
+    notifyObservers(POSITION_PROPERTY_ROAD_ATTRIBUTES);
     if (m_whereAmIEnabled) updateWhereAmIInfo(summary);
 }
 

@@ -113,7 +113,9 @@ bool parseGnssSnapshot(const std::string& bytes, int timezoneHours, GnssSnapshot
     out.dateTime.second = static_cast<std::int16_t>(digits(time, 6, 2));
 
     const double latitude = number(base, "latitude");
+    out.latitude = latitude;
     const double longitude = number(base, "longitude");
+    out.longitude = longitude;
     g.latitude = format("%f", std::fabs(latitude));
     g.longitude = format("%f", std::fabs(longitude));
     g.hemisphereLatitude = latitude == 0 ? infos::HemisphereLatitude::NONE

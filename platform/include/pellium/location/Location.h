@@ -58,6 +58,25 @@ struct WhereAmIElement {
 // Answer kinds: 1 address details, 2 POI item.
 typedef std::variant<AddressDetails, PoiItemEx> ResolvedLocation;
 
+// The road the vehicle is on, ten words: the road class (1 to 7, 0 none), the link kind, 1 on a
+// highway (else 0), six words the engine reserves, and last the road type (1 motorway, 3
+// highway-like, else another road).
+struct WhereAmIRoadAttributes {
+    uint32_t m_Words[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+enum WhereAmIRoadAttributeWord : uint32_t {
+    ROAD_ATTRIBUTE_ROAD_CLASS = 0,
+    ROAD_ATTRIBUTE_LINK_KIND = 1,
+    ROAD_ATTRIBUTE_ON_HIGHWAY = 2,
+    ROAD_ATTRIBUTE_ROAD_TYPE = 9,
+};
+
+// The speed limit of the road the vehicle is on, in km/h (0 none).
+struct WhereAmISpeedLimit {
+    uint32_t m_Kind = 0;
+    uint8_t m_Limit = 0;
+};
+
 class Location {
 public:
     class IListener {
@@ -68,6 +87,10 @@ public:
         virtual void onResolveLocationIdNotProcessed(uint32_t requestId) {}
         virtual void onWhereAmIAddress(const std::vector<WhereAmIElement>& address) {}
         virtual void onWhereAmIAddressError() {}
+        virtual void onWhereAmIRoadAttributes(const WhereAmIRoadAttributes& attributes) {}
+        virtual void onWhereAmIRoadAttributesError() {}
+        virtual void onWhereAmISpeedLimit(const WhereAmISpeedLimit& limit) {}
+        virtual void onWhereAmISpeedLimitError() {}
 
         virtual void onAvailable(Location* service) {}
         virtual void onUnavailable(Location* service) {}
@@ -86,6 +109,11 @@ public:
     // While subscribed, the where-am-I address arrives at once and again whenever it changes.
     virtual RequestId subscribeWhereAmIAddress() = 0;
     virtual RequestId unsubscribeWhereAmIAddress() = 0;
+    // Likewise the road's attributes and its speed limit.
+    virtual RequestId subscribeWhereAmIRoadAttributes() = 0;
+    virtual RequestId unsubscribeWhereAmIRoadAttributes() = 0;
+    virtual RequestId subscribeWhereAmISpeedLimit() = 0;
+    virtual RequestId unsubscribeWhereAmISpeedLimit() = 0;
 
 protected:
     ~Location() = default;

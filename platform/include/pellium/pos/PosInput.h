@@ -31,6 +31,8 @@ public:
         virtual void onLaneChange(Ticket ticket) {}
         virtual void onLaneChangeError(Ticket ticket) {}
         virtual void onLaneChangeNotProcessed(Ticket ticket) {}
+        virtual void onSetRealPosition(Ticket ticket) {}
+        virtual void onSetRealPositionError(Ticket ticket) {}
 
         virtual void onAvailable(PosInput* service) {}
         virtual void onUnavailable(PosInput* service) {}
@@ -49,6 +51,9 @@ public:
     // The vehicle took a branch: direction 0 none, 1 and 2 the two sides the vehicle reports.
     virtual RequestId LaneChange(uint8_t kind, uint8_t direction, uint8_t reserved,
                                  Ticket ticket) = 0;
+    // Where the vehicle really is (degrees); a place off the globe is answered with the error.
+    virtual RequestId setRealPosition(double longitude, double latitude, double heading,
+                                      Ticket ticket) = 0;
 
 protected:
     ~PosInput() = default;

@@ -345,7 +345,7 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     BLMainManager manager(qz::core::ResourcesBinder::getDefault());
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(20u, resources.size());
+    ASSERT_EQ(21u, resources.size());
     EXPECT_EQ(qz::app::manager::resourceName<navigation::Lifecycle>(), resources[0].first);
     auto* conjunction = dynamic_cast<qz::app::manager::ProxyConjunction<navigation::Lifecycle>*>(
         resources[0].second.get());
@@ -384,11 +384,14 @@ TEST(MainManager, PublishesEachInterfaceThroughItsProxy) {
     expectServedBy<navigation::SafetyExtension, bl::mgr::main::SafetyControllerProxy>(resources, 15);
     // The ADAS controller's proxy is named after it.
     expectServedBy<navigation::VicsOnHorizon, bl::mgr::main::AdasControllerProxy>(resources, 16);
-    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 17);
-    expectServedBy<navigation::NaviCloud, bl::mgr::main::NaviCloudManagerProxy>(resources, 18);
+    // The position controller's attributes for the external agent's subscribers.
+    expectServedBy<navigation::NavigationExtAgent, bl::mgr::main::NavigationExtAgentControllerProxy>(
+        resources, 17);
+    expectServedBy<navigation::Engineering, bl::mgr::main::EngineeringControllerProxy>(resources, 18);
+    expectServedBy<navigation::NaviCloud, bl::mgr::main::NaviCloudManagerProxy>(resources, 19);
     // NavMiddleware passes in every state and is no lifecycle client.
     expectServedBy<navigation::NavMiddleware, bl::mgr::main::NavMiddlewareControllerProxy>(
-        resources, 19);
+        resources, 20);
 
     // The guarded proxies hear the system state.
     std::vector<std::string> names;
@@ -422,7 +425,7 @@ TEST(MainManager, PublishesTheTrafficInterfacesOfTheConfiguredSource) {
     qz::base::config::Configuration::clear();
     qz::app::manager::ConjunctionList resources;
     manager.provideResources(resources);
-    ASSERT_EQ(20u, resources.size());
+    ASSERT_EQ(21u, resources.size());
     expectServedBy<navigation::Traffic, bl::mgr::main::TpegControllerProxy>(resources, 13);
     expectServedBy<navigation::TrafficInfoExtension, bl::mgr::main::TpegControllerProxy>(resources, 14);
     std::vector<std::string> names;

@@ -239,6 +239,9 @@ public:
 
     void setVehicleSource(const VehicleSource& source) override { m_vehicleSource = source; }
     void setGuidanceSource(const GuidanceSource& source) override { m_guidanceSource = source; }
+    void setDisplayTimeOffsetSource(const DisplayTimeOffsetSource& source) override {
+        m_displayTimeOffset = source;
+    }
     void configureCrossHair(MapInfos::CrossHairVisibility visibility) override;
     void requestCrosshairGeoPosition(ICrossHairRequester& requester) override;
     void onConvertPixelCoordsToGeoCoords(
@@ -691,6 +694,7 @@ private:
 
     // Touch and gestures.
     GuidanceSource m_guidanceSource;
+    DisplayTimeOffsetSource m_displayTimeOffset;
     MapInfos::TouchActions m_touchActions;
     MapInfos::PitchRange m_pitchRange;
     MapInfos::MapScaleRange m_mapScaleRange;

@@ -76,6 +76,7 @@ public:
     // The vehicle's position and heading for every view's picked objects.
     void setVehicleSource(const IBLMapCommandBroker::VehicleSource& source);
     void setGuidanceSource(const IBLMapCommandBroker::GuidanceSource& source);
+    void setDisplayTimeOffsetSource(const IBLMapCommandBroker::DisplayTimeOffsetSource& source);
     using TimerMgr = IBLMapCommandBroker::TimerMgr;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.map.BLMapController";

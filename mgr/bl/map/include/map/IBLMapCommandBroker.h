@@ -129,6 +129,10 @@ public:
     // Whether guidance runs: a two-finger drag tilts a 3D map only outside guidance.
     using GuidanceSource = std::function<bool()>;
     virtual void setGuidanceSource(const GuidanceSource&) {}
+    // The display time's offset from UTC in seconds (the time provider's); the sun simulation
+    // takes its whole hours.
+    using DisplayTimeOffsetSource = std::function<std::int32_t()>;
+    virtual void setDisplayTimeOffsetSource(const DisplayTimeOffsetSource&) {}
     // A touch event of the map window; a view without gestures takes none.
     bool handleTouchEvent(const TouchEvent&) override { return true; }
 

@@ -2829,6 +2829,23 @@ TEST(MapTouchInput, WindowTouchesReachTheHandlerOnItsAgentUntilStopped) {
     CInterfaceFactory::setWindowManager({});
     ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_FALSE(input.start(agent)); }));
     agents.stop();
+// The sun of the simulation stands at the display time's whole hours past midnight UTC (taken
+// once), twelve hours on by day.
+TEST_F(MapControllerTest, TheSunFollowsTheDisplayTimeOffset) {
+    qz::base::config::Configuration::loadString("[IVI]\nmap_style_main_night = night.style\n");
+    create();
+    onMain([this] { m_controller->setDisplayTimeOffsetSource([] { return 3 * 3600 + 1800; }); });
+    bringUp();
+    forgetRequests();
+    onMain([&] {
+        m_controller->settings().mapSettings.mapLightMode = 2;
+        main().applySettings();
+    });
+    ASSERT_TRUE(waitOnMain([] { return !requests("SetSunSimulation").empty(); }));
+    const std::vector<std::string> sun = requests("SetSunSimulation").back();
+    ASSERT_GE(sun.size(), 4u);
+    EXPECT_EQ("2015-06-01 03:00:00", sun[2]);
+    EXPECT_EQ("1", sun[3]);
 }
 
 TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksTheFonts) {

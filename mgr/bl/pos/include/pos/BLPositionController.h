@@ -13,12 +13,15 @@
 #include "core/Agent.h"
 #include "core/Post.h"
 #include "core/ResourcesBinder.h"
+#include "comm/AttributeState.h"
 #include "idl/controller/navigation/PositionControllerBase.h"
+#include "idl/mgr/navigation/NavigationExtAgent.h"
 #include "lifecycle/IBLConfigurationProvider.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "mw/IBLNavMiddleware.h"
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
 #include "pos/BLDemoHandler.h"
@@ -33,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,12 +58,14 @@ typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::
 
 class BLPositionController
     : public qz::iface::mgr::com::quellor::navigation::PositionControllerBase,
+      public qz::iface::mgr::com::quellor::navigation::NavigationExtAgent,
       public qz::comm::Callback<BLPositionController, qz::core::ResourcesBinder>,
       public ILifecycleClient,
       public IBLPositionProvider,
       public IBLPositionController,
       public IBLConfigurationObserver,
       public guidance::IGuidanceCtrlClient,
+      public mw::INavMiddlewareListener,
       public detail::LocationListener,
       public detail::DemoControlListener,
       public detail::MpdListener,
@@ -95,6 +101,10 @@ public:
     // The guided route of the demo drive on the engine, and its demo guidance; registered with
     // while the controller runs. Without one the demo drives the controller's own route.
     void setGuidanceController(guidance::IBLGuidanceController* guidanceController);
+    // The head unit's link: the heading sector, the local time zone, the GPS date and time and
+    // the demo's guidance information go there while it is connected; listened to while the
+    // controller runs.
+    void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware);
 
     // Lifecycle client.
     const char* getClientName() override;
@@ -114,8 +124,9 @@ public:
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
 
     const PositionSample& currentSample() const { return m_sample; }
-    // True while the demo drive runs, the engine's or the controller's own (on the agent).
-    bool getDemoStatus() const { return m_drive.isActive() || m_demoHandler.getDemoStatus(); }
+    // True while the engine's demo drive runs (guidance then keeps guiding past the
+    // destination); on the agent.
+    bool getDemoStatus() const { return m_demoHandler.getDemoStatus(); }
     // A demo on the engine was stopped; cleared by guidance at its next status change.
     bool isDemoStopped() const { return m_demoHandler.isDemoStopped(); }
     void setDemoStopped(bool stopped) { m_demoHandler.setDemoStopped(stopped); }
@@ -123,7 +134,8 @@ public:
     // Position controller clients (on the agent).
     void registerPositionCtrlClient(IPositionCtrlClient* client) override;
     void deregisterPositionCtrlClient(IPositionCtrlClient* client) override;
-    bool isDemoDriveActive() const override { return getDemoStatus(); }
+    // The engine's demo drive or the controller's own.
+    bool isDemoDriveActive() const override { return m_drive.isActive() || m_demoHandler.getDemoStatus(); }
     PosStatus getPosStatus() const override { return m_posStatus; }
 
     // Position provider.
@@ -152,6 +164,13 @@ public:
         const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement>& address)
         override;
     void onWhereAmIAddressError() override;
+    void onWhereAmIRoadAttributes(
+        const qz::sdk::com::quellor::pellium::location::WhereAmIRoadAttributes& attributes) override;
+    void onWhereAmIRoadAttributesError() override;
+    void onWhereAmISpeedLimit(const qz::sdk::com::quellor::pellium::location::WhereAmISpeedLimit& limit) override;
+    void onWhereAmISpeedLimitError() override;
+    RoadAttributes getRoadAttributes() const override { return m_roadAttributes; }
+    bool isOnHighway() const override;
 
     // Engine position status (on the agent), subscribed with [IVI_REG_ENABLE] pos while the
     // controller runs and the service is available.
@@ -166,6 +185,11 @@ public:
     void guidanceStarted() override;
     void demoDestinationReached(bool isDestination) override;
 
+    // Middleware link (on the agent): the link came up; the car body of the head unit (true: an
+    // SUV), whose angles of the HMI configuration file go to the engine when it has all six.
+    void onConnectOutside() override;
+    void onSetCarBody(bool suv) override;
+
     // Engine demo control answers (on the agent).
     void onEnable(qz::sdk::com::quellor::pellium::Ticket ticket) override;
     void onEnableError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
@@ -176,6 +200,9 @@ public:
     void onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) override;
     // The GPS date and time of the last snapshot, in the position's time zone.
     const GpsDateTime& getGpsDateTime() const { return m_gpsDateTime; }
+    // The date and time text of the last snapshot with a position, "DD.MM.YYYY HH:MM:SS.ssss"
+    // (announced as POSITION_PROPERTY_GNSS_DATE_TIME).
+    GnssDateTime getGnssDateTime() const override;
     // The GNSS mode of the positions it publishes (0 before the first).
     std::int32_t getCurrentGnssMode() const override { return m_gnssMode; }
 
@@ -199,6 +226,16 @@ public:
     void GetCurrentLocation(Call<GetCurrentLocationRecord> call) override;
     void SetDemoMode(Call<SetDemoModeRecord> call) override;
     void GetDemoMode(Call<GetDemoModeRecord> call) override;
+
+    // NavigationExtAgent: the position with its time zone every second; velocity and dead
+    // reckoning stay at their initial values.
+    void signInPosition(qz::comm::InterfaceBase::Registration<positionRecord> registration) override;
+    void signOutPosition(positionRecord* record) override;
+    void signInVelocity(qz::comm::InterfaceBase::Registration<velocityRecord> registration) override;
+    void signOutVelocity(velocityRecord* record) override;
+    void signInDeadreckoning_info(
+        qz::comm::InterfaceBase::Registration<deadreckoning_infoRecord> registration) override;
+    void signOutDeadreckoning_info(deadreckoning_infoRecord* record) override;
 
     // Read-timer subscription answers (Callback).
     void onStatus(ReadTimerSubscription& subscription,
@@ -240,10 +277,13 @@ private:
     // The HMI configuration file ([IVI] hmi_ini_path) and the angles of a car body in it; false
     // (angles untouched) without a readable file.
     static std::string hmiIniPath();
-    bool readCarBodyAngles(bool suv, float angles[6]) const;
+    // The bits (1 << i) of the angles found, -1 without a readable file; the logs name the
+    // caller.
+    int readCarBodyAngles(bool suv, float angles[6], const char* caller) const;
     // The car body's angles (defaults where the file has none) to the engine's positioning.
     void sendCarBodyAngles(bool suv);
     void updatePositionInfo(const WhereAmISummary& summary);
+    void updateExtAgentPosition(const WhereAmISummary& summary);
     void updateCurrentSubcountry(const WhereAmISummary& summary);
     void updateTimeZoneInfo(const WhereAmISummary& summary);
     // Only while the HMI asked for it (EnableWhereAmIInfo).
@@ -251,6 +291,14 @@ private:
     // On the agent: the moving state when it changed, the car information at most once a second.
     void applyVelocity(std::int32_t velocity);
     static int configuredSpeedSocketPort(const common::BLLogContext& log);
+    bool middlewareConnected() const { return m_navMiddleware != nullptr && m_navMiddleware->isConnected(); }
+    // The heading's eighth of the compass (0 north) to the middleware when it changed.
+    void updateHeadingSector(float heading);
+    // The local time zone's hours to the middleware: the first one, then each change.
+    void updateLocalTimezone(std::int32_t hours);
+    void sendGpsDateTime();
+    // Sent at once while connected, else held (a later one replaces it) until the link is up.
+    void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
 
     main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
@@ -282,6 +330,7 @@ private:
     bool m_locationAvailable = false;
     bool m_whereAmISubscribed = false;
     std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement> m_whereAmIElements;
+    RoadAttributes m_roadAttributes;
     bool m_whereAmIAddressReceived = false;
     // Whole hours east of UTC of the address's local time (daylight saving included).
     std::int32_t m_timezoneHours = 0;
@@ -299,9 +348,21 @@ private:
     bool m_posStatusSubscribed = false;
     bool m_posStatusReceived = false;
     guidance::IBLGuidanceController* m_guidanceController = nullptr;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    std::int32_t m_direction = 0;
+    bool m_directionChanged = true;
+    bool m_localTimezoneSent = false;
+    std::int32_t m_lastLocalTimezone = 0;
+    bool m_timezoneChanged = false;
+    bool m_gnssFixed = false;
+    std::string m_gnssDateTime;
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_pendingGuidanceInfo;
     qz::sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl = nullptr;
     BLDemoHandler m_demoHandler;
     bool m_demoDriveTold = false;
+    qz::comm::AttributeState<positionRecord> m_extAgentPosition;
+    qz::comm::AttributeState<velocityRecord> m_extAgentVelocity;
+    qz::comm::AttributeState<deadreckoning_infoRecord> m_extAgentDeadreckoningInfo;
     qz::core::LifetimeToken m_lifetime;
 };
 

@@ -20,6 +20,8 @@ struct GpsDateTime {
 struct GnssSnapshot {
     qz::iface::mgr::com::quellor::navigation::PositionInfos::GnssDataInfo info;
     GpsDateTime dateTime;
+    // Degrees; both 0 when the receiver has no position.
+    double latitude = 0.0, longitude = 0.0;
 };
 
 // False with a reason in error when the bytes are no JSON object or its "Base" date and time

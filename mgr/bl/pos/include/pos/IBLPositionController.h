@@ -5,6 +5,9 @@
 // the main manager's agent only.
 
 #include "pellium/pos/Positioning.h"
+#include "pos/IBLPositionProvider.h"
+
+#include <cstdint>
 
 namespace bl {
 namespace mgr {
@@ -16,6 +19,9 @@ public:
     virtual void demoDriveStatusChanged() {}
     virtual void positionChanged() {}
     virtual void posStatusChanged() {}
+    // The engine's where-am-I road attributes and speed limit (km/h, 0 none), as they arrive.
+    virtual void onRoadAttributesChanged(const RoadAttributes& attributes) { (void)attributes; }
+    virtual void onSpeedLimitChanged(std::int32_t speedLimit) { (void)speedLimit; }
 
 protected:
     ~IPositionCtrlClient() = default;
@@ -31,6 +37,8 @@ public:
     virtual bool isDemoDriveActive() const = 0;
     // A copy of the last position status the engine reported (all zero before the first).
     virtual PosStatus getPosStatus() const = 0;
+    // On a highway by the road attributes: their highway flag, or a road type 1 or 3.
+    virtual bool isOnHighway() const { return false; }
 
 protected:
     ~IBLPositionController() = default;

@@ -40,6 +40,13 @@ struct RoadAttributes {
     uint32_t words[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
+// The GNSS receiver's date and time; not valid before the first snapshot.
+struct GnssDateTime {
+    uint16_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool valid = false;
+};
+
 class IBLPositionProvider : public common::BLObservable<TPositionPropertyIds> {
 public:
     ~IBLPositionProvider() override = default;
@@ -54,6 +61,7 @@ public:
     virtual RoadAttributes getRoadAttributes() const { return RoadAttributes(); }
     virtual int32_t getCurrentGnssMode() const { return 0; }
     virtual int32_t getCurrentPosMode() const { return 0; }
+    virtual GnssDateTime getGnssDateTime() const { return GnssDateTime(); }
     // Degrees; sent to the engine's positioning.
     virtual void setSensorMountingAngles(float yaw, float pitch, float roll) = 0;
     virtual std::string getMountingAnglesText() const = 0;

@@ -43,16 +43,8 @@ protected:
     // The requests the engine received since the last look, as "Operation arg ...", the token
     // left out.
     std::vector<std::string> sent() {
-        std::vector<std::string> texts;
-        const std::vector<control::Call> calls = control::calls(DEMO);
-        for (std::size_t i = m_seen; i < calls.size(); ++i) {
-            const control::Call& c = calls[i];
-            if (c.operation == "addListener" || c.operation == "removeListener") continue;
-            std::string text = c.operation;
-            for (std::size_t a = 0; a + 1 < c.arguments.size(); ++a) text += " " + c.arguments[a];
-            texts.push_back(text);
-        }
-        m_seen = calls.size();
+        const std::vector<std::string> texts = requestTexts(DEMO, m_seen);
+        m_seen = control::calls(DEMO).size();
         return texts;
     }
     // The token of the last request of the operation.

@@ -70,16 +70,7 @@ protected:
         });
     }
     // The demo control's requests since the handler switched the simulation off at the start.
-    std::vector<std::string> sent() {
-        std::vector<std::string> texts;
-        for (const control::Call& c : control::calls(DEMO)) {
-            if (c.operation == "addListener" || c.operation == "removeListener") continue;
-            std::string text = c.operation;
-            for (std::size_t a = 0; a + 1 < c.arguments.size(); ++a) text += " " + c.arguments[a];
-            texts.push_back(text);
-        }
-        return texts;
-    }
+    std::vector<std::string> sent() { return requestTexts(DEMO); }
     // An engine position status, taken up by the next step.
     void engineAt(double latitude, double longitude) {
         pellium::pos::PosStatus record;
@@ -115,6 +106,7 @@ TEST_F(PositionDemoTest, AGuidedRouteIsDrivenByTheEngineUntilItsDestination) {
         EXPECT_FALSE(m_controller->isDemoDriveActive());
         m_guidance.client()->guidanceStarted();
         EXPECT_TRUE(m_controller->isDemoDriveActive());
+        EXPECT_TRUE(m_controller->getDemoStatus());
     });
     EXPECT_EQ("SetSpeed 2", sent().back());
     EXPECT_EQ(std::vector<bool>{true}, m_client.seen);
@@ -147,10 +139,57 @@ TEST_F(PositionDemoTest, AGuidedRouteIsDrivenByTheEngineUntilItsDestination) {
     EXPECT_EQ((std::vector<std::string>{"start 1", "stop", "start 0"}), m_guidance.demoCalls);
 }
 
+// A real position from the HMI switches the engine's simulation off and becomes the engine's
+// position.
+TEST_F(PositionDemoTest, ARealPositionGoesToTheEngine) {
+    control::setAvailability<pellium::pos::PosInput>(control::Availability::AVAILABLE);
+    onMain([this] {
+        Position::SetPositionByCoordinatesRecord record;
+        record.m_Argument.geoCoordinate.latitude = 47.5;
+        record.m_Argument.geoCoordinate.longitude = 8.25;
+        record.m_Argument.heading = 270.0;
+        static_cast<Position&>(*m_controller)
+            .SetPositionByCoordinates(Position::Call<Position::SetPositionByCoordinatesRecord>(&record));
+    });
+    EXPECT_EQ("Enable 0", sent().back());
+    EXPECT_EQ(std::vector<std::string>{"SetRealPosition 8.25 47.5 270"}, requestTexts("pos::PosInput"));
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [this] { return m_controller->getPosStatus().m_Latitude == 47.5; }));
+    onMain([this] {
+        EXPECT_EQ(8.25, m_controller->getPosStatus().m_Longitude);
+        EXPECT_EQ(270.0F, m_controller->getPosStatus().m_Heading);
+    });
+}
+
+// The demo mode's speed (a hundredth, at most 60) and position go to the engine's simulation.
+TEST_F(PositionDemoTest, TheDemoModesSpeedAndPositionGoToTheEngine) {
+    onMain([this] {
+        Position& position = *m_controller;
+        Position::SetDemoModeSpeedRecord speed;
+        speed.m_Argument.speedInPercent = 25600;
+        position.SetDemoModeSpeed(Position::Call<Position::SetDemoModeSpeedRecord>(&speed));
+        speed.m_Argument.speedInPercent = 5999;
+        position.SetDemoModeSpeed(Position::Call<Position::SetDemoModeSpeedRecord>(&speed));
+        Position::SetDemoModePositionRecord at;
+        at.m_Argument.latitude = 50.5;
+        at.m_Argument.longitude = 7.25;
+        at.m_Argument.heading = 180.0;
+        position.SetDemoModePosition(Position::Call<Position::SetDemoModePositionRecord>(&at));
+        // Out of range: refused, the engine hears nothing.
+        at.m_Argument.latitude = 91.0;
+        position.SetDemoModePosition(Position::Call<Position::SetDemoModePositionRecord>(&at));
+    });
+    EXPECT_EQ((std::vector<std::string>{"Enable 0", "SetSpeed 60", "SetSpeed 59", "SetPosition 50.5 7.25 180"}),
+              sent());
+}
+
 // Without a guided route the controller drives its own demo route; the engine only hears the stop.
 TEST_F(PositionDemoTest, WithoutAGuidedRouteTheControllersOwnDemoDrives) {
     call(&Position::StartDemo);
-    onMain([this] { EXPECT_TRUE(m_controller->isDemoDriveActive()); });
+    onMain([this] {
+        EXPECT_TRUE(m_controller->isDemoDriveActive());
+        // Guidance is not the engine's demo guidance then: it ends at its destination as usual.
+        EXPECT_FALSE(m_controller->getDemoStatus());
+    });
     call(&Position::StopDemo);
     onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "ClearDemoRoute", "Enable 0"}), sent());

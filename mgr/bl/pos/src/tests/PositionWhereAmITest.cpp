@@ -25,6 +25,7 @@ namespace navigation = qz::iface::mgr::com::quellor::navigation;
 using Position = navigation::Position;
 using EngineLocation = qz::sdk::com::quellor::pellium::location::Location;
 const char* const LOCATION = "location::Location";
+namespace location = qz::sdk::com::quellor::pellium::location;
 
 class Announcements : public bl::mgr::pos::IBLPositionObserver {
 public:
@@ -111,6 +112,94 @@ TEST_F(PositionWhereAmITest, TheAddressGivesTheTimeZoneSubcountryAndAddressTexts
     // A new start subscribes again.
     onMain([this] { m_controller->start(); });
     EXPECT_EQ(2u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+}
+
+// The external agent's position: every step, with the address's time zone in seconds.
+TEST_F(PositionWhereAmITest, TheExtAgentPositionGoesOutEveryStepWithTheTimeZone) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    using ExtAgent = qz::iface::mgr::com::quellor::navigation::NavigationExtAgent;
+    qztest::AttributeProbe<ExtAgent::positionRecord> position;
+    onMain([&] { static_cast<ExtAgent&>(*m_controller).signInPosition(position.registration()); });
+    ASSERT_TRUE(stepUntilTimeZone());
+    position.clear();
+    bool daylight = false;
+    onMain([&] {
+        m_controller->step(1.0);
+        m_controller->step(1.0);
+        daylight = m_controller->getTimeZoneInfo().daylightSavingActive;
+    });
+    ASSERT_EQ(2u, position.values().size());
+    const ExtAgent::positionStatus& p = position.values().back();
+    EXPECT_EQ(m_controller->currentSample().latitude, p.latitude);
+    EXPECT_EQ(m_controller->currentSample().longitude, p.longitude);
+    EXPECT_EQ(3, p.code1);
+    EXPECT_EQ(0, p.code2);
+    EXPECT_EQ(1, p.code4);
+    EXPECT_EQ(3600, p.timeZone.timezoneOffset);
+    EXPECT_EQ(3600, p.timeZone.daylightOffset);
+    EXPECT_EQ(daylight ? 1 : 0, p.timeZone.daylightActive);
+    onMain([&] { static_cast<ExtAgent&>(*m_controller).signOutPosition(&position.record); });
+    EXPECT_TRUE(position.ended());
+}
+
+// The road the vehicle is on: its attributes and speed limit reach the position controller's
+// clients as they arrive, and its observers at each slow step.
+TEST_F(PositionWhereAmITest, RoadAttributesAndSpeedLimitReachTheClientsAndObservers) {
+    struct Client : bl::mgr::pos::IPositionCtrlClient {
+        void onRoadAttributesChanged(const bl::mgr::pos::RoadAttributes& a) override { classes.push_back(a.words[0]); }
+        void onSpeedLimitChanged(std::int32_t limit) override { limits.push_back(limit); }
+        std::vector<std::uint32_t> classes;
+        std::vector<std::int32_t> limits;
+    } client;
+    Announcements roads;
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    onMain([&] {
+        m_controller->registerPositionCtrlClient(&client);
+        m_controller->registerObserver(&roads, {bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES});
+    });
+    ASSERT_TRUE(stepUntilTimeZone());
+    // The stand-in's road (an ordinary one at 50 km/h) came with the subscription; the next
+    // values as the engine reports them.
+    EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmIRoadAttributes"));
+    EXPECT_EQ(1u, control::callCount(LOCATION, "SubscribeWhereAmISpeedLimit"));
+    onMain([&] { EXPECT_EQ(5u, m_controller->getRoadAttributes().words[0]); });
+    location::WhereAmIRoadAttributes road;
+    road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS] = 2;
+    location::WhereAmISpeedLimit limit;
+    limit.m_Limit = 80;
+    ASSERT_TRUE(control::notify<EngineLocation>([road, limit](EngineLocation::IListener& l) {
+        l.onWhereAmIRoadAttributes(road);
+        l.onWhereAmISpeedLimit(limit);
+    }));
+    // (The subscription's own values may have reached the client too, as it registered after.)
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] { return !client.limits.empty() && client.limits.back() == 80; }));
+    onMain([&] {
+        EXPECT_EQ(2u, client.classes.back());
+        EXPECT_EQ(2u, m_controller->getRoadAttributes().words[0]);
+        const int before = roads.counts[bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES];
+        m_controller->step(5.0);
+        EXPECT_EQ(before + 1, roads.counts[bl::mgr::pos::POSITION_PROPERTY_ROAD_ATTRIBUTES]);
+        // On a highway by the flag or by the road type.
+        const struct {
+            std::uint32_t flag, type;
+            bool highway;
+        } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {0, 2, false}, {0, 3, true}};
+        for (const auto& c : cases) {
+            location::WhereAmIRoadAttributes road;
+            road.m_Words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] = c.flag;
+            road.m_Words[location::ROAD_ATTRIBUTE_ROAD_TYPE] = c.type;
+            m_controller->onWhereAmIRoadAttributes(road);
+            EXPECT_EQ(c.highway, m_controller->isOnHighway()) << c.flag << " " << c.type;
+        }
+        // An error forgets the road.
+        m_controller->onWhereAmIRoadAttributesError();
+        EXPECT_FALSE(m_controller->isOnHighway());
+        m_controller->deregisterPositionCtrlClient(&client);
+        m_controller->deregisterObserver(&roads);
+    });
+    onMain([this] { m_controller->stop(0); });
+    EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmIRoadAttributes"));
+    EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmISpeedLimit"));
 }
 
 // The street and the crossing ahead go out only while the HMI asked for them.

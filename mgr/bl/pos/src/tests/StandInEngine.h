@@ -13,6 +13,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
+
+// The requests a stand-in service received from the given one of its journal entries on, as
+// "Operation arg ..." without the ticket; listener changes left out.
+inline std::vector<std::string> requestTexts(const char* service, std::size_t from = 0) {
+    std::vector<std::string> texts;
+    const std::vector<qz::platform::control::Call> calls = qz::platform::control::calls(service);
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        const qz::platform::control::Call& c = calls[i];
+        if (c.operation == "addListener" || c.operation == "removeListener") continue;
+        std::string text = c.operation;
+        for (std::size_t a = 0; a + 1 < c.arguments.size(); ++a) text += " " + c.arguments[a];
+        texts.push_back(text);
+    }
+    return texts;
+}
 
 class StandInEngineTest : public ::testing::Test {
 protected:

@@ -45,6 +45,7 @@
 #include "mainmanager/PoiControllerProxy.h"
 #include "mainmanager/MapControllerProxy.h"
 #include "mainmanager/NavMiddlewareControllerProxy.h"
+#include "mainmanager/NavigationExtAgentControllerProxy.h"
 #include "mainmanager/PositionControllerProxy.h"
 #include "mainmanager/RouteControllerProxy.h"
 #include "mainmanager/TrafficControllerProxy.h"
