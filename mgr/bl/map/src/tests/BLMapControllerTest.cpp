@@ -2829,6 +2829,8 @@ TEST(MapTouchInput, WindowTouchesReachTheHandlerOnItsAgentUntilStopped) {
     CInterfaceFactory::setWindowManager({});
     ASSERT_TRUE(qztest::runOnAgent(agent, [&] { EXPECT_FALSE(input.start(agent)); }));
     agents.stop();
+}
+
 // The sun of the simulation stands at the display time's whole hours past midnight UTC (taken
 // once), twelve hours on by day.
 TEST_F(MapControllerTest, TheSunFollowsTheDisplayTimeOffset) {
