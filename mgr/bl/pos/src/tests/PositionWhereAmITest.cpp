@@ -129,7 +129,7 @@ TEST_F(PositionWhereAmITest, TheExtAgentPositionGoesOutEveryStepWithTheTimeZone)
         daylight = m_controller->getTimeZoneInfo().daylightSavingActive;
     });
     ASSERT_EQ(2u, position.values().size());
-    const ExtAgent::positionStatus& p = position.values().back();
+    const ExtAgent::positionStatus p = position.values().back();
     EXPECT_EQ(m_controller->currentSample().latitude, p.latitude);
     EXPECT_EQ(m_controller->currentSample().longitude, p.longitude);
     EXPECT_EQ(3, p.code1);
