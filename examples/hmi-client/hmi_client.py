@@ -904,7 +904,9 @@ async def recalculate_route(client, operation="ReRouteCalculate", label="recalcu
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
                                 lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
     info = await client.signal(ROUTING + ".RouteCalculationInfo")
-    waypoints = await client.signal(ROUTING + ".WaypointInfos")
+    # Guidance ending empties the list before the new route's waypoints come.
+    waypoints = await client.signal(ROUTING + ".WaypointInfos",
+                                    lambda m: m["args"]["waypointInfos"]["waypointInfos"])
     stops = waypoints["args"]["waypointInfos"]["waypointInfos"]
     print("%s: %s %s, %d waypoints" % (label, calculation_status(final),
                                        calculation_info(info), len(stops)), flush=True)
