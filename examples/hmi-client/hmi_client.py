@@ -225,10 +225,12 @@
                                             addresses of a post code, --geocode the address at
                                             a coordinate and the coordinate of that address;
                                             then the current location's details
-                  [--route [restore|start]] a route calculated to the current location (as a
+                  [--route [restore|start|guide]]
+                                            a route calculated to the current location (as a
                                             tour; restore: RestoreRouteCalculation; start:
                                             StartRouteCalculation lists it, then the set of
-                                            routes to it is calculated)
+                                            routes to it is calculated; guide: the same from
+                                            Guidance StartRouteCalculationAndGuidance)
     hmi_client.py --port 22529 traffic [--ids 1 2 3] [--master on|off]
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
@@ -902,7 +904,9 @@ async def recalculate_route(client, operation="ReRouteCalculate", label="recalcu
     final = await client.signal(ROUTING + ".RouteCalculationStatus",
                                 lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
     info = await client.signal(ROUTING + ".RouteCalculationInfo")
-    waypoints = await client.signal(ROUTING + ".WaypointInfos")
+    # Guidance ending empties the list before the new route's waypoints come.
+    waypoints = await client.signal(ROUTING + ".WaypointInfos",
+                                    lambda m: m["args"]["waypointInfos"]["waypointInfos"])
     stops = waypoints["args"]["waypointInfos"]["waypointInfos"]
     print("%s: %s %s, %d waypoints" % (label, calculation_status(final),
                                        calculation_info(info), len(stops)), flush=True)
@@ -2561,11 +2565,17 @@ async def set_current_location(client, component, method, args=None):
 async def route_to(client, where, how="tour"):
     """The chosen location handed to route calculation, calculated to the end: a tour to its
     coordinate, the route calculation restored to the current location (restore), or the
-    current location listed and the set of routes to it calculated (start)."""
+    current location listed and the set of routes to it calculated (start; guide: the same
+    asked for by Guidance StartRouteCalculationAndGuidance)."""
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "NotifyCalcMulitRoute"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    if how == "start":
-        await client.request(COMPONENT, ROUTING + ".StartRouteCalculation")
+    if how in ("start", "guide"):
+        if how == "guide":
+            # Guidance starts on the route the HMI chooses from the set.
+            await client.request(COMPONENT, GUIDANCE + ".StartRouteCalculationAndGuidance")
+            print("guidance asked for on a route to the chosen location", flush=True)
+        else:
+            await client.request(COMPONENT, ROUTING + ".StartRouteCalculation")
         await client.signal(ROUTING + ".NotifyCalcMulitRoute",
                             lambda m: m.get("args", {}).get("iscalc") is True)
         print("the chosen location is listed for the routes to it", flush=True)
@@ -3345,9 +3355,11 @@ def main():
     entry.add_argument("--exact", action="store_true", help="the post code is complete")
     entry.add_argument("--geocode", type=float, nargs=2, metavar=("LAT", "LON"),
                        help="a coordinate whose address (and its coordinate) to show")
-    entry.add_argument("--route", nargs="?", const="tour", choices=["tour", "restore", "start"],
+    entry.add_argument("--route", nargs="?", const="tour",
+                       choices=["tour", "restore", "start", "guide"],
                        help="calculate a route to the entered address: a tour, the route "
-                            "calculation restored to it, or the set of routes to it")
+                            "calculation restored to it, the set of routes to it, or that set "
+                            "asked for by guidance")
     messages = sub.add_parser("traffic")
     messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
                           help="traffic message ids whose details to show")

@@ -3,7 +3,8 @@
 walks the start-up road, enters country, city, street and house number over JSON with the
 speller's next valid characters and each level's element list, and makes the address the
 current location; a second address is handed to route calculation: as a tour, by
-RestoreRouteCalculation and by StartRouteCalculation with the set of routes to it.
+RestoreRouteCalculation, and by StartRouteCalculation (or guidance's
+StartRouteCalculationAndGuidance) with the set of routes to it.
 
     host_address.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -56,6 +57,9 @@ def main():
     # The route calculation restored to the current location, and the set of routes to it.
     for how, lines in (("restore", ["route to the chosen location: COMPLETED ROUTE_AVAILABLE"]),
                        ("start", ["the chosen location is listed for the routes to it",
+                                  "more routes: COMPLETED ROUTE_AVAILABLE"]),
+                       ("guide", ["guidance asked for on a route to the chosen location",
+                                  "the chosen location is listed for the routes to it",
                                   "more routes: COMPLETED ROUTE_AVAILABLE"])):
         with tempfile.TemporaryDirectory() as state:
             started = session(host, config, client, state,

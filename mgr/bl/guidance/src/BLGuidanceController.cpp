@@ -320,12 +320,14 @@ void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
     const std::int32_t type = route->routeType;
     const bool start = type == Container::ROUTE_TYPE_SKIPPED_WAYPOINT ||
                        type == Container::ROUTE_TYPE_ROUTE_SETTING_CHANGED ||
-                       (type == Container::ROUTE_TYPE_NORMAL && !m_pendingStartGuidanceCall.isEmpty());
+                       (type == Container::ROUTE_TYPE_NORMAL &&
+                        (!m_pendingStartGuidanceCall.isEmpty() || m_startGuidanceAfterCalculation));
     if (!start) {
         m_logContext.verbose("newRouteAvailable not starting Guidance, routeType = %d", type);
         return;
     }
     m_logContext.debug("newRouteAvailable and starting Guidance, routeType = %d", type);
+    m_startGuidanceAfterCalculation = false;
     startGuidance(route);
     sendGuidanceInfo(0, 0);
 }
@@ -446,6 +448,11 @@ void BLGuidanceController::stopRouteGuidance() {
         return;
     }
     if (m_guidanceControl != nullptr) m_guidanceControl->stopGuidance(m_sessionHandle, 0, nullptr);
+    // Before the clean-up: letting go of the route may start a pending calculation, whose
+    // waypoints the route controller must not drop.
+    if (m_routeController != nullptr) {
+        m_routeController->updateCurrentDestinationIndex(hmiWaypointIndex(), true);
+    }
     cleanUpGuidance();
 }
 
@@ -532,8 +539,9 @@ void BLGuidanceController::restartGuidance() {
     const RouteContainerPtr route =
         m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
     if (!route || route->getRouteHandle() == 0) {
-        // The route controller offers no calculation from the current position here.
+        // A route to where the vehicle is comes through newRouteAvailable.
         m_logContext.warn("restartGuidance: no current route");
+        if (m_routeController != nullptr) m_routeController->startRouteCalculationFromCurrentPosition();
         return;
     }
     if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
@@ -617,6 +625,7 @@ void BLGuidanceController::stopDemoGuidance() {
     m_currentManeuverHandle = -1;
     m_maneuvers.clear();
     m_maneuverRequested = false;
+    if (m_routeController != nullptr) m_routeController->updateCurrentDestinationIndex(0, false);
     resetArrivalState();
     if (m_guidanceControl != nullptr) m_guidanceControl->stopGuidance(m_sessionHandle, 1, nullptr);
 }
@@ -1015,6 +1024,11 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
         } else {
             ++m_arrivalInfos.currentDestinationIndex;
         }
+        // The demo drive goes on: the route stays.
+        if (m_routeController != nullptr) {
+            m_routeController->updateCurrentDestinationIndex(isDestination ? 0 : hmiWaypointIndex(),
+                                                             false);
+        }
         notifyArrivalInfos();
         const std::vector<IGuidanceCtrlClient*> clients(m_guidanceCtrlClients.begin(), m_guidanceCtrlClients.end());
         for (IGuidanceCtrlClient* client : clients) client->demoDestinationReached(isDestination);
@@ -1028,6 +1042,9 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
                 : static_cast<std::uint32_t>(m_arrivalInfos.arrivalInfos.size() - 1);
         notifyArrivalInfos();
         setAttributeFinalDestinationReached({true});
+        if (m_routeController != nullptr) {
+            m_routeController->updateCurrentDestinationIndex(hmiWaypointIndex(), true);
+        }
         if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(true));
         // Guidance ends here without a stop request; the engine's next status turns it off.
         cleanUpGuidance();
@@ -1040,6 +1057,9 @@ void BLGuidanceController::onWaypointReached(bool isDestination) {
     setAttributeFinalDestinationReached({false});
     m_arrivalInfos.isApproachingCurrentDest = false;
     ++m_arrivalInfos.currentDestinationIndex;
+    if (m_routeController != nullptr) {
+        m_routeController->updateCurrentDestinationIndex(hmiWaypointIndex(), false);
+    }
     if (m_destinationMemory != nullptr) m_destinationMemory->setNumberOfWaypointsReached(routePointsReached(false));
     // The position may have seen it passed and dropped it already: then it is not the next
     // waypoint that goes.
@@ -1072,10 +1092,10 @@ void BLGuidanceController::skipWayPoint(std::uint32_t distanceCm) {
         if (m_waypointInfoList.size() < 2) {
             m_logContext.debug("There is only destination and don't skip");
         } else {
-            // The route controller offers no skip of a waypoint: the route keeps it, and so
-            // does the list, so that the waypoint notification still finds it.
-            m_logContext.warn("skipWayPoint: waypoint at %lld cm left behind, not skipped",
-                              static_cast<long long>(m_dist2destfirstWaypoint));
+            m_logContext.debug("skipWayPoint: waypoint at %lld cm left behind, skipped",
+                               static_cast<long long>(m_dist2destfirstWaypoint));
+            if (m_routeController != nullptr) m_routeController->skipNextWaypoint();
+            removeWaypoint();
         }
     }
     if (!m_waypointInfoList.empty()) m_dist2firstWaypoint = toWaypoint;
@@ -1121,6 +1141,15 @@ void BLGuidanceController::sendDestinationNameToMiddleware() {
 
 // The points of the guided route reached so far, its start included: what a resumed route
 // skips. At the destination, all of them.
+std::uint32_t BLGuidanceController::hmiWaypointIndex() const {
+    // The arrival list holds the waypoints ahead at the start; the route's list also the
+    // ones before them (the start point at least).
+    const std::size_t points = m_locationList.getWaypoints().size();
+    const std::size_t arrivals = m_arrivalInfos.arrivalInfos.size();
+    const std::uint32_t index = m_arrivalInfos.currentDestinationIndex;
+    return points > arrivals ? index + static_cast<std::uint32_t>(points - arrivals) : index;
+}
+
 std::uint32_t BLGuidanceController::routePointsReached(bool destination) const {
     const std::uint32_t points = static_cast<std::uint32_t>(m_locationList.getWaypoints().size());
     const std::uint32_t reached = 1 + m_arrivalInfos.currentDestinationIndex + (destination ? 1 : 0);

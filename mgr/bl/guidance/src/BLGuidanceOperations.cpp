@@ -206,6 +206,22 @@ void BLGuidanceController::StartGuidance(Call<StartGuidanceRecord> call) {
     sendGuidanceInfo(0, 0);
 }
 
+void BLGuidanceController::StartRouteCalculationAndGuidance(
+    Call<StartRouteCalculationAndGuidanceRecord> call) {
+    m_logContext.debug("receive StartRouteCalculationAndGuidance call");
+    if (m_routeController == nullptr || !m_routeController->startRouteCalculationFromCurrentPosition()) {
+        m_logContext.error("startRouteCalculationWithCurrentLocation error");
+        qz::comm::failCall(call);
+        return;
+    }
+    if (m_guidedRoute) {
+        cleanUpGuidance();
+        sendGuidanceInfo(0, 1);
+    }
+    m_startGuidanceAfterCalculation = true;
+    answer(call);
+}
+
 void BLGuidanceController::StopGuidance(Call<StopGuidanceRecord> call) {
     m_logContext.debug("receive StopGuidance call");
     if (!m_guidedRoute) {

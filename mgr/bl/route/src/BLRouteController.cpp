@@ -247,6 +247,22 @@ void BLRouteController::deregisterRouteCtrlClient(IRouteCtrlClient* client) {
     m_routeCtrlClients.erase(client);
 }
 
+void BLRouteController::updateCurrentDestinationIndex(std::uint32_t index, bool isFinalDestination) {
+    m_logContext.debug("updateCurrentDestinationIndex - index:%u isFinalDestination:%s", index,
+                       isFinalDestination ? "true" : "false");
+    m_calculatedRoute.setCurrentWaypointIndex(static_cast<std::int32_t>(index));
+    if (isFinalDestination) {
+        // The route is done with: the clients let go of it, and the avoided route-list
+        // element's blockage would otherwise stay in the engine for good.
+        notifyRemoveRoute(m_currentRoute);
+        m_currentRoute.reset();
+        m_calculatedRoute.clear();
+        m_blockingHandler.removeBlockingIdOfRouteListElement();
+    }
+    publishWaypointInfos(m_calculatedRoute);
+    if (m_guidance != nullptr) m_guidance->reportCurrentDestination();
+}
+
 const BLRouteController::RouteContainerPtr& BLRouteController::getCurrentRoute() {
     if (m_currentRoute) {
         m_logContext.debug("getCurrentRoute - routeHandle %u", m_currentRoute->getRouteHandle());
@@ -446,6 +462,12 @@ void BLRouteController::onCreateRoute(Ticket engineTicket, RouteHandle routeHand
     if (ticket->kind == BLRouteControllerTicket::APPLY_WAYPOINT_LIST_CHANGE) {
         m_logContext.debug(" oncreateroute ------ApplyWaypointListChange ");
         container->routeType = Container::ROUTE_TYPE_APPLY_WAYPOINT_LIST_CHANGE;
+    } else if (ticket->kind == BLRouteControllerTicket::SKIP_NEXT_WAYPOINT) {
+        m_logContext.debug(" oncreateroute ------SKIPPED_WAYPOINT ");
+        container->routeType = Container::ROUTE_TYPE_SKIPPED_WAYPOINT;
+        const RouteContainerPtr& guided =
+            m_guidance != nullptr ? m_guidance->getGuidedRoute() : RouteContainerPtr();
+        if (guided) criterion = guided->routeCriterion;
     } else if (ticket->kind == BLRouteControllerTicket::CALCULATE_ALTERNATIVE_ROUTES) {
         container->routeType = Container::ROUTE_TYPE_ALTERNATIVE;
         const std::int32_t tollRoads = m_routeSettings.routeOptions.optionTollRoads;

@@ -335,7 +335,13 @@ bool BLRouteController::startWithCurrentLocation(const char* operation) {
 
 void BLRouteController::StartRouteCalculation(Call<StartRouteCalculationRecord> call) {
     m_logContext.debug("receive StartRouteCalculation call");
-    if (startWithCurrentLocation("startRouteCalculationWithCurrentLocation")) {
+    startRouteCalculationFromCurrentPosition();
+    answer(call);
+}
+
+bool BLRouteController::startRouteCalculationFromCurrentPosition() {
+    if (!startWithCurrentLocation("startRouteCalculationWithCurrentLocation")) return false;
+    {
         RouteInfos::WaypointInfos visible;
         m_editRoutePoints.fillWaypointInfos(visible);
         // A VIA point alone is no destination.
@@ -345,7 +351,38 @@ void BLRouteController::StartRouteCalculation(Call<StartRouteCalculationRecord> 
             setAttributeNotifyCalcMulitRoute({true});
         }
     }
-    answer(call);
+    return true;
+}
+
+void BLRouteController::skipNextWaypoint() {
+    m_logContext.debug("skipNextWaypoint");
+    if (m_calculatedRoute.getNumberOfWaypoints() == 0) {
+        // Nothing adopted: a calculation of an empty list could only fail.
+        m_logContext.error("skipNextWaypoint: no calculated route");
+        return;
+    }
+    resetNewRouteInstance();
+    m_editRoutePoints = m_calculatedRoute;
+    m_editRoutePoints.setCurrentWaypointIndex(m_editRoutePoints.getCurrentWaypointIndex() + 1);
+    updateWaypointList(m_editRoutePoints);
+    sendCreateRoute(BLRouteControllerTicket::SKIP_NEXT_WAYPOINT);
+}
+
+void BLRouteController::insertWaypointAndCalculate(std::uint32_t index,
+                                                   const common::BLLocation& location) {
+    prepareEditRoute();
+    if (!checkWaypointIndexValid(index, m_editRoutePoints)) {
+        m_logContext.error("InsertWaypoint. index invalid!!");
+        return;
+    }
+    m_logContext.debug(" Before adding a new way point, LocationList size : %zu",
+                       m_editRoutePoints.getNumberOfWaypoints());
+    m_editRoutePoints.insertWaypoint(index, location, m_routeSettings, m_waypointFlag);
+    m_logContext.debug(" After adding a new way point, LocationList size : %zu",
+                       m_editRoutePoints.getNumberOfWaypoints());
+    updateWaypointList(m_editRoutePoints);
+    // A calculation in progress is superseded by this one, not released first.
+    sendCreateRoute(BLRouteControllerTicket::RECORD_ROUTE_HANDLE);
 }
 
 void BLRouteController::RestoreRouteCalculation(Call<RestoreRouteCalculationRecord> call) {

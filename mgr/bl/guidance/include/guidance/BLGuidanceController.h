@@ -124,6 +124,9 @@ public:
     void RetriggerAcousticOutput(Call<RetriggerAcousticOutputRecord> call) override;
     // Guidance start and stop.
     void StartGuidance(Call<StartGuidanceRecord> call) override;
+    // The current location as the destination; guidance starts on the route the HMI then
+    // chooses. An error without a current location.
+    void StartRouteCalculationAndGuidance(Call<StartRouteCalculationAndGuidanceRecord> call) override;
     void StopGuidance(Call<StopGuidanceRecord> call) override;
     // The engine stops guiding; the guided route stays.
     void StopGuidanceNoCancelRoute(Call<StopGuidanceNoCancelRouteRecord> call) override;
@@ -178,6 +181,7 @@ public:
     void setMonotonicClock(std::function<std::int64_t()> clock);
     void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
     void stopRouteGuidance() override;
+    void reportCurrentDestination() override { sendDestinationNameToMiddleware(); }
     bool isGuidanceActive() override;
     const RouteContainerPtr& getGuidedRoute() override { return m_guidedRoute; }
     void startDemoGuidance(bool flag) override;
@@ -431,6 +435,7 @@ private:
     bool m_settingsReset = false;
     std::set<IGuidanceCtrlClient*> m_guidanceCtrlClients;
     Call<StartGuidanceRecord> m_pendingStartGuidanceCall;
+    bool m_startGuidanceAfterCalculation = false;
     Call<StopGuidanceRecord> m_pendingStopGuidanceCall;
     // The engine's mode reply starts guidance only after a start asked for the mode.
     bool m_startAfterMode = false;
@@ -483,6 +488,8 @@ private:
     RouteContainerPtr m_guidedRoute;
     dm::IBLDestinationMemory* m_destinationMemory = nullptr;
     // The calculated route's waypoints when guidance was started: stored as the last route.
+    // The current destination's place in the route's waypoint list.
+    std::uint32_t hmiWaypointIndex() const;
     std::uint32_t routePointsReached(bool destination) const;
     common::BLRoute m_locationList;
     // The road book of the guided route and the maneuver list over it.

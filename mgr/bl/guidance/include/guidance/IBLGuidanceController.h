@@ -45,6 +45,8 @@ public:
     virtual void deregisterGuidanceCtrlClient(IGuidanceCtrlClient* client) = 0;
     // Ends guidance on the engine and forgets the guided route.
     virtual void stopRouteGuidance() = 0;
+    // The calculated route's current destination to the head unit, after it moved on.
+    virtual void reportCurrentDestination() = 0;
     virtual bool isGuidanceActive() = 0;
     // Empty while no guidance is set up.
     virtual const RouteContainerPtr& getGuidedRoute() = 0;

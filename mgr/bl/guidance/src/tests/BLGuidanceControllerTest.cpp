@@ -655,6 +655,8 @@ TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuve
         EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
         EXPECT_FALSE(m_guidance->getGuidedRoute());
         EXPECT_FALSE(m_guidance->settings().isGuidanceActive);
+        // A stop ends the route too (StopGuidanceNoCancelRoute keeps it).
+        EXPECT_FALSE(m_route->getCurrentRoute());
     });
     const auto stops = control::calls("guidance::Guidance");
     std::vector<std::string> stopArguments;
@@ -1021,8 +1023,16 @@ TEST_F(GuidanceControllerTest, TheWaypointsReachedAreCountedForTheLastRoute) {
     ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
     onMain([&] {
         m_guidance->onWaypointReached(false);
+        // The route controller's current destination moved on to the second point.
+        bl::mgr::common::BLRoute route;
+        ASSERT_EQ(m_route->getCalculatedRoute(route), 1);
+        EXPECT_EQ(route.getCurrentWaypointIndex(), 1);
+        ASSERT_TRUE(m_route->getCurrentRoute());
         m_guidance->onWaypointReached(true);
         EXPECT_EQ(history.reached, (std::vector<std::uint32_t>{0, 2, 3}));
+        // Arrived: the route is done with.
+        EXPECT_FALSE(m_route->getCurrentRoute());
+        EXPECT_EQ(m_route->getCalculatedRoute(route), 0);
         m_guidance->setDestinationMemory(nullptr);
     });
 }
@@ -1044,6 +1054,11 @@ TEST_F(GuidanceControllerTest, InADemoDriveTheWaypointsReachedGoToTheClientsAndG
         EXPECT_EQ(m_observer.demoReached, (std::vector<bool>{false, true}));
         EXPECT_TRUE(m_guidance->getGuidedRoute() != nullptr);
         EXPECT_EQ(history.reached, std::vector<std::uint32_t>{0});
+        // The demo's destination starts the route over; the route stays.
+        bl::mgr::common::BLRoute route;
+        ASSERT_EQ(m_route->getCalculatedRoute(route), 1);
+        EXPECT_EQ(route.getCurrentWaypointIndex(), 0);
+        EXPECT_TRUE(m_route->getCurrentRoute());
         m_guidance->setDemoStatus(nullptr);
         m_guidance->setDestinationMemory(nullptr);
     });
@@ -1308,6 +1323,8 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
     });
     call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
     ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StopGuidanceRecord>() == RESULT && !active(); }));
+    // The stop ended the route: a new one is calculated.
+    calculateRoute();
     // Stopped without letting go of the route: the engine stops, the route stays guided.
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
@@ -1405,6 +1422,38 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
 
 // During the position controller's demo drive the destinations reached only move the index:
 // guidance goes on and the destination is not reported reached.
+// The current location as the destination: the HMI chooses among its routes, and guidance
+// starts on the chosen one.
+TEST_F(GuidanceControllerTest, ACalculationFromTheCurrentLocationIsGuidedOnceARouteIsChosen) {
+    const auto startBoth = [this] {
+        return call<Guidance, Guidance::StartRouteCalculationAndGuidanceRecord>(
+            *m_guidance, &Guidance::StartRouteCalculationAndGuidance);
+    };
+    // No current location.
+    EXPECT_EQ(ERROR, startBoth());
+    onMain([this] {
+        m_route->setCurrentLocation([] { return bl::mgr::common::BLLocation("there", 48.3, 11.65); },
+                                    {});
+        // A restart without a route asks for one to the same place.
+        m_guidance->restartGuidance();
+        EXPECT_EQ(m_route->editRoutePoints().getNumberOfWaypoints(), 1u);
+    });
+    EXPECT_EQ(RESULT, startBoth());
+    EXPECT_FALSE(active());
+    onMain([this] { ASSERT_TRUE(m_route->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_route->alternativeRouteCount() >= 2 && m_route->pendingTickets() == 0;
+    }));
+    // The routes of the choice start nothing.
+    EXPECT_FALSE(active());
+    onMain([this] { ASSERT_TRUE(m_route->activateHighlightedRoute(1)); });
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([this] {
+        ASSERT_TRUE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_guidance->getGuidedRoute(), m_route->getCurrentRoute());
+    });
+}
+
 TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
     calculateRoute();
     ASSERT_EQ(RESULT, startGuidance());

@@ -22,6 +22,7 @@ public:
         clients.erase(std::remove(clients.begin(), clients.end(), c), clients.end());
     }
     void stopRouteGuidance() override {}
+    void reportCurrentDestination() override {}
     bool isGuidanceActive() override { return active; }
     const RouteContainerPtr& getGuidedRoute() override { return m_route; }
     void startDemoGuidance(bool flag) override { demoCalls.push_back(flag ? "start 1" : "start 0"); }

@@ -1722,6 +1722,7 @@ class FakeRouteController : public bl::mgr::route::IBLRouteController {
 public:
     void registerRouteCtrlClient(bl::mgr::route::IRouteCtrlClient*) override {}
     void deregisterRouteCtrlClient(bl::mgr::route::IRouteCtrlClient*) override {}
+    void updateCurrentDestinationIndex(std::uint32_t, bool) override {}
     const bl::mgr::route::IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() override {
         return m_none;
     }
@@ -1736,6 +1737,9 @@ public:
     }
     bool activateHighlightedRoute(std::uint32_t) override { return false; }
     void calculatePendingRoute() override {}
+    bool startRouteCalculationFromCurrentPosition() override { return false; }
+    void skipNextWaypoint() override {}
+    void insertWaypointAndCalculate(std::uint32_t, const bl::mgr::common::BLLocation&) override {}
     void addRouteTollAlternativeState(std::uint32_t) override {}
     void deleteTollData(std::uint32_t) override {}
     void setMultiRouteTollPending(bool) override {}

@@ -194,12 +194,16 @@ public:
     // IBLRouteController.
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
     void deregisterRouteCtrlClient(IRouteCtrlClient* client) override;
+    void updateCurrentDestinationIndex(std::uint32_t index, bool isFinalDestination) override;
     const RouteContainerPtr& getCurrentRoute() override;
     int getCalculatedRoute(common::BLRoute& route) override;
     bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
     RouteContainerPtr getAlternativeRoute(std::uint32_t index) override;
     bool activateHighlightedRoute(std::uint32_t index) override;
     void calculatePendingRoute() override;
+    bool startRouteCalculationFromCurrentPosition() override;
+    void skipNextWaypoint() override;
+    void insertWaypointAndCalculate(std::uint32_t index, const common::BLLocation& location) override;
     void addRouteTollAlternativeState(std::uint32_t routeHandle) override;
     void deleteTollData(std::uint32_t routeHandle) override;
     void setMultiRouteTollPending(bool pending) override;

@@ -43,6 +43,9 @@ class IBLRouteController {
 public:
     virtual void registerRouteCtrlClient(IRouteCtrlClient* client) = 0;
     virtual void deregisterRouteCtrlClient(IRouteCtrlClient* client) = 0;
+    // Guidance moved on to the waypoint at index of the adopted route; at the final
+    // destination (or when guidance ends) the route is dropped.
+    virtual void updateCurrentDestinationIndex(std::uint32_t index, bool isFinalDestination) = 0;
     // The route most recently calculated and adopted; empty when there is none.
     virtual const IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() = 0;
     // Fills route with the adopted route's waypoints; 1 when it has any, else 0.
@@ -57,6 +60,14 @@ public:
     virtual bool activateHighlightedRoute(std::uint32_t index) = 0;
     // Calculates the waypoints ReRouteCalculate saved, when there are any.
     virtual void calculatePendingRoute() = 0;
+    // The current location as the destination, as StartRouteCalculation: listed for a set of
+    // routes, whose chosen one the clients get. False without a current location.
+    virtual bool startRouteCalculationFromCurrentPosition() = 0;
+    // The adopted route calculated again without its next waypoint, one left behind.
+    virtual void skipNextWaypoint() = 0;
+    // A waypoint at index of the edited list, calculated at once; nothing for an index of a
+    // passed waypoint or beyond the list.
+    virtual void insertWaypointAndCalculate(std::uint32_t index, const common::BLLocation& location) = 0;
     // The toll fees of the routes, kept by route handle: a route announced as an
     // alternative, a fee no longer wanted, and whether the fees of a set of alternatives or
     // of the single route are awaited.
@@ -86,12 +97,14 @@ public:
     // The current route's toll fee text, for the arrival information.
     virtual void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                             std::uint32_t routeHandle) = 0;
+    // The adopted route's current destination to the head unit.
+    virtual void reportCurrentDestination() = 0;
 
 protected:
     ~IRouteGuidance() = default;
 };
 
-// IRouteGuidance over any guidance controller with these three operations.
+// IRouteGuidance over any guidance controller with these operations.
 template <class Guidance>
 class RouteGuidanceAdaptor : public IRouteGuidance {
 public:
@@ -105,6 +118,7 @@ public:
                                     std::uint32_t routeHandle) override {
         m_guidance.setTollDataForArrivalInfos(texts, routeHandle);
     }
+    void reportCurrentDestination() override { m_guidance.reportCurrentDestination(); }
 
 private:
     Guidance& m_guidance;

@@ -231,8 +231,9 @@ protected:
     struct RouteClient : bl::mgr::route::IRouteCtrlClient {
         const char* getClientName() override { return "test client"; }
         void newRouteAvailable(const RouteContainerPtr&) override { ++newRoutes; }
-        void removeRoute(const RouteContainerPtr&) override {}
+        void removeRoute(const RouteContainerPtr&) override { ++removedRoutes; }
         int newRoutes = 0;
+        int removedRoutes = 0;
         void routeOptionsChanged(const bl::mgr::route::LocalRouteSettings::RouteOptionsSettings& o)
             override {
             options.push_back(o);
@@ -333,9 +334,11 @@ protected:
                                         std::uint32_t routeHandle) override {
             tolls.emplace_back(texts, routeHandle);
         }
+        void reportCurrentDestination() override { ++destinationReports; }
         bool active = false;
         RouteContainerPtr guided;
         int stops = 0;
+        int destinationReports = 0;
         std::vector<std::pair<std::vector<std::string>, std::uint32_t>> tolls;
     } m_guidance;
 
@@ -1451,6 +1454,88 @@ TEST_F(RouteControllerTest, ReRouteCalculateStopsGuidanceAndKeepsTheRouteForLate
     });
 }
 
+// Guidance moving on to a waypoint only moves the current destination; at the final
+// destination the route is dropped and its engine route deleted.
+TEST_F(RouteControllerTest, TheCurrentDestinationMovesWithGuidanceAndTheRouteGoesAtTheEnd) {
+    ASSERT_EQ(RESULT, startTour({kNear, kNear}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([&] {
+        const RouteContainerPtr route = m_controller->getCurrentRoute();
+        ASSERT_TRUE(route);
+        // Adopting a route removes the one before it, even when there was none.
+        m_routeClient.removedRoutes = 0;
+        m_controller->updateCurrentDestinationIndex(1, false);
+        EXPECT_EQ(m_controller->getCurrentRoute(), route);
+        bl::mgr::common::BLRoute calculated;
+        EXPECT_EQ(m_controller->getCalculatedRoute(calculated), 1);
+        EXPECT_EQ(calculated.getCurrentWaypointIndex(), 1);
+        const auto infos = m_waypoints.values().back().waypointInfos;
+        EXPECT_EQ(infos.currentDestinationIndex, 1u);
+        EXPECT_EQ(infos.waypointInfos.size(), 2u);
+        EXPECT_EQ(m_routeClient.removedRoutes, 0);
+        EXPECT_EQ(m_guidance.destinationReports, 1);
+    });
+    const std::size_t deletes = engineCalls("DeleteRoute");
+    onMain([&] {
+        m_controller->updateCurrentDestinationIndex(2, true);
+        EXPECT_FALSE(m_controller->getCurrentRoute());
+        bl::mgr::common::BLRoute calculated;
+        EXPECT_EQ(m_controller->getCalculatedRoute(calculated), 0);
+        EXPECT_TRUE(m_waypoints.values().back().waypointInfos.waypointInfos.empty());
+        EXPECT_EQ(m_routeClient.removedRoutes, 1);
+        EXPECT_EQ(m_guidance.destinationReports, 2);
+    });
+    EXPECT_TRUE(waitForEngineCalls("DeleteRoute", deletes + 1));
+}
+
+// What guidance and the other controllers start: the route again without a waypoint left
+// behind, and a waypoint inserted and calculated at once (none at a bad index).
+TEST_F(RouteControllerTest, AWaypointIsSkippedOrInsertedAndTheRouteCalculatedAgain) {
+    ASSERT_EQ(RESULT, startTour({kNear, {48.3, 11.7}}));
+    ASSERT_TRUE(waitForFinal());
+    const auto lastWaypointCount = [] {
+        std::string count;
+        for (const control::Call& c : control::calls("route::Routing"))
+            if (c.operation == "SetWaypointsWithRouteOptions") count = c.arguments[3];
+        return count;
+    };
+    onMain([&] {
+        m_status.clear();
+        m_controller->skipNextWaypoint();
+    });
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED}));
+    EXPECT_EQ(lastWaypointCount(), "1");
+    onMain([&] {
+        ASSERT_TRUE(m_controller->getCurrentRoute());
+        EXPECT_EQ(m_controller->getCurrentRoute()->routeType,
+                  bl::mgr::common::BLRouteContainer::ROUTE_TYPE_SKIPPED_WAYPOINT);
+        EXPECT_EQ(m_waypoints.values().back().waypointInfos.currentDestinationIndex, 1u);
+    });
+
+    const std::size_t creates = engineCalls("CreateRoute");
+    const bl::mgr::common::BLLocation stop("stop", 48.25, 11.68);
+    onMain([&] {
+        // The skipped waypoint and beyond the list.
+        m_controller->insertWaypointAndCalculate(0, stop);
+        m_controller->insertWaypointAndCalculate(3, stop);
+    });
+    EXPECT_EQ(engineCalls("CreateRoute"), creates);
+    onMain([&] {
+        m_status.clear();
+        m_controller->insertWaypointAndCalculate(1, stop);
+    });
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(lastStatus(), Status::COMPLETED);
+    EXPECT_EQ(lastWaypointCount(), "2");
+    onMain([&] {
+        bl::mgr::common::BLRoute route;
+        ASSERT_EQ(m_controller->getCalculatedRoute(route), 1);
+        ASSERT_EQ(route.getNumberOfWaypoints(), 3u);
+        EXPECT_DOUBLE_EQ(route.getWaypoints()[1].location.getLatitude(), 48.25);
+    });
+}
+
 }  // namespace
 
 // A stored route comes from the destination memory with its own criteria, and is calculated
@@ -1497,7 +1582,7 @@ TEST_F(RouteControllerTest, AStoredRouteIsCalculatedFromItsPointsOrRefused) {
     // Only the waypoints after the skipped one go to the engine.
     std::string waypointCount;
     for (const control::Call& c : control::calls("route::Routing"))
-        if (c.operation == "SetWaypointsWithRouteOptions") waypointCount = c.arguments[2];
+        if (c.operation == "SetWaypointsWithRouteOptions") waypointCount = c.arguments[3];
     EXPECT_EQ(waypointCount, "1");
 }
 
