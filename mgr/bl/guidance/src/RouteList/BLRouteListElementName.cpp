@@ -9,17 +9,7 @@ namespace mgr {
 namespace guidance {
 
 namespace {
-constexpr std::int32_t WAYPOINT = 1;
-constexpr std::int32_t MANEUVER = 2;
-constexpr std::int32_t SERVICE_AREA = 1000;
-constexpr std::int32_t PARKING_AREA = 1001;
-constexpr std::int32_t MOTORWAY_ENTRY = 1003;
-constexpr std::int32_t MOTORWAY_EXIT = 1004;
-constexpr std::int32_t MOTORWAY_JUNCTION = 1005;
-constexpr std::int32_t TOLL_BOOTH = 1100;
-constexpr std::int32_t QUARTER = 1509;
-constexpr std::int32_t ROAD_NAME = 1510;
-constexpr std::int32_t FERRY = 2000;
+using namespace routelisttype;
 
 const std::vector<std::uint16_t> ROAD_NAME_PARTS{170, 175, 327, 172};
 const std::vector<std::uint16_t> PLACE_NAME_PARTS{1010};
