@@ -166,7 +166,7 @@
                                             stand-in reads them from the file QZ_TOUCH_REQUESTS
                                             names)
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
-                                     [--views]
+                                     [--views] [--countdown]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
                                             drive goes on, the waypoint and the destination
@@ -174,7 +174,9 @@
                                             and sees the next maneuver cleared; --arrivals also
                                             prints each destination's remaining distance and
                                             time, the next one marked with *; --views the
-                                            guidance view of each junction as it shows and goes
+                                            guidance view of each junction as it shows and goes;
+                                            --countdown each update of the next maneuver's
+                                            distance and time
     hmi_client.py --port 22529 drive [--via 48.2 11.65] [--to 48.3 11.65] [--page-size 2]
                                      [--points METRES ...]
                                             guidance with the maneuver list: the whole list,
@@ -1815,7 +1817,7 @@ def arrivals_text(infos):
         for i, e in enumerate(infos.get("arrivalInfos", [])))
 
 
-async def guide(client, via, destination, stop, arrivals=False, views=False):
+async def guide(client, via, destination, stop, arrivals=False, views=False, countdown=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
@@ -1840,6 +1842,9 @@ async def guide(client, via, destination, stop, arrivals=False, views=False):
         elif name == "NextManeuverInfos":
             info = args.get("nextManeuverInfos", {})
             street = info.get("turnToStreets", "")
+            if countdown and street:
+                print("countdown: %s in %d m (%d s)" % (street, info.get("distanceManeuver", 0),
+                                                     info.get("traveTimeToManeuver", 0)), flush=True)
             if street and street != shown_street:
                 shown_street = street
                 symbol = info.get("nextManeuverSymbolInfo", {})
@@ -3095,7 +3100,7 @@ async def run(options):
             await map_avoid(client, options.preview, options.add, options.edit_to, options.delete)
         elif options.command == "guide":
             await guide(client, options.via, options.to, options.stop, options.arrivals,
-                        options.views)
+                        options.views, options.countdown)
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
@@ -3291,6 +3296,8 @@ def main():
                          help="also every destination's remaining distance and time")
     guiding.add_argument("--views", action="store_true",
                          help="also the guidance view (the junction picture) as it shows and goes")
+    guiding.add_argument("--countdown", action="store_true",
+                         help="also each update of the next maneuver's distance and time")
     driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
     driving.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

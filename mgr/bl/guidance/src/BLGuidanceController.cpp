@@ -36,14 +36,8 @@ std::uint64_t secondsOfDay(std::int64_t seconds) {
     return static_cast<std::uint64_t>((seconds % day + day) % day);
 }
 
-// Maneuvers are read a few at a time ahead of the vehicle.
-const std::uint16_t MANEUVER_BATCH = 4;
 // A remaining-time answer that says 0 s with 30 m and more to go is not stored on the route.
 const std::uint32_t UNRELIABLE_DISTANCE_CM = 3000;
-
-pellium::Ticket maneuverTicket(std::int16_t first) {
-    return reinterpret_cast<pellium::Ticket>(static_cast<std::uintptr_t>(first) + 1);
-}
 
 // The controller's own road-book requests; every listener of the road book sees every answer,
 // and these tell the controller's apart from the handlers'.
@@ -86,6 +80,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       m_maneuverTraveTime(binder, interfaceFactory),
       m_maneuverUpdateHandler(binder, interfaceFactory),
       m_maneuverListHandler(m_maneuverTraveTime, m_maneuverUpdateHandler),
+      m_simpleManeuverHandler(binder, interfaceFactory),
       m_routeListHandler(
           binder, interfaceFactory, this,
           [this](std::uint64_t number, std::string& name) {
@@ -184,6 +179,8 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
     m_routeListHandler.start(m_roadBook);
+    m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
+    m_simpleManeuverHandler.registerObserver(this);
 }
 
 void BLGuidanceController::stopRoadBookHandlers() {
@@ -197,6 +194,8 @@ void BLGuidanceController::stopRoadBookHandlers() {
     m_maneuverUpdateHandler.deregisterObserver(&m_maneuverListHandler);
     m_maneuverListHandler.deregisterObserver(this);
     m_routeListHandler.stop();
+    m_simpleManeuverHandler.stop();
+    m_simpleManeuverHandler.deregisterObserver(this);
 }
 
 bool BLGuidanceController::waypointLocation(std::uint64_t number, std::string& name,
@@ -270,7 +269,6 @@ void BLGuidanceController::onSessionHandleChanged(std::uint8_t sessionHandle) {
 
 void BLGuidanceController::subscribeEngine() {
     m_guidanceControl->subscribeGuidanceStatusChanged();
-    m_guidanceControl->subscribeGuidanceManeuverInfo();
     m_guidanceControl->subscribeWaypointReached();
     m_roadBook->subscribeVehiclePositionInformation();
 }
@@ -278,7 +276,6 @@ void BLGuidanceController::subscribeEngine() {
 void BLGuidanceController::unsubscribeEngine() {
     if (m_guidanceControl != nullptr) {
         m_guidanceControl->unsubscribeGuidanceStatusChanged();
-        m_guidanceControl->unsubscribeGuidanceManeuverInfo();
         m_guidanceControl->unsubscribeWaypointReached();
     }
     if (m_roadBook != nullptr) m_roadBook->unsubscribeVehiclePositionInformation();
@@ -462,9 +459,7 @@ void BLGuidanceController::cleanUpGuidance() {
     m_guidedRoute.reset();
     if (hadRoute) notifyGuidedRouteChanged();
     m_currentManeuverHandle = -1;
-    m_maneuverDistanceCm = 0;
-    m_maneuvers.clear();
-    m_maneuverRequested = false;
+    m_simpleManeuverHandler.resetManeuverInfo();
     m_hasCarPosition = false;
     m_currentCarPosition = 0;
     dropRouteRoadBook();
@@ -479,8 +474,7 @@ void BLGuidanceController::cleanUpGuidance() {
 
 void BLGuidanceController::resetTracking() {
     m_currentManeuverHandle = -1;
-    m_maneuvers.clear();
-    m_maneuverRequested = false;
+    m_simpleManeuverHandler.resetManeuverInfo();
     m_hasCarPosition = false;
     dropRouteRoadBook();
     resetArrivalState();
@@ -586,8 +580,10 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
     if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
         if (m_guidedRoute && !m_settingsReset) persistGuidanceActive(true);
         if (m_guidedRoute && !m_engineLost) subscribeGuidedRoadBook();
+        m_simpleManeuverHandler.subscribeManeuverInfo();
     } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
         persistGuidanceActive(false);
+        m_simpleManeuverHandler.unsubscribeManeuverInfo();
         // Guidance is over on the engine, whatever ended it: the panels go blank.
         setAttributeNextManeuverInfos({NextManeuverInfos()});
         setAttributeLaneInfos({LaneInfos()});
@@ -623,8 +619,7 @@ void BLGuidanceController::startDemoGuidance(bool flag) {
 void BLGuidanceController::stopDemoGuidance() {
     m_lastViewKind = 0;
     m_currentManeuverHandle = -1;
-    m_maneuvers.clear();
-    m_maneuverRequested = false;
+    m_simpleManeuverHandler.resetManeuverInfo();
     if (m_routeController != nullptr) m_routeController->updateCurrentDestinationIndex(0, false);
     resetArrivalState();
     if (m_guidanceControl != nullptr) m_guidanceControl->stopGuidance(m_sessionHandle, 1, nullptr);
@@ -634,72 +629,22 @@ void BLGuidanceController::stopDemoGuidance() {
 
 void BLGuidanceController::onGuidanceManeuverInfo(bool valid, std::uint8_t route,
                                                   std::int16_t maneuverHandle,
-                                                  std::int32_t distanceCm, std::int32_t,
-                                                  std::int32_t, std::uint16_t calculatedNumber) {
+                                                  std::int32_t distanceCm, std::int32_t phase,
+                                                  std::int32_t nextPhase, std::uint16_t calculatedNumber) {
     m_logContext.verbose("IfaceNaviGuidance::GuidanceManeuverInfo received!");
-    if (valid && maneuverHandle == -1) {
-        m_maneuvers.clear();
-        m_maneuverRequested = false;
-    }
+    if (valid && maneuverHandle == -1) m_simpleManeuverHandler.resetManeuverInfo();
     const std::uint8_t guided = m_guidedRoute ? m_guidedRoute->getRouteHandle() : 0;
     if (route == 0 || route != guided) return;
     m_currentManeuverHandle = maneuverHandle;
-    m_maneuverDistanceCm = distanceCm;
-    if (maneuverHandle < 0) return;
-    if (m_maneuvers.count(maneuverHandle) == 0) {
-        if (!m_maneuverRequested && m_guidanceControl != nullptr) {
-            const std::uint16_t left =
-                calculatedNumber > maneuverHandle
-                    ? static_cast<std::uint16_t>(calculatedNumber - maneuverHandle)
-                    : MANEUVER_BATCH;
-            m_maneuverRequested = true;
-            m_maneuverTicket = maneuverTicket(maneuverHandle);
-            m_guidanceControl->getManeuversList(std::min(left, MANEUVER_BATCH),
-                                                static_cast<std::uint16_t>(maneuverHandle),
-                                                m_maneuverTicket);
-        }
-        return;
-    }
-    publishNextManeuver();
+    m_simpleManeuverHandler.guidanceManeuverInfo(route, m_routeIdentification, maneuverHandle, distanceCm, phase,
+                                                 nextPhase, calculatedNumber);
 }
 
-void BLGuidanceController::onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
-                                              const std::vector<Maneuver>& maneuvers) {
-    m_logContext.debug("onGetManeuversList, NumberOfManeuvers=%u", numberOfManeuvers);
-    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(ticket);
-    // The road-book handlers ask too and get their own answers: only this ticket is ours.
-    if (value == 0 || !m_maneuverRequested || ticket != m_maneuverTicket) return;
-    m_maneuverRequested = false;
-    const std::int16_t first = static_cast<std::int16_t>(value - 1);
-    for (std::size_t i = 0; i < maneuvers.size(); ++i) {
-        m_maneuvers[static_cast<std::int16_t>(first + i)] = maneuvers[i];
-    }
-    if (m_maneuvers.count(m_currentManeuverHandle) != 0) publishNextManeuver();
-}
-
-void BLGuidanceController::onGetManeuversListError(Ticket ticket) {
-    m_logContext.warn("onGetManeuversListError");
-    if (reinterpret_cast<std::uintptr_t>(ticket) != 0 && ticket == m_maneuverTicket) {
-        m_maneuverRequested = false;
-    }
-}
-
-void BLGuidanceController::publishNextManeuver() {
-    const auto found = m_maneuvers.find(m_currentManeuverHandle);
-    if (found == m_maneuvers.end()) return;
-    const std::int32_t distanceCm = std::max(0, m_maneuverDistanceCm);
-    // The time to the maneuver at the route's own average speed.
-    std::uint32_t travelTimeS = 0;
-    if (m_guidedRoute && m_guidedRoute->distanceCm > 0 && m_guidedRoute->timeToDestinationS > 0) {
-        travelTimeS = static_cast<std::uint32_t>(
-            static_cast<double>(distanceCm) * m_guidedRoute->timeToDestinationS /
-                m_guidedRoute->distanceCm +
-            0.5);
-    }
-    const NextManeuverInfos info = nextManeuverInfos(
-        found->second, static_cast<std::uint32_t>(common::BLUnitFormatter::roundDistance(distanceCm)),
-        travelTimeS, static_cast<std::uint32_t>(m_clock() + travelTimeS),
-        m_arrivalInfos.currentDestinationIndex);
+void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
+    const std::uint32_t travelTimeS = storage.m_SimpleTimeData.m_traveTimeToManeuver;
+    const NextManeuverInfos info =
+        nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
+                          static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex);
     setAttributeNextManeuverInfos({info});
     setAttributeLaneInfos({info.LaneInfos});
 }

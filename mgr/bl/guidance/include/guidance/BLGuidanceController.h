@@ -25,6 +25,7 @@
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 #include "guidance/BLRouteListHandler.h"
+#include "guidance/BLSimpleManeuverHandler.h"
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -163,6 +164,7 @@ public:
     void RequestDistanceTraveTimeList(Call<RequestDistanceTraveTimeListRecord> call) override;
 
     // IBLManeuverListHandlerObserver.
+    void onNextManeuver(const ManeuverStorage& storage) override;
     void onManeuverList(std::int32_t kind, std::uint32_t count,
                         const std::vector<ManeuverInfo>& list) override;
     void onClearTurnList() override;
@@ -302,9 +304,6 @@ public:
     void onStopGuidance(Ticket ticket, std::int32_t value) override;
     void onStopGuidanceError(Ticket ticket) override;
     void onStopGuidanceNotProcessed(Ticket ticket) override;
-    void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
-                            const std::vector<Maneuver>& maneuvers) override;
-    void onGetManeuversListError(Ticket ticket) override;
     void onGuidanceStatusChanged(std::int32_t status) override;
     void onGuidanceManeuverInfo(bool valid, std::uint8_t route, std::int16_t maneuverHandle,
                                 std::int32_t distanceCm, std::int32_t phase,
@@ -366,7 +365,6 @@ private:
     void notifyGuidanceStateChanged(bool active);
     void persistGuidanceActive(bool active);
     // The next maneuver and arrival, published from the engine's figures.
-    void publishNextManeuver();
     // The record's entries from a remaining distance and time to the end: one per destination
     // of the guided route, or one for the route's end.
     void fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS, ArrivalInfos& record,
@@ -445,10 +443,6 @@ private:
     std::int32_t m_lastGuidanceStatus = 0x60;
     // The next maneuver: its handle (-1 none), distance, and the maneuver once read.
     std::int16_t m_currentManeuverHandle = -1;
-    std::int32_t m_maneuverDistanceCm = 0;
-    std::map<std::int16_t, Maneuver> m_maneuvers;
-    bool m_maneuverRequested = false;
-    Ticket m_maneuverTicket = nullptr;
     // Where the vehicle is on the guided route; none before the first position.
     bool m_hasCarPosition = false;
     std::uint32_t m_currentCarPosition = 0;
@@ -497,6 +491,7 @@ private:
     BLManeuverTraveTime m_maneuverTraveTime;
     BLManeuverUpdateHandler m_maneuverUpdateHandler;
     BLManeuverListHandler m_maneuverListHandler;
+    BLSimpleManeuverHandler m_simpleManeuverHandler;
     bool m_roadBookHandlersStarted = false;
     // The route list of the guided route.
     BLRouteListHandler m_routeListHandler;

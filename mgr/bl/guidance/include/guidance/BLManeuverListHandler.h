@@ -30,6 +30,8 @@ namespace guidance {
 typedef ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverInfo ManeuverInfo;
 typedef ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverTraveTime ManeuverTraveTime;
 
+struct ManeuverStorage;
+
 struct GeneralNoRouteData {
     std::string name;
     std::int32_t value = 0;
@@ -48,7 +50,7 @@ public:
     virtual void onWaypointTravelTimes() {}
     virtual void onSubscribeUpdate() {}
     virtual void onNextManeuverTravelTime() {}
-    virtual void onNextManeuver() {}
+    virtual void onNextManeuver(const ManeuverStorage& storage) { (void)storage; }
     virtual void onGeneralNoRoute(const GeneralNoRouteData& data) { (void)data; }
     virtual void onClearTurnList() {}
 

@@ -17,6 +17,21 @@ namespace bl {
 namespace mgr {
 namespace guidance {
 
+// The road book's element types the route list reads.
+namespace routelisttype {
+constexpr std::int32_t WAYPOINT = 1;
+constexpr std::int32_t MANEUVER = 2;
+constexpr std::int32_t SERVICE_AREA = 1000;
+constexpr std::int32_t PARKING_AREA = 1001;
+constexpr std::int32_t MOTORWAY_ENTRY = 1003;
+constexpr std::int32_t MOTORWAY_EXIT = 1004;
+constexpr std::int32_t MOTORWAY_JUNCTION = 1005;
+constexpr std::int32_t TOLL_BOOTH = 1100;
+constexpr std::int32_t QUARTER = 1509;
+constexpr std::int32_t ROAD_NAME = 1510;
+constexpr std::int32_t FERRY = 2000;
+}  // namespace routelisttype
+
 struct RouteListItem {
     std::uint32_t elementId = 0;
     std::vector<std::uint8_t> locationId;

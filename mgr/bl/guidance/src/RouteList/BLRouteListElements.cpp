@@ -9,14 +9,7 @@ namespace mgr {
 namespace guidance {
 
 namespace {
-constexpr std::int32_t WAYPOINT = 1;
-constexpr std::int32_t MOTORWAY_ENTRY = 1003;
-constexpr std::int32_t MOTORWAY_EXIT = 1004;
-constexpr std::int32_t MOTORWAY_JUNCTION = 1005;
-constexpr std::int32_t TOLL_BOOTH = 1100;
-constexpr std::int32_t QUARTER = 1509;
-constexpr std::int32_t ROAD_NAME = 1510;
-constexpr std::int32_t FERRY = 2000;
+using namespace routelisttype;
 // Shorter road names are the engine's zero-length leftovers.
 constexpr std::uint32_t MIN_ROAD_LENGTH_CM = 500;
 }  // namespace

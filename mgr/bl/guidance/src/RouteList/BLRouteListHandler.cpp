@@ -1,6 +1,7 @@
 // The route list handler: road-book subscription, elements, travel times and the output.
 
 #include "guidance/BLRouteListHandler.h"
+#include "guidance/BLRouteListElementName.h"
 
 #include "common/BLUnitFormatter.h"
 #include "config/Configuration.h"
@@ -34,6 +35,7 @@ constexpr std::int32_t TOLL_BOOTH = 1100;
 constexpr std::int32_t TOLL_GATE = 1101;
 constexpr std::int32_t CONTROLLED_ACCESS_EXIT = 1102;
 constexpr std::int32_t BORDER_CROSSING = 1500;
+constexpr std::int32_t QUARTER = 1509;
 constexpr std::int32_t ROAD_NAME = 1510;
 constexpr std::int32_t FERRY = 2000;
 constexpr std::int32_t AUTO_TRAIN = 2001;
@@ -982,20 +984,25 @@ void BLRouteListHandler::updateRouteInfo(bool force) {
 
 std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
     if (state.name) return *state.name;
-    std::string name;
+    RouteListNameSource source;
+    // Without location resolution the stand-in's items carry their name as the identifier.
+    source.locationData = [](const RouteListElement& owner,
+                             std::int32_t type) -> std::optional<RouteListLocationData> {
+        const RouteListItem* item = itemOfType(owner, type);
+        if (item == nullptr || item->locationId.empty()) return std::nullopt;
+        std::string text(item->locationId.begin(), item->locationId.end());
+        if (type == ROAD_NAME) return RouteListAddress{{{170, std::move(text)}}};
+        if (type == QUARTER) return RouteListAddress{{{1010, std::move(text)}}};
+        return RouteListPoi{std::move(text)};
+    };
     const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
-    const RouteListItem* road = itemOfType(element, ROAD_NAME);
-    if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), name);
-    if (name.empty() && road != nullptr) name.assign(road->locationId.begin(), road->locationId.end());
-    // A motorway facility carries the interchange's own name.
-    for (std::size_t i = 0; name.empty() && i < HIGHWAY_TYPES.size(); ++i) {
-        const RouteListItem* facility = itemOfType(element, HIGHWAY_TYPES[i]);
-        if (facility != nullptr) name.assign(facility->locationId.begin(), facility->locationId.end());
-    }
-    if (name.empty()) name = "Unnamed road";
-    state.name = name;
-    m_logContext.debug("setElementName: %s, pos: %d", name.c_str(), element.key);
-    return name;
+    if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), source.waypointText);
+    RouteListNameInfo info;
+    getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, "eng", source);
+    state.name = info.name;
+    m_logContext.debug("setElementName: %s (%s), pos: %d", info.name.c_str(), nameTypeText(info.nameType),
+                       element.key);
+    return info.name;
 }
 
 std::uint32_t BLRouteListHandler::highwaySectionRange(std::uint32_t position) const {

@@ -268,16 +268,17 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
-    operations.resize(std::min<std::size_t>(operations.size(), 11));
+    operations.resize(std::min<std::size_t>(operations.size(), 12));
     // The voice guidance setting goes out at the start; the third listener is the road book's
-    // maneuver requester.
+    // maneuver requester, the fourth the next-maneuver handler, which follows the maneuvers
+    // once guidance is active.
     EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
                                                     "SetVoiceGuidance", "SetVoiceOutputState",
                                                     "SetAnnouncementLevel",
                                                     "SubscribeGuidanceStatusChanged",
-                                                    "SubscribeGuidanceManeuverInfo",
                                                     "SubscribeWaypointReached", "addListener",
-                                                    "SetRouteCalculationMode", "StartGuidance"}));
+                                                    "addListener", "SetRouteCalculationMode",
+                                                    "StartGuidance", "SubscribeGuidanceManeuverInfo"}));
     ASSERT_TRUE(waitOnMain([this] {
         auto finals = m_final.values();
         return !finals.empty() && finals.back().isFinalDestinationReached;

@@ -3,6 +3,7 @@
 // recalculated route never mixes into the store, answers of others are left alone, and the
 // window picks, deletes and refills as the vehicle moves.
 
+#include "FakeGuidance.h"
 #include "FakeRoadbook.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
@@ -25,34 +26,7 @@ using Ticket = pellium::Ticket;
 
 using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
 
-class FakeGuidance : public pellium::guidance::Guidance {
-public:
-    using SessionHandle = pellium::guidance::SessionHandle;
-    using RouteHandle = pellium::guidance::RouteHandle;
-    using RouteCalculationMode = pellium::guidance::RouteCalculationMode;
-    struct ListRequest {
-        uint16_t count, first;
-        Ticket ticket;
-    };
-    bool addListener(IListener*) override { return true; }
-    bool removeListener(IListener*) override { return true; }
-    bool dispatchEvents(IListener*) override { return false; }
-    pellium::RequestId setRouteCalculationMode(SessionHandle, const RouteCalculationMode&, Ticket) override { return 1; }
-    pellium::RequestId startGuidance(SessionHandle, RouteHandle, const std::vector<int32_t>&, Ticket) override { return 1; }
-    pellium::RequestId stopGuidance(SessionHandle, int32_t, Ticket) override { return 1; }
-    pellium::RequestId getManeuversList(uint16_t count, uint16_t first, Ticket ticket) override {
-        lists.push_back({count, first, ticket});
-        return 1;
-    }
-    pellium::RequestId subscribeGuidanceStatusChanged() override { return 1; }
-    pellium::RequestId unsubscribeGuidanceStatusChanged() override { return 1; }
-    pellium::RequestId subscribeGuidanceManeuverInfo() override { return 1; }
-    pellium::RequestId unsubscribeGuidanceManeuverInfo() override { return 1; }
-    pellium::RequestId subscribeWaypointReached() override { return 1; }
-    pellium::RequestId unsubscribeWaypointReached() override { return 1; }
-
-    std::vector<ListRequest> lists;
-};
+using FakeGuidance = bl::mgr::guidance::testing::FakeGuidance;
 
 class Observer : public IBLRoadbookObserver, public IBLManeuverListHandlerObserver {
 public:

@@ -234,6 +234,28 @@ TEST_F(RouteListHandlerTest, WindowsOfTheListAreSentAsAsked) {
     }
 }
 
+TEST_F(RouteListHandlerTest, ElementsAreNamedByTheirStrongestItem) {
+    // A toll booth cutting "Alpha", a ferry and an unnamed road up to a destination without a
+    // name (the car's own entry first).
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 2)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {item(100000, 60000, "Alpha"), item(40000, 0)}},
+        {2000, 0, {item(60000, 40000, "Fähre")}},
+        {1100, 0, {item(80000, 80000)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(100000, 100000)}},
+    };
+    for (int32_t type : {1003, 1004, 1005}) book.push_back({type, 0, {}});
+    m_handler.guidedRouteChanged(m_route);
+    ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerTravelTimes(0);
+    m_nowMs += 1000;
+    m_handler.requestRouteList(0, 0, 0);
+    std::vector<std::string> names;
+    for (const auto& info : m_client.lists.back().routeListElementInfos) names.push_back(info.roadInfo);
+    EXPECT_EQ(names, (std::vector<std::string>{"", "Alpha", "Toll gate", "Alpha", "Ferry", "Unnamed road", "Unnamed road"}));
+}
+
 TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
     confirmRoadBook();
     answerTravelTimes(0);
@@ -464,9 +486,10 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     // Its own time, though it split the road.
     EXPECT_EQ(exit.remainingSecondTime, 200u);
     EXPECT_EQ(exit.turnIconType, Extension::TurnIconType::INVALID);
-    // A facility is named by its own item; one without a name stays unnamed.
+    // A facility is named by its own item; a service area without a name has none (only roads,
+    // ferries, toll gates and junctions have default names).
     EXPECT_EQ(exit.nameOfElement, "Dasing");
-    EXPECT_EQ(m_client.highwayLists.back().highwayListElements.back().nameOfElement, "Unnamed road");
+    EXPECT_EQ(m_client.highwayLists.back().highwayListElements.back().nameOfElement, "");
     // Stopped: an empty list at once, and nothing else holds the road book.
     m_handler.stopHighwayListInfo();
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());

@@ -1,0 +1,184 @@
+// The next maneuver: maneuvers fetched in growing chunks as the engine calculates them, the
+// time to the current one from the road book's times to the end, and which changes are shown.
+
+#include "FakeGuidance.h"
+#include "FakeRoadbook.h"
+#include "guidance/BLSimpleManeuverHandler.h"
+
+#include "core/ResourcesBinder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bl::mgr::guidance;
+namespace pellium = qz::sdk::com::quellor::pellium;
+using FakeGuidance = bl::mgr::guidance::testing::FakeGuidance;
+using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
+
+struct Recorder : IBLManeuverListHandlerObserver {
+    void onNextManeuver(const ManeuverStorage& storage) override { shown.push_back(storage); }
+    std::vector<ManeuverStorage> shown;
+};
+
+pellium::guidance::Maneuver maneuver(std::uint32_t toEndCm, const std::string& road = "Main St",
+                                     std::int32_t type = 3) {
+    pellium::guidance::Maneuver m;
+    m.roadNameAfter = road;
+    m.details.push_back({type, 1, 0});
+    m.distanceToEndCm = toEndCm;
+    return m;
+}
+
+class SimpleManeuverHandlerTest : public ::testing::Test {
+protected:
+    SimpleManeuverHandlerTest() : m_handler(qz::core::ResourcesBinder(), nullptr) {
+        m_handler.start(&m_guidance, &m_roadBook);
+        m_handler.registerObserver(&m_recorder);
+    }
+    ~SimpleManeuverHandlerTest() override { m_handler.stop(); }
+
+    void info(std::int16_t handle, std::int32_t distanceCm, std::uint16_t calculated) {
+        m_handler.guidanceManeuverInfo(3, {7, 1}, handle, distanceCm, 0, 0, calculated);
+    }
+    // Answers the last maneuver-list request with `count` maneuvers 1 km apart.
+    void answerList(std::size_t count) {
+        std::vector<pellium::guidance::Maneuver> list;
+        for (std::size_t i = 0; i < count; ++i) list.push_back(maneuver(static_cast<std::uint32_t>(900000 - i * 100000)));
+        m_handler.onGetManeuversList(m_guidance.lists.back().ticket, static_cast<std::uint16_t>(count), list);
+    }
+    // The road book's answer: the maneuver `base` seconds from the end, the car `seconds` more.
+    void answerTimes(std::uint32_t seconds, std::uint32_t base = 100) {
+        const FakeRoadbook::TravelTimes& asked = m_roadBook.travelTimes.back();
+        m_handler.onGetRemainingTravelTime(asked.ticket, asked.route, asked.uid,
+                                           {{asked.distances[0], base}, {asked.distances[1], base + seconds}});
+    }
+
+    FakeGuidance m_guidance;
+    FakeRoadbook m_roadBook;
+    Recorder m_recorder;
+    BLSimpleManeuverHandler m_handler;
+};
+
+TEST_F(SimpleManeuverHandlerTest, ManeuversAreFetchedOnceEachInGrowingChunks) {
+    info(0, 1000, 5);
+    info(0, 1000, 12);
+    ASSERT_EQ(m_guidance.lists.size(), 2u);
+    EXPECT_EQ(m_guidance.lists[0].count, 5u);
+    EXPECT_EQ(m_guidance.lists[0].first, 0u);
+    EXPECT_EQ(m_guidance.lists[1].count, 7u);
+    EXPECT_EQ(m_guidance.lists[1].first, 5u);
+    EXPECT_EQ(m_handler.maneuverRequestedNum(), 12u);
+    // No current maneuver: nothing asked for a smaller count, and the counter starts over.
+    info(-1, 0, 3);
+    EXPECT_EQ(m_guidance.lists.size(), 2u);
+    EXPECT_EQ(m_handler.maneuverRequestedNum(), 0u);
+    info(-1, 0, 3);
+    ASSERT_EQ(m_guidance.lists.size(), 3u);
+    EXPECT_EQ(m_guidance.lists[2].count, 3u);
+    EXPECT_EQ(m_guidance.lists[2].first, 0u);
+    // Nothing fetched yet: no travel time asked.
+    EXPECT_TRUE(m_roadBook.travelTimes.empty());
+}
+
+TEST_F(SimpleManeuverHandlerTest, TheTimeToTheManeuverIsTheDifferenceOfTheTimesToTheEnd) {
+    info(-1, 0, 2);
+    // A longer answer than asked for: the extra maneuver is not stored.
+    answerList(3);
+    info(0, 50000, 2);
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
+    const FakeRoadbook::TravelTimes& asked = m_roadBook.travelTimes.back();
+    EXPECT_EQ(asked.mode, pellium::roadbook::TIME_MODE_TO_END);
+    EXPECT_EQ(asked.distances, (std::vector<std::uint32_t>{900000, 950000}));
+    answerTimes(42);
+    ASSERT_EQ(m_recorder.shown.size(), 1u);
+    EXPECT_EQ(m_recorder.shown[0].m_SimpleTimeData.m_traveTimeToManeuver, 42u);
+    EXPECT_EQ(m_recorder.shown[0].m_SimpleTimeData.m_distanceManeuver, 500u);
+    EXPECT_EQ(m_recorder.shown[0].m_Maneuver.roadNameAfter, "Main St");
+    info(2, 1000, 2);
+    EXPECT_EQ(m_roadBook.travelTimes.size(), 1u);
+
+    // No usable vehicle time, another route's answer, or a foreign ticket: nothing shown.
+    info(1, 30000, 2);
+    answerTimes(0);
+    info(1, 30000, 2);
+    const FakeRoadbook::TravelTimes& other = m_roadBook.travelTimes.back();
+    m_handler.onGetRemainingTravelTime(other.ticket, 4, other.uid, {{other.distances[0], 1}, {other.distances[1], 9}});
+    int foreign = 0;
+    m_handler.onGetRemainingTravelTime(&foreign, 3, {7, 1}, {{800000, 1}, {830000, 9}});
+    EXPECT_EQ(m_recorder.shown.size(), 1u);
+    // A smaller handle is not taken as the current one, but its time is still asked.
+    info(0, 40000, 2);
+    EXPECT_EQ(m_roadBook.travelTimes.back().distances, (std::vector<std::uint32_t>{900000, 940000}));
+}
+
+TEST_F(SimpleManeuverHandlerTest, OnlyChangesWorthShowingAreHandedOn) {
+    info(-1, 0, 1);
+    answerList(1);
+    struct Case {
+        std::int32_t lastCm, nextCm;
+        bool due;
+    };
+    // Display metres go in 50 m steps below 1000 m: 490 m shows as 500 m.
+    const std::vector<Case> cases{
+        {50000, 45000, true},           {50000, 49000, false},           {120000, 110000, true},       {2500000, 2400000, true},
+        {30000, 30000, false},          {120000, 115000, false},      {120000, 140000, true},
+        {1000000000, 1100000000, false}, {2500000, 2460000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lastCm) + " -> " + std::to_string(c.nextCm));
+        // Reach the first distance with another time, so it is shown whatever came before.
+        info(0, c.lastCm, 1);
+        answerTimes(7);
+        info(0, c.lastCm, 1);
+        answerTimes(60);
+        const std::size_t before = m_recorder.shown.size();
+        info(0, c.nextCm, 1);
+        answerTimes(60);
+        EXPECT_EQ(m_recorder.shown.size() - before, c.due ? 1u : 0u);
+    }
+    // A new travel time alone is due; a new language makes the next answer due once.
+    const std::size_t shown = m_recorder.shown.size();
+    info(0, 30000, 1);
+    answerTimes(61);
+    EXPECT_EQ(m_recorder.shown.size(), shown + 1);
+    const std::size_t before = m_recorder.shown.size();
+    m_handler.setSystemLanguage(15);
+    info(0, 30000, 1);
+    answerTimes(61);
+    EXPECT_EQ(m_recorder.shown.size(), before);
+    m_handler.setSystemLanguage(3);
+    info(0, 30000, 1);
+    answerTimes(61);
+    info(0, 30000, 1);
+    answerTimes(61);
+    EXPECT_EQ(m_recorder.shown.size(), before + 1);
+}
+
+TEST_F(SimpleManeuverHandlerTest, TheListAskedForAgainAndTheResets) {
+    // Before any notification: count 0, no travel time.
+    m_handler.requestManeuverList();
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    EXPECT_EQ(m_guidance.lists[0].count, 0u);
+    EXPECT_TRUE(m_roadBook.travelTimes.empty());
+    info(-1, 0, 4);
+    answerList(4);
+    info(1, 20000, 4);
+    m_handler.requestManeuverList();
+    EXPECT_EQ(m_guidance.lists.back().count, 4u);
+    EXPECT_EQ(m_guidance.lists.back().first, 0u);
+    ASSERT_EQ(m_roadBook.travelTimes.size(), 2u);
+    EXPECT_EQ(m_roadBook.travelTimes.back().distances, (std::vector<std::uint32_t>{800000, 820000}));
+    // After a reset the store is empty: the next notification fetches again and asks no time.
+    m_handler.resetManeuverInfo();
+    info(1, 20000, 4);
+    EXPECT_EQ(m_guidance.lists.back().count, 4u);
+    EXPECT_EQ(m_roadBook.travelTimes.size(), 2u);
+    m_handler.unsubscribeManeuverInfo();
+    EXPECT_EQ(m_handler.maneuverRequestedNum(), 0u);
+}
+
+}  // namespace
