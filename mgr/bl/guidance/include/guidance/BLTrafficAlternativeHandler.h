@@ -10,6 +10,7 @@
 #include "core/ResourcesBinder.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/roadbook/Roadbook.h"
+#include "pellium/route/Routing.h"
 
 #include <cstdint>
 #include <functional>
@@ -139,9 +140,12 @@ struct DetourProposal {
     bool shortenDistanceValid = false;
 };
 
-class BLTrafficAlternativeHandler : public IBLMinimalRoadbookHandlerObserver,
-                                    public IBLTrafficAlternativeHandlerPublisher {
+class BLTrafficAlternativeHandler
+    : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::route::Routing>,
+      public IBLMinimalRoadbookHandlerObserver,
+      public IBLTrafficAlternativeHandlerPublisher {
 public:
+    typedef ::qz::sdk::com::quellor::pellium::route::TrafficAlternativeTrigger Trigger;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::RouteUid RouteUid;
     typedef std::function<std::string(double centimetres)> DistanceFormatter;
     typedef std::function<void(const DetourProposal&)> ProposalSink;
@@ -152,7 +156,8 @@ public:
 
     void start();
     // Injected in tests.
-    void start(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
+    void start(::qz::sdk::com::quellor::pellium::route::Routing* routing,
+               ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
     void stop();
     void startGuidedRoute(const std::shared_ptr<common::BLRouteContainer>& route);
     void stopGuidedRoute();
@@ -164,10 +169,9 @@ public:
     void deregisterDetourClient(void* client);
     void setDynamicRoutingPlanning(bool on) { m_dynamicRoutingPlanning = on; }
 
-    // The engine's traffic-alternative notification for a reference route.
     void onTrafficAlternativeAvailable(std::uint8_t referenceRouteHandle, const RouteUid& uid,
-                                       std::size_t triggerCount);
-    void onTrafficAlternativesAvailableError();
+                                       const std::vector<Trigger>& triggers) override;
+    void onTrafficAlternativesAvailableError() override;
 
     void onNotifyTimeToDestination(RouteInfo& info) override;
 
@@ -190,6 +194,8 @@ private:
 
     std::set<IBLTrafficAlternativeHandlerObserver*> m_observers;
     common::BLLogContext m_logContext;
+    main::IInterfaceFactory* const m_interfaceFactory;
+    ::qz::sdk::com::quellor::pellium::route::Routing* m_routing = nullptr;
     std::set<void*> m_detourClients;
     BLMinimalRoadbookHandler m_minimalRoadbookHandler;
     RouteInfo m_guidedRouteInfo;

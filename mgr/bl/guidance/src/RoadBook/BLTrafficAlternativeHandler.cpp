@@ -2,6 +2,7 @@
 
 #include "common/BLUnitFormatter.h"
 #include "config/Configuration.h"
+#include "mainmanager/IInterfaceFactory.h"
 
 #include <cstdio>
 
@@ -12,11 +13,13 @@ namespace guidance {
 BLTrafficAlternativeHandler::BLTrafficAlternativeHandler(const qz::core::ResourcesBinder& binder,
                                                          main::IInterfaceFactory* factory,
                                                          DistanceFormatter formatDistance)
-    : m_logContext("bl::mgr::guidance::BLTrafficAlternativeHandler", 3343),
+    : IListenerAdaptor(binder),
+      m_logContext("bl::mgr::guidance::BLTrafficAlternativeHandler", 3343),
+      m_interfaceFactory(factory),
       m_minimalRoadbookHandler(binder, factory),
       m_formatDistance(std::move(formatDistance)) {}
 
-BLTrafficAlternativeHandler::~BLTrafficAlternativeHandler() { m_minimalRoadbookHandler.deregisterObserver(this); }
+BLTrafficAlternativeHandler::~BLTrafficAlternativeHandler() { stop(); }
 
 // Read afresh each time: the switch may change while the system runs.
 bool BLTrafficAlternativeHandler::trafficEnabled() {
@@ -30,19 +33,30 @@ void BLTrafficAlternativeHandler::readThresholds() {
 }
 
 void BLTrafficAlternativeHandler::start() {
-    readThresholds();
-    m_logContext.debug("reg_enable_traffic = %d", int(trafficEnabled()));
-    m_minimalRoadbookHandler.start();
-    m_minimalRoadbookHandler.registerObserver(this);
+    if (m_interfaceFactory == nullptr) return;
+    start(m_interfaceFactory->getRouting(), m_interfaceFactory->getRoadbook());
 }
 
-void BLTrafficAlternativeHandler::start(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook) {
+void BLTrafficAlternativeHandler::start(::qz::sdk::com::quellor::pellium::route::Routing* routing,
+                                        ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook) {
     readThresholds();
+    m_routing = routing;
+    if (m_routing != nullptr) {
+        m_routing->addListener(this);
+        const bool enabled = trafficEnabled();
+        m_logContext.debug("reg_enable_traffic = %d", int(enabled));
+        if (enabled) m_routing->subscribeTrafficAlternatives();
+    }
     m_minimalRoadbookHandler.start(roadBook);
     m_minimalRoadbookHandler.registerObserver(this);
 }
 
 void BLTrafficAlternativeHandler::stop() {
+    if (m_routing != nullptr) {
+        m_routing->unsubscribeTrafficAlternatives();
+        m_routing->removeListener(this);
+    }
+    m_routing = nullptr;
     m_minimalRoadbookHandler.deregisterObserver(this);
     m_minimalRoadbookHandler.stop();
 }
@@ -113,7 +127,8 @@ void BLTrafficAlternativeHandler::UpdateTrafficRouteInfo() {
 }
 
 void BLTrafficAlternativeHandler::onTrafficAlternativeAvailable(std::uint8_t referenceRouteHandle,
-                                                                const RouteUid& uid, std::size_t triggerCount) {
+                                                                const RouteUid& uid,
+                                                                const std::vector<Trigger>& triggers) {
     if (referenceRouteHandle == 0) {
         m_logContext.debug("onTrafficAlternativeAvailable - referenceRouteHandle_ is invalid");
         return;
@@ -128,7 +143,7 @@ void BLTrafficAlternativeHandler::onTrafficAlternativeAvailable(std::uint8_t ref
         return;
     }
     m_logContext.debug("onTrafficAlternativeAvailable - route %u, alternative %u, triggers %zu",
-                       unsigned(referenceRouteHandle), unsigned(uid.m_Uid), triggerCount);
+                       unsigned(referenceRouteHandle), unsigned(uid.m_Uid), triggers.size());
     clearTrafficRouteInfo();
     m_trafficRouteInfo = RouteInfo();
     m_trafficRouteInfo.m_routeHandle = referenceRouteHandle;

@@ -127,7 +127,7 @@ protected:
     void enable(bool traffic) {
         qz::base::config::Configuration::loadString(std::string("[IVI_REG_ENABLE]\ntraffic=") +
                                                     (traffic ? "true" : "false") + "\n");
-        m_handler.start(&m_roadBook);
+        m_handler.start(nullptr, &m_roadBook);
         m_handler.registerObserver(this);
         m_handler.setProposalSink([this](const DetourProposal& p) { m_published.push_back(p); });
         m_handler.startGuidedRoute(m_guided);
@@ -177,7 +177,7 @@ TEST_F(DetourTest, AnAlternativeIsProposedOnlyWhenItSavesMoreThanAThreshold) {
         SCOPED_TRACE(c.seconds);
         m_published.clear();
         const int updates = m_updates;
-        m_handler.onTrafficAlternativeAvailable(3, {++uid, 0}, 1);
+        m_handler.onTrafficAlternativeAvailable(3, {++uid, 0}, {});
         EXPECT_EQ(updates + 1, m_updates);
         measure(uid, c.seconds, c.distanceCm);
         ASSERT_EQ(c.published ? 1u : 0u, m_published.size());
@@ -193,19 +193,19 @@ TEST_F(DetourTest, AnAlternativeIsProposedOnlyWhenItSavesMoreThanAThreshold) {
 }
 
 TEST_F(DetourTest, KnownForeignAndReplacedAlternativesStartNoComparison) {
-    m_handler.onTrafficAlternativeAvailable(3, {0, 0}, 1);  // uid 0 counts as known while none is stored
-    m_handler.onTrafficAlternativeAvailable(0, {5, 0}, 1);
-    m_handler.onTrafficAlternativeAvailable(9, {5, 0}, 1);
+    m_handler.onTrafficAlternativeAvailable(3, {0, 0}, {});  // uid 0 counts as known while none is stored
+    m_handler.onTrafficAlternativeAvailable(0, {5, 0}, {});
+    m_handler.onTrafficAlternativeAvailable(9, {5, 0}, {});
     EXPECT_EQ(0, m_updates);
 
-    m_handler.onTrafficAlternativeAvailable(3, {5, 0}, 1);
-    m_handler.onTrafficAlternativeAvailable(3, {5, 7}, 1);
+    m_handler.onTrafficAlternativeAvailable(3, {5, 0}, {});
+    m_handler.onTrafficAlternativeAvailable(3, {5, 7}, {});
     EXPECT_EQ(1, m_updates);
 
     // A newer alternative while the older is measured: the older's answer no longer counts.
     m_handler.UpdateTrafficRouteInfo();
     const FakeRoadbook::Ticket oldTicket = m_roadBook.subscriptions.back().ticket;
-    m_handler.onTrafficAlternativeAvailable(3, {6, 0}, 1);
+    m_handler.onTrafficAlternativeAvailable(3, {6, 0}, {});
     RouteInfo stale;
     stale.m_routeHandle = 3;
     stale.m_routeUid = {5, 0};
@@ -233,7 +233,7 @@ TEST_F(DetourTest, WithTheTrafficSwitchOffGuidanceStaysInactive) {
     m_handler.stop();
     enable(false);
     EXPECT_FALSE(m_handler.startGuidanceActive());
-    m_handler.onTrafficAlternativeAvailable(3, {5, 0}, 1);
+    m_handler.onTrafficAlternativeAvailable(3, {5, 0}, {});
     EXPECT_EQ(0, m_updates);
     m_handler.startGuidedRoute(nullptr);
     m_handler.startGuidedRoute(std::make_shared<BLRouteContainer>(nullptr, 0));
