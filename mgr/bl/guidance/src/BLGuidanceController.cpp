@@ -192,6 +192,8 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_routeListHandler.start(m_roadBook);
     m_trafficAlternativeHandler.start();
     m_trafficAlternativeHandler.registerObserver(this);
+    m_trafficAlternativeHandler.setDynamicRoutingPlanning(
+        m_guidanceSettings.guidanceSettings.dynamicRoutingPlanning);
     m_trafficAlternativeHandler.setProposalSink([this](const DetourProposal& proposal) {
         Guidance::RouteUpdateForDRGStatus status;
         status.routeUpdateForDRG.routeHandle = proposal.routeHandle;
