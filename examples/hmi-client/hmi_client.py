@@ -188,6 +188,11 @@
                                             motorway to Augsburg) with the highway list: the
                                             facilities ahead once the car is on the motorway,
                                             their pages, each as the car passes it
+    hmi_client.py --port 22529 detour [--to 48.262 10.85]
+                                            guidance to the destination with the detour the
+                                            engine's traffic alternative offers (the host's
+                                            [IVI_REG_ENABLE] traffic on): the time and distance
+                                            it saves, as RouteUpdateForDRG shows them
     hmi_client.py --port 22529 guidance-settings [--eta on|off] [--voice on|off]
                                             the guidance settings' isETA; --eta changes it and
                                             --voice voice guidance (voiceGuidanceMode), each
@@ -2151,6 +2156,32 @@ async def highway_list(client, destination, page_size):
           flush=True)
 
 
+def detour_text(proposal):
+    """A detour proposal: the time and the distance it saves, each when it counts."""
+    saved = []
+    if proposal.get("shortenTimeValid"):
+        saved.append("%s h %s min" % (proposal.get("shortenTimeHoursNoUnit"),
+                                      proposal.get("shortenTimeMinutesNoUnit")))
+    if proposal.get("shortenDistanceValid"):
+        saved.append(proposal.get("shortenDistance"))
+    return "detour on route %d saves %s" % (proposal.get("routeHandle", 0), ", ".join(saved))
+
+
+async def detour(client, destination):
+    """Guidance until the engine's traffic alternative is proposed as a detour, then stopped."""
+    await start_guided_tour(client, None, destination, [GUIDANCE + ".RouteUpdateForDRG"])
+
+    def proposed(message):
+        proposal = message.get("args", {}).get("routeUpdateForDRG", {})
+        return proposal.get("shortenTimeValid") or proposal.get("shortenDistanceValid")
+    message = await client.signal(GUIDANCE + ".RouteUpdateForDRG", proposed)
+    print(detour_text(message["args"]["routeUpdateForDRG"]), flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
 async def avoid_route_list_element(client, index, entries):
     """AvoidRouteListElements for one entry of the list: the list asks to be requested again
     once the route round the entry is calculated, and the route is longer; then the cancel,
@@ -3107,6 +3138,8 @@ async def run(options):
             await route_list(client, options.via, options.to, options.page_size, options.avoid)
         elif options.command == "highway-list":
             await highway_list(client, options.to, options.page_size)
+        elif options.command == "detour":
+            await detour(client, options.to)
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta, options.voice)
         elif options.command == "safety":
@@ -3319,6 +3352,10 @@ def main():
     motorway.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],
                           metavar=("LATITUDE", "LONGITUDE"))
     motorway.add_argument("--page-size", type=int, default=2)
+    proposal = sub.add_parser("detour", help="guidance until the traffic alternative's detour "
+                              "is proposed")
+    proposal.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],
+                          metavar=("LATITUDE", "LONGITUDE"))
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
     guidance_options.add_argument("--voice", choices=("on", "off"))

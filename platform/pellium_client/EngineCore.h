@@ -160,6 +160,16 @@ public:
     RealPosition& realPosition() { return m_realPosition; }
     // Engine thread only: the vehicle position follows it too.
     std::function<void(const DrivePosition&)>& positionObserver() { return m_positionObserver; }
+    // Engine thread only: and the traffic alternatives of the route calculation.
+    std::function<void(const DrivePosition&)>& alternativeObserver() { return m_alternativeObserver; }
+    // Engine thread only: the traffic alternative made for a guided route (by its handle), its
+    // distance to the end and its travel time from where the vehicle was when it was made.
+    struct TrafficAlternative {
+        uint32_t uid = 0;
+        uint32_t distanceToEndCm = 0;
+        uint32_t seconds = 0;
+    };
+    std::map<uint8_t, TrafficAlternative>& trafficAlternatives() { return m_trafficAlternatives; }
     // Engine thread only: and the warnings along the route.
     std::function<void(const DrivePosition&)>& warningObserver() { return m_warningObserver; }
     // Engine thread only: and the guidance views; told of the end of a drive by a position
@@ -173,6 +183,7 @@ public:
         m_drivePosition = position;
         if (m_driveObserver) m_driveObserver(position);
         if (m_positionObserver) m_positionObserver(position);
+        if (m_alternativeObserver) m_alternativeObserver(position);
         if (m_warningObserver) m_warningObserver(position);
         if (m_viewObserver) m_viewObserver(position);
     }
@@ -195,6 +206,8 @@ private:
     std::function<void(uint8_t, const RoutePlan&)> m_routeCalculatedObserver;
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
+    std::function<void(const DrivePosition&)> m_alternativeObserver;
+    std::map<uint8_t, TrafficAlternative> m_trafficAlternatives;
     std::function<void(const DrivePosition&)> m_warningObserver;
     std::function<void(const DrivePosition&)> m_viewObserver;
     std::function<bool(const std::string&, bool)> m_announcer;

@@ -413,8 +413,14 @@ RoadbookStandIn::RequestId RoadbookStandIn::getRemainingTravelTime(
             if (plan == core().routePlans().end() || plan->second.lengthCm() == 0) {
                 return Reply([](Listener& l, Ticket t) { l.onGetRemainingTravelTimeError(t); });
             }
-            const double secondsPerCm =
+            double secondsPerCm =
                 static_cast<double>(plan->second.seconds()) / plan->second.lengthCm();
+            const auto alternative = core().trafficAlternatives().find(route);
+            if (alternative != core().trafficAlternatives().end() &&
+                alternative->second.uid == uid.m_Uid && alternative->second.distanceToEndCm != 0) {
+                secondsPerCm = static_cast<double>(alternative->second.seconds) /
+                               alternative->second.distanceToEndCm;
+            }
             std::vector<roadbook::TravelTime> times;
             for (uint32_t distance : distancesCm) {
                 times.push_back({distance, static_cast<uint32_t>(distance * secondsPerCm + 0.5)});
@@ -595,8 +601,27 @@ RoadbookStandIn::RequestId RoadbookStandIn::subscribe(RouteHandle route, int32_t
             m_subscriptions[handle] = route;
             RouteUid uid;
             uid.m_Uid = plan->second.uid;
-            const std::vector<ProgressInformation> progress =
-                roadBookOf(plan->second, elementTypes, &core());
+            std::vector<ProgressInformation> progress;
+            const auto alternative = core().trafficAlternatives().find(route);
+            if (routePathRole == kTrafficAlternativeRole) {
+                // The traffic alternative's road book holds its start only.
+                if (alternative == core().trafficAlternatives().end()) {
+                    return Reply([](Listener& l, Ticket t) { l.onSubscribeError(t); });
+                }
+                uid.m_Uid = alternative->second.uid;
+                for (int32_t type : elementTypes) {
+                    if (type != roadbook::ELEMENT_START_OF_ROUTE) continue;
+                    ProgressInformation entry;
+                    entry.m_ElementType = type;
+                    roadbook::UpdateInformation item;
+                    item.detail = uint64_t{0};
+                    item.StartOfEvent = item.EndOfEvent = alternative->second.distanceToEndCm;
+                    entry.m_UpdateInformation.push_back(item);
+                    progress.push_back(entry);
+                }
+            } else {
+                progress = roadBookOf(plan->second, elementTypes, &core());
+            }
             return Reply([handle, route, uid, routePathRole, progress](Listener& l, Ticket t) {
                 l.onSubscribe(t, handle, route, uid, routePathRole, progress);
             });

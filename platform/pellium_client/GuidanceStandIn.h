@@ -129,7 +129,9 @@ public:
     RequestId subscribeVehiclePositionInformation() override;
     RequestId unsubscribeVehiclePositionInformation() override;
     // The whole road book of the route comes with the confirmation (range 0 for every type
-    // asked for); the route's road book does not change afterwards.
+    // asked for); the route's road book does not change afterwards. Under role 2 it is the
+    // route's traffic alternative's (its start only), an error while the route has none.
+    static constexpr int32_t kTrafficAlternativeRole = 2;
     RequestId subscribe(RouteHandle route, int32_t routePathRole,
                         const std::vector<int32_t>& elementTypes,
                         const std::pair<int32_t, int32_t>& range, Ticket ticket) override;

@@ -64,11 +64,58 @@ constexpr uint32_t kDetourRoadBit = 0x80000000u;
 }  // namespace
 
 RoutingStandIn::RoutingStandIn(EngineCore& core)
-    : ServiceStandIn(core, "route::Routing"), m_timerThread([this] { runTimer(); }) {}
+    : ServiceStandIn(core, "route::Routing"), m_timerThread([this] { runTimer(); }) {
+    // Set before the engine thread runs any job; the services outlive the thread.
+    core.alternativeObserver() = [this](const DrivePosition& position) { followDrive(position); };
+}
+
+RoutingStandIn::RequestId RoutingStandIn::subscribeTrafficAlternatives() {
+    return request("SubscribeTrafficAlternatives", {}, nullptr, [this] {
+        m_trafficAlternatives = true;
+        return Reply();
+    }, Reply());
+}
+
+RoutingStandIn::RequestId RoutingStandIn::unsubscribeTrafficAlternatives() {
+    return request("UnsubscribeTrafficAlternatives", {}, nullptr, [this] {
+        m_trafficAlternatives = false;
+        return Reply();
+    }, Reply());
+}
+
+void RoutingStandIn::followDrive(const DrivePosition& position) {
+    if (!m_trafficAlternatives || position.route == 0) return;
+    const auto plan = core().routePlans().find(position.route);
+    if (plan == core().routePlans().end() || plan->second.uid != position.uid ||
+        plan->second.lengthCm() == 0 || position.distanceToEndCm <= kAlternativeMinCm) {
+        return;
+    }
+    auto& alternatives = core().trafficAlternatives();
+    const auto known = alternatives.find(position.route);
+    // One per calculation of the route; the alternative's uid follows the route's.
+    const uint32_t uid = position.uid | 0x80000000u;
+    if (known != alternatives.end() && known->second.uid == uid) return;
+    const double rest = static_cast<double>(position.distanceToEndCm);
+    const double seconds = rest * plan->second.seconds() / plan->second.lengthCm();
+    EngineCore::TrafficAlternative alternative;
+    alternative.uid = uid;
+    alternative.distanceToEndCm = static_cast<uint32_t>(rest * (1 - kTrafficAlternativeGain));
+    alternative.seconds = static_cast<uint32_t>(seconds * (1 - kTrafficAlternativeGain) + 0.5);
+    alternatives[position.route] = alternative;
+    const RouteHandle route = position.route;
+    broadcastEvent([route, uid](Listener& l) {
+        sdk::com::quellor::pellium::roadbook::RouteUid alternativeUid;
+        alternativeUid.m_Uid = uid;
+        sdk::com::quellor::pellium::route::TrafficAlternativeTrigger trigger;
+        trigger.messageId = kCongestionMessageId;
+        l.onTrafficAlternativeAvailable(route, alternativeUid, {trigger});
+    });
+}
 
 RoutingStandIn::~RoutingStandIn() { detach(); }
 
 void RoutingStandIn::detach() {
+    core().alternativeObserver() = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_timerMutex);
         m_timerStopping = true;

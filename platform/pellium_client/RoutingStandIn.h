@@ -36,6 +36,13 @@ public:
     static constexpr double kCalculationMillisecondsPerKilometre = 2.0;
     // Each alternative is this much longer and slower than the one before.
     static constexpr double kAlternativeDetour = 0.08;
+    // While traffic alternatives are subscribed, the congestion ahead on a guided route of more
+    // than kAlternativeMinCm left makes one alternative at the drive's first position: this
+    // much shorter in distance and time than the rest of the route.
+    static constexpr uint32_t kAlternativeMinCm = 1000000;
+    static constexpr double kTrafficAlternativeGain = 0.15;
+    // The stand-in's congestion message on the route (traffic messages, id 1).
+    static constexpr uint32_t kCongestionMessageId = 1;
     // Live routes at most; a further createRoute fails.
     static constexpr std::size_t kMaxRoutes = 32;
 
@@ -66,6 +73,8 @@ public:
     RequestId deleteRoute(SessionHandle session, RouteHandle route, Ticket ticket) override;
     RequestId getRouteOverview(SessionHandle session, RouteHandle route,
                                const std::vector<uint16_t>& keys, Ticket ticket) override;
+    RequestId subscribeTrafficAlternatives() override;
+    RequestId unsubscribeTrafficAlternatives() override;
 
     struct Point {
         double latitude = 0;
@@ -116,8 +125,12 @@ private:
     void postAfter(std::chrono::milliseconds delay, std::function<void()> job);
     void runTimer();
 
+    // Engine thread only: a drive position; makes the route's traffic alternative.
+    void followDrive(const DrivePosition& position);
+
     std::map<RouteHandle, Route> m_routes;
     RouteHandle m_lastHandle = 0;
+    bool m_trafficAlternatives = false;
 
     std::mutex m_timerMutex;
     std::condition_variable m_timerWake;

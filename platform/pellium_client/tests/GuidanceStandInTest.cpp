@@ -76,6 +76,16 @@ public:
             add({"position", p.m_RouteHandle, static_cast<int32_t>(p.carPositionCm)});
     }
     void onCreateRoute(Ticket, pellium::route::RouteHandle) override { add({"onCreateRoute"}); }
+    void onTrafficAlternativeAvailable(pellium::route::RouteHandle route, const pellium::roadbook::RouteUid& uid,
+                                       const std::vector<pellium::route::TrafficAlternativeTrigger>& triggers) override {
+        add({"alternative", route, static_cast<int32_t>(triggers.size())});
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_alternativeUid = uid;
+    }
+    pellium::roadbook::RouteUid alternativeUid() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_alternativeUid;
+    }
     void onRouteCalculationSuccessful(pellium::route::RouteHandle route,
                                       const pellium::route::CalculationResult&) override {
         add({"calculated", route});
@@ -154,6 +164,7 @@ private:
     std::vector<Event> m_events;
     std::vector<pellium::guidance::Maneuver> m_maneuvers;
     std::vector<pellium::roadbook::ProgressInformation> m_roadBook;
+    pellium::roadbook::RouteUid m_alternativeUid;
     std::pair<std::string, std::string> m_found;
 };
 
@@ -300,6 +311,37 @@ TEST_F(GuidanceStandInTest, ManeuversAndTravelTimesDescribeTheGuidedRoute) {
     ASSERT_EQ(times.size(), 2u);
     EXPECT_NEAR(times[0], 100000 / 100 / 19.0, 3);
     EXPECT_NEAR(times[1], 2 * times[0], 1);
+}
+
+TEST_F(GuidanceStandInTest, ALongGuidedDriveHasOneShorterTrafficAlternativeWhileSubscribed) {
+    m_routing->subscribeTrafficAlternatives();
+    calculate();
+    subscribeAll();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    const std::vector<Event> events = m_recorder.until("status", 0x60);
+    EXPECT_EQ(names(events, "alternative"), std::vector<std::string>{"alternative 1"});
+    const pellium::roadbook::RouteUid uid = m_recorder.alternativeUid();
+    EXPECT_NE(uid.m_Uid, 0u);
+
+    // Its road book under role 2 is its start, 15 % short of the rest of the route.
+    m_roadbook->subscribe(1, 2, {pellium::roadbook::ELEMENT_START_OF_ROUTE}, {-1, -1}, nullptr);
+    m_recorder.until("subscribed", 1);
+    const auto roadBook = m_recorder.roadBook();
+    ASSERT_EQ(roadBook.size(), 1u);
+    ASSERT_EQ(roadBook[0].m_UpdateInformation.size(), 1u);
+    const uint32_t start = roadBook[0].m_UpdateInformation[0].StartOfEvent;
+    int32_t firstPosition = 0;
+    for (const Event& e : events) {
+        if (e.name == "position" && firstPosition == 0) firstPosition = e.b;
+    }
+    EXPECT_NEAR(start, 0.85 * firstPosition, 0.01 * firstPosition);
+    m_roadbook->getRemainingTravelTime(1, uid, 2, {start}, nullptr);
+    for (const Event& e : m_recorder.untilCount("travelTime", 1)) {
+        if (e.name == "travelTime") {
+            EXPECT_NEAR(e.a, start / 100 / 19.0, 5);
+        }
+    }
+    m_routing->unsubscribeTrafficAlternatives();
 }
 
 TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {

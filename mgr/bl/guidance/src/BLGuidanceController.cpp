@@ -92,6 +92,12 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
           // The route list's arrival times of day follow the same clock as the other arrivals.
           clock ? BLRouteListHandler::Clock([this] { return secondsOfDay(m_clock()); })
                 : BLRouteListHandler::Clock()),
+      m_trafficAlternativeHandler(binder, interfaceFactory,
+                                  [lifecycleProvider](double centimetres) {
+                                      return lifecycleProvider != nullptr
+                                                 ? lifecycleProvider->formatDistance(centimetres)
+                                                 : common::BLUnitFormatter::formatDistance(centimetres, 0);
+                                  }),
       m_trafficJamPilot(binder, m_logContext,
                         [this](std::int32_t state) { onTrafficJamPilotState(state); },
                         [this] {
@@ -181,6 +187,20 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_routeListHandler.start(m_roadBook);
     m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
     m_simpleManeuverHandler.registerObserver(this);
+    m_trafficAlternativeHandler.start();
+    m_trafficAlternativeHandler.registerObserver(this);
+    m_trafficAlternativeHandler.setDynamicRoutingPlanning(
+        m_guidanceSettings.guidanceSettings.dynamicRoutingPlanning);
+    m_trafficAlternativeHandler.setProposalSink([this](const DetourProposal& proposal) {
+        Guidance::RouteUpdateForDRGStatus status;
+        status.routeUpdateForDRG.routeHandle = proposal.routeHandle;
+        status.routeUpdateForDRG.shortenTimeHoursNoUnit = proposal.shortenTimeHoursNoUnit;
+        status.routeUpdateForDRG.shortenTimeMinutesNoUnit = proposal.shortenTimeMinutesNoUnit;
+        status.routeUpdateForDRG.shortenTimeValid = proposal.shortenTimeValid;
+        status.routeUpdateForDRG.shortenDistance = proposal.shortenDistance;
+        status.routeUpdateForDRG.shortenDistanceValid = proposal.shortenDistanceValid;
+        setAttributeRouteUpdateForDRG(status);
+    });
 }
 
 void BLGuidanceController::stopRoadBookHandlers() {
@@ -196,6 +216,8 @@ void BLGuidanceController::stopRoadBookHandlers() {
     m_routeListHandler.stop();
     m_simpleManeuverHandler.stop();
     m_simpleManeuverHandler.deregisterObserver(this);
+    m_trafficAlternativeHandler.deregisterObserver(this);
+    m_trafficAlternativeHandler.stop();
 }
 
 bool BLGuidanceController::waypointLocation(std::uint64_t number, std::string& name,
@@ -222,6 +244,7 @@ void BLGuidanceController::subscribeGuidedRoadBook() {
                                      : UINT32_MAX;
     m_maneuverListHandler.setVehiclePosition(m_guidedRoute->getRouteHandle(), length);
     subscribeRouteRoadBook();
+    m_trafficAlternativeHandler.startGuidedRoute(m_guidedRoute);
 }
 
 void BLGuidanceController::onStop(int emergency) {
@@ -458,6 +481,8 @@ void BLGuidanceController::cleanUpGuidance() {
     const bool hadRoute = static_cast<bool>(m_guidedRoute);
     m_guidedRoute.reset();
     if (hadRoute) notifyGuidedRouteChanged();
+    if (hadRoute) m_trafficAlternativeHandler.stopGuidedRoute();
+    m_drgDestinationPending = false;
     m_currentManeuverHandle = -1;
     m_simpleManeuverHandler.resetManeuverInfo();
     m_hasCarPosition = false;
@@ -722,7 +747,17 @@ void BLGuidanceController::onGetRemainingTravelTime(
     }
     fillArrivalInfos(distanceCm, timeS, m_arrivalInfos, true);
     notifyArrivalInfos();
+    if (m_drgDestinationPending) {
+        m_drgDestinationPending = false;
+        m_trafficAlternativeHandler.UpdateTrafficRouteInfo();
+    }
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->remainingTravelTime();
+}
+
+void BLGuidanceController::updateDRGDestinationInfo() {
+    m_drgDestinationPending = true;
+    // Without a position yet, the first one asks for the remainder.
+    if (m_hasCarPosition) updateDestinationInfo(m_currentCarPosition / 100 * 100);
 }
 
 void BLGuidanceController::onGetRemainingTravelTimeError(Ticket ticket) {

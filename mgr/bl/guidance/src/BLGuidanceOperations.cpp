@@ -450,6 +450,8 @@ void BLGuidanceController::applySettings(std::int32_t force) {
             {static_cast<std::uint8_t>(!m_guidanceSettings.guidanceSettings.trafficManual), 0},
             nullptr);
     }
+    m_trafficAlternativeHandler.setDynamicRoutingPlanning(
+        m_guidanceSettings.guidanceSettings.dynamicRoutingPlanning);
     publishSettings();
     requestWrite();
     m_settingsChanged = false;

@@ -9,6 +9,7 @@
 
 #include "pellium/Types.h"
 #include "pellium/common/AttributeValue.h"
+#include "pellium/roadbook/Roadbook.h"
 #include "pellium/route/WaypointDescription.h"
 
 #include <cstdint>
@@ -52,6 +53,11 @@ struct EcoConsumptionParameter {
     int32_t m_AccEffPercent = 0;
     int32_t m_DecEffPercent = 0;
     std::vector<SpeedConsumption> m_CSC;
+};
+
+// What made the engine look for a traffic alternative: the traffic message on the route.
+struct TrafficAlternativeTrigger {
+    uint32_t messageId = 0;
 };
 
 class Routing {
@@ -99,6 +105,13 @@ public:
         virtual void onRouteCalculationFailed(RouteHandle route, int32_t errorCode) {}
         virtual void onRouteCalculationProgressUpdate(RouteHandle route, int32_t status,
                                                       int32_t progress) {}
+        // Notification after SubscribeTrafficAlternatives: traffic on the reference route made
+        // a better variant of it, named by its uid; its road book is the reference route's
+        // under route path role 2.
+        virtual void onTrafficAlternativeAvailable(RouteHandle referenceRoute,
+                                                   const roadbook::RouteUid& alternative,
+                                                   const std::vector<TrafficAlternativeTrigger>& triggers) {}
+        virtual void onTrafficAlternativesAvailableError() {}
 
         virtual void onAvailable(Routing* service) {}
         virtual void onUnavailable(Routing* service) {}
@@ -137,6 +150,8 @@ public:
     virtual RequestId deleteRoute(SessionHandle session, RouteHandle route, Ticket ticket) = 0;
     virtual RequestId getRouteOverview(SessionHandle session, RouteHandle route,
                                        const std::vector<uint16_t>& keys, Ticket ticket) = 0;
+    virtual RequestId subscribeTrafficAlternatives() = 0;
+    virtual RequestId unsubscribeTrafficAlternatives() = 0;
 
 protected:
     ~Routing() = default;

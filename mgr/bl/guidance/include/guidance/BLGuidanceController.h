@@ -26,6 +26,7 @@
 #include "guidance/BLManeuverListHandler.h"
 #include "guidance/BLRouteListHandler.h"
 #include "guidance/BLSimpleManeuverHandler.h"
+#include "guidance/BLTrafficAlternativeHandler.h"
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -79,6 +80,7 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public IProxyConnector::IConnectorConsumer,
                              public IBLManeuverListHandlerObserver,
                              public IBLRouteTollObserver,
+                             public IBLTrafficAlternativeHandlerObserver,
                              public mw::INavMiddlewareListener {
 public:
     using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
@@ -168,6 +170,9 @@ public:
     void onManeuverList(std::int32_t kind, std::uint32_t count,
                         const std::vector<ManeuverInfo>& list) override;
     void onClearTurnList() override;
+    // A traffic alternative wants the guided route's remainder measured afresh.
+    void updateDRGDestinationInfo() override;
+    BLTrafficAlternativeHandler& trafficAlternativeHandler() { return m_trafficAlternativeHandler; }
     void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
     void onGeneralNoRoute(const GeneralNoRouteData& data) override;
 
@@ -496,6 +501,10 @@ private:
     // The route list of the guided route.
     BLRouteListHandler m_routeListHandler;
     bool m_roadBookSubscribed = false;
+    // Detour proposals (RouteUpdateForDRG) from the engine's traffic alternatives.
+    BLTrafficAlternativeHandler m_trafficAlternativeHandler;
+    // The next remaining time of the guided route goes to the traffic alternative's comparison.
+    bool m_drgDestinationPending = false;
     // Voice guidance.
     tts::IBLTtsController* m_tts = nullptr;
     std::function<std::int64_t()> m_monotonicMs;
