@@ -43,10 +43,39 @@ void BLPositionController::onUnavailable(EnginePositioning* service) {
     m_posStatusSubscribed = false;
 }
 
+std::int32_t BLPositionController::headingSector(std::int32_t degrees) {
+    if (degrees < 0 || degrees >= 338) return 0;
+    // 0 to 22 is north, then one sector every 45 degrees from 23.
+    return degrees <= 22 ? 0 : (degrees - 23) / 45 + 1;
+}
+
 void BLPositionController::onPosStatus(const PosStatus& status) {
     m_log.debug("onPosStatus");
     m_posStatus = status;
     m_posStatusReceived = true;
+    const double heading = static_cast<double>(status.m_Heading);
+    // Out-of-range headings (not a number included) count as north.
+    const std::int32_t degrees =
+        heading > -1.0 && heading < 360.0 ? static_cast<std::int32_t>(heading) : -1;
+    const std::int32_t sector = headingSector(degrees);
+    if (sector != m_direction) {
+        m_direction = sector;
+        m_directionChanged = true;
+    }
+    if (!m_directionChanged) return;
+    m_log.debug("BLPositionController-setCarHeadingDirection,direction = %d, cameraHeading = %d",
+                sector, degrees);
+    // A link that is not up yet leaves it for the next status or its coming up.
+    if (m_navMiddleware != nullptr && m_navMiddleware->isConnected()) {
+        m_navMiddleware->setCarHeadingDirection(m_direction);
+        m_directionChanged = false;
+    }
+}
+
+void BLPositionController::onConnectOutside() {
+    if (m_navMiddleware == nullptr || !m_navMiddleware->isConnected()) return;
+    m_log.debug("onConnectOutside setCarHeadingDirection m_direction = %d", m_direction);
+    m_navMiddleware->setCarHeadingDirection(m_direction);
 }
 
 void BLPositionController::onPosStatusError() { m_log.error("onPosStatusError"); }

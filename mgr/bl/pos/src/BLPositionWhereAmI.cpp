@@ -70,6 +70,15 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
         m_timezoneHours = hours;
         m_log.debug("local time zone: %d h", hours);
     }
+    // The head unit hears the first zone once the link is up, then each change.
+    if (m_localTimezoneSent && hours == m_lastLocalTimezone) return;
+    m_log.debug("setLocalTimezone - localTimezone = %d, m_lastLocalTimezone = %d", hours,
+                m_lastLocalTimezone);
+    if (m_navMiddleware != nullptr && m_navMiddleware->isConnected()) {
+        m_lastLocalTimezone = hours;
+        m_navMiddleware->setLocalTimezone(hours);
+        m_localTimezoneSent = true;
+    }
 }
 
 void BLPositionController::onWhereAmIAddressError() { m_log.error("onWhereAmIAddressError"); }

@@ -19,6 +19,8 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "mw/IBLNavMiddleware.h"
+#include "mw/INavMiddlewareListener.h"
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
 #include "pos/BLDemoHandler.h"
@@ -63,7 +65,8 @@ class BLPositionController
       public detail::LocationListener,
       public detail::DemoControlListener,
       public detail::MpdListener,
-      public detail::PositioningListener {
+      public detail::PositioningListener,
+      public mw::INavMiddlewareListener {
 public:
     typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;
     typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
@@ -95,6 +98,12 @@ public:
     // The guided route of the demo drive on the engine, and its demo guidance; registered with
     // while the controller runs. Without one the demo drives the controller's own route.
     void setGuidanceController(guidance::IBLGuidanceController* guidanceController);
+    // The head unit is told the heading sector and the local time zone; borrowed, may be null.
+    void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware) { m_navMiddleware = navMiddleware; }
+    // The middleware came up: it gets the current heading sector.
+    void onConnectOutside() override;
+    // The heading's 45-degree sector, 0 north, for whole degrees 0 to 359 (others 0).
+    static std::int32_t headingSector(std::int32_t degrees);
 
     // Lifecycle client.
     const char* getClientName() override;
@@ -298,6 +307,13 @@ private:
     bool m_positioningAvailable = false;
     bool m_posStatusSubscribed = false;
     bool m_posStatusReceived = false;
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    // The sector last computed, and whether the head unit still has to hear it.
+    std::int32_t m_direction = 0;
+    bool m_directionChanged = false;
+    // The time zone last told to the head unit.
+    bool m_localTimezoneSent = false;
+    std::int32_t m_lastLocalTimezone = 0;
     guidance::IBLGuidanceController* m_guidanceController = nullptr;
     qz::sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl = nullptr;
     BLDemoHandler m_demoHandler;

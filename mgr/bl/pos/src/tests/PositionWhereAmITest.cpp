@@ -6,11 +6,14 @@
 #include "pos/BLTimeProvider.h"
 
 #include "StandInEngine.h"
+#include "mw/NullNavMiddleware.h"
 
 #include "qztest/AttributeProbe.h"
+#include "qztest/Journal.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -294,6 +297,64 @@ TEST_F(PositionWhereAmITest, ThePositionStatusIsNotSubscribedUnlessConfigured) {
     ASSERT_TRUE(stepUntilTimeZone());
     onMain([this] { EXPECT_EQ(0.0F, m_controller->getPosStatus().m_Speed); });
     EXPECT_EQ(0u, control::callCount(POSITIONING, "SubscribePosStatus"));
+}
+
+// What the head unit is told, while its link is up.
+class HeadUnit : public bl::mgr::mw::NullNavMiddleware {
+public:
+    bool isConnected() const override { return connected; }
+    void setCarHeadingDirection(std::int32_t sector) override {
+        told.add("heading " + std::to_string(sector));
+    }
+    void setLocalTimezone(std::int32_t hours) override { told.add("zone " + std::to_string(hours)); }
+    std::atomic<bool> connected{false};
+    qztest::Journal told;
+};
+
+TEST(PositionHeadingSector, EightSectorsOf45DegreesNorthFirst) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {0, 0},   {22, 0},  {23, 1},  {67, 1},  {68, 2},   {112, 2}, {113, 3}, {157, 3},
+        {158, 4}, {202, 4}, {203, 5}, {247, 5}, {248, 6},  {292, 6}, {293, 7}, {337, 7},
+        {338, 0}, {359, 0}, {-1, 0},  {-90, 0}, {400, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.second, BLPositionController::headingSector(c.first)) << c.first;
+}
+
+// The heading sector goes to the head unit when it changes, or later once the link is up; its
+// coming up always repeats it. The time zone goes once, then on each change.
+TEST_F(PositionWhereAmITest, TheHeadUnitHearsTheHeadingSectorAndTheTimeZone) {
+    start("[IVI_REG_ENABLE]\npos = true\npos_location = true\n");
+    HeadUnit headUnit;
+    onMain([&] { m_controller->setNavMiddleware(&headUnit); });
+    control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+    ASSERT_TRUE(qztest::waitOnAgent(
+        m_main, [] { return control::callCount(POSITIONING, "SubscribePosStatus") == 1; }));
+    auto report = [&](float heading) {
+        pellium::pos::PosStatus record;
+        record.m_Heading = heading;
+        record.m_Speed = heading + 1000.0F;
+        ASSERT_TRUE(control::notify<pellium::pos::Positioning>(
+            [record](pellium::pos::Positioning::IListener& l) { l.onPosStatus(record); }));
+        ASSERT_TRUE(qztest::waitOnAgent(
+            m_main, [&] { return m_controller->getPosStatus().m_Speed == record.m_Speed; }));
+    };
+    // Away: the change waits.
+    report(100.0F);
+    EXPECT_EQ(0u, headUnit.told.size());
+    headUnit.connected = true;
+    report(110.0F);
+    report(111.0F);
+    report(300.9F);
+    onMain([&] { m_controller->onConnectOutside(); });
+    EXPECT_EQ((std::vector<std::string>{"heading 2", "heading 7", "heading 7"}), headUnit.told.entries());
+    headUnit.told.clear();
+    // Central European time: one hour, or two in summer; the same address again tells nothing.
+    ASSERT_TRUE(stepUntilTimeZone());
+    onMain([this] { m_controller->step(5.0); });
+    const auto told = headUnit.told.entries();
+    ASSERT_EQ(1u, told.size());
+    EXPECT_TRUE(told[0] == "zone 1" || told[0] == "zone 2") << told[0];
+    onMain([&] { m_controller->setNavMiddleware(nullptr); });
 }
 
 }  // namespace
