@@ -51,6 +51,7 @@ protected:
             m_controller->signInPositionInfo(m_info.registration());
             m_time.reset(new bl::mgr::time::BLTimeProvider(nullptr, m_controller.get(), binder));
             m_time->start();
+            m_controller->setNavMiddleware(m_headUnit);
             m_controller->start();
         });
     }
@@ -76,6 +77,8 @@ protected:
 
     std::unique_ptr<BLPositionController> m_controller;
     std::unique_ptr<bl::mgr::time::BLTimeProvider> m_time;
+    // The middleware link the controller is given at its start, if any.
+    bl::mgr::mw::IBLNavMiddleware* m_headUnit = nullptr;
     Announcements m_announcements;
     qztest::AttributeProbe<Position::PositionInfoRecord> m_info;
 };
@@ -321,11 +324,11 @@ TEST(PositionHeadingSector, EightSectorsOf45DegreesNorthFirst) {
 }
 
 // The heading sector goes to the head unit when it changes, or later once the link is up; its
-// coming up always repeats it. The time zone goes once, then on each change.
-TEST_F(PositionWhereAmITest, TheHeadUnitHearsTheHeadingSectorAndTheTimeZone) {
-    start("[IVI_REG_ENABLE]\npos = true\npos_location = true\n");
+// coming up always repeats it.
+TEST_F(PositionWhereAmITest, TheHeadUnitHearsTheHeadingSector) {
     HeadUnit headUnit;
-    onMain([&] { m_controller->setNavMiddleware(&headUnit); });
+    m_headUnit = &headUnit;
+    start("[IVI_REG_ENABLE]\npos = true\n");
     control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
     ASSERT_TRUE(qztest::waitOnAgent(
         m_main, [] { return control::callCount(POSITIONING, "SubscribePosStatus") == 1; }));
@@ -347,7 +350,14 @@ TEST_F(PositionWhereAmITest, TheHeadUnitHearsTheHeadingSectorAndTheTimeZone) {
     report(300.9F);
     onMain([&] { m_controller->onConnectOutside(); });
     EXPECT_EQ((std::vector<std::string>{"heading 2", "heading 7", "heading 7"}), headUnit.told.entries());
-    headUnit.told.clear();
+    onMain([&] { m_controller->setNavMiddleware(nullptr); });
+}
+
+TEST_F(PositionWhereAmITest, TheHeadUnitHearsTheTimeZoneOnceTheLinkIsUp) {
+    HeadUnit headUnit;
+    headUnit.connected = true;
+    m_headUnit = &headUnit;
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
     // Central European time: one hour, or two in summer; the same address again tells nothing.
     ASSERT_TRUE(stepUntilTimeZone());
     onMain([this] { m_controller->step(5.0); });
