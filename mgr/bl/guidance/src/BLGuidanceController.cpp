@@ -40,6 +40,8 @@ std::uint64_t secondsOfDay(std::int64_t seconds) {
 const std::uint16_t MANEUVER_BATCH = 4;
 // A remaining-time answer that says 0 s with 30 m and more to go is not stored on the route.
 const std::uint32_t UNRELIABLE_DISTANCE_CM = 3000;
+// The head unit's kind of the final destination among the remaining ones.
+const std::int32_t FINAL_DESTINATION_KIND = 6;
 
 pellium::Ticket maneuverTicket(std::int16_t first) {
     return reinterpret_cast<pellium::Ticket>(static_cast<std::uintptr_t>(first) + 1);
@@ -995,6 +997,18 @@ void BLGuidanceController::notifyArrivalInfos() {
     if (last.timeToDest == 0 && last.distanceToDest == 0) return;
     setAttributeArrivalInfosGuidedRoute({m_arrivalInfos});
     setAttributeArrivalInfos({m_arrivalInfos});
+    if (m_navMiddleware != nullptr && m_navMiddleware->isConnected()) {
+        std::vector<mw::IBLNavMiddleware::RemainingInfo> remaining;
+        const auto& entries = m_arrivalInfos.arrivalInfos;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            mw::IBLNavMiddleware::RemainingInfo info;
+            info.kind = i + 1 == entries.size() ? FINAL_DESTINATION_KIND : static_cast<std::int32_t>(i + 1);
+            info.distance = entries[i].distanceToDest;
+            info.time = entries[i].timeToDest;
+            remaining.push_back(info);
+        }
+        m_navMiddleware->SetRemainingInfo(remaining);
+    }
     if (m_arrivalInfos.currentDestinationIndex >= m_arrivalInfos.arrivalInfos.size()) {
         m_logContext.warn("notifyArrivalInfos, currentDestinationIndex:%u larger than size:%zu",
                           m_arrivalInfos.currentDestinationIndex, m_arrivalInfos.arrivalInfos.size());

@@ -251,6 +251,11 @@ void BLNavMiddlewareController::setGuidanceInfo(std::int32_t mode, std::int32_t 
 
 void BLNavMiddlewareController::sendNaviNotice() { sendNavMessage(SEND_NAVI_NOTICE); }
 
+void BLNavMiddlewareController::SetRemainingInfo(const std::vector<RemainingInfo>& remaining) {
+    m_logContext.debug("<- MW SetRemainingInfo (destCount:%u)",
+                       static_cast<unsigned>(remaining.size()));
+}
+
 void BLNavMiddlewareController::setVersion(const std::string& database,
                                            const std::string& navigation) {
     m_logContext.debug("<- MW setVersion (versionDB:%s, versionNavi:%s)", database.c_str(),

@@ -154,6 +154,7 @@ public:
     void setRestoreSettingsResult(std::int32_t result) override;
     void setGuidanceInfo(std::int32_t mode, std::int32_t action) override;
     void sendNaviNotice() override;
+    void SetRemainingInfo(const std::vector<RemainingInfo>& remaining) override;
     int getNaviForeBack() const override { return m_navState; }
     // The database and navigation software versions, each cut to 63 bytes (message 20).
     void setVersion(const std::string& database, const std::string& navigation) override;

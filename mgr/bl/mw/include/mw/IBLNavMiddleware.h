@@ -47,6 +47,15 @@ public:
     virtual void setRestoreSettingsResult(std::int32_t result) = 0;
     virtual void setGuidanceInfo(std::int32_t mode, std::int32_t action) = 0;
     virtual void sendNaviNotice() = 0;
+    // One destination still ahead: its number from 1, 6 for the final destination, with the
+    // distance and time to it.
+    struct RemainingInfo {
+        std::int32_t kind = 0;
+        std::int64_t distance = 0;
+        std::int64_t time = 0;
+    };
+    // The destinations still ahead; only logged, the head unit has no message for them.
+    virtual void SetRemainingInfo(const std::vector<RemainingInfo>& remaining) = 0;
     // The database and navigation software versions the head unit shows (message 20).
     virtual void setVersion(const std::string& database, const std::string& navigation) = 0;
     // The navigation state: 0 started, 1 foreground, 2 background.

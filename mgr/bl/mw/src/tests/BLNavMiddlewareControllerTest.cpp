@@ -623,6 +623,8 @@ TEST_F(NavMiddlewareControllerTest, TheOtherControllersStatesGoOutAsTheirMessage
         {[&] { m_controller->setRestoreSettingsResult(0x1234); }, frame(19, "\x34")},
         {[&] { m_controller->setGuidanceInfo(1, 5); }, frame(21, int32Bytes(1) + int32Bytes(0))},
         {[&] { m_controller->sendNaviNotice(); }, frame(27)},
+        // The destinations ahead are only logged.
+        {[&] { m_controller->SetRemainingInfo({{1, 5000, 60}, {6, 9000, 120}}); }, std::string()},
     };
     for (const Case& c : cases) {
         c.send();
@@ -631,6 +633,7 @@ TEST_F(NavMiddlewareControllerTest, TheOtherControllersStatesGoOutAsTheirMessage
     // The heading goes out without the send line (it is sent with every position).
     EXPECT_FALSE(m_log.contains(DEBUG, "enMsgID:7,"));
     EXPECT_TRUE(m_log.contains(DEBUG, "enMsgID:17,"));
+    EXPECT_TRUE(m_log.contains(DEBUG, "<- MW SetRemainingInfo (destCount:2)"));
     EXPECT_EQ(Link::NAV_STARTED, m_controller->getNaviForeBack());
 }
 
