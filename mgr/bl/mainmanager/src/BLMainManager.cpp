@@ -7,7 +7,6 @@
 #include "os/Directory.h"
 #include "os/File.h"
 
-#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -179,11 +178,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
          [this](std::int32_t status, const std::string& mountPath) {
              m_dataBaseUpdateController.devMediaInfoChanged(status, mountPath);
          },
-         [this](std::int16_t (&fields)[6]) {
-             const pos::GpsDateTime& t = m_positionController.getGpsDateTime();
-             const std::int16_t values[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
-             std::copy(values, values + 6, fields);
-         }});
+         [this](std::int16_t (&fields)[6]) { m_positionController.getGpsDateTime().toFields(fields); }});
     // The favourites go to the head unit, again each time it connects.
     m_destinationMemoryController.setNavMiddleware(
         {[this](const std::vector<dm::BLDestinationMemoryController::FavoriteInfo>&

@@ -587,13 +587,7 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         if (!m_targets.gpsDateTime) break;
         std::int16_t fields[6] = {0, 0, 0, 0, 0, 0};
         m_targets.gpsDateTime(fields);
-        // Two 16-bit fields to a word, the first in the low half: the record's own layout.
-        std::int32_t words[3];
-        for (int i = 0; i < 3; ++i)
-            words[i] = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(static_cast<std::uint16_t>(fields[2 * i])) |
-                static_cast<std::uint32_t>(static_cast<std::uint16_t>(fields[2 * i + 1])) << 16);
-        setGPSDatetime(words[0], words[1], words[2]);
+        sendGpsDateTime(fields);
         break;
     }
     case SET_OPEN_CHANNEL_RESULT:

@@ -370,6 +370,24 @@ void BLPositionController::onRead(qz::sdk::com::quellor::pellium::Ticket ticket,
     m_gnssFromEngine = true;
     m_gpsDateTime = snapshot.dateTime;
     setAttributeGnssDataInfo(Position::GnssDataInfoStatus{snapshot.info});
+    // The head unit sets its clock from the first 3D fix and after each time-zone change.
+    const bool connected = m_navMiddleware != nullptr && m_navMiddleware->isConnected();
+    std::int16_t fields[6];
+    m_gpsDateTime.toFields(fields);
+    if (snapshot.info.gnssMode == qz::iface::mgr::com::quellor::navigation::PositionInfos::GnssMode::Mode_3D_FIX) {
+        if (!m_gnssFixed && connected) {
+            m_log.debug("BL setGPSDatetime gpsenable");
+            m_navMiddleware->sendGpsDateTime(fields);
+        }
+        m_gnssFixed = true;
+    } else {
+        m_gnssFixed = false;
+    }
+    if (m_timezoneChanged && connected) {
+        m_log.debug("BL setGPSDatetime timeZoneChange");
+        m_navMiddleware->sendGpsDateTime(fields);
+        m_timezoneChanged = false;
+    }
 }
 
 void BLPositionController::onReadError(qz::sdk::com::quellor::pellium::Ticket ticket) {

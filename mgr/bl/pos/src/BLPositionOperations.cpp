@@ -105,6 +105,7 @@ void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
         m_demoHandler.setDemoSpeed(START_DEMO_SPEED);
         m_demoHandler.setStartPosition(start);
         m_demoHandler.startDemo(route);
+        tellDemoGuidance(0);
     } else {
         if (!m_drive.isActive()) setDemoActive(true);
         m_drive.restart();
@@ -116,6 +117,7 @@ void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
     m_log.debug("BLPositionController StopDemo");
     m_demoHandler.stopDemo();
     setDemoActive(false);
+    tellDemoGuidance(1);
     answer(call);
 }
 

@@ -72,8 +72,22 @@ void BLPositionController::onPosStatus(const PosStatus& status) {
     }
 }
 
+void BLPositionController::tellDemoGuidance(std::int32_t action) {
+    if (m_navMiddleware != nullptr && m_navMiddleware->isConnected()) {
+        m_navMiddleware->setGuidanceInfo(1, action);
+        return;
+    }
+    // A later state replaces one not yet sent.
+    m_guidanceInfoPending = true;
+    m_pendingGuidanceAction = action;
+}
+
 void BLPositionController::onConnectOutside() {
     if (m_navMiddleware == nullptr || !m_navMiddleware->isConnected()) return;
+    if (m_guidanceInfoPending) {
+        m_navMiddleware->setGuidanceInfo(1, m_pendingGuidanceAction);
+        m_guidanceInfoPending = false;
+    }
     m_log.debug("onConnectOutside setCarHeadingDirection m_direction = %d", m_direction);
     m_navMiddleware->setCarHeadingDirection(m_direction);
 }

@@ -68,6 +68,7 @@ void BLPositionController::onWhereAmIAddress(const std::vector<location::WhereAm
         60;
     if (hours != m_timezoneHours) {
         m_timezoneHours = hours;
+        m_timezoneChanged = true;
         m_log.debug("local time zone: %d h", hours);
     }
     // The head unit hears the first zone once the link is up, then each change.

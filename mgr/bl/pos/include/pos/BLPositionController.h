@@ -222,6 +222,8 @@ protected:
     void logNotServed(const char* line) override;
 
 private:
+    // The demo's guidance starting (action 0) or ending (1), for the head unit.
+    void tellDemoGuidance(std::int32_t action);
     void startReadTimer();
     void stopReadTimer();
     void setDemoActive(bool active);
@@ -313,6 +315,13 @@ private:
     bool m_directionChanged = false;
     // The time zone last told to the head unit.
     bool m_localTimezoneSent = false;
+    // A 3D fix has been seen since the last snapshot without one; a new zone waits for the
+    // next snapshot to reach the head unit's clock.
+    bool m_gnssFixed = false;
+    bool m_timezoneChanged = false;
+    // The demo's guidance state (mode 1) that found the link away: sent when it comes up.
+    bool m_guidanceInfoPending = false;
+    std::int32_t m_pendingGuidanceAction = 0;
     std::int32_t m_lastLocalTimezone = 0;
     guidance::IBLGuidanceController* m_guidanceController = nullptr;
     qz::sdk::com::quellor::pellium::pos::PositionDemoControl* m_positionDemoControl = nullptr;

@@ -15,6 +15,11 @@ namespace pos {
 
 struct GpsDateTime {
     std::int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    // The six fields in that order.
+    void toFields(std::int16_t (&fields)[6]) const {
+        const std::int16_t values[6] = {year, month, day, hour, minute, second};
+        for (int i = 0; i < 6; ++i) fields[i] = values[i];
+    }
 };
 
 struct GnssSnapshot {

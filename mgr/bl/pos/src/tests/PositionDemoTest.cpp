@@ -7,10 +7,12 @@
 #include "StandInEngine.h"
 
 #include "guidancetest/FakeGuidanceController.h"
+#include "mw/NullNavMiddleware.h"
 #include "qztest/AttributeProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +157,58 @@ TEST_F(PositionDemoTest, WithoutAGuidedRouteTheControllersOwnDemoDrives) {
     onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "ClearDemoRoute", "Enable 0"}), sent());
     EXPECT_EQ((std::vector<bool>{true, false}), m_client.seen);
+}
+
+// The head unit's link: the demo's guidance states and headings it is told while up.
+class DemoHeadUnit : public bl::mgr::mw::NullNavMiddleware {
+public:
+    bool isConnected() const override { return connected; }
+    void setGuidanceInfo(std::int32_t mode, std::int32_t action) override {
+        told.push_back("guidance " + std::to_string(mode) + " " + std::to_string(action));
+    }
+    void setCarHeadingDirection(std::int32_t sector) override {
+        told.push_back("heading " + std::to_string(sector));
+    }
+    std::atomic<bool> connected{false};
+    std::vector<std::string> told;
+};
+
+// The demo's start on a guided route and its stop are guidance states of mode 1; one that finds
+// the link away waits, replaced by a later one, and goes out first when the link comes up.
+TEST_F(PositionDemoTest, TheHeadUnitHearsTheDemosGuidanceStartAndStop) {
+    DemoHeadUnit headUnit;
+    onMain([&] { m_controller->setNavMiddleware(&headUnit); });
+    m_guidance.guide(6);
+    engineAt(48.1, 11.5);
+    call(&Position::StartDemo);
+    onMain([&] {
+        EXPECT_TRUE(headUnit.told.empty());
+        headUnit.connected = true;
+        m_controller->onConnectOutside();
+        m_controller->onConnectOutside();
+    });
+    call(&Position::StopDemo);
+    headUnit.connected = false;
+    call(&Position::StartDemo);
+    call(&Position::StopDemo);
+    onMain([&] {
+        headUnit.connected = true;
+        m_controller->onConnectOutside();
+        m_controller->setNavMiddleware(nullptr);
+    });
+    // The engine's demo positions may add headings in between; the states come in order.
+    std::vector<std::string> states;
+    for (const std::string& entry : headUnit.told)
+        if (entry.rfind("guidance ", 0) == 0) states.push_back(entry);
+    EXPECT_EQ((std::vector<std::string>{"guidance 1 0", "guidance 1 1", "guidance 1 1"}), states);
+    // A pending state goes before the heading the link's coming up repeats; the stop while away
+    // replaced the start.
+    const std::size_t n = headUnit.told.size();
+    ASSERT_GE(n, 4u);
+    EXPECT_EQ("guidance 1 0", headUnit.told[0]);
+    EXPECT_EQ(0u, headUnit.told[1].rfind("heading ", 0));
+    EXPECT_EQ("guidance 1 1", headUnit.told[n - 2]);
+    EXPECT_EQ(0u, headUnit.told[n - 1].rfind("heading ", 0));
 }
 
 }  // namespace

@@ -310,8 +310,19 @@ public:
         told.add("heading " + std::to_string(sector));
     }
     void setLocalTimezone(std::int32_t hours) override { told.add("zone " + std::to_string(hours)); }
+    // Each word as its two 16-bit halves, low first: "year month day hour minute second".
+    void setGPSDatetime(std::int32_t first, std::int32_t second, std::int32_t third) override {
+        std::string text;
+        for (std::int32_t word : {first, second, third}) {
+            const auto bits = static_cast<std::uint32_t>(word);
+            text += std::to_string(static_cast<std::int16_t>(bits & 0xFFFF)) + " " +
+                    std::to_string(static_cast<std::int16_t>(bits >> 16)) + " ";
+        }
+        clock.add(text.substr(0, text.size() - 1));
+    }
     std::atomic<bool> connected{false};
     qztest::Journal told;
+    qztest::Journal clock;
 };
 
 TEST(PositionHeadingSector, EightSectorsOf45DegreesNorthFirst) {
@@ -364,6 +375,23 @@ TEST_F(PositionWhereAmITest, TheHeadUnitHearsTheTimeZoneOnceTheLinkIsUp) {
     const auto told = headUnit.told.entries();
     ASSERT_EQ(1u, told.size());
     EXPECT_TRUE(told[0] == "zone 1" || told[0] == "zone 2") << told[0];
+    // The first snapshot with a 3D fix sets the clock, and so does the new zone: twice, then
+    // nothing more while both stay.
+    ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] {
+        m_controller->step(1.0);
+        return headUnit.clock.size() >= 2;
+    }));
+    const auto clock = headUnit.clock.entries();
+    ASSERT_EQ(2u, clock.size());
+    EXPECT_EQ(clock[0], clock[1]);
+    // The snapshot's date and time, local: a plausible calendar date.
+    int year = 0, month = 0, day = 0, hour = -1, minute = -1, second = -1;
+    ASSERT_EQ(6, std::sscanf(clock[0].c_str(), "%d %d %d %d %d %d", &year, &month, &day, &hour,
+                             &minute, &second));
+    EXPECT_GE(year, 2000);
+    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << clock[0];
+    EXPECT_TRUE(hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 61)
+        << clock[0];
     onMain([&] { m_controller->setNavMiddleware(nullptr); });
 }
 
