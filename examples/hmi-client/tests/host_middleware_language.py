@@ -2,7 +2,9 @@
 """The head unit's system language through the host: once the HMI's first heartbeat started the
 link, the host's stand-in middleware (QZ_MIDDLEWARE_REQUESTS) reports Russian and then
 Vietnamese; each time the navigation's own system language (Lifecycle SystemLanguageChanged,
-`middleware --lifecycle-language`) follows and the language-code file holds the new code.
+`middleware --lifecycle-language`) follows and the language-code file holds the new code. The
+stand-in sees the link's sends in its journal: the versions when it connects, and the GNSS date
+and time it asks for.
 
     host_middleware_language.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -42,13 +44,27 @@ def wait_for_file(path, content, seconds):
         time.sleep(0.1)
 
 
+def journal_count(path, line):
+    text = file_text(path) or b""
+    return text.decode("utf-8", "replace").splitlines().count(line)
+
+
+def wait_for_journal(path, line, seconds):
+    deadline = time.monotonic() + seconds
+    while journal_count(path, line) == 0:
+        if time.monotonic() > deadline:
+            raise SystemExit("the middleware never received %r: %r" % (line, file_text(path)))
+        time.sleep(0.1)
+
+
 def check(host, config, client, state):
     requests = os.path.join(state, "middleware-requests.txt")
     open(requests, "w").close()
     code_file = os.path.join(state, "languageCode.txt")
     port = free_port()
+    journal = os.path.join(state, "middleware-journal.txt")
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state,
-                       QZ_MIDDLEWARE_JOURNAL=os.path.join(state, "middleware-journal.txt"),
+                       QZ_MIDDLEWARE_JOURNAL=journal,
                        QZ_MIDDLEWARE_REQUESTS=requests)
     with tempfile.TemporaryFile(mode="w+") as log:
         process = subprocess.Popen(
@@ -67,6 +83,13 @@ def check(host, config, client, state):
                                               "--lifecycle-language", "RUSSIAN", "VIETNAMESE"]),
                 stdout=subprocess.PIPE, text=True)
             wait_for_line(listener, "heartbeats answered: 1", 60)
+            # SetConnected on connection: the versions come back (20).
+            wait_for_journal(journal, "message 20", 30)
+            if journal_count(journal, "message 16"):
+                raise SystemExit("a GNSS date and time came unasked")
+            with open(requests, "a") as f:
+                f.write("RequestGPSDatetime\n")
+            wait_for_journal(journal, "message 16", 30)
             with open(requests, "a") as f:
                 f.write("SetSystemLanguage 2\n")
             wait_for_line(listener, "lifecycle language: RUSSIAN", 60)

@@ -65,6 +65,7 @@ std::string MiddlewareStandIn::requestFrame(const std::string& line) {
         {"SetIllumiSwitch", {265, true}},
         {"StopNavi", {266, false}},
         {"SetConnected", {SET_CONNECTED, false}},
+        {"RequestGPSDatetime", {273, false}},
     };
     std::istringstream in(line);
     std::string name;

@@ -5,8 +5,8 @@
 // endian), journals each as "message <id>" (QZ_MIDDLEWARE_JOURNAL), and reports itself connected
 // (SetConnected, 275) to every new connection ("connection" in the journal). What the head unit
 // would report besides comes from a request file (QZ_MIDDLEWARE_REQUESTS): every line appended
-// to it, "<name> [value]" with a name of StartNavi, StopNavi, SetSystemLanguage, SetIllumiSwitch
-// or SetConnected, is sent as that message ("sent <name>"); a line it does not know is journaled
+// to it, "<name> [value]" with a name of StartNavi, StopNavi, SetSystemLanguage, SetIllumiSwitch,
+// SetConnected or RequestGPSDatetime, is sent as that message ("sent <name>"); a line it does not know is journaled
 // and skipped.
 
 #include "LoopbackStandIn.h"

@@ -38,6 +38,8 @@ std::uint64_t secondsOfDay(std::int64_t seconds) {
 
 // A remaining-time answer that says 0 s with 30 m and more to go is not stored on the route.
 const std::uint32_t UNRELIABLE_DISTANCE_CM = 3000;
+// The head unit's kind of the final destination among the remaining ones.
+const std::int32_t FINAL_DESTINATION_KIND = 6;
 
 // The controller's own road-book requests; every listener of the road book sees every answer,
 // and these tell the controller's apart from the handlers'.
@@ -984,6 +986,18 @@ void BLGuidanceController::notifyArrivalInfos() {
     if (last.timeToDest == 0 && last.distanceToDest == 0) return;
     setAttributeArrivalInfosGuidedRoute({m_arrivalInfos});
     setAttributeArrivalInfos({m_arrivalInfos});
+    if (m_navMiddleware != nullptr && m_navMiddleware->isConnected()) {
+        std::vector<mw::IBLNavMiddleware::RemainingInfo> remaining;
+        const auto& entries = m_arrivalInfos.arrivalInfos;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            mw::IBLNavMiddleware::RemainingInfo info;
+            info.kind = i + 1 == entries.size() ? FINAL_DESTINATION_KIND : static_cast<std::int32_t>(i + 1);
+            info.distance = entries[i].distanceToDest;
+            info.time = entries[i].timeToDest;
+            remaining.push_back(info);
+        }
+        m_navMiddleware->SetRemainingInfo(remaining);
+    }
     if (m_arrivalInfos.currentDestinationIndex >= m_arrivalInfos.arrivalInfos.size()) {
         m_logContext.warn("notifyArrivalInfos, currentDestinationIndex:%u larger than size:%zu",
                           m_arrivalInfos.currentDestinationIndex, m_arrivalInfos.arrivalInfos.size());

@@ -651,6 +651,10 @@ void BLLifecycleController::restoreFactorySettings() {
     restoreAllFactorySettings();
 }
 
+void BLLifecycleController::factoryResetFinished(bool success) {
+    if (m_navMiddleware != nullptr) m_navMiddleware->setRestoreSettingsResult(success ? 1 : 0);
+}
+
 void BLLifecycleController::executePersistSettings() {
     m_log.debug("executePersistSettings for %zu clients", m_clients.clientCount());
     m_clients.forEachClient([](ILifecycleClient& client) { client.executePersistSettings(); });

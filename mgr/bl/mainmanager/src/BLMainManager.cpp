@@ -172,7 +172,18 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
          [this](std::int32_t speed) { m_positionController.setVelocity(speed); },
          [this] { m_mapController.StartNavi(); },
          [this] { m_mapController.StopNavi(); },
-         [this](std::int32_t value) { m_mapController.SetIllumiSwitch(value); }});
+         [this](std::int32_t value) { m_mapController.SetIllumiSwitch(value); },
+         [this](std::int32_t vehicleType, std::int32_t mileage, bool lowPower) {
+             m_guidanceController.setResidualMileage(vehicleType, mileage, lowPower);
+         },
+         [this](std::int32_t status, const std::string& mountPath) {
+             m_dataBaseUpdateController.devMediaInfoChanged(status, mountPath);
+         },
+         [this](std::int16_t (&fields)[6]) {
+             const pos::GpsDateTime& t = m_positionController.getGpsDateTime();
+             const std::int16_t values[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+             std::copy(values, values + 6, fields);
+         }});
     // The favourites go to the head unit, again each time it connects.
     m_destinationMemoryController.setNavMiddleware(
         {[this](const std::vector<dm::BLDestinationMemoryController::FavoriteInfo>&

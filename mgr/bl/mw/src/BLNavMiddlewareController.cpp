@@ -251,6 +251,11 @@ void BLNavMiddlewareController::setGuidanceInfo(std::int32_t mode, std::int32_t 
 
 void BLNavMiddlewareController::sendNaviNotice() { sendNavMessage(SEND_NAVI_NOTICE); }
 
+void BLNavMiddlewareController::SetRemainingInfo(const std::vector<RemainingInfo>& remaining) {
+    m_logContext.debug("<- MW SetRemainingInfo (destCount:%u)",
+                       static_cast<unsigned>(remaining.size()));
+}
+
 void BLNavMiddlewareController::setVersion(const std::string& database,
                                            const std::string& navigation) {
     m_logContext.debug("<- MW setVersion (versionDB:%s, versionNavi:%s)", database.c_str(),
@@ -465,17 +470,27 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
     }
     const std::int32_t value = payload.size() >= 4 ? int32At(payload.data()) : 0;
     switch (id) {
-    case SET_RESIDUAL_MILEAGE:
+    case SET_RESIDUAL_MILEAGE: {
+        const std::int32_t mileage = int32At(payload.data() + 4);
+        const unsigned char lowPower = static_cast<unsigned char>(payload[8]);
         m_logContext.debug("<- MW SetResidualMileage (Vehicle_Type:%d, residualMileage:%d, "
                            "isLowerPower:%d)",
-                           value, int32At(payload.data() + 4),
-                           static_cast<unsigned char>(payload[8]));
+                           value, mileage, lowPower);
+        // The vehicle type is an 8-bit value on the guidance's side.
+        if (m_targets.setResidualMileage)
+            m_targets.setResidualMileage(value & 0xFF, mileage,
+                                         lowPower != 0);
         break;
-    case SET_DEVICE_STATUS:
-        m_logContext.debug("<- MW SetDeviceStatus (type:%dstatus:%dpath:%s)", value,
-                           int32At(payload.data() + 4),
-                           textAt(payload, 8, payload.size() - 8).c_str());
+    }
+    case SET_DEVICE_STATUS: {
+        const std::int32_t status = int32At(payload.data() + 4);
+        const std::string path = textAt(payload, 8, payload.size() - 8);
+        m_logContext.debug("<- MW SetDeviceStatus (type:%dstatus:%dpath:%s)", value, status,
+                           path.c_str());
+        if (value == DEVICE_REMOVABLE_MEDIA && m_targets.mediaChanged)
+            m_targets.mediaChanged(status, path);
         break;
+    }
     case START_NAVI:
         if (m_naviStopped) {
             m_logContext.debug("<- MW StartNavi");
@@ -567,9 +582,14 @@ void BLNavMiddlewareController::dispatch(std::int32_t id, const std::string& pay
         m_logContext.debug("<- MW SetVelocity (velocity:%d)", value);
         if (m_targets.setVelocity) m_targets.setVelocity(value);
         break;
-    case REQUEST_GPS_DATETIME:
+    case REQUEST_GPS_DATETIME: {
         m_logContext.debug("<- MW RequestGPSDatetime");
+        if (!m_targets.gpsDateTime) break;
+        std::int16_t fields[6] = {0, 0, 0, 0, 0, 0};
+        m_targets.gpsDateTime(fields);
+        sendGpsDateTime(fields);
         break;
+    }
     case SET_OPEN_CHANNEL_RESULT:
         m_logContext.debug("<- MW SetOpenChannelResult (result:%d)", value);
         break;

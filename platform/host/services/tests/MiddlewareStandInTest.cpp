@@ -44,6 +44,7 @@ TEST(MiddlewareStandIn, RequestLinesBecomeTheHeadUnitsMessages) {
         {"SetSystemLanguage 2", frame(263, int32Bytes(2))},
         {"SetIllumiSwitch 0", frame(265, int32Bytes(0))},
         {"SetConnected", frame(275)},
+        {"RequestGPSDatetime", frame(273)},
         {"SetSystemLanguage", ""},
         {"StartNavi now", ""},
         {"Reboot", ""},

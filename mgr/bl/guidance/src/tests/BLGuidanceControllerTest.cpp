@@ -82,10 +82,12 @@ public:
     void setWaypointName(std::int32_t type, const std::string& name) override {
         sent.push_back("name " + std::to_string(type) + " " + name);
     }
+    void SetRemainingInfo(const std::vector<RemainingInfo>& list) override { remaining.push_back(list); }
     void registerNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener* l) override { listener = l; }
     void unregisterNavMiddlewareListener(bl::mgr::mw::INavMiddlewareListener*) override { listener = nullptr; }
     bool connected = false;
     std::vector<std::string> sent;
+    std::vector<std::vector<RemainingInfo>> remaining;
     bl::mgr::mw::INavMiddlewareListener* listener = nullptr;
 };
 
@@ -1315,6 +1317,7 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     onMain([this] {
         EXPECT_TRUE(m_middleware.sent.empty());
+        EXPECT_TRUE(m_middleware.remaining.empty());
         ASSERT_EQ(m_middleware.listener, m_guidance.get());
         m_middleware.connected = true;
         m_middleware.listener->onConnectOutside();
@@ -1346,6 +1349,23 @@ TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestina
         EXPECT_EQ(m_middleware.sent,
                   (std::vector<std::string>{"guidance 0 1", "guidance 0 0", "name 0 stop", "guidance 0 1",
                                             "guidance 0 0", "name 0 stop", "guidance 0 1"}));
+        // The destinations ahead as the arrival showed them: numbered, the last one final (6).
+        ASSERT_FALSE(m_middleware.remaining.empty());
+        for (const auto& list : m_middleware.remaining) {
+            ASSERT_FALSE(list.empty());
+            EXPECT_EQ(6, list.back().kind);
+            for (std::size_t i = 0; i + 1 < list.size(); ++i) EXPECT_EQ(static_cast<std::int32_t>(i + 1), list[i].kind);
+        }
+        const auto& last = m_middleware.remaining.back();
+        bool shown = false;
+        for (const auto& value : m_arrival.values()) {
+            const auto& entries = value.arrivalInfos.arrivalInfos;
+            bool same = entries.size() == last.size();
+            for (std::size_t i = 0; same && i < entries.size(); ++i)
+                same = last[i].distance == entries[i].distanceToDest && last[i].time == entries[i].timeToDest;
+            shown = shown || same;
+        }
+        EXPECT_TRUE(shown);
     });
 }
 

@@ -257,6 +257,8 @@ protected:
     void deliverSystemLanguageChanged(int32_t languageCode) override;
     void deliverDistanceUnitChanged(uint32_t distanceUnit) override;
     void deliverNotifyMarket(int32_t market) override;
+    // The head unit learns the outcome: 1 restored, 0 not.
+    void factoryResetFinished(bool success) override;
 
 private:
     template <class Service>

@@ -78,9 +78,10 @@ void BLConfigurationProviderImpl::factoryReset(RestoreFactorySettingsCall call,
     if (wipeRequested) {
         // Also a reset without a caller waits in line: the answers come in request order.
         m_pendingFactoryRestores.push_back(call);
-    } else if (!call.isEmpty()) {
-        qz::comm::succeedCallNoResult(call);
+        return;
     }
+    if (!call.isEmpty()) qz::comm::succeedCallNoResult(call);
+    factoryResetFinished(true);
 }
 
 void BLConfigurationProviderImpl::onPersistencyRestoreFactorySettings() {
@@ -108,6 +109,7 @@ void BLConfigurationProviderImpl::finishFactoryRestore(bool success, const char*
                     outcome);
         qz::comm::failCall(call);
     }
+    factoryResetFinished(success);
 }
 
 }  // namespace lcm

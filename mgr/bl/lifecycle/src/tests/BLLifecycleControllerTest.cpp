@@ -570,8 +570,13 @@ public:
         onAgent = qz::core::runsOn(agent);
         ++registrations;
     }
+    void setRestoreSettingsResult(std::int32_t result) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        results.push_back(result);
+    }
 
     std::mutex m_mutex;
+    std::vector<std::int32_t> results;
     qz::core::Agent agent;
     bl::mgr::mw::INavMiddlewareListener* listener = nullptr;
     bool onAgent = false;
@@ -619,11 +624,14 @@ TEST_F(LifecycleControllerTest, TheHeadUnitsFactoryResetAndShutdownReachEveryCli
     EXPECT_EQ(refused.end(), std::find(refused.begin(), refused.end(), "restore"));
     EXPECT_TRUE(m_capture.has(LEVEL_ERROR, "got RestoreFactorySettings but system is in: 0"));
 
+    RecordingMiddleware middleware;
+    middleware.agent = m_main;
+    onMain([&] { m_controller->setNavMiddleware(&middleware); });
     bringUp();
     const std::size_t before = m_journal.size();
     onMain([&] {
         m_controller->restoreFactorySettings();
-        // The wipe's answer has no caller to go to.
+        // The wipe's answer has no caller to go to; the head unit hears the outcome, 1 restored.
         m_controller->onPersistencyFactoryRestore(true);
         m_controller->executePersistSettings();
     });
@@ -633,4 +641,12 @@ TEST_F(LifecycleControllerTest, TheHeadUnitsFactoryResetAndShutdownReachEveryCli
     EXPECT_EQ((Texts{"restore", "A.persist", "B.persist"}), Texts(from, all.end()));
     EXPECT_TRUE(m_capture.has(LEVEL_DEBUG, "RestoreFactorySettings from the head unit"));
     EXPECT_TRUE(m_capture.contains(LEVEL_DEBUG, "Delegate calibration reset, name: "));
+    // A failed wipe is 0; a reset refused outside Ready told nothing.
+    onMain([&] {
+        m_controller->restoreFactorySettings();
+        m_controller->onPersistencyFactoryRestore(false);
+        m_controller->setNavMiddleware(nullptr);
+    });
+    std::lock_guard<std::mutex> lock(middleware.m_mutex);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 0}), middleware.results);
 }

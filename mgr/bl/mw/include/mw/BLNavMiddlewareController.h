@@ -86,6 +86,8 @@ public:
         SET_CONNECTED = 275,
         SET_CAR_BODY = 276,
     };
+    // SetDeviceStatus's device type of removable media.
+    static constexpr std::int32_t DEVICE_REMOVABLE_MEDIA = 0;
     // The navigation's own view state (NotifyNaviFgBgState).
     enum NavState { NAV_STARTED = 0, NAV_FOREGROUND = 1, NAV_BACKGROUND = 2 };
     // The least payload of a received message, -1 for a message that is not handled.
@@ -108,6 +110,14 @@ public:
         std::function<void()> stopNavi;
         // SetIllumiSwitch: the vehicle's illumination switch for the map's light.
         std::function<void(std::int32_t)> setIllumiSwitch;
+        // SetResidualMileage: vehicle type (low byte), remaining range, low-energy flag.
+        std::function<void(std::int32_t, std::int32_t, bool)> setResidualMileage;
+        // SetDeviceStatus of a removable medium: its status and mount path for the map-data
+        // update.
+        std::function<void(std::int32_t, const std::string&)> mediaChanged;
+        // RequestGPSDatetime: the position's GNSS date and time, year, month, day, hour,
+        // minute and second.
+        std::function<void(std::int16_t (&)[6])> gpsDateTime;
     };
     void setTargets(Targets targets) { m_targets = std::move(targets); }
 
@@ -144,6 +154,7 @@ public:
     void setRestoreSettingsResult(std::int32_t result) override;
     void setGuidanceInfo(std::int32_t mode, std::int32_t action) override;
     void sendNaviNotice() override;
+    void SetRemainingInfo(const std::vector<RemainingInfo>& remaining) override;
     int getNaviForeBack() const override { return m_navState; }
     // The database and navigation software versions, each cut to 63 bytes (message 20).
     void setVersion(const std::string& database, const std::string& navigation) override;

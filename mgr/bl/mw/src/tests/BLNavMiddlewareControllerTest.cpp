@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -272,7 +273,19 @@ struct Orders {
                 [this](std::int32_t speed) { journal.add("velocity " + std::to_string(speed)); },
                 [this] { journal.add("map start"); },
                 [this] { journal.add("map stop"); },
-                [this](std::int32_t value) { journal.add("illumination " + std::to_string(value)); }};
+                [this](std::int32_t value) { journal.add("illumination " + std::to_string(value)); },
+                [this](std::int32_t type, std::int32_t mileage, bool lowPower) {
+                    journal.add("mileage " + std::to_string(type) + " " + std::to_string(mileage) +
+                                (lowPower ? " low" : " normal"));
+                },
+                [this](std::int32_t status, const std::string& path) {
+                    journal.add("media " + std::to_string(status) + " " + path);
+                },
+                [this](std::int16_t (&fields)[6]) {
+                    const std::int16_t t[6] = {2026, 12, 28, 23, 15, -1};
+                    std::copy(t, t + 6, fields);
+                    journal.add("date and time read");
+                }};
     }
 };
 
@@ -297,6 +310,35 @@ TEST_F(NavMiddlewareControllerTest, TheHeadUnitsOrdersReachTheirControllersWithT
     for (const char* line : {"<- MW StopNavi", "<- MW RestoreFactorySettings", "<- MW ShutdownACC ",
                              "<- MW SetOnlineState (Online_State:2)", "<- MW SetVelocity (velocity:55)"})
         EXPECT_TRUE(m_log.contains(DEBUG, line)) << line;
+}
+
+TEST_F(NavMiddlewareControllerTest, VehicleMediaAndClockMessagesReachTheirControllers) {
+    Orders orders;
+    onAgent([&] { m_controller->setTargets(orders.targets()); });
+    connect();
+    // The vehicle type's low byte; any non-zero flag byte is low energy. Only removable media
+    // (type 0) reach the update; the path ends at its zero or the payload's end.
+    receive(frame(Link::SET_RESIDUAL_MILEAGE, int32Bytes(0x101) + int32Bytes(321) + "\x02") +
+            frame(Link::SET_RESIDUAL_MILEAGE, int32Bytes(1) + int32Bytes(-5) + std::string(1, '\0')) +
+            frame(Link::SET_DEVICE_STATUS, int32Bytes(0) + int32Bytes(1) + "/media/usb0" +
+                                               std::string(1, '\0') + "junk") +
+            frame(Link::SET_DEVICE_STATUS, int32Bytes(0) + int32Bytes(0) + "/media/usb0") +
+            frame(Link::SET_DEVICE_STATUS, int32Bytes(1) + int32Bytes(1) + "/media/sd"));
+    EXPECT_EQ((std::vector<std::string>{"mileage 1 321 low", "mileage 1 -5 normal",
+                                        "media 1 /media/usb0", "media 0 /media/usb0"}),
+              orders.journal.entries());
+    EXPECT_TRUE(m_log.contains(DEBUG, "<- MW SetDeviceStatus (type:1status:1path:/media/sd)"));
+    EXPECT_TRUE(m_log.contains(
+        DEBUG, "<- MW SetResidualMileage (Vehicle_Type:257, residualMileage:321, isLowerPower:2)"));
+    sent();
+    // The six 16-bit fields two to a word, the first of each pair in the low half.
+    receive(frame(Link::REQUEST_GPS_DATETIME));
+    const std::string expected =
+        frame(Link::SET_GPS_DATETIME, int32Bytes(12 << 16 | 2026) + int32Bytes(23 << 16 | 28) +
+                                          int32Bytes(static_cast<std::int32_t>(0xFFFF000Fu)));
+    // The versions the marker's SetConnected sends follow.
+    EXPECT_EQ(expected, sent().substr(0, expected.size()));
+    EXPECT_EQ(1u, orders.journal.count("date and time read"));
 }
 
 TEST_F(NavMiddlewareControllerTest, MessagesOfAnotherKindOrTooShortForTheirKindAreIgnored) {
@@ -581,6 +623,8 @@ TEST_F(NavMiddlewareControllerTest, TheOtherControllersStatesGoOutAsTheirMessage
         {[&] { m_controller->setRestoreSettingsResult(0x1234); }, frame(19, "\x34")},
         {[&] { m_controller->setGuidanceInfo(1, 5); }, frame(21, int32Bytes(1) + int32Bytes(0))},
         {[&] { m_controller->sendNaviNotice(); }, frame(27)},
+        // The destinations ahead are only logged.
+        {[&] { m_controller->SetRemainingInfo({{1, 5000, 60}, {6, 9000, 120}}); }, std::string()},
     };
     for (const Case& c : cases) {
         c.send();
@@ -589,6 +633,7 @@ TEST_F(NavMiddlewareControllerTest, TheOtherControllersStatesGoOutAsTheirMessage
     // The heading goes out without the send line (it is sent with every position).
     EXPECT_FALSE(m_log.contains(DEBUG, "enMsgID:7,"));
     EXPECT_TRUE(m_log.contains(DEBUG, "enMsgID:17,"));
+    EXPECT_TRUE(m_log.contains(DEBUG, "<- MW SetRemainingInfo (destCount:2)"));
     EXPECT_EQ(Link::NAV_STARTED, m_controller->getNaviForeBack());
 }
 

@@ -24,6 +24,7 @@ public:
     void setRestoreSettingsResult(std::int32_t) override {}
     void setGuidanceInfo(std::int32_t, std::int32_t) override {}
     void sendNaviNotice() override {}
+    void SetRemainingInfo(const std::vector<RemainingInfo>&) override {}
     void setVersion(const std::string&, const std::string&) override {}
     int getNaviForeBack() const override { return 0; }
 };

@@ -171,6 +171,8 @@ protected:
     virtual void deliverSystemLanguageChanged(int32_t languageCode) = 0;
     virtual void deliverDistanceUnitChanged(uint32_t distanceUnit) = 0;
     virtual void deliverNotifyMarket(int32_t market) = 0;
+    // A factory reset has ended: the persisted data wiped (or nothing to wipe), or not.
+    virtual void factoryResetFinished(bool success) { (void)success; }
 
     ConfigurationInfos m_configurationInfos;
     ConfigurationInfos m_pendingConfigurationInfos;
