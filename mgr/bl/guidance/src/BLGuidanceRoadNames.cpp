@@ -47,13 +47,15 @@ void BLGuidanceController::forgetRoadBookElements() {
     if (m_decisionLaneState == DECISION_LANE_SHOWN) notifyLaneInfos(LaneInfos());
     m_decisionLaneState = 0;
     // Nor does the road the vehicle was on.
-    for (const auto& current : m_currentRoadbookItems) {
-        for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) {
-            if (current.first == pellium::roadbook::ELEMENT_ROAD_NAME) client->currentRoadNameChanged("");
-            if (current.first == pellium::roadbook::ELEMENT_ROAD_NUMBER) client->currentRoadNumberChanged("");
-        }
-    }
+    for (const auto& current : m_currentRoadbookItems) notifyRoadText(current.first, "");
     m_currentRoadbookItems.clear();
+}
+
+void BLGuidanceController::notifyRoadText(std::int32_t type, const std::string& text) {
+    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) {
+        if (type == pellium::roadbook::ELEMENT_ROAD_NAME) client->currentRoadNameChanged(text);
+        if (type == pellium::roadbook::ELEMENT_ROAD_NUMBER) client->currentRoadNumberChanged(text);
+    }
 }
 
 void BLGuidanceController::updateCurrentRoadbookItem(std::uint32_t distanceCm, std::int32_t type,
@@ -77,10 +79,7 @@ void BLGuidanceController::updateCurrentRoadbookItem(std::uint32_t distanceCm, s
     }
     if (current == m_currentRoadbookItems.end()) return;
     m_currentRoadbookItems.erase(current);
-    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) {
-        if (type == pellium::roadbook::ELEMENT_ROAD_NAME) client->currentRoadNameChanged("");
-        if (type == pellium::roadbook::ELEMENT_ROAD_NUMBER) client->currentRoadNumberChanged("");
-    }
+    notifyRoadText(type, "");
 }
 
 void BLGuidanceController::resolveLocationName(std::int32_t type,
@@ -110,10 +109,7 @@ void BLGuidanceController::onResolveLocationId(std::uint32_t requestId, std::int
         if (attribute.code == ATTRIBUTE_ROAD_NAME) roadName = *text;
         if (attribute.code == ATTRIBUTE_ROAD_NUMBER) roadNumber = *text;
     }
-    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) {
-        if (type == pellium::roadbook::ELEMENT_ROAD_NAME) client->currentRoadNameChanged(roadName);
-        if (type == pellium::roadbook::ELEMENT_ROAD_NUMBER) client->currentRoadNumberChanged(roadNumber);
-    }
+    notifyRoadText(type, type == pellium::roadbook::ELEMENT_ROAD_NAME ? roadName : roadNumber);
 }
 
 void BLGuidanceController::onResolveLocationIdError(std::uint32_t requestId) {

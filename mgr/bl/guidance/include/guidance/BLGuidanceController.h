@@ -407,6 +407,8 @@ private:
     void updateCurrentRoadbookItem(std::uint32_t distanceCm, std::int32_t type,
                                    std::vector<RoadBookItem>& items);
     void resolveLocationName(std::int32_t type, const std::vector<std::uint8_t>& locationId);
+    // The road name (type 1510) or number (1511) to every client.
+    void notifyRoadText(std::int32_t type, const std::string& text);
     void updateDecisionPoints(std::uint32_t distanceCm);
     void requestDecisionPointInfo(const std::vector<std::uint8_t>& locationId);
     void notifyLaneInfos(const LaneInfos& lanes);
