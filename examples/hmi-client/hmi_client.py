@@ -166,7 +166,7 @@
                                             stand-in reads them from the file QZ_TOUCH_REQUESTS
                                             names)
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
-                                     [--views] [--countdown]
+                                     [--views] [--countdown] [--decisions]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
                                             drive goes on, the waypoint and the destination
@@ -176,7 +176,9 @@
                                             time, the next one marked with *; --views the
                                             guidance view of each junction as it shows and goes;
                                             --countdown each update of the next maneuver's
-                                            distance and time
+                                            distance and time; --decisions the lanes of each
+                                            decision point (a fork without a maneuver) shortly
+                                            before it, and their end once it is passed
     hmi_client.py --port 22529 drive [--via 48.2 11.65] [--to 48.3 11.65] [--page-size 2]
                                      [--points METRES ...]
                                             guidance with the maneuver list: the whole list,
@@ -1822,7 +1824,8 @@ def arrivals_text(infos):
         for i, e in enumerate(infos.get("arrivalInfos", [])))
 
 
-async def guide(client, via, destination, stop, arrivals=False, views=False, countdown=False):
+async def guide(client, via, destination, stop, arrivals=False, views=False, countdown=False,
+                decisions=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
@@ -1837,13 +1840,17 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
                                           "ManeuverViewInfo")]
     shown_street, shown_distance, shown_index = None, None, None
     shown_view = None
-    lanes = ""
+    decision_lanes = ""
     while True:
         message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names)
         name = message["signal"].rpartition(".")[2]
         args = message.get("args", {})
         if name == "LaneInfos":
+            # A decision point's lanes; the next maneuver's come inside NextManeuverInfos.
             lanes = lanes_text(args.get("laneInfos", {}).get("LaneInfos", []))
+            if decisions and lanes != decision_lanes:
+                print("decision lanes: %s" % (lanes or "none"), flush=True)
+            decision_lanes = lanes
         elif name == "NextManeuverInfos":
             info = args.get("nextManeuverInfos", {})
             street = info.get("turnToStreets", "")
@@ -3131,7 +3138,7 @@ async def run(options):
             await map_avoid(client, options.preview, options.add, options.edit_to, options.delete)
         elif options.command == "guide":
             await guide(client, options.via, options.to, options.stop, options.arrivals,
-                        options.views, options.countdown)
+                        options.views, options.countdown, options.decisions)
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
@@ -3331,6 +3338,8 @@ def main():
                          help="also the guidance view (the junction picture) as it shows and goes")
     guiding.add_argument("--countdown", action="store_true",
                          help="also each update of the next maneuver's distance and time")
+    guiding.add_argument("--decisions", action="store_true",
+                         help="also the lanes of each decision point ahead, and their end")
     driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
     driving.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                          metavar=("LATITUDE", "LONGITUDE"))

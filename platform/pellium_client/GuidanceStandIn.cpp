@@ -163,6 +163,33 @@ GuidanceStandIn::RequestId GuidanceStandIn::getManeuversList(uint16_t count, uin
         [](Listener& l, Ticket t) { l.onGetManeuversListNotProcessed(t); });
 }
 
+GuidanceStandIn::RequestId GuidanceStandIn::getDecisionPointInfo(
+    const std::vector<std::vector<uint8_t>>& locationIds, Ticket ticket) {
+    std::vector<std::string> arguments;
+    for (const std::vector<uint8_t>& id : locationIds) arguments.emplace_back(id.begin(), id.end());
+    return request(
+        "GetDecisionPointInfo", arguments, ticket,
+        [arguments] {
+            std::vector<guidance::DecisionPointInfo> infos;
+            for (const std::string& name : arguments) {
+                if (name.rfind("Fork ", 0) != 0) {
+                    return Reply([](Listener& l, Ticket t) { l.onGetDecisionPointInfoError(t); });
+                }
+                guidance::DecisionPointInfo info;
+                info.intersectionName = name;
+                guidance::LaneRecord left;
+                left.recommendation = 3;
+                left.directions.push_back({1, 3});
+                guidance::LaneRecord right;
+                right.directions.push_back({1, 0});
+                info.lanes = {left, right};
+                infos.push_back(info);
+            }
+            return Reply([infos](Listener& l, Ticket t) { l.onGetDecisionPointInfo(t, infos); });
+        },
+        [](Listener& l, Ticket t) { l.onGetDecisionPointInfoNotProcessed(t); });
+}
+
 GuidanceStandIn::RequestId GuidanceStandIn::setVoiceGuidance(bool on, const std::string& text,
                                                              Ticket ticket) {
     return request(
@@ -552,6 +579,21 @@ std::vector<RoadbookStandIn::ProgressInformation> RoadbookStandIn::roadBookOf(
                 item.detail = uint64_t{0};
                 item.StartOfEvent = start;
                 item.EndOfEvent = end;
+                entry.m_UpdateInformation.push_back(item);
+            } else if (type == roadbook::ELEMENT_ROAD_NUMBER && i % 3 == 2) {
+                // The road the roundabout before leads onto.
+                const std::string number = "B" + std::to_string(299 + i);
+                item.locationId.assign(number.begin(), number.end());
+                item.detail = uint64_t{0};
+                item.StartOfEvent = start;
+                item.EndOfEvent = end;
+                entry.m_UpdateInformation.push_back(item);
+            } else if (type == roadbook::ELEMENT_DECISION_POINT && i % 3 == 0) {
+                // A fork halfway along every road a turn leads onto.
+                const std::string name = "Fork " + std::to_string(i + 1);
+                item.locationId.assign(name.begin(), name.end());
+                item.detail = uint64_t{0};
+                item.StartOfEvent = item.EndOfEvent = end + (start - end) / 2;
                 entry.m_UpdateInformation.push_back(item);
             } else if (type == roadbook::ELEMENT_MANEUVER) {
                 item.detail = uint64_t{i};

@@ -43,6 +43,10 @@ public:
                             const std::vector<int32_t>& options, Ticket ticket) override;
     RequestId stopGuidance(SessionHandle session, int32_t flag, Ticket ticket) override;
     RequestId getManeuversList(uint16_t count, uint16_t firstIndex, Ticket ticket) override;
+    // The forks the road book names (as "Fork <n>"): each keeps left, on the left of two lanes.
+    // An id of no fork answers an error.
+    RequestId getDecisionPointInfo(const std::vector<std::vector<uint8_t>>& locationIds,
+                                   Ticket ticket) override;
     // Voice guidance: while on, the drive speaks an announcement for the maneuver ahead as it
     // comes within 2 km and within 500 m, and one at every waypoint and at the destination,
     // through the speech output the BL lent (journaled under "tts::TtsEngine").

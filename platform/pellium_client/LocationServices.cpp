@@ -33,7 +33,8 @@ bool centralEuropeanSummerTime(std::time_t utc) {
 }
 
 // Resolves the location ids the map viewer's picking hands out: a café at the centre of
-// Munich, the street it stands on and the place itself. Any other id answers an error. The
+// Munich, the street it stands on and the place itself, and the roads the road book names. Any
+// other id answers an error. The
 // where-am-I address is that of the BL's fixed position in Ulm, in Central European time.
 class LocationStandIn final : public ServiceStandIn<location::Location> {
 public:
@@ -146,6 +147,17 @@ private:
             answer = address({{166, "Germany"}, {167, "Bavaria"}, {168, "Munich"},
                               {169, "80331"}, {173, "Altstadt"}, {170, "Marienplatz"},
                               {1011, "8"}});
+            kind = 1;
+            return true;
+        }
+        // The road book's roads: "Street <n>" by name, "B<n>" by number.
+        const std::string text(id.begin(), id.end());
+        const bool number = text.size() > 1 && text[0] == 'B' &&
+                            text.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (text.rfind("Street ", 0) == 0 || number) {
+            location::AddressDetails details;
+            details.attributes.push_back({number ? 327u : 170u, text});
+            answer = details;
             kind = 1;
             return true;
         }

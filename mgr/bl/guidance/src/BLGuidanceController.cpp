@@ -69,6 +69,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       detail::GuidanceListener(binder),
       detail::RoadbookListener(binder),
       detail::ViewerListener(binder),
+      detail::LocationListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_routeController(routeController),
       m_logContext(typeid(BLGuidanceController)),
@@ -145,6 +146,9 @@ void BLGuidanceController::onStart() {
         m_logContext.error("could not register to guidanceControl/guidanceExport, not available");
     }
     m_logContext.debug("onStart: connect Listeners");
+    // Road names only: guidance goes on without it.
+    m_location = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr;
+    if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
     startGuidanceViewer();
     m_connector.connect();
     publishSettings();
@@ -275,6 +279,9 @@ void BLGuidanceController::finishStop() {
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
+    if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
+    m_location = nullptr;
+    m_resolveRequests.clear();
     // Nothing stays on show from a guidance that is over.
     m_pendingStartGuidanceCall = Call<StartGuidanceRecord>();
     m_pendingStopGuidanceCall = Call<StopGuidanceRecord>();
@@ -672,8 +679,8 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
     const NextManeuverInfos info =
         nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
                           static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex);
+    // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
-    setAttributeLaneInfos({info.LaneInfos});
 }
 
 // -- Position and remaining time ------------------------------------------------------------
@@ -710,6 +717,9 @@ void BLGuidanceController::onVehiclePositionInformation(
     m_lastPositionUpdateMs = now;
     skipWayPoint(position);
     if (!m_travelTimeList.empty()) updateDestinationInfo(position);
+    updateCurrentRoadbookItem(position, pellium::roadbook::ELEMENT_ROAD_NAME, m_roadNameList);
+    updateCurrentRoadbookItem(position, pellium::roadbook::ELEMENT_ROAD_NUMBER, m_roadNumberList);
+    updateDecisionPoints(position);
 }
 
 void BLGuidanceController::updateDestinationInfo(std::uint32_t distanceCm) {
@@ -770,15 +780,26 @@ void BLGuidanceController::onGetRemainingTravelTimeError(Ticket ticket) {
 
 // -- The guided route's road book -----------------------------------------------------------
 
-void BLGuidanceController::subscribeRouteRoadBook() {
+void BLGuidanceController::subscribeRouteRoadBook(std::int32_t pathRole) {
+    if (pathRole == 3) {
+        if (m_roadBookEnabled && m_roadBook != nullptr) {
+            // Not the guided route's subscription: its answer is not taken for that one.
+            m_roadBook->subscribe(0, 3, {pellium::roadbook::ELEMENT_ROAD_NAME}, {-1, -1}, nullptr);
+        }
+        return;
+    }
+    if (pathRole != 1) return;
     dropRouteRoadBook();
     if (!m_roadBookEnabled || m_roadBook == nullptr || !m_guidedRoute) return;
     m_roadBookSubscribing = true;
     ++m_roadBookSubscribesInFlight;
+    // Decision points and road numbers too: without them neither would ever arrive.
     m_roadBook->subscribe(m_guidedRoute->getRouteHandle(), 1,
                           {pellium::roadbook::ELEMENT_WAYPOINT, pellium::roadbook::ELEMENT_MANEUVER,
                            pellium::roadbook::ELEMENT_ROAD_NAME,
-                           pellium::roadbook::ELEMENT_START_OF_ROUTE},
+                           pellium::roadbook::ELEMENT_START_OF_ROUTE,
+                           pellium::roadbook::ELEMENT_DECISION_POINT,
+                           pellium::roadbook::ELEMENT_ROAD_NUMBER},
                           {-1, -1}, SUBSCRIBE_TICKET);
 }
 
@@ -799,6 +820,7 @@ void BLGuidanceController::forgetRouteRoadBook() {
     m_dist2firstWaypoint = 0;
     m_hasCarPosition = false;
     m_currentCarPosition = 0;
+    forgetRoadBookElements();
 }
 
 void BLGuidanceController::onSubscribe(Ticket ticket, std::uint32_t subscriptionHandle,
@@ -843,7 +865,16 @@ void BLGuidanceController::onProgressNotification(std::uint8_t route, RoadBookUi
 
 void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                                   const std::vector<RoadBookProgress>& progress) {
-    if (!m_guidedRoute || route == 0 || route != m_guidedRoute->getRouteHandle() ||
+    if (route == 0) {
+        // Free driving: its road names, numbers and decision points, of the known calculation.
+        if (m_routeIdentification.m_Uid == 0 || uid.m_Uid != m_routeIdentification.m_Uid) {
+            m_logContext.debug("processNotificationSet: free drive of another calculation (%u)", uid.m_Uid);
+            return;
+        }
+        for (const RoadBookProgress& set : progress) collectRoadBookItems(set);
+        return;
+    }
+    if (!m_guidedRoute || route != m_guidedRoute->getRouteHandle() ||
         m_roadBookSubscriptionHandle == 0) {
         m_logContext.debug("processNotificationSet: not the guided route (%u)",
                            static_cast<unsigned>(route));
@@ -864,7 +895,9 @@ void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUi
                 m_dist2destfirstWaypoint =
                     std::max<std::int64_t>(m_dist2destfirstWaypoint, item.StartOfEvent);
             }
-        } else if (set.m_ElementType == pellium::roadbook::ELEMENT_START_OF_ROUTE) {
+        } else if (set.m_ElementType != pellium::roadbook::ELEMENT_START_OF_ROUTE) {
+            collectRoadBookItems(set);
+        } else {
             for (const RoadBookItem& item : set.m_UpdateInformation) {
                 m_currentCarPosition = item.StartOfEvent;
                 m_hasCarPosition = true;

@@ -524,9 +524,10 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     return info;
 }
 
-BLGuidanceController::LaneInfos BLGuidanceController::laneInfos(const Maneuver& maneuver) {
+BLGuidanceController::LaneInfos BLGuidanceController::laneInfos(
+    const std::vector<pellium::guidance::LaneRecord>& records) {
     LaneInfos lanes;
-    for (const pellium::guidance::LaneRecord& record : maneuver.lanes) {
+    for (const pellium::guidance::LaneRecord& record : records) {
         if (record.kind != 1) continue;
         GuidanceInfos::LaneInfo lane;
         lane.laneStatus = record.recommendation == 3 ? GuidanceInfos::LaneStatus::RECOMMENDED

@@ -38,6 +38,11 @@ void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
 void BLGuidanceController::startGuidanceViewer() {
     m_guidanceViewer =
         m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceViewer() : nullptr;
+    // The light mode for the view's theme, the locale for the road and intersection names.
+    if (m_configurationProvider != nullptr) {
+        m_configurationProvider->registerObserver(
+            this, {CONFIGURATION_PROPERTY_LIGHT_MODE, CONFIGURATION_PROPERTY_LOCALE});
+    }
     if (m_guidanceViewer == nullptr) return;
     // The viewer takes no part in the engine's connection state: without it guidance runs.
     m_guidanceViewer->addListener(static_cast<detail::ViewerListener*>(this));
@@ -45,9 +50,6 @@ void BLGuidanceController::startGuidanceViewer() {
         m_guidanceViewer->subscribeGuidanceViewWindow();
     }
     setEnlargeViewMode(m_guidanceSettings.guidanceSettings.crossPointDisplayed);
-    if (m_configurationProvider != nullptr) {
-        m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LIGHT_MODE});
-    }
 }
 
 void BLGuidanceController::stopGuidanceViewer() {
@@ -60,6 +62,8 @@ void BLGuidanceController::stopGuidanceViewer() {
 
 void BLGuidanceController::onUpdate(const TConfigurationPropertyIds& propertyId) {
     if (propertyId == CONFIGURATION_PROPERTY_LIGHT_MODE) updateGuidanceLightMode();
+    // Names come in the display language.
+    if (propertyId == CONFIGURATION_PROPERTY_LOCALE) refreshLocationNames();
 }
 
 void BLGuidanceController::updateGuidanceLightMode() {

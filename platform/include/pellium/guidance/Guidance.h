@@ -74,6 +74,13 @@ struct Maneuver {
     uint32_t distanceToEndCm = 0;
 };
 
+// What the engine knows of a decision point (a fork without a maneuver of its own): the
+// intersection's name and the lanes before it, left to right.
+struct DecisionPointInfo {
+    std::string intersectionName;
+    std::vector<LaneRecord> lanes;
+};
+
 class Guidance {
 public:
     class IListener {
@@ -93,6 +100,10 @@ public:
                                         const std::vector<Maneuver>& maneuvers) {}
         virtual void onGetManeuversListError(Ticket ticket) {}
         virtual void onGetManeuversListNotProcessed(Ticket ticket) {}
+        // One entry per location-id list asked for, in that order.
+        virtual void onGetDecisionPointInfo(Ticket ticket, const std::vector<DecisionPointInfo>& infos) {}
+        virtual void onGetDecisionPointInfoError(Ticket ticket) {}
+        virtual void onGetDecisionPointInfoNotProcessed(Ticket ticket) {}
 
         // Notifications, each after its subscription.
         virtual void onGuidanceStatusChanged(int32_t status) {}
@@ -122,6 +133,11 @@ public:
     // flag 0 a normal stop, 1 the end of demo driving.
     virtual RequestId stopGuidance(SessionHandle session, int32_t flag, Ticket ticket) = 0;
     virtual RequestId getManeuversList(uint16_t count, uint16_t firstIndex, Ticket ticket) = 0;
+    // The decision points named by the road book's location ids of their items.
+    virtual RequestId getDecisionPointInfo(const std::vector<std::vector<uint8_t>>& locationIds,
+                                           Ticket ticket) {
+        return 0;
+    }
 
     // Voice guidance: spoken maneuver announcements on or off (the text is unused, empty),
     // the voice output state (66 on, 65 off) and how often it speaks (4 frequent, 2 normal).

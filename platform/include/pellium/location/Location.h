@@ -18,7 +18,7 @@ namespace qz::sdk::com::quellor::pellium::location {
 typedef std::variant<std::string, std::vector<uint8_t>> AttributeValue;
 
 // Address attribute codes: 166 country, 167 state, 168 city, 169 zip code, 170 street,
-// 173 city district, 174 phone number, 177 location id, 1010-1013 the parts of a Japanese
+// 173 city district, 174 phone number, 177 location id, 327 road number, 1010-1013 the parts of a Japanese
 // address (1011 also the house number).
 struct AddressAttribute {
     uint32_t code = 0;

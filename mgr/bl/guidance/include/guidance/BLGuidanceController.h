@@ -40,6 +40,7 @@
 #include "mw/INavMiddlewareListener.h"
 #include "pellium/guidance/Guidance.h"
 #include "pellium/guidanceviewer/GuidanceViewer.h"
+#include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalGuidanceSettings.h"
 #include "route/IRouteCtrlClient.h"
@@ -67,6 +68,7 @@ typedef ILifecycleClientPersistence<
 typedef IListenerAdaptor::IListenerAdaptor<pellium::guidance::Guidance> GuidanceListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::guidanceviewer::GuidanceViewer> ViewerListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
 }  // namespace detail
 
 class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::GuidanceControllerBase,
@@ -76,6 +78,7 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public detail::GuidanceListener,
                              public detail::RoadbookListener,
                              public detail::ViewerListener,
+                             public detail::LocationListener,
                              public IBLConfigurationObserver,
                              public IProxyConnector::IConnectorConsumer,
                              public IBLManeuverListHandlerObserver,
@@ -340,13 +343,26 @@ public:
     void onSetViewKindDisplaySettingList(Ticket ticket) override;
     void onSetViewKindDisplaySettingListError(Ticket ticket) override;
 
+    // The decision point ahead: its intersection name goes to the clients, its lanes become
+    // LaneInfos shortly before it.
+    void onGetDecisionPointInfo(
+        Ticket ticket,
+        const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
+    void onGetDecisionPointInfoError(Ticket ticket) override;
+    // Engine location: the names of the road and road number the vehicle is on.
+    void onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
+                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
+    void onResolveLocationIdError(std::uint32_t requestId) override;
+    void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+
     // The maneuver shown as next: what NextManeuverInfos carries (a record of its own, so that
     // the conversion can be tested apart).
     static NextManeuverInfos nextManeuverInfos(const Maneuver& maneuver,
                                                std::uint32_t distanceMetres,
                                                std::uint32_t travelTimeS, std::uint32_t etaTime,
                                                std::uint32_t waypointIndex);
-    static LaneInfos laneInfos(const Maneuver& maneuver);
+    static LaneInfos laneInfos(const Maneuver& maneuver) { return laneInfos(maneuver.lanes); }
+    static LaneInfos laneInfos(const std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord>& lanes);
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }
@@ -384,13 +400,29 @@ private:
     // Published only when it changes.
     void publishFuelEmpty(bool empty);
     // The guided route's road book: subscribed when the engine guides it, dropped with it.
-    void subscribeRouteRoadBook();
+    // Path role 1 the guided route's road book, 3 the road names of free driving.
+    void subscribeRouteRoadBook(std::int32_t pathRole = 1);
     void dropRouteRoadBook();
     // The waypoints and the vehicle's place on the route collected so far.
     void forgetRouteRoadBook();
     void processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                 const std::vector<RoadBookProgress>& progress);
     void updateDestinationInfo(std::uint32_t distanceCm);
+    // The road-book items of free driving or the guided route that are not waypoints.
+    void collectRoadBookItems(const RoadBookProgress& set);
+    // The road name or number item (type) the vehicle at distanceCm is on, its name asked for.
+    void updateCurrentRoadbookItem(std::uint32_t distanceCm, std::int32_t type,
+                                   std::vector<RoadBookItem>& items);
+    void resolveLocationName(std::int32_t type, const std::vector<std::uint8_t>& locationId);
+    // The road name (type 1510) or number (1511) to every client.
+    void notifyRoadText(std::int32_t type, const std::string& text);
+    void updateDecisionPoints(std::uint32_t distanceCm);
+    void requestDecisionPointInfo(const std::vector<std::uint8_t>& locationId);
+    void notifyLaneInfos(const LaneInfos& lanes);
+    // Decision points, road names and numbers collected, and what was made of them.
+    void forgetRoadBookElements();
+    // The locale changed: the names of the current road and decision point anew.
+    void refreshLocationNames();
     void skipWayPoint(std::uint32_t distanceCm);
     void removeWaypoint();
     void notifyArrivalInfos();
@@ -453,6 +485,21 @@ private:
     std::uint32_t m_currentCarPosition = 0;
     std::int64_t m_lastPositionUpdateMs = 0;
     RoadBookUid m_routeIdentification;
+    // The guided route's decision points, road names and road numbers ahead, in road-book
+    // order; the item of each type the vehicle is on (the decision point asked for under 3).
+    std::vector<RoadBookItem> m_decisionPointList;
+    std::vector<RoadBookItem> m_roadNameList;
+    std::vector<RoadBookItem> m_roadNumberList;
+    std::map<std::int32_t, RoadBookItem> m_currentRoadbookItems;
+    // The engine's last answer for the decision point ahead; whether it was asked for; 3 while
+    // its lanes are shown as LaneInfos, 0 otherwise.
+    std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo> m_decisionPointInfoList;
+    bool m_firstDecision = false;
+    std::int32_t m_decisionLaneState = 0;
+    ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    // Name requests in flight: request id to the element type it names.
+    std::map<std::uint32_t, std::int32_t> m_resolveRequests;
+    std::uint32_t m_lastResolveRequest = 0;
     // "guid_roadbook": without it nothing is subscribed and no travel time asked for.
     bool m_roadBookEnabled = false;
     std::uint32_t m_roadBookSubscriptionHandle = 0;

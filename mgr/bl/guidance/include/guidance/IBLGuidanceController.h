@@ -26,6 +26,11 @@ public:
     // The guided route changed; the holder is empty when guidance ended.
     virtual void guidedRouteChanged(const RouteContainerPtr& route) { (void)route; }
     virtual void guidanceStateChanged(bool active) { (void)active; }
+    // The intersection of the decision point ahead, and the road name and number the vehicle
+    // is on during guidance (empty once it left the road).
+    virtual void currentIntersectionChanged(const std::string& name) { (void)name; }
+    virtual void currentRoadNameChanged(const std::string& name) { (void)name; }
+    virtual void currentRoadNumberChanged(const std::string& number) { (void)number; }
     // A destination reached while the demo drive runs.
     virtual void demoDestinationReached(bool isDestination) { (void)isDestination; }
     // The engine confirmed a guidance start.

@@ -66,6 +66,12 @@ public:
     void remainingTravelTime() override {
         if (onRemaining) onRemaining();
     }
+    void currentIntersectionChanged(const std::string& name) override { intersections.push_back(name); }
+    void currentRoadNameChanged(const std::string& name) override { roadNames.push_back(name); }
+    void currentRoadNumberChanged(const std::string& number) override { roadNumbers.push_back(number); }
+    std::vector<std::string> intersections;
+    std::vector<std::string> roadNames;
+    std::vector<std::string> roadNumbers;
     std::vector<bool> states;
     std::vector<bool> demoReached;
     int started = 0;
@@ -121,12 +127,13 @@ protected:
         qz::base::config::Configuration::loadString(configuration());
         m_client = qz_sdk_createPelliumClient();
         // Some twenty kilometres in a few seconds.
-        const char* arguments[] = {"qz_pellium_client", "--pellium.demo_speed=500"};
+        const char* arguments[] = {"qz_pellium_client", demoSpeedArgument()};
         m_client->start(2, arguments);
         control::setAvailability<pellium::route::Routing>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::guidance::Guidance>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -173,6 +180,8 @@ protected:
         if (m_client != nullptr) m_client->release();
         control::reset();
     }
+
+    virtual const char* demoSpeedArgument() const { return "--pellium.demo_speed=500"; }
 
     // The road book is followed as the shipped configuration has it.
     virtual std::string configuration() const { return "[IVI_REG_ENABLE]\nguid_roadbook = true\n"; }
@@ -341,8 +350,8 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
 // The guided route's road book, as the controller subscribes it.
 bool guidedRoadBook(const control::Call& c) {
     return c.operation == "Subscribe" &&
-           std::vector<std::string>(c.arguments.begin(), c.arguments.begin() + std::min<std::size_t>(c.arguments.size(), 8)) ==
-               std::vector<std::string>{"1", "1", "1", "2", "1510", "10", "-1", "-1"};
+           std::vector<std::string>(c.arguments.begin(), c.arguments.begin() + std::min<std::size_t>(c.arguments.size(), 10)) ==
+               std::vector<std::string>{"1", "1", "1", "2", "1510", "10", "3", "1511", "-1", "-1"};
 }
 
 TEST_F(GuidanceControllerTest, EveryDestinationHasItsArrivalAndAPassedWaypointShowsNothingLeft) {
@@ -1510,6 +1519,78 @@ TEST_F(GuidanceControllerTest, TheArrivalSwitchesDuringGuidanceKeepTheGuidedRout
         EXPECT_TRUE(shown.isUseDestination);
         EXPECT_EQ(shown.arrivalInfos.size(), 2u);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Slow enough that a position falls within 200 m of every decision point.
+class DecisionPointTest : public GuidanceControllerTest {
+protected:
+    const char* demoSpeedArgument() const override { return "--pellium.demo_speed=100"; }
+};
+
+TEST_F(DecisionPointTest, RoadNamesNumbersAndDecisionLanesFollowTheVehicleAndEndWithGuidance) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] {
+        // Decision points and road numbers are subscribed with the rest of the road book.
+        bool subscribed = false;
+        for (const control::Call& c : control::calls("roadbook::Roadbook")) subscribed |= guidedRoadBook(c);
+        EXPECT_TRUE(subscribed);
+        // Each road in driving order, each number while on its road; nothing once guidance ended.
+        EXPECT_EQ(m_observer.roadNames,
+                  (std::vector<std::string>{"Street 1", "Street 2", "Street 3", "Street 4",
+                                            "Street 5", "Street 6", ""}));
+        EXPECT_EQ(m_observer.roadNumbers, (std::vector<std::string>{"B301", "", "B304", ""}));
+        // Each fork asked for once, as it became the next one.
+        std::vector<std::string> asked;
+        for (const control::Call& c : control::calls("guidance::Guidance"))
+            if (c.operation == "GetDecisionPointInfo") asked.push_back(c.arguments.at(0));
+        EXPECT_EQ(asked, (std::vector<std::string>{"Fork 1", "Fork 4"}));
+        EXPECT_EQ(m_observer.intersections, (std::vector<std::string>{"Fork 1", "Fork 4"}));
+        // The fork's lanes show shortly before it and go once it is passed: keep left.
+        std::vector<std::size_t> shown;
+        for (const auto& v : m_lanes.values()) {
+            const auto& lanes = v.laneInfos.LaneInfos;
+            if (shown.empty() || shown.back() != lanes.size()) shown.push_back(lanes.size());
+            if (lanes.empty()) continue;
+            ASSERT_EQ(lanes.size(), 2u);
+            EXPECT_EQ(lanes[0].laneStatus, GuidanceInfos::LaneStatus::RECOMMENDED);
+            EXPECT_EQ(lanes[1].laneStatus, GuidanceInfos::LaneStatus::NOT_RECOMMENDED);
+        }
+        EXPECT_EQ(shown, (std::vector<std::size_t>{0, 2, 0, 2, 0}));
+    });
+}
+
+
+TEST_F(DecisionPointTest, ALocaleChangeAsksForTheCurrentNamesAgain) {
+    const auto count = [](const char* object, const char* operation) {
+        std::size_t n = 0;
+        for (const control::Call& c : control::calls(object)) n += c.operation == operation;
+        return n;
+    };
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        return !m_observer.intersections.empty() && !m_observer.roadNames.empty();
+    }));
+    std::size_t decisions = 0;
+    std::size_t names = 0;
+    std::size_t intersections = 0;
+    onMain([&] {
+        decisions = count("guidance::Guidance", "GetDecisionPointInfo");
+        names = count("location::Location", "ResolveLocationId");
+        intersections = m_observer.intersections.size();
+        m_guidance->onUpdate(bl::mgr::CONFIGURATION_PROPERTY_LOCALE);
+        EXPECT_GT(count("guidance::Guidance", "GetDecisionPointInfo"), decisions);
+        EXPECT_GT(count("location::Location", "ResolveLocationId"), names);
+    });
+    // The renewed answer names the intersection again.
+    EXPECT_TRUE(waitOnMain([&] { return m_observer.intersections.size() > intersections; }));
 }
 
 }  // namespace
