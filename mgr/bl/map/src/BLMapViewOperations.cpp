@@ -836,6 +836,7 @@ void BLMapCommandBroker::applySettings() {
     applyMapScale();
     applyMapDetailTriggerSettings();
     applyMapTextFilterSettings();
+    applyMapTrackSettings();
 }
 
 void BLMapCommandBroker::applyMapSettings() {
