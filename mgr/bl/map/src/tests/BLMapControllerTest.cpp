@@ -3076,3 +3076,17 @@ TEST_F(MapTrackingTest, PointsOutliveTheViewInTheSettingsAndComeBackWithTheNextO
     // Shown again in the new view.
     ASSERT_TRUE(waitOnMain([this] { return drawn().size() >= 3u; }));
 }
+
+TEST_F(MapTrackingTest, WhenConfiguredTheEnginesPositionsAreRecordedUntilTheViewStops) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nmap_tracking_max_points = 3\n[IVI_REG_ENABLE]\nmap_track_pos = true\n");
+    control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+    bringUpTracker();
+    // The stand-in answers the subscription with the vehicle's place.
+    ASSERT_TRUE(waitOnMain([this] { return tracker().size() == 1u; }));
+    onMain([this] { m_controller->onStop(0); });
+    std::vector<std::string> asked;
+    for (const control::Call& c : control::calls("pos::Positioning"))
+        if (c.operation.find("PosStatus") != std::string::npos) asked.push_back(c.operation);
+    EXPECT_EQ(asked, (std::vector<std::string>{"SubscribePosStatus", "UnsubscribePosStatus"}));
+}
