@@ -45,6 +45,7 @@ namespace map {
 class BLMapCommandBroker;
 class BLMapAvoidAreas;
 class BLMapTracking;
+class BLGuidanceViewCommandBroker;
 
 namespace detail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
@@ -141,6 +142,8 @@ public:
     // The settings are about to be written: the points go with them.
     void updateSettings(LocalMapSettings& settings) override;
     BLMapTracking* tracker() { return m_mapTracker.get(); }
+    // The main view tells it whether the view follows the vehicle; not owned.
+    void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) { m_guidanceViewBroker = broker; }
     // The driver's avoid areas of this view; always there.
     BLMapAvoidAreas& avoidAreas() { return *m_avoidAreas; }
 
@@ -772,6 +775,7 @@ private:
     MapViewAttributes m_attributes;
     std::unique_ptr<BLMapAvoidAreas> m_avoidAreas;
     std::unique_ptr<BLMapTracking> m_mapTracker;
+    BLGuidanceViewCommandBroker* m_guidanceViewBroker = nullptr;
     bool m_mapTrackerCreated = false;
     std::uint32_t m_mapTrackingMaxPoints = 3000;
     std::uint32_t m_mapTrackingExternalIconType = 0;

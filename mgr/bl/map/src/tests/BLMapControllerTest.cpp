@@ -138,6 +138,7 @@ protected:
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::streetview::StreetView>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
         BLMapCommandBroker::resetElementIds();
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
@@ -3089,4 +3090,32 @@ TEST_F(MapTrackingTest, WhenConfiguredTheEnginesPositionsAreRecordedUntilTheView
     for (const control::Call& c : control::calls("pos::Positioning"))
         if (c.operation.find("PosStatus") != std::string::npos) asked.push_back(c.operation);
     EXPECT_EQ(asked, (std::vector<std::string>{"SubscribePosStatus", "UnsubscribePosStatus"}));
+}
+
+// -- Guidance-view broker ----------------------------------------------------------------------
+
+TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHandIt) {
+    bringUp();
+    onMain([this] {
+        auto& broker = m_controller->guidanceViewBroker();
+        EXPECT_TRUE(broker.hasGuidanceViewer());
+        // The main view started linked.
+        EXPECT_EQ(broker.linkedMode(), 1);
+        m_controller->setTrafficLightSettings(2);
+        EXPECT_EQ(broker.viewValue(), 2);
+        m_controller->guidanceStateChanged(true);
+        EXPECT_EQ(broker.guidanceState(), 1);
+    });
+    EXPECT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode,
+                                                [](auto& r) { r.m_Argument.mapViewId = ViewId::PRIMARY; }),
+              RESULT);
+    onMain([this] { EXPECT_EQ(m_controller->guidanceViewBroker().linkedMode(), 0); });
+    EXPECT_EQ(call<Map::SwitchToLinkedModeRecord>(&Map::SwitchToLinkedMode,
+                                                  [](auto& r) { r.m_Argument.mapViewId = ViewId::PRIMARY; }),
+              RESULT);
+    onMain([this] {
+        EXPECT_EQ(m_controller->guidanceViewBroker().linkedMode(), 1);
+        m_controller->onStop(0);
+        EXPECT_FALSE(m_controller->guidanceViewBroker().hasGuidanceViewer());
+    });
 }
