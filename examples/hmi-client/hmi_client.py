@@ -139,6 +139,9 @@
                                             switched on and off; a geo fence shown and gone once the view follows
                                             the vehicle again (drawn in the file QZ_MAP_JOURNAL
                                             names)
+    hmi_client.py --port 22529 map-track
+                                            the main view's tracking-dot settings as published,
+                                            then every dot deleted
     hmi_client.py --port 22529 map-route [--to 48.2 11.65] [--avoid-area NAME 48.15 11.6 1000]
                                             the main view as a route overview, a route calculated
                                             and shown there without alternatives; an avoid area
@@ -1592,6 +1595,20 @@ async def map_pick(client, icon, refused):
         except Failure:
             print("icon refused: %s" % refused, flush=True)
     await client.request(COMPONENT, MAP + ".HideIconWithPath", {"MapViewId": "PRIMARY"})
+
+
+async def map_track(client):
+    """The main view's tracking dots: their settings as the map publishes them, then every dot
+    deleted."""
+    await client.register(COMPONENT, MAP + ".MapTrackingDotsSettings", True)
+    message = await client.signal(MAP + ".MapTrackingDotsSettings", lambda m: m.get(
+        "args", {}).get("mapTrackingDotsSettings"))
+    settings = message["args"]["mapTrackingDotsSettings"]
+    print("tracking dots: %s, %s" % (
+        "shown" if settings.get("isTrackingDotDisplayOnMapEnabled") else "hidden",
+        settings.get("mapTrackingDotsDistance")), flush=True)
+    await client.request(COMPONENT, MAP + ".DeleteAllTrackingDots", {})
+    print("tracking dots deleted", flush=True)
 
 
 async def map_icons(client, address_book=0):
@@ -3128,6 +3145,8 @@ async def run(options):
             await map_pick(client, options.icon, options.refused)
         elif options.command == "map-icons":
             await map_icons(client, options.address_book)
+        elif options.command == "map-track":
+            await map_track(client)
         elif options.command == "map-route":
             await map_route(client, options.to, options.avoid_area)
         elif options.command == "map-move":
@@ -3309,6 +3328,7 @@ def main():
                            "POI category, a geo fence")
     icons.add_argument("--address-book", type=int, default=0, metavar="COUNT",
                        help="also the first COUNT entries of the address book last listed")
+    sub.add_parser("map-track", help="the tracking dots' settings, then every dot deleted")
     routed = sub.add_parser("map-route", help="a route shown in the main view, an avoid area "
                             "added there and deleted")
     routed.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],

@@ -2,6 +2,7 @@
 // the first configuration of the view, its visibility reports, the session watchdog and stop.
 
 #include "map/BLMapCommandBroker.h"
+#include "map/BLMapTracking.h"
 
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
@@ -47,6 +48,8 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
 }
 
 BLMapCommandBroker::~BLMapCommandBroker() {
+    destroyTracker();
+    if (m_localMapSettings != nullptr) m_localMapSettings->removeSettingsListener(this);
     stopSessionTimer();
     stopTimer(m_naviStopTimer);
     stopTimer(m_longTouchTimer);
@@ -99,6 +102,9 @@ void BLMapCommandBroker::start() {
         m_connector->addListener(m_mapViewerControl, static_cast<detail::MapViewerListener*>(this));
         m_connector->addListener(m_mapSession, static_cast<detail::MapSessionListener*>(this));
     }
+    // The main view's tracking dots are written with the settings.
+    if (mapViewId() == MapInfos::MapViewId::PRIMARY && m_localMapSettings != nullptr)
+        m_localMapSettings->addSettingsListener(this);
     m_sessionAttempts = 0;
     report(lcm::OPERATION_STATE_INITIAL);
 }
@@ -117,6 +123,9 @@ void BLMapCommandBroker::stop() {
     m_isStartTranslationPending = false;
     m_isScrollToPointPending = false;
     clearRouteLists();
+    // The tracker's dots belong to the ending session; its points stay in the settings.
+    destroyTracker();
+    if (m_localMapSettings != nullptr) m_localMapSettings->removeSettingsListener(this);
     m_avoidAreas->stop();
     disconnectStreetView();
     if (m_location != nullptr) {
@@ -178,6 +187,13 @@ void BLMapCommandBroker::readConfiguration() {
     m_mapTextSizeSmall = ivi.getValue("map_text_size_small").asDouble(0, 0.81);
     m_mapTextSizeMedium = ivi.getValue("map_text_size_medium").asDouble(0, 1.0);
     m_mapTextSizeLarge = ivi.getValue("map_text_size_large").asDouble(0, 1.22);
+    m_mapTrackingMaxPoints = static_cast<std::uint32_t>(
+        ivi.getValue("map_tracking_max_points").asInt(0, 3000));
+    m_mapTrackingExternalIconType = static_cast<std::uint32_t>(
+        ivi.getValue("map_tracking_external_icon_type").asInt(0, 0));
+    m_mapTrackPositions = ::qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
+                              .getValue("map_track_pos")
+                              .asBool(0, false);
     readTouchConfiguration();
     readIconConfiguration();
 }
@@ -290,6 +306,7 @@ void BLMapCommandBroker::initializeMapView() {
     publishOnlineFeatures();
     applyChangeMapViewSettings();
     publishLinkedMode();
+    createTracker();
 }
 
 void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,

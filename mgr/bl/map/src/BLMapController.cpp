@@ -67,6 +67,7 @@ QZ_MAP_BROKER_GESTURE_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(QZ_MAP_BROKER_OPERATION)
+QZ_MAP_BROKER_TRACKING_OPERATIONS(QZ_MAP_BROKER_OPERATION)
 #undef QZ_MAP_BROKER_OPERATION
 
 #define QZ_MAP_COUNT(...) +1
@@ -121,6 +122,9 @@ BLMapController::BLMapController(const ::qz::core::ResourcesBinder& binder,
     // The third view keeps the screen of the record as it stands.
     config.mapViewId = MapInfos::MapViewId::THREE;
     m_commandBrokers[2] = make(THREE_BROKER);
+    m_guidanceViewBroker.reset(new BLGuidanceViewCommandBroker(
+        binder, GUIDANCE_VIEW_BROKER, interfaceFactory, lifecycleProvider, &m_connector));
+    static_cast<BLMapCommandBroker&>(*m_commandBrokers[0]).setGuidanceViewBroker(m_guidanceViewBroker.get());
     m_settings = &m_localMapSettings;
 }
 
@@ -129,6 +133,7 @@ BLMapController::~BLMapController() {
     m_connector.disconnect();
     m_mapViewBrokers.clear();
     m_commandBrokers.clear();
+    m_guidanceViewBroker.reset();
 }
 
 IBLMapCommandBroker* BLMapController::broker(MapInfos::MapViewId view) const {
@@ -153,6 +158,7 @@ void BLMapController::onStart() {
         m_mapViewBrokers[static_cast<int>(views[entry.first])] = entry.second.get();
         entry.second->start();
     }
+    m_guidanceViewBroker->start();
     m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
     if (m_configurationProvider != nullptr)
@@ -166,6 +172,7 @@ void BLMapController::onStop(int emergency) {
     setOperationState(lcm::OPERATION_STATE_STOPPING);
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     for (auto& entry : m_commandBrokers) entry.second->stop();
+    m_guidanceViewBroker->stop();
     m_connector.disconnect();
     setOperationState(lcm::OPERATION_STATE_DOWN);
 }
@@ -174,6 +181,7 @@ void BLMapController::onConnectionChanged(bool allConnected) {
     m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
     if (allConnected) {
         for (auto& entry : m_commandBrokers) entry.second->onConnectionChanged(true);
+        m_guidanceViewBroker->onConnectionChanged(true);
         setOperationState(lcm::OPERATION_STATE_UP);
         return;
     }

@@ -41,8 +41,7 @@ void BLMapController::SetIllumiSwitch(std::int32_t value) {
 void BLMapController::setTrafficLightSettings(std::int32_t intersectionInfoMode) {
     m_logContext.debug("Set Traffic Light Settings to Map View");
     for (const auto& view : m_mapViewBrokers) view.second->changeTrafficLightSetting(intersectionInfoMode);
-    // The guidance viewer's broker would take the setting as well; there is none.
-    if (m_commandBrokers.count(3) == 0) m_logContext.error("BLGuidanceViewCommandBroker not found");
+    m_guidanceViewBroker->setViewValue(intersectionInfoMode);
 }
 
 void BLMapController::setVicsSettings(const std::map<std::uint16_t, std::uint8_t>& items) {

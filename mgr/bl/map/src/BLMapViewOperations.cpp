@@ -3,6 +3,7 @@
 // screen modes and visibility.
 
 #include "map/BLMapCommandBroker.h"
+#include "map/BLGuidanceViewCommandBroker.h"
 #include "config/Configuration.h"
 #include "map/BLMapAvoidAreas.h"
 #include "map/MapSettingsRecords.h"
@@ -50,6 +51,8 @@ void BLMapCommandBroker::publishLinkedMode() {
     status.mapViewId = mapViewId();
     status.isInLinkedMode = m_linkedMode == Mode::CARSOR;
     m_attributes.get<Map::LinkedModeAttribute>().setValue(status);
+    if (mapViewId() == MapInfos::MapViewId::PRIMARY && m_guidanceViewBroker != nullptr)
+        m_guidanceViewBroker->setLinkedMode(status.isInLinkedMode ? 1 : 0);
 }
 
 void BLMapCommandBroker::publishOnlineFeatures() {
@@ -837,6 +840,7 @@ void BLMapCommandBroker::applySettings() {
     applyMapScale();
     applyMapDetailTriggerSettings();
     applyMapTextFilterSettings();
+    applyMapTrackSettings();
 }
 
 void BLMapCommandBroker::applyMapSettings() {

@@ -44,6 +44,8 @@ namespace map {
 
 class BLMapCommandBroker;
 class BLMapAvoidAreas;
+class BLMapTracking;
+class BLGuidanceViewCommandBroker;
 
 namespace detail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
@@ -62,7 +64,8 @@ class BLMapCommandBroker : public IBLMapCommandBroker,
                            public detail::MapSessionListener,
                            public detail::LocationListener,
                            public detail::StreetViewListener,
-                           public detail::PoiSearchListener {
+                           public detail::PoiSearchListener,
+                           public proto::ISettingsListener<LocalMapSettings> {
 public:
     using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;
     using MapSession = ::qz::sdk::com::quellor::pellium::mapviewer::Session;
@@ -123,8 +126,24 @@ public:
     QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DECLARE)
     QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_DECLARE)
     QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(QZ_MAP_BROKER_DECLARE)
+    QZ_MAP_BROKER_TRACKING_OPERATIONS(QZ_MAP_BROKER_DECLARE)
 #undef QZ_MAP_BROKER_DECLARE
     void dropRemovedAvoidAreas() override;
+
+    // Tracking dots (main view only; without a tracker they only read the settings).
+    bool setTrackingDotsDistance(std::int32_t metres);
+    bool enableTrackingDots(bool enable);
+    std::int32_t getTrackingDotsDistance();
+    bool isTrackingDotsEnabled();
+    // The tracker's points into the settings' track list; that list.
+    std::vector<LocalMapSettings::TrackDot> exportTrackList();
+    void importTrackList(const std::vector<LocalMapSettings::TrackDot>& list);
+    void resetTrackingDots();
+    // The settings are about to be written: the points go with them.
+    void updateSettings(LocalMapSettings& settings) override;
+    BLMapTracking* tracker() { return m_mapTracker.get(); }
+    // The main view tells it whether the view follows the vehicle; not owned.
+    void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) { m_guidanceViewBroker = broker; }
     // The driver's avoid areas of this view; always there.
     BLMapAvoidAreas& avoidAreas() { return *m_avoidAreas; }
 
@@ -400,6 +419,9 @@ private:
     void readConfiguration();
     void requestSession();
     void initializeMapView();
+    void createTracker();
+    void destroyTracker();
+    void applyMapTrackSettings();
 
     // Camera modes.
     void changeMapCameraMode(MapInfos::MapCameraMode mode);
@@ -756,6 +778,12 @@ private:
 
     MapViewAttributes m_attributes;
     std::unique_ptr<BLMapAvoidAreas> m_avoidAreas;
+    std::unique_ptr<BLMapTracking> m_mapTracker;
+    BLGuidanceViewCommandBroker* m_guidanceViewBroker = nullptr;
+    bool m_mapTrackerCreated = false;
+    std::uint32_t m_mapTrackingMaxPoints = 3000;
+    std::uint32_t m_mapTrackingExternalIconType = 0;
+    bool m_mapTrackPositions = false;
 };
 
 }  // namespace map

@@ -23,6 +23,7 @@
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IProxyConnector.h"
 #include "map/IBLMapCommandBroker.h"
+#include "map/BLGuidanceViewCommandBroker.h"
 #include "map/IBLMapController.h"
 #include "map/MapOperationLists.h"
 #include "proto/LocalMapSettings.h"
@@ -67,6 +68,10 @@ public:
     void showAvoidAreas(const std::vector<route::LocalRouteSettings::AvoidAreaInfo>& areas) override;
     void hideAvoidAreas() override;
     void guidedRouteChanged(const RouteContainerPtr& route) override;
+    // Kept by the guidance viewer's broker.
+    void guidanceStateChanged(bool active) override {
+        m_guidanceViewBroker->guidanceStateChanged(active ? 1 : 0);
+    }
     // Other controllers: one route on the main view, fitted; or no routes there.
     void displayRoute(const RouteContainerPtr& route);
     void hideRoutes();
@@ -83,6 +88,8 @@ public:
     static constexpr const char* MAIN_BROKER = "bl::mgr::map::BLMapCommandBroker::main";
     static constexpr const char* CLUSTER_BROKER = "bl::mgr::map::BLMapCommandBroker::cluster";
     static constexpr const char* THREE_BROKER = "bl::mgr::map::BLMapCommandBroker::three";
+    static constexpr const char* GUIDANCE_VIEW_BROKER = "bl::mgr::map::BLGuidanceViewCommandBroker";
+    BLGuidanceViewCommandBroker& guidanceViewBroker() { return *m_guidanceViewBroker; }
 
     // The factory and the lifecycle provider are borrowed; the main manager owns them.
     BLMapController(const ::qz::core::ResourcesBinder& binder,
@@ -183,6 +190,8 @@ private:
     // By creation index, and the map views by mapViewId (filled at start).
     std::map<int, std::unique_ptr<IBLMapCommandBroker>> m_commandBrokers;
     std::map<int, IBLMapCommandBroker*> m_mapViewBrokers;
+    // Beside the views' brokers: it serves no view, so the loops over them leave it out.
+    std::unique_ptr<BLGuidanceViewCommandBroker> m_guidanceViewBroker;
     bool m_mapSettingsChanged = false;
     bool m_mapViewChanged = false;
     bool m_splitModeChanged = false;

@@ -72,6 +72,11 @@
     X(HideAvoidArea)                           \
     X(GetAvoidArea)
 
+// The tracking dots of the main view.
+#define QZ_MAP_BROKER_TRACKING_OPERATIONS(X) \
+    X(DeleteAllTrackingDots)                  \
+    X(UpdateMapTrackingDotsSettings)
+
 namespace bl {
 namespace mgr {
 namespace map {
@@ -167,6 +172,7 @@ public:
     QZ_MAP_BROKER_STREET_VIEW_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
     QZ_MAP_BROKER_LOCATION_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
     QZ_MAP_BROKER_AVOID_AREA_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
+    QZ_MAP_BROKER_TRACKING_OPERATIONS(QZ_MAP_BROKER_DEFAULT)
 #undef QZ_MAP_BROKER_DEFAULT
     // Stored avoid areas were deleted (on any view): the view removes the ones it drew.
     virtual void dropRemovedAvoidAreas() {}

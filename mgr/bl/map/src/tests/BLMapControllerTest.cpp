@@ -13,6 +13,7 @@
 #include "map/BLMapAvoidAreas.h"
 #include "map/BLMapCommandBroker.h"
 #include "map/BLMapTouchInput.h"
+#include "map/BLMapTracking.h"
 #include "map/BLRenderWindow.h"
 #include "map/MapSettingsRecords.h"
 #include "mainmanager/CInterfaceFactory.h"
@@ -51,6 +52,7 @@ namespace MapInfos = navigation::MapInfos;
 using bl::mgr::main::CInterfaceFactory;
 using bl::mgr::map::BLMapCommandBroker;
 using bl::mgr::map::BLMapController;
+using bl::mgr::map::BLMapTracking;
 using Map = navigation::Map;
 using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
 using ViewId = MapInfos::MapViewId;
@@ -136,6 +138,7 @@ protected:
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::streetview::StreetView>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
         BLMapCommandBroker::resetElementIds();
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
@@ -2919,5 +2922,223 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
         for (std::size_t i = first; i < light.values().size(); ++i)
             shown.insert(static_cast<int>(light.values()[i].mapLightMode));
         EXPECT_EQ(shown, (std::multiset<int>{0, 1}));
+    });
+}
+
+// -- Tracking dots ---------------------------------------------------------------------------
+
+std::string hexId(const std::vector<std::uint8_t>& id) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::uint8_t b : id) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+TEST(MapTracking, EveryPointHasItsLevelsDotsAndTheirIdsFromItsCounter) {
+    const struct {
+        std::uint32_t counter;
+        int level;
+    } cases[] = {{0, 0}, {1, 1}, {3, 2}, {7, 3}, {8, 0}, {15, 4}, {16, 0}, {0xFFFFFFFFu, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counter);
+        EXPECT_EQ(BLMapTracking::level(c.counter), c.level);
+        BLMapTracking::TrackPoint point;
+        point.counter = c.counter;
+        EXPECT_EQ(BLMapTracking::dotIds(point).size(), static_cast<std::size_t>(c.level + 1));
+    }
+    BLMapTracking::TrackPoint point;
+    point.counter = 7;
+    point.idHigh = 0xABAB0002u;
+    std::vector<std::string> ids;
+    for (const auto& id : BLMapTracking::dotIds(point)) ids.push_back(hexId(id));
+    EXPECT_EQ(ids, (std::vector<std::string>{"070000000200abab", "070000000201abab",
+                                             "070000000202abab", "070000000203abab"}));
+    // One degree of latitude, and 40 m east at 48 degrees north.
+    EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 49.0, 11.0), 111195.0, 1.0);
+    EXPECT_NEAR(BLMapTracking::haversineDistance(48.0, 11.0, 48.0, 11.000537), 40.0, 0.1);
+}
+
+class MapTrackingTest : public MapControllerTest {
+protected:
+    void SetUp() override {
+        MapControllerTest::SetUp();
+        qz::base::config::Configuration::loadString(
+            "[IVI]\nmap_tracking_max_points = 3\nmap_tracking_external_icon_type = 40\n");
+    }
+    BLMapTracking& tracker() { return *main().tracker(); }
+    // The tracker with the engine's map viewer there and the dots shown.
+    void bringUpTracker() {
+        bringUp();
+        ASSERT_TRUE(waitOnMain([this] {
+            return main().tracker() != nullptr && tracker().viewerAvailable();
+        }));
+    }
+    void drive(std::initializer_list<std::pair<double, double>> positions) {
+        onMain([&] {
+            for (const auto& p : positions) tracker().onTrackPosition(p.first, p.second);
+        });
+    }
+    std::vector<std::string> exported() {
+        std::vector<std::string> list;
+        onMain([&] {
+            for (const auto& dot : main().exportTrackList())
+                list.push_back(std::to_string(dot.latitude).substr(0, 5) + "/" +
+                               std::to_string(static_cast<int>(dot.dotValue)));
+        });
+        return list;
+    }
+    // Ids of the main view's dots drawn and destroyed since the last forgetRequests.
+    std::vector<std::string> drawn() {
+        std::vector<std::string> ids;
+        for (const auto& args : mainViewRequests("CreateIcons", main()))
+            for (std::size_t i = 0; i + 3 < args.size(); i += 4)
+                ids.push_back(args[i] + " " + args[i + 3]);
+        return ids;
+    }
+    std::vector<std::string> destroyed() {
+        std::vector<std::string> ids;
+        for (const auto& args : mainViewRequests("DestroyElements", main()))
+            for (const auto& id : args) ids.push_back(id);
+        return ids;
+    }
+};
+
+TEST_F(MapTrackingTest, TheRingKeepsTheNewestPointsFarEnoughApartAndRemovesTheOldestsDots) {
+    bringUpTracker();
+    onMain([this] {
+        EXPECT_EQ(tracker().capacity(), 3u);
+        // The stored defaults: shown, 200 m apart.
+        EXPECT_TRUE(tracker().enabled());
+        EXPECT_EQ(tracker().minDistance(), 200.0);
+        main().setTrackingDotsDistance(50);
+    });
+    forgetRequests();
+    // No position (0 latitude or longitude) is never kept; 40 m is too near, 1 km is not.
+    drive({{0.0, 11.0}, {48.0, 0.0}, {48.0, 11.0}, {48.0, 11.000537}, {48.01, 11.0}});
+    EXPECT_EQ(exported(), (std::vector<std::string>{"48.00/10", "48.01/10"}));
+    // Each kept point is drawn at once, level + 1 dots of the configured icon type up (the
+    // stand-in shows ids as little-endian numbers: high word, then the counter).
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"abab000000000000 40", "abab000000000001 40",
+                                                 "abab010000000001 41"}));
+    onMain([this] { main().setTrackingDotsDistance(30); });
+    drive({{48.01, 11.000537}});
+    EXPECT_EQ(exported().size(), 3u);
+    forgetRequests();
+    // A fourth point overwrites the oldest, whose dot goes first.
+    drive({{48.03, 11.0}});
+    EXPECT_EQ(destroyed(), (std::vector<std::string>{"abab000000000000"}));
+    EXPECT_EQ(exported(), (std::vector<std::string>{"48.01/10", "48.01/10", "48.03/10"}));
+    // An imported list replaces the points as it stands, weights and all, with no distance rule.
+    forgetRequests();
+    onMain([this] {
+        main().importTrackList({{47.0, 10.0, 3.0}, {47.0, 10.0, 4.0}});
+    });
+    // The dots of counters 1, 2 and 3 (levels 1, 0 and 2) in one request.
+    EXPECT_EQ(destroyed().size(), 6u);
+    EXPECT_EQ(mainViewRequests("DestroyElements", main()).size(), 1u);
+    EXPECT_EQ(exported(), (std::vector<std::string>{"47.00/3", "47.00/4"}));
+}
+
+TEST_F(MapTrackingTest, SettingsReachTheTrackerWhenAppliedAndDeletingEmptiesTheStoredList) {
+    bringUpTracker();
+    Probe<Map::MapTrackingDotsSettingsRecord> published;
+    signIn<Map::MapTrackingDotsSettingsRecord, void>(&Map::signInMapTrackingDotsSettings, published);
+    drive({{48.0, 11.0}, {48.1, 11.0}});
+    std::size_t pushed = 0;
+    onMain([&] { pushed = published.values().size(); });
+    EXPECT_EQ(call<Map::UpdateMapTrackingDotsSettingsRecord>(
+                  &Map::UpdateMapTrackingDotsSettings,
+                  [](auto& r) {
+                      r.m_Argument.mapTrackingDotsSettings.isTrackingDotDisplayOnMapEnabled = false;
+                      r.m_Argument.mapTrackingDotsSettings.mapTrackingDotsDistance =
+                          navigation::MapSettings::MapTrackingDotsDistance::FIVE_HUNDRED_METER;
+                  }),
+              RESULT);
+    forgetRequests();
+    onMain([&] {
+        // Stored only.
+        EXPECT_TRUE(tracker().enabled());
+        EXPECT_EQ(published.values().size(), pushed);
+        EXPECT_FALSE(main().isTrackingDotsEnabled());
+        EXPECT_EQ(main().getTrackingDotsDistance(), 500);
+        m_controller->applySettings(0);
+        EXPECT_FALSE(tracker().enabled());
+        EXPECT_EQ(tracker().minDistance(), 500.0);
+        ASSERT_GT(published.values().size(), pushed);
+        EXPECT_FALSE(published.values().back().mapTrackingDotsSettings.isTrackingDotDisplayOnMapEnabled);
+        EXPECT_EQ(published.values().back().mapTrackingDotsSettings.mapTrackingDotsDistance,
+                  navigation::MapSettings::MapTrackingDotsDistance::FIVE_HUNDRED_METER);
+    });
+    // Hidden: both points' dots removed (levels 0 and 1); recording goes on unseen.
+    EXPECT_EQ(destroyed().size(), 3u);
+    forgetRequests();
+    drive({{48.2, 11.0}});
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(exported().size(), 3u);
+    EXPECT_EQ(call<Map::DeleteAllTrackingDotsRecord>(&Map::DeleteAllTrackingDots), RESULT);
+    onMain([this] {
+        EXPECT_EQ(tracker().size(), 0u);
+        std::lock_guard<std::mutex> lock(m_controller->settings().trackingMutex());
+        EXPECT_TRUE(m_controller->settings().trackList.empty());
+    });
+}
+
+TEST_F(MapTrackingTest, PointsOutliveTheViewInTheSettingsAndComeBackWithTheNextOne) {
+    bringUpTracker();
+    drive({{48.0, 11.0}, {48.1, 11.0}});
+    onMain([this] {
+        m_controller->onStop(0);
+        std::lock_guard<std::mutex> lock(m_controller->settings().trackingMutex());
+        EXPECT_EQ(m_controller->settings().trackList.size(), 2u);
+    });
+    forgetRequests();
+    bringUpTracker();
+    EXPECT_EQ(exported(), (std::vector<std::string>{"48.00/10", "48.10/10"}));
+    // Shown again in the new view.
+    ASSERT_TRUE(waitOnMain([this] { return drawn().size() >= 3u; }));
+}
+
+TEST_F(MapTrackingTest, WhenConfiguredTheEnginesPositionsAreRecordedUntilTheViewStops) {
+    qz::base::config::Configuration::loadString(
+        "[IVI]\nmap_tracking_max_points = 3\n[IVI_REG_ENABLE]\nmap_track_pos = true\n");
+    control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+    bringUpTracker();
+    // The stand-in answers the subscription with the vehicle's place.
+    ASSERT_TRUE(waitOnMain([this] { return tracker().size() == 1u; }));
+    onMain([this] { m_controller->onStop(0); });
+    std::vector<std::string> asked;
+    for (const control::Call& c : control::calls("pos::Positioning"))
+        if (c.operation.find("PosStatus") != std::string::npos) asked.push_back(c.operation);
+    EXPECT_EQ(asked, (std::vector<std::string>{"SubscribePosStatus", "UnsubscribePosStatus"}));
+}
+
+// -- Guidance-view broker ----------------------------------------------------------------------
+
+TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHandIt) {
+    bringUp();
+    onMain([this] {
+        auto& broker = m_controller->guidanceViewBroker();
+        EXPECT_TRUE(broker.hasGuidanceViewer());
+        // The main view started linked.
+        EXPECT_EQ(broker.linkedMode(), 1);
+        m_controller->setTrafficLightSettings(2);
+        EXPECT_EQ(broker.viewValue(), 2);
+        m_controller->guidanceStateChanged(true);
+        EXPECT_EQ(broker.guidanceState(), 1);
+    });
+    EXPECT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode,
+                                                [](auto& r) { r.m_Argument.mapViewId = ViewId::PRIMARY; }),
+              RESULT);
+    onMain([this] { EXPECT_EQ(m_controller->guidanceViewBroker().linkedMode(), 0); });
+    EXPECT_EQ(call<Map::SwitchToLinkedModeRecord>(&Map::SwitchToLinkedMode,
+                                                  [](auto& r) { r.m_Argument.mapViewId = ViewId::PRIMARY; }),
+              RESULT);
+    onMain([this] {
+        EXPECT_EQ(m_controller->guidanceViewBroker().linkedMode(), 1);
+        m_controller->onStop(0);
+        EXPECT_FALSE(m_controller->guidanceViewBroker().hasGuidanceViewer());
     });
 }

@@ -1,0 +1,69 @@
+#pragma once
+
+// The broker of the engine's guidance viewer, kept beside the map views' brokers so that the
+// controller starts, stops and connects it like them. It serves no Map operation (each gets
+// the broker interface's error answer) and only keeps the values other parts hand it: the
+// linked mode of the main view, the guidance state and the traffic-light view value. It
+// reports its operation state under its name: 0 when started, 3 once the engine listeners are
+// connected, 6 and 7 around its stop. Everything runs on the main manager's agent.
+
+#include "common/BLLogContext.h"
+#include "core/ResourcesBinder.h"
+#include "lifecycle/ILifecycleProvider.h"
+#include "mainmanager/IInterfaceFactory.h"
+#include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
+#include "map/IBLMapCommandBroker.h"
+#include "pellium/guidanceviewer/GuidanceViewer.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+class BLGuidanceViewCommandBroker
+    : public IBLMapCommandBroker,
+      public IListenerAdaptor::IListenerAdaptor<
+          ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer> {
+public:
+    using GuidanceViewer = ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer;
+
+    // Nothing is owned; the connector is the map controller's.
+    BLGuidanceViewCommandBroker(const ::qz::core::ResourcesBinder& binder, const std::string& name,
+                                main::IInterfaceFactory* interfaceFactory,
+                                ILifecycleProvider* lifecycleProvider,
+                                IProxyConnector::Connector* connector);
+    ~BLGuidanceViewCommandBroker() override = default;
+
+    void start() override;
+    void stop() override;
+    void onConnectionChanged(bool connected) override;
+
+    void setLinkedMode(std::int32_t value) { m_linkedMode = value; }
+    void guidanceStateChanged(std::int32_t state) { m_guidanceState = state; }
+    void setViewValue(std::int32_t value) { m_viewValue = value; }
+    void onGuidanceViewWindowError() override;
+
+    std::int32_t linkedMode() const { return m_linkedMode; }
+    std::int32_t guidanceState() const { return m_guidanceState; }
+    std::int32_t viewValue() const { return m_viewValue; }
+    bool hasGuidanceViewer() const { return m_guidanceViewer != nullptr; }
+
+private:
+    void report(std::int32_t state);
+
+    common::BLLogContext m_logContext;
+    main::IInterfaceFactory* const m_interfaceFactory;
+    ILifecycleProvider* const m_lifecycleProvider;
+    IProxyConnector::Connector* const m_connector;
+    GuidanceViewer* m_guidanceViewer = nullptr;
+    std::int32_t m_linkedMode = 0;
+    std::int32_t m_viewValue = 0;
+    std::int32_t m_guidanceState = 0;
+};
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl

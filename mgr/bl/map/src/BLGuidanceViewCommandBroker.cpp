@@ -1,0 +1,49 @@
+#include "map/BLGuidanceViewCommandBroker.h"
+
+#include "common/LifecycleNumbers.h"
+
+namespace bl {
+namespace mgr {
+namespace map {
+
+BLGuidanceViewCommandBroker::BLGuidanceViewCommandBroker(
+    const ::qz::core::ResourcesBinder& binder, const std::string& name,
+    main::IInterfaceFactory* interfaceFactory, ILifecycleProvider* lifecycleProvider,
+    IProxyConnector::Connector* connector)
+    : IBLMapCommandBroker(name),
+      IListenerAdaptor(binder),
+      m_logContext(typeid(BLGuidanceViewCommandBroker), 3343),
+      m_interfaceFactory(interfaceFactory),
+      m_lifecycleProvider(lifecycleProvider),
+      m_connector(connector) {}
+
+void BLGuidanceViewCommandBroker::report(std::int32_t state) {
+    if (m_lifecycleProvider != nullptr) m_lifecycleProvider->setClientOperationState(name(), state);
+}
+
+void BLGuidanceViewCommandBroker::start() {
+    if (m_interfaceFactory != nullptr) m_guidanceViewer = m_interfaceFactory->getGuidanceViewer();
+    if (m_connector != nullptr && m_guidanceViewer != nullptr)
+        m_connector->addListener(m_guidanceViewer, static_cast<IListenerAdaptor*>(this));
+    report(lcm::OPERATION_STATE_INITIAL);
+}
+
+// The guidance controller owns the view-window subscription; this broker never took one.
+void BLGuidanceViewCommandBroker::stop() {
+    m_logContext.debug("stop");
+    report(lcm::OPERATION_STATE_STOPPING);
+    m_guidanceViewer = nullptr;
+    report(lcm::OPERATION_STATE_DOWN);
+}
+
+void BLGuidanceViewCommandBroker::onConnectionChanged(bool connected) {
+    if (m_guidanceViewer != nullptr && connected) report(lcm::OPERATION_STATE_UP);
+}
+
+void BLGuidanceViewCommandBroker::onGuidanceViewWindowError() {
+    m_logContext.debug("BLGuidanceViewCommandBroker::onGuidanceViewWindowError");
+}
+
+}  // namespace map
+}  // namespace mgr
+}  // namespace bl
