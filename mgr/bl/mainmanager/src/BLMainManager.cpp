@@ -136,12 +136,15 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_mapController.setConfigurationProvider(&m_lifecycleController);
     m_guidanceController.setTrafficLightSink(
         [this](std::int32_t mode) { m_mapController.setTrafficLightSettings(mode); });
-    m_vicsController.setMapLayerSink([this](const std::vector<vics::BLVicsController::MapLayer>& layers) {
+    // The traffic layers of VICS and TPEG go to the map views as their setting list.
+    const auto showLayers = [this](const auto& layers) {
         std::map<std::uint16_t, std::uint8_t> items;
         for (const auto& layer : layers)
             items[static_cast<std::uint16_t>(layer.id)] = layer.on ? 1 : 0;
         m_mapController.setVicsSettings(items);
-    });
+    };
+    m_tpegController.setMapLayerSink(showLayers);
+    m_vicsController.setMapLayerSink(showLayers);
     m_mapController.setDisplayTimeOffsetSource([this] { return m_timeProvider.getDisplayTimeOffset(); });
     m_routeController.setGuidance(&m_routeGuidance);
     m_routeController.setVehiclePositionSource([this](qz::nav::geo::GeoPos& position) {

@@ -217,6 +217,7 @@ std::vector<BLTpegController::MapLayer> BLTpegController::mapLayers(bool masterS
 void BLTpegController::setMapViewSettingList() {
     m_logContext.verbose("setMapViewSettingList");
     m_lastMapLayers = mapLayers(m_localSettings.masterSwitchTraffic);
+    if (m_mapLayerSink) m_mapLayerSink(m_lastMapLayers);
 }
 
 // Download cycles -------------------------------------------------------------------------

@@ -177,6 +177,10 @@ public:
     std::uint32_t cyclesStarted() const { return m_cyclesStarted; }
     std::uint32_t cyclesFinished() const { return m_cyclesFinished; }
     const std::vector<MapLayer>& lastMapLayers() const { return m_lastMapLayers; }
+    // The map views get the traffic layers each time they are set.
+    void setMapLayerSink(std::function<void(const std::vector<MapLayer>&)> sink) {
+        m_mapLayerSink = std::move(sink);
+    }
     const std::map<std::uint32_t, std::string>& iconTable() const { return m_trafficIconTable; }
     void setIconTable(std::map<std::uint32_t, std::string> table, std::string folder) {
         m_trafficIconTable = std::move(table);
@@ -229,6 +233,7 @@ private:
     std::uint32_t m_cyclesStarted = 0;
     std::uint32_t m_cyclesFinished = 0;
     std::vector<MapLayer> m_lastMapLayers;
+    std::function<void(const std::vector<MapLayer>&)> m_mapLayerSink;
 
     // Last: jobs the worker posts do nothing once the controller is gone.
     qz::core::LifetimeToken m_lifetime;

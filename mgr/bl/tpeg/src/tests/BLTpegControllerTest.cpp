@@ -227,7 +227,10 @@ TEST_F(TpegControllerTest, WithTheMasterSwitchOffNoCycleStarts) {
     EXPECT_TRUE(cyclesSettled());
     EXPECT_TRUE(m_cycles.inputs().empty());
 
-    // On: a cycle and the normal timer; off again: the timer stops and every layer goes off.
+    // On: a cycle and the normal timer; off again: the timer stops and every layer goes off,
+    // in the map views as well.
+    std::vector<BLTpegController::MapLayer> shown;
+    onMain([&] { m_tpeg->setMapLayerSink([&](const std::vector<BLTpegController::MapLayer>& l) { shown = l; }); });
     m_cycles.setDataPath(m_data.path() + "/");
     EXPECT_TRUE(switchMaster(true));
     ASSERT_TRUE(waitOnMain([this] { return m_tpeg->timerRunning(); }));
@@ -237,6 +240,8 @@ TEST_F(TpegControllerTest, WithTheMasterSwitchOffNoCycleStarts) {
         const auto layers = m_tpeg->lastMapLayers();
         ASSERT_EQ(9u, layers.size());
         for (const auto& layer : layers) EXPECT_FALSE(layer.on) << layer.id;
+        ASSERT_EQ(9u, shown.size());
+        for (const auto& layer : shown) EXPECT_FALSE(layer.on) << layer.id;
     });
     auto record = std::make_shared<TrafficInfoExtension::GetTrafficMasterSettingStatusRecord>();
     record->m_Routine = [](TrafficInfoExtension::GetTrafficMasterSettingStatusRecord&) {};
