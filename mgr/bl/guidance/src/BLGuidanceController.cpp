@@ -610,6 +610,7 @@ void BLGuidanceController::onStopGuidanceNotProcessed(Ticket ticket) { onStopGui
 
 void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
     m_lastGuidanceStatus = status;
+    if (m_setDemoStopped) m_setDemoStopped(false);
     m_logContext.debug("onGuidanceStatusChanged: %d", status);
     if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
         if (m_guidedRoute && !m_settingsReset) persistGuidanceActive(true);
@@ -1042,7 +1043,8 @@ void BLGuidanceController::notifyArrivalInfos() {
 void BLGuidanceController::onWaypointReached(bool isDestination) {
     m_logContext.debug("onWaypointReached isDestination: %d", isDestination ? 1 : 0);
     // A demo drive keeps guidance: the position controller ends the demo at its destination.
-    if (m_demoRunning && m_demoRunning()) {
+    // Until the next status change, so does one just stopped.
+    if ((m_demoRunning && m_demoRunning()) || (m_demoStopped && m_demoStopped())) {
         if (isDestination) {
             m_arrivalInfos.currentDestinationIndex =
                 m_arrivalInfos.arrivalInfos.empty()

@@ -622,6 +622,8 @@ void BLMainManager::startClient() {
     }
     // Before the controllers start: they follow the framework's traffic-jam pilot from then on.
     m_guidanceController.setDemoStatus([this] { return m_positionController.getDemoStatus(); });
+    m_guidanceController.setDemoStopFlag([this] { return m_positionController.isDemoStopped(); },
+                                         [this](bool stopped) { m_positionController.setDemoStopped(stopped); });
     m_guidanceController.setConfigurationProvider(&m_lifecycleController);
     m_guidanceController.setNavMiddleware(&m_navMiddlewareController);
     m_guidanceController.setFrameworkAdas(m_frameworkAdas);

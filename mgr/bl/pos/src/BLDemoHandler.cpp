@@ -30,6 +30,8 @@ void BLDemoHandler::start() {
     m_log.debug("BLDemoHandler::start m_PositionDemoControlPtr = %p",
                 static_cast<void*>(m_positionDemoControl));
     if (m_positionDemoControl == nullptr) return;
+    // A new attachment: what the engine was given before is not known any more.
+    m_demoRoute = 0;
     m_positionDemoControl->addListener(this);
     m_positionDemoControl->enable(false, NO_TOKEN);
 }
@@ -61,7 +63,23 @@ void BLDemoHandler::startDemo(std::uint8_t routeHandle) {
                                                          m_startPosition.m_Longitude};
     m_positionDemoControl->setPosition(&coordinate, m_startPosition.m_Heading, NO_TOKEN);
     m_positionDemoControl->setDemoRoute(routeHandle, NO_TOKEN);
+    m_demoRoute = routeHandle;
     m_positionDemoControl->enable(true, NO_TOKEN);
+}
+
+bool BLDemoHandler::giveDemoRoute(std::uint8_t routeHandle) {
+    if (m_positionDemoControl == nullptr || routeHandle == 0 || routeHandle == m_demoRoute) return false;
+    m_log.debug("BLDemoHandler::giveDemoRoute %u", static_cast<unsigned>(routeHandle));
+    m_positionDemoControl->setDemoRoute(routeHandle, NO_TOKEN);
+    m_demoRoute = routeHandle;
+    return true;
+}
+
+bool BLDemoHandler::takeBackDemoRoute() {
+    if (m_positionDemoControl == nullptr || m_demoRoute == 0) return false;
+    m_positionDemoControl->clearDemoRoute(NO_TOKEN);
+    m_demoRoute = 0;
+    return true;
 }
 
 void BLDemoHandler::startGuidanceNotify() {
@@ -80,6 +98,7 @@ void BLDemoHandler::stopDemo() {
                 static_cast<void*>(m_positionDemoControl), m_demoStatus ? 1 : 0);
     if (m_positionDemoControl != nullptr) {
         m_positionDemoControl->clearDemoRoute(stopToken());
+        m_demoRoute = 0;
         m_positionDemoControl->enable(false, NO_TOKEN);
     }
     m_startDemo = false;
@@ -92,6 +111,7 @@ void BLDemoHandler::signOutDemo() {
                 static_cast<void*>(m_positionDemoControl), m_demoStatus ? 1 : 0);
     if (m_positionDemoControl == nullptr || !m_demoStatus) return;
     m_positionDemoControl->clearDemoRoute(NO_TOKEN);
+    m_demoRoute = 0;
     m_startDemo = false;
     m_demoStatus = false;
 }

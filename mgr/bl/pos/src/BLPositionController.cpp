@@ -214,29 +214,31 @@ void BLPositionController::applyVelocity(std::int32_t velocity) {
     }
 }
 
+void BLPositionController::takeSample() {
+    m_sample = m_drive.current();
+    if (m_drive.isActive() || !m_posStatusReceived) return;
+    // Where the engine's positioning reports the vehicle, its own simulation included.
+    m_sample.latitude = m_posStatus.m_Latitude;
+    m_sample.longitude = m_posStatus.m_Longitude;
+    double heading = std::fmod(static_cast<double>(m_posStatus.m_Heading), 360.0);
+    if (!std::isfinite(heading)) heading = 0.0;
+    m_sample.heading = heading < 0 ? heading + 360.0 : heading;
+    m_sample.speedKmh = std::max(0.0, static_cast<double>(m_posStatus.m_Speed));
+    m_sample.moving = m_sample.speedKmh > 0;
+}
+
 void BLPositionController::step(double seconds) {
-    m_sample = m_drive.advance(seconds);
-    if (engineDemo() && !m_drive.isActive()) {
-        // The engine's simulation drives the vehicle: where it reports it, until the demo stops.
-        if (m_posStatusReceived) {
-            m_sample.latitude = m_posStatus.m_Latitude;
-            m_sample.longitude = m_posStatus.m_Longitude;
-            double heading = std::fmod(static_cast<double>(m_posStatus.m_Heading), 360.0);
-            m_sample.heading = heading < 0 ? heading + 360.0 : heading;
-            m_sample.speedKmh = std::max(0.0, static_cast<double>(m_posStatus.m_Speed));
-            m_sample.moving = m_sample.speedKmh > 0;
-        }
-        const auto speed = static_cast<std::int32_t>(std::lround(m_sample.speedKmh));
-        m_speedSocket.setVelocity(speed);
-        applyVelocity(speed);
-    } else if (!m_drive.isActive()) {
-        m_sample.speedKmh = static_cast<double>(std::max<std::int32_t>(m_reportedSpeed.load(), 0));
-        m_sample.moving = m_sample.speedKmh > 0;
-    } else {
+    followDemoSource();
+    m_drive.advance(seconds);
+    takeSample();
+    if (m_drive.isActive() || engineDemo()) {
         // Nobody reports a velocity in demo mode: the demo drive's speed stands in for it.
         const auto speed = static_cast<std::int32_t>(std::lround(m_sample.speedKmh));
         m_speedSocket.setVelocity(speed);
         applyVelocity(speed);
+    } else if (!m_posStatusReceived) {
+        m_sample.speedKmh = static_cast<double>(std::max<std::int32_t>(m_reportedSpeed.load(), 0));
+        m_sample.moving = m_sample.speedKmh > 0;
     }
     publish();
     updateExtAgentPosition(m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log)
@@ -275,15 +277,23 @@ void BLPositionController::demoDriveMayHaveChanged() {
 
 void BLPositionController::guidedRouteChanged(const RouteContainerPtr& route) {
     // Guidance ended in demo mode: the engine has no route to drive any more.
-    if (m_drive.isActive() && !route && m_positionDemoControl != nullptr) {
-        m_log.debug("clear DemoRoute");
-        m_positionDemoControl->clearDemoRoute(nullptr);
-    }
+    if (m_demoModeActive && !route) clearDemoRoute();
+    followDemoSource();
 }
 
 void BLPositionController::guidanceStarted() {
     m_demoHandler.startGuidanceNotify();
     demoDriveMayHaveChanged();
+    setCurrentDemoMode();
+}
+
+void BLPositionController::setCurrentDemoMode() {
+    const std::uint8_t route = guidedRouteHandle();
+    // Once the engine drives the route its demo guidance starts again, which brings us here
+    // again: the route is only given when the engine does not drive it yet.
+    if (m_demoMode == 1 && route != 0) m_demoHandler.giveDemoRoute(route);
+    followDemoSource();
+    m_log.debug("setCurrentDemoMode called m_DemoMode:%d", m_demoMode);
 }
 
 void BLPositionController::demoDestinationReached(bool isDestination) {
@@ -295,20 +305,59 @@ void BLPositionController::demoDestinationReached(bool isDestination) {
 
 void BLPositionController::onEnable(qz::sdk::com::quellor::pellium::Ticket) {
     m_log.verbose("demo mode enable successfully ");
+    // Switched on in demo mode: the simulation drives the guided route. The answers to the
+    // switching off of a stopped demo leave the route alone.
+    const std::uint8_t route = guidedRouteHandle();
+    if (m_demoModeActive && route != 0 && m_demoHandler.giveDemoRoute(route)) followDemoSource();
 }
 
 void BLPositionController::onEnableError(qz::sdk::com::quellor::pellium::Ticket) {
     m_log.error("onEnable Error");
 }
 
-void BLPositionController::setDemoActive(bool active) {
-    m_drive.setActive(active);
-    m_sample = m_drive.current();
+void BLPositionController::setDemoModeActive(bool active) {
+    m_demoModeActive = active;
     setAttributeDemoModeActive(Position::DemoModeActiveStatus{active});
-    // Once the demo drive ends the last reported velocity holds again.
-    if (!active && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
+    followDemoSource();
     publish();
     demoDriveMayHaveChanged();
+}
+
+void BLPositionController::followDemoSource() {
+    // With a guided route the engine's simulation drives it once it has it.
+    const bool own = m_demoModeActive && !engineDemo() && guidedRouteHandle() == 0;
+    if (own == m_drive.isActive()) return;
+    m_drive.setActive(own);
+    takeSample();
+    // Once the own demo drive ends the last reported velocity holds again, until the engine's
+    // speed comes with the next step.
+    if (!own && m_movingState != infos::VehicleMovingStatus::UNKNOWN) applyVelocity(m_reportedSpeed.load());
+}
+
+void BLPositionController::setDemoMode(bool active) {
+    m_log.debug("Set Demo Mode (active = %d)", active ? 1 : 0);
+    if (active) {
+        activateDemo();
+    } else {
+        deactivateDemo();
+    }
+}
+
+void BLPositionController::activateDemo() {
+    if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(true, nullptr);
+    setDemoModeActive(true);
+}
+
+void BLPositionController::deactivateDemo() {
+    clearDemoRoute();
+    if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(false, nullptr);
+    setDemoModeActive(false);
+}
+
+void BLPositionController::clearDemoRoute() {
+    m_log.debug("clear DemoRoute");
+    // Its answer ends demo guidance: sent only for a route the engine was given.
+    m_demoHandler.takeBackDemoRoute();
 }
 
 void BLPositionController::publish() {

@@ -5,6 +5,7 @@
 #include "pos/BLPositionController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bl {
 namespace mgr {
@@ -39,7 +40,7 @@ void BLPositionController::SetPositionByCoordinates(Call<SetPositionByCoordinate
         return;
     }
     // A real position ends the demo drive, the engine's too, and the engine takes it.
-    if (m_drive.isActive()) setDemoActive(false);
+    if (m_drive.isActive()) setDemoModeActive(false);
     if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(false, nullptr);
     if (m_posInput != nullptr)
         m_posInput->setRealPosition(a.geoCoordinate.longitude, a.geoCoordinate.latitude, a.heading, nullptr);
@@ -60,15 +61,24 @@ void BLPositionController::DisableWhereAmIInfo(Call<DisableWhereAmIInfoRecord> c
     m_whereAmIEnabled = false;
 }
 
+// With a guided route the engine's simulation starts where the vehicle was last published;
+// the answer to the switch gives it the route (onEnable).
 void BLPositionController::ActivateDemoMode(Call<ActivateDemoModeRecord> call) {
     m_log.debug("ActivateDemoMode");
-    setDemoActive(true);
+    const double MIN_DEGREES = 1e-7;
+    if (std::fabs(m_sample.latitude) >= MIN_DEGREES && std::fabs(m_sample.longitude) >= MIN_DEGREES &&
+        guidedRouteHandle() != 0 && m_positionDemoControl != nullptr) {
+        const qz::sdk::com::quellor::pellium::pos::DemoCoordinate at{m_sample.latitude, m_sample.longitude};
+        m_positionDemoControl->setPosition(&at, static_cast<float>(m_sample.heading), nullptr);
+        m_log.debug("changed the demo car position to the previous real position");
+    }
+    activateDemo();
     answer(call);
 }
 
 void BLPositionController::DeactivateDemoMode(Call<DeactivateDemoModeRecord> call) {
     m_log.debug("DeactivateDemoMode");
-    setDemoActive(false);
+    deactivateDemo();
     answer(call);
 }
 
@@ -92,7 +102,7 @@ void BLPositionController::SetDemoModePosition(Call<SetDemoModePositionRecord> c
         const qz::sdk::com::quellor::pellium::pos::DemoCoordinate at{a.latitude, a.longitude};
         m_positionDemoControl->setPosition(&at, static_cast<float>(a.heading), nullptr);
     }
-    m_sample = m_drive.current();
+    takeSample();
     publish();
     answer(call);
 }
@@ -103,7 +113,6 @@ void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
     m_log.debug("BLPositionController StartDemo");
     const std::uint8_t route = guidedRouteHandle();
     if (route != 0 && m_positionDemoControl != nullptr) {
-        if (m_drive.isActive()) setDemoActive(false);
         PosStatus start = m_posStatus;
         if (!m_posStatusReceived) {
             start.m_Latitude = m_sample.latitude;
@@ -113,19 +122,32 @@ void BLPositionController::StartDemo(Call<StartDemoRecord> call) {
         m_demoHandler.setDemoSpeed(START_DEMO_SPEED);
         m_demoHandler.setStartPosition(start);
         m_demoHandler.startDemo(route);
+        // The engine's simulation takes over from the own demo drive.
+        followDemoSource();
         sendGuidanceInfo(1, 0);
     } else {
-        if (!m_drive.isActive()) setDemoActive(true);
+        if (!m_drive.isActive()) setDemoModeActive(true);
         m_drive.restart();
     }
     answer(call);
 }
 
+// In demo mode the simulation goes on along the guided route; otherwise the demo mode ends with
+// the demo drive: the engine's simulation is switched off, and its answer must not give it the
+// route again.
 void BLPositionController::StopDemo(Call<StopDemoRecord> call) {
     m_log.debug("BLPositionController StopDemo");
     m_demoHandler.stopDemo();
-    setDemoActive(false);
-    if (m_demoMode != 1) sendGuidanceInfo(1, 1);
+    demoDriveMayHaveChanged();
+    if (m_demoMode == 1) {
+        if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(true, nullptr);
+        const std::uint8_t route = guidedRouteHandle();
+        if (route != 0) m_demoHandler.giveDemoRoute(route);
+        followDemoSource();
+    } else {
+        setDemoModeActive(false);
+        sendGuidanceInfo(1, 1);
+    }
     answer(call);
 }
 
@@ -187,11 +209,27 @@ void BLPositionController::GetCurrentLocation(Call<GetCurrentLocationRecord> cal
     answer(call);
 }
 
+// With guidance running the engine's simulation drives the guided route at once; otherwise it
+// gets the route of the next guidance started (setCurrentDemoMode).
 void BLPositionController::SetDemoMode(Call<SetDemoModeRecord> call) {
-    const bool on = call->m_Argument.demoModeState == navigation::PositionInfos::DemoModeState::ON;
-    m_demoMode = on ? 1 : 0;
-    m_log.debug("SetDemoMode %d", m_demoMode);
-    setDemoActive(on);
+    const std::int32_t state = static_cast<std::int32_t>(call->m_Argument.demoModeState);
+    m_log.debug("SetDemoMode called m_currentDemoMode:%d", state);
+    if (state != m_demoMode) {
+        m_demoMode = state;
+        if (state == 1) {
+            if (m_positionDemoControl != nullptr) m_positionDemoControl->enable(true, nullptr);
+            setDemoModeActive(true);
+            const std::uint8_t route = guidedRouteHandle();
+            if (m_guidanceController != nullptr && m_guidanceController->isGuidanceActive() && route != 0) {
+                m_demoHandler.setDemoSpeed(START_DEMO_SPEED);
+                m_demoHandler.giveDemoRoute(route);
+                followDemoSource();
+                publish();
+            }
+        } else {
+            deactivateDemo();
+        }
+    }
     answer(call);
 }
 

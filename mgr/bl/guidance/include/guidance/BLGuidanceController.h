@@ -275,6 +275,12 @@ public:
     void onUpdate(const TConfigurationPropertyIds& propertyId) override;
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
+    // The position controller's flag of a demo drive stopped: reached waypoints count as the
+    // demo's while it is set, and every guidance status change clears it. None means never set.
+    void setDemoStopFlag(std::function<bool()> isStopped, std::function<void(bool)> setStopped) {
+        m_demoStopped = std::move(isStopped);
+        m_setDemoStopped = std::move(setStopped);
+    }
     // Where the intersection information mode goes with every publication of the settings (the
     // map's traffic lights).
     void setTrafficLightSink(std::function<void(std::int32_t)> sink) {
@@ -559,6 +565,8 @@ private:
     // Automated driving reported active: every guidance start asks for its option.
     bool m_autonomousDrivingIsActive = false;
     std::function<bool()> m_demoRunning;
+    std::function<bool()> m_demoStopped;
+    std::function<void(bool)> m_setDemoStopped;
     std::function<void(std::int32_t)> m_trafficLightSink;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
     common::AttributeSubscription<ExtCanMsgService::NaviSignalADStatusAttribute> m_adStatus;

@@ -1505,6 +1505,30 @@ TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
     });
 }
 
+// A demo drive just stopped keeps the reached waypoints the demo's until guidance's next status
+// change, which clears the position controller's stopped flag.
+TEST_F(GuidanceControllerTest, AStoppedDemoCountsUntilTheNextGuidanceStatus) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    bool stopped = true;
+    std::vector<bool> set;
+    onMain([&] {
+        m_guidance->setDemoStopFlag([&] { return stopped; },
+                                    [&](bool flag) {
+                                        set.push_back(flag);
+                                        stopped = flag;
+                                    });
+        m_guidance->onWaypointReached(false);
+        EXPECT_EQ(m_observer.demoReached, std::vector<bool>{false});
+        m_guidance->onGuidanceStatusChanged(pellium::guidance::GUIDANCE_STATUS_ACTIVE);
+        EXPECT_EQ(set, std::vector<bool>{false});
+        m_guidance->onWaypointReached(false);
+        EXPECT_EQ(m_observer.demoReached, std::vector<bool>{false});
+        m_guidance->setDemoStopFlag(nullptr, nullptr);
+    });
+}
+
 // While a route is guided the arrival switches change what is shown, the guided route's.
 TEST_F(GuidanceControllerTest, TheArrivalSwitchesDuringGuidanceKeepTheGuidedRoutesArrival) {
     calculateRoute();

@@ -57,6 +57,17 @@ public:
     // Guidance started: a started demo gets its speed and runs from now on.
     void startGuidanceNotify();
 
+    // The route the engine's simulation was last given to drive, 0 after a clear. Every demo
+    // route request of the position controller goes through here too, so that one that the
+    // engine drives already is not sent again: its answer would start demo guidance again,
+    // whose start would ask for the route again, without end.
+    std::uint8_t demoRoute() const { return m_demoRoute; }
+    // Sends the route unless the engine drives it already; false when nothing was sent.
+    bool giveDemoRoute(std::uint8_t routeHandle);
+    // Clears a route the engine was given (token 0: the answer ends demo guidance alone);
+    // without one nothing is sent, so that guidance of a real drive is left alone.
+    bool takeBackDemoRoute();
+
     bool getDemoStatus() const { return m_demoStatus; }
     bool isDemoStarted() const { return m_startDemo; }
     bool isDemoStopped() const { return m_demoStopped; }
@@ -76,6 +87,7 @@ private:
     PositionDemoControl* m_positionDemoControl = nullptr;
     float m_demoSpeed = 30.0F;
     std::uint8_t m_routeHandle = 0;
+    std::uint8_t m_demoRoute = 0;
     PosStatus m_startPosition;
     bool m_demoStatus = false;
     bool m_startDemo = false;

@@ -112,8 +112,10 @@ public:
     void stop(int emergency) override;
 
     // The periodic step (the read timer's expiry): moves the demo drive on by the given time
-    // and pushes the new position values. In demo mode nobody reports a velocity, so the demo
-    // drive's speed of each step goes to the speed socket's clients instead.
+    // and pushes the new position values. The position is the engine's position status, except
+    // while demo mode drives the controller's own route (no guided route for the engine's
+    // simulation). In demo mode nobody reports a velocity, so the demo drive's speed of each
+    // step goes to the speed socket's clients instead.
     void step(double seconds);
 
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
@@ -136,6 +138,8 @@ public:
     void deregisterPositionCtrlClient(IPositionCtrlClient* client) override;
     // The engine's demo drive or the controller's own.
     bool isDemoDriveActive() const override { return m_drive.isActive() || m_demoHandler.getDemoStatus(); }
+    // The route the engine's simulation drives, 0 for none.
+    std::uint8_t engineDemoRoute() const { return m_demoHandler.demoRoute(); }
     PosStatus getPosStatus() const override { return m_posStatus; }
 
     // Position provider.
@@ -180,7 +184,8 @@ public:
     void onPosStatusError() override;
 
     // Guidance notifications (on the agent): the engine's demo gets its speed once guidance has
-    // started and stops at the destination.
+    // started and stops at the destination; in demo mode a started guidance's route becomes the
+    // engine's demo route.
     void guidedRouteChanged(const RouteContainerPtr& route) override;
     void guidanceStarted() override;
     void demoDestinationReached(bool isDestination) override;
@@ -243,8 +248,8 @@ public:
     void onCancel(ReadTimerSubscription& subscription);
 
     // The demo mode as other controllers switch and read it (the engineering menu).
-    void setDemoMode(bool active) { setDemoActive(active); }
-    bool isDemoModeActive() const { return m_drive.isActive(); }
+    void setDemoMode(bool active);
+    bool isDemoModeActive() const { return m_demoModeActive; }
 
 protected:
     void logNotServed(const char* line) override;
@@ -252,7 +257,20 @@ protected:
 private:
     void startReadTimer();
     void stopReadTimer();
-    void setDemoActive(bool active);
+    // DemoModeActive, pushed also when unchanged.
+    void setDemoModeActive(bool active);
+    // The engine's simulation switched on or off with the demo mode.
+    void activateDemo();
+    void deactivateDemo();
+    void clearDemoRoute();
+    // In demo mode the guided route is the engine's demo route.
+    void setCurrentDemoMode();
+    // The controller's own demo route is driven in demo mode while there is no guided route for
+    // the engine's simulation; switched on and off as that changes.
+    void followDemoSource();
+    // m_sample from the source of the position: the own demo drive, else the engine's position
+    // status once there is one, else the fixed position.
+    void takeSample();
     // Pushes the position status and, until the engine's first GNSS snapshot, GNSS data of
     // m_sample.
     void publish();
@@ -261,7 +279,9 @@ private:
     std::uint8_t guidedRouteHandle() const;
     // True while the engine's simulation drives the vehicle: its position status gives the
     // position then.
-    bool engineDemo() const { return m_demoHandler.isDemoStarted() || m_demoHandler.getDemoStatus(); }
+    bool engineDemo() const {
+        return m_demoHandler.isDemoStarted() || m_demoHandler.getDemoStatus() || m_demoHandler.demoRoute() != 0;
+    }
     // Tells the clients when the demo drive started or ended since the last time.
     void demoDriveMayHaveChanged();
     // The where-am-I subscription follows the lifecycle and the service's availability; it is
@@ -310,6 +330,7 @@ private:
     PositionSample m_sample;
     std::int32_t m_gnssMode = 0;
     std::int32_t m_demoMode = 0;
+    bool m_demoModeActive = false;
     bool m_sendCarInfo = false;
     bool m_whereAmIEnabled = false;
     std::string m_carBody;

@@ -148,10 +148,22 @@ TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
     EXPECT_NE(before.latitude + before.longitude, after.latitude + after.longitude);
     EXPECT_EQ(infos::VehicleMovingStatus::MOVING, moving.values().back().vehicleMovingStatus);
 
+    // A stopped demo drive leaves the demo mode on: the vehicle goes on driving.
     EXPECT_EQ(RESULT, answerOf<Position::StopDemoRecord>(&Position::StopDemo));
+    EXPECT_TRUE(active.values().back().isDemoModeActive);
+    controller.step(1.0);
+    EXPECT_NE(after.latitude + after.longitude,
+              controller.currentSample().latitude + controller.currentSample().longitude);
+    EXPECT_EQ(infos::VehicleMovingStatus::MOVING, moving.values().back().vehicleMovingStatus);
+
+    EXPECT_EQ(RESULT, answerOf<Position::SetDemoModeRecord>(&Position::SetDemoMode, [](auto& r) {
+                  r.m_Argument.demoModeState = infos::DemoModeState::OFF;
+              }));
     EXPECT_FALSE(active.values().back().isDemoModeActive);
     controller.step(1.0);
     EXPECT_EQ(infos::VehicleMovingStatus::NOT_MOVING, moving.values().back().vehicleMovingStatus);
+    EXPECT_EQ(RESULT, answerOf<Position::GetDemoModeRecord>(&Position::GetDemoMode, {}, &mode));
+    EXPECT_FALSE(mode.m_Result.DemoMode);
 }
 
 // A velocity from the link thread changes the moving state at once, not at the next step;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ namespace control = qz::platform::control;
 namespace pellium = qz::sdk::com::quellor::pellium;
 using Position = qz::iface::mgr::com::quellor::navigation::Position;
 using DemoControl = pellium::pos::PositionDemoControl;
+using DemoModeState = qz::iface::mgr::com::quellor::navigation::PositionInfos::DemoModeState;
 const char* const DEMO = "pos::PositionDemoControl";
 
 class DemoClient : public bl::mgr::pos::IPositionCtrlClient {
@@ -85,8 +88,36 @@ protected:
         onMain([this] { m_controller->step(1.0); });
     }
 
+    void setDemoMode(bool on) {
+        onMain([&] {
+            Position::SetDemoModeRecord record;
+            record.m_Argument.demoModeState = on ? DemoModeState::ON : DemoModeState::OFF;
+            static_cast<Position&>(*m_controller).SetDemoMode(Position::Call<Position::SetDemoModeRecord>(&record));
+        });
+    }
+    // The demo control's requests since the last look.
+    std::vector<std::string> sentSince() {
+        const std::vector<std::string> all = sent();
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(m_looked, all.size())),
+                                       all.end());
+        m_looked = all.size();
+        return fresh;
+    }
+    // Until guidance has heard the demo calls, and every answer is taken up.
+    void waitForDemoCalls(const std::vector<std::string>& calls) {
+        ASSERT_TRUE(qztest::waitOnAgent(m_main, [&] { return m_guidance.demoCalls.size() >= calls.size(); }));
+        ASSERT_TRUE(qztest::settle(m_main));
+        EXPECT_EQ(calls, m_guidance.demoCalls);
+    }
+    bool demoModeActive() {
+        bool active = false;
+        onMain([&] { active = m_controller->isDemoModeActive(); });
+        return active;
+    }
+
     guidancetest::FakeGuidanceController m_guidance;
     std::unique_ptr<BLPositionController> m_controller;
+    std::size_t m_looked = 0;
     DemoClient m_client;
     qztest::AttributeProbe<Position::PositionStatusInfoRecord> m_status;
     qztest::AttributeProbe<Position::DemoReachRecord> m_reach;
@@ -194,6 +225,139 @@ TEST_F(PositionDemoTest, WithoutAGuidedRouteTheControllersOwnDemoDrives) {
     onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
     EXPECT_EQ((std::vector<std::string>{"Enable 0", "ClearDemoRoute", "Enable 0"}), sent());
     EXPECT_EQ((std::vector<bool>{true, false}), m_client.seen);
+}
+
+// Demo mode switched on during guidance has the engine's simulation drive the guided route,
+// given once: the engine's answer restarts guidance as demo guidance, whose start must not give
+// the route again (each answer would restart it without end). Switched off, the route is taken
+// back, which ends demo guidance.
+TEST_F(PositionDemoTest, DemoModeDuringGuidanceHasTheEngineDriveTheGuidedRoute) {
+    struct Case {
+        const char* name;
+        std::function<void()> on, off;
+        std::vector<std::string> sentOn;
+    };
+    const Case cases[] = {
+        {"SetDemoMode", [this] { setDemoMode(true); }, [this] { setDemoMode(false); },
+         {"Enable 1", "SetDemoRoute 6"}},
+        // From where the vehicle was last published; the answer to the switch gives the route.
+        {"ActivateDemoMode", [this] { call(&Position::ActivateDemoMode); },
+         [this] { call(&Position::DeactivateDemoMode); }, {"SetPosition 48.1 11.5 30", "Enable 1", "SetDemoRoute 6"}},
+    };
+    m_guidance.guide(6);
+    m_guidance.active = true;
+    engineAt(48.1, 11.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_guidance.demoCalls.clear();
+        sentSince();
+        c.on();
+        waitForDemoCalls({"start 1"});
+        EXPECT_EQ(c.sentOn, sentSince());
+        EXPECT_TRUE(demoModeActive());
+        // Demo guidance has started.
+        onMain([this] { m_guidance.client()->guidanceStarted(); });
+        ASSERT_TRUE(qztest::settle(m_main));
+        EXPECT_TRUE(sentSince().empty());
+        // The simulated vehicle is the published position.
+        engineAt(48.2, 11.6);
+        EXPECT_EQ(48.2, m_status.values().back().positionStatusInfo.latitude);
+
+        c.off();
+        EXPECT_EQ((std::vector<std::string>{"ClearDemoRoute", "Enable 0"}), sentSince());
+        waitForDemoCalls({"start 1", "stop"});
+        EXPECT_FALSE(demoModeActive());
+        engineAt(48.1, 11.5);
+    }
+}
+
+// Switched on before guidance, the controller drives its own demo route until guidance starts;
+// the guided route then becomes the engine's demo route, and the end of guidance takes it back.
+TEST_F(PositionDemoTest, DemoModeGivesTheEngineTheRouteOfTheNextGuidance) {
+    engineAt(48.1, 11.5);
+    setDemoMode(true);
+    EXPECT_EQ((std::vector<std::string>{"Enable 0", "Enable 1"}), sentSince());
+    onMain([this] { m_controller->step(1.0); });
+    const auto own = m_status.values().back().positionStatusInfo;
+    EXPECT_NE(48.1, own.latitude);
+
+    m_guidance.guide(6);
+    m_guidance.active = true;
+    onMain([this] {
+        m_guidance.client()->guidedRouteChanged(m_guidance.getGuidedRoute());
+        m_guidance.client()->guidanceStarted();
+    });
+    EXPECT_EQ(std::vector<std::string>{"SetDemoRoute 6"}, sentSince());
+    waitForDemoCalls({"start 1"});
+    onMain([this] { m_guidance.client()->guidanceStarted(); });
+    ASSERT_TRUE(qztest::settle(m_main));
+    EXPECT_TRUE(sentSince().empty());
+    engineAt(48.2, 11.6);
+    EXPECT_EQ(48.2, m_status.values().back().positionStatusInfo.latitude);
+
+    m_guidance.guide(0);
+    m_guidance.active = false;
+    onMain([this] { m_guidance.client()->guidedRouteChanged(m_guidance.getGuidedRoute()); });
+    EXPECT_EQ(std::vector<std::string>{"ClearDemoRoute"}, sentSince());
+    EXPECT_TRUE(demoModeActive());
+    onMain([this] { m_controller->step(1.0); });
+    EXPECT_NE(48.2, m_status.values().back().positionStatusInfo.latitude);
+}
+
+// A demo stopped in demo mode goes on as the simulation of the guided route.
+TEST_F(PositionDemoTest, AStoppedDemoInDemoModeKeepsTheSimulationOnTheGuidedRoute) {
+    m_guidance.guide(6);
+    m_guidance.active = true;
+    engineAt(48.1, 11.5);
+    setDemoMode(true);
+    waitForDemoCalls({"start 1"});
+    call(&Position::StartDemo);
+    waitForDemoCalls({"start 1", "start 1"});
+    onMain([this] { m_guidance.client()->guidanceStarted(); });
+    sentSince();
+    call(&Position::StopDemo);
+    EXPECT_EQ((std::vector<std::string>{"ClearDemoRoute", "Enable 0", "Enable 1", "SetDemoRoute 6"}), sentSince());
+    // The stop's answer ends demo guidance and restarts guidance; the route's starts demo
+    // guidance again.
+    waitForDemoCalls({"start 1", "start 1", "stop", "start 0", "start 1"});
+    EXPECT_TRUE(demoModeActive());
+    onMain([this] { EXPECT_FALSE(m_controller->isDemoDriveActive()); });
+}
+
+// Without a route given to the engine, switching demo mode off sends no clearing, whose answer
+// would end the guidance of a real drive.
+TEST_F(PositionDemoTest, SwitchingDemoModeOffLeavesARealGuidanceAlone) {
+    m_guidance.guide(6);
+    m_guidance.active = true;
+    sentSince();
+    call(&Position::DeactivateDemoMode);
+    EXPECT_EQ(std::vector<std::string>{"Enable 0"}, sentSince());
+    ASSERT_TRUE(qztest::settle(m_main));
+    EXPECT_TRUE(m_guidance.demoCalls.empty());
+}
+
+// Outside demo mode the published position is the engine's position status; in demo mode
+// without a guided route the controller's own demo route, and the engine's again after it.
+TEST_F(PositionDemoTest, OutsideTheDemoTheEnginesPositionIsPublished) {
+    engineAt(48.2, 11.6);
+    const auto info = m_status.values().back().positionStatusInfo;
+    EXPECT_EQ(48.2, info.latitude);
+    EXPECT_EQ(11.6, info.longitude);
+    EXPECT_EQ(30.0, info.heading);
+    EXPECT_EQ(72.0, info.speed);
+    onMain([this] {
+        EXPECT_EQ(48.2, m_controller->currentSample().latitude);
+        EXPECT_EQ(11.6, m_controller->currentSample().longitude);
+    });
+    setDemoMode(true);
+    onMain([this] { m_controller->step(1.0); });
+    const double own = m_status.values().back().positionStatusInfo.latitude;
+    EXPECT_NE(48.2, own);
+    // The engine reports where its vehicle stands once the simulation is off.
+    setDemoMode(false);
+    engineAt(48.25, 11.7);
+    EXPECT_EQ(48.25, m_status.values().back().positionStatusInfo.latitude);
+    EXPECT_EQ(11.7, m_status.values().back().positionStatusInfo.longitude);
 }
 
 }  // namespace
