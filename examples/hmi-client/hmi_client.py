@@ -7,14 +7,20 @@
     hmi_client.py --port 22529 call [--wait] com.quellor.navigation.Lifecycle.GetVersion '{}'
     hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
     hmi_client.py --port 22529 position [--demo] [--count 3] [--speed-port 21003] [--address]
-                  [--gnss] [--route 48.2 11.65]
+                  [--gnss] [--route 48.2 11.65 [--mode set|activate]]
                                             the start-up road, then the vehicle position and
                                             speed from PositionStatusInfo (in demo mode it
                                             must move); --demo --route guides a route to the
                                             coordinates and starts the demo drive (StartDemo):
                                             the engine's simulated vehicle drives it, and the
                                             position must move along it towards the
-                                            destination, until StopDemo; --speed-port also reads as many
+                                            destination, until StopDemo; with --mode demo
+                                            mode is switched on during guidance instead
+                                            (SetDemoMode, or ActivateDemoMode): the simulated
+                                            vehicle takes over at the demo mode's speed, and
+                                            switching it off ends the demo guidance; outside
+                                            the demo the position is the engine's;
+                                            --speed-port also reads as many
                                             velocities from the BL's speed socket (a plain TCP
                                             client on 127.0.0.1); --address waits for the
                                             address of the position (PositionInfo); --gnss for
@@ -478,6 +484,72 @@ async def demo_along_route(client, destination, count):
     print("demo drive stopped", flush=True)
 
 
+async def demo_mode_along_route(client, destination, count, activate):
+    """Demo mode switched on while a route is guided (SetDemoMode ON, or ActivateDemoMode with
+    --activate): the engine's simulated vehicle takes over the guided route and drives it at the
+    demo mode's speed (SetDemoModeSpeed 300: three times the road's pace) towards the
+    destination; switched off again, demo guidance ends with it."""
+    guidance = GUIDANCE + ".GuidanceActive"
+    await client.register(COMPONENT, guidance, False)
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
+    status = POSITION + ".PositionStatusInfo"
+    active = POSITION + ".DemoModeActive"
+    await client.register(COMPONENT, status, True)
+    await client.register(COMPONENT, active, True)
+
+    def info(message):
+        return message.get("args", {}).get("positionStatusInfo", {})
+
+    def demo_mode(on):
+        return lambda m: not m.get("invalid") and \
+            m.get("args", {}).get("isDemoModeActive") is on
+
+    await client.signal(active, demo_mode(False))
+    # Outside the demo the position is the engine's: the vehicle on the guided road.
+    road = info(await client.signal(status, lambda m: info(m).get("speed", 0) > 0))["speed"]
+    print("guided at %.0f km/h" % road, flush=True)
+    if activate:
+        await client.request(COMPONENT, POSITION + ".ActivateDemoMode")
+        name = "ActivateDemoMode"
+    else:
+        await client.request(COMPONENT, POSITION + ".SetDemoMode", {"demoModeState": "ON"})
+        name = "SetDemoMode ON"
+    await client.signal(active, demo_mode(True))
+    print("demo mode on (%s)" % name, flush=True)
+    if not activate:
+        _, reply = await client.request(COMPONENT, POSITION + ".GetDemoMode")
+        print("GetDemoMode: %s" % str(reply.get("args", {}).get("DemoMode")).lower(), flush=True)
+    await client.request(COMPONENT, POSITION + ".SetDemoModeSpeed", {"speedInPercent": 300})
+
+    def fast(message):
+        return not message.get("invalid") and info(message).get("speed", 0) > 2.5 * road
+
+    def distance(point):
+        return math.hypot(point[0] - destination[0], point[1] - destination[1])
+
+    seen = []
+    while len(seen) < count:
+        shown = info(await client.signal(status, fast))
+        where = (shown.get("latitude", 0.0), shown.get("longitude", 0.0))
+        if seen and where == seen[-1]:
+            continue
+        if seen and distance(where) >= distance(seen[-1]):
+            raise Failure("the demo vehicle moved away from the destination: %.6f %.6f" % where)
+        seen.append(where)
+        print("demo mode position: %.6f %.6f speed %.1f times the road's" % (
+            where[0], where[1], shown["speed"] / road), flush=True)
+    if activate:
+        await client.request(COMPONENT, POSITION + ".DeactivateDemoMode")
+    else:
+        await client.request(COMPONENT, POSITION + ".SetDemoMode", {"demoModeState": "OFF"})
+    await client.signal(active, demo_mode(False))
+    print("demo mode off", flush=True)
+    await client.signal(guidance, lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false (the demo guidance ended)", flush=True)
+
+
 async def served_interfaces(client):
     _, reply = await client.request("", AVAILABILITY + ".GetAvailableInterfaces")
     served = set()
@@ -553,11 +625,13 @@ async def speed_socket_velocities(port, count, timeout):
 
 
 async def position(client, initialize_args, demo, count, speed_port=None, address=False,
-                   gnss=False, route=None):
+                   gnss=False, route=None, mode=None):
     await startup(client, initialize_args)
     if (COMPONENT, POSITION) not in await served_interfaces(client):
         raise Failure("%s is not served" % POSITION)
-    if demo and route:
+    if demo and route and mode:
+        await demo_mode_along_route(client, route, count, mode == "activate")
+    elif demo and route:
         await demo_along_route(client, route, count)
     elif demo:
         await client.request(COMPONENT, POSITION + ".SetDemoMode", {"demoModeState": "ON"})
@@ -3089,7 +3163,8 @@ async def run(options):
             with open(options.initialize_args, encoding="utf-8") as f:
                 initialize_args = json.load(f)
             await position(client, initialize_args, options.demo, options.count,
-                           options.speed_port, options.address, options.gnss, options.route)
+                           options.speed_port, options.address, options.gnss, options.route,
+                           options.mode)
         elif options.command == "call":
             interface, _, _ = options.name.rpartition(".")
             component = "" if interface == AVAILABILITY else COMPONENT
@@ -3226,6 +3301,10 @@ def main():
     pos.add_argument("--gnss", action="store_true", help="wait for the GNSS receiver's snapshot")
     pos.add_argument("--route", type=float, nargs=2, metavar=("LATITUDE", "LONGITUDE"),
                      help="with --demo: the demo drive on the engine along a route there")
+    pos.add_argument("--mode", choices=("set", "activate"),
+                     help="with --demo --route: demo mode switched on and off during guidance "
+                          "(SetDemoMode, or ActivateDemoMode and DeactivateDemoMode) instead of "
+                          "StartDemo")
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")

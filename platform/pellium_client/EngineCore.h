@@ -92,7 +92,8 @@ struct RealPosition {
 
 struct DemoSimulation {
     bool enabled = false;
-    float speed = 0.0F;
+    // The usual pace until a speed is set.
+    float speed = 1.0F;
     uint8_t route = 0;
     bool positioned = false;
     RoutePlan::Point position;

@@ -326,7 +326,8 @@ void GuidanceStandIn::step(uint32_t drive) {
     // The demo control's simulation drives its demo route at its demo speed, a multiple of the
     // start arguments' pace.
     const DemoSimulation& demo = core().demoSimulation();
-    const double factor = core().demoSpeed() * (demo.enabled && demo.route == m_route ? demo.speed : 1.0);
+    const double demoFactor = demo.enabled && demo.route == m_route ? std::max(0.0F, demo.speed) : 1.0;
+    const double factor = core().demoSpeed() * demoFactor;
     const double stepS = std::chrono::duration<double>(kStep).count() * std::max(0.0, factor);
     m_elapsedS += stepS;
     // Where the vehicle is now: the segment it is on and how far along.
@@ -364,11 +365,12 @@ void GuidanceStandIn::step(uint32_t drive) {
         });
     }
     if (!arrived) announceAhead(maneuver, static_cast<uint32_t>(toManeuver));
-    // The speed of the segment driven, as if at real time.
+    // The speed of the segment driven, as if at real time; the demo's simulated vehicle drives
+    // its demo speed times as fast.
     float speedKmh = 0.0F;
     if (!arrived && m_plan.segments[current].seconds > 0) {
         speedKmh = static_cast<float>(m_plan.segments[current].lengthCm * 0.036 /
-                                      m_plan.segments[current].seconds);
+                                      m_plan.segments[current].seconds * demoFactor);
     }
     core().setDrivePosition({m_route, m_plan.uid, toEnd, speedKmh});
     // Every leg end passed since the last step: the waypoints, the last one the destination.

@@ -748,11 +748,12 @@ TEST_F(DemoControlStandInTest, TheDemoRouteIsDrivenAtTheDemoSpeedAndThePositionF
     EXPECT_NEAR(48.137154, recorder.last().m_Latitude, 1e-6);
     EXPECT_EQ((std::vector<std::string>{"onSetDemoRouteError", "onSetDemoRoute"}), recorder.answers());
 
-    // At speed it moves towards the first stop (north-east of the start).
+    // At speed it moves towards the first stop (north-east of the start), 60 times as fast as
+    // the road's pace (68.4 km/h).
     demo->setSpeed(60.0F, nullptr);
     EXPECT_TRUE(recorder.waitFor([](const pellium::pos::PosStatus& s) {
         return s.m_Latitude > 48.15 && s.m_Longitude > 11.58 && s.m_Heading > 0.0F &&
-               s.m_Heading < 90.0F && s.m_Speed > 0.0F;
+               s.m_Heading < 90.0F && std::abs(s.m_Speed - 60 * 68.4F) < 60 * 2.0F;
     }));
     positioning->unsubscribePosStatus();
     demo->removeListener(&recorder);
