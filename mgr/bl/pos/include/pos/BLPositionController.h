@@ -119,8 +119,9 @@ public:
     void step(double seconds);
 
     // The vehicle velocity as the middleware reports it: passed on to the speed socket's
-    // clients unchanged and used as the speed outside demo mode; any thread, never blocks. The
-    // moving state and the car information follow on the agent at once.
+    // clients unchanged and, outside demo mode until the engine reports a position status, used
+    // as the published speed; any thread, never blocks. The moving state and the car
+    // information follow on the agent at once.
     void setVelocity(std::int32_t velocity);
     std::uint16_t speedSocketPort() const { return m_speedSocket.port(); }
     std::size_t speedSocketClientCount() const { return m_speedSocket.clientCount(); }
