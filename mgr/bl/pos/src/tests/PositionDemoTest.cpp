@@ -1,6 +1,7 @@
 // The position controller's demo drive on the engine: with a guided route StartDemo hands the
 // engine the current position and the route, the speed follows guidance's start, the position
-// is the engine's while the demo runs, and the destination ends the demo.
+// is the engine's while the demo runs, and the destination ends the demo. Demo mode gives the
+// engine's simulation the guided route; outside the demo the position is the engine's too.
 
 #include "pos/BLPositionController.h"
 
