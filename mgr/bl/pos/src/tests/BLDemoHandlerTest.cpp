@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,53 @@ TEST_F(BLDemoHandlerTest, WithoutAStartOrAServiceOnlyTheFlagsChange) {
         EXPECT_FALSE(h.isDemoStopped());
     });
     EXPECT_TRUE(sent().empty());
+}
+
+// The route the engine's simulation drives is given once and taken back only when it was given,
+// whoever gave it: a demo's start gives it, its stop or sign-out takes it back.
+TEST_F(BLDemoHandlerTest, TheEnginesDemoRouteIsGivenOnceAndTakenBackOnlyWhenGiven) {
+    startHandler();
+    const struct {
+        const char* what;
+        std::function<bool(BLDemoHandler&)> step;
+        bool done;
+        std::vector<std::string> sent;
+        std::uint8_t route;
+    } steps[] = {
+        {"nothing to take back", [](BLDemoHandler& h) { return h.takeBackDemoRoute(); }, false, {}, 0},
+        {"given", [](BLDemoHandler& h) { return h.giveDemoRoute(4); }, true, {"SetDemoRoute 4"}, 4},
+        {"given again", [](BLDemoHandler& h) { return h.giveDemoRoute(4); }, false, {}, 4},
+        {"no route", [](BLDemoHandler& h) { return h.giveDemoRoute(0); }, false, {}, 4},
+        {"taken back", [](BLDemoHandler& h) { return h.takeBackDemoRoute(); }, true, {"ClearDemoRoute"}, 0},
+        {"a demo's start",
+         [](BLDemoHandler& h) {
+             h.startDemo(5);
+             h.startGuidanceNotify();
+             return h.giveDemoRoute(5);
+         },
+         false, {"SetPosition 0 0 0", "SetDemoRoute 5", "Enable 1", "SetSpeed 30"}, 5},
+        {"its stop",
+         [](BLDemoHandler& h) {
+             h.stopDemo();
+             return h.takeBackDemoRoute();
+         },
+         false, {"ClearDemoRoute", "Enable 0"}, 0},
+        {"another route", [](BLDemoHandler& h) { return h.giveDemoRoute(6); }, true, {"SetDemoRoute 6"}, 6},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        run([&s](BLDemoHandler& h) {
+            EXPECT_EQ(s.done, s.step(h));
+            EXPECT_EQ(s.route, h.demoRoute());
+        });
+        EXPECT_EQ(s.sent, sent());
+    }
+    // A new attachment knows of no route.
+    onMain([this] {
+        m_handler->stop();
+        m_handler->start();
+        EXPECT_EQ(0u, m_handler->demoRoute());
+    });
 }
 
 }  // namespace
