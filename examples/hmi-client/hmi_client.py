@@ -70,11 +70,14 @@
                                             adds an avoid area (centre and edge in metres) and
                                             lists the stored ones with their ids; a route into
                                             one reports BLOCKING_AREAS as unfulfilled
-    hmi_client.py --port 22529 route-list [--avoid INDEX]
+    hmi_client.py --port 22529 route-list [--avoid INDEX [--stop]]
                                             guidance with its route list, paged and followed to
                                             the destination; --avoid avoids the entry of that
                                             indexInRouteList (the route round it is longer) and
-                                            cancels the avoidance instead of driving on
+                                            cancels the avoidance instead of driving on; --stop
+                                            stops guidance instead, which ends the avoidance
+                                            with the route: the tour calculated again is as long
+                                            as before
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION] [--keyword TEXT]
                   [--along-route] [--ev-filter [quickCharge ...]] [--member [NETWORK ...]]
                   [--set-location] [--store-shortcut N]
@@ -2111,7 +2114,7 @@ def route_list_entry_text(info):
         info.get("lengthOfElementAsValue", 0))
 
 
-async def route_list(client, via, destination, page_size, avoid=None):
+async def route_list(client, via, destination, page_size, avoid=None, stop=False):
     """Guidance with the route list: the whole list, its pages, and the list shrinking as the
     car passes its entries. With avoid, the entry of that indexInRouteList is avoided instead
     of watching the drive: the route is recalculated round it (longer), the list is to be asked
@@ -2157,7 +2160,7 @@ async def route_list(client, via, destination, page_size, avoid=None):
             e.get("roadInfo") or "-" for e in page["routeListElementInfos"])), flush=True)
 
     if avoid is not None:
-        await avoid_route_list_element(client, avoid, entries)
+        await avoid_route_list_element(client, avoid, entries, (via, destination) if stop else None)
         await client.request(COMPONENT, ROUTING + ".StopRouteListInfo", {"indexAlternative": 0})
         print("route list stopped", flush=True)
         return
@@ -2261,10 +2264,12 @@ async def detour(client, destination):
     print("guidance active: false", flush=True)
 
 
-async def avoid_route_list_element(client, index, entries):
+async def avoid_route_list_element(client, index, entries, end_with=None):
     """AvoidRouteListElements for one entry of the list: the list asks to be requested again
     once the route round the entry is calculated, and the route is longer; then the cancel,
-    after which the route is as long as before."""
+    after which the route is as long as before. With end_with (the tour's via and destination)
+    guidance is stopped instead of the cancel, which ends the route and its avoidance: the tour
+    calculated again is as long as before."""
     def reload(message):
         return message.get("args", {}).get("routeListInfos", {}).get("totalNumberOfElements") == 0xFFFF
 
@@ -2279,6 +2284,18 @@ async def avoid_route_list_element(client, index, entries):
                                  lambda m: destination_metres(m) > length)
     print("avoided %s: route %d m -> %d m, list to be requested again" % (
         name, length, destination_metres(longer)), flush=True)
+    if end_with is not None:
+        client.drop(GUIDANCE + ".GuidanceActive")
+        await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+        await client.signal(GUIDANCE + ".GuidanceActive",
+                            lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+        client.drop(ROUTING + ".DistanceETAChanged")
+        await calculate_tour(client, *end_with)
+        again = await client.signal(ROUTING + ".DistanceETAChanged",
+                                    lambda m: destination_metres(m) > 0)
+        print("guidance stopped, the tour again: route %d m" % destination_metres(again),
+              flush=True)
+        return
     client.drop(ROUTING + ".RouteListInfos")
     await client.request(COMPONENT, ROUTING + ".CancelAvoidRouteListElements")
     await client.signal(ROUTING + ".RouteListInfos", reload)
@@ -3233,7 +3250,8 @@ async def run(options):
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
-            await route_list(client, options.via, options.to, options.page_size, options.avoid)
+            await route_list(client, options.via, options.to, options.page_size, options.avoid,
+                             options.stop)
         elif options.command == "highway-list":
             await highway_list(client, options.to, options.page_size)
         elif options.command == "detour":
@@ -3451,6 +3469,9 @@ def main():
     listing.add_argument("--page-size", type=int, default=2)
     listing.add_argument("--avoid", type=int, metavar="INDEX",
                          help="avoid the entry of that indexInRouteList, then cancel it")
+    listing.add_argument("--stop", action="store_true",
+                         help="with --avoid: stop guidance instead of the cancel, then calculate "
+                              "the tour again")
     motorway = sub.add_parser("highway-list", help="guidance with its highway list along the "
                               "motorway, paged and followed")
     motorway.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],
