@@ -53,6 +53,11 @@
                                             or the engine's alternatives), with its status up to
                                             COMPLETED and the number of routes listed; then the
                                             unused routes are removed
+    hmi_client.py --port 22529 route --alternatives --select 2
+                                            the same, with route 2 of the set highlighted in the
+                                            main view and chosen (Map HighlightRoute, Routing
+                                            ActivateHighlightedRoute): its distance, then
+                                            guidance on it
     hmi_client.py --port 22529 route --jam-ahead 500
                                             guides the route, asks for the jam-ahead list and
                                             picks the detour length of 500 m: the road ahead is
@@ -71,11 +76,14 @@
                                             adds an avoid area (centre and edge in metres) and
                                             lists the stored ones with their ids; a route into
                                             one reports BLOCKING_AREAS as unfulfilled
-    hmi_client.py --port 22529 route-list [--avoid INDEX]
+    hmi_client.py --port 22529 route-list [--avoid INDEX [--stop]]
                                             guidance with its route list, paged and followed to
                                             the destination; --avoid avoids the entry of that
                                             indexInRouteList (the route round it is longer) and
-                                            cancels the avoidance instead of driving on
+                                            cancels the avoidance instead of driving on; --stop
+                                            stops guidance instead, which ends the avoidance
+                                            with the route: the tour calculated again is as long
+                                            as before
     hmi_client.py --port 22529 poi [--category EV_CHARGING_STATION] [--keyword TEXT]
                   [--along-route] [--ev-filter [quickCharge ...]] [--member [NETWORK ...]]
                   [--set-location] [--store-shortcut N]
@@ -243,12 +251,16 @@
                                             addresses of a post code, --geocode the address at
                                             a coordinate and the coordinate of that address;
                                             then the current location's details
-                  [--route [restore|start|guide]]
+                  [--route [restore|start|guide|guidance]] [--select N]
                                             a route calculated to the current location (as a
                                             tour; restore: RestoreRouteCalculation; start:
                                             StartRouteCalculation lists it, then the set of
                                             routes to it is calculated; guide: the same from
-                                            Guidance StartRouteCalculationAndGuidance)
+                                            Guidance StartRouteCalculationAndGuidance;
+                                            guidance: from Guidance StartGuidance without a
+                                            route, answered once a route is chosen); --select
+                                            chooses route N of the set, guided after guide and
+                                            guidance (which chooses route 0 without it)
     hmi_client.py --port 22529 traffic [--ids 1 2 3] [--master on|off]
                                             the VICS settings, the details of the traffic
                                             messages the engine reports under those ids, and the
@@ -395,23 +407,37 @@ class HmiClient:
             reply.update(type="error", builtinError="InvalidMethod")
         await self.send(reply)
 
-    async def request(self, component, method, args=None):
+    async def send_request(self, component, method, args=None):
+        """Sends a request whose answer is taken later (reply); its token."""
         self.next_token += 1
         token = self.next_token
         message = {"type": "request", "component": component, "method": method, "token": token}
         if args is not None:
             message["args"] = args
         await self.send(message)
+        return token
+
+    async def reply(self, token, method):
         reply = await self.take(lambda m: m.get("type") in ("result", "error")
                                 and m.get("token") == token)
         if reply["type"] != "result":
             raise Failure("%s answered %s" % (method, json.dumps(reply)))
-        return token, reply
+        return reply
+
+    async def request(self, component, method, args=None):
+        token = await self.send_request(component, method, args)
+        return token, await self.reply(token, method)
 
     def drop(self, name):
         """Forgets the values of the signal received so far."""
         self.pending = [m for m in self.pending
                         if not (m.get("type") == "signal" and m.get("signal") == name)]
+
+    def latest(self, name):
+        """The newest value of the signal received so far, or None; the older ones go too."""
+        values = [m for m in self.pending if m.get("type") == "signal" and m.get("signal") == name]
+        self.drop(name)
+        return values[-1] if values else None
 
     async def register(self, component, signal, force_send=True):
         await self.send({"type": "register", "component": component, "signal": signal,
@@ -959,8 +985,32 @@ async def avoid_areas(client, area):
     return current
 
 
-async def more_routes(client):
-    """A set of routes for the calculated route's waypoints, then the unused ones removed."""
+async def choose_route(client, index, by_routing=False):
+    """The route of the set at index highlighted in the main view (Map HighlightRoute) and
+    adopted (Map SelectHighlightedRoute, or Routing ActivateHighlightedRoute); prints its
+    distance to the destination."""
+    await client.register(COMPONENT, ROUTING + ".DistanceETAChanged", False)
+    client.drop(ROUTING + ".DistanceETAChanged")
+    await client.request(COMPONENT, MAP + ".HighlightRoute",
+                         {"mapViewId": "PRIMARY", "routeIndex": index})
+    if by_routing:
+        await client.request(COMPONENT, ROUTING + ".ActivateHighlightedRoute")
+    else:
+        await client.request(COMPONENT, MAP + ".SelectHighlightedRoute", {"mapViewId": "PRIMARY"})
+    # Pushed as the route is adopted, before the answer; without the route's overview yet its
+    # distance follows.
+    eta = client.latest(ROUTING + ".DistanceETAChanged")
+    if eta is None or destination_metres(eta) <= 0:
+        eta = await client.signal(ROUTING + ".DistanceETAChanged",
+                                  lambda m: destination_metres(m) > 0)
+    metres = destination_metres(eta)
+    print("route %d of the set chosen: %d m" % (index, metres), flush=True)
+    return metres
+
+
+async def more_routes(client, select=None, by_routing=False):
+    """A set of routes for the calculated route's waypoints (with select, the route at that
+    index of the set chosen), then the unused ones removed."""
     await client.request(COMPONENT, ROUTING + ".CalculateMoreRoutes")
     await client.signal(ROUTING + ".RouteCalculationStatus",
                         lambda m: calculation_status(m) == "IN_PROGRESS")
@@ -972,6 +1022,10 @@ async def more_routes(client):
                                                     listed), flush=True)
     if calculation_status(final) != "COMPLETED" or listed < 2:
         raise Failure("no set of routes was calculated")
+    if select is not None:
+        if select >= listed:
+            raise Failure("the set has no route %d" % select)
+        await choose_route(client, select, by_routing)
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
@@ -1079,7 +1133,7 @@ async def route_toll(client):
 
 
 async def route(client, destination, unreachable, cancel, alternatives=False, recalculate=False,
-                toll=False, reverse=False, jam_ahead_metres=None):
+                toll=False, reverse=False, jam_ahead_metres=None, select=None):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
@@ -1116,7 +1170,11 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     if reverse:
         await recalculate_route(client, "ReverseRoute", "reverse route")
     if alternatives:
-        await more_routes(client)
+        await more_routes(client, select, by_routing=True)
+        if select is not None:
+            # Guidance on the route chosen from the set.
+            await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+            await start_guidance(client)
     if unreachable:
         status, info = await calculate(client, "no roads", 88.0, 10.0)
         code = await client.signal(ROUTING + ".RouteCalculationErrorInfo")
@@ -2130,7 +2188,7 @@ def route_list_entry_text(info):
         info.get("lengthOfElementAsValue", 0))
 
 
-async def route_list(client, via, destination, page_size, avoid=None):
+async def route_list(client, via, destination, page_size, avoid=None, stop=False):
     """Guidance with the route list: the whole list, its pages, and the list shrinking as the
     car passes its entries. With avoid, the entry of that indexInRouteList is avoided instead
     of watching the drive: the route is recalculated round it (longer), the list is to be asked
@@ -2176,7 +2234,7 @@ async def route_list(client, via, destination, page_size, avoid=None):
             e.get("roadInfo") or "-" for e in page["routeListElementInfos"])), flush=True)
 
     if avoid is not None:
-        await avoid_route_list_element(client, avoid, entries)
+        await avoid_route_list_element(client, avoid, entries, (via, destination) if stop else None)
         await client.request(COMPONENT, ROUTING + ".StopRouteListInfo", {"indexAlternative": 0})
         print("route list stopped", flush=True)
         return
@@ -2280,10 +2338,12 @@ async def detour(client, destination):
     print("guidance active: false", flush=True)
 
 
-async def avoid_route_list_element(client, index, entries):
+async def avoid_route_list_element(client, index, entries, end_with=None):
     """AvoidRouteListElements for one entry of the list: the list asks to be requested again
     once the route round the entry is calculated, and the route is longer; then the cancel,
-    after which the route is as long as before."""
+    after which the route is as long as before. With end_with (the tour's via and destination)
+    guidance is stopped instead of the cancel, which ends the route and its avoidance: the tour
+    calculated again is as long as before."""
     def reload(message):
         return message.get("args", {}).get("routeListInfos", {}).get("totalNumberOfElements") == 0xFFFF
 
@@ -2298,6 +2358,18 @@ async def avoid_route_list_element(client, index, entries):
                                  lambda m: destination_metres(m) > length)
     print("avoided %s: route %d m -> %d m, list to be requested again" % (
         name, length, destination_metres(longer)), flush=True)
+    if end_with is not None:
+        client.drop(GUIDANCE + ".GuidanceActive")
+        await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+        await client.signal(GUIDANCE + ".GuidanceActive",
+                            lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+        client.drop(ROUTING + ".DistanceETAChanged")
+        await calculate_tour(client, *end_with)
+        again = await client.signal(ROUTING + ".DistanceETAChanged",
+                                    lambda m: destination_metres(m) > 0)
+        print("guidance stopped, the tour again: route %d m" % destination_metres(again),
+              flush=True)
+        return
     client.drop(ROUTING + ".RouteListInfos")
     await client.request(COMPONENT, ROUTING + ".CancelAvoidRouteListElements")
     await client.signal(ROUTING + ".RouteListInfos", reload)
@@ -2696,24 +2768,41 @@ async def set_current_location(client, component, method, args=None):
     return where
 
 
-async def route_to(client, where, how="tour"):
+async def route_to(client, where, how="tour", select=None):
     """The chosen location handed to route calculation, calculated to the end: a tour to its
     coordinate, the route calculation restored to the current location (restore), or the
     current location listed and the set of routes to it calculated (start; guide: the same
-    asked for by Guidance StartRouteCalculationAndGuidance)."""
+    asked for by Guidance StartRouteCalculationAndGuidance; guidance: by Guidance StartGuidance
+    while there is no route, answered once a route is chosen). With select the route at that
+    index of the set is chosen; guided after guide and guidance."""
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "NotifyCalcMulitRoute"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
-    if how in ("start", "guide"):
+    if how in ("start", "guide", "guidance"):
+        waiting = None
+        if how in ("guide", "guidance"):
+            await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
         if how == "guide":
             # Guidance starts on the route the HMI chooses from the set.
             await client.request(COMPONENT, GUIDANCE + ".StartRouteCalculationAndGuidance")
             print("guidance asked for on a route to the chosen location", flush=True)
+        elif how == "guidance":
+            waiting = await client.send_request(COMPONENT, GUIDANCE + ".StartGuidance")
+            print("guidance asked for without a route", flush=True)
+            if select is None:
+                select = 0
         else:
             await client.request(COMPONENT, ROUTING + ".StartRouteCalculation")
         await client.signal(ROUTING + ".NotifyCalcMulitRoute",
                             lambda m: m.get("args", {}).get("iscalc") is True)
         print("the chosen location is listed for the routes to it", flush=True)
-        await more_routes(client)
+        await more_routes(client, select)
+        if waiting is not None:
+            await client.reply(waiting, "StartGuidance")
+            print("StartGuidance answered once the route was chosen", flush=True)
+        if how != "start" and select is not None:
+            await client.signal(GUIDANCE + ".GuidanceActive",
+                                lambda m: m.get("args", {}).get("isGuidanceActive") is True)
+            print("guidance active on route %d of the set" % select, flush=True)
         return
     if how == "restore":
         await client.request(COMPONENT, ROUTING + ".RestoreRouteCalculation")
@@ -2846,7 +2935,7 @@ async def cross_road(client, crossing):
 
 
 async def address(client, country, city, street, house, crossing=None, postcode=None,
-                  exact=False, geocode=None, route=False):
+                  exact=False, geocode=None, route=False, select=None):
     for signal in ("FormBasedAddressInputInfo", "AddressSpellerInfo", "AddressElements",
                    "CurrentLocationString", "LocationDetails", "AddressElementsForPostCode",
                    "AddressFromGeoCoordinates", "GeoCoordinatesFromAddress"):
@@ -2872,7 +2961,7 @@ async def address(client, country, city, street, house, crossing=None, postcode=
     where = await set_current_location(client, COMPONENT,
                                        LOCATION_INPUT + ".SetLocationWithCurrentAddressInput")
     if route:
-        await route_to(client, where, route)
+        await route_to(client, where, route, select)
 def details_of(message):
     return message.get("args", {}).get("trafficMessageDetailsInfo", {})
 
@@ -3192,7 +3281,7 @@ async def run(options):
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel,
                             options.alternatives, options.recalculate, options.toll,
-                            options.reverse, options.jam_ahead)
+                            options.reverse, options.jam_ahead, options.select)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
                       options.ev_filter, options.member, options.set_location,
@@ -3236,7 +3325,8 @@ async def run(options):
         elif options.command == "drive":
             await drive(client, options.via, options.to, options.page_size, options.points)
         elif options.command == "route-list":
-            await route_list(client, options.via, options.to, options.page_size, options.avoid)
+            await route_list(client, options.via, options.to, options.page_size, options.avoid,
+                             options.stop)
         elif options.command == "highway-list":
             await highway_list(client, options.to, options.page_size)
         elif options.command == "detour":
@@ -3258,7 +3348,7 @@ async def run(options):
         elif options.command == "address":
             await address(client, options.country, options.city, options.street, options.house,
                           options.crossing, options.postcode, options.exact, options.geocode,
-                          options.route)
+                          options.route, options.select)
         elif options.command == "traffic":
             await traffic(client, options.ids, options.master)
         elif options.command == "framework-side":
@@ -3336,6 +3426,9 @@ def main():
     routing.add_argument("--more-routes", choices=["MULTIPLE", "ALTERNATIVE"])
     routing.add_argument("--alternatives", action="store_true",
                          help="after the route, a set of routes for its waypoints")
+    routing.add_argument("--select", type=int, metavar="N",
+                         help="with --alternatives: highlight route N of the set, activate it "
+                              "(Routing ActivateHighlightedRoute) and guide it")
     routing.add_argument("--toll", action="store_true",
                          help="the route's toll fee, then guidance and the toll to destination")
     routing.add_argument("--reverse", action="store_true",
@@ -3455,6 +3548,9 @@ def main():
     listing.add_argument("--page-size", type=int, default=2)
     listing.add_argument("--avoid", type=int, metavar="INDEX",
                          help="avoid the entry of that indexInRouteList, then cancel it")
+    listing.add_argument("--stop", action="store_true",
+                         help="with --avoid: stop guidance instead of the cancel, then calculate "
+                              "the tour again")
     motorway = sub.add_parser("highway-list", help="guidance with its highway list along the "
                               "motorway, paged and followed")
     motorway.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],
@@ -3508,10 +3604,14 @@ def main():
     entry.add_argument("--geocode", type=float, nargs=2, metavar=("LAT", "LON"),
                        help="a coordinate whose address (and its coordinate) to show")
     entry.add_argument("--route", nargs="?", const="tour",
-                       choices=["tour", "restore", "start", "guide"],
+                       choices=["tour", "restore", "start", "guide", "guidance"],
                        help="calculate a route to the entered address: a tour, the route "
                             "calculation restored to it, the set of routes to it, or that set "
-                            "asked for by guidance")
+                            "asked for by guidance (StartRouteCalculationAndGuidance, or "
+                            "StartGuidance without a route)")
+    entry.add_argument("--select", type=int, metavar="N",
+                       help="with --route start, guide or guidance: choose route N of the set "
+                            "(guided after guide and guidance)")
     messages = sub.add_parser("traffic")
     messages.add_argument("--ids", type=int, nargs="*", default=[1, 2, 3],
                           help="traffic message ids whose details to show")

@@ -215,6 +215,24 @@ bool BLRoute::moveWaypoint(size_t from, size_t to) {
     return true;
 }
 
+size_t BLRoute::positionOfShown(size_t shownIndex) const {
+    size_t shown = 0;
+    for (size_t i = 0; i < m_waypoints.size(); ++i) {
+        if (m_waypoints[i].location.getTag() == BLLocation::kInsertedWaypointTag) continue;
+        if (shown == shownIndex) return i;
+        ++shown;
+    }
+    return shownIndex == shown ? m_waypoints.size() : m_waypoints.size() + 1;
+}
+
+size_t BLRoute::shownBefore(size_t position) const {
+    size_t shown = 0;
+    for (size_t i = 0; i < position && i < m_waypoints.size(); ++i) {
+        if (m_waypoints[i].location.getTag() != BLLocation::kInsertedWaypointTag) ++shown;
+    }
+    return shown;
+}
+
 void BLRoute::clear() {
     m_waypoints.clear();
     m_currentIndex = 0;

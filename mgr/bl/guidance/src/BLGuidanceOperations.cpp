@@ -192,8 +192,13 @@ void BLGuidanceController::StartGuidance(Call<StartGuidanceRecord> call) {
     const RouteContainerPtr route =
         m_routeController != nullptr ? m_routeController->getCurrentRoute() : RouteContainerPtr();
     if (!route || route->getRouteHandle() == 0) {
-        m_logContext.error("StartGuidance: no calculated route");
-        qz::comm::failCall(m_pendingStartGuidanceCall);
+        // No route yet: the current location is listed for a set of routes, and the call
+        // waits for the route the HMI adopts from it (newRouteAvailable starts guidance).
+        if (m_routeController == nullptr ||
+            !m_routeController->startRouteCalculationFromCurrentPosition()) {
+            m_logContext.error("StartGuidance: no calculated route and no current location");
+            qz::comm::failCall(m_pendingStartGuidanceCall);
+        }
         return;
     }
     // A new start replaces the guidance running: its tracking starts over.

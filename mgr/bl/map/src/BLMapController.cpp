@@ -455,6 +455,11 @@ void BLMapController::GetVersion(Call<GetVersionRecord> call) {
 
 void BLMapController::SelectHighlightedRoute(Call<SelectHighlightedRouteRecord> call) {
     m_logContext.debug("Call<SelectHighlightedRoute> highlightedRouteIndex=%u", m_highlightedRouteIndex);
+    // The view named is not read: the route is the one last highlighted in any view.
+    if (m_routeController == nullptr || !m_routeController->activateHighlightedRoute(m_highlightedRouteIndex)) {
+        ::qz::comm::failCall(call);
+        return;
+    }
     ::qz::comm::succeedCallNoResult(call);
 }
 
@@ -618,6 +623,7 @@ void BLMapController::setNaviStarted(bool started) {
 }
 
 void BLMapController::setRouteController(route::IBLRouteController* controller) {
+    m_routeController = controller;
     for (auto& entry : m_commandBrokers) entry.second->setRouteController(controller);
 }
 
@@ -676,6 +682,7 @@ void BLMapController::HighlightRoute(Call<HighlightRouteRecord> call) {
         return;
     }
     m_highlightedRouteIndex = static_cast<std::uint8_t>(call->m_Argument.routeIndex);
+    if (m_routeController != nullptr) m_routeController->setHighlightedRouteIndex(call->m_Argument.routeIndex);
     target->HighlightRoute(call->m_Argument);
     ::qz::comm::succeedCallNoResult(call);
 }

@@ -265,6 +265,7 @@ bool BLMapCommandBroker::ShowRouteOverview(const Map::ShowRouteOverviewArg& arg)
     if (arg.showAlternatives == MapInfos::ShowAlternatives::NONE) {
         m_currentMapViewMode = 1;
         updateRouteDisplay();
+        if (m_routeController != nullptr) m_routeController->resetHighlightedRouteIndex();
         return true;
     }
     if (arg.showAlternatives == MapInfos::ShowAlternatives::ALL) {

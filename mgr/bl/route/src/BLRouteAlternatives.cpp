@@ -38,6 +38,7 @@ bool BLRouteController::calculateAlternativeRoutes(std::int32_t moreRoutesType) 
     }
     m_moreRoutesType = moreRoutesType;
     clearAlternativeRoutesHandle();
+    m_highlightedRouteIndex = 0;
     resetNewRouteInstance();
     m_setResult.clear();
     m_editRoutePoints = m_calculatedRoute;
@@ -217,6 +218,22 @@ bool BLRouteController::activateHighlightedRoute(std::uint32_t index) {
     }
     m_moreRoutesType = m_routeSettings.routeOptions.moreRoutesType;
     return activated;
+}
+
+void BLRouteController::setHighlightedRouteIndex(std::uint32_t index) {
+    m_highlightedRouteIndex = index < m_alternativeRouteHandle.size() ? index : 0;
+    m_logContext.debug("setHighlightedRouteIndex %u -> %u", index, m_highlightedRouteIndex);
+}
+
+void BLRouteController::resetHighlightedRouteIndex() { m_highlightedRouteIndex = 0; }
+
+void BLRouteController::ActivateHighlightedRoute(Call<ActivateHighlightedRouteRecord> call) {
+    m_logContext.debug("Call<ActivateHighlightedRoute>");
+    if (!activateHighlightedRoute(m_highlightedRouteIndex)) {
+        qz::comm::failCall(call);
+        return;
+    }
+    qz::comm::succeedCallNoResult(call);
 }
 
 void BLRouteController::CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) {

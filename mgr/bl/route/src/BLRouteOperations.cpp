@@ -399,8 +399,9 @@ void BLRouteController::InsertWaypoint(Call<InsertWaypointRecord> call) {
     m_logContext.debug("InsertWaypoint: (index: %u, mode: %d)", a.newIndex,
                        static_cast<int>(a.waypointEditMode));
     prepareEditRoute();
-    if (!checkWaypointIndexValid(a.newIndex, m_editRoutePoints)) {
-        if (a.newIndex != m_editRoutePoints.getNumberOfWaypoints()) {
+    const std::uint32_t at = listPosition(a.newIndex);
+    if (!checkWaypointIndexValid(at, m_editRoutePoints)) {
+        if (at != m_editRoutePoints.getNumberOfWaypoints()) {
             answerIndexError(call, "InsertWaypoint. index invalid!!");
             return;
         }
@@ -423,7 +424,7 @@ void BLRouteController::InsertWaypoint(Call<InsertWaypointRecord> call) {
             break;
         }
     }
-    if (!inserted) m_editRoutePoints.insertWaypoint(a.newIndex, location, m_routeSettings, m_waypointFlag);
+    if (!inserted) m_editRoutePoints.insertWaypoint(at, location, m_routeSettings, m_waypointFlag);
     m_logContext.debug(" After adding a new way point, LocationList size : %zu",
                        m_editRoutePoints.getNumberOfWaypoints());
     updateWaypointList(m_editRoutePoints);
@@ -436,12 +437,13 @@ void BLRouteController::ReplaceWaypointLocation(Call<ReplaceWaypointLocationReco
     m_logContext.debug("receive ReplaceWaypointLocation call (index: %u, mode: %d)", a.index,
                        static_cast<int>(a.waypointEditMode));
     prepareEditRoute();
-    if (!checkWaypointIndexValid(a.index, m_editRoutePoints)) {
+    const std::uint32_t at = listPosition(a.index);
+    if (!checkWaypointIndexValid(at, m_editRoutePoints)) {
         answerIndexError(call, "ERROR - index is invalid!!!");
         return;
     }
     resetNewRouteInstance();
-    m_editRoutePoints.setWaypointLocation(a.index, currentLocation());
+    m_editRoutePoints.setWaypointLocation(at, currentLocation());
     m_logContext.debug("replace a way point, replace index=%u", a.index);
     updateWaypointList(m_editRoutePoints);
     if (recalculate(a.waypointEditMode)) applyWaypointListChange();
@@ -453,9 +455,11 @@ void BLRouteController::DeleteWaypoints(Call<DeleteWaypointsRecord> call) {
     m_logContext.debug("receive DeleteWaypoints call! ");
     m_logContext.debug("waypointIndexList size:%zu", indices.size());
     prepareEditRoute();
+    std::vector<std::uint32_t> positions;
+    for (std::uint32_t i : indices) positions.push_back(listPosition(i));
     // A passed waypoint or one beyond the list is refused, and nothing is deleted then.
     const bool valid =
-        !indices.empty() && std::all_of(indices.begin(), indices.end(), [this](std::uint32_t i) {
+        !positions.empty() && std::all_of(positions.begin(), positions.end(), [this](std::uint32_t i) {
             return checkWaypointIndexValid(i, m_editRoutePoints);
         });
     if (!valid) {
@@ -465,7 +469,7 @@ void BLRouteController::DeleteWaypoints(Call<DeleteWaypointsRecord> call) {
     resetNewRouteInstance();
     m_logContext.debug("   deleteWaypointIndexList, LocationList size: %zu",
                        m_editRoutePoints.getNumberOfWaypoints());
-    m_editRoutePoints.deleteWaypoints(indices);
+    m_editRoutePoints.deleteWaypoints(positions);
     updateWaypointList(m_editRoutePoints);
     if (recalculate(call->m_Argument.waypointEditMode)) applyWaypointListChange();
     answer(call);
@@ -476,13 +480,17 @@ void BLRouteController::MoveWaypoint(Call<MoveWaypointRecord> call) {
     m_logContext.debug("receive MoveWaypoint call! fromOldIndex:%u-> toNewIndex:%u", a.fromOldIndex,
                        a.toNewIndex);
     prepareEditRoute();
-    if (!checkWaypointIndexValid(a.fromOldIndex, m_editRoutePoints) ||
-        !checkWaypointIndexValid(a.toNewIndex, m_editRoutePoints)) {
+    const std::uint32_t from = listPosition(a.fromOldIndex);
+    const std::uint32_t to = listPosition(a.toNewIndex);
+    if (!checkWaypointIndexValid(from, m_editRoutePoints) ||
+        !checkWaypointIndexValid(to, m_editRoutePoints)) {
         answerIndexError(call, " ERROR - move Waypoint failed that index is invalid!!");
         return;
     }
     resetNewRouteInstance();
-    m_editRoutePoints.moveWaypoint(a.fromOldIndex, a.toNewIndex);
+    // Put at the shown waypoint's place in the shortened list, it takes that rank among the
+    // shown ones, moved up or down.
+    m_editRoutePoints.moveWaypoint(from, to);
     updateWaypointList(m_editRoutePoints);
     // A move never starts a calculation.
     answer(call);
@@ -493,12 +501,13 @@ void BLRouteController::SetRouteCriterionForWaypoint(Call<SetRouteCriterionForWa
     m_logContext.debug("receive SetRouteCriterionForWaypoint request, index:%u Criterion:%d", a.index,
                        static_cast<int>(a.routeCriterion));
     prepareEditRoute();
-    if (!checkWaypointIndexValid(a.index, m_editRoutePoints)) {
+    const std::uint32_t at = listPosition(a.index);
+    if (!checkWaypointIndexValid(at, m_editRoutePoints)) {
         answerIndexError(call, "SetRouteCriterionForWaypoint. index invalid!!");
         return;
     }
     resetNewRouteInstance();
-    m_editRoutePoints.setWaypointRouteCriterion(a.index, static_cast<std::int32_t>(a.routeCriterion));
+    m_editRoutePoints.setWaypointRouteCriterion(at, static_cast<std::int32_t>(a.routeCriterion));
     publishWaypointInfos(m_editRoutePoints);
     answer(call);
 }
@@ -547,6 +556,13 @@ bool BLRouteController::checkWaypointIndexValid(std::uint32_t index,
     }
     m_logContext.error("checkWaypointIndexValid. index invalid!!");
     return false;
+}
+
+// The HMI's list leaves the VIA point out: its indexes name the waypoints it shows.
+std::uint32_t BLRouteController::listPosition(std::uint32_t shownIndex) const {
+    const std::size_t position = m_editRoutePoints.positionOfShown(shownIndex);
+    return position > m_editRoutePoints.getNumberOfWaypoints() ? UINT32_MAX
+                                                                : static_cast<std::uint32_t>(position);
 }
 
 void BLRouteController::prepareEditRoute() {

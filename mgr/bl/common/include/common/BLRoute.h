@@ -8,6 +8,7 @@
 
 #include "pellium/route/WaypointDescription.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -46,9 +47,16 @@ public:
     void setRouteSettingsForAll(const route::LocalRouteSettings& settings);
 
     // Rebuilds the Routing interface's waypoint list (a record with waypointInfos and
-    // currentDestinationIndex): one entry per waypoint without the inserted-waypoint tag.
+    // currentDestinationIndex): one entry per waypoint without the inserted-waypoint tag, the
+    // current index counted in that list.
     template <typename WaypointInfos>
     void fillWaypointInfos(WaypointInfos& infos) const;
+    // The HMI's indexes count the waypoints that list shows. The position in the whole list
+    // of the shown waypoint at shownIndex; the list's size for the index just past the last
+    // shown one, and more than that beyond.
+    size_t positionOfShown(size_t shownIndex) const;
+    // The shown waypoints before position.
+    size_t shownBefore(size_t position) const;
 
     // One description per waypoint from the current one on, numbered by position in the whole
     // list without the inserted-waypoint-tagged ones before it.
@@ -88,8 +96,8 @@ template <typename WaypointInfos>
 void BLRoute::fillWaypointInfos(WaypointInfos& infos) const {
     typedef typename decltype(infos.waypointInfos)::value_type Entry;
     infos.waypointInfos.clear();
-    infos.currentDestinationIndex =
-        static_cast<decltype(infos.currentDestinationIndex)>(m_currentIndex);
+    infos.currentDestinationIndex = static_cast<decltype(infos.currentDestinationIndex)>(
+        shownBefore(static_cast<size_t>(std::max<int32_t>(m_currentIndex, 0))));
     for (const BLRouteWaypoint& waypoint : m_waypoints) {
         if (waypoint.location.getTag() == BLLocation::kInsertedWaypointTag) continue;
         Entry entry;

@@ -213,7 +213,8 @@ TEST(BLRoute, WaypointInfosLeaveOutTheTaggedWaypoints) {
     WaypointList list;
     list.waypointInfos.resize(4);
     route.fillWaypointInfos(list);
-    EXPECT_EQ(1u, list.currentDestinationIndex);
+    // The current waypoint "b" is the list's first: the tagged one before it is not counted.
+    EXPECT_EQ(0u, list.currentDestinationIndex);
     ASSERT_EQ(2u, list.waypointInfos.size());
     const WaypointEntry& first = list.waypointInfos[0];
     EXPECT_EQ("b", first.locationString);
@@ -225,6 +226,31 @@ TEST(BLRoute, WaypointInfosLeaveOutTheTaggedWaypoints) {
     EXPECT_TRUE(last.finalDestination);
     EXPECT_DOUBLE_EQ(35.5, last.coordinate.latitude);
     EXPECT_DOUBLE_EQ(139.5, last.coordinate.longitude);
+}
+
+// Indexes of the shown list (tagged waypoints, upper case, left out) to whole-list positions:
+// the size just past the shown ones, more beyond.
+TEST(BLRoute, ShownIndexesNamePositionsOfTheWholeList) {
+    struct Case {
+        const char* names;
+        std::vector<size_t> positions;  // of shown index 0, 1, ...
+        std::vector<size_t> shownBefore;  // of position 0, 1, ...
+    };
+    const std::vector<Case> cases = {
+        {"abc", {0, 1, 2, 3, 4}, {0, 1, 2, 3}},
+        {"Abc", {1, 2, 3, 4}, {0, 0, 1, 2}},
+        {"aBcD", {0, 2, 4, 5}, {0, 1, 1, 2, 2}},
+        {"A", {1, 2}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        const BLRoute route = routeOf(c.names);
+        std::vector<size_t> positions, before;
+        for (size_t i = 0; i < c.positions.size(); ++i) positions.push_back(route.positionOfShown(i));
+        for (size_t i = 0; i < c.shownBefore.size(); ++i) before.push_back(route.shownBefore(i));
+        EXPECT_EQ(c.positions, positions);
+        EXPECT_EQ(c.shownBefore, before);
+    }
 }
 
 TEST(BLRoute, EngineWaypointAttributes) {

@@ -1484,6 +1484,43 @@ TEST_F(GuidanceControllerTest, ACalculationFromTheCurrentLocationIsGuidedOnceARo
     });
 }
 
+// StartGuidance without a route: the current location is listed for a set of routes and the
+// call waits until the HMI adopts one of them, then guidance runs on it; without a current
+// location the call fails at once.
+TEST_F(GuidanceControllerTest, StartGuidanceWithoutARouteWaitsForTheRouteChosen) {
+    const auto start = [this] {
+        return call<Guidance, Guidance::StartGuidanceRecord>(*m_guidance, &Guidance::StartGuidance);
+    };
+    EXPECT_EQ(ERROR, start());
+    Probe<Routing::NotifyCalcMulitRouteRecord> listed;
+    onMain([&] {
+        m_route->signInNotifyCalcMulitRoute(listed.registration());
+        m_route->setCurrentLocation([] { return bl::mgr::common::BLLocation("there", 48.3, 11.65); },
+                                    {});
+    });
+    EXPECT_EQ(-1, start());
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = listed.values();
+        return !values.empty() && values.back().iscalc;
+    }));
+    onMain([this] { ASSERT_TRUE(m_route->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_route->alternativeRouteCount() >= 3 && m_route->pendingTickets() == 0;
+    }));
+    // The routes of the set are no answer yet.
+    EXPECT_EQ(0, laterStatus<Guidance::StartGuidanceRecord>());
+    EXPECT_FALSE(active());
+    bl::mgr::guidance::IBLGuidanceController::RouteContainerPtr chosen;
+    onMain([&] {
+        chosen = m_route->getAlternativeRoute(2);
+        ASSERT_TRUE(m_route->activateHighlightedRoute(2));
+    });
+    ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StartGuidanceRecord>() != 0; }));
+    EXPECT_EQ(RESULT, laterStatus<Guidance::StartGuidanceRecord>());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([&] { EXPECT_EQ(m_guidance->getGuidedRoute(), chosen); });
+}
+
 TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
     calculateRoute();
     ASSERT_EQ(RESULT, startGuidance());

@@ -199,6 +199,8 @@ private:
     bool m_poiCategoriesChanged = false;
     bool m_detailTriggersChanged = false;
     std::uint8_t m_highlightedRouteIndex = 0;
+    // Borrowed; SelectHighlightedRoute adopts its highlighted route.
+    route::IBLRouteController* m_routeController = nullptr;
     bool m_useCluster = false;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
     IBLConfigurationProvider* m_configurationProvider = nullptr;

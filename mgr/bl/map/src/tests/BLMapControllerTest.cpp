@@ -1738,7 +1738,12 @@ public:
         const auto it = alternatives.find(index);
         return it == alternatives.end() ? nullptr : it->second;
     }
-    bool activateHighlightedRoute(std::uint32_t) override { return false; }
+    bool activateHighlightedRoute(std::uint32_t index) override {
+        activated.push_back(index);
+        return alternatives.count(index) != 0;
+    }
+    void setHighlightedRouteIndex(std::uint32_t index) override { highlighted.push_back(index); }
+    void resetHighlightedRouteIndex() override { ++resets; }
     void calculatePendingRoute() override {}
     bool startRouteCalculationFromCurrentPosition() override { return false; }
     void skipNextWaypoint() override {}
@@ -1755,6 +1760,8 @@ public:
 
     std::map<std::uint32_t, bl::mgr::route::IRouteCtrlClient::RouteContainerPtr> alternatives;
     std::vector<std::int32_t> kinds;
+    std::vector<std::uint32_t> highlighted, activated;
+    int resets = 0;
     // Each list of the map's avoid-area blockages handed over.
     std::vector<std::vector<std::uint32_t>> mapBlockages;
 
@@ -1876,6 +1883,13 @@ TEST_F(MapRouteDisplayTest, OverviewsAndHighlightsGoThroughTheRouteController) {
     EXPECT_EQ(mode, 2);
     EXPECT_EQ(m_routes.kinds, (std::vector<std::int32_t>{0, 1}));
 
+    // Before any highlight the first route of the set is the one selected.
+    auto select = [this](ViewId view) {
+        return call<Map::SelectHighlightedRouteRecord>(&Map::SelectHighlightedRoute,
+                                                       [=](auto& r) { r.m_Argument.mapViewId = view; });
+    };
+    EXPECT_EQ(select(ViewId::PRIMARY), ERROR);
+
     // A highlighted alternative is drawn again each time; an unknown index draws nothing.
     for (std::uint32_t index : {1u, 1u, 4u}) {
         ASSERT_EQ(call<Map::HighlightRouteRecord>(&Map::HighlightRoute, [=](auto& r) {
@@ -1888,6 +1902,25 @@ TEST_F(MapRouteDisplayTest, OverviewsAndHighlightsGoThroughTheRouteController) {
     std::vector<std::uint8_t> displayed;
     onMain([&] { displayed = main().displayedRouteHandles(); });
     EXPECT_EQ(displayed, (std::vector<std::uint8_t>{7}));
+    EXPECT_EQ(m_routes.highlighted, (std::vector<std::uint32_t>{1, 1, 4}));
+
+    // Selecting adopts the route last highlighted, whatever view is named; one the route
+    // controller does not have is an error.
+    EXPECT_EQ(select(ViewId::PRIMARY), ERROR);
+    ASSERT_EQ(call<Map::HighlightRouteRecord>(&Map::HighlightRoute, [](auto& r) {
+                  r.m_Argument.mapViewId = ViewId::PRIMARY;
+                  r.m_Argument.routeIndex = 1;
+              }),
+              RESULT);
+    EXPECT_EQ(select(ViewId::THREE), RESULT);
+    EXPECT_EQ(m_routes.activated, (std::vector<std::uint32_t>{0, 4, 1}));
+    // The overview without alternatives gives up the highlight.
+    ASSERT_EQ(call<Map::ShowRouteOverviewRecord>(&Map::ShowRouteOverview, [](auto& r) {
+                  r.m_Argument.mapViewId = ViewId::PRIMARY;
+                  r.m_Argument.showAlternatives = MapInfos::ShowAlternatives::NONE;
+              }),
+              RESULT);
+    EXPECT_EQ(m_routes.resets, 1);
 }
 
 TEST_F(MapRouteDisplayTest, TheRouteControllersAvoidAreasAreDrawnAsSquaresAndRemoved) {

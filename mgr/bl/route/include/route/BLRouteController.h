@@ -157,6 +157,8 @@ public:
     // an error without one.
     void CalculateMoreRoutes(Call<CalculateMoreRoutesRecord> call) override;
     void RemoveUnusedRoutes(Call<RemoveUnusedRoutesRecord> call) override;
+    // Adopts the highlighted route of the set; an error when there is no such route.
+    void ActivateHighlightedRoute(Call<ActivateHighlightedRouteRecord> call) override;
     // The route list, from the guidance controller's route list handler.
     void StartRouteListInfo(Call<StartRouteListInfoRecord> call) override;
     void StopRouteListInfo(Call<StopRouteListInfoRecord> call) override;
@@ -200,6 +202,8 @@ public:
     bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
     RouteContainerPtr getAlternativeRoute(std::uint32_t index) override;
     bool activateHighlightedRoute(std::uint32_t index) override;
+    void setHighlightedRouteIndex(std::uint32_t index) override;
+    void resetHighlightedRouteIndex() override;
     void calculatePendingRoute() override;
     bool startRouteCalculationFromCurrentPosition() override;
     void skipNextWaypoint() override;
@@ -398,6 +402,9 @@ private:
     // when there is no location.
     bool startWithCurrentLocation(const char* operation);
     void prepareEditRoute();
+    // The edited list's position of the waypoint the HMI's list shows at that index; the
+    // list's size just past it, UINT32_MAX beyond.
+    std::uint32_t listPosition(std::uint32_t shownIndex) const;
     void publishWaypointInfos(const common::BLRoute& route);
     void updateWaypointList(common::BLRoute& route);
     void applyWaypointListChange();
@@ -424,6 +431,7 @@ private:
     // Copies of the stored moreRoutesType and criterion, taken at start and by applySettings.
     std::int32_t m_moreRoutesType = 0;
     std::int32_t m_currentCriterion = 0;
+    std::uint32_t m_highlightedRouteIndex = 0;
     std::uint8_t m_sessionHandle = 0;
     std::function<std::int64_t()> m_clock;
     std::set<IRouteCtrlClient*> m_routeCtrlClients;

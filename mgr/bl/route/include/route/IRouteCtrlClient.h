@@ -58,6 +58,10 @@ public:
     virtual IRouteCtrlClient::RouteContainerPtr getAlternativeRoute(std::uint32_t index) = 0;
     // Makes the route of the set at that place the adopted route; false when there is none.
     virtual bool activateHighlightedRoute(std::uint32_t index) = 0;
+    // The route of the set the HMI highlights (Routing ActivateHighlightedRoute adopts it):
+    // an index beyond the set is taken as the first route; reset back to the first.
+    virtual void setHighlightedRouteIndex(std::uint32_t index) = 0;
+    virtual void resetHighlightedRouteIndex() = 0;
     // Calculates the waypoints ReRouteCalculate saved, when there are any.
     virtual void calculatePendingRoute() = 0;
     // The current location as the destination, as StartRouteCalculation: listed for a set of

@@ -1134,6 +1134,8 @@ TEST_F(RouteControllerTest, AnEconomicRouteSendsTheConsumptionModelFirst) {
 TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
     namespace RouteSettings = navigation::RouteSettings;
     EXPECT_EQ(ERROR, call<Routing::CalculateMoreRoutesRecord>(&Routing::CalculateMoreRoutes));
+    // No set: nothing to activate.
+    EXPECT_EQ(ERROR, call<Routing::ActivateHighlightedRouteRecord>(&Routing::ActivateHighlightedRoute));
     ASSERT_EQ(RESULT, startTour({kNear}));
     ASSERT_TRUE(waitForFinal());
     ASSERT_EQ(RESULT, call<Routing::UpdateRouteOptionSettingsRecord>(
@@ -1192,12 +1194,13 @@ TEST_F(RouteControllerTest, AlternativesAreListedActivatedAndTheUnusedDeleted) {
     ASSERT_EQ(deletedFirst.size(), 1u);
     EXPECT_EQ(std::find(listed.begin(), listed.end(), deletedFirst[0]), listed.end());
 
-    // The third of the set becomes the adopted route; the one adopted before goes.
+    // The third of the set, highlighted, becomes the adopted route; the one adopted before goes.
     onMain([this] {
         EXPECT_FALSE(m_controller->activateHighlightedRoute(3));
-        EXPECT_TRUE(m_controller->activateHighlightedRoute(2));
-        EXPECT_EQ(m_controller->getCurrentRoute(), m_controller->getAlternativeRoute(2));
+        m_controller->setHighlightedRouteIndex(2);
     });
+    EXPECT_EQ(RESULT, call<Routing::ActivateHighlightedRouteRecord>(&Routing::ActivateHighlightedRoute));
+    onMain([this] { EXPECT_EQ(m_controller->getCurrentRoute(), m_controller->getAlternativeRoute(2)); });
     ASSERT_TRUE(waitForEngineCalls("DeleteRoute", 2));
     EXPECT_EQ(handlesOf("DeleteRoute")[1], std::to_string(adopted));
     EXPECT_EQ(RESULT, call<Routing::RemoveUnusedRoutesRecord>(&Routing::RemoveUnusedRoutes));
@@ -1932,12 +1935,104 @@ TEST_F(RouteControllerTest, TheCurrentLocationIsInsertedOrReplacesAWaypoint) {
     EXPECT_EQ(held, 4u);
     ASSERT_EQ(handedBack.size(), 2u);
     EXPECT_EQ(handedBack[1].getTag(), std::optional<std::int32_t>(bl::mgr::common::BLLocation::kInsertedWaypointTag));
-    // Indexes count the VIA point, which stands first now.
+    // Indexes name the listed waypoints: the VIA point standing first now is not counted.
     EXPECT_EQ(RESULT, replace(2));
-    EXPECT_EQ(listed(held), (std::vector<double>{48.2, 48.28, 48.25}));
+    EXPECT_EQ(listed(held), (std::vector<double>{48.2, 48.3, 48.28}));
     EXPECT_EQ(ERROR, replace(9));
     // Nothing was calculated: the list waits for ApplyWaypointListChange.
     onMain([&] { EXPECT_EQ(m_controller->pendingTickets(), 0u); });
+}
+
+// The HMI's waypoint indexes are those of the list it is shown, which leaves the VIA point
+// out: with one first in the edited list each edit still reaches the waypoint the HMI named.
+TEST_F(RouteControllerTest, WaypointEditsNameTheListedWaypointsBesideAVIAPoint) {
+    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([&] {
+        m_controller->setCurrentLocation([] { return bl::mgr::common::BLLocation("here", 48.25, 11.6); },
+                                         [](const bl::mgr::common::BLLocation&) {});
+    });
+    const auto insert = [this](std::uint32_t index, RouteInfos::WaypointType type) {
+        return call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
+            r.m_Argument.newIndex = index;
+            r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+            r.m_Argument.waypointType = type;
+        });
+    };
+    const auto remove = [this](std::vector<std::uint32_t> indexes) {
+        return call<Routing::DeleteWaypointsRecord>(&Routing::DeleteWaypoints, [&](auto& r) {
+            r.m_Argument.waypointIndexList = indexes;
+            r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+        });
+    };
+    const auto move = [this](std::uint32_t from, std::uint32_t to) {
+        return call<Routing::MoveWaypointRecord>(&Routing::MoveWaypoint, [&](auto& r) {
+            r.m_Argument.fromOldIndex = from;
+            r.m_Argument.toNewIndex = to;
+        });
+    };
+    const auto replace = [this](std::uint32_t index) {
+        return call<Routing::ReplaceWaypointLocationRecord>(&Routing::ReplaceWaypointLocation, [&](auto& r) {
+            r.m_Argument.index = index;
+            r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+        });
+    };
+    const auto criterion = [this](std::uint32_t index) {
+        return call<Routing::SetRouteCriterionForWaypointRecord>(&Routing::SetRouteCriterionForWaypoint,
+                                                                 [&](auto& r) {
+                                                                     r.m_Argument.index = index;
+                                                                     r.m_Argument.routeCriterion =
+                                                                         navigation::RouteSettings::RouteCriterion::SHORT;
+                                                                 });
+    };
+    struct Case {
+        const char* what;
+        std::function<int()> edit;
+        int status;
+        // The listed waypoints' latitudes afterwards, and those of them with the SHORT
+        // criterion (the others keep the settings' ECONOMIC).
+        std::vector<double> listed;
+        std::vector<double> shortCriterion;
+    };
+    const std::vector<Case> cases = {
+        {"the first listed deleted", [&] { return remove({0}); }, RESULT, {48.2, 48.3}, {}},
+        {"the last listed deleted", [&] { return remove({2}); }, RESULT, {48.1, 48.2}, {}},
+        {"one past the list refused", [&] { return remove({3}); }, ERROR, {48.1, 48.2, 48.3}, {}},
+        {"the first moved last", [&] { return move(0, 2); }, RESULT, {48.2, 48.3, 48.1}, {}},
+        {"the last moved first", [&] { return move(2, 0); }, RESULT, {48.3, 48.1, 48.2}, {}},
+        {"the first replaced", [&] { return replace(0); }, RESULT, {48.25, 48.2, 48.3}, {}},
+        {"inserted before the second",
+         [&] { return insert(1, RouteInfos::WaypointType::INVALID); }, RESULT, {48.1, 48.25, 48.2, 48.3}, {}},
+        {"inserted at the end", [&] { return insert(3, RouteInfos::WaypointType::INVALID); }, RESULT,
+         {48.1, 48.2, 48.3, 48.25}, {}},
+        {"inserted beyond the end", [&] { return insert(4, RouteInfos::WaypointType::INVALID); }, ERROR,
+         {48.1, 48.2, 48.3}, {}},
+        {"the first given its own criterion", [&] { return criterion(0); }, RESULT, {48.1, 48.2, 48.3},
+         {48.1}},
+        {"the last given its own criterion", [&] { return criterion(2); }, RESULT, {48.1, 48.2, 48.3},
+         {48.3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case from the calculated list with a VIA point put first.
+        ASSERT_EQ(RESULT, call<Routing::CancelEditWaypointsModeRecord>(&Routing::CancelEditWaypointsMode));
+        ASSERT_EQ(RESULT, insert(0, RouteInfos::WaypointType::VIA));
+        onMain([&] {
+            ASSERT_EQ(m_controller->editRoutePoints().getNumberOfWaypoints(), 4u);
+            EXPECT_EQ(m_controller->editRoutePoints().getWaypoints()[0].location.getTag(),
+                      std::optional<std::int32_t>(bl::mgr::common::BLLocation::kInsertedWaypointTag));
+        });
+        EXPECT_EQ(c.edit(), c.status);
+        std::vector<double> latitudes, shorts;
+        onMain([&] {
+            for (const auto& w : m_waypoints.values().back().waypointInfos.waypointInfos) {
+                latitudes.push_back(w.coordinate.latitude);
+                if (w.routeCriterion == navigation::RouteSettings::RouteCriterion::SHORT) shorts.push_back(w.coordinate.latitude);
+            }
+        });
+        EXPECT_EQ(latitudes, c.listed);
+        EXPECT_EQ(shorts, c.shortCriterion);
+    }
 }
 
 // The engine learns from the drives once connected, and forgets its routes and destinations
