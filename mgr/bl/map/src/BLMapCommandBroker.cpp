@@ -36,6 +36,8 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       detail::LocationListener(binder),
       detail::StreetViewListener(binder),
       detail::PoiSearchListener(binder),
+      detail::TrafficMessagesListener(binder),
+      detail::ParkingListener(binder),
       m_logContext(name.c_str()),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
@@ -57,6 +59,10 @@ BLMapCommandBroker::~BLMapCommandBroker() {
     stopTimer(m_pickingDistanceTimer);
     if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
     if (m_poiSearch != nullptr) m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
+    if (m_trafficMessages != nullptr)
+        m_trafficMessages->removeListener(static_cast<detail::TrafficMessagesListener*>(this));
+    if (m_dynamicParking != nullptr)
+        m_dynamicParking->removeListener(static_cast<detail::ParkingListener*>(this));
     disconnectStreetView();
 }
 
@@ -90,6 +96,16 @@ void BLMapCommandBroker::start() {
     if (m_interfaceFactory != nullptr && m_location == nullptr) {
         m_location = m_interfaceFactory->getLocation();
         if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
+    }
+    if (m_interfaceFactory != nullptr && m_trafficMessages == nullptr) {
+        m_trafficMessages = m_interfaceFactory->getTrafficMessages();
+        if (m_trafficMessages != nullptr)
+            m_trafficMessages->addListener(static_cast<detail::TrafficMessagesListener*>(this));
+    }
+    if (m_interfaceFactory != nullptr && m_dynamicParking == nullptr) {
+        m_dynamicParking = m_interfaceFactory->getDynamicParkingDescription();
+        if (m_dynamicParking != nullptr)
+            m_dynamicParking->addListener(static_cast<detail::ParkingListener*>(this));
     }
     // So are the engine categories of the standard POI categories.
     if (m_interfaceFactory != nullptr && m_poiSearch == nullptr) {
@@ -135,6 +151,14 @@ void BLMapCommandBroker::stop() {
     if (m_poiSearch != nullptr) {
         m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
         m_poiSearch = nullptr;
+    }
+    if (m_trafficMessages != nullptr) {
+        m_trafficMessages->removeListener(static_cast<detail::TrafficMessagesListener*>(this));
+        m_trafficMessages = nullptr;
+    }
+    if (m_dynamicParking != nullptr) {
+        m_dynamicParking->removeListener(static_cast<detail::ParkingListener*>(this));
+        m_dynamicParking = nullptr;
     }
     m_pendingStandardCategoryAnswers = 0;
     m_connected = false;
