@@ -9,6 +9,7 @@
 #include "map/BLMapAvoidAreas.h"
 
 #include <cmath>
+#include <unistd.h>
 
 namespace bl {
 namespace mgr {
@@ -47,6 +48,31 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       m_viewModeConfig(viewModeConfig) {
     m_viewModeConfig.mapCameraMode = MapInfos::MapCameraMode::INVALID;
     m_avoidAreas.reset(new BLMapAvoidAreas(binder, *this));
+    checkIsDBExist();
+}
+
+void BLMapCommandBroker::checkIsDBExist() {
+    const std::string path =
+        ::qz::base::config::Configuration::getSection("IVI").getValue("database_path").asString(0, "");
+    m_logContext.debug("checkIsDBExist database Patch: %s", path.c_str());
+    Map::IsDatabaseExistInfoStatus status;
+    status.isExist = !path.empty() && ::access(path.c_str(), F_OK) == 0;
+    if (!status.isExist) {
+        m_logContext.debug("Notify HMI No DB data exist");
+        m_attributes.get<Map::IsDatabaseExistInfoAttribute>().setValue(status);
+        // Without a database no first frame is waited for.
+        m_ipcFinishReady = true;
+        if (m_connectedOutside && m_navMiddleware != nullptr) m_navMiddleware->setIPCfinished();
+        return;
+    }
+    m_logContext.debug("Notify HMI DB data exist");
+    m_attributes.get<Map::IsDatabaseExistInfoAttribute>().setValue(status);
+}
+
+void BLMapCommandBroker::onConnectOutside() {
+    m_logContext.debug("onConnectOutside");
+    m_connectedOutside = true;
+    if (m_ipcFinishReady && m_navMiddleware != nullptr) m_navMiddleware->setIPCfinished();
 }
 
 BLMapCommandBroker::~BLMapCommandBroker() {
@@ -353,6 +379,10 @@ void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, Insta
             m_mapViewerState = 3;
             break;
         case VISIBILITY_FIRST_FRAME: {
+            if (mapViewId() == MapInfos::MapViewId::PRIMARY) {
+                m_ipcFinishReady = true;
+                if (m_connectedOutside && m_navMiddleware != nullptr) m_navMiddleware->setIPCfinished();
+            }
             m_logContext.debug(
                 "onMapViewVisibilityChanged: trigger [SetMapViewVisibilityMode to PL], "
                 "visibilityMode = VISIBLE");

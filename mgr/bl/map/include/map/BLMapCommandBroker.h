@@ -23,6 +23,7 @@
 #include "mainmanager/IProxyConnector.h"
 #include "map/IBLMapCommandBroker.h"
 #include "map/IBLMapController.h"
+#include "mw/IBLNavMiddleware.h"
 #include "geo/GeoPos.h"
 #include "pellium/location/DynamicParkingDescription.h"
 #include "pellium/location/Location.h"
@@ -106,6 +107,8 @@ public:
     void onConnectionChanged(bool connected) override;
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) override;
     void setNaviStarted(bool started) override;
+    void onConnectOutside() override;
+    void setNavMiddleware(mw::IBLNavMiddleware* middleware) { m_navMiddleware = middleware; }
     void applySettings() override;
     void showAdasTheme() override;
     void showNormalTheme() override;
@@ -830,6 +833,11 @@ private:
     std::unique_ptr<BLMapTracking> m_mapTracker;
     BLGuidanceViewCommandBroker* m_guidanceViewBroker = nullptr;
     bool m_guidanceViewShown = false;
+    // The HMI's start-up exchange ends once both hold.
+    void checkIsDBExist();
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    bool m_connectedOutside = false;
+    bool m_ipcFinishReady = false;
     bool m_mapTrackerCreated = false;
     std::uint32_t m_mapTrackingMaxPoints = 3000;
     std::uint32_t m_mapTrackingExternalIconType = 0;

@@ -17,6 +17,7 @@
 #include "map/BLRenderWindow.h"
 #include "map/MapSettingsRecords.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mw/NullNavMiddleware.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -3449,4 +3450,61 @@ TEST_F(MapControllerTest, TheShownGuidanceViewMovesTheLinkedMainViewsVehicleRigh
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::FREE), RESULT);
     EXPECT_DOUBLE_EQ(window(0x8FFF), 0.5);
     onMain([this] { EXPECT_TRUE(main().guidanceViewShown()); });
+}
+
+// -- The end of the HMI's start-up exchange ------------------------------------------------------
+
+namespace {
+class CountingMiddleware : public bl::mgr::mw::NullNavMiddleware {
+public:
+    void setIPCfinished() override { ++finished; }
+    int finished = 0;
+};
+}  // namespace
+
+TEST_F(MapControllerTest, TheMiddlewareHearsTheStartUpIsOverOnceConnectedAndTheMainViewDrew) {
+    const auto folder = std::filesystem::temp_directory_path() / "qz_map_database_test";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string databasePath;
+        bool connectFirst;
+        int beforeFrame;  // setIPCfinished calls once connected, before the first frame
+        int afterFrame;   // and once connected and drawn (the middleware ignores repeats)
+        bool exists;
+    };
+    const Case cases[] = {{"database, connected before the first frame", folder.string(), true, 0, 1, true},
+                          {"database, connected after the first frame", folder.string(), false, 0, 1, true},
+                          {"no database", (folder / "missing").string(), true, 1, 2, false},
+                          {"no database path", "", true, 1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[IVI]\ndatabase_path = " + c.databasePath + "\n");
+        CountingMiddleware middleware;
+        create();
+        onMain([&] { m_controller->setNavMiddleware(&middleware); });
+        Probe<Map::IsDatabaseExistInfoRecord> exists;
+        signIn<Map::IsDatabaseExistInfoRecord, void>(&Map::signInIsDatabaseExistInfo, exists);
+        onMain([&] {
+            ASSERT_FALSE(exists.values().empty());
+            EXPECT_EQ(exists.values().back().isExist, c.exists);
+        });
+        if (c.connectFirst) {
+            onMain([this] { m_controller->onConnectOutside(); });
+            onMain([&] { EXPECT_EQ(middleware.finished, c.beforeFrame); });
+        }
+        bringUp();
+        if (!c.connectFirst) {
+            onMain([&] { EXPECT_EQ(middleware.finished, 0); });
+            onMain([this] { m_controller->onConnectOutside(); });
+        }
+        onMain([&] { EXPECT_EQ(middleware.finished, c.afterFrame); });
+        onMain([this] {
+            m_controller->onStop(0);
+            m_controller->setNavMiddleware(nullptr);
+            m_controller.reset();
+        });
+    }
+    std::filesystem::remove_all(folder);
 }
