@@ -3319,6 +3319,39 @@ TEST_F(MapPickingDetailsTest, TrafficIconsAndFlowsAreTitledByTheirMessages) {
     EXPECT_EQ(mixed[1].geoCoordinate.latitude, 48.3);
 }
 
+TEST_F(MapPickingDetailsTest, AMessageAnswerOfAnEarlierPickIsIgnored) {
+    bringUpForPicking();
+    // The first pick's message request stays unanswered, so its pick is never published.
+    control::scriptNoReply<pellium::traffic::TrafficMessages>("getMessages");
+    control::scriptReply<mapviewer::MapViewerControl>(
+        "PickPosition", [](mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+            l.onPickPosition(t, {picked(6, 48.0, mapviewer::ElementTrafficIcon{7})});
+        });
+    const std::size_t before = countOf(m_picked, ViewId::PRIMARY);
+    ASSERT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap), RESULT);
+    ASSERT_TRUE(waitOnMain([] { return control::callCount("traffic::TrafficMessages", "getMessages") == 1; }));
+    const std::string ticketText = control::calls("traffic::TrafficMessages").back().arguments.back();
+    EXPECT_EQ(countOf(m_picked, ViewId::PRIMARY), before);
+    // A second pick with a message that is answered.
+    pellium::traffic::Message current;
+    current.id = 8;
+    current.fields = {{36, std::string("Jam")}, {38, std::string("A9")}};
+    answerMessages({current});
+    const auto second = pick({picked(6, 48.5, mapviewer::ElementTrafficIcon{8})});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].title, "Jam, A9");
+    // Now the first pick's answer comes: it belongs to no current entry and changes nothing.
+    const auto late = reinterpret_cast<pellium::Ticket>(std::stoull(ticketText, nullptr, 16));
+    pellium::traffic::Message old;
+    old.id = 7;
+    old.fields = {{36, std::string("Old")}};
+    const std::size_t published = countOf(m_picked, ViewId::PRIMARY);
+    onMain([this, late, old] { main().onGetMessages(late, {old}); });
+    EXPECT_EQ(countOf(m_picked, ViewId::PRIMARY), published);
+    EXPECT_EQ(valuesOf(m_picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.at(0).title,
+              "Jam, A9");
+}
+
 TEST_F(MapPickingDetailsTest, AParkingIsTitledByItsNameOrTheLanguagesWordForIt) {
     bringUpForPicking();
     const struct {
