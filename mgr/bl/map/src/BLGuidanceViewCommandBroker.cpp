@@ -46,6 +46,15 @@ void BLGuidanceViewCommandBroker::onGuidanceViewWindowError() {
     m_logContext.debug("BLGuidanceViewCommandBroker::onGuidanceViewWindowError");
 }
 
+void BLGuidanceViewCommandBroker::setPoiViewList(const std::map<std::uint16_t, std::uint8_t>& categories) {
+    if (m_guidanceViewer == nullptr) {
+        m_logContext.debug("guidanceViewer setPoiViewList(): Can not setPoiViewList to Pellium");
+        return;
+    }
+    m_logContext.debug("guidanceViewer setPoiViewList(): setPoiViewList to Pellium");
+    m_guidanceViewer->setPoiViewList(0, 0, categories, nullptr);
+}
+
 const char* BLGuidanceViewCommandBroker::visibilityModeName(std::int32_t mode) {
     switch (mode) {
         case 0x0000: return "INVALID";

@@ -19,6 +19,7 @@
 #include "pellium/guidanceviewer/GuidanceViewer.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace bl {
@@ -50,6 +51,8 @@ public:
     void setLinkedMode(std::int32_t value) { m_linkedMode = value; }
     void guidanceStateChanged(std::int32_t state) { m_guidanceState = state; }
     void setViewValue(std::int32_t value) { m_viewValue = value; }
+    // The POI categories the guidance view's pictures show; only logged without the viewer.
+    void setPoiViewList(const std::map<std::uint16_t, std::uint8_t>& categories);
     void onGuidanceViewWindowError() override;
     // The engine's view window: VISIBLE and INVISIBLE reach the main view, other modes only
     // the log.

@@ -3457,6 +3457,21 @@ TEST_F(MapPickingDetailsTest, AWaypointIsTitledByItsPlaceOnTheRouteAndHighlighte
     EXPECT_TRUE(pick({picked(11, 48.3, mapviewer::ElementDestination{0, 4})}).empty());
 }
 
+TEST_F(MapControllerTest, TheGuidanceViewsPoiCategoriesReachTheEngineOnceStarted) {
+    create();
+    const std::map<std::uint16_t, std::uint8_t> categories = {{1, 1}, {2, 0}};
+    // Before the start there is no guidance viewer to tell.
+    onMain([&] { m_controller->guidanceViewBroker().setPoiViewList(categories); });
+    EXPECT_EQ(control::callCount("guidanceviewer::GuidanceViewer", "SetPoiViewList"), 0u);
+    bringUp();
+    onMain([&] { m_controller->guidanceViewBroker().setPoiViewList(categories); });
+    const auto calls = control::calls("guidanceviewer::GuidanceViewer");
+    std::vector<std::vector<std::string>> sent;
+    for (const auto& c : calls)
+        if (c.operation == "SetPoiViewList") sent.emplace_back(c.arguments.begin(), c.arguments.end() - 1);
+    EXPECT_EQ(sent, (std::vector<std::vector<std::string>>{{"0", "0", "1:1 2:0"}}));
+}
+
 TEST_F(MapControllerTest, TheShownGuidanceViewMovesTheLinkedMainViewsVehicleRight) {
     bringUp();
     ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
