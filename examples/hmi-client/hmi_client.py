@@ -1681,6 +1681,12 @@ def print_pick(results):
         for detail in result.get("pickingResultDetailData", {}).values():
             for line in detail.get("locationDetailInfos", {}).get("locationDetails", []):
                 details.append("%s=%s" % (line["typeName"], line["content"]))
+            # Traffic messages and parkings: what the headline leaves out.
+            if detail.get("descriptionValid"):
+                details.append("description=%s" % detail.get("description"))
+            if detail.get("destinationNumberValid"):
+                details.append("number=%d, segment=%d" % (detail.get("destinationNumber"),
+                                                          detail.get("routeSegmentId")))
         print("  %s: %s%s" % (result["elementType"], result.get("title", ""),
                               " (%s)" % "; ".join(details) if details else ""), flush=True)
 
@@ -1727,6 +1733,48 @@ async def map_pick(client, icon, refused):
         except Failure:
             print("icon refused: %s" % refused, flush=True)
     await client.request(COMPONENT, MAP + ".HideIconWithPath", {"MapViewId": "PRIMARY"})
+
+
+async def centre_main_view(client, latitude, longitude):
+    """The main view's middle on the place, once the engine has moved its camera there."""
+    await client.register(COMPONENT, MAP + ".TransformedViewPositionsInfo", False)
+    await client.request(COMPONENT, MAP + ".CenterMapToGeoPosition", {
+        "mapViewId": "PRIMARY", "geoCoordinate": {"latitude": latitude, "longitude": longitude},
+        "mapScale": 0, "mapScaleValid": False, "cameraAnimation": "IMMEDIATE"})
+    for request_id in range(1, 51):
+        middle = await view_middle(client, 1000 + request_id)
+        if abs(middle["latitude"] - latitude) < 1e-5 and abs(middle["longitude"] - longitude) < 1e-5:
+            return
+        await asyncio.sleep(0.1)
+    raise Failure("the main view did not move to %.5f %.5f" % (latitude, longitude))
+
+
+async def map_pick_place(client, place, destination):
+    """Picks at a place in the main view (its traffic messages and parkings with their
+    details); with destination, first calculates a route there and guides it, picks at the
+    destination and has the picked destination highlighted."""
+    for signal in ("PickingResults", "MapCameraModeInfo"):
+        await client.register(COMPONENT, MAP + "." + signal, False)
+    await set_main_view(client, "CARSOR")
+    if destination:
+        await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+        await client.register(COMPONENT, ROUTING + ".RouteCalculationInfo", False)
+        await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+        status, info = await calculate(client, "destination", destination[0], destination[1])
+        if status != "COMPLETED":
+            raise Failure("the route was not calculated: %s %s" % (status, info))
+        # A guided route is shown in every camera mode, the free one of a moved map included.
+        await start_guidance(client)
+        place = destination
+    await centre_main_view(client, place[0], place[1])
+    results = await map_pick_at(client, 400, 240)
+    print_pick(results)
+    chosen = [r for r in results["pickingResultList"] if r["elementType"] == "DESTINATION"]
+    if destination:
+        await client.request(COMPONENT, MAP + ".HighlightPickingResult",
+                             {"mapViewId": "PRIMARY", "pickingResultList": chosen})
+        print("highlighted: %d destinations" % len(chosen), flush=True)
+    await client.request(COMPONENT, MAP + ".ReleasePickInMap", {"mapViewId": "PRIMARY"})
 
 
 async def map_track(client):
@@ -3306,7 +3354,10 @@ async def run(options):
             if options.pictures:
                 await map_pictures(client)
         elif options.command == "map-pick":
-            await map_pick(client, options.icon, options.refused)
+            if options.at or options.destination:
+                await map_pick_place(client, options.at, options.destination)
+            else:
+                await map_pick(client, options.icon, options.refused)
         elif options.command == "map-icons":
             await map_icons(client, options.address_book)
         elif options.command == "map-track":
@@ -3496,6 +3547,11 @@ def main():
                              "show an icon file")
     picking.add_argument("--icon", help="an icon file the map may show (below its icon folder)")
     picking.add_argument("--refused", help="an icon path the map must refuse")
+    picking.add_argument("--at", type=float, nargs=2, metavar=("LATITUDE", "LONGITUDE"),
+                         help="instead pick at this place (traffic messages, parkings)")
+    picking.add_argument("--destination", type=float, nargs=2, metavar=("LATITUDE", "LONGITUDE"),
+                         help="instead calculate a route there, pick at its destination and "
+                              "highlight it")
     icons = sub.add_parser("map-icons", help="places with numbered icons, redrawn at night, a "
                            "POI category, a geo fence")
     icons.add_argument("--address-book", type=int, default=0, metavar="COUNT",

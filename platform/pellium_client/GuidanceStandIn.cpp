@@ -942,6 +942,19 @@ GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::setTheme(uint8_t session
         [](Listener& l, Ticket t) { l.onSetThemeError(t); });
 }
 
+GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::setPoiViewList(
+    uint8_t session, uint8_t viewHandle, const std::map<uint16_t, uint8_t>& categories,
+    Ticket ticket) {
+    std::string list;
+    for (const auto& entry : categories)
+        list += (list.empty() ? "" : " ") + std::to_string(entry.first) + ":" +
+                std::to_string(entry.second);
+    return request(
+        "SetPoiViewList", {std::to_string(session), std::to_string(viewHandle), list}, ticket,
+        [] { return Reply([](Listener& l, Ticket t) { l.onSetPoiViewList(t); }); },
+        [](Listener& l, Ticket t) { l.onSetPoiViewListError(t); });
+}
+
 GuidanceViewerStandIn::RequestId GuidanceViewerStandIn::subscribeGuidanceViewWindow() {
     return request(
         "SubscribeGuidanceViewWindow", {}, nullptr,

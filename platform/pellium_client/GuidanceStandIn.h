@@ -183,6 +183,8 @@ public:
                                             const std::map<int32_t, bool>& kinds,
                                             Ticket ticket) override;
     RequestId setTheme(uint8_t session, int32_t theme, Ticket ticket) override;
+    RequestId setPoiViewList(uint8_t session, uint8_t viewHandle,
+                             const std::map<uint16_t, uint8_t>& categories, Ticket ticket) override;
     RequestId subscribeGuidanceViewWindow() override;
     RequestId unsubscribeGuidanceViewWindow() override;
 

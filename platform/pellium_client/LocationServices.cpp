@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 
 namespace qz::platform {
 
@@ -165,12 +167,58 @@ private:
     }
 };
 
+// The parkings of the stand-in's map with their names and descriptions; the occupancy and the
+// capacity stay the same.
+class DynamicParkingStandIn final : public ServiceStandIn<location::DynamicParkingDescription> {
+public:
+    explicit DynamicParkingStandIn(EngineCore& core)
+        : ServiceStandIn(core, "location::DynamicParkingDescription") {}
+
+    RequestId getDynamicParkings(const std::vector<uint32_t>& ids,
+                                 const std::vector<int32_t>& fieldTypes,
+                                 uint32_t requestId) override {
+        std::string idText;
+        for (uint32_t id : ids) idText += (idText.empty() ? "" : ",") + std::to_string(id);
+        std::string typeText;
+        for (int32_t type : fieldTypes) typeText += (typeText.empty() ? "" : ",") + std::to_string(type);
+        char requestText[16];
+        std::snprintf(requestText, sizeof requestText, "%08x", requestId);
+        return request(
+            "GetDynamicParkings", {idText, typeText, requestText}, nullptr,
+            [ids, fieldTypes, requestId] {
+                std::vector<location::DynamicParking> found;
+                for (uint32_t id : ids) {
+                    for (const auto& parking : MapViewerControlStandIn::parkings()) {
+                        if (parking.id != id) continue;
+                        const std::map<int32_t, location::ParkingFieldValue> all = {
+                            {location::PARKING_FIELD_NAME, std::string(parking.name)},
+                            {location::PARKING_FIELD_OCCUPANCY, uint32_t{40}},
+                            {location::PARKING_FIELD_CAPACITY, uint32_t{120}},
+                            {location::PARKING_FIELD_DESCRIPTION, std::string(parking.description)}};
+                        location::DynamicParking selected;
+                        selected.id = id;
+                        for (int32_t type : fieldTypes) {
+                            const auto field = all.find(type);
+                            if (field != all.end()) selected.fields.insert(*field);
+                        }
+                        found.push_back(std::move(selected));
+                    }
+                }
+                return Reply([requestId, found](Listener& l, Ticket) {
+                    l.onGetDynamicParkings(requestId, found);
+                });
+            },
+            [requestId](Listener& l, Ticket) { l.onGetDynamicParkingsNotProcessed(requestId); });
+    }
+};
+
 }  // namespace
 
 MadeService<location::Location> makeLocationStandIn(EngineCore& core) {
     return makeStandIn<location::Location, LocationStandIn>(core);
 }
-template MadeService<pellium::location::DynamicParkingDescription> makePlainService(
-    EngineCore&, const char*);
+MadeService<location::DynamicParkingDescription> makeDynamicParkingStandIn(EngineCore& core) {
+    return makeStandIn<location::DynamicParkingDescription, DynamicParkingStandIn>(core);
+}
 
 }  // namespace qz::platform

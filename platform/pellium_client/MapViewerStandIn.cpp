@@ -1,5 +1,7 @@
 #include "MapViewerStandIn.h"
 
+#include "TrafficMessagesStandIn.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -608,15 +610,24 @@ const std::vector<uint8_t>& MapViewerControlStandIn::pickedRoadId() {
     return id;
 }
 
+const std::vector<MapViewerControlStandIn::Parking>& MapViewerControlStandIn::parkings() {
+    // Beside the traffic stand-in's accident in Aoyama.
+    static const std::vector<Parking> list = {
+        {501, "Aoyama 1-chome Parking", "24 h, 300 yen per 30 min", 35.67285, 139.72410}};
+    return list;
+}
+
 MapViewerControlStandIn::RequestId MapViewerControlStandIn::pickPosition(
     SessionHandle session, InstanceHandle instance, const ViewPosition& point,
     const mapviewer::PickOptions& options, Ticket ticket) {
+    const bool trafficIcons = options.flags[4] != 0;
+    const bool waypoints = options.flags[8] != 0;
     return request(
         "PickPosition",
         {std::to_string(session), std::to_string(instance), std::to_string(point.x),
          std::to_string(point.y), std::to_string(options.maxElements)},
         ticket,
-        [this, session, instance, point] {
+        [this, session, instance, point, trafficIcons, waypoints] {
             View* view = find(session, instance);
             if (view == nullptr) {
                 return Reply([](Listener& l, Ticket t) { l.onPickPositionError(t); });
@@ -624,25 +635,77 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::pickPosition(
             // The pixel's position: the view's centre lies at the middle of the view.
             const GeoPosition at = moved(*view, view->centre, view->size.width / 2.0 - point.x,
                                          view->size.height / 2.0 - point.y);
+            const double metresPerPixel = metres(scaleList()[view->scaleId]) / 100.0;
+            auto near = [&at, metresPerPixel](double latitude, double longitude) {
+                const double north = (latitude - at.latitude) * kMetresPerDegree;
+                const double east = (longitude - at.longitude) * kMetresPerDegree *
+                                    std::cos(at.latitude * M_PI / 180.0);
+                return std::hypot(north, east) <= kPickRadiusPixels * metresPerPixel;
+            };
             mapviewer::PickedElements elements;
-            mapviewer::PickedElement poi;
-            poi.kind = 2;
-            poi.position = {at.latitude + 0.0001, at.longitude};
-            poi.value = mapviewer::ElementPoi{pickedPoiId()};
-            elements.push_back(poi);
-            mapviewer::PickedElement road;
-            road.kind = 3;
-            road.position = at;
-            road.value = mapviewer::ElementRoad{pickedRoadId()};
-            elements.push_back(road);
-            mapviewer::PickedElement geo;
-            geo.kind = 1;
-            geo.position = at;
-            geo.value = mapviewer::ElementGeoPos{pickedGeoPosId()};
-            elements.push_back(geo);
+            auto add = [&elements](uint32_t kind, GeoPosition position, mapviewer::ElementValue value) {
+                mapviewer::PickedElement e;
+                e.kind = kind;
+                e.position = position;
+                e.value = std::move(value);
+                elements.push_back(std::move(e));
+            };
+            add(2, {at.latitude + 0.0001, at.longitude}, mapviewer::ElementPoi{pickedPoiId()});
+            add(3, at, mapviewer::ElementRoad{pickedRoadId()});
+            add(1, at, mapviewer::ElementGeoPos{pickedGeoPosId()});
+            if (trafficIcons) {
+                namespace traffic = sdk::com::quellor::pellium::traffic;
+                for (const auto& message : TrafficMessagesStandIn::defaultMessages()) {
+                    const auto field = message.fields.find(traffic::FIELD_POSITION);
+                    if (field == message.fields.end()) continue;
+                    const auto* where = std::get_if<traffic::GeoPosition>(&field->second);
+                    if (where == nullptr || !near(where->latitude, where->longitude)) continue;
+                    add(6, {where->latitude, where->longitude},
+                        mapviewer::ElementTrafficIcon{message.id});
+                }
+            }
+            for (const Parking& parking : parkings()) {
+                if (near(parking.latitude, parking.longitude))
+                    add(10, {parking.latitude, parking.longitude},
+                        mapviewer::ElementParkingIcon{parking.id});
+            }
+            if (waypoints) {
+                for (const auto& shown : view->routes) {
+                    const auto plan = core().routePlans().find(shown.first);
+                    if (plan == core().routePlans().end()) continue;
+                    const auto& points = plan->second.points;
+                    for (std::size_t i = 1; i < points.size(); ++i) {
+                        if (!near(points[i].latitude, points[i].longitude)) continue;
+                        add(11, {points[i].latitude, points[i].longitude},
+                            mapviewer::ElementDestination{static_cast<uint32_t>(i - 1), shown.first});
+                    }
+                }
+            }
             return Reply([elements](Listener& l, Ticket t) { l.onPickPosition(t, elements); });
         },
         [](Listener& l, Ticket t) { l.onPickPositionNotProcessed(t); });
+}
+
+MapViewerControlStandIn::RequestId MapViewerControlStandIn::highlightElements(
+    SessionHandle session, InstanceHandle instance,
+    const std::vector<mapviewer::HighlightItem>& items, Ticket ticket) {
+    std::string list;
+    for (const auto& item : items) {
+        std::string id;
+        if (const auto* d = std::get_if<mapviewer::ElementDestination>(&item.value)) {
+            id = std::to_string(d->routeHandle) + "/" + std::to_string(d->destinationNumber);
+        } else if (const auto* t = std::get_if<mapviewer::ElementTrafficIcon>(&item.value)) {
+            id = std::to_string(t->messageId);
+        } else if (const auto* p = std::get_if<mapviewer::ElementParkingIcon>(&item.value)) {
+            id = std::to_string(p->parkingId);
+        }
+        list += " " + std::to_string(item.kind) + ":" + id + ":" + std::to_string(item.flag);
+    }
+    return viewRequest("HighlightElements", {list.empty() ? "-" : list.substr(1)}, session, instance,
+                       ticket,
+                       [this, list](View& v) { journalFile(v, "HighlightElements" + list); },
+                       [](Listener& l, Ticket t) { l.onHighlightElements(t); },
+                       [](Listener& l, Ticket t) { l.onHighlightElementsError(t); }, nullptr, false);
 }
 
 }  // namespace qz::platform

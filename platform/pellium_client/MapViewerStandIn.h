@@ -168,16 +168,35 @@ public:
                                     Ticket ticket) override;
 
     // Under any pixel: the geo position there, the stand-in's POI and its road, each with a
-    // location id the location service resolves (see pickedLocationIds).
+    // location id the location service resolves (see pickedLocationIds). Within
+    // kPickRadiusPixels of the pixel also: the traffic messages' icons (with the traffic-icon
+    // option), the parkings' icons, and the waypoints of the routes the view shows (with the
+    // destination option), the final destination last.
     RequestId pickPosition(SessionHandle session, InstanceHandle instance,
                            const ViewPosition& point,
                            const sdk::com::quellor::pellium::mapviewer::PickOptions& options,
                            Ticket ticket) override;
+    // Journals "HighlightElements" with each item as kind:id:flag (a waypoint's id is
+    // routeHandle/number).
+    RequestId highlightElements(
+        SessionHandle session, InstanceHandle instance,
+        const std::vector<sdk::com::quellor::pellium::mapviewer::HighlightItem>& items,
+        Ticket ticket) override;
+    static constexpr double kPickRadiusPixels = 30.0;
 
     // The location ids of the picked geo position, POI and road.
     static const std::vector<uint8_t>& pickedGeoPosId();
     static const std::vector<uint8_t>& pickedPoiId();
     static const std::vector<uint8_t>& pickedRoadId();
+    // The parkings of the stand-in's map, which its parking descriptions describe.
+    struct Parking {
+        uint32_t id;
+        const char* name;
+        const char* description;
+        double latitude;
+        double longitude;
+    };
+    static const std::vector<Parking>& parkings();
 
 private:
     struct View {

@@ -45,8 +45,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_toll(own(makeTollStandIn(m_core))),
       m_tiControl(own(makeTIControlStandIn(m_core))),
       m_streetView(own(makeStreetViewStandIn(m_core))),
-      m_dynamicParkingDescription(plain<pellium::location::DynamicParkingDescription>(
-          "location::DynamicParkingDescription")),
+      m_dynamicParkingDescription(own(makeDynamicParkingStandIn(m_core))),
       m_trafficMessages(own(makeTrafficMessagesStandIn(m_core))),
       m_vicsControl(own(makeVicsControlStandIn(m_core))),
       m_vicsL1L2(own(makeVicsL1L2StandIn(m_core))),

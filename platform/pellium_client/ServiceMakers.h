@@ -61,6 +61,8 @@ MadeService<sdk::com::quellor::pellium::addr::LocationInput> makeLocationInputSt
     EngineCore& core);
 // LocationServices.cpp.
 MadeService<sdk::com::quellor::pellium::location::Location> makeLocationStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::location::DynamicParkingDescription>
+makeDynamicParkingStandIn(EngineCore& core);
 // StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);

@@ -76,7 +76,7 @@ void TrafficMessagesStandIn::takeTrafficFile(const std::string& file) {
 }
 
 std::vector<TrafficMessagesStandIn::Message> TrafficMessagesStandIn::defaultMessages() {
-    return {
+    std::vector<Message> list = {
         message(1, {"Congestion", "Shuto Expressway C1, Kasumigaseki to Edobashi", "4 km, 20 min"},
                 {2}, 1200, true, 35.6735, 139.7510),
         message(2, {"Accident", "Route 246, Aoyama 1-chome", "left lane closed"}, {5, 9}, 3400,
@@ -84,6 +84,14 @@ std::vector<TrafficMessagesStandIn::Message> TrafficMessagesStandIn::defaultMess
         message(3, {"Road works", "Tomei Expressway, Tokyo IC", "until 06:00"}, {7}, 15800, false,
                 35.6170, 139.6330),
     };
+    // The texts a message's headline is made of; the road works have only their kind.
+    list[0].fields[traffic::FIELD_EVENT_TEXT] = std::string("Congestion");
+    list[0].fields[traffic::FIELD_ROAD_TEXT] = std::string("Shuto Expressway C1");
+    list[0].fields[traffic::FIELD_DURATION] = uint32_t{20};
+    list[1].fields[traffic::FIELD_EVENT_TEXT] = std::string("Accident");
+    list[1].fields[traffic::FIELD_ROAD_TEXT] = std::string("Route 246, Aoyama 1-chome");
+    list[2].fields[traffic::FIELD_EVENT_CLASS_TEXT] = std::string("Road works");
+    return list;
 }
 
 std::vector<uint32_t> TrafficMessagesStandIn::idsOf(const std::string& filter) const {
@@ -201,7 +209,8 @@ TrafficMessagesStandIn::RequestId TrafficMessagesStandIn::GetSupportedMessageFie
             const std::vector<int32_t> types{
                 traffic::FIELD_POSITION, traffic::FIELD_ALONG_ROUTE, traffic::FIELD_ICON_SET_IDS,
                 traffic::FIELD_TEXTS,    traffic::FIELD_DISTANCE,    traffic::FIELD_EVENT_KINDS,
-                traffic::FIELD_EVENT_VALUES};
+                traffic::FIELD_EVENT_VALUES, traffic::FIELD_EVENT_TEXT, traffic::FIELD_ROAD_TEXT,
+                traffic::FIELD_EVENT_CLASS_TEXT, traffic::FIELD_DURATION};
             return Reply(
                 [types](Listener& l, Ticket t) { l.onGetSupportedMessageFieldTypes(t, types); });
         },

@@ -5,7 +5,11 @@ and their air distance from the vehicle,
 pans the map by a drag and picks again further west, asks for the details, shows an icon from
 the configured icon folder and is refused one outside it.
 
-    host_map_pick.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+With --places it picks at the stand-in's accident in Aoyama instead (the traffic message and
+the parking there, with their details), then calculates a route, picks at its destination and
+has it highlighted (the highlight is in the stand-in's map journal, QZ_MAP_JOURNAL).
+
+    host_map_pick.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--places]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -24,8 +28,36 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import session  # noqa: E402
 
 
+def places(host, config, client):
+    with tempfile.TemporaryDirectory() as state:
+        journal = os.path.join(state, "map.journal")
+        os.environ["QZ_MAP_JOURNAL"] = journal
+        shown = session(host, config, client, state,
+                        [["map-pick", "--at", "35.6727", "139.7240"],
+                         ["map-pick", "--destination", "48.2", "11.65"]])
+        for line in ("TRAFFIC_ICON: Accident, Route 246, Aoyama 1-chome (description=Accident "
+                     "Route 246, Aoyama 1-chome left lane closed)",
+                     "VICS_PARKING: Aoyama 1-chome Parking (description=24 h, 300 yen per 30 min)",
+                     "POI: Cafe am Marienplatz"):
+            if line not in shown[1]:
+                raise SystemExit("the pick at the accident lacks %r" % line)
+        if "TRAFFIC_ICON" in shown[2] or "VICS_PARKING" in shown[2]:
+            raise SystemExit("the pick at the destination found the accident's icons")
+        for line in ("DESTINATION: DESTINATION  (", "number=0, segment=1", "highlighted: 1 destinations"):
+            if line not in shown[2]:
+                raise SystemExit("the pick at the destination lacks %r" % line)
+        with open(journal) as f:
+            highlights = [l.split()[2:] for l in f if l.split()[2:3] == ["HighlightElements"]]
+        if len(highlights) != 1 or len(highlights[0]) != 2 or not highlights[0][1].startswith("11:"):
+            raise SystemExit("the map journal's highlights are %r" % highlights)
+    print("the traffic message and the parking were picked with their details, and the picked "
+          "destination was highlighted")
+
+
 def main():
     host, config, client = sys.argv[1:4]
+    if "--places" in sys.argv[4:]:
+        return places(host, config, client)
     with tempfile.TemporaryDirectory() as state:
         icons = os.path.join(state, "icons")
         os.makedirs(icons)

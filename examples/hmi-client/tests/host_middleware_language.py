@@ -3,8 +3,8 @@
 link, the host's stand-in middleware (QZ_MIDDLEWARE_REQUESTS) reports Russian and then
 Vietnamese; each time the navigation's own system language (Lifecycle SystemLanguageChanged,
 `middleware --lifecycle-language`) follows and the language-code file holds the new code. The
-stand-in sees the link's sends in its journal: the versions when it connects, and the GNSS date
-and time it asks for.
+stand-in sees the link's sends in its journal: the versions when it connects, the end of the
+start-up exchange, and the GNSS date and time it asks for.
 
     host_middleware_language.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -83,8 +83,10 @@ def check(host, config, client, state):
                                               "--lifecycle-language", "RUSSIAN", "VIETNAMESE"]),
                 stdout=subprocess.PIPE, text=True)
             wait_for_line(listener, "heartbeats answered: 1", 60)
-            # SetConnected on connection: the versions come back (20).
+            # SetConnected on connection: the versions come back (20), and as the host has no
+            # map database to wait for, the map says the start-up exchange is over (23).
             wait_for_journal(journal, "message 20", 30)
+            wait_for_journal(journal, "message 23", 30)
             if journal_count(journal, "message 16"):
                 raise SystemExit("a GNSS date and time came unasked")
             with open(requests, "a") as f:

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The head unit's middleware and the announcements through the host: the host's stand-in
 middleware (QZ_MIDDLEWARE_JOURNAL, QZ_MIDDLEWARE_REQUESTS) is reached only once the HMI's
-first heartbeat came (`middleware`), and of the three heartbeats only the third is passed on to
-it. With
+first heartbeat came (`middleware`), and heartbeats are passed on to it only once the map has
+ended the start-up exchange. With
 voice guidance switched off (`guidance-settings --voice off`) the engine's announcements stay
 unspoken; the head unit's StopNavi and StartNavi unmute them, its system language (Russian)
 reaches the client and the audio player's voice settings, and an announcement is then spoken
@@ -82,9 +82,12 @@ def check(host, config, client, state):
             # Connected: the audio-player link gave the channel back.
             wait_for_entry(middleware_journal, "message 9", 30)
             wait_for_entry(middleware_journal, "message 126", 30)
-            if lines_of(middleware_journal).count("message 126") != 1:
-                raise SystemExit("not only the third heartbeat was passed on: %r"
-                                 % lines_of(middleware_journal))
+            # Heartbeats are passed on only once the start-up exchange is over (23), which the
+            # map says at the connection, as the host has no map database to wait for.
+            sent = lines_of(middleware_journal)
+            if "message 23" not in sent or "message 126" in sent[:sent.index("message 23")]:
+                raise SystemExit("a heartbeat was passed on before the start-up exchange was "
+                                 "over: %r" % sent)
 
             # Voice guidance switched off: the announcements are muted.
             subprocess.run(client_command(client, port, ["guidance-settings", "--voice", "off"]),

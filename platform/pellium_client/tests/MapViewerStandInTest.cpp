@@ -49,6 +49,18 @@ public:
         std::snprintf(text, sizeof text, "at %.4f %.4f", at.at(0).latitude, at.at(0).longitude);
         add(text);
     }
+    // The kinds of the picked elements, with the ids of traffic icons and parkings.
+    void onPickPosition(Ticket, const mapviewer::PickedElements& elements) override {
+        std::string line = "picked";
+        for (const auto& e : elements) {
+            line += " " + std::to_string(e.kind);
+            if (const auto* icon = std::get_if<mapviewer::ElementTrafficIcon>(&e.value))
+                line += ":" + std::to_string(icon->messageId);
+            if (const auto* parking = std::get_if<mapviewer::ElementParkingIcon>(&e.value))
+                line += ":" + std::to_string(parking->parkingId);
+        }
+        add(line);
+    }
     void onMapViewVisibilityChanged(mapviewer::SessionHandle, mapviewer::InstanceHandle,
                                     uint16_t mode) override {
         char text[32];
@@ -176,6 +188,71 @@ TEST_F(MapViewerStandInTest, ABoundingBoxCentresTheViewAndAnInvertedOneIsRefused
     EXPECT_EQ(next(2), (std::vector<std::string>{"box error", "box error"}));
     m_control->convertPixelCoordsToGeoCoords(1, 1, {{400, 240}}, nullptr);
     EXPECT_EQ(next(1), (std::vector<std::string>{"at 48.1000 11.6000"}));
+}
+
+// The parking descriptions' answers, as "parking <id> <field>=<value> ...".
+class ParkingRecorder : public pellium::location::DynamicParkingDescription::IListener {
+public:
+    void onGetDynamicParkings(uint32_t requestId,
+                              const std::vector<pellium::location::DynamicParking>& parkings) override {
+        std::string line = "request " + std::to_string(requestId);
+        for (const auto& p : parkings) {
+            line += " parking " + std::to_string(p.id);
+            for (const auto& field : p.fields) {
+                line += " " + std::to_string(field.first) + "=";
+                if (const auto* text = std::get_if<std::string>(&field.second)) line += *text;
+                if (const auto* number = std::get_if<uint32_t>(&field.second)) line += std::to_string(*number);
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+        m_changed.notify_all();
+    }
+    void onEventsPending(pellium::location::DynamicParkingDescription* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    std::string next() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return !m_lines.empty(); });
+        if (m_lines.empty()) return "";
+        std::string line = m_lines.front();
+        m_lines.erase(m_lines.begin());
+        return line;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+};
+
+TEST_F(MapViewerStandInTest, APickFindsTheTrafficIconsAndParkingsNearThePixel) {
+    m_session->createSession("MapWindow", nullptr);
+    m_control->createMapViewInstance(1, {0, 0}, {800, 480}, 0, nullptr);
+    ASSERT_EQ(next(3), (std::vector<std::string>{"session 1", "instance 1", "visibility 0x8200"}));
+    // The view's middle on the traffic stand-in's accident in Aoyama (message 2).
+    m_control->setMapViewBoundingBox(1, 1, {35.6737, 139.7230, 35.6717, 139.7250}, nullptr);
+    ASSERT_EQ(next(2).front(), "box set");
+    mapviewer::PickOptions traffic;
+    traffic.flags[4] = 1;
+    const mapviewer::PickOptions none;
+    // Always the POI, the road and the place; the traffic icon with its option; the parking
+    // beside it; nothing of them 200 pixels away.
+    m_control->pickPosition(1, 1, {400, 240}, traffic, nullptr);
+    m_control->pickPosition(1, 1, {400, 240}, none, nullptr);
+    m_control->pickPosition(1, 1, {600, 240}, traffic, nullptr);
+    EXPECT_EQ(next(3), (std::vector<std::string>{"picked 2 3 1 6:2 10:501", "picked 2 3 1 10:501",
+                                                 "picked 2 3 1"}));
+
+    control::setAvailability<pellium::location::DynamicParkingDescription>(control::Availability::AVAILABLE);
+    auto* parkings = m_client->getDynamicParkingDescription();
+    ParkingRecorder recorder;
+    ASSERT_TRUE(parkings->addListener(&recorder));
+    // Only the fields asked for; an unknown parking is left out.
+    parkings->getDynamicParkings({501, 9}, {0, 2}, 0x10002);
+    EXPECT_EQ(recorder.next(), "request 65538 parking 501 0=Aoyama 1-chome Parking 2=120");
+    parkings->removeListener(&recorder);
 }
 
 }  // namespace

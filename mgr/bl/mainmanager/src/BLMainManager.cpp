@@ -198,6 +198,9 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
          },
          [this] { return m_navMiddlewareController.isConnected(); }});
     m_navMiddlewareController.registerNavMiddlewareListener(&m_destinationMemoryController);
+    // The map tells the middleware when the HMI's start-up exchange is over.
+    m_mapController.setNavMiddleware(&m_navMiddlewareController);
+    m_navMiddlewareController.registerNavMiddlewareListener(&m_mapController);
     m_guidanceController.setTtsController(&m_ttsController);
     // The route list of Routing comes from the guidance controller's road book.
     m_routeController.setRouteListControl(&m_guidanceController);
@@ -410,6 +413,8 @@ BLMainManager::~BLMainManager() {
     m_routeController.removeBlockingHandlerObserver(&m_routeListOnBlocking);
     // The proxies go first, the last created first.
     while (!m_slots.empty()) m_slots.pop_back();
+    m_navMiddlewareController.unregisterNavMiddlewareListener(&m_mapController);
+    m_mapController.setNavMiddleware(nullptr);
     m_guidanceController.deregisterGuidanceCtrlClient(&m_mapController);
     m_routeController.deregisterRouteCtrlClient(&m_mapController);
     m_routeController.deregisterRouteCtrlClient(&m_interchangesOnRouteChange);

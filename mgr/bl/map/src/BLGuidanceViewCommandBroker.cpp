@@ -1,6 +1,7 @@
 #include "map/BLGuidanceViewCommandBroker.h"
 
 #include "common/LifecycleNumbers.h"
+#include "map/BLMapCommandBroker.h"
 
 namespace bl {
 namespace mgr {
@@ -8,14 +9,15 @@ namespace map {
 
 BLGuidanceViewCommandBroker::BLGuidanceViewCommandBroker(
     const ::qz::core::ResourcesBinder& binder, const std::string& name,
-    main::IInterfaceFactory* interfaceFactory, ILifecycleProvider* lifecycleProvider,
-    IProxyConnector::Connector* connector)
+    main::IInterfaceFactory* interfaceFactory, BLMapCommandBroker* mainBroker,
+    ILifecycleProvider* lifecycleProvider, IProxyConnector::Connector* connector)
     : IBLMapCommandBroker(name),
       IListenerAdaptor(binder),
       m_logContext(typeid(BLGuidanceViewCommandBroker), 3343),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
-      m_connector(connector) {}
+      m_connector(connector),
+      m_mainBroker(mainBroker) {}
 
 void BLGuidanceViewCommandBroker::report(std::int32_t state) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->setClientOperationState(name(), state);
@@ -42,6 +44,34 @@ void BLGuidanceViewCommandBroker::onConnectionChanged(bool connected) {
 
 void BLGuidanceViewCommandBroker::onGuidanceViewWindowError() {
     m_logContext.debug("BLGuidanceViewCommandBroker::onGuidanceViewWindowError");
+}
+
+void BLGuidanceViewCommandBroker::setPoiViewList(const std::map<std::uint16_t, std::uint8_t>& categories) {
+    if (m_guidanceViewer == nullptr) {
+        m_logContext.debug("guidanceViewer setPoiViewList(): Can not setPoiViewList to Pellium");
+        return;
+    }
+    m_logContext.debug("guidanceViewer setPoiViewList(): setPoiViewList to Pellium");
+    m_guidanceViewer->setPoiViewList(0, 0, categories, nullptr);
+}
+
+const char* BLGuidanceViewCommandBroker::visibilityModeName(std::int32_t mode) {
+    switch (mode) {
+        case 0x0000: return "INVALID";
+        case 0x8000: return "INVISIBLE";
+        case 0x8200: return "FIRST_FRAME";
+        case 0x8400: return "BACKGROUND";
+        case 0x8FFF: return "VISIBLE";
+        default: return "";
+    }
+}
+
+void BLGuidanceViewCommandBroker::onGuidanceViewWindow(std::int16_t, std::int32_t visibilityMode,
+                                                       std::int32_t) {
+    m_logContext.debug("onGuidanceViewWindow(VisibilityMode=%s)", visibilityModeName(visibilityMode));
+    if (m_mainBroker == nullptr) return;
+    if (visibilityMode == 0x8000) m_mainBroker->notifyGuidanceViewVisibility(false);
+    if (visibilityMode == 0x8FFF) m_mainBroker->notifyGuidanceViewVisibility(true);
 }
 
 }  // namespace map

@@ -9,6 +9,7 @@
 #include "map/BLMapAvoidAreas.h"
 
 #include <cmath>
+#include <unistd.h>
 
 namespace bl {
 namespace mgr {
@@ -36,6 +37,8 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       detail::LocationListener(binder),
       detail::StreetViewListener(binder),
       detail::PoiSearchListener(binder),
+      detail::TrafficMessagesListener(binder),
+      detail::ParkingListener(binder),
       m_logContext(name.c_str()),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
@@ -45,6 +48,31 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
       m_viewModeConfig(viewModeConfig) {
     m_viewModeConfig.mapCameraMode = MapInfos::MapCameraMode::INVALID;
     m_avoidAreas.reset(new BLMapAvoidAreas(binder, *this));
+    checkIsDBExist();
+}
+
+void BLMapCommandBroker::checkIsDBExist() {
+    const std::string path =
+        ::qz::base::config::Configuration::getSection("IVI").getValue("database_path").asString(0, "");
+    m_logContext.debug("checkIsDBExist database Patch: %s", path.c_str());
+    Map::IsDatabaseExistInfoStatus status;
+    status.isExist = !path.empty() && ::access(path.c_str(), F_OK) == 0;
+    if (!status.isExist) {
+        m_logContext.debug("Notify HMI No DB data exist");
+        m_attributes.get<Map::IsDatabaseExistInfoAttribute>().setValue(status);
+        // Without a database no first frame is waited for.
+        m_ipcFinishReady = true;
+        if (m_connectedOutside && m_navMiddleware != nullptr) m_navMiddleware->setIPCfinished();
+        return;
+    }
+    m_logContext.debug("Notify HMI DB data exist");
+    m_attributes.get<Map::IsDatabaseExistInfoAttribute>().setValue(status);
+}
+
+void BLMapCommandBroker::onConnectOutside() {
+    m_logContext.debug("onConnectOutside");
+    m_connectedOutside = true;
+    if (m_ipcFinishReady && m_navMiddleware != nullptr) m_navMiddleware->setIPCfinished();
 }
 
 BLMapCommandBroker::~BLMapCommandBroker() {
@@ -57,6 +85,10 @@ BLMapCommandBroker::~BLMapCommandBroker() {
     stopTimer(m_pickingDistanceTimer);
     if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
     if (m_poiSearch != nullptr) m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
+    if (m_trafficMessages != nullptr)
+        m_trafficMessages->removeListener(static_cast<detail::TrafficMessagesListener*>(this));
+    if (m_dynamicParking != nullptr)
+        m_dynamicParking->removeListener(static_cast<detail::ParkingListener*>(this));
     disconnectStreetView();
 }
 
@@ -90,6 +122,16 @@ void BLMapCommandBroker::start() {
     if (m_interfaceFactory != nullptr && m_location == nullptr) {
         m_location = m_interfaceFactory->getLocation();
         if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
+    }
+    if (m_interfaceFactory != nullptr && m_trafficMessages == nullptr) {
+        m_trafficMessages = m_interfaceFactory->getTrafficMessages();
+        if (m_trafficMessages != nullptr)
+            m_trafficMessages->addListener(static_cast<detail::TrafficMessagesListener*>(this));
+    }
+    if (m_interfaceFactory != nullptr && m_dynamicParking == nullptr) {
+        m_dynamicParking = m_interfaceFactory->getDynamicParkingDescription();
+        if (m_dynamicParking != nullptr)
+            m_dynamicParking->addListener(static_cast<detail::ParkingListener*>(this));
     }
     // So are the engine categories of the standard POI categories.
     if (m_interfaceFactory != nullptr && m_poiSearch == nullptr) {
@@ -135,6 +177,14 @@ void BLMapCommandBroker::stop() {
     if (m_poiSearch != nullptr) {
         m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
         m_poiSearch = nullptr;
+    }
+    if (m_trafficMessages != nullptr) {
+        m_trafficMessages->removeListener(static_cast<detail::TrafficMessagesListener*>(this));
+        m_trafficMessages = nullptr;
+    }
+    if (m_dynamicParking != nullptr) {
+        m_dynamicParking->removeListener(static_cast<detail::ParkingListener*>(this));
+        m_dynamicParking = nullptr;
     }
     m_pendingStandardCategoryAnswers = 0;
     m_connected = false;
@@ -329,6 +379,10 @@ void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, Insta
             m_mapViewerState = 3;
             break;
         case VISIBILITY_FIRST_FRAME: {
+            if (mapViewId() == MapInfos::MapViewId::PRIMARY) {
+                m_ipcFinishReady = true;
+                if (m_connectedOutside && m_navMiddleware != nullptr) m_navMiddleware->setIPCfinished();
+            }
             m_logContext.debug(
                 "onMapViewVisibilityChanged: trigger [SetMapViewVisibilityMode to PL], "
                 "visibilityMode = VISIBLE");

@@ -122,9 +122,10 @@ BLMapController::BLMapController(const ::qz::core::ResourcesBinder& binder,
     // The third view keeps the screen of the record as it stands.
     config.mapViewId = MapInfos::MapViewId::THREE;
     m_commandBrokers[2] = make(THREE_BROKER);
+    auto& mainBroker = static_cast<BLMapCommandBroker&>(*m_commandBrokers[0]);
     m_guidanceViewBroker.reset(new BLGuidanceViewCommandBroker(
-        binder, GUIDANCE_VIEW_BROKER, interfaceFactory, lifecycleProvider, &m_connector));
-    static_cast<BLMapCommandBroker&>(*m_commandBrokers[0]).setGuidanceViewBroker(m_guidanceViewBroker.get());
+        binder, GUIDANCE_VIEW_BROKER, interfaceFactory, &mainBroker, lifecycleProvider, &m_connector));
+    mainBroker.setGuidanceViewBroker(m_guidanceViewBroker.get());
     m_settings = &m_localMapSettings;
 }
 

@@ -2,6 +2,7 @@
 // vehicle and of the HMI, traffic lights, VICS layers and the test fence.
 
 #include "map/BLMapController.h"
+#include "map/BLMapCommandBroker.h"
 
 namespace bl {
 namespace mgr {
@@ -56,6 +57,24 @@ void BLMapController::testGeoFence(bool circular) {
 
 void BLMapController::setLocationSources(const IBLMapCommandBroker::LocationSources& sources) {
     for (auto& entry : m_commandBrokers) entry.second->setLocationSources(sources);
+}
+
+void BLMapController::setNavMiddleware(mw::IBLNavMiddleware* middleware) {
+    static_cast<BLMapCommandBroker&>(*m_commandBrokers[0]).setNavMiddleware(middleware);
+}
+
+void BLMapController::onConnectOutside() {
+    m_logContext.debug("onConnectOutside");
+    // Also before the views start: the main view remembers it.
+    m_commandBrokers[0]->onConnectOutside();
+}
+
+void BLMapController::onSetSysFgBg(bool background) {
+    m_logContext.debug("BLMapController::onSetSysFgBg : %d", background ? 1 : 0);
+}
+
+void BLMapController::onSetNavFgBg(int naviForeBack) {
+    m_logContext.debug("BLMapController::onSetNavFgBg : %d", naviForeBack);
 }
 
 void BLMapController::onUpdate(const TConfigurationPropertyIds& propertyId) {

@@ -4,7 +4,9 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "common/BLRoute.h"
 #include "common/BLUnitFormatter.h"
+#include "route/IRouteCtrlClient.h"
 #include "config/Configuration.h"
 
 #include <algorithm>
@@ -32,10 +34,12 @@ const char* detailTypeName(DetailType type) {
         case DetailType::COUNTRY_NAME: return "COUNTRY_NAME";
         case DetailType::STATE_NAME: return "STATE_NAME";
         case DetailType::HOUSE_NUMBER: return "HOUSE_NUMBER";
+        case DetailType::CROSS_STREET_NAME: return "CROSS_STREET_NAME";
         case DetailType::STREET_NAME: return "STREET_NAME";
         case DetailType::CITY_NAME: return "CITY_NAME";
         case DetailType::ZIP_CODE: return "ZIP_CODE";
         case DetailType::PHONE_NO: return "PHONE_NO";
+        case DetailType::POI_CATEGORY: return "POI_CATEGORY";
         case DetailType::EMAIL: return "EMAIL";
         case DetailType::WWW: return "WWW";
         case DetailType::NAME: return "NAME";
@@ -56,6 +60,20 @@ void addLine(InfoTypes::LocationDetailInfos& infos, DetailType type, const std::
 const std::string* textOf(const location::AttributeValue& value) {
     return std::get_if<std::string>(&value);
 }
+
+// A text field of a traffic message or a parking; empty when it is missing or not a text.
+template <class Fields>
+std::string fieldText(const Fields& fields, std::int32_t type) {
+    const auto field = fields.find(type);
+    if (field == fields.end()) return std::string();
+    const auto* text = std::get_if<std::string>(&field->second);
+    return text == nullptr ? std::string() : *text;
+}
+
+const std::vector<std::int32_t> kTrafficIconFields = {52, 51, 44, 36, 38, 41};
+const std::vector<std::int32_t> kParkingFields = {0, 4};
+// Message tickets of a view that never hears their answers are not kept for ever.
+const std::size_t kMaxMessageTickets = 256;
 
 // The kept groups, in result order, with the most each keeps.
 enum Group { SPECIAL_POI, DESTINATION, POI, TRAFFIC, ROAD, GEO_POS, GROUPS };
@@ -106,8 +124,10 @@ void BLMapCommandBroker::resetPickingStore() {
     m_itemsAnswered = 0;
     // Every view hears every detail answer: the counter is shared, so that one view's request
     // ids are never another's.
+    // Never 0, so that no request id is 0.
     static std::atomic<std::uint16_t> counter{0};
     m_callCounter = ++counter;
+    if (m_callCounter == 0) m_callCounter = ++counter;
 }
 
 bool BLMapCommandBroker::readVehicle(::qz::nav::geo::GeoPos& position, double& heading) const {
@@ -267,7 +287,16 @@ void BLMapCommandBroker::onPickPosition(Ticket ticket, const mapviewer::PickedEl
         kept[TRAFFIC].size(), found[GEO_POS], unhandled);
 
     resetPickingStore();
-    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> requests;
+    // The detail requests of the entries, sent once every entry is in.
+    enum class Source { LOCATION, MESSAGES, PARKINGS };
+    struct Request {
+        Source source;
+        std::uint32_t requestId;
+        std::vector<std::uint8_t> locationId;
+        std::uint32_t id;
+        const std::vector<std::int32_t>* fields;
+    };
+    std::vector<Request> requests;
     for (const auto& group : kept) {
         for (const mapviewer::PickedElement* e : group) {
             PickingEntry entry;
@@ -275,34 +304,62 @@ void BLMapCommandBroker::onPickPosition(Ticket ticket, const mapviewer::PickedEl
             entry.element = e->value;
             entry.result.geoCoordinate.latitude = e->position.latitude;
             entry.result.geoCoordinate.longitude = e->position.longitude;
-            const std::vector<std::uint8_t>* locationId = nullptr;
+            const auto index = static_cast<std::uint32_t>(m_pickingEntries.size());
+            Request request{Source::LOCATION,
+                            (index & 0xFFFFu) | (static_cast<std::uint32_t>(m_callCounter) << 16),
+                            {}, 0, nullptr};
+            const bool trafficKind = e->kind == 6 || e->kind == 10;
             if (e->kind == 1) m_pickedGeoCoordinate = entry.result.geoCoordinate;
             if (const auto* geo = std::get_if<mapviewer::ElementGeoPos>(&e->value); geo && e->kind == 1) {
                 entry.result.elementType = ElementType::GEO_POS;
                 entry.result.pickingResultDetailData = MapInfos::PickingResultDetailGeoPos{};
-                locationId = &geo->locationId;
+                request.locationId = geo->locationId;
             } else if (const auto* poi = std::get_if<mapviewer::ElementPoi>(&e->value); poi && e->kind == 2) {
                 entry.result.elementType = ElementType::POI;
                 entry.result.pickingResultDetailData = MapInfos::PickingResultDetailPoi{};
-                locationId = &poi->locationId;
+                request.locationId = poi->locationId;
             } else if (const auto* road = std::get_if<mapviewer::ElementRoad>(&e->value); road && e->kind == 3) {
                 entry.result.elementType = ElementType::ROAD;
                 entry.result.pickingResultDetailData = MapInfos::PickingResultDetailRoad{};
-                locationId = &road->locationId;
+                request.locationId = road->locationId;
             } else if (const auto* special = std::get_if<mapviewer::ElementSpecialPoi>(&e->value);
                        special && e->kind == 9) {
                 entry.result.elementType = ElementType::ADDRESS_BOOK;
                 entry.result.pickingResultDetailData = MapInfos::PickingResultDetailAddressBookPoi{};
-                locationId = &special->locationId;
+                request.locationId = special->locationId;
+            } else if (const auto* icon = std::get_if<mapviewer::ElementTrafficIcon>(&e->value);
+                       icon && trafficKind) {
+                entry.result.elementType = ElementType::TRAFFIC_ICON;
+                request = {Source::MESSAGES, request.requestId, {}, icon->messageId, &kTrafficIconFields};
+            } else if (const auto* parking = std::get_if<mapviewer::ElementParkingIcon>(&e->value);
+                       parking && trafficKind) {
+                entry.result.elementType = ElementType::VICS_PARKING;
+                request = {Source::PARKINGS, request.requestId, {}, parking->parkingId, &kParkingFields};
+            } else if (const auto* flow = std::get_if<mapviewer::ElementTrafficFlow>(&e->value);
+                       flow && e->kind == 7) {
+                entry.result.elementType = ElementType::TRAFFIC_ICON;
+                request = {Source::MESSAGES, request.requestId, {}, flow->messageId, &m_trafficMessageFields};
+            } else if (const auto* destination = std::get_if<mapviewer::ElementDestination>(&e->value);
+                       destination && e->kind == 11) {
+                // Complete at once from the route; no request.
+                entry.result.elementType = ElementType::DESTINATION;
+                if (fillDestination(entry, *destination)) m_pickingEntries.push_back(entry);
+                continue;
             } else {
-                // Traffic, parking and destination details have no source in the map yet.
-                m_logContext.debug("onPickPosition - no details for an element of kind %u", e->kind);
+                m_logContext.debug("onPickPosition - element of kind %u with a value of another kind", e->kind);
                 continue;
             }
-            const auto index = static_cast<std::uint32_t>(m_pickingEntries.size());
+            if (request.source != Source::LOCATION) {
+                if (request.id == 0) {
+                    m_logContext.debug(" the invalid messageId 0 is considered an error ");
+                    continue;
+                }
+                MapInfos::PickingResultDetailTm detail;
+                detail.tmId = request.id;
+                entry.result.pickingResultDetailData = detail;
+            }
             m_pickingEntries.push_back(entry);
-            requests.emplace_back((index & 0xFFFFu) | (static_cast<std::uint32_t>(m_callCounter) << 16),
-                                  *locationId);
+            requests.push_back(std::move(request));
         }
     }
     {
@@ -314,12 +371,35 @@ void BLMapCommandBroker::onPickPosition(Ticket ticket, const mapviewer::PickedEl
         propagatePickingResults();
         return;
     }
-    for (const auto& request : requests) {
-        m_logContext.debug("called ResolveLocationId for id %x", request.first);
-        if (m_location == nullptr) {
-            answerPickingDetail(request.first, false, nullptr);
-        } else {
-            m_location->resolveLocationId(request.second, request.first);
+    for (const Request& request : requests) {
+        switch (request.source) {
+            case Source::LOCATION:
+                m_logContext.debug("called ResolveLocationId for id %x", request.requestId);
+                if (m_location == nullptr) {
+                    onResolveLocationIdError(request.requestId);
+                } else {
+                    m_location->resolveLocationId(request.locationId, request.requestId);
+                }
+                break;
+            case Source::MESSAGES:
+                m_logContext.debug("called getMessages for id %x", request.requestId);
+                if (m_trafficMessages == nullptr) {
+                    if (pickingEntryOf(request.requestId, "BLMapCommandBroker::onGetMessages "))
+                        countPickingAnswer(false);
+                } else {
+                    m_trafficMessages->getMessages({request.id}, *request.fields,
+                                                   holdMessageTicket(request.requestId));
+                }
+                break;
+            case Source::PARKINGS:
+                m_logContext.debug("called getDynamicParkings for id %x", request.requestId);
+                if (m_dynamicParking == nullptr) {
+                    onGetDynamicParkingsError(request.requestId);
+                } else {
+                    m_dynamicParking->getDynamicParkings({request.id}, *request.fields,
+                                                         request.requestId);
+                }
+                break;
         }
     }
 }
@@ -341,33 +421,38 @@ void BLMapCommandBroker::onPickPositionNotProcessed(Ticket ticket) {
 void BLMapCommandBroker::onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
                                              const location::ResolvedLocation& answer) {
     m_logContext.debug("BLMapCommandBroker::ResolveLocationId onResult received, id=%x", requestId);
-    answerPickingDetail(requestId, true, &answer);
-    (void)kind;
+    PickingEntry* entry = pickingEntryOf(requestId, "");
+    if (entry == nullptr) return;
+    fillDetailsFromLocation(*entry, kind, answer);
+    countPickingAnswer(true);
 }
 
 void BLMapCommandBroker::onResolveLocationIdError(std::uint32_t requestId) {
     m_logContext.debug("BLMapCommandBroker::onResolveLocationIdError");
-    answerPickingDetail(requestId, false, nullptr);
+    if (pickingEntryOf(requestId, "") != nullptr) countPickingAnswer(false);
 }
 
 void BLMapCommandBroker::onResolveLocationIdNotProcessed(std::uint32_t requestId) {
-    answerPickingDetail(requestId, false, nullptr);
+    if (pickingEntryOf(requestId, "") != nullptr) countPickingAnswer(false);
 }
 
-void BLMapCommandBroker::answerPickingDetail(std::uint32_t requestId, bool success,
-                                             const location::ResolvedLocation* answer) {
-    // Every view hears every answer: only the current pick of this view counts.
+BLMapCommandBroker::PickingEntry* BLMapCommandBroker::pickingEntryOf(std::uint32_t requestId,
+                                                                     const char* prefix) {
+    // Every view hears every location answer: only the current pick of this view counts.
     if ((requestId >> 16) != m_callCounter) {
-        m_logContext.debug("ignoring result because uid does not match uid of current call %u",
-                           m_callCounter);
-        return;
+        m_logContext.debug("%signoring result because uid does not match uid of current call %u",
+                           prefix, m_callCounter);
+        return nullptr;
     }
     const std::uint32_t index = requestId & 0xFFFFu;
     if (index >= m_pickingEntries.size()) {
-        m_logContext.debug("ignoring result because index out of range %u", index);
-        return;
+        m_logContext.debug("%signoring result because index out of range %u", prefix, index);
+        return nullptr;
     }
-    if (success && answer != nullptr) fillDetailsFromLocation(m_pickingEntries[index], 0, *answer);
+    return &m_pickingEntries[index];
+}
+
+void BLMapCommandBroker::countPickingAnswer(bool success) {
     bool complete = false;
     {
         std::lock_guard<std::mutex> lock(m_pickingMutex);
@@ -379,6 +464,215 @@ void BLMapCommandBroker::answerPickingDetail(std::uint32_t requestId, bool succe
         complete = m_itemsAnswered >= m_itemsReceived;
     }
     if (complete) propagatePickingResults();
+}
+
+BLMapCommandBroker::Ticket BLMapCommandBroker::holdMessageTicket(std::uint32_t requestId) {
+    // Held until answered, so that no later request's ticket takes the same address.
+    if (m_messageTickets.size() >= kMaxMessageTickets) m_messageTickets.pop_front();
+    m_messageTickets.push_back(requestId);
+    return &m_messageTickets.back();
+}
+
+bool BLMapCommandBroker::takeMessageTicket(Ticket ticket, std::uint32_t& requestId) {
+    for (auto it = m_messageTickets.begin(); it != m_messageTickets.end(); ++it) {
+        if (&*it != ticket) continue;
+        requestId = *it;
+        m_messageTickets.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void BLMapCommandBroker::onGetMessages(Ticket ticket, const std::vector<pellium::traffic::Message>& messages) {
+    // The service answers every listener: the other clients' answers are theirs.
+    std::uint32_t requestId = 0;
+    if (!takeMessageTicket(ticket, requestId)) return;
+    m_logContext.debug("BLMapCommandBroker::onGetMessages onResult received, id=%x", requestId);
+    PickingEntry* entry = pickingEntryOf(requestId, "BLMapCommandBroker::onGetMessages ");
+    if (entry == nullptr) return;
+    fillTrafficMessageDetails(*entry, messages);
+    countPickingAnswer(true);
+}
+
+void BLMapCommandBroker::onGetMessagesError(Ticket ticket) {
+    std::uint32_t requestId = 0;
+    if (!takeMessageTicket(ticket, requestId)) return;
+    m_logContext.debug("BLMapCommandBroker::onGetMessagesError");
+    if (pickingEntryOf(requestId, "BLMapCommandBroker::onGetMessages ") != nullptr)
+        countPickingAnswer(false);
+}
+
+void BLMapCommandBroker::onGetMessagesNotProcessed(Ticket ticket) {
+    std::uint32_t requestId = 0;
+    if (!takeMessageTicket(ticket, requestId)) return;
+    m_logContext.debug("BLMapCommandBroker::onGetMessagesNotProcessed");
+    if (pickingEntryOf(requestId, "BLMapCommandBroker::onGetMessages ") != nullptr)
+        countPickingAnswer(false);
+}
+
+void BLMapCommandBroker::onGetSupportedMessageFieldTypes(Ticket, const std::vector<std::int32_t>& types) {
+    m_logContext.debug("BLMapCommandBroker::onGetSupportedMessageFieldTypes, store TrafficMessageFields");
+    m_trafficMessageFields = types;
+}
+
+void BLMapCommandBroker::onGetSupportedMessageFieldTypesError(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onGetSupportedMessageFieldTypesError");
+}
+
+void BLMapCommandBroker::onGetSupportedMessageFieldTypesNotProcessed(Ticket) {
+    m_logContext.debug("BLMapCommandBroker::onGetSupportedMessageFieldTypesNotProcessed");
+}
+
+void BLMapCommandBroker::onGetDynamicParkings(std::uint32_t requestId,
+                                              const std::vector<location::DynamicParking>& parkings) {
+    m_logContext.debug("BLMapCommandBroker::onGetDynamicParkings onResult received, id=%x", requestId);
+    PickingEntry* entry = pickingEntryOf(requestId, "BLMapCommandBroker::onGetDynamicParkings ");
+    if (entry == nullptr) return;
+    fillParkingDetails(*entry, parkings);
+    countPickingAnswer(true);
+}
+
+void BLMapCommandBroker::onGetDynamicParkingsError(std::uint32_t requestId) {
+    m_logContext.debug("BLMapCommandBroker::onGetDynamicParkingsError");
+    if (pickingEntryOf(requestId, "BLMapCommandBroker::onGetDynamicParkings ") != nullptr)
+        countPickingAnswer(false);
+}
+
+void BLMapCommandBroker::onGetDynamicParkingsNotProcessed(std::uint32_t requestId) {
+    m_logContext.debug("BLMapCommandBroker::onGetDynamicParkingsNotProcessed");
+    if (pickingEntryOf(requestId, "BLMapCommandBroker::onGetDynamicParkings ") != nullptr)
+        countPickingAnswer(false);
+}
+
+void BLMapCommandBroker::fillTrafficMessageDetails(PickingEntry& entry,
+                                                   const std::vector<pellium::traffic::Message>& messages) {
+    MapInfos::PickingResult& result = entry.result;
+    auto* detail = std::get_if<MapInfos::PickingResultDetailTm>(&result.pickingResultDetailData);
+    if (result.elementType != ElementType::TRAFFIC_ICON || detail == nullptr) return;
+    std::string headline;
+    for (const pellium::traffic::Message& message : messages) {
+        if (message.id == 0 || message.id != detail->tmId) continue;
+        detail->tmIdValid = true;
+        const std::string event = fieldText(message.fields, 36);
+        const std::string road = fieldText(message.fields, 38);
+        const std::string kind = fieldText(message.fields, 41);
+        if (!event.empty()) {
+            headline = event + ", " + road;
+        } else {
+            headline = kind + (kind.empty() && road.empty() ? "" : ", ") + road;
+        }
+        std::string description;
+        const auto texts = message.fields.find(52);
+        if (texts != message.fields.end()) {
+            if (const auto* list = std::get_if<std::vector<std::string>>(&texts->second)) {
+                for (const std::string& text : *list) description += (description.empty() ? "" : " ") + text;
+            }
+        }
+        detail->headline = headline;
+        detail->headlineValid = !headline.empty();
+        detail->description = description;
+        detail->descriptionValid = !description.empty();
+    }
+    result.title = headline;
+    result.titleValid = !headline.empty();
+}
+
+void BLMapCommandBroker::fillParkingDetails(PickingEntry& entry,
+                                            const std::vector<location::DynamicParking>& parkings) {
+    MapInfos::PickingResult& result = entry.result;
+    auto* detail = std::get_if<MapInfos::PickingResultDetailTm>(&result.pickingResultDetailData);
+    if (detail == nullptr) return;
+    for (const location::DynamicParking& parking : parkings) {
+        if (parking.id == 0 || parking.id != detail->tmId) continue;
+        detail->tmIdValid = true;
+        std::string name = fieldText(parking.fields, 0);
+        // A parking without a name still has a title.
+        if (name.empty()) {
+            m_logContext.debug("BLMapCommandBroker::onGetDynamicParkings addDetails no parking name");
+            name = m_languageCode == "eng" ? "Parking lot" : "駐車場";
+        }
+        detail->headline = name;
+        detail->headlineValid = true;
+        const auto description = parking.fields.find(4);
+        if (description != parking.fields.end()) {
+            if (const auto* text = std::get_if<std::string>(&description->second)) {
+                detail->description = *text;
+                detail->descriptionValid = !text->empty();
+            }
+        }
+    }
+    result.title = detail->headline;
+    result.titleValid = !result.title.empty();
+}
+
+bool BLMapCommandBroker::fillDestination(PickingEntry& entry, const mapviewer::ElementDestination& picked) {
+    common::BLRoute route;
+    if (m_routeController != nullptr) m_routeController->getCalculatedRoute(route);
+    const std::vector<common::BLRouteWaypoint>& waypoints = route.getWaypoints();
+    const std::size_t count = waypoints.size();
+    const std::uint32_t number = picked.destinationNumber;
+    const std::int32_t current = route.getCurrentWaypointIndex();
+    m_logContext.debug(
+        "picking result resolution: destination number: %u, route handle: %llu, locationListSize: %zu, "
+        "current destination (blRoute): %d",
+        number, static_cast<unsigned long long>(picked.routeHandle), count, current);
+    if (count == 0) {
+        m_logContext.debug("onPickPosition - locationList is null, can't get any information");
+        return false;
+    }
+    if (number >= count) {
+        m_logContext.debug("onPickPosition - destination number %u is not on the route", number);
+        return false;
+    }
+    MapInfos::PickingResult& result = entry.result;
+    if (count == static_cast<std::size_t>(number) + 1) {
+        result.title = m_languageCode == "vie"   ? "Điểm đến "
+                       : m_languageCode == "rus" ? "Пункт назначения "
+                                                 : "DESTINATION ";
+    } else {
+        const std::string prefix = m_languageCode == "vie"   ? "Midway "
+                                   : m_languageCode == "rus" ? "на полпути "
+                                                             : "WayPoint ";
+        result.title = prefix + std::to_string(number + 1);
+    }
+    result.titleValid = true;
+    const common::BLLocation& location = waypoints[number].location;
+    const auto locationId = location.getLocationId();
+    result.locationId.assign(locationId.begin(), locationId.end());
+    result.locationIdValid = !result.locationId.empty();
+    if (!result.locationIdValid)
+        m_logContext.debug("onPickPosition - LocationId is null, can't get any information");
+
+    MapInfos::PickingResultDetailDestination detail;
+    detail.locationString = location.getAddressString();
+    detail.locationStringValid = !detail.locationString.empty();
+    InfoTypes::LocationDetailInfos& infos = detail.locationDetailInfos;
+    const std::pair<DetailType, std::string> lines[] = {
+        {DetailType::COUNTRY_NAME, location.getCountryString()},
+        {DetailType::STATE_NAME, location.getStateString()},
+        {DetailType::CITY_NAME, location.getCityString()},
+        {DetailType::ZIP_CODE, location.getZipcodeString()},
+        {DetailType::STREET_NAME, location.getStreetString()},
+        {DetailType::HOUSE_NUMBER, location.getHouseNumberString()},
+        {DetailType::CROSS_STREET_NAME, location.getCrossStreetString()},
+        {DetailType::CITY_DISTRICT, location.getDistrictString()},
+        {DetailType::POI_CATEGORY, location.getPoiCategoryString()},
+        {DetailType::BRAND_NAME, location.getPoiBrandString()},
+        {DetailType::PHONE_NO, location.getPoiPhoneNumberString()},
+        {DetailType::ADDRESS, detail.locationString}};
+    for (const auto& line : lines)
+        if (!line.second.empty()) addLine(infos, line.first, line.second);
+    infos.locationType = InfoTypes::LocationType::POI;
+    infos.coordinate.latitude = location.getLatitude();
+    infos.coordinate.longitude = location.getLongitude();
+    infos.coordinateValid = true;
+    infos.destinationMemoryAliasInfoValid = false;
+    detail.destinationNumber = static_cast<std::uint16_t>(number);
+    detail.destinationNumberValid = true;
+    detail.routeSegmentId = static_cast<std::uint16_t>(current + 1);
+    detail.routeSegmentIdValid = true;
+    result.pickingResultDetailData = detail;
+    return true;
 }
 
 void BLMapCommandBroker::fillDetailsFromLocation(PickingEntry& entry, std::int32_t,
@@ -622,8 +916,23 @@ void BLMapCommandBroker::HighlightPickingResult(Call<Map::HighlightPickingResult
         refuse(call);
         return;
     }
-    // Only destinations are highlighted, and picking keeps none yet.
     m_logContext.debug("HighlightPickingResult");
+    std::vector<mapviewer::HighlightItem> items;
+    for (const MapInfos::PickingResult& wanted : call->m_Argument.pickingResultList) {
+        const auto entry = std::find_if(m_pickingEntries.begin(), m_pickingEntries.end(),
+                                        [&wanted](const PickingEntry& e) {
+                                            return e.result.geoCoordinate.latitude == wanted.geoCoordinate.latitude &&
+                                                   e.result.geoCoordinate.longitude == wanted.geoCoordinate.longitude &&
+                                                   e.result.title == wanted.title;
+                                        });
+        if (entry == m_pickingEntries.end() || entry->result.elementType != ElementType::DESTINATION) continue;
+        mapviewer::HighlightItem item;
+        item.kind = entry->kind;
+        item.value = entry->element;
+        item.flag = 1;
+        items.push_back(item);
+    }
+    m_mapViewerControl->highlightElements(m_mapSessionHandle, m_mapViewInstanceHandle, items, nullptr);
     ::qz::comm::succeedCallNoResult(call);
 }
 

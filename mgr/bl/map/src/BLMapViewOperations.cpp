@@ -171,7 +171,11 @@ void BLMapCommandBroker::computeCameraPivot() {
     const MapInfos::ViewDimensions& area = m_viewModeConfig.activeAreaDimensions;
     // An empty view would divide by zero: the pivot stays where it was.
     if (view.width == 0 || view.height == 0) return;
-    const double a = 0.5;
+    // Beside a shown guidance view the vehicle sits in the right part of a full-width view.
+    const double a = m_guidanceViewShown && !m_splitMapActive &&
+                             m_viewModeConfig.mapCameraMode == Mode::CARSOR && area.width == 800
+                         ? 0.75
+                         : 0.5;
     m_pivotX = (area.left + area.width * a) / view.width;
     const bool raised = m_viewModeConfig.mapCameraMode != Mode::FREE &&
                         (m_mapRepresentation.mapPitch == MapInfos::MapPitch::_3D ||
@@ -181,6 +185,13 @@ void BLMapCommandBroker::computeCameraPivot() {
     m_pivotY = (area.top + area.height * b) / view.height;
     if (mapViewId() == MapInfos::MapViewId::THREE) m_pivotY = 0.5;
     if (mapViewId() == MapInfos::MapViewId::FOUR) m_pivotY = 0.66;
+}
+
+void BLMapCommandBroker::notifyGuidanceViewVisibility(bool shown) {
+    m_logContext.debug("notifyGuidanceViewVisibility, bshow = %d", shown ? 1 : 0);
+    m_guidanceViewShown = shown;
+    computeCameraPivot();
+    sendCameraPivot();
 }
 
 void BLMapCommandBroker::sendCameraPivot() {

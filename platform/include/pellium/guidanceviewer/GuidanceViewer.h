@@ -43,6 +43,8 @@ public:
         virtual void onSetViewKindDisplaySettingListError(Ticket ticket) {}
         virtual void onSetTheme(Ticket ticket) {}
         virtual void onSetThemeError(Ticket ticket) {}
+        virtual void onSetPoiViewList(Ticket ticket) {}
+        virtual void onSetPoiViewListError(Ticket ticket) {}
         // Notification after its subscription: the engine has a view for the maneuver ready
         // (visible) or no longer (invisible).
         virtual void onGuidanceViewWindow(int16_t maneuverHandle, int32_t visibilityMode,
@@ -69,6 +71,10 @@ public:
                                                     const std::map<int32_t, bool>& kinds,
                                                     Ticket ticket) = 0;
     virtual RequestId setTheme(SessionHandle session, int32_t theme, Ticket ticket) = 0;
+    // Which POI categories the pictures show (category to visibility), as in the map views.
+    virtual RequestId setPoiViewList(SessionHandle session, uint8_t viewHandle,
+                                     const std::map<uint16_t, uint8_t>& categories,
+                                     Ticket ticket) = 0;
     virtual RequestId subscribeGuidanceViewWindow() = 0;
     virtual RequestId unsubscribeGuidanceViewWindow() = 0;
 

@@ -187,6 +187,13 @@ struct PickedElement {
 };
 typedef std::vector<PickedElement> PickedElements;
 
+// A picked element handed back to the engine to be drawn highlighted (flag 1) or plain (0).
+struct HighlightItem {
+    uint32_t kind = 0;
+    ElementValue value;
+    uint8_t flag = 1;
+};
+
 struct PickOptions {
     uint16_t maxElements = 20;
     // showPopUpForPOIs, 1, 0, 0, tmcTrafficIcons, 0, 0, addressBookIcons,
@@ -238,6 +245,8 @@ public:
         virtual void onPickPosition(Ticket ticket, const PickedElements& elements) {}
         virtual void onPickPositionError(Ticket ticket) {}
         virtual void onPickPositionNotProcessed(Ticket ticket) {}
+        virtual void onHighlightElements(Ticket ticket) {}
+        virtual void onHighlightElementsError(Ticket ticket) {}
         virtual void onConvertPixelCoordsToGeoCoords(Ticket ticket,
                                                      const std::vector<GeoPosition>& positions) {}
         virtual void onConvertPixelCoordsToGeoCoordsError(Ticket ticket) {}
@@ -434,6 +443,10 @@ public:
     virtual RequestId pickPosition(SessionHandle session, InstanceHandle instance,
                                    const ViewPosition& point, const PickOptions& options,
                                    Ticket ticket) = 0;
+    // Draws these picked elements highlighted, and no others.
+    virtual RequestId highlightElements(SessionHandle session, InstanceHandle instance,
+                                        const std::vector<HighlightItem>& items,
+                                        Ticket ticket) = 0;
 
 protected:
     ~MapViewerControl() = default;

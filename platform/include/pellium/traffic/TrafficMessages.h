@@ -27,6 +27,10 @@ enum FieldType : int32_t {
     FIELD_POSITION = 22,          // geographic position of the event
     FIELD_EVENT_KINDS = 62,       // list of 32-bit event kinds, one per event of the message
     FIELD_EVENT_VALUES = 63,      // list of 32-bit values, one per event, in the same order
+    FIELD_EVENT_TEXT = 36,        // text: what happens
+    FIELD_ROAD_TEXT = 38,         // text: where it happens
+    FIELD_EVENT_CLASS_TEXT = 41,  // text: the kind of event, when there is no event text
+    FIELD_DURATION = 44,          // 32-bit expected duration in minutes
 };
 
 struct GeoPosition {
@@ -34,7 +38,8 @@ struct GeoPosition {
     double longitude = 0;
 };
 
-typedef std::variant<bool, std::vector<uint32_t>, std::vector<std::string>, uint32_t, GeoPosition>
+typedef std::variant<bool, std::vector<uint32_t>, std::vector<std::string>, uint32_t, GeoPosition,
+                     std::string>
     FieldValue;
 
 struct Message {

@@ -2,10 +2,12 @@
 
 // The broker of the engine's guidance viewer, kept beside the map views' brokers so that the
 // controller starts, stops and connects it like them. It serves no Map operation (each gets
-// the broker interface's error answer) and only keeps the values other parts hand it: the
-// linked mode of the main view, the guidance state and the traffic-light view value. It
-// reports its operation state under its name: 0 when started, 3 once the engine listeners are
-// connected, 6 and 7 around its stop. Everything runs on the main manager's agent.
+// the broker interface's error answer) and keeps the values other parts hand it: the linked
+// mode of the main view, the guidance state and the traffic-light view value. It tells the
+// main view when the engine's guidance view window becomes visible or invisible, so that the
+// main view moves its vehicle out from under the guidance view. It reports its operation state
+// under its name: 0 when started, 3 once the engine listeners are connected, 6 and 7 around its
+// stop. Everything runs on the main manager's agent.
 
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"
@@ -17,11 +19,14 @@
 #include "pellium/guidanceviewer/GuidanceViewer.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace bl {
 namespace mgr {
 namespace map {
+
+class BLMapCommandBroker;
 
 class BLGuidanceViewCommandBroker
     : public IBLMapCommandBroker,
@@ -30,9 +35,11 @@ class BLGuidanceViewCommandBroker
 public:
     using GuidanceViewer = ::qz::sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer;
 
-    // Nothing is owned; the connector is the map controller's.
+    // Nothing is owned; the connector is the map controller's, the main broker is the main
+    // view's (none: visibility reaches nobody).
     BLGuidanceViewCommandBroker(const ::qz::core::ResourcesBinder& binder, const std::string& name,
                                 main::IInterfaceFactory* interfaceFactory,
+                                BLMapCommandBroker* mainBroker,
                                 ILifecycleProvider* lifecycleProvider,
                                 IProxyConnector::Connector* connector);
     ~BLGuidanceViewCommandBroker() override = default;
@@ -44,7 +51,14 @@ public:
     void setLinkedMode(std::int32_t value) { m_linkedMode = value; }
     void guidanceStateChanged(std::int32_t state) { m_guidanceState = state; }
     void setViewValue(std::int32_t value) { m_viewValue = value; }
+    // The POI categories the guidance view's pictures show; only logged without the viewer.
+    void setPoiViewList(const std::map<std::uint16_t, std::uint8_t>& categories);
     void onGuidanceViewWindowError() override;
+    // The engine's view window: VISIBLE and INVISIBLE reach the main view, other modes only
+    // the log.
+    void onGuidanceViewWindow(std::int16_t maneuverHandle, std::int32_t visibilityMode,
+                              std::int32_t viewKind) override;
+    static const char* visibilityModeName(std::int32_t mode);
 
     std::int32_t linkedMode() const { return m_linkedMode; }
     std::int32_t guidanceState() const { return m_guidanceState; }
@@ -58,6 +72,7 @@ private:
     main::IInterfaceFactory* const m_interfaceFactory;
     ILifecycleProvider* const m_lifecycleProvider;
     IProxyConnector::Connector* const m_connector;
+    BLMapCommandBroker* const m_mainBroker;
     GuidanceViewer* m_guidanceViewer = nullptr;
     std::int32_t m_linkedMode = 0;
     std::int32_t m_viewValue = 0;

@@ -23,12 +23,15 @@
 #include "mainmanager/IProxyConnector.h"
 #include "map/IBLMapCommandBroker.h"
 #include "map/IBLMapController.h"
+#include "mw/IBLNavMiddleware.h"
 #include "geo/GeoPos.h"
+#include "pellium/location/DynamicParkingDescription.h"
 #include "pellium/location/Location.h"
 #include "pellium/mapviewer/MapViewerControl.h"
 #include "pellium/mapviewer/Session.h"
 #include "pellium/poi/POISearch.h"
 #include "pellium/streetview/StreetView.h"
+#include "pellium/traffic/TrafficMessages.h"
 #include "proto/LocalMapSettings.h"
 
 #include <cstdint>
@@ -55,6 +58,9 @@ typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::Session> MapSessi
 typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::streetview::StreetView> StreetViewListener;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::poi::POISearch> PoiSearchListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::traffic::TrafficMessages> TrafficMessagesListener;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::location::DynamicParkingDescription>
+    ParkingListener;
 }  // namespace detail
 
 class BLMapCommandBroker : public IBLMapCommandBroker,
@@ -65,6 +71,8 @@ class BLMapCommandBroker : public IBLMapCommandBroker,
                            public detail::LocationListener,
                            public detail::StreetViewListener,
                            public detail::PoiSearchListener,
+                           public detail::TrafficMessagesListener,
+                           public detail::ParkingListener,
                            public proto::ISettingsListener<LocalMapSettings> {
 public:
     using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;
@@ -99,6 +107,8 @@ public:
     void onConnectionChanged(bool connected) override;
     void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>& timerMgr) override;
     void setNaviStarted(bool started) override;
+    void onConnectOutside() override;
+    void setNavMiddleware(mw::IBLNavMiddleware* middleware) { m_navMiddleware = middleware; }
     void applySettings() override;
     void showAdasTheme() override;
     void showNormalTheme() override;
@@ -144,6 +154,11 @@ public:
     BLMapTracking* tracker() { return m_mapTracker.get(); }
     // The main view tells it whether the view follows the vehicle; not owned.
     void setGuidanceViewBroker(BLGuidanceViewCommandBroker* broker) { m_guidanceViewBroker = broker; }
+    // The engine's guidance view is shown (or no longer): a linked full-width view moves its
+    // vehicle to the right of it.
+    void notifyGuidanceViewVisibility(bool shown);
+    bool guidanceViewShown() const { return m_guidanceViewShown; }
+    double pivotX() const { return m_pivotX; }
     // The driver's avoid areas of this view; always there.
     BLMapAvoidAreas& avoidAreas() { return *m_avoidAreas; }
 
@@ -310,6 +325,21 @@ public:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
     void onResolveLocationIdError(std::uint32_t requestId) override;
     void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+    // Traffic-message and parking details of picked icons.
+    void onGetMessages(Ticket ticket,
+                       const std::vector<::qz::sdk::com::quellor::pellium::traffic::Message>& messages) override;
+    void onGetMessagesError(Ticket ticket) override;
+    void onGetMessagesNotProcessed(Ticket ticket) override;
+    void onGetSupportedMessageFieldTypes(Ticket ticket, const std::vector<std::int32_t>& types) override;
+    void onGetSupportedMessageFieldTypesError(Ticket ticket) override;
+    void onGetSupportedMessageFieldTypesNotProcessed(Ticket ticket) override;
+    void onGetDynamicParkings(
+        std::uint32_t requestId,
+        const std::vector<::qz::sdk::com::quellor::pellium::location::DynamicParking>& parkings) override;
+    void onGetDynamicParkingsError(std::uint32_t requestId) override;
+    void onGetDynamicParkingsNotProcessed(std::uint32_t requestId) override;
+    // The field types asked for with the message of a picked traffic flow.
+    const std::vector<std::int32_t>& trafficMessageFields() const { return m_trafficMessageFields; }
     // Street and satellite pictures.
     void onCreateInstance(Ticket ticket,
                           ::qz::sdk::com::quellor::pellium::streetview::InstanceHandle instance) override;
@@ -587,10 +617,28 @@ private:
     void stopDistanceTimer();
     void onDistanceTimer();
     void propagatePickingResults();
-    void answerPickingDetail(std::uint32_t requestId, bool success,
-                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation* answer);
+    // The entry of the current pick a detail answer belongs to; null (logged) for an answer of
+    // an earlier pick or an index beyond the entries. The prefix starts the log lines.
+    PickingEntry* pickingEntryOf(std::uint32_t requestId, const char* prefix);
+    // One detail answer in: a result fills, an error lowers the answers expected; published
+    // once every expected answer is in.
+    void countPickingAnswer(bool success);
     void fillDetailsFromLocation(PickingEntry& entry, std::int32_t kind,
                                  const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer);
+    void fillTrafficMessageDetails(
+        PickingEntry& entry,
+        const std::vector<::qz::sdk::com::quellor::pellium::traffic::Message>& messages);
+    void fillParkingDetails(
+        PickingEntry& entry,
+        const std::vector<::qz::sdk::com::quellor::pellium::location::DynamicParking>& parkings);
+    // A picked waypoint of the current route, complete without an engine request; false when
+    // the route has no such waypoint.
+    bool fillDestination(PickingEntry& entry,
+                         const ::qz::sdk::com::quellor::pellium::mapviewer::ElementDestination& picked);
+    // The ticket of a message request carries its request id; the request id of one of this
+    // view's tickets, taken out of the list; false for any other ticket.
+    Ticket holdMessageTicket(std::uint32_t requestId);
+    bool takeMessageTicket(Ticket ticket, std::uint32_t& requestId);
 
     void displayRoutes(const std::vector<RouteContainerPtr>& routes, bool fitted);
     void displaySingleRoute(const RouteContainerPtr& route);
@@ -763,6 +811,10 @@ private:
 
     // Picking: the elements of the current pick and what answered.
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    ::qz::sdk::com::quellor::pellium::traffic::TrafficMessages* m_trafficMessages = nullptr;
+    ::qz::sdk::com::quellor::pellium::location::DynamicParkingDescription* m_dynamicParking = nullptr;
+    std::vector<std::int32_t> m_trafficMessageFields = {52, 51, 44, 36, 38, 41};
+    std::list<std::uint32_t> m_messageTickets;
     std::mutex m_pickingMutex;
     std::int32_t m_numberOfPickInMap = 0;
     bool m_pickInMapTriggered = false;
@@ -780,6 +832,12 @@ private:
     std::unique_ptr<BLMapAvoidAreas> m_avoidAreas;
     std::unique_ptr<BLMapTracking> m_mapTracker;
     BLGuidanceViewCommandBroker* m_guidanceViewBroker = nullptr;
+    bool m_guidanceViewShown = false;
+    // The HMI's start-up exchange ends once both hold.
+    void checkIsDBExist();
+    mw::IBLNavMiddleware* m_navMiddleware = nullptr;
+    bool m_connectedOutside = false;
+    bool m_ipcFinishReady = false;
     bool m_mapTrackerCreated = false;
     std::uint32_t m_mapTrackingMaxPoints = 3000;
     std::uint32_t m_mapTrackingExternalIconType = 0;

@@ -26,6 +26,7 @@
 #include "map/BLGuidanceViewCommandBroker.h"
 #include "map/IBLMapController.h"
 #include "map/MapOperationLists.h"
+#include "mw/IBLNavMiddleware.h"
 #include "proto/LocalMapSettings.h"
 #include "route/IRouteCtrlClient.h"
 
@@ -55,7 +56,8 @@ class BLMapController : public ::qz::iface::mgr::com::quellor::navigation::Map,
                         public ITouchHandler,
                         public route::IRouteCtrlClient,
                         public guidance::IGuidanceCtrlClient,
-                        public IBLConfigurationObserver {
+                        public IBLConfigurationObserver,
+                        public mw::INavMiddlewareListener {
 public:
     using Map = ::qz::iface::mgr::com::quellor::navigation::Map;
     using RouteContainerPtr = IBLMapCommandBroker::RouteContainerPtr;
@@ -144,6 +146,13 @@ public:
         m_configurationProvider = provider;
     }
     void onUpdate(const TConfigurationPropertyIds& propertyId) override;
+    // The middleware link hears from the main view when the HMI's start-up exchange may end:
+    // once the middleware is connected and the main view has drawn its first frame (or there is
+    // no map database). Not owned; the main manager registers the controller as its listener.
+    void setNavMiddleware(mw::IBLNavMiddleware* middleware);
+    void onConnectOutside() override;
+    void onSetSysFgBg(bool background) override;
+    void onSetNavFgBg(int naviForeBack) override;
 
     // Lifecycle.
     const char* getClientName() override { return CLIENT_NAME; }

@@ -108,6 +108,8 @@ public:
     virtual void setTimerMgr(const ::qz::comm::DynamicProxy<TimerMgr>&) {}
     // The head unit started (true) or stopped (false) navigation.
     virtual void setNaviStarted(bool) {}
+    // The head unit's middleware reported itself connected.
+    virtual void onConnectOutside() {}
     // Apply the shared map settings to the view.
     virtual void applySettings() {}
     // The cluster view's driver-assistance theme while the traffic-jam pilot operates, and

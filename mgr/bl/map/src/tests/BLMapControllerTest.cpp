@@ -17,6 +17,7 @@
 #include "map/BLRenderWindow.h"
 #include "map/MapSettingsRecords.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mw/NullNavMiddleware.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -1729,7 +1730,10 @@ public:
     const bl::mgr::route::IRouteCtrlClient::RouteContainerPtr& getCurrentRoute() override {
         return m_none;
     }
-    int getCalculatedRoute(bl::mgr::common::BLRoute&) override { return 0; }
+    int getCalculatedRoute(bl::mgr::common::BLRoute& route) override {
+        route = calculated;
+        return calculated.getNumberOfWaypoints() > 0 ? 1 : 0;
+    }
     bool calculateAlternativeRoutes(std::int32_t kind) override {
         kinds.push_back(kind);
         return true;
@@ -1762,6 +1766,8 @@ public:
     std::vector<std::int32_t> kinds;
     std::vector<std::uint32_t> highlighted, activated;
     int resets = 0;
+    // The adopted route's waypoints.
+    bl::mgr::common::BLRoute calculated;
     // Each list of the map's avoid-area blockages handed over.
     std::vector<std::vector<std::uint32_t>> mapBlockages;
 
@@ -3174,4 +3180,412 @@ TEST_F(MapControllerTest, TheGuidanceViewBrokerKeepsWhatTheViewsAndTheSettingsHa
         m_controller->onStop(0);
         EXPECT_FALSE(m_controller->guidanceViewBroker().hasGuidanceViewer());
     });
+}
+
+// -- Details of picked traffic messages, parkings and waypoints ---------------------------------
+
+namespace {
+namespace mapviewer = pellium::mapviewer;
+using ElementType = MapInfos::PickingResultElementType;
+
+mapviewer::PickedElement picked(std::uint32_t kind, double latitude, mapviewer::ElementValue value) {
+    mapviewer::PickedElement e;
+    e.kind = kind;
+    e.position = {latitude, 11.5};
+    e.value = std::move(value);
+    return e;
+}
+
+bl::mgr::common::BLLocation waypoint(const std::string& city, const std::string& street, double latitude) {
+    bl::mgr::common::BLLocation location(street, latitude, 11.5);
+    location.setCity(city);
+    location.setStreet(street);
+    location.setCountry("Germany");
+    const std::uint8_t id[] = {'W', static_cast<std::uint8_t>(latitude)};
+    location.setLocationData(id, sizeof id);
+    return location;
+}
+}  // namespace
+
+class MapPickingDetailsTest : public MapRouteDisplayTest {
+protected:
+    void SetUp() override {
+        MapRouteDisplayTest::SetUp();
+        control::setAvailability<pellium::traffic::TrafficMessages>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::location::DynamicParkingDescription>(
+            control::Availability::AVAILABLE);
+    }
+    void bringUpForPicking(const std::string& language = "eng") {
+        bringUp();
+        onMain([this, language] {
+            m_controller->setRouteController(&m_routes);
+            main().onLocaleChanged(language);
+        });
+        signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, m_picked);
+    }
+    void setLanguage(const std::string& language) {
+        onMain([this, language] { main().onLocaleChanged(language); });
+    }
+    // A pick whose engine answer is these elements; the results once published.
+    std::vector<MapInfos::PickingResult> pick(const mapviewer::PickedElements& elements) {
+        control::scriptReply<mapviewer::MapViewerControl>(
+            "PickPosition", [elements](mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+                l.onPickPosition(t, elements);
+            });
+        const std::size_t before = countOf(m_picked, ViewId::PRIMARY);
+        EXPECT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap), RESULT);
+        EXPECT_TRUE(waitOnMain([&] { return countOf(m_picked, ViewId::PRIMARY) > before; }));
+        return valuesOf(m_picked, ViewId::PRIMARY).back().pickingResults.pickingResultList;
+    }
+    // The next message request is answered with these messages.
+    static void answerMessages(const std::vector<pellium::traffic::Message>& messages) {
+        control::scriptReply<pellium::traffic::TrafficMessages>(
+            "getMessages", [messages](pellium::traffic::TrafficMessages::IListener& l, pellium::Ticket t) {
+                l.onGetMessages(t, messages);
+            });
+    }
+    // The request id of the last parking request.
+    static std::uint32_t lastParkingRequestId() {
+        const auto calls = control::calls("location::DynamicParkingDescription");
+        if (calls.empty() || calls.back().arguments.size() < 3) return 0;
+        return static_cast<std::uint32_t>(std::stoul(calls.back().arguments[2], nullptr, 16));
+    }
+    // A pick of one parking icon whose engine answer is this parking.
+    MapInfos::PickingResult pickParking(const pellium::location::DynamicParking& parking) {
+        control::scriptNoReply<pellium::location::DynamicParkingDescription>("GetDynamicParkings");
+        control::scriptReply<mapviewer::MapViewerControl>(
+            "PickPosition", [](mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+                l.onPickPosition(t, {picked(10, 48.0, mapviewer::ElementParkingIcon{77})});
+            });
+        const std::size_t before = countOf(m_picked, ViewId::PRIMARY);
+        const std::size_t asked = control::callCount("location::DynamicParkingDescription", "GetDynamicParkings");
+        EXPECT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap), RESULT);
+        EXPECT_TRUE(waitOnMain([asked] {
+            return control::callCount("location::DynamicParkingDescription", "GetDynamicParkings") > asked;
+        }));
+        const std::uint32_t requestId = lastParkingRequestId();
+        EXPECT_TRUE(control::notify<pellium::location::DynamicParkingDescription>(
+            [requestId, parking](pellium::location::DynamicParkingDescription::IListener& l) {
+                l.onGetDynamicParkings(requestId, {parking});
+            }));
+        EXPECT_TRUE(waitOnMain([&] { return countOf(m_picked, ViewId::PRIMARY) > before; }));
+        return valuesOf(m_picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.at(0);
+    }
+    Probe<Map::PickingResultsRecord> m_picked;
+};
+
+TEST_F(MapPickingDetailsTest, TrafficIconsAndFlowsAreTitledByTheirMessages) {
+    bringUpForPicking();
+    using Fields = std::map<std::int32_t, pellium::traffic::FieldValue>;
+    const struct {
+        const char* name;
+        Fields fields;
+        const char* headline;
+        const char* description;
+    } cases[] = {
+        {"event and road", {{36, std::string("Jam")}, {38, std::string("A9")}}, "Jam, A9", ""},
+        {"kind only", {{41, std::string("Road works")}}, "Road works, ", ""},
+        {"event without road", {{36, std::string("Jam")}, {41, std::string("Ignored")}}, "Jam, ", ""},
+        {"road only", {{38, std::string("A9")}}, ", A9", ""},
+        {"no texts", {}, "", ""},
+        {"two description texts",
+         {{36, std::string("Jam")}, {38, std::string("A9")},
+          {52, std::vector<std::string>{"Jam", "3 km"}}},
+         "Jam, A9",
+         "Jam 3 km"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pellium::traffic::Message message;
+        message.id = 7;
+        message.fields = c.fields;
+        answerMessages({message});
+        const auto list = pick({picked(6, 48.0, mapviewer::ElementTrafficIcon{7})});
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].elementType, ElementType::TRAFFIC_ICON);
+        EXPECT_EQ(list[0].title, c.headline);
+        EXPECT_EQ(list[0].titleValid, std::string(c.headline) != "");
+        const auto* detail = std::get_if<MapInfos::PickingResultDetailTm>(&list[0].pickingResultDetailData);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->tmId, 7u);
+        EXPECT_TRUE(detail->tmIdValid);
+        EXPECT_EQ(detail->headline, c.headline);
+        EXPECT_EQ(detail->description, c.description);
+        EXPECT_EQ(detail->descriptionValid, std::string(c.description) != "");
+    }
+    // The request: the message's id with the icon's field types; a flow asks with the types the
+    // engine says it supports, once it said so.
+    const auto calls = control::calls("traffic::TrafficMessages");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().arguments[0], "7");
+    EXPECT_EQ(calls.back().arguments[1], "52,51,44,36,38,41");
+    onMain([this] { main().onGetSupportedMessageFieldTypes(nullptr, {36, 38}); });
+    pellium::traffic::Message flow;
+    flow.id = 8;
+    flow.fields = {{36, std::string("Slow traffic")}, {38, std::string("B2")}};
+    answerMessages({flow});
+    const auto list = pick({picked(7, 48.0, mapviewer::ElementTrafficFlow{8})});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].title, "Slow traffic, B2");
+    EXPECT_EQ(control::calls("traffic::TrafficMessages").back().arguments[1], "36,38");
+
+    // A message of another id leaves the icon untitled; id 0 is no icon at all; a flow under a
+    // parking icon's kind fits neither and is dropped; an error answer still lets the pick be
+    // published.
+    pellium::traffic::Message other;
+    other.id = 9;
+    other.fields = {{36, std::string("Elsewhere")}};
+    answerMessages({other});
+    control::scriptReply<pellium::traffic::TrafficMessages>(
+        "getMessages", [](pellium::traffic::TrafficMessages::IListener& l, pellium::Ticket t) {
+            l.onGetMessagesError(t);
+        });
+    const auto mixed = pick({picked(6, 48.0, mapviewer::ElementTrafficIcon{7}),
+                             picked(6, 48.1, mapviewer::ElementTrafficIcon{0}),
+                             picked(10, 48.2, mapviewer::ElementTrafficFlow{5}),
+                             picked(10, 48.3, mapviewer::ElementTrafficIcon{3})});
+    ASSERT_EQ(mixed.size(), 2u);
+    for (const auto& result : mixed) {
+        EXPECT_FALSE(result.titleValid);
+        EXPECT_FALSE(std::get<MapInfos::PickingResultDetailTm>(result.pickingResultDetailData).tmIdValid);
+    }
+    EXPECT_EQ(mixed[1].geoCoordinate.latitude, 48.3);
+}
+
+TEST_F(MapPickingDetailsTest, AMessageAnswerOfAnEarlierPickIsIgnored) {
+    bringUpForPicking();
+    // The first pick's message request stays unanswered, so its pick is never published.
+    control::scriptNoReply<pellium::traffic::TrafficMessages>("getMessages");
+    control::scriptReply<mapviewer::MapViewerControl>(
+        "PickPosition", [](mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+            l.onPickPosition(t, {picked(6, 48.0, mapviewer::ElementTrafficIcon{7})});
+        });
+    const std::size_t before = countOf(m_picked, ViewId::PRIMARY);
+    ASSERT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap), RESULT);
+    ASSERT_TRUE(waitOnMain([] { return control::callCount("traffic::TrafficMessages", "getMessages") == 1; }));
+    const std::string ticketText = control::calls("traffic::TrafficMessages").back().arguments.back();
+    EXPECT_EQ(countOf(m_picked, ViewId::PRIMARY), before);
+    // A second pick with a message that is answered.
+    pellium::traffic::Message current;
+    current.id = 8;
+    current.fields = {{36, std::string("Jam")}, {38, std::string("A9")}};
+    answerMessages({current});
+    const auto second = pick({picked(6, 48.5, mapviewer::ElementTrafficIcon{8})});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].title, "Jam, A9");
+    // Now the first pick's answer comes: it belongs to no current entry and changes nothing.
+    const auto late = reinterpret_cast<pellium::Ticket>(std::stoull(ticketText, nullptr, 16));
+    pellium::traffic::Message old;
+    old.id = 7;
+    old.fields = {{36, std::string("Old")}};
+    const std::size_t published = countOf(m_picked, ViewId::PRIMARY);
+    onMain([this, late, old] { main().onGetMessages(late, {old}); });
+    EXPECT_EQ(countOf(m_picked, ViewId::PRIMARY), published);
+    EXPECT_EQ(valuesOf(m_picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.at(0).title,
+              "Jam, A9");
+}
+
+TEST_F(MapPickingDetailsTest, AParkingIsTitledByItsNameOrTheLanguagesWordForIt) {
+    bringUpForPicking();
+    const struct {
+        const char* language;
+        const char* name;  // null: no name field
+        const char* title;
+    } cases[] = {{"eng", "Parkhaus Stachus", "Parkhaus Stachus"},
+                 {"eng", "", "Parking lot"},
+                 {"eng", nullptr, "Parking lot"},
+                 {"vie", "", "駐車場"},
+                 {"jpn", nullptr, "駐車場"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + (c.name ? c.name : "(none)"));
+        setLanguage(c.language);
+        pellium::location::DynamicParking parking;
+        parking.id = 77;
+        if (c.name != nullptr) parking.fields[0] = std::string(c.name);
+        parking.fields[4] = std::string("Open 24 h");
+        const auto result = pickParking(parking);
+        EXPECT_EQ(result.elementType, ElementType::VICS_PARKING);
+        EXPECT_EQ(result.title, c.title);
+        EXPECT_TRUE(result.titleValid);
+        const auto& detail = std::get<MapInfos::PickingResultDetailTm>(result.pickingResultDetailData);
+        EXPECT_TRUE(detail.tmIdValid);
+        EXPECT_EQ(detail.headline, c.title);
+        EXPECT_EQ(detail.description, "Open 24 h");
+    }
+    // The request named the parking and its name and description fields.
+    const auto calls = control::calls("location::DynamicParkingDescription");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().arguments[0], "77");
+    EXPECT_EQ(calls.back().arguments[1], "0,4");
+}
+
+TEST_F(MapPickingDetailsTest, AWaypointIsTitledByItsPlaceOnTheRouteAndHighlightedOnRequest) {
+    bringUpForPicking();
+    bl::mgr::route::LocalRouteSettings settings;
+    m_routes.calculated.insertWaypoint(0, waypoint("Munich", "Promenadeplatz", 48.0), settings, false);
+    m_routes.calculated.insertWaypoint(1, waypoint("Augsburg", "Maximilianstrasse", 48.3), settings, false);
+    m_routes.calculated.setCurrentWaypointIndex(1);
+    const struct {
+        const char* language;
+        std::uint32_t number;
+        const char* title;
+    } cases[] = {{"eng", 0, "WayPoint 1"},          {"eng", 1, "DESTINATION "},
+                 {"rus", 1, "Пункт назначения "},  {"rus", 0, "на полпути 1"},
+                 {"vie", 1, "Điểm đến "},           {"vie", 0, "Midway 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.number));
+        setLanguage(c.language);
+        const auto list = pick({picked(11, 47.0, mapviewer::ElementDestination{c.number, 4})});
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].elementType, ElementType::DESTINATION);
+        EXPECT_EQ(list[0].title, c.title);
+        EXPECT_TRUE(list[0].titleValid);
+    }
+    setLanguage("eng");
+    // Published at once, with what the route knows of the place; destinations come first, a
+    // number beyond the route is left out.
+    const auto list = pick({picked(2, 46.0, mapviewer::ElementPoi{{'x'}}),
+                            picked(11, 48.3, mapviewer::ElementDestination{1, 4}),
+                            picked(11, 49.0, mapviewer::ElementDestination{2, 4})});
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list[0].elementType, ElementType::DESTINATION);
+    EXPECT_EQ(list[1].elementType, ElementType::POI);
+    const auto& destination = list[0];
+    EXPECT_EQ(destination.locationId, (std::vector<std::uint8_t>{'W', 48}));
+    EXPECT_TRUE(destination.locationIdValid);
+    const auto& detail =
+        std::get<MapInfos::PickingResultDetailDestination>(destination.pickingResultDetailData);
+    EXPECT_EQ(detail.destinationNumber, 1u);
+    EXPECT_TRUE(detail.destinationNumberValid);
+    // The segment the vehicle drives: the current waypoint's, counted from 1.
+    EXPECT_EQ(detail.routeSegmentId, 2u);
+    EXPECT_TRUE(detail.routeSegmentIdValid);
+    EXPECT_FALSE(detail.locationString.empty());
+    EXPECT_NEAR(detail.locationDetailInfos.coordinate.latitude, 48.3, 1e-6);
+    std::vector<std::string> lines;
+    for (const auto& l : detail.locationDetailInfos.locationDetails) lines.push_back(l.typeName + "=" + l.content);
+    EXPECT_EQ(lines, (std::vector<std::string>{"COUNTRY_NAME=Germany", "CITY_NAME=Augsburg",
+                                               "STREET_NAME=Maximilianstrasse",
+                                               "ADDRESS=" + detail.locationString}));
+
+    // Only the waypoint of the two results is highlighted; an unknown result and a POI alone
+    // highlight nothing, and the engine still hears it.
+    forgetRequests();
+    EXPECT_EQ(call<Map::HighlightPickingResultRecord>(&Map::HighlightPickingResult, [&](auto& r) {
+                  r.m_Argument.pickingResultList = list;
+                  MapInfos::PickingResult unknown = list[0];
+                  unknown.title = "Elsewhere";
+                  r.m_Argument.pickingResultList.push_back(unknown);
+              }),
+              RESULT);
+    EXPECT_EQ(call<Map::HighlightPickingResultRecord>(&Map::HighlightPickingResult, [&](auto& r) {
+                  r.m_Argument.pickingResultList = {list[1]};
+              }),
+              RESULT);
+    EXPECT_EQ(mainViewRequests("HighlightElements", main()),
+              (std::vector<std::vector<std::string>>{{"11:4/1:1"}, {"-"}}));
+
+    // Without a route nothing of a waypoint is known: the pick is empty.
+    m_routes.calculated.clear();
+    EXPECT_TRUE(pick({picked(11, 48.3, mapviewer::ElementDestination{0, 4})}).empty());
+}
+
+TEST_F(MapControllerTest, TheGuidanceViewsPoiCategoriesReachTheEngineOnceStarted) {
+    create();
+    const std::map<std::uint16_t, std::uint8_t> categories = {{1, 1}, {2, 0}};
+    // Before the start there is no guidance viewer to tell.
+    onMain([&] { m_controller->guidanceViewBroker().setPoiViewList(categories); });
+    EXPECT_EQ(control::callCount("guidanceviewer::GuidanceViewer", "SetPoiViewList"), 0u);
+    bringUp();
+    onMain([&] { m_controller->guidanceViewBroker().setPoiViewList(categories); });
+    const auto calls = control::calls("guidanceviewer::GuidanceViewer");
+    std::vector<std::vector<std::string>> sent;
+    for (const auto& c : calls)
+        if (c.operation == "SetPoiViewList") sent.emplace_back(c.arguments.begin(), c.arguments.end() - 1);
+    EXPECT_EQ(sent, (std::vector<std::vector<std::string>>{{"0", "0", "1:1 2:0"}}));
+}
+
+TEST_F(MapControllerTest, TheShownGuidanceViewMovesTheLinkedMainViewsVehicleRight) {
+    bringUp();
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::CARSOR), RESULT);
+    forgetRequests();
+    auto window = [this](std::int32_t mode) {
+        onMain([this, mode] { m_controller->guidanceViewBroker().onGuidanceViewWindow(1, mode, 5); });
+        double x = 0;
+        onMain([&] { x = main().pivotX(); });
+        return x;
+    };
+    EXPECT_DOUBLE_EQ(window(0x8FFF), 0.75);
+    // Modes between visible and invisible change nothing.
+    EXPECT_DOUBLE_EQ(window(0x8200), 0.75);
+    EXPECT_DOUBLE_EQ(window(0x8400), 0.75);
+    EXPECT_DOUBLE_EQ(window(0x8000), 0.5);
+    const auto pivots = mainViewRequests("SetCameraPivot", main());
+    ASSERT_EQ(pivots.size(), 2u);
+    EXPECT_EQ(pivots[0][0], "0.75");
+    EXPECT_EQ(pivots[1][0], "0.5");
+    // A free view keeps its vehicle in the middle.
+    EXPECT_EQ(call<Map::SwitchToFreeModeRecord>(&Map::SwitchToFreeMode,
+                                                [](auto& r) { r.m_Argument.mapViewId = ViewId::PRIMARY; }),
+              RESULT);
+    ASSERT_EQ(showMain(MapInfos::MapCameraMode::FREE), RESULT);
+    EXPECT_DOUBLE_EQ(window(0x8FFF), 0.5);
+    onMain([this] { EXPECT_TRUE(main().guidanceViewShown()); });
+}
+
+// -- The end of the HMI's start-up exchange ------------------------------------------------------
+
+namespace {
+class CountingMiddleware : public bl::mgr::mw::NullNavMiddleware {
+public:
+    void setIPCfinished() override { ++finished; }
+    int finished = 0;
+};
+}  // namespace
+
+TEST_F(MapControllerTest, TheMiddlewareHearsTheStartUpIsOverOnceConnectedAndTheMainViewDrew) {
+    const auto folder = std::filesystem::temp_directory_path() / "qz_map_database_test";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string databasePath;
+        bool connectFirst;
+        int beforeFrame;  // setIPCfinished calls once connected, before the first frame
+        int afterFrame;   // and once connected and drawn (the middleware ignores repeats)
+        bool exists;
+    };
+    const Case cases[] = {{"database, connected before the first frame", folder.string(), true, 0, 1, true},
+                          {"database, connected after the first frame", folder.string(), false, 0, 1, true},
+                          {"no database", (folder / "missing").string(), true, 1, 2, false},
+                          {"no database path", "", true, 1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString("[IVI]\ndatabase_path = " + c.databasePath + "\n");
+        CountingMiddleware middleware;
+        create();
+        onMain([&] { m_controller->setNavMiddleware(&middleware); });
+        Probe<Map::IsDatabaseExistInfoRecord> exists;
+        signIn<Map::IsDatabaseExistInfoRecord, void>(&Map::signInIsDatabaseExistInfo, exists);
+        onMain([&] {
+            ASSERT_FALSE(exists.values().empty());
+            EXPECT_EQ(exists.values().back().isExist, c.exists);
+        });
+        if (c.connectFirst) {
+            onMain([this] { m_controller->onConnectOutside(); });
+            onMain([&] { EXPECT_EQ(middleware.finished, c.beforeFrame); });
+        }
+        bringUp();
+        if (!c.connectFirst) {
+            onMain([&] { EXPECT_EQ(middleware.finished, 0); });
+            onMain([this] { m_controller->onConnectOutside(); });
+        }
+        onMain([&] { EXPECT_EQ(middleware.finished, c.afterFrame); });
+        onMain([this] {
+            m_controller->onStop(0);
+            m_controller->setNavMiddleware(nullptr);
+            m_controller.reset();
+        });
+    }
+    std::filesystem::remove_all(folder);
 }
