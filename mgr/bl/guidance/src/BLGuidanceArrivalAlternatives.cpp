@@ -99,9 +99,11 @@ void BLGuidanceController::notifyArrivalInfosAlternatives(std::int32_t distanceC
         m_arrivalInfosWithToll.addAlternativeArrivalInfo(route->getRouteHandle(),
                                                          alternativeArrivalItem(distanceCm, timeS, route));
         notifyArrivalInfosAlternativesToll();
-        // A single route, or the last of the choice.
+        // A single route, or the last of the choice: the choice's arrival items are all
+        // there, so the route controller's toll handler may join their fees now.
         if (route->setPosition == 0 || route->setPosition == 3) {
             setAttributeArrivalInfos({m_alternativeArrivalInfos});
+            if (m_routeController != nullptr) m_routeController->setMultiRouteTollPending(true);
         }
         return;
     }
@@ -112,6 +114,7 @@ void BLGuidanceController::notifyArrivalInfosAlternatives(std::int32_t distanceC
     setAttributeArrivalInfos({single});
     m_arrivalInfosWithToll.addSimpleArrivalInfo(route ? route->getRouteHandle() : 0,
                                                 alternativeArrivalItem(distanceCm, timeS, route));
+    if (m_routeController != nullptr) m_routeController->setSimpleRouteTollPending(true);
 }
 
 void BLGuidanceController::notifyArrivalInfosAlternativesToll() {
