@@ -1899,9 +1899,10 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
     await calculate_tour(client, via, destination)
     print("RouteCalculationStatus: COMPLETED", flush=True)
-    # The calculated route's own arrival comes once the engine's overview is there; it is not
-    # the guided one.
-    await client.signal(GUIDANCE + ".ArrivalInfos")
+    # The calculated route's own arrival (one entry) comes once the engine's overview is there;
+    # it is not the guided one. The route's toll may come before it, with no entry.
+    await client.signal(GUIDANCE + ".ArrivalInfos",
+                        lambda m: m.get("args", {}).get("arrivalInfos", {}).get("arrivalInfos"))
     client.drop(GUIDANCE + ".ArrivalInfos")
     await start_guidance(client)
 
