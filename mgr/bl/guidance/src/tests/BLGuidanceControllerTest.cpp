@@ -1397,6 +1397,33 @@ TEST_F(GuidanceControllerTest, ARouteAndASetOfRoutesShowTheirArrivalWithTheirFee
     });
 }
 
+// While a route is guided ArrivalInfos keeps the guided route's destinations: another route's
+// or a set's arrival only becomes an arrival item.
+TEST_F(GuidanceControllerTest, WhileGuidedAnotherRoutesArrivalLeavesTheGuidedOneShown) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    Probe<Guidance::ArrivalInfosAlternativesRecord> alternatives;
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    onMain([&] {
+        m_guidance->signInArrivalInfosAlternatives(alternatives.registration());
+        alternatives.clear();
+        const std::size_t shown = m_arrival.values().size();
+        for (std::int32_t type : {Container::ROUTE_TYPE_NORMAL, Container::ROUTE_TYPE_ALTERNATIVE}) {
+            auto other = std::make_shared<Container>(nullptr, 250);
+            other->routeType = type;
+            m_guidance->notifyArrivalInfosAlternatives(500000, 600, other);
+        }
+        EXPECT_EQ(m_arrival.values().size(), shown);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.arrivalInfos.size(), 2u);
+        // The set's item is published as the set's arrival.
+        ASSERT_FALSE(alternatives.values().empty());
+        EXPECT_EQ(alternatives.values().back().arrivalInfosAlternatives.arrivalInfosAlternatives.at(0)
+                      .distanceToNextDestinationMeter,
+                  5000u);
+    });
+}
+
 // The head unit hears guidance start and stop and the next destination's name; a name it
 // missed while away goes out when it connects.
 TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestinationsName) {
