@@ -58,6 +58,12 @@
                                             main view and chosen (Map HighlightRoute, Routing
                                             ActivateHighlightedRoute): its distance, then
                                             guidance on it
+    hmi_client.py --port 22529 route --toll | --toll-list
+                                            --toll: the route's toll fee in its arrival
+                                            information and its arrival item with the toll, then
+                                            guidance and the toll to the destination; --toll-list:
+                                            a set of routes and each route's arrival item once
+                                            every one has its toll
     hmi_client.py --port 22529 route --jam-ahead 500
                                             guides the route, asks for the jam-ahead list and
                                             picks the detour length of 500 m: the road ahead is
@@ -1115,12 +1121,29 @@ def toll_texts(message):
     return infos.get("tollToDestination", [])
 
 
+def tolled_items(message):
+    """The items of an ArrivalInfosAlternatives signal once each has its toll, else None."""
+    items = message.get("args", {}).get("arrivalInfosAlternatives", {}).get(
+        "arrivalInfosAlternatives", [])
+    if not items or any(i.get("tollToDestination", {}).get("amount", 0) <= 0 for i in items):
+        return None
+    return items
+
+
+def tolled_item_text(item):
+    toll = item["tollToDestination"]
+    return "%.0f %s, %s" % (toll["amount"], toll["currency"], item.get("distanceToNextDestination"))
+
+
 async def route_toll(client):
-    """The calculated route's toll fee from the arrival information, then, while guidance
-    drives the route, the toll to the destination beside the distance left; the caller signed
-    in to ArrivalInfos before the calculation."""
+    """The calculated route's toll fee from the arrival information and the route's arrival
+    item once its toll has joined it, then, while guidance drives the route, the toll to the
+    destination beside the distance left; the caller signed in to ArrivalInfos and
+    ArrivalInfosAlternatives before the calculation."""
     fee = await client.signal(GUIDANCE + ".ArrivalInfos", lambda m: toll_texts(m))
     print("toll: %s" % ", ".join(toll_texts(fee)), flush=True)
+    item = tolled_items(await client.signal(GUIDANCE + ".ArrivalInfosAlternatives", tolled_items))
+    print("arrival with toll: %s" % "; ".join(tolled_item_text(i) for i in item), flush=True)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     client.drop(GUIDANCE + ".ArrivalInfos")
     await start_guidance(client)
@@ -1132,13 +1155,38 @@ async def route_toll(client):
         ", ".join(toll_texts(guided)), left.get("distanceToDestination")), flush=True)
 
 
+async def route_toll_list(client):
+    """A set of routes for the calculated route's waypoints and the arrival item of each once
+    every route of the set has its toll, then the unused routes removed; the caller signed in
+    to ArrivalInfosAlternatives."""
+    client.drop(GUIDANCE + ".ArrivalInfosAlternatives")
+    await client.request(COMPONENT, ROUTING + ".CalculateMoreRoutes")
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    info = (await client.signal(ROUTING + ".RouteCalculationInfo",
+                                lambda m: m["args"]["routeCalculationInfo"].get(
+                                    "routeCalculationInfoAlternatives")))
+    listed = len(info["args"]["routeCalculationInfo"]["routeCalculationInfoAlternatives"])
+    if calculation_status(final) != "COMPLETED" or listed < 2:
+        raise Failure("no set of routes was calculated")
+    items = tolled_items(await client.signal(
+        GUIDANCE + ".ArrivalInfosAlternatives",
+        lambda m: tolled_items(m) and len(tolled_items(m)) == listed))
+    print("toll list of %d routes: %s" % (listed, "; ".join(tolled_item_text(i) for i in items)),
+          flush=True)
+    await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
+
+
 async def route(client, destination, unreachable, cancel, alternatives=False, recalculate=False,
-                toll=False, reverse=False, jam_ahead_metres=None, select=None):
+                toll=False, reverse=False, jam_ahead_metres=None, select=None,
+                toll_list=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     if toll:
         await client.register(COMPONENT, GUIDANCE + ".ArrivalInfos", False)
+    if toll or toll_list:
+        await client.register(COMPONENT, GUIDANCE + ".ArrivalInfosAlternatives", False)
     status, info = await calculate(client, "destination", destination[0], destination[1])
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("the route was not calculated: %s %s" % (status, info))
@@ -1161,6 +1209,8 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     print("distance: %d m (%s), time: %d s, arrival: %d" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         last["etaTime"]), flush=True)
+    if toll_list:
+        await route_toll_list(client)
     if toll:
         await route_toll(client)
     if jam_ahead_metres is not None:
@@ -2030,6 +2080,11 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
     await calculate_tour(client, via, destination)
     print("RouteCalculationStatus: COMPLETED", flush=True)
+    # The calculated route's own arrival (one entry) comes once the engine's overview is there;
+    # it is not the guided one. The route's toll may come before it, with no entry.
+    await client.signal(GUIDANCE + ".ArrivalInfos",
+                        lambda m: m.get("args", {}).get("arrivalInfos", {}).get("arrivalInfos"))
+    client.drop(GUIDANCE + ".ArrivalInfos")
     await start_guidance(client)
 
     names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
@@ -3329,7 +3384,8 @@ async def run(options):
             if not options.settings_only:
                 await route(client, options.to, options.unreachable, options.cancel,
                             options.alternatives, options.recalculate, options.toll,
-                            options.reverse, options.jam_ahead, options.select)
+                            options.reverse, options.jam_ahead, options.select,
+                            options.toll_list)
         elif options.command == "poi":
             await poi(client, options.category, options.keyword, options.along_route,
                       options.ev_filter, options.member, options.set_location,
@@ -3482,6 +3538,8 @@ def main():
                               "(Routing ActivateHighlightedRoute) and guide it")
     routing.add_argument("--toll", action="store_true",
                          help="the route's toll fee, then guidance and the toll to destination")
+    routing.add_argument("--toll-list", action="store_true",
+                         help="a set of routes, each route's arrival with its toll")
     routing.add_argument("--reverse", action="store_true",
                          help="guide the route, then reverse it (ReverseRoute) back to its start")
     routing.add_argument("--delete-learned", action="store_true",

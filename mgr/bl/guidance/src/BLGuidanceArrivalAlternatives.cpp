@@ -84,6 +84,9 @@ void BLGuidanceController::publishArrivalInfosAlternatives(ArrivalInfosAlternati
     setAttributeArrivalInfosAlternatives({record});
 }
 
+// While a route is guided ArrivalInfos shows the guided route's destinations: a route's or a
+// set's arrival then only goes to the arrival items (a recalculation's overview would replace
+// the guided record with one without its waypoints until the next update).
 void BLGuidanceController::notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
                                                           const RouteContainerPtr& route) {
     const std::uint32_t d = static_cast<std::uint32_t>(std::max(0, distanceCm));
@@ -99,9 +102,11 @@ void BLGuidanceController::notifyArrivalInfosAlternatives(std::int32_t distanceC
         m_arrivalInfosWithToll.addAlternativeArrivalInfo(route->getRouteHandle(),
                                                          alternativeArrivalItem(distanceCm, timeS, route));
         notifyArrivalInfosAlternativesToll();
-        // A single route, or the last of the choice.
+        // A single route, or the last of the choice: the choice's arrival items are all
+        // there, so the route controller's toll handler may join their fees now.
         if (route->setPosition == 0 || route->setPosition == 3) {
-            setAttributeArrivalInfos({m_alternativeArrivalInfos});
+            if (!m_guidedRoute) setAttributeArrivalInfos({m_alternativeArrivalInfos});
+            if (m_routeController != nullptr) m_routeController->setMultiRouteTollPending(true);
         }
         return;
     }
@@ -109,9 +114,15 @@ void BLGuidanceController::notifyArrivalInfosAlternatives(std::int32_t distanceC
     m_routeArrivalInfosAlternatives.arrivalInfosAlternatives.clear();
     ArrivalInfos single;
     fillArrivalInfos(d, t, single, false);
-    setAttributeArrivalInfos({single});
+    // The route's fee text may have come before its overview: it stays shown.
+    if (route && route->getRouteHandle() != 0 && route->getRouteHandle() == m_tollTextsRouteHandle) {
+        single.tollToDestination = m_arrivalInfos.tollToDestination;
+        single.tollToDestinationValid = m_arrivalInfos.tollToDestinationValid;
+    }
+    if (!m_guidedRoute) setAttributeArrivalInfos({single});
     m_arrivalInfosWithToll.addSimpleArrivalInfo(route ? route->getRouteHandle() : 0,
                                                 alternativeArrivalItem(distanceCm, timeS, route));
+    if (m_routeController != nullptr) m_routeController->setSimpleRouteTollPending(true);
 }
 
 void BLGuidanceController::notifyArrivalInfosAlternativesToll() {

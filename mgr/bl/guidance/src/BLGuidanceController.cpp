@@ -364,6 +364,8 @@ void BLGuidanceController::newRouteAvailable(const RouteContainerPtr& route) {
 void BLGuidanceController::removeRoute(const RouteContainerPtr& route) {
     // The guided route stays guided: its holder keeps the engine route until guidance lets go.
     m_routeListHandler.removeRoute(route);
+    // Its handle may come back with another route and that route's own fee.
+    if (route && route->getRouteHandle() == m_tollTextsRouteHandle) m_tollTextsRouteHandle = 0;
 }
 
 void BLGuidanceController::registerRouteListClient(IRouteListClient* client) {
@@ -942,6 +944,7 @@ void BLGuidanceController::setTollDataForArrivalInfos(const std::vector<std::str
                        texts.size());
     m_arrivalInfos.tollToDestination = texts;
     m_arrivalInfos.tollToDestinationValid = !texts.empty();
+    m_tollTextsRouteHandle = routeHandle;
     setAttributeArrivalInfos({m_arrivalInfos});
 }
 

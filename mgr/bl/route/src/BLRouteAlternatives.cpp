@@ -213,6 +213,10 @@ bool BLRouteController::activateHighlightedRoute(std::uint32_t index) {
         m_currentRoute->routeType = Container::ROUTE_TYPE_NORMAL;
         m_currentRoute->routeIndex = 0;
         notifyNewRouteAvailable(m_currentRoute);
+        if (m_guidance != nullptr) {
+            m_guidance->notifyArrivalInfosAlternatives(m_currentRoute->distanceCm,
+                                                       m_currentRoute->timeToDestinationS, m_currentRoute);
+        }
         remainingTravelTime();
         activated = true;
     }

@@ -810,6 +810,7 @@ void BLRouteController::updateRouteArrivalInfo(std::int32_t distanceCm, std::int
         return;
     }
     m_logContext.debug("updateRouteArrivalInfo for routeHandle = %d", route->getRouteHandle());
+    if (m_guidance != nullptr) m_guidance->notifyArrivalInfosAlternatives(distanceCm, timeS, route);
     route->distanceCm = distanceCm;
     route->timeToDestinationS = timeS;
     route->uid = 0;

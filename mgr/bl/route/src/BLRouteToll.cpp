@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace bl {
 namespace mgr {
@@ -64,6 +65,22 @@ void BLRouteController::setMultiRouteTollPending(bool pending) {
 
 void BLRouteController::setSimpleRouteTollPending(bool pending) {
     m_tollHandler.setSimpleRouteTollPending(pending);
+}
+
+bool BLRouteController::isRouteTollAlternativesComplete(RouteTollDataMap tollData) {
+    return m_guidance != nullptr && m_guidance->checkMutiArrivalInfoTollInfo(std::move(tollData));
+}
+
+bool BLRouteController::isRouteTollSimpleComplete(RouteTollDataMap tollData) {
+    return m_guidance != nullptr && m_guidance->checkSimpleArrivalInfoTollInfo(std::move(tollData));
+}
+
+void BLRouteController::onNotifyRouteTollAlternatives() {
+    if (m_guidance != nullptr) m_guidance->notifyArrivalInfosAlternativesToll();
+}
+
+void BLRouteController::onNotifyRouteTollSimple() {
+    if (m_guidance != nullptr) m_guidance->notifyArrivalInfosToll();
 }
 
 }  // namespace route

@@ -524,6 +524,8 @@ private:
     std::uint8_t m_travelTimeRoute = 0;
     RoadBookUid m_travelTimeUid;
     ArrivalInfos m_arrivalInfos;
+    // The route the toll texts of m_arrivalInfos were given for (0: none).
+    std::uint32_t m_tollTextsRouteHandle = 0;
     // The arrival of a single route of a route choice, and of the choice's routes (with their
     // toll) and of the single calculated route (with its toll).
     ArrivalInfos m_alternativeArrivalInfos;

@@ -5,6 +5,7 @@
 
 #include "guidance/BLGuidanceController.h"
 
+#include "common/BLUnitFormatter.h"
 #include "config/Configuration.h"
 #include "core/Agents.h"
 #include "core/Memory.h"
@@ -134,6 +135,7 @@ protected:
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -272,6 +274,8 @@ protected:
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
     std::unique_ptr<BLGuidanceController> m_guidance;
+    // Guidance as the route controller reaches it, once a test hands it over.
+    std::unique_ptr<bl::mgr::route::RouteGuidanceAdaptor<BLGuidanceController>> m_routeGuidance;
 };
 
 TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesAndArrival) {
@@ -1315,6 +1319,108 @@ TEST_F(GuidanceControllerTest, ARouteChoicesArrivalTakesEachRoutesTollOnceItIsTh
         const auto shown = m_arrival.values().back().arrivalInfos;
         EXPECT_FALSE(shown.isETA);
         EXPECT_EQ(shown.arrivalInfos.at(0).distanceToDest, 20000);
+    });
+}
+
+// With the route controller and the stand-in's toll service: a route's arrival item gets its
+// fee once both the engine's overview and its fee are there, whichever comes first; a set of
+// routes only once every route of it has its fee. A fee taken over is deleted.
+TEST_F(GuidanceControllerTest, ARouteAndASetOfRoutesShowTheirArrivalWithTheirFees) {
+    Probe<Guidance::ArrivalInfosAlternativesRecord> alternatives;
+    using Items = std::vector<navigation::RouteInfos::ArrivalInfosAlternativeItem>;
+    const auto shown = [&alternatives]() {
+        const auto values = alternatives.values();
+        return values.empty() ? Items{} : values.back().arrivalInfosAlternatives.arrivalInfosAlternatives;
+    };
+    const auto allTolled = [](const Items& items) {
+        return !items.empty() && std::all_of(items.begin(), items.end(), [](const auto& item) {
+            return item.tollToDestination.amount > 0;
+        });
+    };
+    onMain([&] {
+        m_routeGuidance.reset(new bl::mgr::route::RouteGuidanceAdaptor<BLGuidanceController>(*m_guidance));
+        m_route->setGuidance(m_routeGuidance.get());
+        m_guidance->signInArrivalInfosAlternatives(alternatives.registration());
+    });
+    calculateRoute({48.2});
+    ASSERT_TRUE(waitOnMain([&] { return allTolled(shown()); }));
+    std::uint8_t single = 0;
+    onMain([&] {
+        const auto route = m_route->getCurrentRoute();
+        single = route->getRouteHandle();
+        const Items items = shown();
+        ASSERT_EQ(items.size(), 1u);
+        // About 11 km at the stand-in's 0.18 EUR a kilometre.
+        EXPECT_EQ(items[0].tollToDestination.amount, 2.0F);
+        EXPECT_EQ(items[0].tollToDestination.currency, "EUR");
+        EXPECT_EQ(items[0].distanceToFinalDestinationMeter,
+                  static_cast<std::uint32_t>(bl::mgr::common::BLUnitFormatter::roundDistance(route->distanceCm)));
+        EXPECT_EQ(m_route->tollHandler().tollData().count(single), 0u);
+        EXPECT_FALSE(m_route->tollHandler().simpleRouteTollPending());
+        // The fee's text came before the overview; the arrival shown after it keeps it, but
+        // another route's arrival does not take it.
+        auto arrival = m_arrival.values().back().arrivalInfos;
+        EXPECT_EQ(arrival.tollToDestination, (std::vector<std::string>{"2 EUR"}));
+        EXPECT_FALSE(arrival.arrivalInfos.empty());
+        // A handle the engine is far from giving out in this test.
+        auto other = std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 250);
+        other->routeType = bl::mgr::common::BLRouteContainer::ROUTE_TYPE_NORMAL;
+        m_guidance->notifyArrivalInfosAlternatives(500000, 600, other);
+        arrival = m_arrival.values().back().arrivalInfos;
+        EXPECT_FALSE(arrival.tollToDestinationValid);
+        EXPECT_TRUE(arrival.tollToDestination.empty());
+    });
+
+    // Three routes for the adopted route's waypoints: the engine's alternatives are longer.
+    onMain([&] {
+        alternatives.clear();
+        ASSERT_TRUE(m_route->calculateAlternativeRoutes(1));
+    });
+    ASSERT_TRUE(waitOnMain([&] { return shown().size() == 3 && allTolled(shown()); }));
+    onMain([&] {
+        const Items items = shown();
+        std::vector<std::uint32_t> metres;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const auto route = m_route->getAlternativeRoute(i);
+            ASSERT_TRUE(route);
+            metres.push_back(static_cast<std::uint32_t>(bl::mgr::common::BLUnitFormatter::roundDistance(route->distanceCm)));
+            EXPECT_EQ(m_route->tollHandler().tollData().count(route->getRouteHandle()), 0u);
+        }
+        // Items in route-handle order: each with its own route's distance and a fee that
+        // grows with it.
+        for (const auto& item : items) {
+            EXPECT_NE(std::find(metres.begin(), metres.end(), item.distanceToFinalDestinationMeter), metres.end());
+            EXPECT_EQ(item.tollToDestination.currency, "EUR");
+            EXPECT_GE(item.tollToDestination.amount, 2.0F);
+        }
+        EXPECT_FALSE(m_route->tollHandler().multiRouteTollPending());
+    });
+}
+
+// While a route is guided ArrivalInfos keeps the guided route's destinations: another route's
+// or a set's arrival only becomes an arrival item.
+TEST_F(GuidanceControllerTest, WhileGuidedAnotherRoutesArrivalLeavesTheGuidedOneShown) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    Probe<Guidance::ArrivalInfosAlternativesRecord> alternatives;
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    onMain([&] {
+        m_guidance->signInArrivalInfosAlternatives(alternatives.registration());
+        alternatives.clear();
+        const std::size_t shown = m_arrival.values().size();
+        for (std::int32_t type : {Container::ROUTE_TYPE_NORMAL, Container::ROUTE_TYPE_ALTERNATIVE}) {
+            auto other = std::make_shared<Container>(nullptr, 250);
+            other->routeType = type;
+            m_guidance->notifyArrivalInfosAlternatives(500000, 600, other);
+        }
+        EXPECT_EQ(m_arrival.values().size(), shown);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.arrivalInfos.size(), 2u);
+        // The set's item is published as the set's arrival.
+        ASSERT_FALSE(alternatives.values().empty());
+        EXPECT_EQ(alternatives.values().back().arrivalInfosAlternatives.arrivalInfosAlternatives.at(0)
+                      .distanceToNextDestinationMeter,
+                  5000u);
     });
 }
 

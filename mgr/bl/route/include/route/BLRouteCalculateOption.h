@@ -1,8 +1,12 @@
 #pragma once
 
 // The fixed numbers of calculations of several routes: how many routes a MULTIPLE and an
-// ALTERNATIVE calculation make, the order of the criteria of a MULTIPLE one, and the route
-// code each criterion's route is listed with.
+// ALTERNATIVE calculation make, the order of the criteria of a MULTIPLE one, the route code
+// each criterion's route is listed with, and the HMI's route criteria as the engine's cost
+// models and back (the mapping itself lives with the BL route, which builds the engine's
+// waypoints from it).
+
+#include "common/BLRoute.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +30,23 @@ public:
     std::int32_t getNumberOfAlternativeRoutes() const { return 4; }
     void getSortedCostModels(std::vector<std::int32_t>& criteria) const {
         criteria = {FAST, SHORT, ECONOMIC, AUTONOMOUS};
+    }
+    // A cost model and its options for a criterion; the options are emptied first, and a
+    // criterion outside the four leaves the cost model as it is. AUTONOMOUS is FAST with the
+    // option pair {403, 371}.
+    typedef common::BLRoute::EngineRouteOptions CostModelOptions;
+    void criterionToCostModel(std::int32_t criterion, std::int32_t& costModel,
+                              CostModelOptions& options) const {
+        common::BLRoute::toEngineRouteCriterion(criterion, costModel, options);
+    }
+    // The way back; a cost model outside the three is ECONOMIC.
+    void costModelToCriterion(std::int32_t costModel, const CostModelOptions& options,
+                              std::int32_t& criterion) const {
+        common::BLRoute::fromEngineRouteCriterion(costModel, options, criterion);
+    }
+    // The cost model alone: FAST for every criterion but ECONOMIC and SHORT.
+    std::int32_t criterionToCostModelWithoutOptions(std::int32_t criterion) const {
+        return static_cast<std::int32_t>(common::BLRoute::calculationModeFor(criterion));
     }
     // Leaves code as it is for a criterion outside the four.
     void criterionToRouteCode(std::int32_t criterion, std::int32_t& code) const {

@@ -213,8 +213,12 @@ public:
     void setMultiRouteTollPending(bool pending) override;
     void setSimpleRouteTollPending(bool pending) override;
     void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) override;
-    // As the toll handler's observer the controller keeps the defaults: guidance keeps no toll
-    // list of its own yet, so the fees collected are never complete and nothing is refreshed.
+    // As the toll handler's observer: guidance decides whether the fees it waits for are
+    // there and publishes the arrival information with toll (never complete without guidance).
+    bool isRouteTollAlternativesComplete(RouteTollDataMap tollData) override;
+    bool isRouteTollSimpleComplete(RouteTollDataMap tollData) override;
+    void onNotifyRouteTollAlternatives() override;
+    void onNotifyRouteTollSimple() override;
 
     // Borrowed; may stay null (no guidance: nothing is guided).
     void setGuidance(IRouteGuidance* guidance) {

@@ -8,10 +8,13 @@
 #include "common/BLRouteContainer.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalRouteSettings.h"
+#include "route/BLRouteCalculateOption.h"
+#include "route/BLRouteTollHandler.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bl {
@@ -79,6 +82,17 @@ public:
     virtual void deleteTollData(std::uint32_t routeHandle) = 0;
     virtual void setMultiRouteTollPending(bool pending) = 0;
     virtual void setSimpleRouteTollPending(bool pending) = 0;
+    // A route criterion as the engine's cost model with its options, and back: the
+    // calculation option's mapping, the same for every route controller.
+    virtual void criterionToCostModel(std::int32_t criterion, std::int32_t& costModel,
+                                      BLRouteCalculateOption::CostModelOptions& options) {
+        BLRouteCalculateOption::getInstance().criterionToCostModel(criterion, costModel, options);
+    }
+    virtual void costModelToCriterion(std::int32_t costModel,
+                                      const BLRouteCalculateOption::CostModelOptions& options,
+                                      std::int32_t& criterion) {
+        BLRouteCalculateOption::getInstance().costModelToCriterion(costModel, options, criterion);
+    }
     // Where the vehicle is on the guided route, as the road book tells guidance.
     virtual void setVehiclePositionInformation(
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions) = 0;
@@ -103,6 +117,16 @@ public:
                                             std::uint32_t routeHandle) = 0;
     // The adopted route's current destination to the head unit.
     virtual void reportCurrentDestination() = 0;
+    // A route's remaining distance (cm) and time (s) once the engine's overview tells them:
+    // the arrival information of the route, or of a route of a set.
+    virtual void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
+                                                const IRouteCtrlClient::RouteContainerPtr& route) = 0;
+    // The collected fees joined to the routes' arrival information: whether the set's, or the
+    // single route's, are all there; then the arrival information with toll published.
+    virtual bool checkMutiArrivalInfoTollInfo(RouteTollDataMap tollData) = 0;
+    virtual bool checkSimpleArrivalInfoTollInfo(RouteTollDataMap tollData) = 0;
+    virtual void notifyArrivalInfosAlternativesToll() = 0;
+    virtual void notifyArrivalInfosToll() = 0;
 
 protected:
     ~IRouteGuidance() = default;
@@ -123,6 +147,18 @@ public:
         m_guidance.setTollDataForArrivalInfos(texts, routeHandle);
     }
     void reportCurrentDestination() override { m_guidance.reportCurrentDestination(); }
+    void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
+                                        const IRouteCtrlClient::RouteContainerPtr& route) override {
+        m_guidance.notifyArrivalInfosAlternatives(distanceCm, timeS, route);
+    }
+    bool checkMutiArrivalInfoTollInfo(RouteTollDataMap tollData) override {
+        return m_guidance.checkMutiArrivalInfoTollInfo(std::move(tollData));
+    }
+    bool checkSimpleArrivalInfoTollInfo(RouteTollDataMap tollData) override {
+        return m_guidance.checkSimpleArrivalInfoTollInfo(std::move(tollData));
+    }
+    void notifyArrivalInfosAlternativesToll() override { m_guidance.notifyArrivalInfosAlternativesToll(); }
+    void notifyArrivalInfosToll() override { m_guidance.notifyArrivalInfosToll(); }
 
 private:
     Guidance& m_guidance;

@@ -335,6 +335,34 @@ protected:
             tolls.emplace_back(texts, routeHandle);
         }
         void reportCurrentDestination() override { ++destinationReports; }
+        void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
+                                            const RouteContainerPtr& route) override {
+            arrivals.push_back({route ? route->getRouteHandle() : 0u, distanceCm, timeS,
+                                route ? route->routeType : -1});
+        }
+        // Complete while the flag says so; the fees asked with are kept.
+        bool checkMutiArrivalInfoTollInfo(bl::mgr::route::RouteTollDataMap data) override {
+            askedMulti.push_back(data);
+            return multiComplete;
+        }
+        bool checkSimpleArrivalInfoTollInfo(bl::mgr::route::RouteTollDataMap data) override {
+            askedSimple.push_back(data);
+            return simpleComplete;
+        }
+        void notifyArrivalInfosAlternativesToll() override { ++multiRefreshed; }
+        void notifyArrivalInfosToll() override { ++simpleRefreshed; }
+        struct Arrival {
+            std::uint32_t handle;
+            std::int32_t distanceCm;
+            std::int32_t timeS;
+            std::int32_t routeType;
+        };
+        std::vector<Arrival> arrivals;
+        std::vector<bl::mgr::route::RouteTollDataMap> askedMulti, askedSimple;
+        bool multiComplete = false;
+        bool simpleComplete = false;
+        int multiRefreshed = 0;
+        int simpleRefreshed = 0;
         bool active = false;
         RouteContainerPtr guided;
         int stops = 0;
@@ -1665,6 +1693,57 @@ TEST_F(RouteControllerTest, TheAdoptedRoutesTollFeeReachesGuidanceAndEveryFeeIsK
         EXPECT_EQ(m_controller->tollHandler().tollData().count(adopted + 40), 1u);
         m_controller->deleteTollData(adopted + 40);
         EXPECT_EQ(m_controller->tollHandler().tollData().count(adopted + 40), 0u);
+    });
+}
+
+// The overview's distance and time reach guidance for its route; the fees wait for guidance's
+// say (through the pending flags it raises) and are published once it calls them complete,
+// whether the flag or the fee comes last.
+TEST_F(RouteControllerTest, GuidanceHearsEachRoutesArrivalAndDecidesWhenItsFeesAreComplete) {
+    ASSERT_EQ(RESULT, startTour({kNear}));
+    ASSERT_TRUE(waitForFinal());
+    ASSERT_TRUE(waitOnMain([this] { return !m_guidance.arrivals.empty() && !m_guidance.tolls.empty(); }));
+    std::uint8_t adopted = 0;
+    onMain([&] {
+        const auto route = m_controller->getCurrentRoute();
+        adopted = route->getRouteHandle();
+        ASSERT_EQ(m_guidance.arrivals.size(), 1u);
+        EXPECT_EQ(m_guidance.arrivals[0].handle, adopted);
+        EXPECT_EQ(m_guidance.arrivals[0].distanceCm, route->distanceCm);
+        EXPECT_EQ(m_guidance.arrivals[0].timeS, route->timeToDestinationS);
+        EXPECT_EQ(m_guidance.arrivals[0].routeType, 1);
+        EXPECT_GT(m_guidance.arrivals[0].distanceCm, 900000);
+        // Nobody waits for fees yet: guidance is not asked.
+        EXPECT_TRUE(m_guidance.askedSimple.empty());
+        EXPECT_TRUE(m_guidance.askedMulti.empty());
+
+        // Flag first, guidance not content: the flag stays.
+        m_controller->setSimpleRouteTollPending(true);
+        ASSERT_EQ(m_guidance.askedSimple.size(), 1u);
+        ASSERT_EQ(m_guidance.askedSimple[0].count(adopted), 1u);
+        EXPECT_EQ(m_guidance.askedSimple[0].at(adopted).fee, 2u);
+        EXPECT_EQ(m_guidance.simpleRefreshed, 0);
+        EXPECT_TRUE(m_controller->tollHandler().simpleRouteTollPending());
+        m_guidance.simpleComplete = true;
+    });
+    // The fee comes again: now complete, told once, the flag gone.
+    pellium::toll::TollFee fee;
+    fee.fee = 3.2F;
+    fee.currency = "EUR";
+    ASSERT_TRUE(control::notify<pellium::toll::Toll>(
+        [adopted, fee](pellium::toll::Toll::IListener& l) { l.onTollFeeCalculationSuccessful(adopted, 9, fee); }));
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance.simpleRefreshed > 0; }));
+    onMain([&] {
+        EXPECT_EQ(m_guidance.simpleRefreshed, 1);
+        EXPECT_EQ(m_guidance.askedSimple.back().at(adopted).fee, 3u);
+        EXPECT_FALSE(m_controller->tollHandler().simpleRouteTollPending());
+        // The set's flag the other way round: guidance already content, told at once.
+        m_guidance.multiComplete = true;
+        m_controller->setMultiRouteTollPending(true);
+        EXPECT_EQ(m_guidance.multiRefreshed, 1);
+        EXPECT_EQ(m_guidance.askedMulti.size(), 1u);
+        EXPECT_FALSE(m_controller->tollHandler().multiRouteTollPending());
+        EXPECT_EQ(m_guidance.simpleRefreshed, 1);
     });
 }
 
