@@ -26,6 +26,14 @@ enum GuidanceStatus : int32_t {
     GUIDANCE_STATUS_ACTIVE = 0x61,
 };
 
+// Why the engine's active route changed (ActiveRouteChanged): the vehicle left the guided
+// route; a route the engine now guides instead of the one before, or the guided route taken
+// anew after a recalculation (an alternative or a recalculated route taken).
+enum ActiveRouteChangeCause : int32_t {
+    ACTIVE_ROUTE_CHANGE_ROUTE_TAKEN = 0x210,
+    ACTIVE_ROUTE_CHANGE_OFF_ROUTE = 0x211,
+};
+
 // Options of StartGuidance.
 enum StartGuidanceOption : int32_t {
     START_OPTION_UPDATE_GUIDED_ROUTE = 0x9001,
@@ -112,6 +120,7 @@ public:
                                             int32_t distanceCm, int32_t phase, int32_t nextPhase,
                                             uint16_t calculatedNumber) {}
         virtual void onWaypointReached(bool isDestination) {}
+        virtual void onActiveRouteChanged(int32_t cause) {}
 
         virtual void onAvailable(Guidance* service) {}
         virtual void onUnavailable(Guidance* service) {}
@@ -156,6 +165,8 @@ public:
     virtual RequestId unsubscribeGuidanceManeuverInfo() = 0;
     virtual RequestId subscribeWaypointReached() = 0;
     virtual RequestId unsubscribeWaypointReached() = 0;
+    virtual RequestId subscribeActiveRouteChanged() { return 0; }
+    virtual RequestId unsubscribeActiveRouteChanged() { return 0; }
 
 protected:
     ~Guidance() = default;
