@@ -1639,6 +1639,41 @@ TEST_F(GuidanceControllerTest, TheVehicleIsOffTheRouteUntilARouteIsTakenAgainOrG
     }));
 }
 
+// The head unit stopping the navigation mutes the voice and tells through Carplay whether the
+// demo drive runs; guidance goes on. The HMI's stopNavi mutes only.
+TEST_F(GuidanceControllerTest, TheHeadUnitsStopMutesAndTellsWhetherTheDemoDriveRuns) {
+    Probe<Guidance::CarplayRecord> carplay;
+    onMain([&] { m_guidance->signInCarplay(carplay.registration()); });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    struct Case {
+        bool demo;
+        bool isDemoOn;
+    };
+    std::vector<bool> expected{false};  // the sign-in's
+    for (const Case& c : {Case{true, true}, Case{false, false}, Case{true, true}}) {
+        onMain([&] {
+            m_speech.mutes.clear();
+            m_guidance->setDemoStatus([demo = c.demo] { return demo; });
+            m_guidance->stopGuidance();
+            expected.push_back(c.isDemoOn);
+            std::vector<bool> seen;
+            for (const auto& v : carplay.values()) seen.push_back(v.isDemoOn);
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(m_speech.mutes, std::vector<bool>{true});
+            EXPECT_TRUE(m_guidance->getGuidedRoute());
+        });
+    }
+    onMain([&] { m_guidance->setDemoStatus(nullptr); m_speech.mutes.clear(); });
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::stopNaviRecord>(*m_guidance, &Guidance::stopNavi)));
+    onMain([&] {
+        EXPECT_EQ(m_speech.mutes, std::vector<bool>{true});
+        EXPECT_EQ(carplay.values().size(), 4u);
+        EXPECT_TRUE(active());
+    });
+}
+
 // The vehicle creeps along the start of the route (a metre a second): it takes ten seconds to
 // move the figures below.
 class GuidanceStandingTest : public GuidanceControllerTest {
