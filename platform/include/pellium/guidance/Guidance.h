@@ -2,7 +2,8 @@
 
 // The engine's route guidance on a calculated route. A session sets the route calculation mode
 // and starts guidance on a route handle; from then on the engine reports the guidance status,
-// the next maneuver (its handle and distance) and every waypoint it reaches, to the listeners
+// the next maneuver (its handle and distance), every waypoint it reaches and every change of
+// the route it guides (the vehicle off the route, a route taken), to the listeners
 // that subscribed to those notifications. The maneuvers themselves are read by index. Every
 // request returns at once; its answer (on<Op>, on<Op>Error or on<Op>NotProcessed, with the
 // caller's ticket) reaches every listener through its queue (listener protocol of
