@@ -1730,6 +1730,30 @@ TEST_F(GuidanceStandingTest, TheRemainderForADetourIsStoredAsGivenAndThenCompare
         EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "UpdateTrafficRouteInfo"), 1u);
         m_observer.onRemaining = nullptr;
     });
+
+    // Recalculated under the same handle: no position on the new calculation yet, so the
+    // remainder is asked for with the first one.
+    pellium::roadbook::RouteUid recalculated;
+    onMain([&] {
+        recalculated = m_guidance->routeIdentification();
+        recalculated.m_Uid += 1000;
+        m_guidance->onSubscriptionUpdate({m_guidance->roadBookSubscriptionHandle()}, handle, recalculated);
+        const std::size_t asked = control::callCount("roadbook::Roadbook", "GetRemainingTravelTime");
+        m_guidance->updateDRGDestinationInfo();
+        EXPECT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked);
+        control::scriptReply<pellium::roadbook::Roadbook>(
+            "GetRemainingTravelTime", [handle](pellium::roadbook::Roadbook::IListener& l, pellium::Ticket t) {
+                l.onGetRemainingTravelTime(t, handle, {}, {{400000, 0}});
+            });
+        pellium::roadbook::VehiclePosition position;
+        position.m_RouteHandle = handle;
+        position.uid = recalculated;
+        position.carPositionCm = 1000000;
+        m_guidance->onVehiclePositionInformation({position});
+        EXPECT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked + 1);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return m_guidance->getGuidedRoute()->distanceCm == 400000; }));
+    onMain([&] { EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "UpdateTrafficRouteInfo"), 2u); });
 }
 
 // The engine follows free driving under the guided route's subscription: what lay ahead on the
