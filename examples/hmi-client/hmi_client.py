@@ -2165,6 +2165,84 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         raise Failure("the next maneuver outlived guidance: %s" % shown_street)
 
 
+def append_request(path, line):
+    """A line for one of the host's stand-ins, appended to the request file it reads."""
+    if not path:
+        raise Failure("no request file named (--requests, or the host's environment variable)")
+    with open(path, "a") as requests:
+        requests.write(line + "\n")
+
+
+async def off_route(client, destination, requests):
+    """Guidance to the destination; then the vehicle leaves the route (the stand-in engine's
+    positioning reads "off_route" from its request file, QZ_POS_REQUESTS): NotifyActiveRouteChange
+    says off the route, and on it again once the engine guides a route anew; guidance is then
+    stopped."""
+    name = GUIDANCE + ".NotifyActiveRouteChange"
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.register(COMPONENT, name, True)
+    first = await client.signal(name)
+    print("off route: %s" % json.dumps(first.get("args", {}).get("isOffRoute")), flush=True)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
+    append_request(requests, "off_route")
+    await client.signal(name, lambda m: m.get("args", {}).get("isOffRoute") is True)
+    print("off route: true", flush=True)
+    await client.signal(name, lambda m: m.get("args", {}).get("isOffRoute") is False)
+    print("off route: false, a route taken again", flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
+async def carplay(client, destination, requests):
+    """The head unit stops the navigation (StopNavi, which the host's stand-in middleware sends
+    for a line of its request file, QZ_MIDDLEWARE_REQUESTS, once the first heartbeat linked it):
+    guidance mutes its voice and tells through Carplay whether the demo drive runs; first with
+    none, then, the navigation started again (StartNavi), during a guided demo drive to the
+    destination."""
+    name = GUIDANCE + ".Carplay"
+    await client.register(COMPONENT, name, True)
+    first = await client.signal(name)
+    print("carplay demo on: %s" % json.dumps(first.get("args", {}).get("isDemoOn")), flush=True)
+    connected = MIDDLEWARE + ".NotifyConnected"
+    await client.register(COMPONENT, connected, True)
+    await client.signal(connected)
+    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+    await client.signal(connected)
+    print("middleware connected", flush=True)
+
+    async def stop_navi(lines):
+        client.drop(name)
+        for line in lines:
+            append_request(requests, line)
+        told = await client.signal(name)
+        print("StopNavi: carplay demo on: %s" % json.dumps(told.get("args", {}).get("isDemoOn")),
+              flush=True)
+
+    await stop_navi(["StopNavi"])
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
+    status = POSITION + ".PositionStatusInfo"
+    await client.register(COMPONENT, status, True)
+
+    def where(message):
+        info = message.get("args", {}).get("positionStatusInfo", {})
+        return info.get("latitude", 0.0), info.get("longitude", 0.0)
+
+    start = where(await client.signal(status, lambda m: not m.get("invalid")))
+    await client.request(COMPONENT, POSITION + ".StartDemo")
+    await client.signal(status, lambda m: not m.get("invalid") and where(m) != start)
+    print("demo drive running", flush=True)
+    await stop_navi(["StartNavi", "StopNavi"])
+    await client.request(COMPONENT, POSITION + ".StopDemo")
+    print("demo drive stopped", flush=True)
+
+
 async def start_guided_tour(client, via, destination, names):
     """The tour calculated and guided, the named signals signed in to first."""
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
@@ -3438,6 +3516,12 @@ async def run(options):
             await highway_list(client, options.to, options.page_size)
         elif options.command == "detour":
             await detour(client, options.to)
+        elif options.command == "off-route":
+            await off_route(client, options.to,
+                            options.requests or os.environ.get("QZ_POS_REQUESTS"))
+        elif options.command == "carplay":
+            await carplay(client, options.to,
+                          options.requests or os.environ.get("QZ_MIDDLEWARE_REQUESTS"))
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta, options.voice)
         elif options.command == "safety":
@@ -3677,6 +3761,17 @@ def main():
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
     guidance_options.add_argument("--voice", choices=("on", "off"))
+    leave = sub.add_parser("off-route", help="guidance, the vehicle off the route and on a "
+                           "route again (NotifyActiveRouteChange)")
+    leave.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
+                       metavar=("LATITUDE", "LONGITUDE"))
+    leave.add_argument("--requests", metavar="FILE",
+                       help="the stand-in positioning's request file (default QZ_POS_REQUESTS)")
+    play = sub.add_parser("carplay", help="the head unit's StopNavi and guidance's Carplay")
+    play.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
+                      metavar=("LATITUDE", "LONGITUDE"))
+    play.add_argument("--requests", metavar="FILE",
+                      help="the stand-in middleware's request file (default QZ_MIDDLEWARE_REQUESTS)")
     guard = sub.add_parser("safety")
     guard.add_argument("--to", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))

@@ -189,6 +189,10 @@ public:
         if (m_viewObserver) m_viewObserver(position);
     }
 
+    // Engine thread only: the guidance hears that the vehicle left its route (scripted through
+    // the positioning's request file).
+    std::function<void()>& offRouteObserver() { return m_offRouteObserver; }
+
     // Engine thread only: the traffic messages take in each TPEG file the traffic control
     // decodes.
     std::function<void(const std::string&)>& trafficFileObserver() { return m_trafficFileObserver; }
@@ -211,6 +215,7 @@ private:
     std::map<uint8_t, TrafficAlternative> m_trafficAlternatives;
     std::function<void(const DrivePosition&)> m_warningObserver;
     std::function<void(const DrivePosition&)> m_viewObserver;
+    std::function<void()> m_offRouteObserver;
     std::function<bool(const std::string&, bool)> m_announcer;
     std::function<bool()> m_repeatAnnouncement;
     DrivePosition m_drivePosition;

@@ -40,7 +40,10 @@ std::vector<guidance::LaneRecord> lanesFor(int32_t direction) {
 }  // namespace
 
 GuidanceStandIn::GuidanceStandIn(EngineCore& core)
-    : ServiceStandIn(core, "guidance::Guidance"), m_timerThread([this] { runTimer(); }) {}
+    : ServiceStandIn(core, "guidance::Guidance"), m_timerThread([this] { runTimer(); }) {
+    // Set before the engine thread runs any job; the services outlive the thread.
+    core.offRouteObserver() = [this] { leaveRoute(); };
+}
 
 GuidanceStandIn::~GuidanceStandIn() { detach(); }
 
@@ -104,15 +107,18 @@ GuidanceStandIn::RequestId GuidanceStandIn::startGuidance(SessionHandle session,
                                                           Ticket ticket) {
     std::vector<std::string> arguments{std::to_string(session), std::to_string(route)};
     for (int32_t option : options) arguments.push_back(std::to_string(option));
+    const bool update = std::find(options.begin(), options.end(),
+                                  guidance::START_OPTION_UPDATE_GUIDED_ROUTE) != options.end();
     return request(
         "StartGuidance", std::move(arguments), ticket,
-        [this, route] {
+        [this, route, update] {
             const auto plan = core().routePlans().find(route);
             if (route == 0 || plan == core().routePlans().end() || plan->second.segments.empty()) {
                 return Reply([](Listener& l, Ticket t) { l.onStartGuidanceError(t); });
             }
             // A start on a guided route takes it over from where the vehicle is.
             const bool resume = m_driving && m_route == route;
+            const bool taken = m_driving && (m_route != route || update);
             m_driving = true;
             m_route = route;
             m_plan = plan->second;
@@ -124,6 +130,10 @@ GuidanceStandIn::RequestId GuidanceStandIn::startGuidance(SessionHandle session,
             }
             const uint32_t drive = ++m_drive;
             core().thread().post([this] { publishStatus(guidance::GUIDANCE_STATUS_ACTIVE); });
+            if (taken) {
+                core().thread().post(
+                    [this] { publishActiveRouteChange(guidance::ACTIVE_ROUTE_CHANGE_ROUTE_TAKEN); });
+            }
             postAfter(kStep, [this, drive] { step(drive); });
             return Reply([](Listener& l, Ticket t) { l.onStartGuidance(t); });
         },
@@ -302,6 +312,12 @@ GuidanceStandIn::RequestId GuidanceStandIn::subscribeWaypointReached() {
 GuidanceStandIn::RequestId GuidanceStandIn::unsubscribeWaypointReached() {
     return subscription("UnsubscribeWaypointReached", WAYPOINT, false);
 }
+GuidanceStandIn::RequestId GuidanceStandIn::subscribeActiveRouteChanged() {
+    return subscription("SubscribeActiveRouteChanged", ACTIVE_ROUTE, true);
+}
+GuidanceStandIn::RequestId GuidanceStandIn::unsubscribeActiveRouteChanged() {
+    return subscription("UnsubscribeActiveRouteChanged", ACTIVE_ROUTE, false);
+}
 
 void GuidanceStandIn::endDrive() {
     m_driving = false;
@@ -319,6 +335,21 @@ void GuidanceStandIn::endDrive() {
 void GuidanceStandIn::publishStatus(int32_t status) {
     if (!m_subscribed[STATUS]) return;
     broadcastEvent([status](Listener& l) { l.onGuidanceStatusChanged(status); });
+}
+
+void GuidanceStandIn::publishActiveRouteChange(int32_t cause) {
+    if (!m_subscribed[ACTIVE_ROUTE]) return;
+    broadcastEvent([cause](Listener& l) { l.onActiveRouteChanged(cause); });
+}
+
+// Engine thread: only a drive has a route to leave; the drive itself goes on.
+void GuidanceStandIn::leaveRoute() {
+    if (!m_driving) return;
+    publishActiveRouteChange(guidance::ACTIVE_ROUTE_CHANGE_OFF_ROUTE);
+    const uint32_t drive = m_drive;
+    postAfter(kRerouteDelay, [this, drive] {
+        if (m_driving && drive == m_drive) publishActiveRouteChange(guidance::ACTIVE_ROUTE_CHANGE_ROUTE_TAKEN);
+    });
 }
 
 void GuidanceStandIn::step(uint32_t drive) {

@@ -8,6 +8,10 @@
 // position; passing a leg's end reports the waypoint, the last one the destination, after
 // which guidance ends by itself (status inactive). Maneuvers are the same for the same route:
 // turns, a roundabout exit, the waypoints and the destination, with road names and lanes.
+// A start on another route during a drive, or on the guided one as its update, reports the
+// active route changed (a route taken); the vehicle leaving the route (the positioning's
+// "off_route" request) reports it off route, and a second later the route taken anew from
+// where the vehicle is (the stand-in's recalculation keeps the route as it is).
 
 #include "ServiceStandIn.h"
 
@@ -62,6 +66,11 @@ public:
     RequestId unsubscribeGuidanceManeuverInfo() override;
     RequestId subscribeWaypointReached() override;
     RequestId unsubscribeWaypointReached() override;
+    RequestId subscribeActiveRouteChanged() override;
+    RequestId unsubscribeActiveRouteChanged() override;
+
+    // How long after leaving the route the vehicle is guided on it again.
+    static constexpr std::chrono::milliseconds kRerouteDelay{1000};
 
     // The maneuvers of a route, one per segment end, in driving order.
     static std::vector<Maneuver> maneuversOf(const RoutePlan& plan);
@@ -71,13 +80,15 @@ public:
     static const std::vector<uint32_t>& announcementDistancesCm();
 
 private:
-    enum Notification { STATUS, MANEUVER, WAYPOINT };
+    enum Notification { STATUS, MANEUVER, WAYPOINT, ACTIVE_ROUTE };
 
     RequestId subscription(const char* operation, Notification which, bool on);
     // Engine thread.
     void endDrive();
     void step(uint32_t drive);
     void publishStatus(int32_t status);
+    void publishActiveRouteChange(int32_t cause);
+    void leaveRoute();
     void announceAhead(std::size_t maneuver, uint32_t toManeuverCm);
     void announce(const std::string& text);
 

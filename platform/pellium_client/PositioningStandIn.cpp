@@ -120,6 +120,10 @@ void PositioningStandIn::readRequests(std::string file) {
                 setWrongWay(true);
             } else if (line == "wrong_way off") {
                 setWrongWay(false);
+            } else if (line == "off_route") {
+                core().thread().post([this] {
+                    if (core().offRouteObserver()) core().offRouteObserver()();
+                });
             }
         }
     }

@@ -7,7 +7,8 @@
 // sensor input, else at the fixed place. Subscriptions are
 // counted: the status goes on until every subscriber has unsubscribed. The wrong-way finding is scripted: through
 // setWrongWay, or a line "wrong_way on" / "wrong_way off" appended to the file that
-// QZ_POS_REQUESTS names.
+// QZ_POS_REQUESTS names; a line "off_route" there has the vehicle leave the guided route (the
+// guidance reports it).
 
 #include "ServiceStandIn.h"
 #include "pellium/pos/Positioning.h"

@@ -120,16 +120,17 @@ def check(host, config, client, state):
                          if line.startswith("announce ")]
             ticket = [a[1] for a in announced if a[2] == "Turn right"][0]
             wait_for_entry(engine, "spoken " + ticket, 30)
-            # The channel: given back at the connection and by the stop that muting sends, asked
-            # for before the text and given back after it.
+            # The channel: given back at the connection and by the stops that muting sends (voice
+            # guidance off, the head unit's StopNavi), asked for before the text and given back
+            # after it.
             deadline = time.monotonic() + 30
-            while lines_of(middleware_journal).count("message 9") < 3:
+            while lines_of(middleware_journal).count("message 9") < 4:
                 if time.monotonic() > deadline:
                     break
                 time.sleep(0.1)
             channel = [line for line in lines_of(middleware_journal)
                        if line in ("message 8", "message 9")]
-            if channel != ["message 9", "message 9", "message 8", "message 9"]:
+            if channel != ["message 9", "message 9", "message 9", "message 8", "message 9"]:
                 raise SystemExit("the audio channel went %r" % channel)
         except BaseException:
             kill_host(process, log, listener)

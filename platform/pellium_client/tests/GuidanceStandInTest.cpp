@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -57,6 +62,7 @@ public:
         add({"maneuver", handle, distanceCm});
     }
     void onWaypointReached(bool isDestination) override { add({"waypoint", isDestination}); }
+    void onActiveRouteChanged(int32_t cause) override { add({"activeRoute", cause}); }
     void onGetRemainingTravelTime(Ticket, pellium::roadbook::RouteHandle, pellium::roadbook::RouteUid,
                                   const std::vector<pellium::roadbook::TravelTime>& times) override {
         for (const auto& t : times) add({"travelTime", static_cast<int32_t>(t.travelTimeS),
@@ -276,6 +282,56 @@ TEST_F(GuidanceStandInTest, AGuidanceDrivesToTheDestinationPastTheWaypointAndEnd
     EXPECT_GE(handlesSeen, 4);
     EXPECT_EQ(lastToEnd, 0);
     EXPECT_EQ(lastToManeuver, 0);
+}
+
+// The vehicle leaves the route when the positioning's request file says so.
+class GuidanceActiveRouteTest : public GuidanceStandInTest {
+protected:
+    void SetUp() override {
+        const int fd = mkstemp(m_requests);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        setenv("QZ_POS_REQUESTS", m_requests, 1);
+        GuidanceStandInTest::SetUp();
+        control::setAvailability<pellium::pos::Positioning>(control::Availability::AVAILABLE);
+    }
+    void TearDown() override {
+        GuidanceStandInTest::TearDown();
+        unsetenv("QZ_POS_REQUESTS");
+        std::remove(m_requests);
+    }
+    // Slow enough that the drive outlasts the test.
+    std::string demoSpeed() const override { return "20"; }
+    void request(const std::string& line) { std::ofstream(m_requests, std::ios::app) << line << "\n"; }
+
+    char m_requests[32] = "/tmp/qz_guidance_requestsXXXXXX";
+};
+
+TEST_F(GuidanceActiveRouteTest, TakingAnotherRouteOrLeavingTheRouteChangesTheActiveRoute) {
+    calculate();
+    calculate({{48.25, 11.7}}, 2);
+    m_guidance->subscribeGuidanceStatusChanged();
+    m_guidance->subscribeActiveRouteChanged();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_recorder.until("status", 0x61);
+    // Taken over as it is: the same route.
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_guidance->startGuidance(1, 1, {pellium::guidance::START_OPTION_UPDATE_GUIDED_ROUTE}, nullptr);
+    m_recorder.untilCount("activeRoute", 1);
+    m_guidance->startGuidance(1, 2, {}, nullptr);
+    m_recorder.untilCount("activeRoute", 2);
+    request("off_route");
+    const std::vector<Event> events = m_recorder.untilCount("activeRoute", 4);
+    EXPECT_EQ(names(events, "activeRoute"),
+              (std::vector<std::string>{"activeRoute 528", "activeRoute 528", "activeRoute 529",
+                                        "activeRoute 528"}));
+
+    // Unsubscribed, nothing more.
+    m_guidance->unsubscribeActiveRouteChanged();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_recorder.untilCount("status", 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(names(m_recorder.untilCount("activeRoute", 4), "activeRoute").size(), 4u);
 }
 
 TEST_F(GuidanceStandInTest, ManeuversAndTravelTimesDescribeTheGuidedRoute) {

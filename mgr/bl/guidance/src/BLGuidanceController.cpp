@@ -46,9 +46,12 @@ const std::int32_t FINAL_DESTINATION_KIND = 6;
 char g_subscribeTag = 0;
 char g_waypointTimesTag = 0;
 char g_destinationTimesTag = 0;
+char g_drgTimesTag = 0;
 pellium::Ticket const SUBSCRIBE_TICKET = &g_subscribeTag;
 pellium::Ticket const WAYPOINT_TIMES_TICKET = &g_waypointTimesTag;
 pellium::Ticket const DESTINATION_TIMES_TICKET = &g_destinationTimesTag;
+// The guided route's remainder for the traffic alternative's comparison.
+pellium::Ticket const DRG_TIMES_TICKET = &g_drgTimesTag;
 
 // A position moves the arrival on after more than this or after this long.
 const std::int64_t POSITION_STEP_M = 10;
@@ -302,6 +305,7 @@ void BLGuidanceController::onSessionHandleChanged(std::uint8_t sessionHandle) {
 void BLGuidanceController::subscribeEngine() {
     m_guidanceControl->subscribeGuidanceStatusChanged();
     m_guidanceControl->subscribeWaypointReached();
+    m_guidanceControl->subscribeActiveRouteChanged();
     m_roadBook->subscribeVehiclePositionInformation();
 }
 
@@ -309,6 +313,7 @@ void BLGuidanceController::unsubscribeEngine() {
     if (m_guidanceControl != nullptr) {
         m_guidanceControl->unsubscribeGuidanceStatusChanged();
         m_guidanceControl->unsubscribeWaypointReached();
+        m_guidanceControl->unsubscribeActiveRouteChanged();
     }
     if (m_roadBook != nullptr) m_roadBook->unsubscribeVehiclePositionInformation();
 }
@@ -498,6 +503,9 @@ void BLGuidanceController::cleanUpGuidance() {
     m_simpleManeuverHandler.resetManeuverInfo();
     m_hasCarPosition = false;
     m_currentCarPosition = 0;
+    m_hasLastPositionEntry = false;
+    // Without a guided route the vehicle is off no route.
+    if (attributeNotifyActiveRouteChange().getValue().isOffRoute) setAttributeNotifyActiveRouteChange({false});
     dropRouteRoadBook();
     resetArrivalState();
     if (m_roadBookSubscribed) {
@@ -690,15 +698,12 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
 
 void BLGuidanceController::onVehiclePositionInformation(
     const std::vector<pellium::roadbook::VehiclePosition>& positions) {
-    m_routeListHandler.setVehiclePositionInformation(positions);
-    // The jam-ahead list follows the vehicle as well.
-    if (m_routeController != nullptr) m_routeController->setVehiclePositionInformation(positions);
-    m_maneuverUpdateHandler.setVehiclePositionInformation(positions);
-    if (!m_guidedRoute) return;
-    const std::uint8_t guided = m_guidedRoute->getRouteHandle();
+    const std::uint8_t guided = m_guidedRoute ? m_guidedRoute->getRouteHandle() : 0;
+    // Free driving counts only for the calculation its road book named.
+    const bool known = m_guidedRoute || m_routeIdentification.m_Uid != 0;
     const auto found = std::find_if(positions.begin(), positions.end(),
                                     [&](const pellium::roadbook::VehiclePosition& position) {
-                                        return position.m_RouteHandle == guided &&
+                                        return known && position.m_RouteHandle == guided &&
                                                sameUid(position.uid, m_routeIdentification);
                                     });
     if (found == positions.end()) {
@@ -708,7 +713,9 @@ void BLGuidanceController::onVehiclePositionInformation(
         return;
     }
     const std::uint32_t position = found->carPositionCm;
-    if (m_roadBookSubscribed) m_maneuverListHandler.setVehiclePosition(guided, position);
+    if (m_roadBookSubscribed && m_guidedRoute) m_maneuverListHandler.setVehiclePosition(guided, position);
+    m_maneuverUpdateHandler.setVehiclePositionInformation(positions);
+    forwardVehiclePosition(positions, position);
     const std::int64_t now = m_monotonicMs();
     if (m_hasCarPosition) {
         const std::int64_t moved = std::llabs(static_cast<std::int64_t>(position / 100) -
@@ -718,11 +725,31 @@ void BLGuidanceController::onVehiclePositionInformation(
     m_hasCarPosition = true;
     m_currentCarPosition = position;
     m_lastPositionUpdateMs = now;
-    skipWayPoint(position);
-    if (!m_travelTimeList.empty()) updateDestinationInfo(position);
+    if (m_guidedRoute) {
+        skipWayPoint(position);
+        if (!m_travelTimeList.empty()) updateDestinationInfo(position);
+        if (m_drgDestinationPending) requestDrgDestinationInfo();
+    }
     updateCurrentRoadbookItem(position, pellium::roadbook::ELEMENT_ROAD_NAME, m_roadNameList);
     updateCurrentRoadbookItem(position, pellium::roadbook::ELEMENT_ROAD_NUMBER, m_roadNumberList);
     updateDecisionPoints(position);
+}
+
+void BLGuidanceController::forwardVehiclePosition(
+    const std::vector<pellium::roadbook::VehiclePosition>& positions, std::uint32_t distanceCm) {
+    // The first entry goes out at once: until then they have no position at all.
+    const bool first = !m_hasLastPositionEntry;
+    if (!first) {
+        m_forwardedMovementM += std::llabs(static_cast<std::int64_t>(distanceCm / 100) -
+                                           static_cast<std::int64_t>(m_lastPositionEntryCm / 100));
+    }
+    m_hasLastPositionEntry = true;
+    m_lastPositionEntryCm = distanceCm;
+    if (!first && m_forwardedMovementM <= POSITION_STEP_M) return;
+    m_forwardedMovementM = 0;
+    m_routeListHandler.setVehiclePositionInformation(positions);
+    // The jam-ahead list follows the vehicle as well.
+    if (m_routeController != nullptr) m_routeController->setVehiclePositionInformation(positions);
 }
 
 void BLGuidanceController::updateDestinationInfo(std::uint32_t distanceCm) {
@@ -740,7 +767,10 @@ void BLGuidanceController::onGetRemainingTravelTime(
     Ticket ticket, std::uint8_t route, pellium::roadbook::RouteUid,
     const std::vector<pellium::roadbook::TravelTime>& times) {
     // The list handlers' travel times come with tickets of their own.
-    if (ticket != WAYPOINT_TIMES_TICKET && ticket != DESTINATION_TIMES_TICKET) return;
+    if (ticket != WAYPOINT_TIMES_TICKET && ticket != DESTINATION_TIMES_TICKET &&
+        ticket != DRG_TIMES_TICKET) {
+        return;
+    }
     if (times.empty() || !m_guidedRoute || route != m_guidedRoute->getRouteHandle()) {
         m_logContext.warn("onGetRemainingTravelTime! no TravelTimeList or route handle mismatch!");
         return;
@@ -756,27 +786,44 @@ void BLGuidanceController::onGetRemainingTravelTime(
     }
     const std::uint32_t distanceCm = times.front().distanceCm;
     const std::uint32_t timeS = times.front().travelTimeS;
-    if (distanceCm < UNRELIABLE_DISTANCE_CM || timeS != 0) {
+    // The traffic alternative is measured against exactly these figures.
+    const bool forDetour = ticket == DRG_TIMES_TICKET;
+    if (forDetour || distanceCm < UNRELIABLE_DISTANCE_CM || timeS != 0) {
         m_guidedRoute->distanceCm = static_cast<std::int32_t>(distanceCm);
         m_guidedRoute->timeToDestinationS = static_cast<std::int32_t>(timeS);
     }
     fillArrivalInfos(distanceCm, timeS, m_arrivalInfos, true);
     notifyArrivalInfos();
-    if (m_drgDestinationPending) {
-        m_drgDestinationPending = false;
-        m_trafficAlternativeHandler.UpdateTrafficRouteInfo();
-    }
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->remainingTravelTime();
+    if (forDetour) m_trafficAlternativeHandler.UpdateTrafficRouteInfo();
 }
 
 void BLGuidanceController::updateDRGDestinationInfo() {
-    m_drgDestinationPending = true;
     // Without a position yet, the first one asks for the remainder.
-    if (m_hasCarPosition) updateDestinationInfo(m_currentCarPosition / 100 * 100);
+    if (!m_hasCarPosition) {
+        m_drgDestinationPending = true;
+        return;
+    }
+    requestDrgDestinationInfo();
+}
+
+void BLGuidanceController::requestDrgDestinationInfo() {
+    m_drgDestinationPending = false;
+    if (m_roadBook == nullptr || m_guidanceControl == nullptr) {
+        m_logContext.error("m_roadBook or m_guidanceControl is null");
+        return;
+    }
+    if (!m_roadBookEnabled || !m_guidedRoute) return;
+    m_roadBook->getRemainingTravelTime(m_guidedRoute->getRouteHandle(), m_routeIdentification,
+                                       pellium::roadbook::TIME_MODE_TO_END,
+                                       {m_currentCarPosition / 100 * 100}, DRG_TIMES_TICKET);
 }
 
 void BLGuidanceController::onGetRemainingTravelTimeError(Ticket ticket) {
-    if (ticket != WAYPOINT_TIMES_TICKET && ticket != DESTINATION_TIMES_TICKET) return;
+    if (ticket != WAYPOINT_TIMES_TICKET && ticket != DESTINATION_TIMES_TICKET &&
+        ticket != DRG_TIMES_TICKET) {
+        return;
+    }
     // The next position asks again; the waypoints' times at the next road-book notification.
     m_logContext.warn("onGetRemainingTravelTimeError");
 }
@@ -923,12 +970,22 @@ void BLGuidanceController::processNotificationSet(std::uint8_t route, RoadBookUi
 
 void BLGuidanceController::onSubscriptionUpdate(const std::vector<std::uint32_t>& subscriptionHandles,
                                                 std::uint8_t route, RoadBookUid uid) {
-    if (m_roadBookSubscriptionHandle == 0 || !m_guidedRoute ||
-        route != m_guidedRoute->getRouteHandle() || sameUid(uid, m_routeIdentification) ||
+    if (m_roadBookSubscriptionHandle == 0 || sameUid(uid, m_routeIdentification) ||
         std::find(subscriptionHandles.begin(), subscriptionHandles.end(),
                   m_roadBookSubscriptionHandle) == subscriptionHandles.end()) {
         return;
     }
+    if (route == 0) {
+        // The engine follows free driving now: what lay ahead on the route is gone, the
+        // waypoints stay for the route.
+        m_logContext.debug("the RouteUid has changed; guidance state is 'inactive'; DecisionPoitList will be cleared");
+        m_routeIdentification = uid;
+        forgetRoadBookElements();
+        m_hasCarPosition = false;
+        m_currentCarPosition = 0;
+        return;
+    }
+    if (!m_guidedRoute || route != m_guidedRoute->getRouteHandle()) return;
     // Recalculated under the same handle: what was collected belongs to the old calculation.
     m_logContext.debug("RouteUid changed");
     m_routeIdentification = uid;
@@ -1042,6 +1099,17 @@ void BLGuidanceController::notifyArrivalInfos() {
 }
 
 // -- Waypoints ------------------------------------------------------------------------------
+
+void BLGuidanceController::onActiveRouteChanged(std::int32_t cause) {
+    m_logContext.debug("onActiveRouteChanged: 0x%x", static_cast<unsigned>(cause));
+    for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->activeRouteChanged(cause);
+    // Off the route until the engine guides a route again: the HMI would otherwise show the
+    // vehicle off its route for the rest of the run.
+    const bool offRoute = cause == pellium::guidance::ACTIVE_ROUTE_CHANGE_OFF_ROUTE;
+    if (offRoute || attributeNotifyActiveRouteChange().getValue().isOffRoute) {
+        setAttributeNotifyActiveRouteChange({offRoute});
+    }
+}
 
 void BLGuidanceController::onWaypointReached(bool isDestination) {
     m_logContext.debug("onWaypointReached isDestination: %d", isDestination ? 1 : 0);

@@ -257,12 +257,9 @@ void BLGuidanceController::StopGuidanceNoCancelRoute(Call<StopGuidanceNoCancelRo
 }
 
 void BLGuidanceController::stopGuidance() {
-    if (!m_guidedRoute) {
-        m_logContext.debug("stopGuidance: no guidance running");
-        return;
-    }
     m_logContext.debug("stopGuidance");
-    stopRouteGuidance();
+    if (m_tts != nullptr) m_tts->setMute(true);
+    setAttributeCarplay({m_demoRunning && m_demoRunning()});
 }
 
 void BLGuidanceController::SetRerouteOption(Call<SetRerouteOptionRecord> call) {
@@ -274,7 +271,8 @@ void BLGuidanceController::SetRerouteOption(Call<SetRerouteOptionRecord> call) {
 }
 
 void BLGuidanceController::stopNavi(Call<stopNaviRecord> call) {
-    // Guidance goes on; only the voice would be muted.
+    // Guidance goes on; only the voice is muted.
+    if (m_tts != nullptr) m_tts->setMute(true);
     answer(call);
 }
 

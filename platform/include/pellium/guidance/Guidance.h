@@ -2,7 +2,8 @@
 
 // The engine's route guidance on a calculated route. A session sets the route calculation mode
 // and starts guidance on a route handle; from then on the engine reports the guidance status,
-// the next maneuver (its handle and distance) and every waypoint it reaches, to the listeners
+// the next maneuver (its handle and distance), every waypoint it reaches and every change of
+// the route it guides (the vehicle off the route, a route taken), to the listeners
 // that subscribed to those notifications. The maneuvers themselves are read by index. Every
 // request returns at once; its answer (on<Op>, on<Op>Error or on<Op>NotProcessed, with the
 // caller's ticket) reaches every listener through its queue (listener protocol of
@@ -24,6 +25,14 @@ enum GuidanceStatus : int32_t {
     GUIDANCE_STATUS_NONE = 0,
     GUIDANCE_STATUS_INACTIVE = 0x60,
     GUIDANCE_STATUS_ACTIVE = 0x61,
+};
+
+// Why the engine's active route changed (ActiveRouteChanged): the vehicle left the guided
+// route; a route the engine now guides instead of the one before, or the guided route taken
+// anew after a recalculation (an alternative or a recalculated route taken).
+enum ActiveRouteChangeCause : int32_t {
+    ACTIVE_ROUTE_CHANGE_ROUTE_TAKEN = 0x210,
+    ACTIVE_ROUTE_CHANGE_OFF_ROUTE = 0x211,
 };
 
 // Options of StartGuidance.
@@ -112,6 +121,7 @@ public:
                                             int32_t distanceCm, int32_t phase, int32_t nextPhase,
                                             uint16_t calculatedNumber) {}
         virtual void onWaypointReached(bool isDestination) {}
+        virtual void onActiveRouteChanged(int32_t cause) {}
 
         virtual void onAvailable(Guidance* service) {}
         virtual void onUnavailable(Guidance* service) {}
@@ -156,6 +166,8 @@ public:
     virtual RequestId unsubscribeGuidanceManeuverInfo() = 0;
     virtual RequestId subscribeWaypointReached() = 0;
     virtual RequestId unsubscribeWaypointReached() = 0;
+    virtual RequestId subscribeActiveRouteChanged() { return 0; }
+    virtual RequestId unsubscribeActiveRouteChanged() { return 0; }
 
 protected:
     ~Guidance() = default;

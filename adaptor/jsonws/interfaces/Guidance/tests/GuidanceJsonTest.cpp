@@ -374,6 +374,13 @@ TEST(GuidanceJson, DefaultsAndOptionalValuesWriteEveryKey) {
                     R"("shortenDistanceValid":false}})");
 }
 
+// The off-route and demo flags travel under their own keys, as one flag each.
+TEST(GuidanceJson, TheOffRouteAndDemoFlagsTravelAsOneKeyEach) {
+    expectWire(mgr::Guidance::NotifyActiveRouteChangeStatus{true}, R"({"isOffRoute":true})");
+    expectWire(mgr::Guidance::NotifyActiveRouteChangeStatus{false}, R"({"isOffRoute":false})");
+    expectWire(mgr::Guidance::CarplayStatus{true}, R"({"isDemoOn":true})");
+}
+
 // The arrival records: capitalised date keys, and "tollToDestination" as a list of texts in one
 // record and a money object in the other.
 TEST(GuidanceJson, ArrivalRecordsKeepTheirTwoFormsOfTheTollKey) {

@@ -136,7 +136,8 @@ public:
     void StopGuidance(Call<StopGuidanceRecord> call) override;
     // The engine stops guiding; the guided route stays.
     void StopGuidanceNoCancelRoute(Call<StopGuidanceNoCancelRouteRecord> call) override;
-    // The head unit stopped the navigation: a running guidance ends, nobody waits for it.
+    // The head unit stopped the navigation: the voice is muted and Carplay tells whether the
+    // demo drive runs; guidance goes on.
     void stopGuidance();
     void SetRerouteOption(Call<SetRerouteOptionRecord> call) override;
     void stopNavi(Call<stopNaviRecord> call) override;
@@ -323,6 +324,8 @@ public:
                                 std::int32_t distanceCm, std::int32_t phase,
                                 std::int32_t nextPhase, std::uint16_t calculatedNumber) override;
     void onWaypointReached(bool isDestination) override;
+    // NotifyActiveRouteChange: off the route until a route is taken again or guidance ends.
+    void onActiveRouteChanged(std::int32_t cause) override;
     // Engine road book.
     void onGetRemainingTravelTime(
         Ticket ticket, std::uint8_t route, ::qz::sdk::com::quellor::pellium::roadbook::RouteUid uid,
@@ -375,6 +378,9 @@ public:
     const LocalGuidanceSettings& settings() const { return m_guidanceSettings; }
     // The guided route's waypoints not yet reached, the destination last.
     const std::vector<RoadBookItem>& waypointsAhead() const { return m_waypointInfoList; }
+    // The guided route's road-book subscription and the calculation it follows.
+    std::uint32_t roadBookSubscriptionHandle() const { return m_roadBookSubscriptionHandle; }
+    const RoadBookUid& routeIdentification() const { return m_routeIdentification; }
 
 protected:
     void logNotServed(const char* line) override { m_logContext.debug("%s", line); }
@@ -414,6 +420,13 @@ private:
     void processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                 const std::vector<RoadBookProgress>& progress);
     void updateDestinationInfo(std::uint32_t distanceCm);
+    // The guided route's remainder from the vehicle, for the traffic alternative's comparison.
+    void requestDrgDestinationInfo();
+    // The position entries to the route list and the route controller, once the vehicle moved
+    // more than 10 m since they last had them.
+    void forwardVehiclePosition(
+        const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions,
+        std::uint32_t distanceCm);
     // The road-book items of free driving or the guided route that are not waypoints.
     void collectRoadBookItems(const RoadBookProgress& set);
     // The road name or number item (type) the vehicle at distanceCm is on, its name asked for.
@@ -558,8 +571,14 @@ private:
     bool m_roadBookSubscribed = false;
     // Detour proposals (RouteUpdateForDRG) from the engine's traffic alternatives.
     BLTrafficAlternativeHandler m_trafficAlternativeHandler;
-    // The next remaining time of the guided route goes to the traffic alternative's comparison.
+    // The traffic alternative waits for the guided route's remainder: asked for at the next
+    // position when there was none yet.
     bool m_drgDestinationPending = false;
+    // Metres the vehicle moved since the position went out to the route list and the route
+    // controller, from the last position entry taken.
+    std::int64_t m_forwardedMovementM = 0;
+    bool m_hasLastPositionEntry = false;
+    std::uint32_t m_lastPositionEntryCm = 0;
     // Voice guidance.
     tts::IBLTtsController* m_tts = nullptr;
     std::function<std::int64_t()> m_monotonicMs;

@@ -37,6 +37,9 @@ public:
     virtual void guidanceStarted() {}
     // The guided route's remaining distance and time changed.
     virtual void remainingTravelTime() {}
+    // The engine's active route changed; the engine's cause (the vehicle off the route, a
+    // route taken).
+    virtual void activeRouteChanged(std::int32_t cause) { (void)cause; }
 
 protected:
     ~IGuidanceCtrlClient() = default;

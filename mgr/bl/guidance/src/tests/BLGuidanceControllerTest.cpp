@@ -70,6 +70,8 @@ public:
     void currentIntersectionChanged(const std::string& name) override { intersections.push_back(name); }
     void currentRoadNameChanged(const std::string& name) override { roadNames.push_back(name); }
     void currentRoadNumberChanged(const std::string& number) override { roadNumbers.push_back(number); }
+    void activeRouteChanged(std::int32_t cause) override { causes.push_back(cause); }
+    std::vector<std::int32_t> causes;
     std::vector<std::string> intersections;
     std::vector<std::string> roadNames;
     std::vector<std::string> roadNumbers;
@@ -283,7 +285,7 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
-    operations.resize(std::min<std::size_t>(operations.size(), 12));
+    operations.resize(std::min<std::size_t>(operations.size(), 13));
     // The voice guidance setting goes out at the start; the third listener is the road book's
     // maneuver requester, the fourth the next-maneuver handler, which follows the maneuvers
     // once guidance is active.
@@ -291,7 +293,8 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
                                                     "SetVoiceGuidance", "SetVoiceOutputState",
                                                     "SetAnnouncementLevel",
                                                     "SubscribeGuidanceStatusChanged",
-                                                    "SubscribeWaypointReached", "addListener",
+                                                    "SubscribeWaypointReached",
+                                                    "SubscribeActiveRouteChanged", "addListener",
                                                     "addListener", "SetRouteCalculationMode",
                                                     "StartGuidance", "SubscribeGuidanceManeuverInfo"}));
     ASSERT_TRUE(waitOnMain([this] {
@@ -1758,6 +1761,255 @@ TEST_F(DecisionPointTest, ALocaleChangeAsksForTheCurrentNamesAgain) {
     });
     // The renewed answer names the intersection again.
     EXPECT_TRUE(waitOnMain([&] { return m_observer.intersections.size() > intersections; }));
+}
+
+// The engine's active-route changes: off the route until a route is taken again or guidance
+// ends; every cause reaches the clients.
+TEST_F(GuidanceControllerTest, TheVehicleIsOffTheRouteUntilARouteIsTakenAgainOrGuidanceEnds) {
+    Probe<Guidance::NotifyActiveRouteChangeRecord> offRoute;
+    onMain([&] { m_guidance->signInNotifyActiveRouteChange(offRoute.registration()); });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    const std::int32_t OFF = pellium::guidance::ACTIVE_ROUTE_CHANGE_OFF_ROUTE;
+    const std::int32_t TAKEN = pellium::guidance::ACTIVE_ROUTE_CHANGE_ROUTE_TAKEN;
+    struct Case {
+        std::int32_t cause;
+        std::vector<bool> published;  // every value so far, the sign-in's first
+    };
+    const Case cases[] = {
+        {TAKEN, {false}},                     // on the route already: nothing to tell
+        {OFF, {false, true}},
+        {OFF, {false, true, true}},           // still off
+        {TAKEN, {false, true, true, false}},  // a recalculated route taken
+        {OFF, {false, true, true, false, true}},
+    };
+    std::vector<std::int32_t> causes;
+    for (const Case& c : cases) {
+        causes.push_back(c.cause);
+        ASSERT_TRUE(control::notify<pellium::guidance::Guidance>(
+            [cause = c.cause](pellium::guidance::Guidance::IListener& l) { l.onActiveRouteChanged(cause); }));
+        std::vector<bool> seen;
+        ASSERT_TRUE(waitOnMain([&] {
+            seen.clear();
+            for (const auto& v : offRoute.values()) seen.push_back(v.isOffRoute);
+            return m_observer.causes.size() == causes.size();
+        }));
+        EXPECT_EQ(seen, c.published) << std::hex << c.cause;
+    }
+    onMain([&] { EXPECT_EQ(m_observer.causes, causes); });
+    // Guidance over: on no route, so off none.
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = offRoute.values();
+        return values.size() == 6 && !values.back().isOffRoute;
+    }));
+}
+
+// The head unit stopping the navigation mutes the voice and tells through Carplay whether the
+// demo drive runs; guidance goes on. The HMI's stopNavi mutes only.
+TEST_F(GuidanceControllerTest, TheHeadUnitsStopMutesAndTellsWhetherTheDemoDriveRuns) {
+    Probe<Guidance::CarplayRecord> carplay;
+    onMain([&] { m_guidance->signInCarplay(carplay.registration()); });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    struct Case {
+        bool demo;
+        bool isDemoOn;
+    };
+    std::vector<bool> expected{false};  // the sign-in's
+    for (const Case& c : {Case{true, true}, Case{false, false}, Case{true, true}}) {
+        onMain([&] {
+            m_speech.mutes.clear();
+            m_guidance->setDemoStatus([demo = c.demo] { return demo; });
+            m_guidance->stopGuidance();
+            expected.push_back(c.isDemoOn);
+            std::vector<bool> seen;
+            for (const auto& v : carplay.values()) seen.push_back(v.isDemoOn);
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(m_speech.mutes, std::vector<bool>{true});
+            EXPECT_TRUE(m_guidance->getGuidedRoute());
+        });
+    }
+    onMain([&] { m_guidance->setDemoStatus(nullptr); m_speech.mutes.clear(); });
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::stopNaviRecord>(*m_guidance, &Guidance::stopNavi)));
+    onMain([&] {
+        EXPECT_EQ(m_speech.mutes, std::vector<bool>{true});
+        EXPECT_EQ(carplay.values().size(), 4u);
+        EXPECT_TRUE(active());
+    });
+}
+
+// The vehicle creeps along the start of the route (a metre a second): it takes ten seconds to
+// move the figures below.
+class GuidanceStandingTest : public GuidanceControllerTest {
+protected:
+    const char* demoSpeedArgument() const override { return "--pellium.demo_speed=0.05"; }
+
+    // Guidance on the calculated route, its road book and the vehicle's first position in.
+    void guideAndWaitForThePosition() {
+        calculateRoute();
+        ASSERT_EQ(RESULT, startGuidance());
+        ASSERT_TRUE(waitOnMain([this] {
+            const auto values = m_arrival.values();
+            return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
+        }));
+        // The handlers' own first requests answered.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+};
+
+// A detour proposal wants the guided route's remainder measured from the vehicle: it is
+// stored on the route as the engine gives it (the destination's unreliable figures too) and
+// shown, and only then is the traffic alternative compared with it.
+TEST_F(GuidanceStandingTest, TheRemainderForADetourIsStoredAsGivenAndThenCompared) {
+    guideAndWaitForThePosition();
+    std::uint8_t handle = 0;
+    std::int32_t distanceBefore = 0;
+    onMain([&] {
+        handle = m_guidance->getGuidedRoute()->getRouteHandle();
+        distanceBefore = m_guidance->getGuidedRoute()->distanceCm;
+    });
+    ASSERT_GT(distanceBefore, 500000);
+    int remaining = 0;
+    m_observer.onRemaining = [&] { ++remaining; };
+    // Scripted and asked in one go on the agent: no other request of the agent comes between.
+    onMain([&] {
+        // 5 km and no time: a destination reply would keep the route's figures.
+        control::scriptReply<pellium::roadbook::Roadbook>(
+            "GetRemainingTravelTime", [handle](pellium::roadbook::Roadbook::IListener& l, pellium::Ticket t) {
+                l.onGetRemainingTravelTime(t, handle, {}, {{500000, 0}});
+            });
+        const std::size_t asked = control::callCount("roadbook::Roadbook", "GetRemainingTravelTime");
+        m_guidance->updateDRGDestinationInfo();
+        const auto calls = control::calls("roadbook::Roadbook");
+        ASSERT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked + 1);
+        // For where the vehicle is, to the end.
+        EXPECT_EQ(calls.back().arguments.at(0), std::to_string(handle));
+        EXPECT_EQ(calls.back().arguments.at(2), "2");
+        EXPECT_EQ(calls.back().arguments.at(3), "1");
+    });
+    ASSERT_TRUE(waitOnMain([&] { return m_guidance->getGuidedRoute()->distanceCm == 500000; }));
+    onMain([&] {
+        EXPECT_EQ(m_guidance->getGuidedRoute()->timeToDestinationS, 0);
+        EXPECT_EQ(remaining, 1);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "UpdateTrafficRouteInfo"), 1u);
+        m_observer.onRemaining = nullptr;
+    });
+
+    // Recalculated under the same handle: no position on the new calculation yet, so the
+    // remainder is asked for with the first one.
+    pellium::roadbook::RouteUid recalculated;
+    onMain([&] {
+        recalculated = m_guidance->routeIdentification();
+        recalculated.m_Uid += 1000;
+        m_guidance->onSubscriptionUpdate({m_guidance->roadBookSubscriptionHandle()}, handle, recalculated);
+        const std::size_t asked = control::callCount("roadbook::Roadbook", "GetRemainingTravelTime");
+        m_guidance->updateDRGDestinationInfo();
+        EXPECT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked);
+        control::scriptReply<pellium::roadbook::Roadbook>(
+            "GetRemainingTravelTime", [handle](pellium::roadbook::Roadbook::IListener& l, pellium::Ticket t) {
+                l.onGetRemainingTravelTime(t, handle, {}, {{400000, 0}});
+            });
+        pellium::roadbook::VehiclePosition position;
+        position.m_RouteHandle = handle;
+        position.uid = recalculated;
+        position.carPositionCm = 1000000;
+        m_guidance->onVehiclePositionInformation({position});
+        EXPECT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked + 1);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return m_guidance->getGuidedRoute()->distanceCm == 400000; }));
+    onMain([&] { EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "UpdateTrafficRouteInfo"), 2u); });
+}
+
+// The engine follows free driving under the guided route's subscription: what lay ahead on the
+// route goes (the road name the vehicle was on with it), the waypoints stay; the route's own
+// positions no longer count.
+TEST_F(GuidanceStandingTest, AFreeDriveCalculationUnderTheSubscriptionDropsWhatLayAhead) {
+    guideAndWaitForThePosition();
+    ASSERT_TRUE(waitOnMain([this] { return !m_observer.roadNames.empty(); }));
+    std::uint32_t subscription = 0;
+    std::size_t waypoints = 0;
+    onMain([&] {
+        subscription = m_guidance->roadBookSubscriptionHandle();
+        waypoints = m_guidance->waypointsAhead().size();
+        EXPECT_EQ(m_observer.roadNames, std::vector<std::string>{"Street 1"});
+    });
+    ASSERT_NE(subscription, 0u);
+    ASSERT_GT(waypoints, 0u);
+    pellium::roadbook::RouteUid freeDrive;
+    freeDrive.m_Uid = 4242;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> handles;
+        pellium::roadbook::RouteUid uid;
+        std::vector<std::string> roadNames;
+    };
+    const Case cases[] = {
+        {"another subscription's", {subscription + 1}, freeDrive, {"Street 1"}},
+        {"ours", {subscription + 1, subscription}, freeDrive, {"Street 1", ""}},
+        {"the same calculation again", {subscription}, freeDrive, {"Street 1", ""}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(control::notify<pellium::roadbook::Roadbook>(
+            [&c](pellium::roadbook::Roadbook::IListener& l) { l.onSubscriptionUpdate(c.handles, 0, c.uid); }));
+        // The stand-in's next positions are seen after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        onMain([&] {
+            EXPECT_EQ(m_observer.roadNames, c.roadNames) << c.what;
+            EXPECT_EQ(m_guidance->waypointsAhead().size(), waypoints) << c.what;
+        });
+    }
+    onMain([&] { EXPECT_EQ(m_guidance->routeIdentification().m_Uid, 4242u); });
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_WARN,
+                              "onVehiclePositionInformation: current car position not found!"));
+}
+
+// The route list and the route controller hear of the vehicle once it moved more than 10 m
+// since they last did.
+TEST_F(GuidanceStandingTest, TheVehiclePositionGoesOnOncePerTenMetres) {
+    guideAndWaitForThePosition();
+    // The engine no longer drives, the route and its road book stay.
+    call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(*m_guidance,
+                                                                &Guidance::StopGuidanceNoCancelRoute);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pellium::roadbook::VehiclePosition entry;
+    std::uint32_t start = 0;
+    onMain([&] {
+        entry.m_RouteHandle = m_guidance->getGuidedRoute()->getRouteHandle();
+        entry.uid = m_guidance->routeIdentification();
+        start = m_guidance->getGuidedRoute()->distanceCm - 10000;
+        // From here on: 100 m on, and further than 10 m from where the stand-in left it.
+        pellium::roadbook::VehiclePosition anchor = entry;
+        anchor.carPositionCm = start;
+        m_guidance->onVehiclePositionInformation({anchor});
+    });
+    const char* const FORWARDED = "BLRouteController::setVehiclePositionInformation called";
+    struct Case {
+        std::int32_t metresDriven;  // from where the vehicle stood
+        bool ours;
+        std::size_t forwarded;  // so far
+    };
+    const Case cases[] = {
+        {5, true, 0}, {9, true, 0}, {12, true, 1},  // 12 m moved
+        {20, true, 1}, {60, false, 1},              // another calculation's position
+        {23, true, 2},                              // 11 m moved
+        {23, true, 2}, {18, true, 2}, {12, true, 3},  // back again: 11 m moved
+    };
+    std::size_t before = 0;
+    onMain([&] { before = m_capture.count(qz::base::log::LEVEL_DEBUG, FORWARDED); });
+    for (const Case& c : cases) {
+        pellium::roadbook::VehiclePosition position = entry;
+        if (!c.ours) position.uid.m_Uid += 1;
+        position.carPositionCm = static_cast<std::uint32_t>(static_cast<std::int64_t>(start) - c.metresDriven * 100);
+        onMain([&] {
+            m_guidance->onVehiclePositionInformation({position});
+            EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, FORWARDED) - before, c.forwarded)
+                << c.metresDriven;
+        });
+    }
 }
 
 }  // namespace
