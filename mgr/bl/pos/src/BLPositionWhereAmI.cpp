@@ -184,11 +184,37 @@ void BLPositionController::updatePositionInfo(const WhereAmISummary& summary) {
     info.currentStreet = summary.street;
     info.currentStreetNumber = summary.houseNumber;
     info.currentZipCode = summary.zipCode;
-    info.currentIntersection = summary.districtList;
+    info.currentIntersection = !m_intersectionName.empty() ? m_intersectionName
+                               : !m_roadName.empty()       ? m_roadName
+                               : !m_roadNumber.empty()     ? m_roadNumber
+                                                           : summary.districtList;
     if (summary.latitude != 0.0 || summary.longitude != 0.0)
         info.positionInfo = qz::nav::geo::GeoPos(summary.longitude, summary.latitude).toDmsString();
     if (attributePositionInfo().getValue().positionInfo == info) return;
     setAttributePositionInfo(value);
+}
+
+void BLPositionController::currentIntersectionChanged(const std::string& name) {
+    m_intersectionName = name;
+    m_log.debug("currentIntersectionChanged, intersectionName: %s", name.c_str());
+}
+
+void BLPositionController::currentRoadNameChanged(const std::string& name) {
+    m_roadName = name;
+    m_log.debug("currentRoadNameChanged, RoadName: %s", name.c_str());
+}
+
+void BLPositionController::currentRoadNumberChanged(const std::string& number) {
+    m_roadNumber = number;
+    m_log.debug("currentRoadNumberChanged, RoadNumber: %s", number.c_str());
+}
+
+void BLPositionController::guidanceStateChanged(bool active) {
+    // Guidance tells no end of its decision points: the last one's name would stay for good.
+    if (active) return;
+    m_intersectionName.clear();
+    m_roadName.clear();
+    m_roadNumber.clear();
 }
 
 void BLPositionController::updateCurrentSubcountry(const WhereAmISummary& summary) {

@@ -184,6 +184,12 @@ public:
     void guidedRouteChanged(const RouteContainerPtr& route) override;
     void guidanceStarted() override;
     void demoDestinationReached(bool isDestination) override;
+    // The decision point's intersection, the road name and number during guidance: the first
+    // of them that is known is PositionInfo's currentIntersection. Forgotten when guidance ends.
+    void currentIntersectionChanged(const std::string& name) override;
+    void currentRoadNameChanged(const std::string& name) override;
+    void currentRoadNumberChanged(const std::string& number) override;
+    void guidanceStateChanged(bool active) override;
 
     // Middleware link (on the agent): the link came up; the car body of the head unit (true: an
     // SUV), whose angles of the HMI configuration file go to the engine when it has all six.
@@ -338,6 +344,9 @@ private:
     double m_sinceSlowUpdate = -1.0;
     std::string m_subcountryName;
     std::string m_subcountryCode;
+    std::string m_intersectionName;
+    std::string m_roadName;
+    std::string m_roadNumber;
     // Written by setVelocity from any thread, read on the agent.
     std::atomic<std::int32_t> m_reportedSpeed{0};
     SpeedSocketServer m_speedSocket;

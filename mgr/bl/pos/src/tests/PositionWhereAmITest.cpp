@@ -202,6 +202,39 @@ TEST_F(PositionWhereAmITest, RoadAttributesAndSpeedLimitReachTheClientsAndObserv
     EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmISpeedLimit"));
 }
 
+// PositionInfo's intersection: the decision point's name, else the road name, else the road
+// number guidance reports, else the address's districts; guidance's end forgets all three.
+TEST_F(PositionWhereAmITest, TheIntersectionIsTheFirstTextGuidanceKnowsElseTheDistrict) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    ASSERT_TRUE(stepUntilTimeZone());
+    struct Case {
+        const char *intersection, *roadName, *roadNumber, *expected;
+    };
+    const Case cases[] = {{"", "", "", "Mitte"},
+                          {"", "", "B304", "B304"},
+                          {"", "Street 2", "B304", "Street 2"},
+                          {"Fork 1", "Street 2", "B304", "Fork 1"},
+                          {"Fork 1", "", "", "Fork 1"}};
+    for (const Case& c : cases) {
+        std::string shown;
+        onMain([&] {
+            bl::mgr::guidance::IGuidanceCtrlClient& client = *m_controller;
+            client.currentIntersectionChanged(c.intersection);
+            client.currentRoadNameChanged(c.roadName);
+            client.currentRoadNumberChanged(c.roadNumber);
+            m_controller->step(5.0);
+            shown = m_info.values().back().positionInfo.currentIntersection;
+        });
+        EXPECT_EQ(c.expected, shown) << c.intersection << "/" << c.roadName << "/" << c.roadNumber;
+    }
+    onMain([&] {
+        static_cast<bl::mgr::guidance::IGuidanceCtrlClient&>(*m_controller).guidanceStateChanged(false);
+        m_controller->step(5.0);
+        EXPECT_EQ("Mitte", m_info.values().back().positionInfo.currentIntersection);
+        EXPECT_EQ("Neue Strasse", m_info.values().back().positionInfo.currentStreet);
+    });
+}
+
 // The street and the crossing ahead go out only while the HMI asked for them.
 TEST_F(PositionWhereAmITest, WhereAmIInfoFollowsEnableAndDisable) {
     start("[IVI_REG_ENABLE]\npos_location = true\n");
