@@ -47,10 +47,10 @@ void BLPositionController::unsubscribeWhereAmI() {
     m_location->unsubscribeWhereAmISpeedLimit();
 }
 
+// The subscription waits for the full connection.
 void BLPositionController::onAvailable(EngineLocation* service) {
     if (service != m_location) return;
     m_locationAvailable = true;
-    subscribeWhereAmI();
 }
 
 void BLPositionController::onUnavailable(EngineLocation* service) {

@@ -21,6 +21,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
 #include "mw/IBLNavMiddleware.h"
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
@@ -54,6 +55,8 @@ typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::
     PositioningListener;
 typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::PositionDemoControl>
     DemoControlListener;
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::PosInput>
+    PosInputListener;
 }  // namespace detail
 
 class BLPositionController
@@ -69,7 +72,9 @@ class BLPositionController
       public detail::LocationListener,
       public detail::DemoControlListener,
       public detail::MpdListener,
-      public detail::PositioningListener {
+      public detail::PositioningListener,
+      public detail::PosInputListener,
+      public IProxyConnector::IConnectorConsumer {
 public:
     typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;
     typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
@@ -106,10 +111,12 @@ public:
     // controller runs.
     void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware);
 
-    // Lifecycle client.
+    // Lifecycle client. The controller is up once every engine service it was given is
+    // available (the full connection); losing one stops it, unless the system is stopping.
     const char* getClientName() override;
     void start() override;
     void stop(int emergency) override;
+    void onConnectionChanged(bool allConnected) override;
 
     // The periodic step (the read timer's expiry): moves the demo drive on by the given time
     // and pushes the new position values. In demo mode nobody reports a velocity, so the demo
@@ -270,8 +277,8 @@ private:
     bool engineDemo() const { return m_demoHandler.isDemoStarted() || m_demoHandler.getDemoStatus(); }
     // Tells the clients when the demo drive started or ended since the last time.
     void demoDriveMayHaveChanged();
-    // The where-am-I subscription follows the lifecycle and the service's availability; it is
-    // made only with [IVI_REG_ENABLE] pos_location.
+    // The where-am-I subscription is made at the full connection, only with [IVI_REG_ENABLE]
+    // pos_location, and ended by stop.
     void subscribeWhereAmI();
     void unsubscribeWhereAmI();
     void subscribePosStatus();
@@ -372,6 +379,8 @@ private:
     qz::comm::AttributeState<positionRecord> m_extAgentPosition;
     qz::comm::AttributeState<velocityRecord> m_extAgentVelocity;
     qz::comm::AttributeState<deadreckoning_infoRecord> m_extAgentDeadreckoningInfo;
+    // The engine services' availability, from start to stop.
+    IProxyConnector::Connector m_connector;
     qz::core::LifetimeToken m_lifetime;
 };
 

@@ -37,8 +37,15 @@ class PositionWhereAmITest : public StandInEngineTest {
 protected:
     void start(const char* configuration) {
         startEngine(configuration);
+        // The where-am-I subscription waits for every service the controller uses.
         control::setAvailability<EngineLocation>(control::Availability::AVAILABLE);
         control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(
+            control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::Positioning>(
+            control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::PositionDemoControl>(
+            control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::PosInput>(
             control::Availability::AVAILABLE);
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
