@@ -272,6 +272,9 @@ void BLPositionController::step(double seconds) {
     publish();
     updateExtAgentPosition(m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log)
                                                      : WhereAmISummary());
+    updateCurrentPosition();
+    updateCurrentHeading();
+    updateCurrentPosMode(m_posStatus.m_PosMode);
     if (m_started && m_mpdConsumer != nullptr) {
         m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);

@@ -153,6 +153,7 @@ void BLPositionController::slowUpdate() {
         m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log) : WhereAmISummary();
     updatePositionInfo(summary);
     updateCurrentSubcountry(summary);
+    updateCurrentUpdateRegion(summary);
     updateTimeZoneInfo(summary);
     m_log.verbose("updateRoadAttibutes");
     notifyObservers(POSITION_PROPERTY_ROAD_ATTRIBUTES);
@@ -215,6 +216,35 @@ void BLPositionController::guidanceStateChanged(bool active) {
     m_intersectionName.clear();
     m_roadName.clear();
     m_roadNumber.clear();
+}
+
+void BLPositionController::updateCurrentPosition() {
+    const qz::nav::geo::GeoPos position(m_sample.longitude, m_sample.latitude);
+    if (position == m_currentPosition) return;
+    m_currentPosition = position;
+    m_log.verbose("updateCurrentPosition: %s", position.toString().c_str());
+    notifyObservers(POSITION_PROPERTY_CURRENT_POSITION);
+}
+
+void BLPositionController::updateCurrentHeading() {
+    if (m_sample.heading == m_currentHeading) return;
+    m_currentHeading = m_sample.heading;
+    m_log.verbose("updateCurrentHeading: %f", m_currentHeading);
+    notifyObservers(POSITION_PROPERTY_CURRENT_HEADING);
+}
+
+void BLPositionController::updateCurrentPosMode(std::int32_t mode) {
+    if (mode == m_currentPosMode) return;
+    m_currentPosMode = mode;
+    m_log.verbose("updateCurrentPosMode: %d", mode);
+    notifyObservers(POSITION_PROPERTY_POSITION_MODE);
+}
+
+void BLPositionController::updateCurrentUpdateRegion(const WhereAmISummary& summary) {
+    if (summary.updateRegion == m_updateRegion) return;
+    m_log.verbose("updateCurrentUpdateRegion: %d", m_updateRegion);
+    m_updateRegion = summary.updateRegion;
+    notifyObservers(POSITION_PROPERTY_UPDATE_REGION);
 }
 
 void BLPositionController::updateCurrentSubcountry(const WhereAmISummary& summary) {

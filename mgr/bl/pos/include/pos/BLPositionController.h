@@ -218,6 +218,12 @@ public:
     GnssDateTime getGnssDateTime() const override;
     // The GNSS mode of the positions it publishes (0 before the first).
     std::int32_t getCurrentGnssMode() const override { return m_gnssMode; }
+    // The published position and heading (the steps announce each change), the engine's
+    // position mode and the map's update region (the engine reports none: 0).
+    void getCurrentPosition(qz::nav::geo::GeoPos& position) const override { position = m_currentPosition; }
+    double getCurrentHeading() const override { return m_currentHeading; }
+    std::int32_t getCurrentPosMode() const override { return m_currentPosMode; }
+    std::int32_t getCurrentUpdateRegion() const override { return m_updateRegion; }
 
     // Position.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -295,6 +301,11 @@ private:
     int readCarBodyAngles(bool suv, float angles[6], const char* caller) const;
     // The car body's angles (defaults where the file has none) to the engine's positioning.
     void sendCarBodyAngles(bool suv);
+    // Each announced on a change only.
+    void updateCurrentPosition();
+    void updateCurrentHeading();
+    void updateCurrentPosMode(std::int32_t mode);
+    void updateCurrentUpdateRegion(const WhereAmISummary& summary);
     void updatePositionInfo(const WhereAmISummary& summary);
     void updateExtAgentPosition(const WhereAmISummary& summary);
     void updateCurrentSubcountry(const WhereAmISummary& summary);
@@ -351,6 +362,10 @@ private:
     double m_sinceSlowUpdate = -1.0;
     std::string m_subcountryName;
     std::string m_subcountryCode;
+    qz::nav::geo::GeoPos m_currentPosition;
+    double m_currentHeading = 0.0;
+    std::int32_t m_currentPosMode = 0;
+    std::int32_t m_updateRegion = 0;
     std::string m_intersectionName;
     std::string m_roadName;
     std::string m_roadNumber;
