@@ -28,9 +28,10 @@ from host_destination_memory import session  # noqa: E402
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
-        # Some seventy kilometres in about a minute; the motorway holds nothing new for a while.
+        # Some seventy kilometres in well under a minute; the motorway holds nothing new for a
+        # while.
         run = session(host, config, client, state, [["--timeout", "90", "road"]],
-                      ["--pellium.demo_speed=60"], timeout=150)[-1]
+                      ["--pellium.demo_speed=100"], timeout=150)[-1]
     lines = run.splitlines()
     if "guidance active: true" not in lines or "guidance active: false" not in lines:
         raise SystemExit("guidance did not run to its end: %r" % run)
