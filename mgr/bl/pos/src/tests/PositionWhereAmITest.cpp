@@ -116,9 +116,10 @@ TEST_F(PositionWhereAmITest, TheAddressGivesTheTimeZoneSubcountryAndAddressTexts
 
     onMain([this] { m_controller->stop(0); });
     EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmIAddress"));
-    // A new start subscribes again.
+    // A new start subscribes again, once the services are there again.
     onMain([this] { m_controller->start(); });
-    EXPECT_EQ(2u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+    EXPECT_TRUE(qztest::waitOnAgent(
+        m_main, [] { return control::callCount(LOCATION, "SubscribeWhereAmIAddress") == 2; }));
 }
 
 // The external agent's position: every step, with the address's time zone in seconds.
