@@ -2493,6 +2493,43 @@ async def highway_list(client, destination, page_size):
           flush=True)
 
 
+async def road(client, destination):
+    """Guidance along the motorway with the road the vehicle is on, each as it changes: whether
+    it is a highway and its speed limit (Guidance), and the intersection of the position's
+    address (Position PositionInfo: the decision point, road name or number guidance knows);
+    after guidance the intersection is the address's own again."""
+    highway, limit = GUIDANCE + ".RoadOnHighway", GUIDANCE + ".SpeedLimit"
+    address = POSITION + ".PositionInfo"
+    await start_guided_tour(client, None, destination, [highway, limit])
+    await client.register(COMPONENT, address, True)
+    shown = {}
+
+    def intersection(args):
+        return args.get("positionInfo", {}).get("currentIntersection") or "-"
+
+    def show(what, text):
+        if shown.get(what) != text:
+            shown[what] = text
+            print("%s: %s" % (what, text), flush=True)
+
+    def follow(name, args):
+        if name == highway:
+            show("on highway", "true" if args.get("isOnHighway") else "false")
+        elif name == limit:
+            show("speed limit", "%d km/h" % args.get("speedlimit", 0))
+        else:
+            show("intersection", intersection(args))
+    await while_guided(client, (highway, limit, address), follow)
+    # The address is looked at every few seconds: its next value once the guidance texts went.
+    during = shown.get("intersection")
+    try:
+        message = await asyncio.wait_for(client.signal(
+            address, lambda m: intersection(m.get("args", {})) != during), 15)
+        print("intersection after guidance: %s" % intersection(message.get("args", {})), flush=True)
+    except asyncio.TimeoutError:
+        print("intersection after guidance: %s" % during, flush=True)
+
+
 def detour_text(proposal):
     """A detour proposal: the time and the distance it saves, each when it counts."""
     saved = []
@@ -3522,6 +3559,8 @@ async def run(options):
         elif options.command == "carplay":
             await carplay(client, options.to,
                           options.requests or os.environ.get("QZ_MIDDLEWARE_REQUESTS"))
+        elif options.command == "road":
+            await road(client, options.to)
         elif options.command == "guidance-settings":
             await guidance_settings(client, options.eta, options.voice)
         elif options.command == "safety":
@@ -3758,6 +3797,10 @@ def main():
                               "is proposed")
     proposal.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],
                           metavar=("LATITUDE", "LONGITUDE"))
+    roads = sub.add_parser("road", help="guidance along the motorway with the road the vehicle "
+                           "is on: highway, speed limit and the position's intersection")
+    roads.add_argument("--to", type=float, nargs=2, default=[48.262, 10.85],
+                       metavar=("LATITUDE", "LONGITUDE"))
     guidance_options = sub.add_parser("guidance-settings")
     guidance_options.add_argument("--eta", choices=("on", "off"))
     guidance_options.add_argument("--voice", choices=("on", "off"))

@@ -176,6 +176,8 @@ public:
     // Engine thread only: and the guidance views; told of the end of a drive by a position
     // on no route.
     std::function<void(const DrivePosition&)>& viewObserver() { return m_viewObserver; }
+    // Engine thread only: and the where-am-I road the vehicle is on.
+    std::function<void(const DrivePosition&)>& roadObserver() { return m_roadObserver; }
     // Set once before the engine thread runs: speaks a text through the BL's speech output
     // (false without one), and repeats the last one.
     std::function<bool(const std::string&, bool)>& announcer() { return m_announcer; }
@@ -187,6 +189,7 @@ public:
         if (m_alternativeObserver) m_alternativeObserver(position);
         if (m_warningObserver) m_warningObserver(position);
         if (m_viewObserver) m_viewObserver(position);
+        if (m_roadObserver) m_roadObserver(position);
     }
 
     // Engine thread only: the guidance hears that the vehicle left its route (scripted through
@@ -216,6 +219,7 @@ private:
     std::function<void(const DrivePosition&)> m_warningObserver;
     std::function<void(const DrivePosition&)> m_viewObserver;
     std::function<void()> m_offRouteObserver;
+    std::function<void(const DrivePosition&)> m_roadObserver;
     std::function<bool(const std::string&, bool)> m_announcer;
     std::function<bool()> m_repeatAnnouncement;
     DrivePosition m_drivePosition;

@@ -580,6 +580,14 @@ void addMotorwayItems(const MotorwayStretch& stretch, int32_t type,
 
 }  // namespace
 
+bool motorwaySpanOf(const RoutePlan& plan, uint32_t& entryToEndCm, uint32_t& exitToEndCm) {
+    const std::optional<MotorwayStretch> motorway = motorwayOf(plan);
+    if (!motorway) return false;
+    entryToEndCm = motorway->startCm;
+    exitToEndCm = motorway->endCm;
+    return true;
+}
+
 std::vector<RoadbookStandIn::ProgressInformation> RoadbookStandIn::roadBookOf(
     const RoutePlan& plan, const std::vector<int32_t>& elementTypes, const EngineCore* core) {
     std::vector<ProgressInformation> progress;

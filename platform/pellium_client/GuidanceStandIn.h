@@ -214,4 +214,8 @@ private:
     int32_t m_shownKind = 0;
 };
 
+// Where a route runs on the map's motorway, as distances to the route's end (from the entry
+// down to the exit); false when it does not use the motorway.
+bool motorwaySpanOf(const RoutePlan& plan, uint32_t& entryToEndCm, uint32_t& exitToEndCm);
+
 }  // namespace qz::platform

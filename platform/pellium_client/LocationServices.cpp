@@ -1,5 +1,6 @@
 // The location services; the address input has its stand-in in LocationInputStandIn.cpp.
 
+#include "GuidanceStandIn.h"
 #include "MapViewerStandIn.h"
 #include "ServiceStandIn.h"
 
@@ -34,13 +35,47 @@ bool centralEuropeanSummerTime(std::time_t utc) {
     return utc >= lastSundayAtOne(2) && utc < lastSundayAtOne(9);
 }
 
+// The road the vehicle is on as the where-am-I road attributes and speed limit give it.
+struct WhereAmIRoad {
+    uint32_t roadClass = 0;
+    uint32_t onHighway = 0;
+    uint32_t roadType = 0;
+    uint8_t limitKmh = 0;
+
+    location::WhereAmIRoadAttributes attributes() const {
+        location::WhereAmIRoadAttributes road;
+        road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS] = roadClass;
+        road.m_Words[location::ROAD_ATTRIBUTE_LINK_KIND] = 1;
+        road.m_Words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] = onHighway;
+        road.m_Words[location::ROAD_ATTRIBUTE_ROAD_TYPE] = roadType;
+        return road;
+    }
+    location::WhereAmISpeedLimit limit() const {
+        location::WhereAmISpeedLimit limit;
+        limit.m_Limit = limitKmh;
+        return limit;
+    }
+};
+// A town road (class 5) at 50 km/h, a country road (class 3) at 100, the motorway (class 1, on
+// a highway, road type motorway) at 120.
+constexpr WhereAmIRoad kTownRoad{5, 0, 0, 50};
+constexpr WhereAmIRoad kCountryRoad{3, 0, 0, 100};
+constexpr WhereAmIRoad kMotorway{1, 1, 1, 120};
+// A drive runs through town for its first and last two kilometres.
+constexpr uint32_t kTownCm = 200000;
+
 // Resolves the location ids the map viewer's picking hands out: a café at the centre of
 // Munich, the street it stands on and the place itself, and the roads the road book names. Any
 // other id answers an error. The
-// where-am-I address is that of the BL's fixed position in Ulm, in Central European time.
+// where-am-I address is that of the BL's fixed position in Ulm, in Central European time. Its
+// road is a town road; on a guided drive the road follows the vehicle (town, country road,
+// the map's motorway where the route takes it), reported to the subscribers as it changes.
 class LocationStandIn final : public ServiceStandIn<location::Location> {
 public:
-    explicit LocationStandIn(EngineCore& core) : ServiceStandIn(core, "location::Location") {}
+    explicit LocationStandIn(EngineCore& core) : ServiceStandIn(core, "location::Location") {
+        // Set before the engine thread runs any job; the services outlive the thread.
+        core.roadObserver() = [this](const DrivePosition& position) { follow(position); };
+    }
 
     RequestId subscribeWhereAmIAddress() override {
         return request(
@@ -56,33 +91,47 @@ public:
         return request("UnsubscribeWhereAmIAddress", {}, nullptr, [] { return Reply(); }, Reply());
     }
 
-    // The fixed place's road: an ordinary town road (class 5, link kind 1) with 50 km/h.
+    // The road of the vehicle's place with the subscription, then each new one.
     RequestId subscribeWhereAmIRoadAttributes() override {
         return request(
             "SubscribeWhereAmIRoadAttributes", {}, nullptr,
-            [] {
-                location::WhereAmIRoadAttributes road;
-                road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS] = 5;
-                road.m_Words[location::ROAD_ATTRIBUTE_LINK_KIND] = 1;
+            [this] {
+                ++m_roadSubscriptions;
+                m_roadSent = roadAt(core().drivePosition());
+                const location::WhereAmIRoadAttributes road = m_roadSent.attributes();
                 return Reply([road](Listener& l, Ticket) { l.onWhereAmIRoadAttributes(road); });
             },
             Reply([](Listener& l, Ticket) { l.onWhereAmIRoadAttributesError(); }));
     }
     RequestId unsubscribeWhereAmIRoadAttributes() override {
-        return request("UnsubscribeWhereAmIRoadAttributes", {}, nullptr, [] { return Reply(); }, Reply());
+        return request(
+            "UnsubscribeWhereAmIRoadAttributes", {}, nullptr,
+            [this] {
+                if (m_roadSubscriptions > 0) --m_roadSubscriptions;
+                return Reply();
+            },
+            Reply());
     }
     RequestId subscribeWhereAmISpeedLimit() override {
         return request(
             "SubscribeWhereAmISpeedLimit", {}, nullptr,
-            [] {
-                location::WhereAmISpeedLimit limit;
-                limit.m_Limit = 50;
+            [this] {
+                ++m_limitSubscriptions;
+                const WhereAmIRoad road = roadAt(core().drivePosition());
+                m_limitSent = road.limitKmh;
+                const location::WhereAmISpeedLimit limit = road.limit();
                 return Reply([limit](Listener& l, Ticket) { l.onWhereAmISpeedLimit(limit); });
             },
             Reply([](Listener& l, Ticket) { l.onWhereAmISpeedLimitError(); }));
     }
     RequestId unsubscribeWhereAmISpeedLimit() override {
-        return request("UnsubscribeWhereAmISpeedLimit", {}, nullptr, [] { return Reply(); }, Reply());
+        return request(
+            "UnsubscribeWhereAmISpeedLimit", {}, nullptr,
+            [this] {
+                if (m_limitSubscriptions > 0) --m_limitSubscriptions;
+                return Reply();
+            },
+            Reply());
     }
 
     static std::vector<location::WhereAmIElement> whereAmI(std::time_t utc) {
@@ -117,6 +166,41 @@ public:
     }
 
 private:
+    // Engine thread.
+    WhereAmIRoad roadAt(const DrivePosition& position) {
+        const auto plan = core().routePlans().find(position.route);
+        if (position.route == 0 || plan == core().routePlans().end()) return kTownRoad;
+        const uint32_t toEnd = position.distanceToEndCm;
+        uint32_t entry = 0;
+        uint32_t exit = 0;
+        if (motorwaySpanOf(plan->second, entry, exit) && toEnd <= entry && toEnd >= exit) return kMotorway;
+        const uint32_t length = plan->second.lengthCm();
+        const uint32_t travelled = length > toEnd ? length - toEnd : 0;
+        return travelled < kTownCm || toEnd < kTownCm ? kTownRoad : kCountryRoad;
+    }
+    void follow(const DrivePosition& position) {
+        if (m_roadSubscriptions == 0 && m_limitSubscriptions == 0) return;
+        const WhereAmIRoad road = roadAt(position);
+        if (m_roadSubscriptions > 0 && (road.roadClass != m_roadSent.roadClass ||
+                                        road.onHighway != m_roadSent.onHighway ||
+                                        road.roadType != m_roadSent.roadType)) {
+            m_roadSent = road;
+            const location::WhereAmIRoadAttributes attributes = road.attributes();
+            broadcastEvent([attributes](Listener& l) { l.onWhereAmIRoadAttributes(attributes); });
+        }
+        if (m_limitSubscriptions > 0 && road.limitKmh != m_limitSent) {
+            m_limitSent = road.limitKmh;
+            const location::WhereAmISpeedLimit limit = road.limit();
+            broadcastEvent([limit](Listener& l) { l.onWhereAmISpeedLimit(limit); });
+        }
+    }
+
+    // Engine thread only: the subscriptions (counted) and what they were last told.
+    int m_roadSubscriptions = 0;
+    int m_limitSubscriptions = 0;
+    WhereAmIRoad m_roadSent;
+    uint8_t m_limitSent = 0;
+
     static bool resolve(const std::vector<uint8_t>& id, location::ResolvedLocation& answer,
                         int32_t& kind) {
         auto address = [&id](std::initializer_list<std::pair<uint32_t, const char*>> texts) {

@@ -469,6 +469,61 @@ TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {
     }
 }
 
+// The where-am-I road follows a guided drive: a town road at both ends, a country road between
+// and the map's motorway (a highway, 120 km/h) where the route takes it; each told once, as it
+// changes, to the subscribers of both.
+TEST_F(GuidanceStandInTest, TheWhereAmIRoadFollowsTheDriveOntoTheMotorwayAndOff) {
+    using Location = pellium::location::Location;
+    namespace location = pellium::location;
+    class Roads : public Location::IListener {
+    public:
+        void onWhereAmIRoadAttributes(const location::WhereAmIRoadAttributes& road) override {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            roads.push_back(std::to_string(road.m_Words[location::ROAD_ATTRIBUTE_ROAD_CLASS]) +
+                            (road.m_Words[location::ROAD_ATTRIBUTE_ON_HIGHWAY] != 0 ? " highway" : ""));
+        }
+        void onWhereAmISpeedLimit(const location::WhereAmISpeedLimit& limit) override {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            limits.push_back(limit.m_Limit);
+        }
+        void onEventsPending(Location* service) override {
+            while (service->dispatchEvents(this)) {
+            }
+        }
+        std::pair<std::vector<std::string>, std::vector<int>> taken() {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return {roads, limits};
+        }
+
+    private:
+        std::mutex m_mutex;
+        std::vector<std::string> roads;
+        std::vector<int> limits;
+    } roads;
+    control::setAvailability<Location>(control::Availability::AVAILABLE);
+    Location* service = m_client->getLocation();
+    ASSERT_TRUE(service->addListener(&roads));
+    service->subscribeWhereAmIRoadAttributes();
+    service->subscribeWhereAmISpeedLimit();
+    // From Munich to Augsburg, mostly on the motorway.
+    calculate({{48.262, 10.85}});
+    subscribeAll();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_recorder.until("status", 0x60);
+    service->unsubscribeWhereAmIRoadAttributes();
+    service->unsubscribeWhereAmISpeedLimit();
+    // The unsubscriptions are answered after every drive step before them.
+    const std::size_t before = m_recorder.count();
+    m_guidance->startGuidance(1, 1, {}, nullptr);
+    m_recorder.untilCount("status", 4);
+    ASSERT_GT(m_recorder.count(), before);
+    service->removeListener(&roads);
+    const auto taken = roads.taken();
+    // Standing in town with the subscriptions; the second drive is told nothing.
+    EXPECT_EQ(taken.first, (std::vector<std::string>{"5", "3", "1 highway", "3", "5"}));
+    EXPECT_EQ(taken.second, (std::vector<int>{50, 100, 120, 100, 50}));
+}
+
 TEST_F(GuidanceStandInTest, AStoppedGuidanceGoesQuietAndTheImpossibleIsAnError) {
     subscribeAll();
     // No such route, no guided route, no road book of it.

@@ -122,6 +122,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
 }
 
 BLGuidanceController::~BLGuidanceController() {
+    if (m_positionController != nullptr) m_positionController->deregisterPositionCtrlClient(this);
     m_connector.disconnect();
     if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
     m_guidedRoute.reset();
@@ -159,6 +160,7 @@ void BLGuidanceController::onStart() {
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
     m_arrivalInfosWithToll.registerObserver(this);
     if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
+    if (m_positionController != nullptr) m_positionController->registerPositionCtrlClient(this);
 }
 
 void BLGuidanceController::onConnectionChanged(bool allConnected) {
@@ -295,6 +297,7 @@ void BLGuidanceController::finishStop() {
     setAttributeArrivalInfosGuidedRoute({ArrivalInfos()});
     setAttributeGuidanceManeuverList({0, {}});
     setAttributeManeuverViewInfo({::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverViewInfo()});
+    if (m_positionController != nullptr) m_positionController->deregisterPositionCtrlClient(this);
     setOperationState(lcm::OPERATION_STATE_DOWN);
 }
 

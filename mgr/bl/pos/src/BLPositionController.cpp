@@ -39,12 +39,14 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
       detail::DemoControlListener(binder),
       detail::MpdListener(binder),
       detail::PositioningListener(binder),
+      detail::PosInputListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_configurationProvider(configurationProvider),
       m_log(typeid(BLPositionController)),
       m_sample(m_drive.current()),
-      m_demoHandler(binder, interfaceFactory, nullptr) {
+      m_demoHandler(binder, interfaceFactory, nullptr),
+      m_connector(this, binder.getAgent()) {
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->registerLifecycleClient(this);
     report(lcm::OPERATION_STATE_INITIAL);
     setAttributeVehicleMovingState(Position::VehicleMovingStateStatus{m_movingState});
@@ -75,10 +77,7 @@ BLPositionController::~BLPositionController() {
     m_extAgentDeadreckoningInfo.cancelAll();
     m_speedSocket.stop();
     stopReadTimer();
-    if (m_location != nullptr) m_location->removeListener(this);
-    if (m_mpdConsumer != nullptr) m_mpdConsumer->removeListener(this);
-    if (m_positioning != nullptr) m_positioning->removeListener(this);
-    if (m_positionDemoControl != nullptr) m_positionDemoControl->removeListener(this);
+    m_connector.disconnect();
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     if (m_lifecycleProvider != nullptr) m_lifecycleProvider->deregisterLifecycleClient(this);
 }
@@ -116,32 +115,60 @@ void BLPositionController::start() {
     if (!m_started && m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
     if (!m_started && m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
     m_started = true;
-    if (m_location == nullptr && m_interfaceFactory != nullptr) {
-        m_location = m_interfaceFactory->getLocation();
-        // The service tells its availability first; the subscription follows it.
-        if (m_location != nullptr) m_location->addListener(this);
+    if (m_interfaceFactory != nullptr) {
+        if (m_location == nullptr) m_location = m_interfaceFactory->getLocation();
+        if (m_mpdConsumer == nullptr) m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
+        if (m_positioning == nullptr) m_positioning = m_interfaceFactory->getPositioning();
+        if (m_positionDemoControl == nullptr)
+            m_positionDemoControl = m_interfaceFactory->getPositionDemoControl();
+        m_posInput = m_interfaceFactory->getPosInput();
     }
-    if (m_mpdConsumer == nullptr && m_interfaceFactory != nullptr) {
-        m_mpdConsumer = m_interfaceFactory->getMpdConsumer();
-        if (m_mpdConsumer != nullptr) m_mpdConsumer->addListener(this);
-    }
-    if (m_positioning == nullptr && m_interfaceFactory != nullptr) {
-        m_positioning = m_interfaceFactory->getPositioning();
-        if (m_positioning != nullptr) m_positioning->addListener(this);
-    }
-    if (m_positionDemoControl == nullptr && m_interfaceFactory != nullptr) {
-        m_positionDemoControl = m_interfaceFactory->getPositionDemoControl();
-        if (m_positionDemoControl != nullptr) m_positionDemoControl->addListener(this);
-    }
-    if (m_interfaceFactory != nullptr) m_posInput = m_interfaceFactory->getPosInput();
+    // The connector puts the controller's listeners on the services; a service the engine
+    // lacks is not waited for (without positioning or location the controller never comes up).
+    if (m_positioning != nullptr)
+        m_connector.addListener(m_positioning, static_cast<detail::PositioningListener*>(this));
+    if (m_mpdConsumer != nullptr)
+        m_connector.addListener(m_mpdConsumer, static_cast<detail::MpdListener*>(this));
+    if (m_positionDemoControl != nullptr)
+        m_connector.addListener(m_positionDemoControl, static_cast<detail::DemoControlListener*>(this));
+    if (m_posInput != nullptr)
+        m_connector.addListener(m_posInput, static_cast<detail::PosInputListener*>(this));
+    if (m_location != nullptr)
+        m_connector.addListener(m_location, static_cast<detail::LocationListener*>(this));
     m_demoHandler.start();
-    subscribeWhereAmI();
+    // The position status follows the positioning's own availability from now on.
     subscribePosStatus();
     // At once when the configuration is already there.
     if (m_configurationProvider != nullptr)
         m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_CONFIGURATION_INFOS});
+    m_log.debug("pos start: connect Listeners");
+    m_connector.connect();
     startReadTimer();
     publish();
+}
+
+void BLPositionController::onConnectionChanged(bool allConnected) {
+    if (!allConnected) {
+        const std::int32_t state = m_lifecycleProvider != nullptr ? m_lifecycleProvider->getSystemState() : 0;
+        if (state == lcm::OPERATION_STATE_STOPPING) return;
+        m_log.error("Pellium was disconnected during state: %d stopping controller now!", state);
+        stop(1);
+        return;
+    }
+    if (!m_started || m_positioning == nullptr || m_location == nullptr) return;
+    // Every service is there, whatever their own listeners have heard so far.
+    m_positioningAvailable = true;
+    m_locationAvailable = true;
+    subscribePosStatus();
+    subscribeWhereAmI();
+    m_log.debug("onConnectionChanged(allConnected = true)");
+    if (qz::base::config::Configuration::getSection("IVI").getValue("use_hmi_mounting_angles").asBool(0, false)) {
+        applyGenericConfiguration();
+    } else {
+        m_log.debug("onConnectionChanged(): HMI mounting angles not configured to be used !");
+    }
+    m_demoHandler.start();
+    startReadTimer();
     report(lcm::OPERATION_STATE_UP);
 }
 
@@ -155,6 +182,10 @@ void BLPositionController::stop(int emergency) {
     unsubscribePosStatus();
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     stopReadTimer();
+    m_connector.disconnect();
+    // Unknown until the services tell it again after the next start.
+    m_positioningAvailable = false;
+    m_locationAvailable = false;
     report(lcm::OPERATION_STATE_DOWN);
     m_demoHandler.stop();
 }
@@ -243,6 +274,9 @@ void BLPositionController::step(double seconds) {
     publish();
     updateExtAgentPosition(m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log)
                                                      : WhereAmISummary());
+    updateCurrentPosition();
+    updateCurrentHeading();
+    updateCurrentPosMode(m_posStatus.m_PosMode);
     if (m_started && m_mpdConsumer != nullptr) {
         m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);

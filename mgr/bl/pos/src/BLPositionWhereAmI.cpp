@@ -47,10 +47,10 @@ void BLPositionController::unsubscribeWhereAmI() {
     m_location->unsubscribeWhereAmISpeedLimit();
 }
 
+// The subscription waits for the full connection.
 void BLPositionController::onAvailable(EngineLocation* service) {
     if (service != m_location) return;
     m_locationAvailable = true;
-    subscribeWhereAmI();
 }
 
 void BLPositionController::onUnavailable(EngineLocation* service) {
@@ -153,6 +153,7 @@ void BLPositionController::slowUpdate() {
         m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log) : WhereAmISummary();
     updatePositionInfo(summary);
     updateCurrentSubcountry(summary);
+    updateCurrentUpdateRegion(summary);
     updateTimeZoneInfo(summary);
     m_log.verbose("updateRoadAttibutes");
     notifyObservers(POSITION_PROPERTY_ROAD_ATTRIBUTES);
@@ -184,11 +185,66 @@ void BLPositionController::updatePositionInfo(const WhereAmISummary& summary) {
     info.currentStreet = summary.street;
     info.currentStreetNumber = summary.houseNumber;
     info.currentZipCode = summary.zipCode;
-    info.currentIntersection = summary.districtList;
+    info.currentIntersection = !m_intersectionName.empty() ? m_intersectionName
+                               : !m_roadName.empty()       ? m_roadName
+                               : !m_roadNumber.empty()     ? m_roadNumber
+                                                           : summary.districtList;
     if (summary.latitude != 0.0 || summary.longitude != 0.0)
         info.positionInfo = qz::nav::geo::GeoPos(summary.longitude, summary.latitude).toDmsString();
     if (attributePositionInfo().getValue().positionInfo == info) return;
     setAttributePositionInfo(value);
+}
+
+void BLPositionController::currentIntersectionChanged(const std::string& name) {
+    m_intersectionName = name;
+    m_log.debug("currentIntersectionChanged, intersectionName: %s", name.c_str());
+}
+
+void BLPositionController::currentRoadNameChanged(const std::string& name) {
+    m_roadName = name;
+    m_log.debug("currentRoadNameChanged, RoadName: %s", name.c_str());
+}
+
+void BLPositionController::currentRoadNumberChanged(const std::string& number) {
+    m_roadNumber = number;
+    m_log.debug("currentRoadNumberChanged, RoadNumber: %s", number.c_str());
+}
+
+void BLPositionController::guidanceStateChanged(bool active) {
+    // Guidance tells no end of its decision points: the last one's name would stay for good.
+    if (active) return;
+    m_intersectionName.clear();
+    m_roadName.clear();
+    m_roadNumber.clear();
+}
+
+void BLPositionController::updateCurrentPosition() {
+    const qz::nav::geo::GeoPos position(m_sample.longitude, m_sample.latitude);
+    if (position == m_currentPosition) return;
+    m_currentPosition = position;
+    m_log.verbose("updateCurrentPosition: %s", position.toString().c_str());
+    notifyObservers(POSITION_PROPERTY_CURRENT_POSITION);
+}
+
+void BLPositionController::updateCurrentHeading() {
+    if (m_sample.heading == m_currentHeading) return;
+    m_currentHeading = m_sample.heading;
+    m_log.verbose("updateCurrentHeading: %f", m_currentHeading);
+    notifyObservers(POSITION_PROPERTY_CURRENT_HEADING);
+}
+
+void BLPositionController::updateCurrentPosMode(std::int32_t mode) {
+    if (mode == m_currentPosMode) return;
+    m_currentPosMode = mode;
+    m_log.verbose("updateCurrentPosMode: %d", mode);
+    notifyObservers(POSITION_PROPERTY_POSITION_MODE);
+}
+
+void BLPositionController::updateCurrentUpdateRegion(const WhereAmISummary& summary) {
+    if (summary.updateRegion == m_updateRegion) return;
+    m_log.verbose("updateCurrentUpdateRegion: %d", m_updateRegion);
+    m_updateRegion = summary.updateRegion;
+    notifyObservers(POSITION_PROPERTY_UPDATE_REGION);
 }
 
 void BLPositionController::updateCurrentSubcountry(const WhereAmISummary& summary) {

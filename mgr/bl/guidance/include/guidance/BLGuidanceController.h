@@ -42,6 +42,7 @@
 #include "pellium/guidanceviewer/GuidanceViewer.h"
 #include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
+#include "pos/IBLPositionController.h"
 #include "proto/LocalGuidanceSettings.h"
 #include "route/IRouteCtrlClient.h"
 #include "tts/IBLTtsController.h"
@@ -84,7 +85,8 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public IBLManeuverListHandlerObserver,
                              public IBLRouteTollObserver,
                              public IBLTrafficAlternativeHandlerObserver,
-                             public mw::INavMiddlewareListener {
+                             public mw::INavMiddlewareListener,
+                             public pos::IPositionCtrlClient {
 public:
     using Guidance = ::qz::iface::mgr::com::quellor::navigation::Guidance;
     using EngineGuidance = ::qz::sdk::com::quellor::pellium::guidance::Guidance;
@@ -274,6 +276,16 @@ public:
     }
     // IBLConfigurationObserver.
     void onUpdate(const TConfigurationPropertyIds& propertyId) override;
+    // The road the vehicle is on comes from it (RoadOnHighway, SpeedLimit); registered with
+    // while the controller runs. Borrowed, may stay unset.
+    void setPositionController(pos::IBLPositionController* positionController) {
+        m_positionController = positionController;
+    }
+    // IPositionCtrlClient: published only while the system is ready (the highway flag) or
+    // guidance is active (the speed limit), and only when the value changed.
+    void onRoadAttributesChanged(const pos::RoadAttributes& attributes) override;
+    void onSpeedLimitChanged(std::int32_t speedLimit) override;
+    void onSystemStateChanged(const std::int32_t& systemState) override { m_systemState = systemState; }
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
     // The position controller's flag of a demo drive stopped: reached waypoints count as the
@@ -583,6 +595,11 @@ private:
     tts::IBLTtsController* m_tts = nullptr;
     std::function<std::int64_t()> m_monotonicMs;
     std::int64_t m_lastRetriggerTime = 0;
+    pos::IBLPositionController* m_positionController = nullptr;
+    std::int32_t m_systemState = 0;
+    // The RoadOnHighway and SpeedLimit values last published (0: no limit since guidance began).
+    bool m_lastHighwayFlag = false;
+    std::uint32_t m_lastSpeedLimit = 0;
     // Automated driving reported active: every guidance start asks for its option.
     bool m_autonomousDrivingIsActive = false;
     std::function<bool()> m_demoRunning;

@@ -31,6 +31,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +102,16 @@ public:
 };
 
 // The TTS controller as voice guidance uses it: the mute it was last given.
+// The position controller as guidance registers with it.
+class PositionController : public bl::mgr::pos::IBLPositionController {
+public:
+    void registerPositionCtrlClient(bl::mgr::pos::IPositionCtrlClient* client) override { clients.insert(client); }
+    void deregisterPositionCtrlClient(bl::mgr::pos::IPositionCtrlClient* client) override { clients.erase(client); }
+    bool isDemoDriveActive() const override { return false; }
+    PosStatus getPosStatus() const override { return PosStatus(); }
+    std::set<bl::mgr::pos::IPositionCtrlClient*> clients;
+};
+
 class Speech : public bl::mgr::tts::IBLTtsController {
 public:
     std::uint32_t playSound(const bl::mgr::tts::SystemSound&, bool) override { return 0; }
@@ -160,6 +171,7 @@ protected:
             m_guidance->setMonotonicClock([this] { return m_nowMs.load(); });
             m_guidance->setConfigurationProvider(&m_configuration);
             m_guidance->setNavMiddleware(&m_middleware);
+            m_guidance->setPositionController(&m_position);
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
             m_guidance->onStart();
@@ -272,6 +284,7 @@ protected:
     Speech m_speech;
     FakeConfiguration m_configuration;
     Middleware m_middleware;
+    PositionController m_position;
     std::atomic<std::int64_t> m_nowMs{1000};
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -1557,6 +1570,60 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
         EXPECT_EQ(destinations.values().back().destinationInfos, infos);
     });
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: A, B"));
+}
+
+// The position controller's road: RoadOnHighway once the system is ready and only on a change;
+// SpeedLimit during guidance, on a change (a limit of 0 every time), and the first limit of the
+// next guidance even when it is the last one.
+TEST_F(GuidanceControllerTest, RoadOnHighwayAndSpeedLimitFollowThePositionControllersRoad) {
+    Probe<Guidance::RoadOnHighwayRecord> highway;
+    Probe<Guidance::SpeedLimitRecord> limits;
+    const auto road = [](std::uint32_t onHighway) {
+        bl::mgr::pos::RoadAttributes attributes;
+        attributes.words[pellium::location::ROAD_ATTRIBUTE_ON_HIGHWAY] = onHighway;
+        return attributes;
+    };
+    onMain([&] {
+        EXPECT_EQ(m_position.clients.count(m_guidance.get()), 1u);
+        m_guidance->signInRoadOnHighway(highway.registration());
+        m_guidance->signInSpeedLimit(limits.registration());
+        highway.clear();
+        limits.clear();
+        // Not ready yet: the highway is neither published nor remembered.
+        m_guidance->onSystemStateChanged(2);
+        m_guidance->onRoadAttributesChanged(road(1));
+        m_guidance->onSystemStateChanged(3);
+        for (std::uint32_t flag : {0u, 1u, 1u, 0x100u, 0u}) m_guidance->onRoadAttributesChanged(road(flag));
+        // No guidance: no speed limit.
+        m_guidance->onSpeedLimitChanged(50);
+    });
+    std::vector<bool> flags;
+    for (const auto& value : highway.values()) flags.push_back(value.isOnHighway);
+    // The flag is a byte: 0x100 is not on a highway.
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(limits.values().empty());
+
+    const auto guided = [this](std::initializer_list<std::int32_t> values) {
+        calculateRoute();
+        ASSERT_EQ(RESULT, startGuidance());
+        ASSERT_TRUE(waitOnMain([this] { return active(); }));
+        onMain([&] {
+            for (std::int32_t value : values) m_guidance->onSpeedLimitChanged(value);
+        });
+        call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+        ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    };
+    guided({50, 50, 60, 0, 0, 60});
+    // After guidance a limit is not published; the next guidance publishes its first one.
+    onMain([this] { m_guidance->onSpeedLimitChanged(60); });
+    guided({60, 60});
+    std::vector<std::uint32_t> published;
+    for (const auto& value : limits.values()) published.push_back(value.speedlimit);
+    EXPECT_EQ(published, (std::vector<std::uint32_t>{50, 60, 0, 0, 60, 60}));
+    onMain([this] {
+        m_guidance->onStop(0);
+        EXPECT_EQ(m_position.clients.count(m_guidance.get()), 0u);
+    });
 }
 
 // During the position controller's demo drive the destinations reached only move the index:

@@ -21,6 +21,7 @@
 #include "lifecycle/ILifecycleProvider.h"
 #include "mainmanager/IInterfaceFactory.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "mainmanager/IProxyConnector.h"
 #include "mw/IBLNavMiddleware.h"
 #include "pellium/mpd/MpdConsumer.h"
 #include "pellium/pos/PosInput.h"
@@ -54,6 +55,8 @@ typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::
     PositioningListener;
 typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::PositionDemoControl>
     DemoControlListener;
+typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::PosInput>
+    PosInputListener;
 }  // namespace detail
 
 class BLPositionController
@@ -69,7 +72,9 @@ class BLPositionController
       public detail::LocationListener,
       public detail::DemoControlListener,
       public detail::MpdListener,
-      public detail::PositioningListener {
+      public detail::PositioningListener,
+      public detail::PosInputListener,
+      public IProxyConnector::IConnectorConsumer {
 public:
     typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;
     typedef qz::sdk::com::quellor::pellium::mpd::MpdConsumer EngineMpdConsumer;
@@ -106,10 +111,12 @@ public:
     // controller runs.
     void setNavMiddleware(mw::IBLNavMiddleware* navMiddleware);
 
-    // Lifecycle client.
+    // Lifecycle client. The controller is up once every engine service it was given is
+    // available (the full connection); losing one stops it, unless the system is stopping.
     const char* getClientName() override;
     void start() override;
     void stop(int emergency) override;
+    void onConnectionChanged(bool allConnected) override;
 
     // The periodic step (the read timer's expiry): moves the demo drive on by the given time
     // and pushes the new position values. The position is the engine's position status, except
@@ -190,6 +197,12 @@ public:
     void guidedRouteChanged(const RouteContainerPtr& route) override;
     void guidanceStarted() override;
     void demoDestinationReached(bool isDestination) override;
+    // The decision point's intersection, the road name and number during guidance: the first
+    // of them that is known is PositionInfo's currentIntersection. Forgotten when guidance ends.
+    void currentIntersectionChanged(const std::string& name) override;
+    void currentRoadNameChanged(const std::string& name) override;
+    void currentRoadNumberChanged(const std::string& number) override;
+    void guidanceStateChanged(bool active) override;
 
     // Middleware link (on the agent): the link came up; the car body of the head unit (true: an
     // SUV), whose angles of the HMI configuration file go to the engine when it has all six.
@@ -211,6 +224,12 @@ public:
     GnssDateTime getGnssDateTime() const override;
     // The GNSS mode of the positions it publishes (0 before the first).
     std::int32_t getCurrentGnssMode() const override { return m_gnssMode; }
+    // The published position and heading (the steps announce each change), the engine's
+    // position mode and the map's update region (the engine reports none: 0).
+    void getCurrentPosition(qz::nav::geo::GeoPos& position) const override { position = m_currentPosition; }
+    double getCurrentHeading() const override { return m_currentHeading; }
+    std::int32_t getCurrentPosMode() const override { return m_currentPosMode; }
+    std::int32_t getCurrentUpdateRegion() const override { return m_updateRegion; }
 
     // Position.
     void GetVersion(Call<GetVersionRecord> call) override;
@@ -285,8 +304,8 @@ private:
     }
     // Tells the clients when the demo drive started or ended since the last time.
     void demoDriveMayHaveChanged();
-    // The where-am-I subscription follows the lifecycle and the service's availability; it is
-    // made only with [IVI_REG_ENABLE] pos_location.
+    // The where-am-I subscription is made at the full connection, only with [IVI_REG_ENABLE]
+    // pos_location, and ended by stop.
     void subscribeWhereAmI();
     void unsubscribeWhereAmI();
     void subscribePosStatus();
@@ -303,6 +322,11 @@ private:
     int readCarBodyAngles(bool suv, float angles[6], const char* caller) const;
     // The car body's angles (defaults where the file has none) to the engine's positioning.
     void sendCarBodyAngles(bool suv);
+    // Each announced on a change only.
+    void updateCurrentPosition();
+    void updateCurrentHeading();
+    void updateCurrentPosMode(std::int32_t mode);
+    void updateCurrentUpdateRegion(const WhereAmISummary& summary);
     void updatePositionInfo(const WhereAmISummary& summary);
     void updateExtAgentPosition(const WhereAmISummary& summary);
     void updateCurrentSubcountry(const WhereAmISummary& summary);
@@ -360,6 +384,13 @@ private:
     double m_sinceSlowUpdate = -1.0;
     std::string m_subcountryName;
     std::string m_subcountryCode;
+    qz::nav::geo::GeoPos m_currentPosition;
+    double m_currentHeading = 0.0;
+    std::int32_t m_currentPosMode = 0;
+    std::int32_t m_updateRegion = 0;
+    std::string m_intersectionName;
+    std::string m_roadName;
+    std::string m_roadNumber;
     // Written by setVelocity from any thread, read on the agent.
     std::atomic<std::int32_t> m_reportedSpeed{0};
     SpeedSocketServer m_speedSocket;
@@ -385,6 +416,8 @@ private:
     qz::comm::AttributeState<positionRecord> m_extAgentPosition;
     qz::comm::AttributeState<velocityRecord> m_extAgentVelocity;
     qz::comm::AttributeState<deadreckoning_infoRecord> m_extAgentDeadreckoningInfo;
+    // The engine services' availability, from start to stop.
+    IProxyConnector::Connector m_connector;
     qz::core::LifetimeToken m_lifetime;
 };
 

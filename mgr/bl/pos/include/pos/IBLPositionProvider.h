@@ -4,6 +4,7 @@
 // and read the new value through the getter when it is announced.
 
 #include "common/BLObservable.h"
+#include "geo/GeoPos.h"
 
 #include <cstdint>
 #include <string>
@@ -62,6 +63,12 @@ public:
     virtual int32_t getCurrentGnssMode() const { return 0; }
     virtual int32_t getCurrentPosMode() const { return 0; }
     virtual GnssDateTime getGnssDateTime() const { return GnssDateTime(); }
+    // Announced as POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING
+    // (degrees clockwise from north) and POSITION_PROPERTY_UPDATE_REGION; 0/0, north and
+    // region 0 while unknown.
+    virtual void getCurrentPosition(qz::nav::geo::GeoPos& position) const { position = qz::nav::geo::GeoPos(); }
+    virtual double getCurrentHeading() const { return 0.0; }
+    virtual int32_t getCurrentUpdateRegion() const { return 0; }
     // Degrees; sent to the engine's positioning.
     virtual void setSensorMountingAngles(float yaw, float pitch, float roll) = 0;
     virtual std::string getMountingAnglesText() const = 0;

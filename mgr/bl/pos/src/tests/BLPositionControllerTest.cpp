@@ -126,6 +126,63 @@ TEST_F(PositionControllerTest, ObserversLearnTheGnssFixOnce) {
     controller.deregisterObserver(&observer);
 }
 
+// The position, heading and position mode are announced by the steps, each once per change;
+// the update region never changes (the engine reports none).
+TEST_F(PositionControllerTest, StepsAnnounceEachChangeOfPositionHeadingAndPositionMode) {
+    using namespace bl::mgr::pos;
+    struct Observer : IBLPositionObserver {
+        void onUpdate(const TPositionPropertyIds& id) override { ids.push_back(id); }
+        std::vector<TPositionPropertyIds> ids;
+    } observer;
+    controller.registerObserver(&observer, {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING,
+                                            POSITION_PROPERTY_POSITION_MODE, POSITION_PROPERTY_UPDATE_REGION});
+    const auto place = [this](double latitude, double longitude, double heading) {
+        return [=] {
+            answerOf<Position::SetPositionByCoordinatesRecord>(&Position::SetPositionByCoordinates, [&](auto& r) {
+                r.m_Argument.geoCoordinate.latitude = latitude;
+                r.m_Argument.geoCoordinate.longitude = longitude;
+                r.m_Argument.heading = heading;
+            });
+        };
+    };
+    const auto mode = [this](std::int32_t posMode) {
+        return [=] {
+            BLPositionController::PosStatus status;
+            status.m_PosMode = posMode;
+            controller.onPosStatus(status);
+        };
+    };
+    const struct {
+        std::function<void()> before;
+        std::vector<TPositionPropertyIds> announced;
+    } steps[] = {
+        // The first step leaves 0/0, north, for the fixed place and its heading.
+        {nullptr, {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING}},
+        {nullptr, {}},
+        {place(-33.5, 151.25, 45.0), {POSITION_PROPERTY_CURRENT_POSITION, POSITION_PROPERTY_CURRENT_HEADING}},
+        {place(-33.5, 151.25, 90.0), {POSITION_PROPERTY_CURRENT_HEADING}},
+        {mode(2), {POSITION_PROPERTY_POSITION_MODE}},
+        {mode(2), {}},
+        {mode(1), {POSITION_PROPERTY_POSITION_MODE}},
+    };
+    int index = 0;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(index++);
+        if (s.before) s.before();
+        observer.ids.clear();
+        // Five seconds: the slow values too.
+        controller.step(5.0);
+        EXPECT_EQ(s.announced, observer.ids);
+    }
+    qz::nav::geo::GeoPos position;
+    controller.getCurrentPosition(position);
+    EXPECT_EQ(qz::nav::geo::GeoPos(151.25, -33.5), position);
+    EXPECT_EQ(90.0, controller.getCurrentHeading());
+    EXPECT_EQ(1, controller.getCurrentPosMode());
+    EXPECT_EQ(0, controller.getCurrentUpdateRegion());
+    controller.deregisterObserver(&observer);
+}
+
 // Demo mode: the flag is pushed, GetDemoMode reports it and the position moves with each step.
 TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
     Probe<Position::DemoModeActiveRecord> active;

@@ -37,8 +37,15 @@ class PositionWhereAmITest : public StandInEngineTest {
 protected:
     void start(const char* configuration) {
         startEngine(configuration);
+        // The where-am-I subscription waits for every service the controller uses.
         control::setAvailability<EngineLocation>(control::Availability::AVAILABLE);
         control::setAvailability<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>(
+            control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::Positioning>(
+            control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::PositionDemoControl>(
+            control::Availability::AVAILABLE);
+        control::setAvailability<qz::sdk::com::quellor::pellium::pos::PosInput>(
             control::Availability::AVAILABLE);
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
@@ -109,9 +116,10 @@ TEST_F(PositionWhereAmITest, TheAddressGivesTheTimeZoneSubcountryAndAddressTexts
 
     onMain([this] { m_controller->stop(0); });
     EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmIAddress"));
-    // A new start subscribes again.
+    // A new start subscribes again, once the services are there again.
     onMain([this] { m_controller->start(); });
-    EXPECT_EQ(2u, control::callCount(LOCATION, "SubscribeWhereAmIAddress"));
+    EXPECT_TRUE(qztest::waitOnAgent(
+        m_main, [] { return control::callCount(LOCATION, "SubscribeWhereAmIAddress") == 2; }));
 }
 
 // The external agent's position: every step, with the address's time zone in seconds.
@@ -200,6 +208,39 @@ TEST_F(PositionWhereAmITest, RoadAttributesAndSpeedLimitReachTheClientsAndObserv
     onMain([this] { m_controller->stop(0); });
     EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmIRoadAttributes"));
     EXPECT_EQ(1u, control::callCount(LOCATION, "UnsubscribeWhereAmISpeedLimit"));
+}
+
+// PositionInfo's intersection: the decision point's name, else the road name, else the road
+// number guidance reports, else the address's districts; guidance's end forgets all three.
+TEST_F(PositionWhereAmITest, TheIntersectionIsTheFirstTextGuidanceKnowsElseTheDistrict) {
+    start("[IVI_REG_ENABLE]\npos_location = true\n");
+    ASSERT_TRUE(stepUntilTimeZone());
+    struct Case {
+        const char *intersection, *roadName, *roadNumber, *expected;
+    };
+    const Case cases[] = {{"", "", "", "Mitte"},
+                          {"", "", "B304", "B304"},
+                          {"", "Street 2", "B304", "Street 2"},
+                          {"Fork 1", "Street 2", "B304", "Fork 1"},
+                          {"Fork 1", "", "", "Fork 1"}};
+    for (const Case& c : cases) {
+        std::string shown;
+        onMain([&] {
+            bl::mgr::guidance::IGuidanceCtrlClient& client = *m_controller;
+            client.currentIntersectionChanged(c.intersection);
+            client.currentRoadNameChanged(c.roadName);
+            client.currentRoadNumberChanged(c.roadNumber);
+            m_controller->step(5.0);
+            shown = m_info.values().back().positionInfo.currentIntersection;
+        });
+        EXPECT_EQ(c.expected, shown) << c.intersection << "/" << c.roadName << "/" << c.roadNumber;
+    }
+    onMain([&] {
+        static_cast<bl::mgr::guidance::IGuidanceCtrlClient&>(*m_controller).guidanceStateChanged(false);
+        m_controller->step(5.0);
+        EXPECT_EQ("Mitte", m_info.values().back().positionInfo.currentIntersection);
+        EXPECT_EQ("Neue Strasse", m_info.values().back().positionInfo.currentStreet);
+    });
 }
 
 // The street and the crossing ahead go out only while the HMI asked for them.
