@@ -147,7 +147,11 @@ TEST_F(PositionControllerTest, StepsAnnounceEachChangeOfPositionHeadingAndPositi
     };
     const auto mode = [this](std::int32_t posMode) {
         return [=] {
+            // Outside the demo the engine's status is the published position: it stays put.
             BLPositionController::PosStatus status;
+            status.m_Latitude = -33.5;
+            status.m_Longitude = 151.25;
+            status.m_Heading = 90.0F;
             status.m_PosMode = posMode;
             controller.onPosStatus(status);
         };
