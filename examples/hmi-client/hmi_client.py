@@ -1145,8 +1145,9 @@ async def route_toll(client):
     item = tolled_items(await client.signal(GUIDANCE + ".ArrivalInfosAlternatives", tolled_items))
     print("arrival with toll: %s" % "; ".join(tolled_item_text(i) for i in item), flush=True)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    client.drop(GUIDANCE + ".ArrivalInfos")
     await start_guidance(client)
+    # Only the guided route's arrival from here.
+    client.drop(GUIDANCE + ".ArrivalInfos")
     guided = await client.signal(
         GUIDANCE + ".ArrivalInfos",
         lambda m: toll_texts(m) and m["args"]["arrivalInfos"].get("arrivalInfos"))
@@ -2080,12 +2081,10 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         await client.register(COMPONENT, GUIDANCE + "." + signal, False)
     await calculate_tour(client, via, destination)
     print("RouteCalculationStatus: COMPLETED", flush=True)
-    # The calculated route's own arrival (one entry) comes once the engine's overview is there;
-    # it is not the guided one. The route's toll may come before it, with no entry.
-    await client.signal(GUIDANCE + ".ArrivalInfos",
-                        lambda m: m.get("args", {}).get("arrivalInfos", {}).get("arrivalInfos"))
-    client.drop(GUIDANCE + ".ArrivalInfos")
     await start_guidance(client)
+    # What came before guidance was active is the calculated route's own arrival (the engine's
+    # overview, its toll), not the guided one.
+    client.drop(GUIDANCE + ".ArrivalInfos")
 
     names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
                                           "FinalDestinationReached", "GuidanceActive",

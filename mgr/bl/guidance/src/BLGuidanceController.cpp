@@ -1002,10 +1002,15 @@ void BLGuidanceController::setTollDataForArrivalInfos(const std::vector<std::str
                                                       std::uint32_t routeHandle) {
     m_logContext.debug("setTollDataForArrivalInfos routeHandle: %u, texts: %zu", routeHandle,
                        texts.size());
+    // Kept for the guided route's arrival, and set in what ArrivalInfos shows now (before
+    // guidance that is the calculated route's own arrival).
     m_arrivalInfos.tollToDestination = texts;
     m_arrivalInfos.tollToDestinationValid = !texts.empty();
     m_tollTextsRouteHandle = routeHandle;
-    setAttributeArrivalInfos({m_arrivalInfos});
+    ArrivalInfosRecord::status_type shown = attributeArrivalInfos().getValue();
+    shown.arrivalInfos.tollToDestination = texts;
+    shown.arrivalInfos.tollToDestinationValid = !texts.empty();
+    setAttributeArrivalInfos(shown);
 }
 
 void BLGuidanceController::fillArrivalInfos(std::uint32_t distanceCm, std::uint32_t timeS,

@@ -1413,6 +1413,34 @@ TEST_F(GuidanceControllerTest, ARouteAndASetOfRoutesShowTheirArrivalWithTheirFee
     });
 }
 
+// Before guidance ArrivalInfos shows the calculated route's own arrival with its toll, whether
+// the engine's fee or its overview comes first.
+TEST_F(GuidanceControllerTest, TheCalculatedRoutesArrivalShowsItsTollInEitherOrder) {
+    using Container = bl::mgr::common::BLRouteContainer;
+    struct Case {
+        const char* what;
+        std::uint8_t handle;
+        bool feeFirst;
+        const char* fee;
+    };
+    const Case cases[] = {{"fee first", 7, true, "2 EUR"}, {"overview first", 8, false, "3 EUR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onMain([&] {
+            auto route = std::make_shared<Container>(nullptr, c.handle);
+            route->routeType = Container::ROUTE_TYPE_NORMAL;
+            if (c.feeFirst) m_guidance->setTollDataForArrivalInfos({c.fee}, c.handle);
+            m_guidance->notifyArrivalInfosAlternatives(500000, 600, route);
+            if (!c.feeFirst) m_guidance->setTollDataForArrivalInfos({c.fee}, c.handle);
+            const auto shown = m_arrival.values().back().arrivalInfos;
+            ASSERT_EQ(shown.arrivalInfos.size(), 1u);
+            EXPECT_EQ(shown.arrivalInfos[0].distanceToDest, 5000);
+            EXPECT_EQ(shown.tollToDestination, (std::vector<std::string>{c.fee}));
+            EXPECT_TRUE(shown.tollToDestinationValid);
+        });
+    }
+}
+
 // While a route is guided ArrivalInfos keeps the guided route's destinations: another route's
 // or a set's arrival only becomes an arrival item.
 TEST_F(GuidanceControllerTest, WhileGuidedAnotherRoutesArrivalLeavesTheGuidedOneShown) {
