@@ -82,6 +82,7 @@ def side_header(module, side):
     if i and side == MGR:
         lines.append("#include <tuple>")
         lines.append('#include "comm/Interface.h"')
+    lines.append('#include "qzgen/Fields.h"')
     if side == MGR and any(t.sdk_only for t in module.types):
         # Client-side-only records are named by the manager side as they are.
         lines.append('#include "%s"' % cpp.header(module, "sdk"))

@@ -111,6 +111,7 @@ def mgr_interface(module):
     lines += ["", "    static constexpr int OPERATION_COUNT = %d;" % len(i.operations),
               "    static constexpr int ATTRIBUTE_COUNT = %d;" % len(i.attributes),
               "", "protected:", "    ~%s() = default;" % name, "};", ""]
+    lines += records.EQUALITY_USING + [""]
     for op in i.operations:
         lines += records.equality_declaration("%s::%sArg" % (name, op.name))
         lines += records.equality_declaration("%s::%sRes" % (name, op.name))

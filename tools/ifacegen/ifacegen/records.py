@@ -11,6 +11,8 @@ def declare_types(module, side):
     for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
         parts = collection.split("::")
         lines += cpp.open_namespaces(parts)
+        if any(isinstance(declared, Record) for declared in types):
+            lines += [""] + EQUALITY_USING
         for declared in types:
             lines.append("")
             if isinstance(declared, Enum):
@@ -38,8 +40,6 @@ def declare_enum(enum):
 
 
 def declare_record(name, fields, side, context=None):
-    if not fields:
-        return ["struct %s {};" % name]
     lines = ["struct %s {" % name]
     if context is not None:
         context = cpp.Context(context.module, context.side, context.collection,
@@ -48,15 +48,28 @@ def declare_record(name, fields, side, context=None):
         init = cpp.initialiser(f, side, context)
         t = cpp.type_name(f.type, side, context)
         lines.append("    %s %s%s;" % (t, f.name, "" if init is None else " = " + init))
+    lines += field_table(name, fields)
     lines.append("};")
     return lines
 
 
+def field_table(name, fields):
+    """The record's field table (qzgen/Fields.h): a friend template found by argument-dependent
+    lookup, so that only a source that walks the fields instantiates it."""
+    entries = ", ".join('::qz::gen::%s("%s", &%s::%s)' % ("secret" if f.sensitive else "field",
+                                                          f.name, name, f.name) for f in fields)
+    return ["    template <int = 0>",
+            # "struct": a field may carry the record's own name.
+            "    friend auto qzFields(const struct %s*) { return std::make_tuple(%s); }" % (name, entries)]
+
+
 def equality_declaration(name, friend=False):
-    return [
-        "bool operator==(const %s& a, const %s& b);" % (name, name),
-        "inline bool operator!=(const %s& a, const %s& b) { return !(a == b); }" % (name, name),
-    ]
+    """Records compare field by field through their table; nothing per record."""
+    return []
+
+
+# The generic equality of qzgen/Fields.h, named in every namespace that declares records.
+EQUALITY_USING = ["using ::qz::gen::operator==;", "using ::qz::gen::operator!=;"]
 
 
 def declare_variant(variant, side, context=None):
@@ -68,17 +81,8 @@ def declare_variant(variant, side, context=None):
 
 
 def equality_definition(name, fields):
-    """The definition, written inside the namespace of the declaration."""
-    lines = ["bool operator==(const %s& a, const %s& b) {" % (name, name)]
-    if not fields:
-        lines.append("    (void)a;")
-        lines.append("    (void)b;")
-        lines.append("    return true;")
-    else:
-        terms = ["a.%s == b.%s" % (f.name, f.name) for f in fields]
-        lines.append("    return " + " &&\n           ".join(terms) + ";")
-    lines.append("}")
-    return lines
+    """Equality is the generic one of the field table."""
+    return []
 
 
 def in_namespaces(parts, body):
@@ -139,8 +143,8 @@ class Counter:
 
 
 def convert_statements(from_expr, to_expr, type_ref, side_from, counter, indent="    "):
-    """Statements that convert one value of a type from one side to the other."""
-    name = converter_name(side_from)
+    """Statements that convert one value of a type from one side to the other (the generic
+    conversion of qzgen/Convert.h for anything but a scalar)."""
     side_to = cpp.other(side_from)
     if type_ref.is_primitive():
         return [indent + "%s = %s;" % (to_expr, from_expr)]
@@ -149,42 +153,7 @@ def convert_statements(from_expr, to_expr, type_ref, side_from, counter, indent=
                 % (to_expr, cpp.qualified(type_ref.declared, side_to), from_expr)]
     if type_ref.is_record() and type_ref.declared.sdk_only:
         return [indent + "%s = %s;" % (to_expr, from_expr)]
-    if type_ref.is_record() or type_ref.is_variant():
-        declared = type_ref.declared
-        function = "::%s::%s::%s" % (cpp.namespace(declared.module, side_from),
-                                     declared.collection, name)
-        return [indent + "%s(%s, %s);" % (function, from_expr, to_expr)]
-    element = type_ref.element
-    if type_ref.is_map():
-        if element.is_primitive() and type_ref.key.is_primitive():
-            return [indent + "%s = %s;" % (to_expr, from_expr)]
-        n = counter.next()
-        item, key, value = "item%d" % n, "key%d" % n, "value%d" % n
-        lines = [indent + "%s.clear();" % to_expr,
-                 indent + "for (const auto& %s : %s) {" % (item, from_expr),
-                 indent + "    %s %s{};" % (cpp.type_name(type_ref.key, side_to), key),
-                 indent + "    %s %s{};" % (cpp.type_name(element, side_to), value)]
-        lines += convert_statements(item + ".first", key, type_ref.key, side_from, counter,
-                                    indent + "    ")
-        lines += convert_statements(item + ".second", value, element, side_from, counter,
-                                    indent + "    ")
-        lines += [indent + "    %s.emplace(std::move(%s), std::move(%s));" % (to_expr, key, value),
-                  indent + "}"]
-        return lines
-    if element.is_primitive():
-        return [indent + "%s = %s;" % (to_expr, from_expr)]
-    n = counter.next()
-    item = "item%d" % n
-    lines = [
-        indent + "%s.clear();" % to_expr,
-        indent + "%s.reserve(%s.size());" % (to_expr, from_expr),
-        indent + "for (const auto& %s : %s) {" % (item, from_expr),
-        indent + "    %s.emplace_back();" % to_expr,
-    ]
-    lines += convert_statements(item, "%s.back()" % to_expr, element, side_from, counter,
-                                indent + "    ")
-    lines.append(indent + "}")
-    return lines
+    return [indent + "::qz::gen::convert(%s, %s);" % (from_expr, to_expr)]
 
 
 def define_conversions(module, side_from):
@@ -195,46 +164,20 @@ def define_conversions(module, side_from):
         if isinstance(declared, Enum) or declared.sdk_only:
             return []
         target = cpp.qualified(declared, side_to)
-        lines = ["void %s(const %s& from, %s& to) {" % (name, declared.name, target)]
-        counter = Counter()
-        if isinstance(declared, Record):
-            if not declared.fields:
-                lines.append("    (void)from;")
-                lines.append("    (void)to;")
-            for f in declared.fields:
-                lines += convert_statements("from." + f.name, "to." + f.name, f.type, side_from,
-                                            counter)
-        else:
-            lines.append("    switch (from.index()) {")
-            for index, alternative in enumerate(declared.alternatives):
-                lines.append("        case %d:" % index)
-                lines.append("            to.emplace<%d>();" % index)
-                lines += convert_statements("std::get<%d>(from)" % index,
-                                            "std::get<%d>(to)" % index, alternative.type,
-                                            side_from, counter, "            ")
-                lines.append("            break;")
-            lines.append("        default:")
-            lines.append("            to = %s();" % target)
-            lines.append("            break;")
-            lines.append("    }")
-        lines += ["}", "",
-                  "%s %s(const %s& from) {" % (target, name, declared.name),
-                  "    %s to;" % target,
-                  "    %s(from, to);" % name,
-                  "    return to;",
-                  "}", ""]
-        return lines
+        return ["void %s(const %s& from, %s& to) { ::qz::gen::convert(from, to); }"
+                % (name, declared.name, target),
+                "%s %s(const %s& from) {" % (target, name, declared.name),
+                "    %s to;" % target,
+                "    ::qz::gen::convert(from, to);",
+                "    return to;",
+                "}"]
 
     return per_collection(module, side_from, define)
 
 
 def define_equality(module, side):
-    def define(declared):
-        if isinstance(declared, Record):
-            return equality_definition(declared.name, declared.fields) + [""]
-        return []
-
-    return per_collection(module, side, define)
+    """Equality is the generic one of the field table."""
+    return []
 
 
 def sdk_header_includes(module):
@@ -253,7 +196,8 @@ def convert_header(module):
              "// convert element by element in order; enumerations carry any value unchanged.",
              "",
              '#include "%s"' % cpp.header(module, "mgr"),
-             '#include "%s"' % cpp.header(module, "sdk")]
+             '#include "%s"' % cpp.header(module, "sdk"),
+             '#include "qzgen/Convert.h"']
     lines += ['#include "%s"' % cpp.header(m, "convert") for m in module.imports]
     lines.append("")
     for side in (MGR, SDK):

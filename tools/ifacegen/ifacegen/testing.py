@@ -23,16 +23,6 @@ def print_statements(expr, type_ref, side, counter, indent="    "):
     return [indent + "::qz::gen::printField(os, %s);" % expr]
 
 
-def print_fields(fields, prefix, side, counter, indent="    "):
-    lines = [indent + "::qz::gen::RecordPrinter out(os);"]
-    for f in fields:
-        if f.sensitive:
-            lines.append(indent + 'out.secret("%s");' % f.name)
-        else:
-            lines.append(indent + 'out("%s", %s%s);' % (f.name, prefix, f.name))
-    return lines
-
-
 # ---- samples ----
 
 def sample_statements(expr, type_ref, side, seed, field_index, counter, indent="    "):
@@ -42,26 +32,28 @@ def sample_statements(expr, type_ref, side, seed, field_index, counter, indent="
     return [indent + "::qz::gen::fillField(%s, %s, %d);" % (expr, seed, field_index)]
 
 
-def sample_fields(fields, prefix, side, counter, seed="seed"):
-    lines = []
-    for index, f in enumerate(fields):
-        lines += sample_statements(prefix + f.name, f.type, side, seed, index, counter)
-    return lines
-
-
 # ---- per module ----
+
+# Records print and sample through their field tables (qzgen/TestSupport.h); these name the
+# generic functions beside the records, where argument-dependent lookup and tests find them.
+RECORD_USING = ["using ::qz::gen::printValue;", "using ::qz::gen::fillSample;"]
+
 
 def declarations(module, side):
     lines = []
     for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
         parts = collection.split("::")
         lines += cpp.open_namespaces(parts)
+        if any(isinstance(declared, Record) for declared in types):
+            lines += RECORD_USING
         for declared in types:
             n = declared.name
             if isinstance(declared, Enum):
                 lines.append("void printValue(std::ostream& os, %s value);" % n)
                 lines.append("inline void PrintTo(%s value, std::ostream* os) { printValue(*os, value); }" % n)
                 lines.append("void fillSample(%s& value, int seed);" % n)
+            elif isinstance(declared, Record):
+                lines.append("inline void PrintTo(const %s& value, std::ostream* os) { printValue(*os, value); }" % n)
             else:
                 lines.append("void printValue(std::ostream& os, const %s& value);" % n)
                 lines.append("inline void PrintTo(const %s& value, std::ostream* os) { printValue(*os, value); }" % n)
@@ -102,20 +94,7 @@ def definitions(module, side):
             lines.append("")
             continue
         if isinstance(declared, Record):
-            lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
-            if not declared.fields:
-                lines.append("    (void)value;")
-            lines += print_fields(declared.fields, "value.", side, counter)
-            lines.append("}")
-            lines.append("")
-            lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
-            if not declared.fields:
-                lines.append("    (void)value;")
-                lines.append("    (void)seed;")
-            lines += sample_fields(declared.fields, "value.", side, records.Counter())
-            lines.append("}")
-            lines.append("")
-            continue
+            continue  # the generic printer and sample of the field table
         lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
         lines.append("    os << value.index() << ':';")
         lines.append("    switch (value.index()) {")
@@ -170,18 +149,20 @@ def header(module):
                   '#include "fcallcpp/testing/FakeServer.h"',
                   '#include "fcallcpp/testing/RecordingListener.h"', "", "#include <functional>",
                   "#include <string>", "#include <vector>"]
-    lines += ["", '#include "qzgen/TestSupport.h"', "", "#include <ostream>", ""]
+    lines += ["", '#include "qzgen/TestSupport.h"']
+    if i:
+        lines.append('#include "qzgen/Wiring.h"')
+    lines += ["", "#include <ostream>", ""]
     for side in (SDK, MGR):
         parts = cpp.namespace_parts(module, side)
         lines += cpp.open_namespaces(parts)
         lines.append("")
         lines += declarations(module, side)
         if side == MGR and i:
+            lines += RECORD_USING
             for name, _ in nested_records(i):
-                lines.append("void printValue(std::ostream& os, const %s::%s& value);" % (i.name, name))
                 lines.append("inline void PrintTo(const %s::%s& value, std::ostream* os) { printValue(*os, value); }"
                              % (i.name, name))
-                lines.append("void fillSample(%s::%s& value, int seed);" % (i.name, name))
             lines.append("")
         lines += cpp.close_namespaces(parts)
         lines.append("")
@@ -225,43 +206,8 @@ def interface_declarations(module):
               "    void onUnavailable(%s* client) override;" % sdk,
               "    void notifyPending(%s* client) override;" % sdk,
               "};", "",
-              "// One row per operation and per attribute, in declaration order: what to do on a client",
-              "// object and what the fake server and the listener must then see.",
-              "struct %sWiring {" % i.name,
-              "    struct OperationCase {",
-              "        int index;",
-              "        std::string name;",
-              "        // Calls the operation with its sample arguments and the token.",
-              "        std::function<void(%s& client, void* token)> issue;" % sdk,
-              "        // Answers the oldest pending call of this operation with the status after filling",
-              "        // the sample result; false when none is pending or its argument is not the sample.",
-              "        std::function<bool(%sFakeServer& server, int status)> answer;" % i.name,
-              "        std::string resultCallback;",
-              "        std::string errorCallback;",
-              "        std::string notProcessedCallback;",
-              "        // The arguments the result callback must show after the token.",
-              "        std::string resultArguments;",
-              "        // The sample arguments as a host service receives them.",
-              "        std::string issuedArguments;",
-              "        // Answers as a host service does, with the sample result, through the listener",
-              "        // that the host was given.",
-              "        std::function<void(%s::IListener& listener, void* token)> hostAnswer;" % sdk,
-              "    };",
-              "    struct AttributeCase {",
-              "        int index;",
-              "        std::string name;",
-              "        std::function<void(%s& client)> subscribe;" % sdk,
-              "        std::function<void(%s& client)> unsubscribe;" % sdk,
-              "        // Pushes the sample value to every subscriber of the attribute.",
-              "        std::function<void(%sFakeServer& server)> push;" % i.name,
-              "        std::function<void(%sFakeServer& server)> cancel;" % i.name,
-              "        std::function<std::size_t(%sFakeServer& server)> subscribers;" % i.name,
-              "        std::string valueCallback;",
-              "        std::string cancelledCallback;",
-              "        std::string valueArguments;",
-              "        // Delivers the sample value as a host service does.",
-              "        std::function<void(%s::IListener& listener)> hostPush;" % sdk,
-              "    };",
+              "// One row per operation and per attribute, in declaration order (qzgen/Wiring.h).",
+              "struct %sWiring : ::qz::gen::Wiring<%s, %sFakeServer> {" % (i.name, sdk, i.name),
               "    static std::vector<OperationCase> operations();",
               "    static std::vector<AttributeCase> attributes();",
               ""]
@@ -285,45 +231,21 @@ def source(module):
         lines += definitions(module, side)
     i = module.interface
     if i:
-        lines += nested_definitions(module)
         lines += interface_definitions(module)
     return lines
 
 
-def nested_definitions(module):
-    i = module.interface
-    ns = "::" + cpp.namespace(module, MGR)
-    lines = []
-    for name, fields in nested_records(i):
-        q = "%s::%s::%s" % (ns, i.name, name)
-        lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
-        if not fields:
-            lines.append("    (void)value;")
-        lines += print_fields(fields, "value.", MGR, records.Counter())
-        lines.append("}")
-        lines.append("")
-        lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
-        if not fields:
-            lines.append("    (void)value;")
-            lines.append("    (void)seed;")
-        lines += sample_fields(fields, "value.", MGR, records.Counter())
-        lines.append("}")
-        lines.append("")
-    return lines
+def argument_names(fields):
+    """The names of a parameter list as qz::gen::printArguments takes them: comma separated,
+    a sensitive one marked with a leading '*'."""
+    return '"%s"' % ",".join(("*" if f.sensitive else "") + f.name for f in fields)
 
 
-def _print_arguments(fields, names, counter):
-    """Statements printing listener arguments into `os`, comma separated, with their names."""
-    lines = []
-    for index, (f, n) in enumerate(zip(fields, names)):
-        if index:
-            lines.append('    os << ", ";')
-        if f.sensitive:
-            lines.append('    os << "%s=***";' % f.name)
-            continue
-        lines.append('    os << "%s=";' % f.name)
-        lines += print_statements(n, f.type, SDK, counter)
-    return lines
+def _printed(fields):
+    """The expression printing the parameters named after the fields."""
+    if not fields:
+        return "std::string()"
+    return "::qz::gen::printArguments(%s)" % ", ".join([argument_names(fields)] + [f.name for f in fields])
 
 
 def interface_definitions(module):
@@ -337,14 +259,9 @@ def interface_definitions(module):
     lines.append("")
 
     def callback(name, params, fields, token):
-        out = ["void %s::%s(%s) {" % (listener, name, params), "    std::ostringstream os;"]
-        if not fields:
-            out.append("    (void)os;")
-        out += _print_arguments(fields, [f.name for f in fields], records.Counter())
-        out.append('    record("%s", %s, os.str());' % (name, "callerToken" if token else "nullptr"))
-        out.append("}")
-        out.append("")
-        return out
+        return ["void %s::%s(%s) {" % (listener, name, params),
+                '    record("%s", %s, %s);' % (name, "callerToken" if token else "nullptr", _printed(fields)),
+                "}"]
 
     for op in i.operations:
         base = cpp.callback_name(op.name)
@@ -356,6 +273,7 @@ def interface_definitions(module):
         lines += callback(base + i.value_suffix, parameters(attr.listener_fields(), SDK), attr.listener_fields(),
                           False)
         lines += callback(base + i.cancelled_suffix, "", [], False)
+    lines.append("")
     lines += fake_host_definitions(module)
     lines += ["void %s::onAvailable(%s* client) { record(\"onAvailable\", client, std::string()); }" % (listener, sdk),
               "void %s::onUnavailable(%s* client) { record(\"onUnavailable\", client, std::string()); }" % (listener, sdk),
@@ -365,7 +283,10 @@ def interface_definitions(module):
               "        }",
               "    }",
               "}", ""]
-    # wiring table
+    # The wiring table: one row per operation and attribute, built by qzgen/Wiring.h.
+    aliases = ["    using Mgr = %s;" % mgr, "    using Sdk = %s;" % sdk,
+               '    const ::qz::gen::ListenerNames names{"%s", "%s", "%s"};'
+               % (i.result_suffix, i.value_suffix, i.cancelled_suffix)]
     lines.append("std::vector<%sWiring::OperationCase> %sWiring::operations() {" % (i.name, i.name))
     lines.append("    std::vector<OperationCase> cases;")
     lines += ["    addOperations%d(cases);" % g for g in range(_groups(i.operations))]
@@ -376,53 +297,11 @@ def interface_definitions(module):
                 lines += ["}", ""]
             lines.append("void %sWiring::addOperations%d(std::vector<OperationCase>& cases) {"
                          % (i.name, k // WIRING_GROUP))
-        seed = k + 1
+            lines += aliases
         base = cpp.callback_name(op.name)
-        lines.append("    {")
-        lines.append("        OperationCase c;")
-        lines.append("        c.index = %d;" % k)
-        lines.append('        c.name = "%s";' % op.name)
-        lines.append("        c.issue = [](%s& client, void* token) {" % sdk)
-        counter = records.Counter()
-        names = []
-        for index, f in enumerate(op.arguments):
-            local = "a%d" % index
-            names.append(local)
-            lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
-            lines += sample_statements(local, f.type, SDK, str(seed), index, counter, "            ")
-        lines.append("            client.%s(%s);" % (op.name, ", ".join(names + ["token"])))
-        lines.append("        };")
-        lines.append("        c.answer = [](%sFakeServer& server, int status) {" % i.name)
-        lines.append("            %s::%sArg expected;" % (mgr, op.name))
-        lines.append("            fillSample(expected, %d);" % seed)
-        lines.append("            return server.answer<%s::%sOperation>(status, [&expected](%s::%sRecord& record) {"
-                     % (mgr, op.name, mgr, op.name))
-        lines.append("                if (!(record.m_Argument == expected)) return false;")
-        lines.append("                fillSample(record.m_Result, %d);" % seed)
-        lines.append("                return true;")
-        lines.append("            });")
-        lines.append("        };")
-        lines.append('        c.resultCallback = "%s";' % (base + i.result_suffix))
-        lines.append('        c.errorCallback = "%sError";' % base)
-        lines.append('        c.notProcessedCallback = "%sNotProcessed";' % base)
-        lines.append("        {")
-        lines.append("            std::ostringstream os;")
-        counter = records.Counter()
-        names = []
-        for index, f in enumerate(op.results):
-            local = "r%d" % index
-            names.append(local)
-            lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
-            lines += sample_statements(local, f.type, SDK, str(seed), index, counter, "            ")
-        if not op.results:
-            lines.append("            (void)os;")
-        body = _print_arguments(op.results, names, counter)
-        lines += ["        " + l for l in body]
-        lines.append("            c.resultArguments = os.str();")
-        lines.append("        }")
-        lines += _issued_and_answer(op, seed, sdk, i)
-        lines.append("        cases.push_back(std::move(c));")
-        lines.append("    }")
+        lines.append("    cases.push_back(operation<Mgr::%sOperation>(names, &Sdk::%s, &Sdk::IListener::%s, %s, %s));"
+                     % (op.name, op.name, base + i.result_suffix, argument_names(op.arguments),
+                        argument_names(op.results)))
     if i.operations:
         lines += ["}", ""]
     lines.append("std::vector<%sWiring::AttributeCase> %sWiring::attributes() {" % (i.name, i.name))
@@ -435,51 +314,12 @@ def interface_definitions(module):
                 lines += ["}", ""]
             lines.append("void %sWiring::addAttributes%d(std::vector<AttributeCase>& cases) {"
                          % (i.name, j // WIRING_GROUP))
-        seed = 100 + j
+            lines += aliases
         base = cpp.callback_name(attr.name)
-        lines.append("    {")
-        lines.append("        AttributeCase c;")
-        lines.append("        c.index = %d;" % j)
-        lines.append('        c.name = "%s";' % attr.name)
-        lines.append("        c.subscribe = [](%s& client) { client.%s(); };" % (sdk, cpp.subscribe_name(attr)))
-        lines.append("        c.unsubscribe = [](%s& client) { client.%s(); };" % (sdk, cpp.unsubscribe_name(attr)))
-        lines.append("        c.push = [](%sFakeServer& server) {" % i.name)
-        lines.append("            %s::%sStatus value;" % (mgr, attr.name))
-        lines.append("            fillSample(value, %d);" % seed)
-        lines.append("            server.push<%s::%sAttribute>(value);" % (mgr, attr.name))
-        lines.append("        };")
-        lines.append("        c.cancel = [](%sFakeServer& server) { server.cancelAll<%s::%sAttribute>(); };"
-                     % (i.name, mgr, attr.name))
-        lines.append("        c.subscribers = [](%sFakeServer& server) { return server.subscriberCount<%s::%sAttribute>(); };"
-                     % (i.name, mgr, attr.name))
-        lines.append('        c.valueCallback = "%s";' % (base + i.value_suffix))
-        lines.append('        c.cancelledCallback = "%s%s";' % (base, i.cancelled_suffix))
-        lines.append("        {")
-        lines.append("            std::ostringstream os;")
-        counter = records.Counter()
-        names = []
-        if attr.status_record is not None:
-            # The record whole, its fields sampled as the manager-side status samples them.
-            names.append("v0")
-            lines.append("            %s v0{};" % cpp.qualified(attr.status_record, SDK))
-            for index, f in enumerate(attr.status):
-                lines += sample_statements("v0." + f.name, f.type, SDK, str(seed), index, counter,
-                                           "            ")
-        else:
-            for index, f in enumerate(attr.status):
-                local = "v%d" % index
-                names.append(local)
-                lines.append("            %s %s{};" % (cpp.type_name(f.type, SDK), local))
-                lines += sample_statements(local, f.type, SDK, str(seed), index, counter,
-                                           "            ")
-        if not attr.status:
-            lines.append("            (void)os;")
-        lines += ["        " + l for l in _print_arguments(attr.listener_fields(), names, counter)]
-        lines.append("            c.valueArguments = os.str();")
-        lines.append("        }")
-        lines += _host_push(attr, seed, sdk, i)
-        lines.append("        cases.push_back(std::move(c));")
-        lines.append("    }")
+        lines.append("    cases.push_back(attribute<Mgr::%sAttribute, %s>(names, &Sdk::%s, &Sdk::%s, &Sdk::IListener::%s, %s));"
+                     % (attr.name, "true" if attr.status_record is not None else "false",
+                        cpp.subscribe_name(attr), cpp.unsubscribe_name(attr), base + i.value_suffix,
+                        argument_names(attr.listener_fields())))
     if i.attributes:
         lines += ["}", ""]
     lines += cpp.close_namespaces(parts)
@@ -519,59 +359,8 @@ def fake_host_definitions(module):
     for op in i.operations:
         lines.append("void %s::%s(%s) {" % (host, op.name, parameters(
             op.arguments, SDK, extra_after=["void* callerToken"])))
-        lines.append("    std::ostringstream os;")
-        if not op.arguments:
-            lines.append("    (void)os;")
-        lines += _print_arguments(op.arguments, [f.name for f in op.arguments], records.Counter())
-        lines.append('    happened("%s", callerToken, os.str());' % op.name)
+        lines.append('    happened("%s", callerToken, %s);' % (op.name, _printed(op.arguments)))
         lines.append("}")
+    if i.operations:
         lines.append("")
-    return lines
-
-
-def _sample_locals(fields, prefix, seed, indent):
-    """Locals holding the sample values of the fields, as the wiring table fills them."""
-    lines = []
-    names = []
-    counter = records.Counter()
-    for index, f in enumerate(fields):
-        local = "%s%d" % (prefix, index)
-        names.append(local)
-        lines.append(indent + "%s %s{};" % (cpp.type_name(f.type, SDK), local))
-        lines += sample_statements(local, f.type, SDK, str(seed), index, counter, indent)
-    return lines, names
-
-
-def _issued_and_answer(op, seed, sdk, i):
-    base = cpp.callback_name(op.name)
-    lines = ["        {", "            std::ostringstream os;"]
-    body, names = _sample_locals(op.arguments, "a", seed, "            ")
-    lines += body
-    if not op.arguments:
-        lines.append("            (void)os;")
-    lines += ["        " + l for l in _print_arguments(op.arguments, names, records.Counter())]
-    lines += ["            c.issuedArguments = os.str();", "        }"]
-    lines.append("        c.hostAnswer = [](%s::IListener& listener, void* token) {" % sdk)
-    body, names = _sample_locals(op.results, "r", seed, "            ")
-    lines += body
-    lines.append("            listener.%s(%s);" % (base + i.result_suffix, ", ".join(["token"] + names)))
-    lines.append("        };")
-    return lines
-
-
-def _host_push(attr, seed, sdk, i):
-    base = cpp.callback_name(attr.name)
-    lines = ["        c.hostPush = [](%s::IListener& listener) {" % sdk]
-    if attr.status_record is not None:
-        lines.append("            %s v0{};" % cpp.qualified(attr.status_record, SDK))
-        counter = records.Counter()
-        for index, f in enumerate(attr.status):
-            lines += sample_statements("v0." + f.name, f.type, SDK, str(seed), index, counter,
-                                       "            ")
-        names = ["v0"]
-    else:
-        body, names = _sample_locals(attr.status, "v", seed, "            ")
-        lines += body
-    lines.append("            listener.%s(%s);" % (base + i.value_suffix, ", ".join(names)))
-    lines.append("        };")
     return lines

@@ -151,7 +151,7 @@ class StatusNamedByRecord(unittest.TestCase):
         files = outputs(self.module, "records")
         mgr = " ".join(files["idl/mgr/demo/Agent.h"].split())
         self.assertIn("struct deadreckoning_infoStatus { std::int64_t integer1 = 0; "
-                      "std::int16_t code2 = 0; };", mgr)
+                      "std::int16_t code2 = 0; template <int = 0> friend auto qzFields(", mgr)
         self.assertIn("virtual void onDeadreckoning_info(const A::DrInfo& drInfo) {}",
                       files["idl/sdk/demo/Agent.h"])
 

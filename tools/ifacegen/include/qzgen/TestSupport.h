@@ -5,6 +5,8 @@
 // A declared type (record, enumeration, variant) is reached through its generated
 // printValue/fillSample overloads, found by argument-dependent lookup.
 
+#include "qzgen/Fields.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,6 +21,12 @@ namespace qz {
 namespace gen {
 
 // Every overload is declared before any body, so that nested containers find each other.
+// Records print and sample through their field tables.
+template <typename T, IfRecord<T> = 0>
+void printValue(std::ostream& os, const T& value);
+template <typename T, IfRecord<T> = 0>
+void fillSample(T& value, int seed);
+
 inline void printField(std::ostream& os, const std::string& value) {
     os << '"' << value << '"';
 }
@@ -113,6 +121,18 @@ private:
     std::ostream& m_os;
     bool m_first = true;
 };
+
+template <typename T, IfRecord<T>>
+void printValue(std::ostream& os, const T& value) {
+    RecordPrinter out(os);
+    forEachField<T>([&](const auto& field) {
+        if (field.secret) {
+            out.secret(field.name);
+        } else {
+            out(field.name, value.*(field.member));
+        }
+    });
+}
 
 template <typename E>
 struct EnumName {
@@ -212,6 +232,13 @@ void fillField(T& value, int seed, int field) {
     } else {
         fillSample(value, salt);
     }
+}
+
+// Every field as fillField fills the field at its position.
+template <typename T, IfRecord<T>>
+void fillSample(T& value, int seed) {
+    int index = 0;
+    forEachField<T>([&](const auto& field) { fillField(value.*(field.member), seed, index++); });
 }
 
 }  // namespace gen

@@ -1,0 +1,104 @@
+#pragma once
+
+// Conversion between the manager-side and the client-side form of a value, generic over the
+// kinds: the same type is copied, an enumeration is cast (any value carried unchanged), lists
+// and maps convert element by element in order, a variant converts the alternative it holds,
+// and a record converts field by field through the two field tables (the twins list their
+// fields in the same order).
+
+#include "qzgen/Fields.h"
+
+#include <cstddef>
+#include <map>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qz {
+namespace gen {
+
+template <typename F, typename T>
+void convert(const F& from, T& to);
+template <typename F, typename T>
+void convert(const std::vector<F>& from, std::vector<T>& to);
+template <typename FK, typename FV, typename TK, typename TV>
+void convert(const std::map<FK, FV>& from, std::map<TK, TV>& to);
+template <typename... F, typename... T>
+void convert(const std::variant<F...>& from, std::variant<T...>& to);
+
+template <typename F, typename T>
+void convert(const std::vector<F>& from, std::vector<T>& to) {
+    if constexpr (std::is_same_v<F, T>) {
+        to = from;
+    } else {
+        to.clear();
+        to.reserve(from.size());
+        for (const auto& item : from) {
+            to.emplace_back();
+            convert(item, to.back());
+        }
+    }
+}
+
+template <typename FK, typename FV, typename TK, typename TV>
+void convert(const std::map<FK, FV>& from, std::map<TK, TV>& to) {
+    if constexpr (std::is_same_v<FK, TK> && std::is_same_v<FV, TV>) {
+        to = from;
+    } else {
+        to.clear();
+        for (const auto& item : from) {
+            TK key{};
+            TV value{};
+            convert(item.first, key);
+            convert(item.second, value);
+            to.emplace(std::move(key), std::move(value));
+        }
+    }
+}
+
+template <std::size_t I, typename... F, typename... T>
+void convertAlternative(const std::variant<F...>& from, std::variant<T...>& to) {
+    if constexpr (I < sizeof...(F)) {
+        if (from.index() == I) {
+            to.template emplace<I>();
+            convert(std::get<I>(from), std::get<I>(to));
+            return;
+        }
+        convertAlternative<I + 1>(from, to);
+    } else {
+        to = std::variant<T...>();
+    }
+}
+
+template <typename... F, typename... T>
+void convert(const std::variant<F...>& from, std::variant<T...>& to) {
+    convertAlternative<0>(from, to);
+}
+
+template <typename F, typename T, std::size_t... I>
+void convertFields(const F& from, T& to, std::index_sequence<I...>) {
+    const auto source = fieldsOf<F>();
+    const auto target = fieldsOf<T>();
+    (void)source;
+    (void)target;
+    (convert(from.*(std::get<I>(source).member), to.*(std::get<I>(target).member)), ...);
+}
+
+template <typename F, typename T>
+void convert(const F& from, T& to) {
+    if constexpr (std::is_same_v<F, T>) {
+        to = from;
+    } else if constexpr (std::is_enum_v<F>) {
+        to = static_cast<T>(from);
+    } else {
+        using Size = std::tuple_size<decltype(fieldsOf<F>())>;
+        static_assert(Size::value == std::tuple_size<decltype(fieldsOf<T>())>::value,
+                      "twin records list the same fields");
+        convertFields(from, to, std::make_index_sequence<Size::value>{});
+    }
+}
+
+}  // namespace gen
+}  // namespace qz
