@@ -145,30 +145,16 @@ private:
         ~Subscriber() = default;
     };
 
-    // The handler part that every processor shares: names and the provider.
-    template <class Handler>
-    class Named : public Handler {
-    public:
-        Named(SimpleProvider* provider, const std::string& name)
-            : m_Provider(provider), m_Name(name) {}
-        std::string getComponent() const override { return m_Provider->getComponent(); }
-        std::string getInterface() const override { return m_Provider->getInterface(); }
-        std::string getName() const override { return m_Name; }
-
-    protected:
-        SimpleProvider* m_Provider;
-        std::string m_Name;
-    };
-
     base::log::ContextStandard m_Log;
     core::ResourcesBinder m_Binder;
     Proxy m_Proxy;
     std::vector<Subscriber*> m_Subscribers;
 
 public:
+    // Per operation only the conversions and the call; the rest is RequestProcessorBase's.
     template <class Tag>
     class RequestMessageProcessor
-        : public Named<MethodMessageHandler>,
+        : public RequestProcessorBase,
           public comm::Callback<RequestMessageProcessor<Tag>, core::ResourcesBinder> {
     public:
         using Record = typename Tag::Record;
@@ -179,35 +165,21 @@ public:
 
         RequestMessageProcessor(SimpleProvider* provider, const std::string& name,
                                 const std::string& requestName, const std::string& resultName)
-            : Named<MethodMessageHandler>(provider, name),
+            : RequestProcessorBase(provider, provider->getLog(), name, requestName, resultName,
+                                   typeid(RequestMessageProcessor)),
               Base(provider->getBinder().getModel(), provider->getBinder().getAgent()),
-              m_Log(typeid(RequestMessageProcessor)),
-              m_RequestName(requestName),
-              m_ResultName(resultName) {}
-
-        std::string getRequestName() const override {
-            if (m_RequestName.empty()) m_RequestName = "req" + this->m_Name;
-            return m_RequestName;
-        }
-        std::string getResultName() const override {
-            if (m_ResultName.empty()) m_ResultName = "res" + this->m_Name;
-            return m_ResultName;
-        }
+              m_Provider(provider) {}
 
         bool processRequest(const Json::Value& args, const Json::Value& token,
                             uint32_t connection) override {
-            SimpleProvider& provider = *this->m_Provider;
             Argument argument{};
             if (!readJson(args, argument)) {
-                provider.getLog().error("failed to deserialize message!");
-                provider.sendMethodError(this->makeAddress(), InvalidArguments, std::string(),
-                                         token, connection);
+                refuseArguments(token, connection);
                 return false;
             }
-            if (!this->template issueRequest<Tag>(provider.getProxy(), argument,
+            if (!this->template issueRequest<Tag>(m_Provider->getProxy(), argument,
                                                   CallerContext(connection, token))) {
-                provider.sendMethodError(this->makeAddress(), NotProcessed, std::string(), token,
-                                         connection);
+                refuseCall(token, connection);
                 return false;
             }
             return true;
@@ -216,44 +188,34 @@ public:
         // The answers, on the task's agent.
         void onResult(Call& call, const Result& result) {
             const CallerContext& context = call.getToken();
-            SimpleProvider& provider = *this->m_Provider;
-            if (provider.getLog().isVerboseEnabled())
-                provider.getLog().verbose("onResult() : senderHandle=%u", context.senderHandle);
+            noteResult(context);
             Json::Value args;
             if (!writeJson(args, result)) {
-                m_Log.error("failed to serialize message");
+                resultUnwritable();
                 return;
             }
-            provider.sendResult(this->makeAddress(), args, context.token, context.senderHandle);
+            sendResult(context, args);
         }
         void onError(Call& call) {
-            const CallerContext& context = call.getToken();
-            this->m_Provider->getLog().warn("onError() : command=%s", this->m_Name.c_str());
+            noteError();
             // The error record travels as "customError"; without one there is none.
             Json::Value custom;
             if constexpr (!std::is_void<typename Record::error_type>::value) {
                 if (!writeJson(custom, call.m_Error)) custom = Json::Value();
             }
-            this->m_Provider->sendCustomError(this->makeAddress(), custom, context.token,
-                                              context.senderHandle);
+            sendCustomError(call.getToken(), custom);
         }
-        void onNotProcessed(Call& call) {
-            const CallerContext& context = call.getToken();
-            this->m_Provider->getLog().warn("onNotProcessed() : command=%s",
-                                            this->m_Name.c_str());
-            this->m_Provider->sendMethodError(this->makeAddress(), NotProcessed, std::string(),
-                                              context.token, context.senderHandle);
-        }
+        void onNotProcessed(Call& call) { sendNotProcessed(call.getToken()); }
 
     private:
-        base::log::ContextStandard m_Log;
-        mutable std::string m_RequestName;
-        mutable std::string m_ResultName;
+        SimpleProvider* m_Provider;
     };
 
+    // Per attribute only the local subscription and the conversion; the connections and the
+    // last value are SignInProcessorBase's.
     template <class Tag>
     class SignInMessageProcessor
-        : public Named<SignalMessageHandler>,
+        : public SignInProcessorBase,
           public comm::Callback<SignInMessageProcessor<Tag>, core::ResourcesBinder>,
           public Subscriber {
     public:
@@ -264,58 +226,12 @@ public:
 
         SignInMessageProcessor(SimpleProvider* provider, const std::string& name,
                                const std::string& notifyName)
-            : Named<SignalMessageHandler>(provider, name),
+            : SignInProcessorBase(provider, provider->getLog(), name, notifyName,
+                                  typeid(SignInMessageProcessor)),
               Base(provider->getBinder().getModel(), provider->getBinder().getAgent()),
-              m_Log(typeid(SignInMessageProcessor)),
-              m_NotifyName(notifyName) {}
+              m_Provider(provider) {}
 
         ~SignInMessageProcessor() { detach(); }
-
-        std::string getNotifyName() const override {
-            if (m_NotifyName.empty()) m_NotifyName = "notify" + this->m_Name;
-            return m_NotifyName;
-        }
-
-        void signIn(uint32_t connection, bool forceSend) override {
-            if (!m_Clients.insert(connection).second) {
-                if (m_Log.isVerboseEnabled())
-                    m_Log.verbose("client %u already registered", connection);
-                sendError(connection, AlreadyRegistered,
-                          "signal '" + this->m_Name + "' is already registered");
-                return;
-            }
-            if (m_Log.isDebugEnabled()) m_Log.debug("register client %u", connection);
-            if (!m_Registration) subscribe();
-            if (!forceSend) return;
-            if (m_HasCached) {
-                this->m_Provider->sendSignal(this->makeAddress(), m_Cached, false, connection);
-                return;
-            }
-            Json::Value placeholder;
-            if (!writeJson(placeholder, Status{})) placeholder = Json::Value();
-            this->m_Provider->sendSignal(this->makeAddress(), placeholder, true, connection);
-        }
-
-        void signOut(uint32_t connection, bool quiet) override {
-            if (m_Clients.erase(connection)) {
-                if (m_Log.isDebugEnabled()) m_Log.debug("unregister client %u", connection);
-                if (this->m_Provider->hasDynamicSubscriptions() && m_Clients.empty() &&
-                    m_Registration) {
-                    // A sign-out that cannot be posted keeps the subscription, which the next
-                    // subscriber then shares; nothing is sent while nobody is registered.
-                    if (m_Registration->signOut()) {
-                        m_Registration = nullptr;
-                        m_HasCached = false;
-                        m_Cached = Json::Value();
-                    }
-                }
-                return;
-            }
-            if (quiet) return;
-            if (m_Log.isVerboseEnabled()) m_Log.verbose("client %u was not registered", connection);
-            sendError(connection, NotRegistered,
-                      "signal '" + this->m_Name + "' is not registered");
-        }
 
         // The local subscription; one held from before is signed out first, so that a return
         // of the interface never leaves two subscriptions delivering every value twice.
@@ -324,39 +240,26 @@ public:
                 if (!m_Registration->signOut()) return m_Registration;
                 m_Registration = nullptr;
             }
-            m_Registration = this->template makeSubscription<Tag>(this->m_Provider->getProxy());
+            m_Registration = this->template makeSubscription<Tag>(m_Provider->getProxy());
             return m_Registration;
         }
 
         void onStatus(Registration& registration, const Status& status) {
             if (&registration != m_Registration) return;
-            if (m_Log.isVerboseEnabled()) m_Log.verbose("onStatus()");
+            noteStatus();
             Json::Value value;
             if (!writeJson(value, status)) {
-                this->m_Provider->getLog().error("failed to serialize message!");
+                statusUnwritable();
                 return;
             }
-            m_Cached.swap(value);
-            m_HasCached = true;
-            pushCachedValue();
+            takeValue(value);
         }
 
         // A cancellation by the manager, or a close nobody asked for.
         void onCancel(Registration& registration) {
             if (&registration != m_Registration) return;
-            m_Log.warn("onCancel()");
             m_Registration = nullptr;
-            for (uint32_t connection : m_Clients)
-                sendError(connection, RegistrationCancelled, "subscription cancelled from server");
-            m_Clients.clear();
-            m_HasCached = false;
-            m_Cached = Json::Value();
-        }
-
-        void pushCachedValue() {
-            if (!m_HasCached) return;
-            for (uint32_t connection : m_Clients)
-                this->m_Provider->sendSignal(this->makeAddress(), m_Cached, false, connection);
+            cancelled();
         }
 
         void detach() override {
@@ -364,19 +267,22 @@ public:
             m_Registration = nullptr;
         }
 
-        const std::set<uint32_t>& getClients() const { return m_Clients; }
         bool hasRegistration() const { return m_Registration != nullptr; }
 
-    private:
-        void sendError(uint32_t connection, int code, const std::string& description) {
-            this->m_Provider->sendSignalError(this->makeAddress(), code, description, connection);
+    protected:
+        bool isSubscribed() const override { return m_Registration != nullptr; }
+        void subscribeLocally() override { subscribe(); }
+        bool signOutLocally() override {
+            if (!m_Registration->signOut()) return false;
+            m_Registration = nullptr;
+            return true;
+        }
+        bool writePlaceholder(Json::Value& target) const override {
+            return writeJson(target, Status{});
         }
 
-        base::log::ContextStandard m_Log;
-        mutable std::string m_NotifyName;
-        std::set<uint32_t> m_Clients;
-        Json::Value m_Cached;
-        bool m_HasCached = false;
+    private:
+        SimpleProvider* m_Provider;
         Registration* m_Registration = nullptr;
     };
 };

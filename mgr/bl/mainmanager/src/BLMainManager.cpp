@@ -3,6 +3,7 @@
 #include "application/DeployInfo.h"
 #include "application/IManagerFactory.h"
 #include "config/Configuration.h"
+#include "mainmanager/ControllerSlots.h"
 #include "mainmanager/GlobalProjectSettings.h"
 #include "os/Directory.h"
 #include "os/File.h"
@@ -250,46 +251,38 @@ std::function<std::int64_t()> BLMainManager::displayClock() {
 
 std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
     const qz::core::ResourcesBinder& binder) {
-    namespace navigation = qz::iface::mgr::com::quellor::navigation;
+    using namespace slots;
     std::vector<std::unique_ptr<ControllerSlot>> slots;
     // Lifecycle: served in every system state, and no lifecycle client.
-    slots.emplace_back(new ProxySlot<navigation::Lifecycle, LifecycleControllerProxy>(
-        "Lifecycle", binder, &m_lifecycleController, false));
+    slots.push_back(makeLifecycleSlot("Lifecycle", binder, &m_lifecycleController, false));
     // DestinationMemory: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::DestinationMemory, DestinationMemoryControllerProxy>(
-        "DestinationMemory", binder, &m_destinationMemoryController, true));
+    slots.push_back(makeDestinationMemorySlot("DestinationMemory", binder,
+                                              &m_destinationMemoryController, true));
     // Position: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::Position, PositionControllerProxy>(
-        "Position", binder, &m_positionController, true));
+    slots.push_back(makePositionSlot("Position", binder, &m_positionController, true));
     // Routing and RouteInfosExtension: one proxy, calls while the system is Ready; the highway
     // entry/exit members of RouteInfosExtension to their own controller.
-    slots.emplace_back(new DualProxySlot<navigation::Routing, navigation::RouteInfosExtension,
-                                         RouteControllerProxy>(
-        "Routing", binder, &m_routeController, &m_routeController, &m_moveICController, true));
+    slots.push_back(makeRoutingSlot("Routing", binder, &m_routeController, &m_routeController,
+                                    &m_moveICController, true));
     // POI: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::POI, PoiControllerProxy>(
-        "POI", binder, &m_poiController, true));
+    slots.push_back(makePoiSlot("POI", binder, &m_poiController, true));
     // EvCsPPoi: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::EvCsPPoi, EvCsPPoiControllerProxy>(
-        "EvCsPPoi", binder, &m_evCsPPoiController, true));
+    slots.push_back(makeEvCsPPoiSlot("EvCsPPoi", binder, &m_evCsPPoiController, true));
     // Speech: every call in every state.
-    slots.emplace_back(new ProxySlot<navigation::Speech, SpeechControllerProxy>(
-        "Speech", binder, &m_speechController, true));
+    slots.push_back(makeSpeechSlot("Speech", binder, &m_speechController, true));
     // Map: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::Map, MapControllerProxy>(
-        "Map", binder, &m_mapController, true));
+    slots.push_back(makeMapSlot("Map", binder, &m_mapController, true));
     // Guidance: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::Guidance, GuidanceControllerProxy>(
-        "Guidance", binder, &m_guidanceController, true));
+    slots.push_back(makeGuidanceSlot("Guidance", binder, &m_guidanceController, true));
     // LocationInput: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::LocationInput, LocationInputControllerProxy>(
-        "LocationInput", binder, &m_locationInputController, true));
+    slots.push_back(
+        makeLocationInputSlot("LocationInput", binder, &m_locationInputController, true));
     // FreeTextSearch: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::FreeTextSearch, FreeTextSearchControllerProxy>(
-        "FreeTextSearch", binder, &m_freeTextSearchController, true));
+    slots.push_back(
+        makeFreeTextSearchSlot("FreeTextSearch", binder, &m_freeTextSearchController, true));
     // NavDataUpdate: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::NavDataUpdate, DataBaseUpdateControllerProxy>(
-        "NavDataUpdate", binder, &m_dataBaseUpdateController, true));
+    slots.push_back(
+        makeNavDataUpdateSlot("NavDataUpdate", binder, &m_dataBaseUpdateController, true));
     // Traffic and TrafficInfoExtension: one proxy, calls while the system is Ready. Exactly one
     // traffic controller publishes them, the configuration's traffic source (VICS unless
     // "tpeg"), so that every HMI adaptor reaches the same one.
@@ -298,39 +291,31 @@ std::vector<std::unique_ptr<ControllerSlot>> BLMainManager::controllerSlots(
                                           .asString(0, "vics");
     m_tpegController.setActive(trafficSource == "tpeg");
     if (trafficSource == "tpeg") {
-        slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
-                                             TpegControllerProxy>(
-            "Traffic", binder, &m_tpegController, &m_tpegController, true));
+        slots.push_back(makeTpegTrafficSlot("Traffic", binder, &m_tpegController,
+                                            &m_tpegController, true));
     } else {
-        slots.emplace_back(new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
-                                             VicsControllerProxy>(
-            "Traffic", binder, &m_vicsController, &m_vicsController, true));
+        slots.push_back(makeVicsTrafficSlot("Traffic", binder, &m_vicsController,
+                                            &m_vicsController, true));
     }
     // SafetyExtension: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::SafetyExtension, SafetyControllerProxy>(
-        "SafetyExtension", binder, &m_safetyController, true));
+    slots.push_back(makeSafetyExtensionSlot("SafetyExtension", binder, &m_safetyController, true));
     // VicsOnHorizon (the ADAS controller's): calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::VicsOnHorizon, AdasControllerProxy>(
-        "VicsOnHorizon", binder, &m_adasController, true));
+    slots.push_back(makeVicsOnHorizonSlot("VicsOnHorizon", binder, &m_adasController, true));
     // NavigationExtAgent (the position controller's attributes, no calls), beside the host's own.
-    slots.emplace_back(new ProxySlot<navigation::NavigationExtAgent, NavigationExtAgentControllerProxy>(
-        "NavigationExtAgent", binder, &m_positionController, false));
+    slots.push_back(
+        makeNavigationExtAgentSlot("NavigationExtAgent", binder, &m_positionController, false));
     // Engineering: calls while the system is Ready; VICS debug commands to the VICS controller,
     // DSSS ones to the safety controller.
-    auto* engineering = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(
-        "Engineering", binder, &m_engineeringController, true);
-    engineering->proxy().routeVicsDebugCommands(
-        [this](const std::string& line) { m_vicsController.executeDebugCommand(line); });
-    engineering->proxy().routeDsssDebugCommands(
-        [this](const std::string& line) { m_safetyController.executeDebugCommand(line); });
-    slots.emplace_back(engineering);
+    slots.push_back(makeEngineeringSlot(
+        "Engineering", binder, &m_engineeringController, true,
+        [this](const std::string& line) { m_vicsController.executeDebugCommand(line); },
+        [this](const std::string& line) { m_safetyController.executeDebugCommand(line); }));
     // NaviCloud: calls while the system is Ready.
-    slots.emplace_back(new ProxySlot<navigation::NaviCloud, NaviCloudManagerProxy>(
-        "NaviCloud", binder, &m_naviCloudManager, true));
+    slots.push_back(makeNaviCloudSlot("NaviCloud", binder, &m_naviCloudManager, true));
     // NavMiddleware: every call in every state (the head unit's heartbeat comes before the
     // engine runs); no lifecycle client.
-    slots.emplace_back(new ProxySlot<navigation::NavMiddleware, NavMiddlewareControllerProxy>(
-        "NavMiddleware", binder, &m_navMiddlewareController, false));
+    slots.push_back(
+        makeNavMiddlewareSlot("NavMiddleware", binder, &m_navMiddlewareController, false));
     return slots;
 }
 

@@ -1,0 +1,24 @@
+#include <utility>
+
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/EngineeringControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeEngineeringSlot(const char* name, const Binder& binder,
+                            navigation::Engineering* controller, bool lifecycleClient,
+                            DebugCommandLine vics, DebugCommandLine dsss) {
+    auto* slot = new ProxySlot<navigation::Engineering, EngineeringControllerProxy>(
+        name, binder, controller, lifecycleClient);
+    slot->proxy().routeVicsDebugCommands(std::move(vics));
+    slot->proxy().routeDsssDebugCommands(std::move(dsss));
+    return SlotPtr(slot);
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/EvCsPPoiControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeEvCsPPoiSlot(const char* name, const Binder& binder, navigation::EvCsPPoi* controller,
+                         bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::EvCsPPoi, EvCsPPoiControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,18 @@
+#include "idl/proxy/navigation/FreeTextSearchControllerProxy.h"
+#include "mainmanager/ControllerSlots.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeFreeTextSearchSlot(const char* name, const Binder& binder,
+                               navigation::FreeTextSearch* controller, bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::FreeTextSearch, FreeTextSearchControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

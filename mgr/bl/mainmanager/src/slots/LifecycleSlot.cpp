@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/LifecycleControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeLifecycleSlot(const char* name, const Binder& binder, navigation::Lifecycle* controller,
+                          bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::Lifecycle, LifecycleControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,18 @@
+#include "idl/proxy/navigation/LocationInputControllerProxy.h"
+#include "mainmanager/ControllerSlots.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeLocationInputSlot(const char* name, const Binder& binder,
+                              navigation::LocationInput* controller, bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::LocationInput, LocationInputControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/MapControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeMapSlot(const char* name, const Binder& binder, navigation::Map* controller,
+                    bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::Map, MapControllerProxy>(name, binder, controller,
+                                                                      lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

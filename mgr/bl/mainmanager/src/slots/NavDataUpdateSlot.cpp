@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/DataBaseUpdateControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeNavDataUpdateSlot(const char* name, const Binder& binder,
+                              navigation::NavDataUpdate* controller, bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::NavDataUpdate, DataBaseUpdateControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/NavMiddlewareControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeNavMiddlewareSlot(const char* name, const Binder& binder,
+                              navigation::NavMiddleware* controller, bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::NavMiddleware, NavMiddlewareControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,18 @@
+#include "idl/proxy/navigation/NaviCloudControllerProxy.h"
+#include "mainmanager/ControllerSlots.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeNaviCloudSlot(const char* name, const Binder& binder, navigation::NaviCloud* controller,
+                          bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::NaviCloud, NaviCloudManagerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,19 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/NavigationExtAgentControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeNavigationExtAgentSlot(const char* name, const Binder& binder,
+                                   navigation::NavigationExtAgent* controller,
+                                   bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::NavigationExtAgent, NavigationExtAgentControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

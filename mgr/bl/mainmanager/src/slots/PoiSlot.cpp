@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/PoiControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makePoiSlot(const char* name, const Binder& binder, navigation::POI* controller,
+                    bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::POI, PoiControllerProxy>(name, binder, controller,
+                                                                      lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

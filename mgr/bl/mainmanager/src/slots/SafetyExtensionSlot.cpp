@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/SafetyControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeSafetyExtensionSlot(const char* name, const Binder& binder,
+                                navigation::SafetyExtension* controller, bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::SafetyExtension, SafetyControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,18 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/SpeechControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeSpeechSlot(const char* name, const Binder& binder, navigation::Speech* controller,
+                       bool lifecycleClient) {
+    return SlotPtr(new ProxySlot<navigation::Speech, SpeechControllerProxy>(
+        name, binder, controller, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl

@@ -1,0 +1,19 @@
+#include "mainmanager/ControllerSlots.h"
+#include "mainmanager/TrafficControllerProxy.h"
+
+namespace bl {
+namespace mgr {
+namespace main {
+namespace slots {
+
+SlotPtr makeTpegTrafficSlot(const char* name, const Binder& binder, navigation::Traffic* traffic,
+                            navigation::TrafficInfoExtension* extension, bool lifecycleClient) {
+    return SlotPtr(
+        new DualProxySlot<navigation::Traffic, navigation::TrafficInfoExtension,
+                          TpegControllerProxy>(name, binder, traffic, extension, lifecycleClient));
+}
+
+}  // namespace slots
+}  // namespace main
+}  // namespace mgr
+}  // namespace bl
