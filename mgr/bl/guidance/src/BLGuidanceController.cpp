@@ -84,6 +84,9 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       m_maneuverUpdateHandler(binder, interfaceFactory),
       m_maneuverListHandler(m_maneuverTraveTime, m_maneuverUpdateHandler),
       m_simpleManeuverHandler(binder, interfaceFactory),
+      m_trafficManeuverListHandler(binder, interfaceFactory, this),
+      m_waypointHandler(binder, interfaceFactory),
+      m_maneuverInfoHandler(binder, interfaceFactory),
       m_routeListHandler(
           binder, interfaceFactory, this,
           [this](std::uint64_t number, std::string& name) {
@@ -154,6 +157,8 @@ void BLGuidanceController::onStart() {
     publishSettings();
     applyVoiceGuidanceMode();
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
+    m_trafficManeuverListHandler.registerObserver(this);
+    m_waypointHandler.registerObserver(this);
     m_arrivalInfosWithToll.registerObserver(this);
     if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
 }
@@ -193,6 +198,12 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_routeListHandler.start(m_roadBook);
     m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
     m_simpleManeuverHandler.registerObserver(this);
+    m_waypointHandler.start(m_roadBook);
+    m_waypointHandler.registerObserver(this);
+    m_maneuverDataHandler.registerObserver(&m_waypointHandler);
+    m_trafficManeuverListHandler.registerObserver(this);
+    m_maneuverInfoHandler.start(m_roadBook);
+    m_maneuverInfoHandler.registerObserver(this);
     m_trafficAlternativeHandler.start();
     m_trafficAlternativeHandler.registerObserver(this);
     m_trafficAlternativeHandler.setDynamicRoutingPlanning(
@@ -222,6 +233,12 @@ void BLGuidanceController::stopRoadBookHandlers() {
     m_routeListHandler.stop();
     m_simpleManeuverHandler.stop();
     m_simpleManeuverHandler.deregisterObserver(this);
+    m_trafficManeuverListHandler.deregisterObserver(this);
+    m_waypointHandler.stop();
+    m_waypointHandler.deregisterObserver(this);
+    m_maneuverDataHandler.deregisterObserver(&m_waypointHandler);
+    m_maneuverInfoHandler.stop();
+    m_maneuverInfoHandler.deregisterObserver(this);
     m_trafficAlternativeHandler.deregisterObserver(this);
     m_trafficAlternativeHandler.stop();
 }
@@ -612,10 +629,16 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
     m_lastGuidanceStatus = status;
     m_logContext.debug("onGuidanceStatusChanged: %d", status);
     if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
+        if (m_guidedRoute) {
+            m_waypointHandler.startGuidance(m_guidedRoute->getRouteHandle());
+            m_maneuverInfoHandler.startGuidance(m_guidedRoute->getRouteHandle());
+        }
         if (m_guidedRoute && !m_settingsReset) persistGuidanceActive(true);
         if (m_guidedRoute && !m_engineLost) subscribeGuidedRoadBook();
         m_simpleManeuverHandler.subscribeManeuverInfo();
     } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
+        m_waypointHandler.stopGuidance();
+        m_maneuverInfoHandler.stopGuidance();
         persistGuidanceActive(false);
         m_simpleManeuverHandler.unsubscribeManeuverInfo();
         // Guidance is over on the engine, whatever ended it: the panels go blank.
@@ -681,12 +704,15 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
                           static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex);
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
+    m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);
 }
 
 // -- Position and remaining time ------------------------------------------------------------
 
 void BLGuidanceController::onVehiclePositionInformation(
     const std::vector<pellium::roadbook::VehiclePosition>& positions) {
+    m_maneuverInfoHandler.setVehiclePositionInformation(positions);
+    m_waypointHandler.setVehiclePositionInformation(positions);
     m_routeListHandler.setVehiclePositionInformation(positions);
     // The jam-ahead list follows the vehicle as well.
     if (m_routeController != nullptr) m_routeController->setVehiclePositionInformation(positions);

@@ -1450,6 +1450,67 @@ TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
     EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: A, B"));
 }
 
+// The road-book followers run with guidance: the waypoint table goes to the route controller,
+// the traffic handler's figures become TrafficFlowList (metres) and DistanceToDestination; the
+// traffic handler itself is never started, so the engine is not asked for traffic flow.
+TEST_F(GuidanceControllerTest, TheRoadBookFollowersRunWithGuidanceAndTheirFiguresArePublished) {
+    Probe<Guidance::TrafficFlowListRecord> flows;
+    Probe<Guidance::DistanceToDestinationRecord> distance;
+    onMain([&] {
+        m_guidance->signInTrafficFlowList(flows.registration());
+        m_guidance->signInDistanceToDestination(distance.registration());
+        EXPECT_FALSE(m_guidance->maneuverInfoHandler().active());
+    });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    std::uint8_t guided = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        guided = m_guidance->getGuidedRoute() ? m_guidance->getGuidedRoute()->getRouteHandle() : 0;
+        return guided != 0 && m_guidance->maneuverInfoHandler().distanceToEnd() != 0;
+    }));
+    onMain([&] {
+        EXPECT_TRUE(m_guidance->maneuverInfoHandler().active());
+        EXPECT_EQ(guided, m_guidance->waypointHandler().routeHandle());
+        EXPECT_FALSE(m_guidance->trafficManeuverListHandler().subscribed());
+
+        GuidanceInfos::TrafficFlowData flow;
+        flow.StartDistanceToEnd = 123456;
+        flow.EndDistanceToEnd = 199;
+        flow.CalculationRange = 400000;
+        flow.TrafficFlowInfo.LOS = GuidanceInfos::LevelOfService::E_QUEUING_TRAFFIC;
+        flow.TrafficFlowInfo.Delay = 90;
+        m_guidance->onTrafficFlowList({flow});
+        const auto published = flows.values().back().trafficFlowDataList;
+        ASSERT_EQ(1u, published.size());
+        EXPECT_EQ(1234u, published[0].StartDistanceToEnd);
+        EXPECT_EQ(1u, published[0].EndDistanceToEnd);
+        EXPECT_EQ(400000u, published[0].CalculationRange);
+        EXPECT_EQ(flow.TrafficFlowInfo, published[0].TrafficFlowInfo);
+        m_guidance->onTrafficFlowList({});
+        EXPECT_TRUE(flows.values().back().trafficFlowDataList.empty());
+
+        m_guidance->onDistanceToDestination(1000000, 450000);
+        EXPECT_EQ(1000000u, distance.values().back().distanceToEnd);
+        EXPECT_EQ(450000u, distance.values().back().currentDistanceToEnd);
+
+        bl::mgr::route::WaypointTravelTimes table;
+        table[600000] = {150000, 110};
+        m_guidance->onWaypointTravelTimes(table);
+        ASSERT_EQ(1u, m_route->waypointTravelTimes().size());
+        EXPECT_EQ(110u, m_route->waypointTravelTimes().at(600000).m_travelTime);
+    });
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        EXPECT_FALSE(m_guidance->maneuverInfoHandler().active());
+        EXPECT_TRUE(m_guidance->waypointHandler().waypoints().empty());
+    });
+    for (const auto& c : control::calls("roadbook::Roadbook")) {
+        if (c.operation != "Subscribe") continue;
+        EXPECT_EQ(c.arguments.end(), std::find(c.arguments.begin(), c.arguments.end(), "3001"));
+    }
+}
+
 // During the position controller's demo drive the destinations reached only move the index:
 // guidance goes on and the destination is not reported reached.
 // The current location as the destination: the HMI chooses among its routes, and guidance
