@@ -188,7 +188,7 @@ void BLGuidanceController::onConnectionChanged(bool allConnected) {
 void BLGuidanceController::startRoadBookHandlers() {
     if (m_roadBookHandlersStarted) return;
     m_roadBookHandlersStarted = true;
-    m_maneuverDataHandler.start(m_roadBook, m_guidanceControl);
+    m_maneuverDataHandler.start(m_roadBook, m_guidanceControl, m_location);
     m_maneuverTraveTime.start(m_roadBook);
     m_maneuverDataHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.registerObserver(&m_maneuverListHandler);
