@@ -195,7 +195,7 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_maneuverUpdateHandler.start(m_roadBook);
     m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
-    m_routeListHandler.start(m_roadBook);
+    m_routeListHandler.start(m_roadBook, m_location);
     m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
     m_simpleManeuverHandler.registerObserver(this);
     m_waypointHandler.start(m_roadBook);
@@ -671,6 +671,10 @@ void BLGuidanceController::startDemoGuidance(bool flag) {
     m_startAfterMode = true;
     m_guidanceControl->setRouteCalculationMode(m_sessionHandle, {1, static_cast<std::uint8_t>(flag)},
                                                nullptr);
+}
+
+void BLGuidanceController::requestManeuverList() {
+    if (isGuidanceActive()) m_simpleManeuverHandler.requestManeuverList();
 }
 
 void BLGuidanceController::stopDemoGuidance() {

@@ -209,6 +209,7 @@ public:
     const RouteContainerPtr& getGuidedRoute() override { return m_guidedRoute; }
     void startDemoGuidance(bool flag) override;
     void stopDemoGuidance() override;
+    void requestManeuverList() override;
     // Published in ArrivalInfos at once, guided or not; valid while there is a text.
     void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                     std::uint32_t routeHandle) override;
@@ -283,6 +284,7 @@ public:
     // Its light mode switches the guidance view's theme; borrowed, may stay unset.
     void setConfigurationProvider(IBLConfigurationProvider* provider) {
         m_configurationProvider = provider;
+        m_routeListHandler.setConfigurationProvider(provider);
     }
     // IBLConfigurationObserver.
     void onUpdate(const TConfigurationPropertyIds& propertyId) override;

@@ -41,6 +41,9 @@ struct RouteListAddress {
 };
 struct RouteListPoi {
     std::string name;
+    // Its picture and further ones (kind 0: none).
+    std::string iconPath;
+    std::vector<std::pair<std::int32_t, std::string>> icons;
 };
 typedef std::variant<RouteListAddress, RouteListPoi> RouteListLocationData;
 

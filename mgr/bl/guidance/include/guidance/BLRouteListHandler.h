@@ -17,8 +17,11 @@
 #include "guidance/BLRouteListPosition.h"
 #include "guidance/BLRouteListWindow.h"
 #include "guidance/IBLGuidanceController.h"
+#include "guidance/BLRouteListElementName.h"
 #include "guidance/IRouteListClient.h"
+#include "lifecycle/IBLConfigurationProvider.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "timer/TimerMgr.h"
 
@@ -44,8 +47,14 @@ namespace guidance {
 class BLRouteListHandler
     : public qz::comm::Callback<BLRouteListHandler, qz::core::ResourcesBinder>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
-      public IGuidanceCtrlClient {
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>,
+      public IGuidanceCtrlClient,
+      public IBLConfigurationObserver {
 public:
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>
+        RoadbookListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>
+        LocationListener;
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::Roadbook EngineRoadbook;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation ProgressInformation;
@@ -80,9 +89,14 @@ public:
     BLRouteListHandler& operator=(const BLRouteListHandler&) = delete;
 
     void start();
-    // Injected in tests; the factory's service otherwise.
-    void start(EngineRoadbook* roadBook);
+    // Injected in tests; the factory's services otherwise. Without the location service the
+    // elements' locations stay unnamed.
+    void start(EngineRoadbook* roadBook, ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr);
     void stop();
+    // The language of the names; borrowed, may stay unset (English).
+    void setConfigurationProvider(IBLConfigurationProvider* provider);
+    // IBLConfigurationObserver: a new locale names every location again.
+    void onUpdate(const TConfigurationPropertyIds& propertyId) override;
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
 
     void registerRouteListClient(IRouteListClient* client);
@@ -137,6 +151,11 @@ public:
                                       const std::vector<LocationOfType>& backward) override;
     void onSearchFirstLocationOfTypesError(Ticket ticket) override;
     void onSearchFirstLocationOfTypesNotProcessed(Ticket ticket) override;
+    // Engine location: what an element's item is, by its location id.
+    void onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
+                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
+    void onResolveLocationIdError(std::uint32_t requestId) override;
+    void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
 
     // Timer.
     void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
@@ -151,6 +170,7 @@ public:
     const IRouteListClient::HighwayListInfos& completeHighwayList() const { return m_highwayListInfos; }
     bool routeListStarted() const { return m_routeListStarted; }
     std::size_t openTickets() const { return m_tickets.size() + m_subscribeTickets.size(); }
+    std::int32_t openLocationRequests() const { return m_openRequests; }
     // The position keys of the elements ready for the route list, in route order.
     std::vector<std::int32_t> readyKeys() const;
 
@@ -175,6 +195,8 @@ private:
         std::optional<std::uint32_t> outputIndex;
         std::optional<std::string> name;
         std::uint32_t waypointIndex = 0;
+        // What the engine resolved of its items' locations, by element type.
+        std::map<std::int32_t, RouteListLocationData> locationData;
     };
     // Travel-time requests gathered while one notification is processed.
     struct Collector {
@@ -189,6 +211,11 @@ private:
     void processNotificationSets(const std::vector<UpdateInformation>& items, std::int32_t type,
                                  Collector& collector);
     void collectTravelTimes(std::int32_t key, Collector& collector);
+    // The details an item asks for: its location's name.
+    void processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item);
+    void resolveLocation(std::int32_t key, std::int32_t type, const std::vector<std::uint8_t>& locationId);
+    void processLocaleChanged();
+    void failLocationRequest(std::uint32_t requestId, const char* line);
     void sendTravelTimes(Collector& collector);
     void requestPositionTravelTime();
     void updateTravelTime();
@@ -228,6 +255,14 @@ private:
     Clock m_monotonicMs;
     Clock m_secondsOfDay;
     EngineRoadbook* m_roadBook = nullptr;
+    ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    IBLConfigurationProvider* m_configurationProvider = nullptr;
+    std::string m_language = "eng";
+    // The location service answers every listener by request id: this handler's ids, with
+    // the element and the item type they name.
+    std::map<std::uint32_t, Descriptor> m_resolveRequests;
+    std::uint32_t m_lastResolveRequest = 0;
+    std::int32_t m_openRequests = 0;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     RefreshTimer* m_timer = nullptr;
     bool m_started = false;

@@ -44,7 +44,11 @@ struct Data {
 RouteListLocationData address(std::vector<std::pair<std::uint16_t, std::string>> parts) {
     return RouteListAddress{std::move(parts)};
 }
-RouteListLocationData poi(const std::string& name) { return RouteListPoi{name}; }
+RouteListLocationData poi(const std::string& name) {
+    RouteListPoi data;
+    data.name = name;
+    return data;
+}
 
 RouteListNameInfo nameOf(const RouteListElement& e, RouteListNameSource source, const std::string& language = "eng",
                          const RouteListElementMap& places = RouteListElementMap(),
