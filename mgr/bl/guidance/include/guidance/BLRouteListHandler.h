@@ -236,6 +236,8 @@ private:
     // How far ahead of the position the motorway or toll road sections reach.
     std::uint32_t highwaySectionRange(std::uint32_t position) const;
     std::string nameOf(const RouteListElement& element, ElementState& state) const;
+    // The element's locations as the engine resolved them; valid while both live.
+    RouteListNameSource locationSourceOf(const RouteListElement& element, const ElementState& state) const;
     ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListElementInfo routeListElement(const RouteListElement& element, ElementState& state,
                                                 std::uint32_t index, std::int64_t h,
                                                 std::int32_t travelTime, std::uint64_t now) const;

@@ -1136,8 +1136,8 @@ void BLRouteListHandler::updateRouteInfo(bool force) {
     if (m_highwayListStarted) notifyHighwayList(buildHighwayListInfos());
 }
 
-std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
-    if (state.name) return *state.name;
+RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement& element,
+                                                         const ElementState& state) const {
     RouteListNameSource source;
     const std::map<std::int32_t, RouteListLocationData>& resolved = state.locationData;
     // Only this element's own locations are resolved (the list asks for no quarters).
@@ -1148,6 +1148,12 @@ std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementS
         if (found == resolved.end()) return std::nullopt;
         return found->second;
     };
+    return source;
+}
+
+std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
+    if (state.name) return *state.name;
+    RouteListNameSource source = locationSourceOf(element, state);
     const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
     if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), source.waypointText);
     RouteListNameInfo info;
@@ -1245,6 +1251,7 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
                 // No maneuver data in the route list's road book: no turn icon.
                 info.turnIconType = Extension::TurnIconType::INVALID;
                 info.nameOfElement = nameOf(element, state);
+                info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
                 if (state.timeAtStart && travelTime >= *state.timeAtStart) {
                     const std::int32_t toStart = travelTime - *state.timeAtStart;
                     info.remainingSecondTime = static_cast<std::uint32_t>(toStart);
