@@ -195,7 +195,7 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_maneuverUpdateHandler.start(m_roadBook);
     m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
-    m_routeListHandler.start(m_roadBook, m_location);
+    m_routeListHandler.start(m_roadBook, m_location, m_guidanceControl);
     m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
     m_simpleManeuverHandler.registerObserver(this);
     m_waypointHandler.start(m_roadBook);

@@ -21,6 +21,7 @@
 #include "guidance/IRouteListClient.h"
 #include "lifecycle/IBLConfigurationProvider.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "pellium/guidance/Guidance.h"
 #include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "timer/TimerMgr.h"
@@ -48,6 +49,7 @@ class BLRouteListHandler
     : public qz::comm::Callback<BLRouteListHandler, qz::core::ResourcesBinder>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
       public IGuidanceCtrlClient,
       public IBLConfigurationObserver {
 public:
@@ -55,6 +57,8 @@ public:
         RoadbookListener;
     typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>
         LocationListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>
+        GuidanceListener;
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::Roadbook EngineRoadbook;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation ProgressInformation;
@@ -91,7 +95,8 @@ public:
     void start();
     // Injected in tests; the factory's services otherwise. Without the location service the
     // elements' locations stay unnamed.
-    void start(EngineRoadbook* roadBook, ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr);
+    void start(EngineRoadbook* roadBook, ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
+               ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance = nullptr);
     void stop();
     // The language of the names; borrowed, may stay unset (English).
     void setConfigurationProvider(IBLConfigurationProvider* provider);
@@ -156,6 +161,11 @@ public:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
     void onResolveLocationIdError(std::uint32_t requestId) override;
     void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+    // Engine guidance: the lanes and name of the toll booths' decision points.
+    void onGetDecisionPointInfo(
+        Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
+    void onGetDecisionPointInfoError(Ticket ticket) override;
+    void onGetDecisionPointInfoNotProcessed(Ticket ticket) override;
 
     // Timer.
     void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
@@ -197,11 +207,17 @@ private:
         std::uint32_t waypointIndex = 0;
         // What the engine resolved of its items' locations, by element type.
         std::map<std::int32_t, RouteListLocationData> locationData;
+        // The decision point of its toll booth: lanes and intersection name.
+        bool decisionPoint = false;
+        std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord> lanes;
+        std::string intersectionName;
     };
     // Travel-time requests gathered while one notification is processed.
     struct Collector {
         std::vector<std::uint32_t> distances;
         Descriptors descriptors;
+        std::vector<std::vector<std::uint8_t>> decisionPointIds;
+        Descriptors decisionPoints;
     };
 
     void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
@@ -212,7 +228,10 @@ private:
                                  Collector& collector);
     void collectTravelTimes(std::int32_t key, Collector& collector);
     // The details an item asks for: its location's name.
-    void processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item);
+    // With a collector, decision points are collected as well.
+    void processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
+                                  Collector* collector);
+    void failDecisionPointRequest(Ticket ticket, const char* line);
     void resolveLocation(std::int32_t key, std::int32_t type, const std::vector<std::uint8_t>& locationId);
     void processLocaleChanged();
     void failLocationRequest(std::uint32_t requestId, const char* line);
@@ -258,6 +277,7 @@ private:
     Clock m_secondsOfDay;
     EngineRoadbook* m_roadBook = nullptr;
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
     std::string m_language = "eng";
     // The location service answers every listener by request id: this handler's ids, with

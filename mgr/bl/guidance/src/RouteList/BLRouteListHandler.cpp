@@ -4,6 +4,7 @@
 #include "guidance/BLRouteListElementName.h"
 
 #include "common/BLUnitFormatter.h"
+#include "guidance/BLManeuverConvert.h"
 #include "config/Configuration.h"
 #include "mainmanager/IInterfaceFactory.h"
 
@@ -177,6 +178,7 @@ BLRouteListHandler::BLRouteListHandler(const qz::core::ResourcesBinder& binder,
     : Callback(binder.getModel(), binder.getAgent()),
       RoadbookListener(binder),
       LocationListener(binder),
+      GuidanceListener(binder),
       m_logContext("bl::mgr::guidance::BLRouteListHandler"),
       m_interfaceFactory(factory),
       m_guidanceController(guidanceController),
@@ -191,10 +193,12 @@ BLRouteListHandler::~BLRouteListHandler() { stop(); }
 
 void BLRouteListHandler::start() {
     start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr);
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr);
 }
 
-void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Location* location) {
+void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Location* location,
+                               pellium::guidance::Guidance* guidance) {
     if (m_started) return;
     m_started = true;
     m_logContext.debug("Starting");
@@ -203,6 +207,8 @@ void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Loca
     if (m_roadBook != nullptr) m_roadBook->addListener(static_cast<RoadbookListener*>(this));
     m_location = location;
     if (m_location != nullptr) m_location->addListener(static_cast<LocationListener*>(this));
+    m_guidance = guidance;
+    if (m_guidance != nullptr) m_guidance->addListener(static_cast<GuidanceListener*>(this));
     if (m_configurationProvider != nullptr) {
         m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LOCALE});
     }
@@ -234,6 +240,10 @@ void BLRouteListHandler::stop() {
     if (m_location != nullptr) {
         m_location->removeListener(static_cast<LocationListener*>(this));
         m_location = nullptr;
+    }
+    if (m_guidance != nullptr) {
+        m_guidance->removeListener(static_cast<GuidanceListener*>(this));
+        m_guidance = nullptr;
     }
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     cancelRouteListTimer();
@@ -596,6 +606,10 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
     // Every request goes out: a pending count raised for one that is never sent would hold
     // the list back for good.
     sendTravelTimes(collector);
+    if (!collector.decisionPoints.empty() && m_guidance != nullptr) {
+        m_logContext.debug("send GetDecisionPointInfo with %zu Elements", collector.decisionPoints.size());
+        m_guidance->getDecisionPointInfo(collector.decisionPointIds, newTicket(std::move(collector.decisionPoints)));
+    }
     updateElementStatus();
     checkElementStatus();
 }
@@ -616,7 +630,7 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         // Another item can change what the element is called.
         state.name.reset();
         state.inTurnList.reset();
-        processUpdateInformation(taken.key, type, item);
+        processUpdateInformation(taken.key, type, item, &collector);
         // Cutting a road at this item asks the times of both parts; the item's own element
         // needs its times as well (a facility that cut a road had none).
         bool ownAsked = false;
@@ -640,7 +654,13 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
     }
 }
 
-void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item) {
+void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
+                                                  Collector* collector) {
+    if (type == TOLL_BOOTH && collector != nullptr && m_guidance != nullptr && !item.locationId.empty()) {
+        ++m_states[key].pending;
+        collector->decisionPointIds.push_back(item.locationId);
+        collector->decisionPoints.push_back({key, 0, type});
+    }
     if (BLRouteListElements::isSectionType(type)) return;
     if (item.locationId.empty()) {
         if (type == TOLL_BOOTH) {
@@ -736,6 +756,52 @@ void BLRouteListHandler::onResolveLocationIdNotProcessed(std::uint32_t requestId
     failLocationRequest(requestId, "onResolveLocationIdNotProcessed!");
 }
 
+void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
+                                                const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
+    std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
+    // Another listener's request, or one for a road book thrown away since.
+    if (!descriptors) return;
+    m_logContext.debug("onGetDecisionPointInfo: numElmn: %zu", infos.size());
+    const auto snapshot = m_elements.snapshot();
+    if (snapshot.elements->empty()) {
+        m_logContext.debug("ignoring result because elementInformationList is empty");
+        return;
+    }
+    const std::size_t n = std::min(descriptors->size(), infos.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t key = (*descriptors)[i].key;
+        const auto state = m_states.find(key);
+        if (state == m_states.end() || snapshot.elements->count(key) == 0) {
+            m_logContext.error("onGetDecisionPointInfo: index out of range");
+            break;
+        }
+        ElementState& target = state->second;
+        target.lanes = infos[i].lanes;
+        target.intersectionName = infos[i].intersectionName;
+        target.decisionPoint = true;
+        if (target.pending > 0) --target.pending;
+        m_elements.markChanged();
+        m_logContext.debug("onGetDecisionPointInfo[%d]: (intersectionName=%s, numLaneInfo=%zu)", key,
+                           target.intersectionName.c_str(), target.lanes.size());
+    }
+    checkElementStatus();
+}
+
+void BLRouteListHandler::failDecisionPointRequest(Ticket ticket, const char* line) {
+    if (!takeTicket(ticket)) return;
+    m_logContext.error("%s", line);
+    clearRequestCount();
+    checkElementStatus();
+}
+
+void BLRouteListHandler::onGetDecisionPointInfoError(Ticket ticket) {
+    failDecisionPointRequest(ticket, "onGetDecisionPointInfoError");
+}
+
+void BLRouteListHandler::onGetDecisionPointInfoNotProcessed(Ticket ticket) {
+    failDecisionPointRequest(ticket, "onGetDecisionPointInfoNotProcessed");
+}
+
 void BLRouteListHandler::onUpdate(const TConfigurationPropertyIds& propertyId) {
     m_logContext.debug("BLRouteListHandler::onUpdate(IBLConfigurationProvider): %d", static_cast<int>(propertyId));
     if (propertyId != CONFIGURATION_PROPERTY_LOCALE || m_configurationProvider == nullptr) return;
@@ -756,7 +822,9 @@ void BLRouteListHandler::processLocaleChanged() {
     const auto snapshot = m_elements.snapshot();
     for (const auto& entry : *snapshot.elements) {
         m_states[entry.first].name.reset();
-        for (const auto& item : entry.second.items) processUpdateInformation(entry.first, item.first, item.second);
+        for (const auto& item : entry.second.items) {
+            processUpdateInformation(entry.first, item.first, item.second, nullptr);
+        }
     }
     m_elements.markChanged();
     // The route list holds no maneuvers: the guided route's are read again instead.
@@ -1252,6 +1320,9 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
                 info.turnIconType = Extension::TurnIconType::INVALID;
                 info.nameOfElement = nameOf(element, state);
                 info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
+                if (state.decisionPoint) {
+                    convertRouteListLanes(m_logContext, false, state.lanes, info.laneGuidance.LaneInfos, false);
+                }
                 if (state.timeAtStart && travelTime >= *state.timeAtStart) {
                     const std::int32_t toStart = travelTime - *state.timeAtStart;
                     info.remainingSecondTime = static_cast<std::uint32_t>(toStart);

@@ -405,9 +405,17 @@ TEST_F(GuidanceControllerTest, EveryDestinationHasItsArrivalAndAPassedWaypointSh
             EXPECT_GT(a.arrivalInfos[1].distanceToDest, 0);
         }
         // The waypoint leaves the list once, whether its notification or the position comes
-        // first: the destination stays until guidance ends.
+        // first (then for a moment the index still names it while it is gone already): the
+        // destination stays until guidance ends, and neither goes back.
         ASSERT_FALSE(held.empty());
-        for (const auto& h : held) EXPECT_EQ(h.second, h.first == 0 ? 2u : 1u) << h.first;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const auto& h = held[i];
+            EXPECT_TRUE(h.first == 0 ? (h.second == 2u || h.second == 1u) : h.second == 1u) << h.first;
+            if (i > 0) {
+                EXPECT_GE(h.first, held[i - 1].first);
+                EXPECT_LE(h.second, held[i - 1].second);
+            }
+        }
         EXPECT_EQ(held.back().first, 1u);
         EXPECT_TRUE(m_guidance->waypointsAhead().empty());
         EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
@@ -1492,6 +1500,14 @@ TEST_F(GuidanceControllerTest, TheRoadBookFollowersRunWithGuidanceAndTheirFigure
         m_guidance->onDistanceToDestination(1000000, 450000);
         EXPECT_EQ(1000000u, distance.values().back().distanceToEnd);
         EXPECT_EQ(450000u, distance.values().back().currentDistanceToEnd);
+
+        // The route list's answers about its toll booths are not the decision point ahead.
+        int routeListTicket = 0;
+        const std::size_t intersections = m_observer.intersections.size();
+        pellium::guidance::DecisionPointInfo toll;
+        toll.intersectionName = "Toll Ulm";
+        m_guidance->onGetDecisionPointInfo(&routeListTicket, {toll});
+        EXPECT_EQ(intersections, m_observer.intersections.size());
 
         bl::mgr::route::WaypointTravelTimes table;
         table[600000] = {150000, 110};

@@ -3,6 +3,7 @@
 // of others and of a road book thrown away are left alone, and the avoidance statuses gate
 // and mark the lists.
 
+#include "FakeGuidance.h"
 #include "FakeLocation.h"
 #include "FakeRoadbook.h"
 #include "guidance/BLRouteListHandler.h"
@@ -603,6 +604,60 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
     EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
     EXPECT_TRUE(m_client.lists.empty());
+}
+
+TEST(RouteListHandlerTollBooth, AHighwayTollBoothWaitsForItsDecisionPointsLanes) {
+    FakeRoadbook engine;
+    bl::mgr::guidance::testing::FakeGuidance guidance;
+    std::uint64_t nowMs = 100000;
+    BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, nullptr,
+                               [](std::uint64_t, std::string&) { return false; }, [&nowMs] { return nowMs; });
+    RecordingClient client;
+    handler.start(&engine, nullptr, &guidance);
+    handler.registerRouteListClient(&client);
+    handler.startHighwayListInfo();
+    handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
+    std::vector<roadbook::ProgressInformation> book = motorwayRoadBook();
+    book[5].m_UpdateInformation = {facility(200000, 0, "Toll Ulm")};
+    handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    ASSERT_EQ(guidance.decisionPoints.size(), 1u);
+    EXPECT_EQ(guidance.decisionPoints[0].locationIds,
+              (std::vector<std::vector<uint8_t>>{{'T', 'o', 'l', 'l', ' ', 'U', 'l', 'm'}}));
+    auto answer = [&](std::size_t request) {
+        const FakeRoadbook::TravelTimes& asked = engine.travelTimes.at(request);
+        handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+    };
+    answer(0);
+    // On the motorway.
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 800000;
+    handler.setVehiclePositionInformation({position});
+    answer(1);
+    EXPECT_TRUE(handler.readyKeys().empty());
+    // Another listener's answer is not the toll booth's.
+    int foreign = 0;
+    handler.onGetDecisionPointInfo(&foreign, {});
+    handler.onGetDecisionPointInfoError(nullptr);
+    EXPECT_TRUE(handler.readyKeys().empty());
+
+    pellium::guidance::DecisionPointInfo toll;
+    toll.intersectionName = "Toll Ulm";
+    pellium::guidance::LaneRecord lane;
+    lane.recommendation = 3;
+    lane.directions.push_back({1, 3});
+    toll.lanes = {lane, lane, lane};
+    handler.onGetDecisionPointInfo(guidance.decisionPoints[0].ticket, {toll});
+    nowMs += 1000;
+    handler.requestHighwayList(0, 0, 5);
+    ASSERT_FALSE(client.highwayLists.empty());
+    const auto& elements = client.highwayLists.back().highwayListElements;
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements.back().elementType, Extension::HighwayListElementType::TOLLGATE_IN);
+    EXPECT_EQ(elements.back().laneGuidance.LaneInfos.size(), 3u);
+    EXPECT_TRUE(elements.front().laneGuidance.LaneInfos.empty());
+    handler.stop();
 }
 
 TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit) {
