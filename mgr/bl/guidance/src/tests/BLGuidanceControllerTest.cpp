@@ -279,16 +279,16 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
-    operations.resize(std::min<std::size_t>(operations.size(), 12));
+    operations.resize(std::min<std::size_t>(operations.size(), 13));
     // The voice guidance setting goes out at the start; the third listener is the road book's
-    // maneuver requester, the fourth the next-maneuver handler, which follows the maneuvers
-    // once guidance is active.
+    // maneuver requester, the fourth the route list (its toll booths' decision points), the
+    // fifth the next-maneuver handler, which follows the maneuvers once guidance is active.
     EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
                                                     "SetVoiceGuidance", "SetVoiceOutputState",
                                                     "SetAnnouncementLevel",
                                                     "SubscribeGuidanceStatusChanged",
                                                     "SubscribeWaypointReached", "addListener",
-                                                    "addListener", "SetRouteCalculationMode",
+                                                    "addListener", "addListener", "SetRouteCalculationMode",
                                                     "StartGuidance", "SubscribeGuidanceManeuverInfo"}));
     ASSERT_TRUE(waitOnMain([this] {
         auto finals = m_final.values();
