@@ -2,6 +2,7 @@
 
 #include "GuidanceStandIn.h"
 #include "MapViewerStandIn.h"
+#include "PoiSearchStandIn.h"
 #include "ServiceStandIn.h"
 
 #include <cstdio>
@@ -236,8 +237,19 @@ private:
             kind = 1;
             return true;
         }
-        // The road book's roads: "Street <n>" by name, "B<n>" by number.
+        // The road book's roads: "Street <n>" by name, "B<n>" by number; its motorway
+        // facilities by the interchange's name.
         const std::string text(id.begin(), id.end());
+        for (const auto& interchange : PoiSearchStandIn::interchanges()) {
+            if (interchange.name != text) continue;
+            location::PoiItemEx poi;
+            poi.name = interchange.name;
+            poi.iconName = interchange.isJunction ? "motorway_junction.png" : "motorway_interchange.png";
+            poi.attributes = {{1, 1, interchange.name}, {177, 12, id}};
+            answer = poi;
+            kind = 2;
+            return true;
+        }
         const bool number = text.size() > 1 && text[0] == 'B' &&
                             text.find_first_not_of("0123456789", 1) == std::string::npos;
         if (text.rfind("Street ", 0) == 0 || number) {

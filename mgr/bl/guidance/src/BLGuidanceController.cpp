@@ -87,6 +87,9 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
       m_maneuverUpdateHandler(binder, interfaceFactory),
       m_maneuverListHandler(m_maneuverTraveTime, m_maneuverUpdateHandler),
       m_simpleManeuverHandler(binder, interfaceFactory),
+      m_trafficManeuverListHandler(binder, interfaceFactory, this),
+      m_waypointHandler(binder, interfaceFactory),
+      m_maneuverInfoHandler(binder, interfaceFactory),
       m_routeListHandler(
           binder, interfaceFactory, this,
           [this](std::uint64_t number, std::string& name) {
@@ -158,6 +161,8 @@ void BLGuidanceController::onStart() {
     publishSettings();
     applyVoiceGuidanceMode();
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
+    m_trafficManeuverListHandler.registerObserver(this);
+    m_waypointHandler.registerObserver(this);
     m_arrivalInfosWithToll.registerObserver(this);
     if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
     if (m_positionController != nullptr) m_positionController->registerPositionCtrlClient(this);
@@ -188,16 +193,22 @@ void BLGuidanceController::onConnectionChanged(bool allConnected) {
 void BLGuidanceController::startRoadBookHandlers() {
     if (m_roadBookHandlersStarted) return;
     m_roadBookHandlersStarted = true;
-    m_maneuverDataHandler.start(m_roadBook, m_guidanceControl);
+    m_maneuverDataHandler.start(m_roadBook, m_guidanceControl, m_location);
     m_maneuverTraveTime.start(m_roadBook);
     m_maneuverDataHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.registerObserver(&m_maneuverListHandler);
     m_maneuverUpdateHandler.start(m_roadBook);
     m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
-    m_routeListHandler.start(m_roadBook);
+    m_routeListHandler.start(m_roadBook, m_location, m_guidanceControl);
     m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
     m_simpleManeuverHandler.registerObserver(this);
+    m_waypointHandler.start(m_roadBook);
+    m_waypointHandler.registerObserver(this);
+    m_maneuverDataHandler.registerObserver(&m_waypointHandler);
+    m_trafficManeuverListHandler.registerObserver(this);
+    m_maneuverInfoHandler.start(m_roadBook);
+    m_maneuverInfoHandler.registerObserver(this);
     m_trafficAlternativeHandler.start();
     m_trafficAlternativeHandler.registerObserver(this);
     m_trafficAlternativeHandler.setDynamicRoutingPlanning(
@@ -227,6 +238,12 @@ void BLGuidanceController::stopRoadBookHandlers() {
     m_routeListHandler.stop();
     m_simpleManeuverHandler.stop();
     m_simpleManeuverHandler.deregisterObserver(this);
+    m_trafficManeuverListHandler.deregisterObserver(this);
+    m_waypointHandler.stop();
+    m_waypointHandler.deregisterObserver(this);
+    m_maneuverDataHandler.deregisterObserver(&m_waypointHandler);
+    m_maneuverInfoHandler.stop();
+    m_maneuverInfoHandler.deregisterObserver(this);
     m_trafficAlternativeHandler.deregisterObserver(this);
     m_trafficAlternativeHandler.stop();
 }
@@ -626,10 +643,16 @@ void BLGuidanceController::onGuidanceStatusChanged(std::int32_t status) {
     if (m_setDemoStopped) m_setDemoStopped(false);
     m_logContext.debug("onGuidanceStatusChanged: %d", status);
     if (status == pellium::guidance::GUIDANCE_STATUS_ACTIVE) {
+        if (m_guidedRoute) {
+            m_waypointHandler.startGuidance(m_guidedRoute->getRouteHandle());
+            m_maneuverInfoHandler.startGuidance(m_guidedRoute->getRouteHandle());
+        }
         if (m_guidedRoute && !m_settingsReset) persistGuidanceActive(true);
         if (m_guidedRoute && !m_engineLost) subscribeGuidedRoadBook();
         m_simpleManeuverHandler.subscribeManeuverInfo();
     } else if (status == pellium::guidance::GUIDANCE_STATUS_INACTIVE) {
+        m_waypointHandler.stopGuidance();
+        m_maneuverInfoHandler.stopGuidance();
         persistGuidanceActive(false);
         m_simpleManeuverHandler.unsubscribeManeuverInfo();
         // Guidance is over on the engine, whatever ended it: the panels go blank.
@@ -664,6 +687,10 @@ void BLGuidanceController::startDemoGuidance(bool flag) {
                                                nullptr);
 }
 
+void BLGuidanceController::requestManeuverList() {
+    if (isGuidanceActive()) m_simpleManeuverHandler.requestManeuverList();
+}
+
 void BLGuidanceController::stopDemoGuidance() {
     m_lastViewKind = 0;
     m_currentManeuverHandle = -1;
@@ -695,6 +722,7 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
                           static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex);
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
+    m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);
 }
 
 // -- Position and remaining time ------------------------------------------------------------
@@ -750,6 +778,8 @@ void BLGuidanceController::forwardVehiclePosition(
     m_lastPositionEntryCm = distanceCm;
     if (!first && m_forwardedMovementM <= POSITION_STEP_M) return;
     m_forwardedMovementM = 0;
+    m_maneuverInfoHandler.setVehiclePositionInformation(positions);
+    m_waypointHandler.setVehiclePositionInformation(positions);
     m_routeListHandler.setVehiclePositionInformation(positions);
     // The jam-ahead list follows the vehicle as well.
     if (m_routeController != nullptr) m_routeController->setVehiclePositionInformation(positions);

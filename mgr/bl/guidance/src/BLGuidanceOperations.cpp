@@ -362,6 +362,26 @@ void BLGuidanceController::onManeuverList(std::int32_t kind, std::uint32_t count
 
 void BLGuidanceController::onClearTurnList() { setAttributeClearTurnList({}); }
 
+void BLGuidanceController::onWaypointTravelTimes(const route::WaypointTravelTimes& times) {
+    if (m_routeController != nullptr) m_routeController->setWaypointTravelTimes(times);
+}
+
+void BLGuidanceController::onTrafficFlowList(const std::vector<TrafficFlowData>& list) {
+    Guidance::TrafficFlowListStatus status;
+    status.trafficFlowDataList = list;
+    // The handler's stretches are in centimetres; the HMI's in metres.
+    for (TrafficFlowData& entry : status.trafficFlowDataList) {
+        entry.StartDistanceToEnd /= 100;
+        entry.EndDistanceToEnd /= 100;
+    }
+    setAttributeTrafficFlowList(status);
+}
+
+void BLGuidanceController::onDistanceToDestination(std::uint32_t distanceToEnd,
+                                                   std::uint32_t currentDistanceToEnd) {
+    setAttributeDistanceToDestination({distanceToEnd, currentDistanceToEnd});
+}
+
 void BLGuidanceController::RequestDistanceTraveTimeList(Call<RequestDistanceTraveTimeListRecord> call) {
     if (m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
         // The HMI gives metres, the road book counts centimetres. A point farther than the

@@ -23,6 +23,10 @@ constexpr std::uint32_t ATTRIBUTE_ROAD_NAME = 170;
 constexpr std::uint32_t ATTRIBUTE_ROAD_NUMBER = 327;
 // Our name requests among the location service's answers to others.
 constexpr std::uint32_t RESOLVE_REQUEST_BASE = 0x7A000000u;
+// Our decision-point requests among the guidance service's answers to others (the route list
+// asks for its toll booths' too).
+char g_decisionPointTag = 0;
+pellium::Ticket const DECISION_POINT_TICKET = &g_decisionPointTag;
 
 }  // namespace
 
@@ -161,12 +165,12 @@ void BLGuidanceController::updateDecisionPoints(std::uint32_t distanceCm) {
 }
 
 void BLGuidanceController::requestDecisionPointInfo(const std::vector<std::uint8_t>& locationId) {
-    if (m_guidanceControl != nullptr) m_guidanceControl->getDecisionPointInfo({locationId}, nullptr);
+    if (m_guidanceControl != nullptr) m_guidanceControl->getDecisionPointInfo({locationId}, DECISION_POINT_TICKET);
 }
 
 void BLGuidanceController::onGetDecisionPointInfo(
-    Ticket, const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
-    if (infos.empty()) return;
+    Ticket ticket, const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
+    if (ticket != DECISION_POINT_TICKET || infos.empty()) return;
     m_decisionPointInfoList = infos;
     const pellium::guidance::DecisionPointInfo& first = infos.front();
     m_logContext.debug("onGetDecisionPointInfo, intersection name:%s, numLaneInfo: %zu",
@@ -175,7 +179,8 @@ void BLGuidanceController::onGetDecisionPointInfo(
         client->currentIntersectionChanged(first.intersectionName);
 }
 
-void BLGuidanceController::onGetDecisionPointInfoError(Ticket) {
+void BLGuidanceController::onGetDecisionPointInfoError(Ticket ticket) {
+    if (ticket != DECISION_POINT_TICKET) return;
     m_logContext.debug("onGetDecisionPointInfoError");
 }
 

@@ -36,12 +36,18 @@ struct PoiAttribute {
     uint32_t valueType = 0;
     AttributeValue value;
 };
+// A further picture of a POI (kind 0: none).
+struct PoiIconEntry {
+    int32_t kind = 0;
+    std::string path;
+};
 struct PoiItemEx {
     std::string name;
     std::string iconName;
     std::string categoryName;
     std::string brandIcon;
     std::vector<PoiAttribute> attributes;
+    std::vector<PoiIconEntry> iconEntries;
 };
 
 // One element of the where-am-I address. Keys and their values: 17 time zone offset, 18

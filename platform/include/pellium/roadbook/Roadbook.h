@@ -54,6 +54,7 @@ enum ElementType : int32_t {
     // The blockages the route still runs through; the detail is the blockage id.
     ELEMENT_BLOCKING = 114,
     ELEMENT_FERRY = 2000,
+    ELEMENT_TRAFFIC_FLOW = 3001,
 };
 
 // Where a facility lies: kind 1 on the route.
@@ -61,14 +62,21 @@ struct PositionInfo {
     int32_t m_IsOnRoute = 0;
 };
 
+// The traffic on a stretch: the level of service (0 unknown, 1 free, 2 heavy, 3 slow, 4
+// queuing, 5 stationary, 6 no traffic, 254 not assigned, 255 incident) and the delay (s).
+struct TrafficFlowDetail {
+    int32_t m_LevelOfService = 0;
+    uint32_t m_Delay = 0;
+};
+
 // One item of the road book, from StartOfEvent down to EndOfEvent (distances to the end).
 // The detail is a number for waypoints (the waypoint number), maneuvers (the maneuver index)
-// and sections, a position for facilities.
+// and sections, a position for facilities, the traffic for traffic-flow stretches.
 struct UpdateInformation {
     uint32_t kind = 0;
     uint32_t elementId = 0;
     std::vector<uint8_t> locationId;
-    std::variant<uint64_t, PositionInfo> detail;
+    std::variant<uint64_t, PositionInfo, TrafficFlowDetail> detail;
     uint32_t StartOfEvent = 0;
     uint32_t EndOfEvent = 0;
 };

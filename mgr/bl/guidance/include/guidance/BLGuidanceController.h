@@ -23,10 +23,13 @@
 #include "destinationmemory/IBLDestinationMemory.h"
 #include "guidance/ArrivalInfosAlternativesWithToll.h"
 #include "guidance/BLManeuverDataHandler.h"
+#include "guidance/BLManeuverInfoHandler.h"
 #include "guidance/BLManeuverListHandler.h"
 #include "guidance/BLRouteListHandler.h"
 #include "guidance/BLSimpleManeuverHandler.h"
 #include "guidance/BLTrafficAlternativeHandler.h"
+#include "guidance/BLTrafficManeuverListHandler.h"
+#include "guidance/BLWaypointHandler.h"
 #include "guidance/IBLGuidanceController.h"
 #include "idl/controller/navigation/GuidanceControllerBase.h"
 #include "idl/fcallcpp/pellium/common/PersistenceProvider.h"
@@ -85,6 +88,7 @@ class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::
                              public IBLManeuverListHandlerObserver,
                              public IBLRouteTollObserver,
                              public IBLTrafficAlternativeHandlerObserver,
+                             public IBLTrafficManeuverListHandlerObserver,
                              public mw::INavMiddlewareListener,
                              public pos::IPositionCtrlClient {
 public:
@@ -181,6 +185,15 @@ public:
     BLTrafficAlternativeHandler& trafficAlternativeHandler() { return m_trafficAlternativeHandler; }
     void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) override;
     void onGeneralNoRoute(const GeneralNoRouteData& data) override;
+    // The waypoint table goes to the route controller, which keeps its copy.
+    void onWaypointTravelTimes(const route::WaypointTravelTimes& times) override;
+    // IBLTrafficManeuverListHandlerObserver: published as TrafficFlowList (in metres) and
+    // DistanceToDestination.
+    void onTrafficFlowList(const std::vector<TrafficFlowData>& list) override;
+    void onDistanceToDestination(std::uint32_t distanceToEnd, std::uint32_t currentDistanceToEnd) override;
+    BLTrafficManeuverListHandler& trafficManeuverListHandler() { return m_trafficManeuverListHandler; }
+    BLWaypointHandler& waypointHandler() { return m_waypointHandler; }
+    BLManeuverInfoHandler& maneuverInfoHandler() { return m_maneuverInfoHandler; }
 
     // IBLGuidanceController.
     void registerGuidanceCtrlClient(IGuidanceCtrlClient* client) override;
@@ -199,6 +212,7 @@ public:
     const RouteContainerPtr& getGuidedRoute() override { return m_guidedRoute; }
     void startDemoGuidance(bool flag) override;
     void stopDemoGuidance() override;
+    void requestManeuverList() override;
     // Published in ArrivalInfos at once, guided or not; valid while there is a text.
     void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                     std::uint32_t routeHandle) override;
@@ -273,6 +287,7 @@ public:
     // Its light mode switches the guidance view's theme; borrowed, may stay unset.
     void setConfigurationProvider(IBLConfigurationProvider* provider) {
         m_configurationProvider = provider;
+        m_routeListHandler.setConfigurationProvider(provider);
     }
     // IBLConfigurationObserver.
     void onUpdate(const TConfigurationPropertyIds& propertyId) override;
@@ -578,6 +593,11 @@ private:
     BLManeuverListHandler m_maneuverListHandler;
     BLSimpleManeuverHandler m_simpleManeuverHandler;
     bool m_roadBookHandlersStarted = false;
+    // The traffic along the guided route (constructed and observed, not started), the
+    // waypoints' travel times and the travel time to the next maneuver.
+    BLTrafficManeuverListHandler m_trafficManeuverListHandler;
+    BLWaypointHandler m_waypointHandler;
+    BLManeuverInfoHandler m_maneuverInfoHandler;
     // The route list of the guided route.
     BLRouteListHandler m_routeListHandler;
     bool m_roadBookSubscribed = false;

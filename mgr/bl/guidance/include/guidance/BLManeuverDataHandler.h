@@ -15,6 +15,7 @@
 #include "guidance/BLRoadBookData.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/guidance/Guidance.h"
+#include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
 
 #include <cstdint>
@@ -103,11 +104,18 @@ private:
     std::map<std::int32_t, bool> m_received;
 };
 
-// Completes road-book items of one element type and hands the elements to its observers.
+// Completes road-book items of one element type and hands the elements to its observers:
+// maneuvers from the guidance service, service and parking areas and motorway entries and
+// exits from the location service (one request per item), waypoints from the route.
 class BLManeuverData
     : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>,
       public IBLRoadbookPublisher {
 public:
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>
+        GuidanceListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>
+        LocationListener;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::UpdateInformation Item;
     typedef ::qz::sdk::com::quellor::pellium::guidance::Maneuver Maneuver;
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
@@ -121,8 +129,9 @@ public:
                    WaypointLookup waypoints);
     ~BLManeuverData();
 
-    // Injected in tests; the factory's service otherwise.
-    void start(::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance);
+    // Injected in tests; the factory's services otherwise.
+    void start(::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance,
+               ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr);
     void start();
     void stop();
     void registerObserver(IBLRoadbookObserver* observer) override;
@@ -137,10 +146,18 @@ public:
                             const std::vector<Maneuver>& maneuvers) override;
     void onGetManeuversListError(Ticket ticket) override;
     void onGetManeuversListNotProcessed(Ticket ticket) override;
+    void onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
+                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
+    void onResolveLocationIdError(std::uint32_t requestId) override;
+    void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+
+    std::size_t pendingLocations() const { return m_locationRequests.size(); }
 
 private:
     // The key back from the engine when it is one this requester sent; null otherwise.
     std::unique_ptr<BLManeuverDataKey> takeKey(Ticket ticket);
+    std::unique_ptr<BLManeuverDataKey> takeLocationKey(std::uint32_t requestId);
+    void requestLocations(const BLManeuverDataKey& key, const std::vector<Item>& items);
     void notifyElements(const RoadBookElements& elements);
 
     std::set<IBLRoadbookObserver*> m_observers;
@@ -148,8 +165,13 @@ private:
     main::IInterfaceFactory* const m_interfaceFactory;
     WaypointLookup m_waypoints;
     ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
+    ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
     // The keys on their way, with the generation they were asked in.
     std::map<Ticket, std::uint32_t> m_pending;
+    // The location service answers by request id, every listener alike: this requester's ids
+    // and their keys.
+    std::map<std::uint32_t, std::pair<std::unique_ptr<BLManeuverDataKey>, std::uint32_t>> m_locationRequests;
+    std::uint32_t m_lastLocationRequest = 0;
     std::uint32_t m_generation = 0;
 };
 
@@ -171,7 +193,8 @@ public:
     void start();
     // Injected in tests.
     void start(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook,
-               ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance);
+               ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance,
+               ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr);
     void stop();
     void subscribeRoadBook(std::uint8_t routeHandle, int subscriptionKind);
     void unSubscribeRoadBook();

@@ -11,6 +11,7 @@
 #include "guidance/BLRoadBookData.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/roadbook/Roadbook.h"
+#include "route/IRouteCtrlClient.h"
 
 #include <cstdint>
 #include <map>
@@ -29,6 +30,7 @@ namespace guidance {
 
 typedef ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverInfo ManeuverInfo;
 typedef ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverTraveTime ManeuverTraveTime;
+typedef ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::NextManeuverInfos NextManeuverRecord;
 
 struct ManeuverStorage;
 
@@ -47,9 +49,11 @@ public:
         (void)list;
     }
     virtual void onDistanceTraveTimeList(const std::vector<ManeuverTraveTime>& list) { (void)list; }
-    virtual void onWaypointTravelTimes() {}
+    // The waypoints ahead of the guided route, by their distance to the end.
+    virtual void onWaypointTravelTimes(const route::WaypointTravelTimes& times) { (void)times; }
     virtual void onSubscribeUpdate() {}
-    virtual void onNextManeuverTravelTime() {}
+    // The next maneuver with the travel time from the vehicle to it.
+    virtual void onNextManeuverTravelTime(const NextManeuverRecord& record) { (void)record; }
     virtual void onNextManeuver(const ManeuverStorage& storage) { (void)storage; }
     virtual void onGeneralNoRoute(const GeneralNoRouteData& data) { (void)data; }
     virtual void onClearTurnList() {}
@@ -159,6 +163,8 @@ private:
 class IBLManeuverDataObserver {
 public:
     virtual void onNotifyTraveTime(const std::vector<ManeuverTraveTime>& list) { (void)list; }
+    // Entries added to (MANEUVEROPE_ADD) or removed from (MANEUVEROPE_DELETE) a list.
+    virtual void onNotifyData(const std::vector<ManeuverInfo>& list) { (void)list; }
 
 protected:
     ~IBLManeuverDataObserver() = default;

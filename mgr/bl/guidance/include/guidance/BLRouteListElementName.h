@@ -4,6 +4,7 @@
 // priority. Items without a usable name fall back to built-in texts in the HMI's language.
 
 #include "guidance/BLRouteListElements.h"
+#include "idl/mgr/common/InfoTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ struct RouteListAddress {
 };
 struct RouteListPoi {
     std::string name;
+    // Its picture and further ones (kind 0: none).
+    std::string iconPath;
+    std::vector<std::pair<std::int32_t, std::string>> icons;
 };
 typedef std::variant<RouteListAddress, RouteListPoi> RouteListLocationData;
 
@@ -65,6 +69,11 @@ const RouteListDefaultNames& routeListDefaultNames(const std::string& language);
 
 void setName(RouteListNameInfo& info, const std::string& text, std::int32_t priority);
 const char* nameTypeText(std::int32_t nameType);
+
+// The pictures of the element's service area (else its parking area) as the engine resolved
+// it: the POI's own icon, then its further icons of a kind, as PNG files; none for an address.
+std::vector<::qz::iface::mgr::com::quellor::navigation::InfoTypes::Image> getDetailInfoIcons(
+    const RouteListElement& element, const RouteListNameSource& source);
 
 // Fills `info` (its start value counts) for the element at `position`; `places` are the
 // quarter elements whose section may hold the position; an empty filter admits every type.

@@ -85,6 +85,8 @@ public:
     }
     bool changed() const { return m_changed; }
     void clearChanged() { m_changed = false; }
+    // Something the elements show (a name) changed besides their items.
+    void markChanged() { m_changed = true; }
     // The three stores and the markers are emptied; snapshots already taken keep their data.
     void reset();
 

@@ -17,8 +17,12 @@
 #include "guidance/BLRouteListPosition.h"
 #include "guidance/BLRouteListWindow.h"
 #include "guidance/IBLGuidanceController.h"
+#include "guidance/BLRouteListElementName.h"
 #include "guidance/IRouteListClient.h"
+#include "lifecycle/IBLConfigurationProvider.h"
 #include "mainmanager/IListenerAdaptor.h"
+#include "pellium/guidance/Guidance.h"
+#include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "timer/TimerMgr.h"
 
@@ -44,8 +48,17 @@ namespace guidance {
 class BLRouteListHandler
     : public qz::comm::Callback<BLRouteListHandler, qz::core::ResourcesBinder>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
-      public IGuidanceCtrlClient {
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
+      public IGuidanceCtrlClient,
+      public IBLConfigurationObserver {
 public:
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>
+        RoadbookListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>
+        LocationListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>
+        GuidanceListener;
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::Roadbook EngineRoadbook;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation ProgressInformation;
@@ -80,9 +93,15 @@ public:
     BLRouteListHandler& operator=(const BLRouteListHandler&) = delete;
 
     void start();
-    // Injected in tests; the factory's service otherwise.
-    void start(EngineRoadbook* roadBook);
+    // Injected in tests; the factory's services otherwise. Without the location service the
+    // elements' locations stay unnamed.
+    void start(EngineRoadbook* roadBook, ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
+               ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance = nullptr);
     void stop();
+    // The language of the names; borrowed, may stay unset (English).
+    void setConfigurationProvider(IBLConfigurationProvider* provider);
+    // IBLConfigurationObserver: a new locale names every location again.
+    void onUpdate(const TConfigurationPropertyIds& propertyId) override;
     void setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr);
 
     void registerRouteListClient(IRouteListClient* client);
@@ -137,6 +156,16 @@ public:
                                       const std::vector<LocationOfType>& backward) override;
     void onSearchFirstLocationOfTypesError(Ticket ticket) override;
     void onSearchFirstLocationOfTypesNotProcessed(Ticket ticket) override;
+    // Engine location: what an element's item is, by its location id.
+    void onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
+                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
+    void onResolveLocationIdError(std::uint32_t requestId) override;
+    void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+    // Engine guidance: the lanes and name of the toll booths' decision points.
+    void onGetDecisionPointInfo(
+        Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
+    void onGetDecisionPointInfoError(Ticket ticket) override;
+    void onGetDecisionPointInfoNotProcessed(Ticket ticket) override;
 
     // Timer.
     void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
@@ -151,6 +180,7 @@ public:
     const IRouteListClient::HighwayListInfos& completeHighwayList() const { return m_highwayListInfos; }
     bool routeListStarted() const { return m_routeListStarted; }
     std::size_t openTickets() const { return m_tickets.size() + m_subscribeTickets.size(); }
+    std::int32_t openLocationRequests() const { return m_openRequests; }
     // The position keys of the elements ready for the route list, in route order.
     std::vector<std::int32_t> readyKeys() const;
 
@@ -175,11 +205,19 @@ private:
         std::optional<std::uint32_t> outputIndex;
         std::optional<std::string> name;
         std::uint32_t waypointIndex = 0;
+        // What the engine resolved of its items' locations, by element type.
+        std::map<std::int32_t, RouteListLocationData> locationData;
+        // The decision point of its toll booth: lanes and intersection name.
+        bool decisionPoint = false;
+        std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord> lanes;
+        std::string intersectionName;
     };
     // Travel-time requests gathered while one notification is processed.
     struct Collector {
         std::vector<std::uint32_t> distances;
         Descriptors descriptors;
+        std::vector<std::vector<std::uint8_t>> decisionPointIds;
+        Descriptors decisionPoints;
     };
 
     void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
@@ -189,6 +227,14 @@ private:
     void processNotificationSets(const std::vector<UpdateInformation>& items, std::int32_t type,
                                  Collector& collector);
     void collectTravelTimes(std::int32_t key, Collector& collector);
+    // The details an item asks for: its location's name.
+    // With a collector, decision points are collected as well.
+    void processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
+                                  Collector* collector);
+    void failDecisionPointRequest(Ticket ticket, const char* line);
+    void resolveLocation(std::int32_t key, std::int32_t type, const std::vector<std::uint8_t>& locationId);
+    void processLocaleChanged();
+    void failLocationRequest(std::uint32_t requestId, const char* line);
     void sendTravelTimes(Collector& collector);
     void requestPositionTravelTime();
     void updateTravelTime();
@@ -209,6 +255,8 @@ private:
     // How far ahead of the position the motorway or toll road sections reach.
     std::uint32_t highwaySectionRange(std::uint32_t position) const;
     std::string nameOf(const RouteListElement& element, ElementState& state) const;
+    // The element's locations as the engine resolved them; valid while both live.
+    RouteListNameSource locationSourceOf(const RouteListElement& element, const ElementState& state) const;
     ::qz::iface::mgr::com::quellor::navigation::RouteInfos::RouteListElementInfo routeListElement(const RouteListElement& element, ElementState& state,
                                                 std::uint32_t index, std::int64_t h,
                                                 std::int32_t travelTime, std::uint64_t now) const;
@@ -228,6 +276,15 @@ private:
     Clock m_monotonicMs;
     Clock m_secondsOfDay;
     EngineRoadbook* m_roadBook = nullptr;
+    ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
+    IBLConfigurationProvider* m_configurationProvider = nullptr;
+    std::string m_language = "eng";
+    // The location service answers every listener by request id: this handler's ids, with
+    // the element and the item type they name.
+    std::map<std::uint32_t, Descriptor> m_resolveRequests;
+    std::uint32_t m_lastResolveRequest = 0;
+    std::int32_t m_openRequests = 0;
     qz::comm::DynamicProxy<TimerMgr> m_timerMgr;
     RefreshTimer* m_timer = nullptr;
     bool m_started = false;

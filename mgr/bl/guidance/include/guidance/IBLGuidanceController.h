@@ -61,6 +61,8 @@ public:
     // The engine drives the guided route by itself (flag 1), or follows the vehicle again.
     virtual void startDemoGuidance(bool flag) = 0;
     virtual void stopDemoGuidance() = 0;
+    // The maneuvers of the guided route read again (their names in a new language).
+    virtual void requestManeuverList() {}
     // The current route's toll, as texts, for the arrival information.
     virtual void setTollDataForArrivalInfos(const std::vector<std::string>& texts,
                                             std::uint32_t routeHandle) = 0;

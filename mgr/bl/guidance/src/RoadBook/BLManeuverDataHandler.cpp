@@ -23,6 +23,26 @@ std::uint64_t numberOf(const roadbook::UpdateInformation& item) {
     const std::uint64_t* number = std::get_if<std::uint64_t>(&item.detail);
     return number != nullptr ? *number : 0;
 }
+
+// The requester's location request ids, apart from the other location listeners'.
+constexpr std::uint32_t LOCATION_REQUEST_BASE = 0x7B000000u;
+
+PoiItemData poiItemData(const pellium::location::PoiItemEx& poi, bool onRoute) {
+    PoiItemData data;
+    data.name = poi.name;
+    for (const pellium::location::PoiAttribute& attribute : poi.attributes) {
+        PoiItemData::Attribute copy;
+        copy.m_AttrId = attribute.type;
+        copy.m_Type = static_cast<std::uint16_t>(attribute.type);
+        if (const std::string* text = std::get_if<std::string>(&attribute.value)) copy.m_Value = *text;
+        data.attributes.push_back(copy);
+    }
+    data.iconPath = poi.iconName;
+    data.brandIconPath = poi.brandIcon;
+    data.categoryIconPath = poi.categoryName;
+    data.onRoute = onRoute;
+    return data;
+}
 }  // namespace
 
 // -- Progress tracker -----------------------------------------------------------------------
@@ -55,7 +75,8 @@ void BLManeuverMotowaySection::setAll(bool received) {
 
 BLManeuverData::BLManeuverData(const qz::core::ResourcesBinder& binder,
                                main::IInterfaceFactory* factory, WaypointLookup waypoints)
-    : IListenerAdaptor(binder),
+    : GuidanceListener(binder),
+      LocationListener(binder),
       m_logContext("bl::mgr::guidance::BLManeuverData"),
       m_interfaceFactory(factory),
       m_waypoints(std::move(waypoints)) {}
@@ -66,20 +87,27 @@ BLManeuverData::~BLManeuverData() {
 }
 
 void BLManeuverData::start() {
-    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr);
+    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr);
 }
 
-void BLManeuverData::start(pellium::guidance::Guidance* guidance) {
+void BLManeuverData::start(pellium::guidance::Guidance* guidance, pellium::location::Location* location) {
     m_logContext.debug("BLManeuverData::start: connect Listeners");
     m_guidance = guidance;
-    if (m_guidance != nullptr) m_guidance->addListener(this);
+    if (m_guidance != nullptr) m_guidance->addListener(static_cast<GuidanceListener*>(this));
+    m_location = location;
+    if (m_location != nullptr) m_location->addListener(static_cast<LocationListener*>(this));
 }
 
 void BLManeuverData::stop() {
-    if (m_guidance == nullptr) return;
+    if (m_guidance == nullptr && m_location == nullptr) return;
     m_logContext.debug("BLManeuverData stop: disconnect Listeners");
-    m_guidance->removeListener(this);
+    if (m_guidance != nullptr) m_guidance->removeListener(static_cast<GuidanceListener*>(this));
     m_guidance = nullptr;
+    if (m_location != nullptr) m_location->removeListener(static_cast<LocationListener*>(this));
+    m_location = nullptr;
+    // Answers to come are no longer heard.
+    m_locationRequests.clear();
 }
 
 void BLManeuverData::registerObserver(IBLRoadbookObserver* observer) {
@@ -152,12 +180,70 @@ void BLManeuverData::requestElementDetails(std::uint8_t route, std::uint32_t uid
                 }
             }
             return;
+        case RB_POI_SERVICE_AREA:
+        case RB_POI_PARKING_AREA:
+        case RB_MOTORWAY_ENTRY:
+        case RB_MOTORWAY_EXIT:
+            requestLocations(key, items);
+            return;
         default:
-            // Facilities, toll booths and decision points need services the engine client does
-            // not offer yet; ferries need nothing.
+            // Toll booths and decision points need services the engine client does not offer
+            // yet; ferries need nothing.
             return;
     }
 }
+
+void BLManeuverData::requestLocations(const BLManeuverDataKey& key, const std::vector<Item>& items) {
+    if (m_location == nullptr) return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        std::uint32_t distance = 0;
+        // Nothing to resolve, or nowhere to put it.
+        if (item.locationId.empty() || !key.distance(i, distance)) continue;
+        std::unique_ptr<BLManeuverDataKey> copy(new BLManeuverDataKey());
+        copy->elementType = key.elementType;
+        copy->routeHandle = key.routeHandle;
+        copy->distances = {distance};
+        std::pair<std::uint32_t, std::uint32_t> range;
+        if (key.valuePair(i, range)) copy->valuePairs = {range};
+        const auto* position = std::get_if<roadbook::PositionInfo>(&item.detail);
+        copy->onRoute = position != nullptr && position->m_IsOnRoute == 1 ? 1 : 0;
+        const std::uint32_t requestId = LOCATION_REQUEST_BASE | (++m_lastLocationRequest & 0xFFFFFFu);
+        m_locationRequests[requestId] = {std::move(copy), m_generation};
+        m_location->resolveLocationId(item.locationId, requestId);
+    }
+}
+
+std::unique_ptr<BLManeuverDataKey> BLManeuverData::takeLocationKey(std::uint32_t requestId) {
+    const auto it = m_locationRequests.find(requestId);
+    if (it == m_locationRequests.end()) return nullptr;
+    std::unique_ptr<BLManeuverDataKey> key = std::move(it->second.first);
+    const bool current = it->second.second == m_generation;
+    m_locationRequests.erase(it);
+    if (!current) {
+        m_logContext.debug("BLManeuverData: answer for an earlier road book dropped");
+        return nullptr;
+    }
+    return key;
+}
+
+void BLManeuverData::onResolveLocationId(std::uint32_t requestId, std::int32_t,
+                                         const pellium::location::ResolvedLocation& answer) {
+    std::unique_ptr<BLManeuverDataKey> key = takeLocationKey(requestId);
+    if (!key) return;
+    const auto* poi = std::get_if<pellium::location::PoiItemEx>(&answer);
+    std::uint32_t distance = 0;
+    if (poi == nullptr || !key->distance(0, distance)) return;
+    RoadBookElement element;
+    element.elementType = key->elementType;
+    element.data = poiItemData(*poi, key->onRoute == 1);
+    element.name = poi->name;
+    notifyElements({{distance, element}});
+}
+
+void BLManeuverData::onResolveLocationIdError(std::uint32_t requestId) { takeLocationKey(requestId); }
+
+void BLManeuverData::onResolveLocationIdNotProcessed(std::uint32_t requestId) { takeLocationKey(requestId); }
 
 void BLManeuverData::onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                                         const std::vector<Maneuver>& maneuvers) {
@@ -233,14 +319,16 @@ std::pair<std::int32_t, std::vector<std::int32_t>> BLManeuverDataHandler::subscr
 
 void BLManeuverDataHandler::start() {
     start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr);
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr);
 }
 
-void BLManeuverDataHandler::start(roadbook::Roadbook* roadBook, pellium::guidance::Guidance* guidance) {
+void BLManeuverDataHandler::start(roadbook::Roadbook* roadBook, pellium::guidance::Guidance* guidance,
+                                  pellium::location::Location* location) {
     m_logContext.debug("start: connect Listeners");
     m_roadBook = roadBook;
     if (m_roadBook != nullptr) m_roadBook->addListener(this);
-    m_maneuverData.start(guidance);
+    m_maneuverData.start(guidance, location);
     m_maneuverData.registerObserver(this);
 }
 

@@ -94,6 +94,29 @@ const char* nameTypeText(std::int32_t nameType) {
     }
 }
 
+std::vector<::qz::iface::mgr::com::quellor::navigation::InfoTypes::Image> getDetailInfoIcons(
+    const RouteListElement& element, const RouteListNameSource& source) {
+    namespace InfoTypes = ::qz::iface::mgr::com::quellor::navigation::InfoTypes;
+    std::vector<InfoTypes::Image> images;
+    if (!source.locationData) return images;
+    std::optional<RouteListLocationData> data = source.locationData(element, routelisttype::SERVICE_AREA);
+    if (!data) data = source.locationData(element, routelisttype::PARKING_AREA);
+    const RouteListPoi* poi = poiOf(data);
+    if (poi == nullptr) return images;
+    auto add = [&images](const std::string& path) {
+        InfoTypes::Image image;
+        image.imageFilePath = path;
+        image.type = InfoTypes::ImageType::PNG;
+        image.transfer = InfoTypes::ImageTransfer::FILE;
+        images.push_back(image);
+    };
+    if (!poi->iconPath.empty()) add(poi->iconPath);
+    for (const auto& icon : poi->icons) {
+        if (icon.first != 0 && !icon.second.empty()) add(icon.second);
+    }
+    return images;
+}
+
 void getNameInfo(RouteListNameInfo& info, const RouteListElement& element, std::int32_t position,
                  const RouteListElementMap& places, const std::vector<std::int32_t>& filter,
                  const std::string& language, const RouteListNameSource& source) {

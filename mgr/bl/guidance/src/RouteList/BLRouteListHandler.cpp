@@ -4,6 +4,7 @@
 #include "guidance/BLRouteListElementName.h"
 
 #include "common/BLUnitFormatter.h"
+#include "guidance/BLManeuverConvert.h"
 #include "config/Configuration.h"
 #include "mainmanager/IInterfaceFactory.h"
 
@@ -40,6 +41,8 @@ constexpr std::int32_t ROAD_NAME = 1510;
 constexpr std::int32_t FERRY = 2000;
 constexpr std::int32_t AUTO_TRAIN = 2001;
 constexpr std::uint32_t NONE = ~0u;
+// The handler's location request ids, apart from the other location listeners'.
+constexpr std::uint32_t RESOLVE_REQUEST_BASE = 0x7C000000u;
 // The refresh timer's period.
 constexpr std::int64_t REFRESH_PERIOD_US = 500000;
 // Before start reads the configured interval.
@@ -173,7 +176,9 @@ BLRouteListHandler::BLRouteListHandler(const qz::core::ResourcesBinder& binder,
                                        WaypointName waypointName, Clock monotonicMs,
                                        Clock secondsOfDay)
     : Callback(binder.getModel(), binder.getAgent()),
-      IListenerAdaptor(binder),
+      RoadbookListener(binder),
+      LocationListener(binder),
+      GuidanceListener(binder),
       m_logContext("bl::mgr::guidance::BLRouteListHandler"),
       m_interfaceFactory(factory),
       m_guidanceController(guidanceController),
@@ -187,16 +192,26 @@ BLRouteListHandler::~BLRouteListHandler() { stop(); }
 // -- Life cycle and clients -----------------------------------------------------------------
 
 void BLRouteListHandler::start() {
-    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
+    start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr);
 }
 
-void BLRouteListHandler::start(EngineRoadbook* roadBook) {
+void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Location* location,
+                               pellium::guidance::Guidance* guidance) {
     if (m_started) return;
     m_started = true;
     m_logContext.debug("Starting");
     if (m_guidanceController != nullptr) m_guidanceController->registerGuidanceCtrlClient(this);
     m_roadBook = roadBook;
-    if (m_roadBook != nullptr) m_roadBook->addListener(this);
+    if (m_roadBook != nullptr) m_roadBook->addListener(static_cast<RoadbookListener*>(this));
+    m_location = location;
+    if (m_location != nullptr) m_location->addListener(static_cast<LocationListener*>(this));
+    m_guidance = guidance;
+    if (m_guidance != nullptr) m_guidance->addListener(static_cast<GuidanceListener*>(this));
+    if (m_configurationProvider != nullptr) {
+        m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LOCALE});
+    }
     const std::int32_t interval = qz::base::config::Configuration::getSection("IVI")
                                       .getValue("route_list_intervalue")
                                       .asInt(0, 1000);
@@ -219,10 +234,27 @@ void BLRouteListHandler::stop() {
     m_routeListStarted = false;
     m_highwayListStarted = false;
     if (m_roadBook != nullptr) {
-        m_roadBook->removeListener(this);
+        m_roadBook->removeListener(static_cast<RoadbookListener*>(this));
         m_roadBook = nullptr;
     }
+    if (m_location != nullptr) {
+        m_location->removeListener(static_cast<LocationListener*>(this));
+        m_location = nullptr;
+    }
+    if (m_guidance != nullptr) {
+        m_guidance->removeListener(static_cast<GuidanceListener*>(this));
+        m_guidance = nullptr;
+    }
+    if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     cancelRouteListTimer();
+}
+
+void BLRouteListHandler::setConfigurationProvider(IBLConfigurationProvider* provider) {
+    if (m_started && m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
+    m_configurationProvider = provider;
+    if (m_started && m_configurationProvider != nullptr) {
+        m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LOCALE});
+    }
 }
 
 void BLRouteListHandler::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
@@ -574,6 +606,10 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
     // Every request goes out: a pending count raised for one that is never sent would hold
     // the list back for good.
     sendTravelTimes(collector);
+    if (!collector.decisionPoints.empty() && m_guidance != nullptr) {
+        m_logContext.debug("send GetDecisionPointInfo with %zu Elements", collector.decisionPoints.size());
+        m_guidance->getDecisionPointInfo(collector.decisionPointIds, newTicket(std::move(collector.decisionPoints)));
+    }
     updateElementStatus();
     checkElementStatus();
 }
@@ -594,6 +630,7 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         // Another item can change what the element is called.
         state.name.reset();
         state.inTurnList.reset();
+        processUpdateInformation(taken.key, type, item, &collector);
         // Cutting a road at this item asks the times of both parts; the item's own element
         // needs its times as well (a facility that cut a road had none).
         bool ownAsked = false;
@@ -603,6 +640,11 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
             for (const BLRouteListElements::Split& cut : m_elements.splitRoadNames()) {
                 m_states[cut.keptKey].name.reset();
                 m_states[cut.keptKey].inTurnList.reset();
+                // The part before the marker is a road of its own: its name is asked for.
+                const auto snapshot = m_elements.snapshot();
+                const auto part = snapshot.elements->find(cut.newKey);
+                const RouteListItem* road = part != snapshot.elements->end() ? itemOfType(part->second, ROAD_NAME) : nullptr;
+                if (road != nullptr && !road->locationId.empty()) resolveLocation(cut.newKey, ROAD_NAME, road->locationId);
                 collectTravelTimes(cut.keptKey, collector);
                 collectTravelTimes(cut.newKey, collector);
                 ownAsked = ownAsked || cut.keptKey == taken.key || cut.newKey == taken.key;
@@ -610,6 +652,184 @@ void BLRouteListHandler::processNotificationSets(const std::vector<UpdateInforma
         }
         if (taken.isNew && !ownAsked) collectTravelTimes(taken.key, collector);
     }
+}
+
+void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
+                                                  Collector* collector) {
+    if (type == TOLL_BOOTH && collector != nullptr && m_guidance != nullptr && !item.locationId.empty()) {
+        ++m_states[key].pending;
+        collector->decisionPointIds.push_back(item.locationId);
+        collector->decisionPoints.push_back({key, 0, type});
+    }
+    if (BLRouteListElements::isSectionType(type)) return;
+    if (item.locationId.empty()) {
+        if (type == TOLL_BOOTH) {
+            m_logContext.warn("%d at [%d] has no LocationId", type, key);
+        } else {
+            m_logContext.verbose("%d at [%d] has no LocationId", type, key);
+        }
+        return;
+    }
+    if (m_location == nullptr) return;
+    if (type != SERVICE_AREA && type != PARKING_AREA) {
+        const auto snapshot = m_elements.snapshot();
+        const auto element = snapshot.elements->find(key);
+        if (element != snapshot.elements->end() &&
+            (element->second.holds(SERVICE_AREA) || element->second.holds(PARKING_AREA))) {
+            m_logContext.debug("%d at [%d] already contains an element of type SA/PA, so we should not do the "
+                               "ResolveLocationId request",
+                               type, key);
+            return;
+        }
+    }
+    resolveLocation(key, type, item.locationId);
+}
+
+void BLRouteListHandler::resolveLocation(std::int32_t key, std::int32_t type,
+                                         const std::vector<std::uint8_t>& locationId) {
+    if (m_location == nullptr) return;
+    m_logContext.debug("->PL ResolveLocationId, elementType: %d %d", type, key);
+    const std::uint32_t requestId = RESOLVE_REQUEST_BASE | (++m_lastResolveRequest & 0xFFFFFFu);
+    m_resolveRequests[requestId] = {key, 0, type};
+    ++m_states[key].pending;
+    ++m_openRequests;
+    m_location->resolveLocationId(locationId, requestId);
+}
+
+void BLRouteListHandler::onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
+                                             const pellium::location::ResolvedLocation& answer) {
+    const auto request = m_resolveRequests.find(requestId);
+    // Another listener's request, or one for a road book thrown away since.
+    if (request == m_resolveRequests.end()) return;
+    const Descriptor descriptor = request->second;
+    m_resolveRequests.erase(request);
+    if (m_openRequests > 0) --m_openRequests;
+    const char* kindText = kind == 0 ? "UNDEFINED" : kind == 1 ? "LOCATION_ADDRESS" : kind == 2 ? "LOCATION_POI" : "";
+    const auto snapshot = m_elements.snapshot();
+    const auto element = snapshot.elements->find(descriptor.key);
+    const auto state = m_states.find(descriptor.key);
+    if (element == snapshot.elements->end() || state == m_states.end()) {
+        m_logContext.warn("onResolveLocationId: [%d,%d] type=%s ignoring m_elementInformationList result because index "
+                          "out of range %zu",
+                          descriptor.key, descriptor.type, kindText, snapshot.elements->size());
+        checkElementStatus();
+        return;
+    }
+    ElementState& target = state->second;
+    if (const auto* address = std::get_if<pellium::location::AddressDetails>(&answer)) {
+        RouteListAddress parts;
+        for (const pellium::location::AddressAttribute& attribute : address->attributes) {
+            if (const std::string* text = std::get_if<std::string>(&attribute.value)) {
+                parts.parts.emplace_back(static_cast<std::uint16_t>(attribute.code), *text);
+            }
+        }
+        target.locationData[descriptor.type] = std::move(parts);
+    } else if (const auto* poi = std::get_if<pellium::location::PoiItemEx>(&answer)) {
+        RouteListPoi data;
+        data.name = poi->name;
+        data.iconPath = poi->iconName;
+        for (const pellium::location::PoiIconEntry& icon : poi->iconEntries) data.icons.emplace_back(icon.kind, icon.path);
+        target.locationData[descriptor.type] = std::move(data);
+    }
+    if (target.pending > 0) --target.pending;
+    target.name.reset();
+    m_elements.markChanged();
+    m_logContext.debug("onResolveLocationId: [%d,%d] type=%s, openRequests=%d, roadInfo='%s'", descriptor.key,
+                       descriptor.type, kindText, m_openRequests, nameOf(element->second, target).c_str());
+    checkElementStatus();
+}
+
+void BLRouteListHandler::failLocationRequest(std::uint32_t requestId, const char* line) {
+    if (m_resolveRequests.erase(requestId) == 0) return;
+    if (m_openRequests > 0) --m_openRequests;
+    m_logContext.error("%s", line);
+    // Nothing waits for ever on an answer that will not come.
+    clearRequestCount();
+    checkElementStatus();
+}
+
+void BLRouteListHandler::onResolveLocationIdError(std::uint32_t requestId) {
+    failLocationRequest(requestId, "onResolveLocationIdError!");
+}
+
+void BLRouteListHandler::onResolveLocationIdNotProcessed(std::uint32_t requestId) {
+    failLocationRequest(requestId, "onResolveLocationIdNotProcessed!");
+}
+
+void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
+                                                const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
+    std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
+    // Another listener's request, or one for a road book thrown away since.
+    if (!descriptors) return;
+    m_logContext.debug("onGetDecisionPointInfo: numElmn: %zu", infos.size());
+    const auto snapshot = m_elements.snapshot();
+    if (snapshot.elements->empty()) {
+        m_logContext.debug("ignoring result because elementInformationList is empty");
+        return;
+    }
+    const std::size_t n = std::min(descriptors->size(), infos.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t key = (*descriptors)[i].key;
+        const auto state = m_states.find(key);
+        if (state == m_states.end() || snapshot.elements->count(key) == 0) {
+            m_logContext.error("onGetDecisionPointInfo: index out of range");
+            break;
+        }
+        ElementState& target = state->second;
+        target.lanes = infos[i].lanes;
+        target.intersectionName = infos[i].intersectionName;
+        target.decisionPoint = true;
+        if (target.pending > 0) --target.pending;
+        m_elements.markChanged();
+        m_logContext.debug("onGetDecisionPointInfo[%d]: (intersectionName=%s, numLaneInfo=%zu)", key,
+                           target.intersectionName.c_str(), target.lanes.size());
+    }
+    checkElementStatus();
+}
+
+void BLRouteListHandler::failDecisionPointRequest(Ticket ticket, const char* line) {
+    if (!takeTicket(ticket)) return;
+    m_logContext.error("%s", line);
+    clearRequestCount();
+    checkElementStatus();
+}
+
+void BLRouteListHandler::onGetDecisionPointInfoError(Ticket ticket) {
+    failDecisionPointRequest(ticket, "onGetDecisionPointInfoError");
+}
+
+void BLRouteListHandler::onGetDecisionPointInfoNotProcessed(Ticket ticket) {
+    failDecisionPointRequest(ticket, "onGetDecisionPointInfoNotProcessed");
+}
+
+void BLRouteListHandler::onUpdate(const TConfigurationPropertyIds& propertyId) {
+    m_logContext.debug("BLRouteListHandler::onUpdate(IBLConfigurationProvider): %d", static_cast<int>(propertyId));
+    if (propertyId != CONFIGURATION_PROPERTY_LOCALE || m_configurationProvider == nullptr) return;
+    const std::string language = m_configurationProvider->getLocale().first;
+    m_language = language.empty() ? "eng" : language;
+    processLocaleChanged();
+}
+
+void BLRouteListHandler::processLocaleChanged() {
+    m_logContext.debug("processLocaleChanged, LanguageCode: %s", m_language.c_str());
+    // The list goes out again once the names in the new language are in.
+    if (m_lastRangeWithRouteList != NONE) {
+        m_pendingRangesWithRouteList.insert(m_pendingRangesWithRouteList.begin(), m_lastRangeWithRouteList);
+    }
+    if (m_lastRangeWithoutRouteList != NONE) {
+        m_pendingRangesWithoutRouteList.insert(m_pendingRangesWithoutRouteList.begin(), m_lastRangeWithoutRouteList);
+    }
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.elements) {
+        m_states[entry.first].name.reset();
+        for (const auto& item : entry.second.items) {
+            processUpdateInformation(entry.first, item.first, item.second, nullptr);
+        }
+    }
+    m_elements.markChanged();
+    // The route list holds no maneuvers: the guided route's are read again instead.
+    if (m_guidanceController != nullptr) m_guidanceController->requestManeuverList();
+    checkElementStatus();
 }
 
 void BLRouteListHandler::collectTravelTimes(std::int32_t key, Collector& collector) {
@@ -726,6 +946,8 @@ void BLRouteListHandler::resetElementData() {
     m_states.clear();
     // The answers still coming belong to the road book thrown away.
     m_tickets.clear();
+    m_resolveRequests.clear();
+    m_openRequests = 0;
     m_currentDestinationIndex.reset();
     m_lengthToDest.reset();
     m_position.reset();
@@ -982,23 +1204,28 @@ void BLRouteListHandler::updateRouteInfo(bool force) {
     if (m_highwayListStarted) notifyHighwayList(buildHighwayListInfos());
 }
 
+RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement& element,
+                                                         const ElementState& state) const {
+    RouteListNameSource source;
+    const std::map<std::int32_t, RouteListLocationData>& resolved = state.locationData;
+    // Only this element's own locations are resolved (the list asks for no quarters).
+    source.locationData = [&resolved, &element](const RouteListElement& owner,
+                                                std::int32_t type) -> std::optional<RouteListLocationData> {
+        if (&owner != &element) return std::nullopt;
+        const auto found = resolved.find(type);
+        if (found == resolved.end()) return std::nullopt;
+        return found->second;
+    };
+    return source;
+}
+
 std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
     if (state.name) return *state.name;
-    RouteListNameSource source;
-    // Without location resolution the stand-in's items carry their name as the identifier.
-    source.locationData = [](const RouteListElement& owner,
-                             std::int32_t type) -> std::optional<RouteListLocationData> {
-        const RouteListItem* item = itemOfType(owner, type);
-        if (item == nullptr || item->locationId.empty()) return std::nullopt;
-        std::string text(item->locationId.begin(), item->locationId.end());
-        if (type == ROAD_NAME) return RouteListAddress{{{170, std::move(text)}}};
-        if (type == QUARTER) return RouteListAddress{{{1010, std::move(text)}}};
-        return RouteListPoi{std::move(text)};
-    };
+    RouteListNameSource source = locationSourceOf(element, state);
     const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
     if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), source.waypointText);
     RouteListNameInfo info;
-    getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, "eng", source);
+    getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, m_language, source);
     state.name = info.name;
     m_logContext.debug("setElementName: %s (%s), pos: %d", info.name.c_str(), nameTypeText(info.nameType),
                        element.key);
@@ -1092,6 +1319,10 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
                 // No maneuver data in the route list's road book: no turn icon.
                 info.turnIconType = Extension::TurnIconType::INVALID;
                 info.nameOfElement = nameOf(element, state);
+                info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
+                if (state.decisionPoint) {
+                    convertRouteListLanes(m_logContext, false, state.lanes, info.laneGuidance.LaneInfos, false);
+                }
                 if (state.timeAtStart && travelTime >= *state.timeAtStart) {
                     const std::int32_t toStart = travelTime - *state.timeAtStart;
                     info.remainingSecondTime = static_cast<std::uint32_t>(toStart);

@@ -298,17 +298,18 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
-    operations.resize(std::min<std::size_t>(operations.size(), 13));
+    operations.resize(std::min<std::size_t>(operations.size(), 14));
     // The voice guidance setting goes out at the start; the third listener is the road book's
-    // maneuver requester, the fourth the next-maneuver handler, which follows the maneuvers
-    // once guidance is active.
+    // maneuver requester, the fourth the route list (its toll booths' decision points), the
+    // fifth the next-maneuver handler, which follows the maneuvers once guidance is active.
     EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
                                                     "SetVoiceGuidance", "SetVoiceOutputState",
                                                     "SetAnnouncementLevel",
                                                     "SubscribeGuidanceStatusChanged",
                                                     "SubscribeWaypointReached",
                                                     "SubscribeActiveRouteChanged", "addListener",
-                                                    "addListener", "SetRouteCalculationMode",
+                                                    "addListener", "addListener",
+                                                    "SetRouteCalculationMode",
                                                     "StartGuidance", "SubscribeGuidanceManeuverInfo"}));
     ASSERT_TRUE(waitOnMain([this] {
         auto finals = m_final.values();
@@ -425,9 +426,17 @@ TEST_F(GuidanceControllerTest, EveryDestinationHasItsArrivalAndAPassedWaypointSh
             EXPECT_GT(a.arrivalInfos[1].distanceToDest, 0);
         }
         // The waypoint leaves the list once, whether its notification or the position comes
-        // first: the destination stays until guidance ends.
+        // first (then for a moment the index still names it while it is gone already): the
+        // destination stays until guidance ends, and neither goes back.
         ASSERT_FALSE(held.empty());
-        for (const auto& h : held) EXPECT_EQ(h.second, h.first == 0 ? 2u : 1u) << h.first;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const auto& h = held[i];
+            EXPECT_TRUE(h.first == 0 ? (h.second == 2u || h.second == 1u) : h.second == 1u) << h.first;
+            if (i > 0) {
+                EXPECT_GE(h.first, held[i - 1].first);
+                EXPECT_LE(h.second, held[i - 1].second);
+            }
+        }
         EXPECT_EQ(held.back().first, 1u);
         EXPECT_TRUE(m_guidance->waypointsAhead().empty());
         EXPECT_TRUE(m_arrival.values().back().arrivalInfos.arrivalInfos.empty());
@@ -1654,8 +1663,75 @@ TEST_F(GuidanceControllerTest, RoadOnHighwayAndSpeedLimitFollowThePositionContro
     });
 }
 
-// During the position controller's demo drive the destinations reached only move the index:
-// guidance goes on and the destination is not reported reached.
+// The road-book followers run with guidance: the waypoint table goes to the route controller,
+// the traffic handler's figures become TrafficFlowList (metres) and DistanceToDestination; the
+// traffic handler itself is never started, so the engine is not asked for traffic flow.
+TEST_F(GuidanceControllerTest, TheRoadBookFollowersRunWithGuidanceAndTheirFiguresArePublished) {
+    Probe<Guidance::TrafficFlowListRecord> flows;
+    Probe<Guidance::DistanceToDestinationRecord> distance;
+    onMain([&] {
+        m_guidance->signInTrafficFlowList(flows.registration());
+        m_guidance->signInDistanceToDestination(distance.registration());
+        EXPECT_FALSE(m_guidance->maneuverInfoHandler().active());
+    });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    std::uint8_t guided = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        guided = m_guidance->getGuidedRoute() ? m_guidance->getGuidedRoute()->getRouteHandle() : 0;
+        return guided != 0 && m_guidance->maneuverInfoHandler().distanceToEnd() != 0;
+    }));
+    onMain([&] {
+        EXPECT_TRUE(m_guidance->maneuverInfoHandler().active());
+        EXPECT_EQ(guided, m_guidance->waypointHandler().routeHandle());
+        EXPECT_FALSE(m_guidance->trafficManeuverListHandler().subscribed());
+
+        GuidanceInfos::TrafficFlowData flow;
+        flow.StartDistanceToEnd = 123456;
+        flow.EndDistanceToEnd = 199;
+        flow.CalculationRange = 400000;
+        flow.TrafficFlowInfo.LOS = GuidanceInfos::LevelOfService::E_QUEUING_TRAFFIC;
+        flow.TrafficFlowInfo.Delay = 90;
+        m_guidance->onTrafficFlowList({flow});
+        const auto published = flows.values().back().trafficFlowDataList;
+        ASSERT_EQ(1u, published.size());
+        EXPECT_EQ(1234u, published[0].StartDistanceToEnd);
+        EXPECT_EQ(1u, published[0].EndDistanceToEnd);
+        EXPECT_EQ(400000u, published[0].CalculationRange);
+        EXPECT_EQ(flow.TrafficFlowInfo, published[0].TrafficFlowInfo);
+        m_guidance->onTrafficFlowList({});
+        EXPECT_TRUE(flows.values().back().trafficFlowDataList.empty());
+
+        m_guidance->onDistanceToDestination(1000000, 450000);
+        EXPECT_EQ(1000000u, distance.values().back().distanceToEnd);
+        EXPECT_EQ(450000u, distance.values().back().currentDistanceToEnd);
+
+        // The route list's answers about its toll booths are not the decision point ahead.
+        int routeListTicket = 0;
+        const std::size_t intersections = m_observer.intersections.size();
+        pellium::guidance::DecisionPointInfo toll;
+        toll.intersectionName = "Toll Ulm";
+        m_guidance->onGetDecisionPointInfo(&routeListTicket, {toll});
+        EXPECT_EQ(intersections, m_observer.intersections.size());
+
+        bl::mgr::route::WaypointTravelTimes table;
+        table[600000] = {150000, 110};
+        m_guidance->onWaypointTravelTimes(table);
+        ASSERT_EQ(1u, m_route->waypointTravelTimes().size());
+        EXPECT_EQ(110u, m_route->waypointTravelTimes().at(600000).m_travelTime);
+    });
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        EXPECT_FALSE(m_guidance->maneuverInfoHandler().active());
+        EXPECT_TRUE(m_guidance->waypointHandler().waypoints().empty());
+    });
+    for (const auto& c : control::calls("roadbook::Roadbook")) {
+        if (c.operation != "Subscribe") continue;
+        EXPECT_EQ(c.arguments.end(), std::find(c.arguments.begin(), c.arguments.end(), "3001"));
+    }
+}
+
 // The current location as the destination: the HMI chooses among its routes, and guidance
 // starts on the chosen one.
 TEST_F(GuidanceControllerTest, ACalculationFromTheCurrentLocationIsGuidedOnceARouteIsChosen) {

@@ -4,6 +4,7 @@
 // window picks, deletes and refills as the vehicle moves.
 
 #include "FakeGuidance.h"
+#include "FakeLocation.h"
 #include "FakeRoadbook.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
@@ -27,6 +28,7 @@ using Ticket = pellium::Ticket;
 using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
 
 using FakeGuidance = bl::mgr::guidance::testing::FakeGuidance;
+using FakeLocation = bl::mgr::guidance::testing::FakeLocation;
 
 class Observer : public IBLRoadbookObserver, public IBLManeuverListHandlerObserver {
 public:
@@ -84,7 +86,7 @@ protected:
           m_update(qz::core::ResourcesBinder(), nullptr),
           m_list(m_travelTime, m_update) {
         BLRoadBookData::getInstance().clearData();
-        m_handler.start(&m_roadbook, &m_guidance);
+        m_handler.start(&m_roadbook, &m_guidance, &m_location);
         m_travelTime.start(&m_roadbook);
         m_handler.registerObserver(&m_observer);
         m_handler.registerObserver(&m_list);
@@ -115,6 +117,7 @@ protected:
 
     FakeRoadbook m_roadbook;
     FakeGuidance m_guidance;
+    FakeLocation m_location;
     Observer m_observer;
     BLManeuverDataHandler m_handler;
     BLManeuverTraveTime m_travelTime;
@@ -176,6 +179,57 @@ TEST_F(ManeuverListTest, ABatchWaitsForEveryTypeAndManeuversGetTheirSymbols) {
     m_handler.maneuverData().onGetManeuversList(&foreign, 1, {maneuver(2, 131, "Other")});
     m_handler.maneuverData().onGetManeuversList(nullptr, 1, {maneuver(2, 131, "Other")});
     EXPECT_EQ(stored(), (std::vector<std::uint32_t>{4000, 6000, 9000}));
+}
+
+// A facility item with its location id and whether it lies on the route.
+roadbook::UpdateInformation facility(const std::string& id, std::int32_t onRoute, std::uint32_t at) {
+    roadbook::UpdateInformation u;
+    u.locationId.assign(id.begin(), id.end());
+    u.detail = roadbook::PositionInfo{onRoute};
+    u.StartOfEvent = u.EndOfEvent = at;
+    return u;
+}
+
+TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances) {
+    std::vector<roadbook::ProgressInformation> book;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}) book.push_back(progress(type, 0, {}));
+    book[4].m_UpdateInformation = {facility("Ulm-West", 1, 70000), facility("", 1, 65000),
+                                   facility("Ulm-Nord", 0, 60000)};
+    book[2].m_UpdateInformation = {facility("Rasthof", 0, 50000)};
+    confirm(1, book);
+    // One request per item that has an id to resolve.
+    ASSERT_EQ(3u, m_location.resolves.size());
+    std::map<std::string, std::uint32_t> ids;
+    for (const auto& r : m_location.resolves) ids[std::string(r.locationId.begin(), r.locationId.end())] = r.requestId;
+    ASSERT_EQ(3u, ids.size());
+
+    pellium::location::PoiItemEx poi;
+    poi.name = "Ulm-Nord";
+    poi.iconName = "interchange.png";
+    // Not this requester's request, an address, an error: nothing is stored.
+    m_handler.maneuverData().onResolveLocationId(ids["Ulm-Nord"] + 1000, 2, poi);
+    m_handler.maneuverData().onResolveLocationId(ids["Ulm-West"], 1, pellium::location::AddressDetails());
+    m_handler.maneuverData().onResolveLocationIdError(ids["Rasthof"]);
+    EXPECT_TRUE(stored().empty());
+    m_handler.maneuverData().onResolveLocationId(ids["Ulm-Nord"], 2, poi);
+    ASSERT_EQ(stored(), (std::vector<std::uint32_t>{60000}));
+    const RoadBookElement& element = BLRoadBookData::getInstance().elements().at(60000);
+    EXPECT_EQ(RB_MOTORWAY_ENTRY, element.elementType);
+    EXPECT_EQ("Ulm-Nord", element.name);
+    const PoiItemData& data = std::get<PoiItemData>(element.data);
+    EXPECT_EQ("interchange.png", data.iconPath);
+    EXPECT_FALSE(data.onRoute);
+    EXPECT_EQ(0u, m_handler.maneuverData().pendingLocations());
+
+    // The answers of a road book given up are dropped.
+    m_location.resolves.clear();
+    confirm(1, book);
+    ASSERT_EQ(3u, m_location.resolves.size());
+    const std::uint32_t old = m_location.resolves[0].requestId;
+    m_handler.subscribeRoadBook(5, 0);
+    poi.name = "Ulm-West";
+    m_handler.maneuverData().onResolveLocationId(old, 2, poi);
+    EXPECT_TRUE(stored().empty());
 }
 
 TEST_F(ManeuverListTest, ARecalculatedRouteNeverMixesWithTheOldRoadBook) {

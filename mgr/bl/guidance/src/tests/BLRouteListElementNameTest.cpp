@@ -44,7 +44,11 @@ struct Data {
 RouteListLocationData address(std::vector<std::pair<std::uint16_t, std::string>> parts) {
     return RouteListAddress{std::move(parts)};
 }
-RouteListLocationData poi(const std::string& name) { return RouteListPoi{name}; }
+RouteListLocationData poi(const std::string& name) {
+    RouteListPoi data;
+    data.name = name;
+    return data;
+}
 
 RouteListNameInfo nameOf(const RouteListElement& e, RouteListNameSource source, const std::string& language = "eng",
                          const RouteListElementMap& places = RouteListElementMap(),
@@ -162,6 +166,51 @@ TEST(RouteListElementName, PriorityTexts) {
         {80, "TollName"},  {85, "PoiName"},     {90, "MotorwayJunctionName"}, {95, "MotorwayEntryExitName"},
         {100, "FerryName"}, {105, "WayPointName"}, {61, ""}};
     for (const auto& c : cases) EXPECT_EQ(nameTypeText(c.first), c.second) << c.first;
+}
+
+}  // namespace
+
+namespace {
+
+RouteListLocationData poiWithIcons(const std::string& icon, std::vector<std::pair<std::int32_t, std::string>> icons) {
+    RouteListPoi data;
+    data.name = "Rasthof";
+    data.iconPath = icon;
+    data.icons = std::move(icons);
+    return data;
+}
+
+TEST(RouteListElementName, DetailIconsAreTheServiceOrParkingAreasPictures) {
+    namespace InfoTypes = ::qz::iface::mgr::com::quellor::navigation::InfoTypes;
+    struct Case {
+        const char* what;
+        Data data;
+        std::vector<std::string> paths;
+    };
+    const std::vector<Case> cases{
+        {"the POI's icon, then its further icons of a kind with a path",
+         {{{1000, poiWithIcons("sa.png", {{0, "none.png"}, {2, "fuel.png"}, {3, ""}, {4, "wc.png"}})}}},
+         {"sa.png", "fuel.png", "wc.png"}},
+        {"the service area's before the parking area's",
+         {{{1000, poiWithIcons("sa.png", {})}, {1001, poiWithIcons("pa.png", {})}}}, {"sa.png"}},
+        {"the parking area's without a service area", {{{1001, poiWithIcons("", {{1, "pa.png"}})}}}, {"pa.png"}},
+        {"an address has none", {{{1000, address({{170, "A8"}})}}}, {}},
+        {"an exit's POI is not a detail", {{{1004, poiWithIcons("ic.png", {})}}}, {}},
+        {"nothing resolved", {}, {}},
+    };
+    const RouteListElement e = element(5000, {{1000, item(5000, 5000)}, {1001, item(5000, 5000)}, {1004, item(5000, 5000)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<InfoTypes::Image> images = getDetailInfoIcons(e, c.data.source());
+        std::vector<std::string> paths;
+        for (const InfoTypes::Image& image : images) {
+            paths.push_back(image.imageFilePath);
+            EXPECT_EQ(InfoTypes::ImageType::PNG, image.type);
+            EXPECT_EQ(InfoTypes::ImageTransfer::FILE, image.transfer);
+            EXPECT_EQ(0u, image.size);
+        }
+        EXPECT_EQ(c.paths, paths);
+    }
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // of others and of a road book thrown away are left alone, and the avoidance statuses gate
 // and mark the lists.
 
+#include "FakeGuidance.h"
+#include "FakeLocation.h"
 #include "FakeRoadbook.h"
 #include "guidance/BLRouteListHandler.h"
 
 #include "common/BLRouteContainer.h"
 #include "core/ResourcesBinder.h"
+#include "guidancetest/FakeGuidanceController.h"
+#include "lifecycle/FakeConfiguration.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@ namespace Extension = qz::iface::mgr::com::quellor::navigation::RouteInfosExtens
 using Ticket = pellium::Ticket;
 
 using FakeRoadbook = bl::mgr::guidance::testing::FakeRoadbook;
+using FakeLocation = bl::mgr::guidance::testing::FakeLocation;
 
 class RecordingClient : public IRouteListClient {
 public:
@@ -115,7 +120,7 @@ protected:
                         return true;
                     },
                     [this] { return m_nowMs; }, [] { return std::uint64_t{8 * 3600}; }) {
-        m_handler.start(&m_roadBook);
+        m_handler.start(&m_roadBook, &m_location);
         m_handler.registerRouteListClient(&m_client);
         m_handler.startRouteListInfo(0, 0);
         m_handler.isSendRouteInfo(true);
@@ -127,6 +132,24 @@ protected:
         m_handler.guidedRouteChanged(m_route);
         ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
         m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {uid, 0}, 1, roadBook());
+        answerLocations();
+    }
+    // Every location asked for so far answered as the engine would: the motorway's
+    // interchanges as POIs, roads as addresses with their street.
+    void answerLocations() {
+        for (const FakeLocation::Resolve& r : m_location.resolves) {
+            const std::string text(r.locationId.begin(), r.locationId.end());
+            if (text == "Dasing") {
+                pellium::location::PoiItemEx poi;
+                poi.name = text;
+                m_handler.onResolveLocationId(r.requestId, 2, poi);
+            } else {
+                pellium::location::AddressDetails address;
+                address.attributes.push_back({170, text});
+                m_handler.onResolveLocationId(r.requestId, 1, address);
+            }
+        }
+        m_location.resolves.clear();
     }
     void answerTravelTimes(std::size_t request, uint32_t divisor = 1000) {
         const FakeRoadbook::TravelTimes& asked = m_roadBook.travelTimes.at(request);
@@ -141,6 +164,7 @@ protected:
 
     std::uint64_t m_nowMs = 100000;
     FakeRoadbook m_roadBook;
+    FakeLocation m_location;
     RecordingClient m_client;
     std::shared_ptr<bl::mgr::common::BLRouteContainer> m_route =
         std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3);
@@ -248,12 +272,96 @@ TEST_F(RouteListHandlerTest, ElementsAreNamedByTheirStrongestItem) {
     m_handler.guidedRouteChanged(m_route);
     ASSERT_EQ(m_roadBook.subscriptions.size(), 1u);
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
     answerTravelTimes(0);
     m_nowMs += 1000;
     m_handler.requestRouteList(0, 0, 0);
     std::vector<std::string> names;
     for (const auto& info : m_client.lists.back().routeListElementInfos) names.push_back(info.roadInfo);
     EXPECT_EQ(names, (std::vector<std::string>{"", "Alpha", "Toll gate", "Alpha", "Ferry", "Unnamed road", "Unnamed road"}));
+}
+
+TEST_F(RouteListHandlerTest, ElementsWaitForTheNamesTheEngineResolves) {
+    // A service area and an exit at one place: only the area is asked for; the motorway
+    // section and the waypoint have nothing to resolve.
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book.push_back({roadbook::ELEMENT_SERVICE_AREA, 0, {item(30000, 30000, "Rasthof")}});
+    book[5].m_UpdateInformation = {item(30000, 30000, "Dasing")};  // 1004
+    book.push_back({roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(50000, 10000, "A8")}});
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    std::vector<std::string> asked;
+    for (const FakeLocation::Resolve& r : m_location.resolves) asked.emplace_back(r.locationId.begin(), r.locationId.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Alpha", "Beta", "Rasthof"}));
+    EXPECT_EQ(m_handler.openLocationRequests(), 3);
+    answerTravelTimes(0);
+    // The elements wait for their names; an answer of another listener changes nothing.
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    pellium::location::AddressDetails other;
+    other.attributes.push_back({170, "Other"});
+    m_handler.onResolveLocationId(m_location.resolves[0].requestId + 100, 1, other);
+    EXPECT_EQ(m_handler.openLocationRequests(), 3);
+
+    pellium::location::AddressDetails alpha;
+    alpha.attributes = {{166, std::string("Germany")}, {170, std::string("Alphastrasse")}};
+    m_handler.onResolveLocationId(m_location.resolves[0].requestId, 1, alpha);
+    pellium::location::PoiItemEx area;
+    area.name = "Rasthof Fuchsberg";
+    m_handler.onResolveLocationId(m_location.resolves[2].requestId, 2, area);
+    EXPECT_EQ(m_handler.openLocationRequests(), 1);
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    // A failed answer stops the waiting for every element: "Beta" goes out unnamed.
+    m_handler.onResolveLocationIdError(m_location.resolves[1].requestId);
+    EXPECT_EQ(m_handler.openLocationRequests(), 0);
+    std::vector<std::string> names;
+    for (const auto& info : nextList().routeListElementInfos) names.push_back(info.roadInfo);
+    EXPECT_EQ(names, (std::vector<std::string>{"", "Alphastrasse", "Unnamed road", "Home"}));
+}
+
+TEST(RouteListHandlerLocale, ANewLanguageNamesEveryLocationAgain) {
+    FakeRoadbook engine;
+    FakeLocation location;
+    guidancetest::FakeGuidanceController guidance;
+    FakeConfiguration configuration("eng", "USA");
+    std::uint64_t nowMs = 100000;
+    BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, &guidance,
+                               [](std::uint64_t, std::string&) { return false; }, [&nowMs] { return nowMs; });
+    RecordingClient client;
+    handler.setConfigurationProvider(&configuration);
+    handler.start(&engine, &location);
+    handler.registerRouteListClient(&client);
+    handler.startRouteListInfo(0, 0);
+    handler.isSendRouteInfo(true);
+    handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book[1].m_UpdateInformation = {item(100000, 0, "Alpha")};
+    handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    const FakeRoadbook::TravelTimes& asked = engine.travelTimes.at(0);
+    handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+    ASSERT_EQ(location.resolves.size(), 1u);
+    handler.onResolveLocationIdError(location.resolves[0].requestId);
+    auto names = [&] {
+        nowMs += 1000;
+        handler.refresh();
+        std::vector<std::string> shown;
+        for (const auto& info : client.lists.back().routeListElementInfos) shown.push_back(info.roadInfo);
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"", "Unnamed road", "Unnamed road"}));
+
+    // Every location is asked for again; the list goes out once the answers are in, in Russian.
+    location.resolves.clear();
+    const std::size_t sent = client.lists.size();
+    configuration.setLocale("rus", "RUS");
+    ASSERT_EQ(location.resolves.size(), 1u);
+    nowMs += 1000;
+    handler.refresh();
+    EXPECT_EQ(client.lists.size(), sent);
+    pellium::location::AddressDetails alpha;
+    alpha.attributes.push_back({170, std::string("Альфа")});
+    handler.onResolveLocationId(location.resolves[0].requestId, 1, alpha);
+    EXPECT_EQ(names(), (std::vector<std::string>{"", "Альфа", "Безымянная дорога"}));
+    handler.stop();
 }
 
 TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
@@ -450,6 +558,7 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     m_handler.startHighwayListInfo();
     m_handler.guidedRouteChanged(m_route);
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, motorwayRoadBook());
+    answerLocations();
     answerTravelTimes(0);
     roadbook::VehiclePosition position;
     position.m_RouteHandle = 3;
@@ -495,6 +604,60 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
     EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
     EXPECT_TRUE(m_client.lists.empty());
+}
+
+TEST(RouteListHandlerTollBooth, AHighwayTollBoothWaitsForItsDecisionPointsLanes) {
+    FakeRoadbook engine;
+    bl::mgr::guidance::testing::FakeGuidance guidance;
+    std::uint64_t nowMs = 100000;
+    BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, nullptr,
+                               [](std::uint64_t, std::string&) { return false; }, [&nowMs] { return nowMs; });
+    RecordingClient client;
+    handler.start(&engine, nullptr, &guidance);
+    handler.registerRouteListClient(&client);
+    handler.startHighwayListInfo();
+    handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
+    std::vector<roadbook::ProgressInformation> book = motorwayRoadBook();
+    book[5].m_UpdateInformation = {facility(200000, 0, "Toll Ulm")};
+    handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    ASSERT_EQ(guidance.decisionPoints.size(), 1u);
+    EXPECT_EQ(guidance.decisionPoints[0].locationIds,
+              (std::vector<std::vector<uint8_t>>{{'T', 'o', 'l', 'l', ' ', 'U', 'l', 'm'}}));
+    auto answer = [&](std::size_t request) {
+        const FakeRoadbook::TravelTimes& asked = engine.travelTimes.at(request);
+        handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+    };
+    answer(0);
+    // On the motorway.
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 800000;
+    handler.setVehiclePositionInformation({position});
+    answer(1);
+    EXPECT_TRUE(handler.readyKeys().empty());
+    // Another listener's answer is not the toll booth's.
+    int foreign = 0;
+    handler.onGetDecisionPointInfo(&foreign, {});
+    handler.onGetDecisionPointInfoError(nullptr);
+    EXPECT_TRUE(handler.readyKeys().empty());
+
+    pellium::guidance::DecisionPointInfo toll;
+    toll.intersectionName = "Toll Ulm";
+    pellium::guidance::LaneRecord lane;
+    lane.recommendation = 3;
+    lane.directions.push_back({1, 3});
+    toll.lanes = {lane, lane, lane};
+    handler.onGetDecisionPointInfo(guidance.decisionPoints[0].ticket, {toll});
+    nowMs += 1000;
+    handler.requestHighwayList(0, 0, 5);
+    ASSERT_FALSE(client.highwayLists.empty());
+    const auto& elements = client.highwayLists.back().highwayListElements;
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements.back().elementType, Extension::HighwayListElementType::TOLLGATE_IN);
+    EXPECT_EQ(elements.back().laneGuidance.LaneInfos.size(), 3u);
+    EXPECT_TRUE(elements.front().laneGuidance.LaneInfos.empty());
+    handler.stop();
 }
 
 TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit) {

@@ -32,6 +32,10 @@ public:
         lists.push_back({count, first, ticket});
         return 1;
     }
+    RequestId getDecisionPointInfo(const std::vector<std::vector<uint8_t>>& locationIds, Ticket ticket) override {
+        decisionPoints.push_back({locationIds, ticket});
+        return 1;
+    }
     RequestId subscribeGuidanceStatusChanged() override { return 1; }
     RequestId unsubscribeGuidanceStatusChanged() override { return 1; }
     RequestId subscribeGuidanceManeuverInfo() override { return 1; }
@@ -40,6 +44,11 @@ public:
     RequestId unsubscribeWaypointReached() override { return 1; }
 
     std::vector<ListRequest> lists;
+    struct DecisionPointRequest {
+        std::vector<std::vector<uint8_t>> locationIds;
+        Ticket ticket;
+    };
+    std::vector<DecisionPointRequest> decisionPoints;
 };
 
 }  // namespace testing

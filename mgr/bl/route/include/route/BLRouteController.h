@@ -242,6 +242,8 @@ public:
     void setVehiclePositionInformation(
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions)
         override;
+    void setWaypointTravelTimes(const WaypointTravelTimes& times) override { m_waypointTravelTimes = times; }
+    const WaypointTravelTimes& waypointTravelTimes() const { return m_waypointTravelTimes; }
     // Jam ahead and avoided route-list elements, by the blocking handler; always answered
     // with result, what became of them in JamAheadListInfo.
     void AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) override;
@@ -478,6 +480,7 @@ private:
     // Reads the current route's holder above; its table is filled at start.
     ConfigFromIni m_configFromIni;
     BLRouteBlockingHandler m_blockingHandler;
+    WaypointTravelTimes m_waypointTravelTimes;
     guidance::IBLRouteListControl* m_routeListControl = nullptr;
     bool m_isRouteListInfoActive = false;
     bool m_isHighwayListInfoActive = false;

@@ -12,6 +12,7 @@
 #include "route/BLRouteTollHandler.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,6 +41,14 @@ public:
 protected:
     ~IRouteCtrlClient() = default;
 };
+
+// The distance (cm) and travel time (s) from the vehicle to a waypoint of the guided route,
+// by the waypoint's distance to the end of the route (cm).
+struct WaypointTravelTime {
+    std::uint32_t m_distance = 0;
+    std::uint32_t m_travelTime = 0;
+};
+typedef std::map<std::uint32_t, WaypointTravelTime> WaypointTravelTimes;
 
 // The route controller as the other controllers reach it, on the main manager's agent.
 class IBLRouteController {
@@ -96,6 +105,8 @@ public:
     // Where the vehicle is on the guided route, as the road book tells guidance.
     virtual void setVehiclePositionInformation(
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions) = 0;
+    // Guidance's table of the waypoints ahead; the controller keeps a copy.
+    virtual void setWaypointTravelTimes(const WaypointTravelTimes& times) { (void)times; }
     // The blockages of the avoid areas the map keeps itself, all of them each time; the route
     // option for avoid areas then applies to them too.
     virtual void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) = 0;
