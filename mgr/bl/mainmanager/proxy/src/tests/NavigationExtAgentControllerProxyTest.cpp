@@ -11,7 +11,7 @@ namespace {
 
 namespace fake = qz::iface::testing::com::quellor::navigation;
 
-QZ_PASSING_PROXY_TESTS(NavigationExtAgent,
+QZ_ATTRIBUTES_ONLY_PROXY_TESTS(NavigationExtAgent,
                        qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavigationExtAgentProvider,
                        fake::NavigationExtAgentFakeServer, fake::NavigationExtAgentRecordingListener,
                        fake::NavigationExtAgentWiring, bl::mgr::main::NavigationExtAgentControllerProxy,
