@@ -23,7 +23,8 @@
                                             --speed-port also reads as many
                                             velocities from the BL's speed socket (a plain TCP
                                             client on 127.0.0.1); --address waits for the
-                                            address of the position (PositionInfo); --gnss for
+                                            address of the position (PositionInfo) and asks
+                                            for it as the current location; --gnss for
                                             the receiver's snapshot (GnssDataInfo, local time)
     hmi_client.py --port 22529 addressbook  the address book sorted by name, the home entry;
                                             --remove-first removes the first entry and waits
@@ -699,6 +700,18 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
             info.get("currentStreet"), info.get("currentStreetNumber"), info.get("currentZipCode"),
             info.get("currentCity"), info.get("currentState"), info.get("currentCountry"),
             info.get("positionInfo")), flush=True)
+        # The same address as the current location, at the vehicle's position.
+        await client.register(COMPONENT, POSITION + ".CurrentLocation", False)
+        await client.request(COMPONENT, POSITION + ".GetCurrentLocation")
+        message = await client.signal(
+            POSITION + ".CurrentLocation",
+            lambda m: not m.get("invalid") and m.get("args", {}).get("locationInfo", {}).get(
+                "currentCity"))
+        info = message["args"]["locationInfo"]
+        print("current location: %s, %s %s, %s %s, %s (%.4f %.4f)" % (
+            info.get("currentStreet"), info.get("currentDistrict"), info.get("currentCity"),
+            info.get("currentStateCode"), info.get("currentState"), info.get("currentCountryCode"),
+            info.get("currentLatitude"), info.get("currentLongitude")), flush=True)
     if gnss:
         # The receiver's own snapshot carries its dilution of precision.
         await client.register(COMPONENT, POSITION + ".GnssDataInfo", True)

@@ -43,6 +43,10 @@ def main():
     print("the speed socket sent the demo drive's velocities")
     if "address: Neue Strasse , 89073 Ulm, Baden-Wuerttemberg, Germany" not in shown:
         raise SystemExit("the position's address is not the where-am-I address: %r" % shown)
+    located = [line for line in shown.splitlines() if line.startswith("current location:")]
+    if not located or not located[0].startswith(
+            "current location: Neue Strasse, Mitte Ulm, DE-BW Baden-Wuerttemberg, DEU ("):
+        raise SystemExit("the current location is not the where-am-I address: %r" % located)
     gnss = [line.split() for line in shown.splitlines() if line.startswith("gnss:")]
     if not gnss or gnss[0][3:8] != ["Mode_3D_FIX,", "8", "of", "11", "satellites"]:
         raise SystemExit("no GNSS snapshot of the receiver: %r" % gnss)

@@ -126,6 +126,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
 
 BLGuidanceController::~BLGuidanceController() {
     if (m_positionController != nullptr) m_positionController->deregisterPositionCtrlClient(this);
+    if (m_positionProvider != nullptr) m_positionProvider->deregisterObserver(&m_positionObserver);
     m_connector.disconnect();
     if (m_routeController != nullptr) m_routeController->deregisterRouteCtrlClient(this);
     m_guidedRoute.reset();
@@ -166,6 +167,9 @@ void BLGuidanceController::onStart() {
     m_arrivalInfosWithToll.registerObserver(this);
     if (m_navMiddleware != nullptr) m_navMiddleware->registerNavMiddlewareListener(this);
     if (m_positionController != nullptr) m_positionController->registerPositionCtrlClient(this);
+    // Kept over a stop: the moved test needs no engine.
+    if (m_positionProvider != nullptr)
+        m_positionProvider->registerObserver(&m_positionObserver, {pos::POSITION_PROPERTY_CURRENT_POSITION});
 }
 
 void BLGuidanceController::onConnectionChanged(bool allConnected) {
@@ -629,6 +633,7 @@ void BLGuidanceController::onStopGuidance(Ticket, std::int32_t value) {
     }
     setAttributeNextManeuverInfos({NextManeuverInfos()});
     setAttributeLaneInfos({LaneInfos()});
+    m_lastMovedPosition = qz::nav::geo::GeoPos();
 }
 
 void BLGuidanceController::onStopGuidanceError(Ticket) {

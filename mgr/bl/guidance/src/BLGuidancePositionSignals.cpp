@@ -5,6 +5,8 @@
 
 #include "common/LifecycleNumbers.h"
 
+#include <cmath>
+
 namespace bl {
 namespace mgr {
 namespace guidance {
@@ -32,6 +34,21 @@ void BLGuidanceController::onSpeedLimitChanged(std::int32_t speedLimit) {
         // The next guidance publishes its first limit whatever it is.
         m_lastSpeedLimit = 0;
     }
+}
+
+void BLGuidanceController::onPositionUpdate(pos::TPositionPropertyIds propertyId) {
+    m_logContext.debug("BLGuidanceController::onUpdate");
+    if (propertyId != pos::POSITION_PROPERTY_CURRENT_POSITION || m_positionProvider == nullptr) return;
+    qz::nav::geo::GeoPos current;
+    m_positionProvider->getCurrentPosition(current);
+    // A step of at least 0.000005 degrees in either coordinate; the positions' own units
+    // are about 0.00000008 degrees, so the comparison is on degrees.
+    const double minStep = 0.000005;
+    const bool moved =
+        std::fabs(current.getLongitude() - m_lastMovedPosition.getLongitude()) >= minStep ||
+        std::fabs(current.getLatitude() - m_lastMovedPosition.getLatitude()) >= minStep;
+    m_simpleManeuverHandler.setMoved(moved);
+    if (moved) m_lastMovedPosition = current;
 }
 
 }  // namespace guidance

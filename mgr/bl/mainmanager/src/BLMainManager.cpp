@@ -219,6 +219,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_positionController.setGuidanceController(&m_guidanceController);
     // The road on a highway and its speed limit, passed on by guidance.
     m_guidanceController.setPositionController(&m_positionController);
+    m_guidanceController.setPositionProvider(&m_positionController);
     m_positionController.setNavMiddleware(&m_navMiddlewareController);
     m_destinationMemoryController.setCurrentPositionSource([this](qz::nav::geo::GeoPos& position) {
         const auto& sample = m_positionController.currentSample();

@@ -208,12 +208,22 @@ void BLPositionController::stopReadTimer() {
 
 void BLPositionController::onStatus(ReadTimerSubscription& subscription,
                                     const qz::iface::mgr::system::timer::TimerStatus&) {
-    if (&subscription != m_readTimer) return;
+    if (&subscription != m_readTimer) {
+        m_log.debug("unhandled timer status notification");
+        return;
+    }
     step(static_cast<double>(READ_INTERVAL_US) / 1e6);
 }
 
 void BLPositionController::onCancel(ReadTimerSubscription& subscription) {
-    if (&subscription == m_readTimer) m_readTimer = nullptr;
+    m_log.debug("TimerSubscription onCancel");
+    if (&subscription == m_readTimer) {
+        m_log.debug("Cancel TimerSubscription of reading %s in BLPositionController", GNSS_SNAPSHOT_PATH);
+        m_readTimer = nullptr;
+    } else {
+        m_log.debug("Uncorrelated with Cancel TimerSubscription of reading %s in BLPositionController",
+                    GNSS_SNAPSHOT_PATH);
+    }
 }
 
 void BLPositionController::setVelocity(std::int32_t velocity) {
@@ -271,6 +281,14 @@ void BLPositionController::step(double seconds) {
         m_sample.speedKmh = static_cast<double>(std::max<std::int32_t>(m_reportedSpeed.load(), 0));
         m_sample.moving = m_sample.speedKmh > 0;
     }
+    // The slow values first: PositionStatusInfo carries the address's codes.
+    const double SLOW_UPDATE_SECONDS = 5.0;
+    if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
+        m_sinceSlowUpdate = 0;
+        slowUpdate();
+    } else {
+        m_sinceSlowUpdate += seconds;
+    }
     publish();
     updateExtAgentPosition(m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log)
                                                      : WhereAmISummary());
@@ -280,13 +298,6 @@ void BLPositionController::step(double seconds) {
     if (m_started && m_mpdConsumer != nullptr) {
         m_log.debug("trigger read %s in BLPositionController", GNSS_SNAPSHOT_PATH);
         m_mpdConsumer->read(GNSS_SNAPSHOT_PATH, GNSS_SNAPSHOT_REQUEST, this);
-    }
-    const double SLOW_UPDATE_SECONDS = 5.0;
-    if (m_sinceSlowUpdate < 0 || m_sinceSlowUpdate + seconds >= SLOW_UPDATE_SECONDS) {
-        m_sinceSlowUpdate = 0;
-        slowUpdate();
-    } else {
-        m_sinceSlowUpdate += seconds;
     }
 }
 
@@ -394,11 +405,41 @@ void BLPositionController::clearDemoRoute() {
     m_demoHandler.takeBackDemoRoute();
 }
 
+void BLPositionController::applyPositionMode(const PosStatus& status, infos::PositionStatusInfo& info) {
+    // Modes 2 to 6 are on a road; 5 and 6 mark their kind of road in the property masks.
+    switch (status.m_PosMode) {
+    case 0: info.positionStatusInfo = infos::PositionStatus::NO_INFO; break;
+    case 1: info.positionStatusInfo = infos::PositionStatus::OFF_ROAD; break;
+    case 2:
+    case 3:
+    case 4: info.positionStatusInfo = infos::PositionStatus::ON_ROAD; break;
+    case 5:
+        info.positionStatusInfo = infos::PositionStatus::ON_ROAD;
+        info.roadProperties.roadPropertyMask1 |= 0x80;
+        break;
+    case 6:
+        info.positionStatusInfo = infos::PositionStatus::ON_ROAD;
+        info.roadProperties.roadPropertyMask2 |= 0x2;
+        break;
+    default: break;
+    }
+    info.roadClass = (status.m_Flags & qz::sdk::com::quellor::pellium::pos::POS_STATUS_FLAG_ON_HIGHWAY) != 0
+                         ? infos::RoadClass::HIGHWAY
+                         : infos::RoadClass::NONE;
+}
+
 void BLPositionController::publish() {
     const PositionSample& s = m_sample;
     Position::PositionStatusInfoStatus status;
     infos::PositionStatusInfo& p = status.positionStatusInfo;
-    p.positionStatusInfo = infos::PositionStatus::ON_ROAD;
+    if (m_drive.isActive()) {
+        // The own demo drive keeps to its route.
+        p.positionStatusInfo = infos::PositionStatus::ON_ROAD;
+    } else {
+        applyPositionMode(m_posStatus, p);
+    }
+    p.countryCode = m_statusCountryCode;
+    p.stateCode = m_statusStateCode;
     p.latitude = s.latitude;
     p.longitude = s.longitude;
     p.heading = s.heading;

@@ -203,8 +203,24 @@ void BLPositionController::CarInfoDisplayOption(Call<CarInfoDisplayOptionRecord>
 void BLPositionController::GetCurrentLocation(Call<GetCurrentLocationRecord> call) {
     m_log.debug("GetCurrentLocation");
     Position::CurrentLocationStatus location;
-    location.locationInfo.currentLatitude = m_sample.latitude;
-    location.locationInfo.currentLongitude = m_sample.longitude;
+    if (!m_whereAmIAddressReceived) {
+        m_log.debug("Current location is invalid");
+    } else {
+        const WhereAmILocation address = locationOfWhereAmI(m_whereAmIElements, m_log);
+        navigation::PositionInfos::CurrentLocationInfo& info = location.locationInfo;
+        info.currentCountry = address.country;
+        info.currentCountryCode = address.isoCountryCode;
+        info.currentState = address.state;
+        info.currentStateCode = address.isoSubCountryCode;
+        info.currentCity = address.city;
+        info.currentDistrict = address.district;
+        info.currentStreet = address.street;
+        info.currentHouseNumber = address.houseNumber;
+        info.currentBlockNumber = address.cityBlock;
+        // Where the vehicle is now, not where the address was looked up.
+        info.currentLatitude = m_currentPosition.getLatitude();
+        info.currentLongitude = m_currentPosition.getLongitude();
+    }
     setAttributeCurrentLocation(location);
     answer(call);
 }

@@ -151,6 +151,8 @@ void BLPositionController::updateExtAgentPosition(const WhereAmISummary& summary
 void BLPositionController::slowUpdate() {
     const WhereAmISummary summary =
         m_whereAmIAddressReceived ? summarizeWhereAmI(m_whereAmIElements, m_log) : WhereAmISummary();
+    m_statusCountryCode = summary.isoCountryCode;
+    m_statusStateCode = summary.isoSubCountryCode;
     updatePositionInfo(summary);
     updateCurrentSubcountry(summary);
     updateCurrentUpdateRegion(summary);

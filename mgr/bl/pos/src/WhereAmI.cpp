@@ -118,6 +118,42 @@ WhereAmISummary summarizeWhereAmI(const std::vector<location::WhereAmIElement>& 
     return s;
 }
 
+WhereAmILocation locationOfWhereAmI(const std::vector<location::WhereAmIElement>& elements,
+                                    const common::BLLogContext& log) {
+    WhereAmILocation l;
+    for (const location::WhereAmIElement& element : elements) {
+        std::string* text = nullptr;
+        double* number = nullptr;
+        const char* name = nullptr;
+        switch (element.key) {
+            case 160: number = &l.latitude; name = "GENIVI_LATITUDE"; break;
+            case 161: number = &l.longitude; name = "GENIVI_LONGITUDE"; break;
+            case 166: text = &l.country; name = "GENIVI_COUNTRY"; break;
+            case 167: text = &l.state; name = "GENIVI_STATE"; break;
+            case 168: text = &l.city; name = "GENIVI_CITY"; break;
+            case 170: text = &l.street; name = "GENIVI_STREET"; break;
+            case 171: text = &l.houseNumber; name = "GENIVI_HOUSENUMBER"; break;
+            case 173: text = &l.district; name = "GENIVI_DISTRICT"; break;
+            case 1001: text = &l.cityBlock; name = "GENIVI_EXT_CITY_BLOCK"; break;
+            case 1005: text = &l.isoCountryCode; name = "GENIVI_EXT_ISO_COUNTRY_CODE"; break;
+            case 1009: text = &l.isoSubCountryCode; name = "GENIVI_EXT_ISO_SUB_COUNTRY_CODE"; break;
+            default: log.debug("except data"); continue;
+        }
+        if (!holds(element.value, text != nullptr ? Kind::TEXT : Kind::DOUBLE)) {
+            log.error("%s: unexpected data type %s", name, typeName(element.value));
+            continue;
+        }
+        if (text != nullptr) {
+            *text = std::get<std::string>(element.value);
+            log.verbose("%s = %s", name, text->c_str());
+        } else {
+            *number = std::get<double>(element.value);
+            log.verbose("%s = %f", name, *number);
+        }
+    }
+    return l;
+}
+
 }  // namespace pos
 }  // namespace mgr
 }  // namespace bl

@@ -300,6 +300,12 @@ public:
     // guidance is active (the speed limit), and only when the value changed.
     void onRoadAttributesChanged(const pos::RoadAttributes& attributes) override;
     void onSpeedLimitChanged(std::int32_t speedLimit) override;
+    // Its current position tells the simple maneuver handler whether the vehicle moved;
+    // observed from the start on. Borrowed, may stay unset.
+    void setPositionProvider(pos::IBLPositionProvider* provider) { m_positionProvider = provider; }
+    // A position announcement: property 0 compares the current position with the remembered one.
+    void onPositionUpdate(pos::TPositionPropertyIds propertyId);
+    bool isVehicleMoved() const { return m_simpleManeuverHandler.isMoved(); }
     void onSystemStateChanged(const std::int32_t& systemState) override { m_systemState = systemState; }
     // Whether the position controller's demo drive runs; none means never.
     void setDemoStatus(std::function<bool()> demoRunning) { m_demoRunning = std::move(demoRunning); }
@@ -616,6 +622,19 @@ private:
     std::function<std::int64_t()> m_monotonicMs;
     std::int64_t m_lastRetriggerTime = 0;
     pos::IBLPositionController* m_positionController = nullptr;
+    // The position provider's announcements reach onPositionUpdate through this observer.
+    class PositionObserver : public pos::IBLPositionObserver {
+    public:
+        explicit PositionObserver(BLGuidanceController& owner) : m_owner(owner) {}
+        void onUpdate(const pos::TPositionPropertyIds& propertyId) override { m_owner.onPositionUpdate(propertyId); }
+
+    private:
+        BLGuidanceController& m_owner;
+    };
+    pos::IBLPositionProvider* m_positionProvider = nullptr;
+    PositionObserver m_positionObserver{*this};
+    // Where the vehicle last counted as moved; back to 0/0 when guidance stops.
+    qz::nav::geo::GeoPos m_lastMovedPosition;
     std::int32_t m_systemState = 0;
     // The RoadOnHighway and SpeedLimit values last published (0: no limit since guidance began).
     bool m_lastHighwayFlag = false;

@@ -81,6 +81,7 @@ public:
     void requestManeuverList();
     void setSystemLanguage(std::int32_t language);
     void setMoved(bool moved) { m_moved = moved; }
+    bool isMoved() const { return m_moved; }
 
     void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                             const std::vector<Maneuver>& maneuvers) override;

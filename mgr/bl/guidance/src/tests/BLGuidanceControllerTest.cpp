@@ -42,6 +42,7 @@ namespace control = qz::platform::control;
 namespace pellium = qz::sdk::com::quellor::pellium;
 namespace navigation = qz::iface::mgr::com::quellor::navigation;
 namespace GuidanceInfos = navigation::GuidanceInfos;
+namespace pos = bl::mgr::pos;
 using bl::mgr::guidance::BLGuidanceController;
 using bl::mgr::main::CInterfaceFactory;
 using bl::mgr::route::BLRouteController;
@@ -112,6 +113,18 @@ public:
     std::set<bl::mgr::pos::IPositionCtrlClient*> clients;
 };
 
+// The position provider as guidance observes it: a position the test sets and announces.
+class PositionProvider : public bl::mgr::pos::IBLPositionProvider {
+public:
+    const bl::mgr::pos::TimeZoneInfo& getTimeZoneInfo() const override { return zone; }
+    void getCurrentSubcountry(std::string& name, std::string& code) const override { name.clear(); code.clear(); }
+    void getCurrentPosition(qz::nav::geo::GeoPos& current) const override { current = position; }
+    void setSensorMountingAngles(float, float, float) override {}
+    std::string getMountingAnglesText() const override { return std::string(); }
+    bl::mgr::pos::TimeZoneInfo zone;
+    qz::nav::geo::GeoPos position;
+};
+
 class Speech : public bl::mgr::tts::IBLTtsController {
 public:
     std::uint32_t playSound(const bl::mgr::tts::SystemSound&, bool) override { return 0; }
@@ -172,6 +185,7 @@ protected:
             m_guidance->setConfigurationProvider(&m_configuration);
             m_guidance->setNavMiddleware(&m_middleware);
             m_guidance->setPositionController(&m_position);
+            m_guidance->setPositionProvider(&m_positionProvider);
             m_route->signInRouteCalculationStatus(m_routeStatus.registration());
             m_route->onStart();
             m_guidance->onStart();
@@ -285,6 +299,7 @@ protected:
     FakeConfiguration m_configuration;
     Middleware m_middleware;
     PositionController m_position;
+    PositionProvider m_positionProvider;
     std::atomic<std::int64_t> m_nowMs{1000};
     std::vector<std::shared_ptr<void>> m_records;
     std::unique_ptr<BLRouteController> m_route;
@@ -1730,6 +1745,49 @@ TEST_F(GuidanceControllerTest, TheRoadBookFollowersRunWithGuidanceAndTheirFigure
         if (c.operation != "Subscribe") continue;
         EXPECT_EQ(c.arguments.end(), std::find(c.arguments.begin(), c.arguments.end(), "3001"));
     }
+}
+
+// Each announced position against the one where the vehicle last counted as moved.
+TEST_F(GuidanceControllerTest, TheVehicleMovesByFiveMillionthsOfADegreeFromWhereItLastMoved) {
+    struct Step {
+        pos::TPositionPropertyIds property;
+        double longitude, latitude;
+        bool moved;
+    };
+    const Step steps[] = {
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.0, 48.0, true},            // from 0/0
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000004, 48.000004, false},  // too short
+        // Measured from 11.0, not from the short step's place.
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000008, 48.0, true},
+        // Latitude alone, by 60 units (0.00000503 degrees).
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000008, 48.0000051, true},
+        {pos::POSITION_PROPERTY_CURRENT_HEADING, 20.0, 50.0, true},              // not a position
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000008, 48.0000051, false},
+    };
+    for (const Step& step : steps) {
+        onMain([&] {
+            m_positionProvider.position = qz::nav::geo::GeoPos(step.longitude, step.latitude);
+            m_positionProvider.notifyObservers(step.property);
+            EXPECT_EQ(m_guidance->isVehicleMoved(), step.moved) << step.longitude << " " << step.latitude;
+        });
+    }
+    // A guidance that ends forgets the place: the same position counts as moved again.
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] {
+        m_positionProvider.notifyObservers(pos::POSITION_PROPERTY_CURRENT_POSITION);
+        EXPECT_TRUE(m_guidance->isVehicleMoved());
+        // Observed across a stop.
+        m_guidance->onStop(0);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    onMain([this] {
+        m_positionProvider.notifyObservers(pos::POSITION_PROPERTY_CURRENT_POSITION);
+        EXPECT_FALSE(m_guidance->isVehicleMoved());
+    });
 }
 
 // The current location as the destination: the HMI chooses among its routes, and guidance

@@ -294,6 +294,9 @@ private:
     // Pushes the position status and, until the engine's first GNSS snapshot, GNSS data of
     // m_sample.
     void publish();
+    // The status, road class and road properties of PositionStatusInfo by the engine's record.
+    static void applyPositionMode(const PosStatus& status,
+                                  qz::iface::mgr::com::quellor::navigation::PositionInfos::PositionStatusInfo& info);
     void report(std::int32_t state);
     // The handle of the guided route, 0 without one.
     std::uint8_t guidedRouteHandle() const;
@@ -384,6 +387,9 @@ private:
     double m_sinceSlowUpdate = -1.0;
     std::string m_subcountryName;
     std::string m_subcountryCode;
+    // The ISO codes of the last slow step's where-am-I summary, for PositionStatusInfo.
+    std::string m_statusCountryCode;
+    std::string m_statusStateCode;
     qz::nav::geo::GeoPos m_currentPosition;
     double m_currentHeading = 0.0;
     std::int32_t m_currentPosMode = 0;

@@ -44,6 +44,26 @@ WhereAmISummary summarizeWhereAmI(
     const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement>& elements,
     const common::BLLogContext& log);
 
+// The address as a current location: the coordinates and the texts of the keys a location
+// carries (the city block too), each checked for its kind as above; every other key is logged
+// as "except data".
+struct WhereAmILocation {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    std::string country;
+    std::string isoCountryCode;
+    std::string state;
+    std::string isoSubCountryCode;
+    std::string city;
+    std::string district;
+    std::string street;
+    std::string houseNumber;
+    std::string cityBlock;
+};
+WhereAmILocation locationOfWhereAmI(
+    const std::vector<qz::sdk::com::quellor::pellium::location::WhereAmIElement>& elements,
+    const common::BLLogContext& log);
+
 }  // namespace pos
 }  // namespace mgr
 }  // namespace bl

@@ -187,6 +187,107 @@ TEST_F(PositionControllerTest, StepsAnnounceEachChangeOfPositionHeadingAndPositi
     controller.deregisterObserver(&observer);
 }
 
+// The engine's position mode and highway flag give PositionStatusInfo its status, road class
+// and road properties; the where-am-I address its country and state codes.
+TEST_F(PositionControllerTest, PositionStatusInfoTellsTheEnginesModeRoadAndCodes) {
+    namespace pellium = qz::sdk::com::quellor::pellium;
+    Probe<Position::PositionStatusInfoRecord> status;
+    controller.signInPositionStatusInfo(status.registration());
+    controller.step(5.0);
+    // No position status yet: no information.
+    EXPECT_EQ(infos::PositionStatus::NO_INFO, status.values().back().positionStatusInfo.positionStatusInfo);
+
+    const std::vector<pellium::location::WhereAmIElement> address{
+        {1005, pellium::location::WhereAmIValue(std::string("DEU"))},
+        {1009, pellium::location::WhereAmIValue(std::string("BW"))}};
+    controller.onWhereAmIAddress(address);
+    const struct {
+        std::int32_t mode;
+        std::uint32_t flags;
+        infos::PositionStatus expected;
+        infos::RoadClass roadClass;
+        std::uint16_t mask1, mask2;
+    } cases[] = {
+        {0, 0, infos::PositionStatus::NO_INFO, infos::RoadClass::NONE, 0, 0},
+        {1, 0, infos::PositionStatus::OFF_ROAD, infos::RoadClass::NONE, 0, 0},
+        {2, pellium::pos::POS_STATUS_FLAG_ON_HIGHWAY, infos::PositionStatus::ON_ROAD, infos::RoadClass::HIGHWAY, 0, 0},
+        {4, pellium::pos::POS_STATUS_FLAG_WRONG_WAY, infos::PositionStatus::ON_ROAD, infos::RoadClass::NONE, 0, 0},
+        {5, 0, infos::PositionStatus::ON_ROAD, infos::RoadClass::NONE, 0x80, 0},
+        {6, pellium::pos::POS_STATUS_FLAG_ON_HIGHWAY, infos::PositionStatus::ON_ROAD, infos::RoadClass::HIGHWAY, 0, 0x2},
+        // An unknown mode keeps the default.
+        {9, 0, infos::PositionStatus::NO_INFO, infos::RoadClass::NONE, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        BLPositionController::PosStatus engine;
+        engine.m_Latitude = 48.4;
+        engine.m_Longitude = 9.99;
+        engine.m_PosMode = c.mode;
+        engine.m_Flags = c.flags;
+        controller.onPosStatus(engine);
+        controller.step(5.0);
+        const infos::PositionStatusInfo p = status.values().back().positionStatusInfo;
+        EXPECT_EQ(c.expected, p.positionStatusInfo);
+        EXPECT_EQ(c.roadClass, p.roadClass);
+        EXPECT_EQ(c.mask1, p.roadProperties.roadPropertyMask1);
+        EXPECT_EQ(c.mask2, p.roadProperties.roadPropertyMask2);
+        EXPECT_EQ("DEU", p.countryCode);
+        EXPECT_EQ("BW", p.stateCode);
+        EXPECT_EQ(48.4, p.latitude);
+    }
+}
+
+// GetCurrentLocation pushes the where-am-I address at the vehicle's current position; before
+// any address an empty location.
+TEST_F(PositionControllerTest, TheCurrentLocationIsTheAddressAtTheCurrentPosition) {
+    namespace location = qz::sdk::com::quellor::pellium::location;
+    Probe<Position::CurrentLocationRecord> current;
+    controller.signInCurrentLocation(current.registration());
+    EXPECT_EQ(RESULT, answerOf<Position::SetPositionByCoordinatesRecord>(&Position::SetPositionByCoordinates,
+                                                                         [](auto& r) {
+                                                                             r.m_Argument.geoCoordinate.latitude = 48.4;
+                                                                             r.m_Argument.geoCoordinate.longitude = 9.99;
+                                                                         }));
+    controller.step(5.0);
+    EXPECT_EQ(RESULT, answerOf<Position::GetCurrentLocationRecord>(&Position::GetCurrentLocation));
+    ASSERT_FALSE(current.values().empty());
+    EXPECT_EQ(infos::CurrentLocationInfo(), current.values().back().locationInfo);
+
+    const std::vector<location::WhereAmIElement> address{
+        {160, location::WhereAmIValue(1.0)},
+        {161, location::WhereAmIValue(2.0)},
+        {166, location::WhereAmIValue(std::string("Deutschland"))},
+        {1005, location::WhereAmIValue(std::string("DEU"))},
+        {167, location::WhereAmIValue(std::string("Baden-Württemberg"))},
+        {1009, location::WhereAmIValue(std::string("BW"))},
+        {168, location::WhereAmIValue(std::string("Ulm"))},
+        {173, location::WhereAmIValue(std::string("Mitte"))},
+        {170, location::WhereAmIValue(std::string("Münsterplatz"))},
+        {171, location::WhereAmIValue(std::string("1"))},
+        {1001, location::WhereAmIValue(std::string("A3"))},
+        // Not of a location: the zip code and the time zone.
+        {169, location::WhereAmIValue(std::string("89073"))},
+        {17, location::WhereAmIValue(60)},
+        // Of the wrong kind: left out, the earlier street stays.
+        {170, location::WhereAmIValue(7)},
+    };
+    controller.onWhereAmIAddress(address);
+    EXPECT_EQ(RESULT, answerOf<Position::GetCurrentLocationRecord>(&Position::GetCurrentLocation));
+    const infos::CurrentLocationInfo l = current.values().back().locationInfo;
+    EXPECT_EQ("Deutschland", l.currentCountry);
+    EXPECT_EQ("DEU", l.currentCountryCode);
+    EXPECT_EQ("Baden-Württemberg", l.currentState);
+    EXPECT_EQ("BW", l.currentStateCode);
+    EXPECT_EQ("Ulm", l.currentCity);
+    EXPECT_EQ("Mitte", l.currentDistrict);
+    EXPECT_EQ("Münsterplatz", l.currentStreet);
+    EXPECT_EQ("1", l.currentHouseNumber);
+    EXPECT_EQ("A3", l.currentBlockNumber);
+    EXPECT_EQ("", l.currentZipCode);
+    EXPECT_NEAR(48.4, l.currentLatitude, 1e-6);
+    EXPECT_NEAR(9.99, l.currentLongitude, 1e-6);
+}
+
 // Demo mode: the flag is pushed, GetDemoMode reports it and the position moves with each step.
 TEST_F(PositionControllerTest, DemoModeMovesThePositionAlongTheRoute) {
     Probe<Position::DemoModeActiveRecord> active;

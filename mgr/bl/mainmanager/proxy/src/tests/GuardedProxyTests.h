@@ -135,3 +135,11 @@
                              });                                                                   \
     QZ_PROXY_ATTRIBUTE_TESTS_(Suite, WiringType, proxyName)                                        \
     }
+
+// A proxy of an interface without operations: only its attributes' road.
+#define QZ_ATTRIBUTES_ONLY_PROXY_TESTS(Suite, ProviderType, FakeServerType, ListenerType,           \
+                                       WiringType, ProxyType, proxyName)                           \
+    namespace Suite##AttributesProxy {                                                             \
+    QZ_PROXY_ROAD_(ProviderType, FakeServerType, ListenerType, WiringType, ProxyType, proxyName)   \
+    QZ_PROXY_ATTRIBUTE_TESTS_(Suite, WiringType, proxyName)                                        \
+    }
