@@ -1,7 +1,7 @@
-#include <utility>
-
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/EngineeringControllerProxy.h"
+
+#include <utility>
 
 namespace bl {
 namespace mgr {

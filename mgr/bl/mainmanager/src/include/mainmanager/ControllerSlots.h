@@ -1,15 +1,16 @@
 #pragma once
 
 // Makes each controller's slot of the main manager's table. A controller proxy forwards every
-// operation of its interface, a lot of code to compile: each slot is made in a unit of its own
-// (src/slots/), so that the main manager's unit neither reads the proxies nor compiles them.
+// operation of its interface, a lot of code to compile: each slot is made in a source of its own
+// (src/slots/, compiled a few at a time), so that the main manager's unit neither reads the
+// proxies nor compiles them.
+
+#include "core/ResourcesBinder.h"
+#include "mainmanager/ControllerSlot.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "core/ResourcesBinder.h"
-#include "mainmanager/ControllerSlot.h"
 
 namespace qz {
 namespace iface {
