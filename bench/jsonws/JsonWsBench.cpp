@@ -9,6 +9,7 @@
 // the frame and pushes per second of a burst.
 //
 //   ./bench/jsonws/bench_jsonws [round trips with one client, default 4000 [rounds, default 5]]
+//   ./bench/jsonws/bench_jsonws --only <road> [round trips [clients]]   one road, for profiles
 // A quarter of the round trips is made by each of the 16 clients. The task runs on the agent the
 // communication manager gives it, whose thread is also the server's event loop; the same two
 // roads on a single-threaded agent with the server on a thread of its own ("handed" rows: every
@@ -606,12 +607,46 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+// One road alone, one client, for instruction counts (valgrind --tool=callgrind): the count of
+// two runs with different numbers of round trips, divided by the difference, is one round
+// trip's, whatever the machine's load.
+int runOnly(const std::string& road, int count, int clients) {
+    const uint16_t port = freePort();
+    Figures f;
+    if (road == "transport") {
+        TransportServer server(port);
+        f = measure(port, clients, count);
+    } else if (road == "lifecycle") {
+        LifecycleRoad server(port);
+        f = measure(port, clients, count, GET_VERSION);
+    } else if (road == "handed") {
+        TransportServer server(port, TaskAgent::HANDED_OVER);
+        f = measure(port, clients, count);
+    } else if (road == "handed-lifecycle") {
+        LifecycleRoad server(port, TaskAgent::HANDED_OVER);
+        f = measure(port, clients, count, GET_VERSION);
+    } else if (road == "echo") {
+        BareEchoServer server(port);
+        f = measure(port, clients, count);
+    } else {
+        std::fprintf(stderr, "unknown road '%s'\n", road.c_str());
+        return 2;
+    }
+    std::printf("%s, %d client(s), %d round trips each: p50 %.1f us, %.0f trips/s\n", road.c_str(),
+                clients, count, f.p50, f.perSecond);
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    const int single = argc > 1 ? std::max(100, std::atoi(argv[1])) : 4000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     qz::base::log::setMessageLogger(std::make_shared<qzbench::DroppingLogger>());
     qz::base::log::setContextMask(".*", qz::base::log::ENABLE_ERROR | qz::base::log::ENABLE_FATAL);
     qz::base::log::applyContextMasks();
+    //   bench_jsonws --only <transport|lifecycle|handed|handed-lifecycle|echo> [round trips [clients]]
+    if (argc > 2 && std::string(argv[1]) == "--only")
+        return runOnly(argv[2], argc > 3 ? std::max(10, std::atoi(argv[3])) : 1000,
+                       argc > 4 ? std::max(1, std::atoi(argv[4])) : 1);
+    const int single = argc > 1 ? std::max(100, std::atoi(argv[1])) : 4000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     std::printf("medians of %d interleaved rounds, %d round trips per round with one client\n",
                 rounds, single);

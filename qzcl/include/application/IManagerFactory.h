@@ -25,6 +25,10 @@ public:
     virtual std::shared_ptr<Common> create(const core::ResourcesBinder& binder);
     virtual std::string getName() const = 0;
     virtual bool isInternal() const = 0;
+    // The agent a manager of this factory runs on, when the deployment creates it for the
+    // manager: a factory whose managers need an agent of their own kind builds one here (it
+    // then belongs to the deployment's set like every other). Null: the usual kind.
+    virtual core::exec::AgentProviderBase* createServiceAgent() const { return nullptr; }
 };
 
 using FactoryList = std::vector<std::shared_ptr<IManagerFactory>>;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -116,6 +117,11 @@ public:
     // started (and released) at once when the set already is. A later request for the same
     // name gets the existing agent; its time-out and thread count are ignored.
     Agent getAgent(const std::string& name, unsigned timeoutMs, unsigned threadCount);
+    // The same, with an agent of the caller's own kind when the name is absent: `make` builds
+    // it (null: the usual kind). Its recorder should be a Recorder of this set, or the
+    // watchdog and the statistics pass it by.
+    Agent getAgent(const std::string& name, unsigned timeoutMs, unsigned threadCount,
+                   const std::function<exec::AgentProviderBase*()>& make);
     // The named agent when present; an empty handle otherwise.
     Agent findAgent(const std::string& name) const;
     std::vector<std::string> names() const;

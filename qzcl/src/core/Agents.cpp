@@ -90,12 +90,19 @@ Agent Agents::createAgent(unsigned threadCount) {
 }
 
 Agent Agents::getAgent(const std::string& name, unsigned timeoutMs, unsigned threadCount) {
+    return getAgent(name, timeoutMs, threadCount, nullptr);
+}
+
+Agent Agents::getAgent(const std::string& name, unsigned timeoutMs, unsigned threadCount,
+                       const std::function<exec::AgentProviderBase*()>& make) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     auto it = m_Map.find(name);
     if (it != m_Map.end()) return it->second;
-    Agent agent = createAgent(threadCount);
+    exec::AgentProviderBase* own = make ? make() : nullptr;
+    Agent agent = own ? Agent(own) : createAgent(threadCount);
     if (!agent.isAvailable()) return agent;
-    static_cast<Recorder*>(agent.getImplementation()->getRecorder())->setTimeout(timeoutMs);
+    if (auto* recorder = dynamic_cast<Recorder*>(agent.getImplementation()->getRecorder()))
+        recorder->setTimeout(timeoutMs);
     if (m_Started) {
         agent.getImplementation()->start(name);
         if (m_Released) agent.getImplementation()->releaseStartup();

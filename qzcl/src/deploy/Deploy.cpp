@@ -145,7 +145,8 @@ bool Deploy::createInstances() {
                 }
                 record.m_Model = m_Model;
                 const core::Agent agent =
-                    m_Agents->getAgent(record.m_ServiceAgent, m_Settings.m_ServiceAgentTimeout, 1);
+                    m_Agents->getAgent(record.m_ServiceAgent, m_Settings.m_ServiceAgentTimeout, 1,
+                                       [&factory] { return factory->createServiceAgent(); });
                 record.m_Manager = factory->create(core::ResourcesBinder(m_Model, agent));
             }
         } catch (const std::exception& e) {

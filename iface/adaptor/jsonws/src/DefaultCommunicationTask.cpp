@@ -99,19 +99,34 @@ DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& 
     : JsonWsCommunicationTask(resources, port, settings) {
     Json::CharReaderBuilder builder;  // default settings: comments, any root, extra text ignored
     m_Reader.reset(builder.newCharReader());
+    m_Member.omitEndingLineFeed();
 }
 
 DefaultCommunicationTask::~DefaultCommunicationTask() = default;
 
+// The result, the most frequent message, is written straight as the library writes the
+// object: members in its order (byte order of the names), compact, with the trailing line feed.
+// Building the message's tree first, with a copy of the args, cost as much as writing it.
 void DefaultCommunicationTask::sendResult(const MessageAddress& address, const Json::Value& args,
                                           const Json::Value& token, uint32_t connection) {
-    Json::Value message(Json::objectValue);
-    message["type"] = "result";
-    message["method"] = address.wireName();
-    message["component"] = address.component;
-    if (!args.isNull()) message["args"] = args;
-    if (!token.isNull()) message["token"] = token;
-    sendMessage(message, connection);
+    std::string text;
+    text.reserve(128);
+    text += '{';
+    if (!args.isNull()) {
+        text += "\"args\":";
+        text += m_Member.write(args);
+        text += ',';
+    }
+    text += "\"component\":";
+    text += m_Member.write(Json::Value(address.component));
+    text += ",\"method\":";
+    text += m_Member.write(Json::Value(address.wireName()));
+    if (!token.isNull()) {
+        text += ",\"token\":";
+        text += m_Member.write(token);
+    }
+    text += ",\"type\":\"result\"}\n";
+    sendText(std::move(text), connection, true);
 }
 
 void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,

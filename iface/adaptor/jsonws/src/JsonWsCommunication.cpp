@@ -48,24 +48,34 @@ JsonWsCommunication::~JsonWsCommunication() {
 }
 
 void JsonWsCommunication::releaseTask() {
-    // The task goes after its agent stopped.
-    if (m_Loop.isAvailable()) {
+    // The task goes after its agent stopped; a loop of the deployment's set is stopped by the
+    // deployment, before it lets go of its managers.
+    if (m_Loop.isAvailable() && m_OwnLoop) {
         m_Loop.getImplementation()->stop();
         m_Loop.getImplementation()->join();
     }
     m_Task.reset();
     m_Loop = core::Agent();
     m_LoopRunning = false;
+    m_OwnLoop = false;
 }
 
 void JsonWsCommunication::start() {
     if (!m_Task) return;
+    if (!m_OwnLoop) {
+        m_Task->start();  // this job runs on the task's agent already
+        return;
+    }
     if (!m_LoopRunning) m_LoopRunning = m_Loop.getImplementation()->start(LOOP_NAME);
     runOn(m_Loop, m_LoopRunning, [this] { m_Task->start(); });
 }
 
 void JsonWsCommunication::finish() {
-    if (m_Task) runOn(m_Loop, m_LoopRunning, [this] { m_Task->stop(); });
+    if (!m_Task) return;
+    if (!m_OwnLoop)
+        m_Task->stop();
+    else
+        runOn(m_Loop, m_LoopRunning, [this] { m_Task->stop(); });
 }
 
 bool JsonWsCommunication::isDrained() {
@@ -95,8 +105,15 @@ void JsonWsCommunication::provideResources(app::manager::ConjunctionList& resour
     core::memory::Model* model = detail::orDefaultModel(getModel());
     releaseTask();
     // The task and its server share one thread, the loop's: a request is read, processed and
-    // answered there without waking another thread. It runs once the manager starts.
-    m_Loop = core::Agent(new LoopAgent());
+    // answered there without waking another thread. The deployment gives this manager a loop of
+    // its set (the factory's service agent), which the task shares; a manager on another kind
+    // of agent gets a loop of its own, run once the manager starts.
+    if (dynamic_cast<LoopAgent*>(getAgent().getImplementation())) {
+        m_Loop = getAgent();
+    } else {
+        m_Loop = core::Agent(new LoopAgent());
+        m_OwnLoop = true;
+    }
     const core::ResourcesBinder binder(model, m_Loop);
 
     using TaskPtr = core::memory::pointer::unique::UniquePtr<JsonWsCommunicationTask>;
@@ -119,6 +136,10 @@ void JsonWsCommunication::provideResources(app::manager::ConjunctionList& resour
 
 bool JsonWsCommunication::connectResources(app::deploy::DeployInfo&) {
     return !m_Task || m_Task->listen();
+}
+
+core::exec::AgentProviderBase* ManagerFactoryJsonWsCommunication::createServiceAgent() const {
+    return new LoopAgent(true);
 }
 
 std::shared_ptr<app::manager::Common> ManagerFactoryJsonWsCommunication::create(

@@ -351,7 +351,14 @@ void JsonWsCommunicationTask::sendMessage(const Json::Value& message, uint32_t c
         m_Log.debug("discarding message; communication task has been shut down already");
         return;
     }
-    std::string text = m_Writer.write(message);
+    sendText(m_Writer.write(message), connection, isReply(message));
+}
+
+void JsonWsCommunicationTask::sendText(std::string text, uint32_t connection, bool reply) {
+    if (!m_Started) {
+        m_Log.debug("discarding message; communication task has been shut down already");
+        return;
+    }
     if (connection == ALL_CONNECTIONS) {
         for (auto& entry : m_Connections) entry.second->send(text);
         logOut(connection, text);
@@ -364,7 +371,7 @@ void JsonWsCommunicationTask::sendMessage(const Json::Value& message, uint32_t c
     }
     logOut(connection, text);
     it->second->send(std::move(text));
-    if (isReply(message)) it->second->replySent();
+    if (reply) it->second->replySent();
 }
 
 // A "result", or an "error" that is not about a signal: the answer to a request.

@@ -2,7 +2,7 @@
 
 // The event loop of a LoopAgent, for the sources that run on it (the agent and the server).
 
-#include "core/Recorder.h"
+#include "core/Agents.h"
 #include "jsonws/LoopAgent.h"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -10,9 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +33,7 @@ struct LoopAgent::Loop {
         void discard() { shutdown(); }
     };
 
-    Loop() : work(boost::asio::make_work_guard(io)) {}
+    Loop() : work(boost::asio::make_work_guard(io)) { recorder.allocateSlots(0); }
 
     bool onLoopThread() const { return thread.load() == std::this_thread::get_id(); }
     // On the loop thread: keeps an endpoint that has been shut down until the loop ends, so that
@@ -43,6 +45,8 @@ struct LoopAgent::Loop {
     void endWhenFinished(std::chrono::steady_clock::time_point deadline);
     // The body of the loop's thread.
     void run();
+    // Lets a gated loop run; also when it stops without having been released.
+    void release();
 
     struct Kept {
         std::shared_ptr<void> object;
@@ -50,7 +54,12 @@ struct LoopAgent::Loop {
     };
 
     std::string name;
-    core::exec::EmptyRecorder recorder;
+    // The deployment's kind, so that its watchdog and statistics see this agent as any other.
+    core::Agents::Recorder recorder;
+    // A gated loop runs nothing before release (the deployment's start-up gate).
+    std::mutex gateMutex;
+    std::condition_variable gateCondition;
+    bool released = true;
     Context io;
     boost::asio::executor_work_guard<Context::executor_type> work;
     std::atomic<bool> open{true};

@@ -80,8 +80,21 @@ void LoopAgent::Loop::endWhenFinished(std::chrono::steady_clock::time_point dead
     });
 }
 
+void LoopAgent::Loop::release() {
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        released = true;
+    }
+    gateCondition.notify_all();
+}
+
 void LoopAgent::Loop::run() {
     thread.store(std::this_thread::get_id());
+    recorder.setSlotThread(0);
+    {
+        std::unique_lock<std::mutex> lock(gateMutex);
+        gateCondition.wait(lock, [this] { return released; });
+    }
     for (;;) {
         try {
             io.run();
@@ -98,7 +111,9 @@ void LoopAgent::Loop::run() {
     kept.clear();
 }
 
-LoopAgent::LoopAgent() : m_Loop(std::make_shared<Loop>()) {}
+LoopAgent::LoopAgent(bool gated) : m_Loop(std::make_shared<Loop>()) {
+    m_Loop->released = !gated;
+}
 
 LoopAgent::~LoopAgent() {
     stop();
@@ -113,6 +128,7 @@ LoopAgent::~LoopAgent() {
 bool LoopAgent::start(const std::string& name) {
     if (m_Thread.joinable() || !m_Loop->open.load()) return false;
     m_Loop->name = name;
+    m_Loop->recorder.setSlotName(name.c_str(), 0);
     std::shared_ptr<Loop> loop = m_Loop;
     m_Thread = std::thread([loop] {
         pthread_setname_np(pthread_self(), loop->name.substr(0, 15).c_str());
@@ -127,6 +143,8 @@ bool LoopAgent::stop() {
     Loop* loop = m_Loop.get();
     const auto deadline = std::chrono::steady_clock::now() + END_BOUND;
     boost::asio::post(loop->io, [loop, deadline] { loop->endWhenFinished(deadline); });
+    // A loop stopped at the gate runs what was queued, then ends.
+    loop->release();
     m_JoinPending = true;
     return true;
 }
@@ -150,6 +168,11 @@ bool LoopAgent::post(core::exec::Procedure& procedure) {
     m_Loop->recorder.onScheduled();
     m_Loop->queued.fetch_add(1);
     boost::asio::post(m_Loop->io, LoopJob(m_Loop.get(), std::move(procedure)));
+    return true;
+}
+
+bool LoopAgent::releaseStartup() {
+    m_Loop->release();
     return true;
 }
 

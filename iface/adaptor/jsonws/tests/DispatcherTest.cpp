@@ -110,6 +110,45 @@ TEST_F(Dispatcher, WritesTheExactCompactTexts) {
     }
 }
 
+// Results are written without a message tree: the text is the library's compact form all the
+// same (members in byte order, its escapes, null args and token left out).
+TEST_F(Dispatcher, ResultsWriteTheLibrarysCompactFormWithItsEscapes) {
+    Json::Value nested(Json::objectValue);
+    nested["b"] = Json::Value(Json::arrayValue);
+    nested["b"].append(1.5);
+    nested["a"] = "caf\xc3\xa9 \"q\"\n\t\x01";
+    struct Case {
+        const char* name;
+        MessageAddress address;
+        Json::Value args;
+        Json::Value token;
+        std::string out;
+    } cases[] = {
+        {"no args", MessageAddress("PelliumBL", "com.quellor.navigation.Test", "Echo"), Json::Value(),
+         Json::Value(5),
+         "{\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":5,"
+         "\"type\":\"result\"}\n"},
+        {"neither args nor token", MessageAddress("", "x.Y", "Op"), Json::Value(), Json::Value(),
+         "{\"component\":\"\",\"method\":\"x.Y.Op\",\"type\":\"result\"}\n"},
+        {"false args, string token", MessageAddress("C", "x.Y", "Op"), Json::Value(false),
+         Json::Value("t\"1"),
+         "{\"args\":false,\"component\":\"C\",\"method\":\"x.Y.Op\",\"token\":\"t\\\"1\","
+         "\"type\":\"result\"}\n"},
+        {"escapes in args and names", MessageAddress("Pel\"lium", "x.Y\xc3\xa9", "Op"), nested,
+         Json::Value(-7),
+         "{\"args\":{\"a\":\"caf\\u00e9 \\\"q\\\"\\n\\t\\u0001\",\"b\":[1.5]},"
+         "\"component\":\"Pel\\\"lium\",\"method\":\"x.Y\\u00e9.Op\",\"token\":-7,"
+         "\"type\":\"result\"}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->clear();
+        runner.run([&] { task->sendResult(c.address, c.args, c.token, queue->getConnectionId()); });
+        ASSERT_EQ(1u, queue->sent().size());
+        EXPECT_EQ(c.out, queue->sent()[0]);
+    }
+}
+
 TEST_F(Dispatcher, SignalsWriteInvalidOnlyWhenSetAndLeaveNullArgsOut) {
     const MessageAddress address("PelliumBL", "com.quellor.navigation.Test", "Status");
     runner.run([&] {

@@ -1,6 +1,7 @@
 #include "jsonws/LoopAgent.h"
 
 #include "core/Agent.h"
+#include "core/Agents.h"
 #include "core/Procedure.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,35 @@ TEST(LoopAgent, RunsJobsInOrderOnItsThreadFromStartUntilStopThenRefuses) {
     EXPECT_EQ((std::vector<std::string>{"first on loop, busy", "second on loop, busy",
                                         "third on loop, idle"}),
               journal.entries());
+}
+
+// As the deployment's agents: started, but nothing runs before the gate opens; a gated loop
+// stopped at its gate still ends. The recorder counts jobs as the deployment's do.
+TEST(LoopAgent, AGatedLoopRunsNothingBeforeReleaseAndCountsItsJobs) {
+    for (const bool releaseFirst : {true, false}) {
+        SCOPED_TRACE(releaseFirst ? "released" : "stopped at the gate");
+        Journal journal;
+        core::Agent agent(new LoopAgent(true));
+        LoopAgent* loop = static_cast<LoopAgent*>(agent.getImplementation());
+        ASSERT_TRUE(loop->start("JsonWsLoopTest"));
+        ASSERT_TRUE(postNamed(agent, journal, "early"));
+        std::future<void> ran = postMarker(agent);
+        EXPECT_EQ(std::future_status::timeout, ran.wait_for(std::chrono::milliseconds(20)));
+        EXPECT_TRUE(journal.entries().empty());
+        if (releaseFirst) {
+            EXPECT_TRUE(loop->releaseStartup());
+            ran.wait();
+        }
+        EXPECT_TRUE(loop->stop());
+        EXPECT_TRUE(loop->join());
+        EXPECT_EQ((std::vector<std::string>{"early on loop, busy"}), journal.entries());
+        auto* recorder = dynamic_cast<core::Agents::Recorder*>(loop->getRecorder());
+        ASSERT_NE(nullptr, recorder);
+        const core::Agents::Recorder::Snapshot snapshot = recorder->snapshot();
+        EXPECT_EQ(2u, snapshot.scheduled);
+        EXPECT_EQ(2u, snapshot.done);
+        EXPECT_NE(0u, snapshot.threadId);
+    }
 }
 
 TEST(LoopAgent, JobsOfALoopThatNeverRanAreDiscardedWhenItGoes) {

@@ -7,11 +7,13 @@
 #include "config/Configuration.h"
 #include "deploy/Deploy.h"
 #include "jsonws/JsonWsCommunication.h"
+#include "jsonws/LoopAgent.h"
 #include "jsonws/SimpleProviderBase.h"
 #include "jsonws/WebsocketppEndpoints.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -193,6 +195,12 @@ private:
     comm::DynamicProxy<IDeployed> m_Proxy;
 };
 
+// The agent of the task the last deployed provider was registered with.
+core::Agent& deployedTaskAgent() {
+    static core::Agent agent;
+    return agent;
+}
+
 class DeployedProviderManager : public app::manager::Common, public IDeployed {
 public:
     using Common::Common;
@@ -202,6 +210,7 @@ public:
     bool connectResources(app::deploy::DeployInfo& info) override {
         std::shared_ptr<JsonWsCommunicationTask> task;
         if (!info.getPointer(task, std::string())) return true;
+        deployedTaskAgent() = task->getAgent();
         comm::DynamicProxy<IDeployed> proxy(
             comm::LocalProxy<IDeployed>(getAgent(), core::AutoPtr<IDeployed>(this, nullptr)),
             &m_Master);
@@ -264,6 +273,81 @@ TEST(Deployment, AScriptBringsUpTheTransportAndItsProviders) {
         EXPECT_EQ(1001, client.closeCode());
     }
     deploy.reset();
+    deployedTaskAgent() = core::Agent();
+    base::config::Configuration::clear();
+}
+
+// The transport's loop is one of the deployment's agents: the task runs on the manager's own
+// service agent, whose long jobs the watchdog reports and whose jobs the statistics count.
+TEST(Deployment, TheTransportsLoopIsAnAgentTheWatchdogAndStatisticsSee) {
+    base::config::Configuration::clear();
+    ScopedLogRecorder log;
+    const uint16_t port = freePort();
+    base::config::Configuration::loadString("[interface]\njson_port = " + std::to_string(port) +
+                                            "\n");
+    core::exec::WaitAllStartupSync().reset();
+    deployedTaskAgent() = core::Agent();
+    auto deploy = app::deploy::Deploy::create();
+    // Time-out 0: every running job of a service agent is reported.
+    ASSERT_TRUE(deploy->start("jsonws.json",
+                              "{ \"Watchdog\": { \"CycleTime\": 5, \"ServiceAgentTimeout\": 0 },"
+                              " \"Instances\": [ { \"Name\": \"JsonWsCommunication\" },"
+                              " { \"Name\": \"TestJsonWsDeployedProvider\" } ] }"));
+    const core::Agent loop = deploy->getAgents().findAgent("JsonWsCommunication");
+    ASSERT_TRUE(loop.isAvailable());
+    ASSERT_NE(nullptr, dynamic_cast<LoopAgent*>(loop.getImplementation()));
+    EXPECT_TRUE(deployedTaskAgent() == loop);
+    core::Agents::Recorder* recorder = core::Agents::recorderOf(loop);
+    ASSERT_NE(nullptr, recorder);
+
+    // Served on the loop: the request is answered while the loop is free, not while a job holds it.
+    std::unique_ptr<TestClient> client;
+    const auto listening = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    while (!(client = std::make_unique<TestClient>(port))->isOpen() &&
+           std::chrono::steady_clock::now() < listening)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(client->isOpen());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> started;
+    struct Holding {};
+    core::exec::Procedure hold(
+        [&started, released](bool run) {
+            if (!run) return;
+            started.set_value();
+            released.wait();
+        },
+        typeid(Holding));
+    ASSERT_TRUE(loop.post(hold));
+    started.get_future().wait();
+    client->send("{\"type\":\"request\",\"component\":\"\",\"method\":"
+                 "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":7}");
+    bool reported = false;
+    const auto end = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    while (!reported && std::chrono::steady_clock::now() < end) {
+        for (const std::string& line : log->find(base::log::LEVEL_WARN, " agent:JsonWsCommunication proc:"))
+            reported = reported || line.find("Holding") != std::string::npos;
+        if (!reported) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(reported);
+    std::string early;
+    EXPECT_FALSE(client->next(early, std::chrono::milliseconds(20)));
+    const std::uint32_t doneBefore = recorder->snapshot().done;
+    release.set_value();
+    const Json::Value reply = client->nextJson();
+    EXPECT_EQ("result", reply["type"].asString());
+    EXPECT_EQ(7, reply["token"].asInt());
+    // The manager's start and the holding job at least, each counted once it ended.
+    for (int i = 0; i < 1000 && recorder->snapshot().done <= doneBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(recorder->snapshot().done, doneBefore);
+    EXPECT_GE(doneBefore, 1u);
+    EXPECT_GE(recorder->snapshot().scheduled, recorder->snapshot().done);
+
+    deploy->stop();
+    ASSERT_TRUE(client->waitClosed());
+    deploy.reset();
+    deployedTaskAgent() = core::Agent();
     base::config::Configuration::clear();
 }
 

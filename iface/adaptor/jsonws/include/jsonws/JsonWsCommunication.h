@@ -5,8 +5,11 @@
 // communication task with its server and clients, registers the built-in interface-availability
 // provider and publishes the task (a POINTER resource of JsonWsCommunicationTask, empty instance
 // name) for the JSON provider managers, which register their providers while they connect.
-// The task runs on an agent of its own, a LoopAgent whose thread is also the server's event
-// loop; start and finish run the task's on it and wait, and the agent ends with the manager.
+// The task runs on a LoopAgent, whose thread is also the server's event loop. In a deployment
+// that is the manager's own service agent (the factory builds it), one of the deployment's
+// agents, so its watchdog and statistics see it. A manager on another kind of agent gives the
+// task a loop of its own: start and finish run the task's on it and wait, and that loop ends
+// with the manager.
 //
 // Keys of section "interface":
 //   "json_port"                server port, default 22529; 0 creates no server
@@ -58,8 +61,10 @@ private:
     // Stops the task's agent and then lets go of the task.
     void releaseTask();
 
-    // The task's own agent (a LoopAgent, which its server runs on), started with the manager.
+    // The task's agent (a LoopAgent, which its server runs on): the manager's own, or one of
+    // the manager's (m_OwnLoop), started with the manager.
     core::Agent m_Loop;
+    bool m_OwnLoop = false;
     bool m_LoopRunning = false;
     core::memory::pointer::unique::UniquePtr<JsonWsCommunicationTask> m_Task;
 };
@@ -69,6 +74,8 @@ public:
     std::shared_ptr<app::manager::Common> create(const core::ResourcesBinder& binder) override;
     std::string getName() const override { return "JsonWsCommunication"; }
     bool isInternal() const override { return false; }
+    // A gated LoopAgent: the manager and its task share it.
+    core::exec::AgentProviderBase* createServiceAgent() const override;
 };
 
 }  // namespace jsonws

@@ -141,6 +141,9 @@ public:
 
     // The common send path: serialises compactly (with a trailing line feed) and queues.
     void sendMessage(const Json::Value& message, uint32_t connection);
+    // Queues a text written already; `reply` when it answers a request (the connection's count
+    // of requests in flight goes down).
+    void sendText(std::string text, uint32_t connection, bool reply);
 
     // Called by the dispatcher for every request read from a connection: it stays in flight
     // (and counts against the connection's bound) until its reply is sent.

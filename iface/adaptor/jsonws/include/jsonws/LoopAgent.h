@@ -7,6 +7,9 @@
 // start wait for it. A server endpoint of a task on this agent uses the loop instead of a
 // thread of its own (WebsocketppEndpoints.h).
 //
+// Its recorder is of the deployment's kind (core::Agents::Recorder), so that a loop in the
+// deployment's agent set is watched and counted like any other agent.
+//
 // Stopping queues the end behind the jobs queued so far; the loop then runs on until the
 // endpoints handed to it have closed their connections (their closing handshakes need the
 // loop), at most a bounded time. Jobs still queued when the loop ends are discarded (invoked
@@ -29,7 +32,9 @@ public:
     // endpoints on it.
     struct Loop;
 
-    LoopAgent();
+    // A gated loop starts its thread at start but runs nothing before releaseStartup, as the
+    // deployment's agents wait at its start-up gate; an ungated one runs once started.
+    explicit LoopAgent(bool gated = false);
     // Stops and joins (or lets go of the thread, when destroyed on it).
     ~LoopAgent() override;
     LoopAgent(const LoopAgent&) = delete;
@@ -37,8 +42,8 @@ public:
 
     bool isAvailable() override { return true; }
     bool start(const std::string& name) override;
-    // Nothing waits at a gate: jobs run once started.
-    bool releaseStartup() override { return true; }
+    // Opens this loop's gate (nothing waits on an ungated loop).
+    bool releaseStartup() override;
     bool stop() override;
     bool join() override;
     bool detach() override;
