@@ -98,6 +98,13 @@ Local::GuidanceSettings fromInterface(const GuidanceSettings::GuidanceSettings& 
     return s;
 }
 
+// A waypoint ahead without a road name, in the system language.
+std::string waypointPrefix(std::int32_t language) {
+    if (language == BLGuidanceController::RUSSIAN) return "на полпути ";
+    if (language == BLGuidanceController::VIETNAMESE) return "Midway ";
+    return "waypoint ";
+}
+
 // Every field but borderCrossingInformation.
 bool sameCompared(const Local::GuidanceSettings& a, const Local::GuidanceSettings& b) {
     return a.voiceGuidanceMode == b.voiceGuidanceMode &&
@@ -492,7 +499,7 @@ void BLGuidanceController::publishSettings() {
 
 BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
-    std::uint32_t etaTime, std::uint32_t waypointIndex) {
+    std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage) {
     NextManeuverInfos info;
     info.waypointIndex = waypointIndex;
     info.turnToStreets = maneuver.roadNumberAfter;
@@ -514,7 +521,7 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
         }
         if (info.turnToStreets.empty()) {
             info.turnToStreets = detail.type == MT_WAYPOINT
-                                     ? "waypoint " + maneuver.intersectionName
+                                     ? waypointPrefix(systemLanguage) + maneuver.intersectionName
                                      : maneuver.intersectionName;
         }
     } else if (info.turnToStreets.empty()) {
