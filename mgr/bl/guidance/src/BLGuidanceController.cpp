@@ -1244,8 +1244,7 @@ void BLGuidanceController::onSetNavFgBg(int naviForeBack) {
 }
 
 void BLGuidanceController::unmuteInForeground() {
-    // Voice guidance switched off is muted by its setting, not by the head unit.
-    if (!m_guidanceSettings.guidanceSettings.voiceGuidanceMode) return;
+    // As the head unit's StartNavi does; the engine's own voice output follows the setting.
     if (m_tts != nullptr) m_tts->setMute(false);
 }
 

@@ -1964,32 +1964,21 @@ TEST_F(GuidanceControllerTest, TheHeadUnitsStopMutesAndTellsWhetherTheDemoDriveR
 }
 
 // Muted by the head unit's stop, the navigation speaks again once it is in the foreground, by
-// the head unit's or by the HMI's word; voice guidance switched off stays silent.
+// the head unit's or by the HMI's word; the background changes nothing.
 TEST_F(GuidanceControllerTest, TheForegroundUnmutesWhatTheHeadUnitsStopMuted) {
     struct Case {
         const char* what;
         std::function<void(BLGuidanceController&)> tell;
-        bool voiceOn;
         std::vector<bool> mutes;
     };
     const std::vector<Case> cases{
-        {"head unit foreground", [](BLGuidanceController& g) { g.onSetSysFgBg(false); }, true, {false}},
-        {"head unit background", [](BLGuidanceController& g) { g.onSetSysFgBg(true); }, true, {}},
-        {"HMI foreground", [](BLGuidanceController& g) { g.onSetNavFgBg(0); }, true, {false}},
-        {"HMI background", [](BLGuidanceController& g) { g.onSetNavFgBg(1); }, true, {}},
-        {"voice off, foreground", [](BLGuidanceController& g) { g.onSetSysFgBg(false); }, false, {}},
+        {"head unit foreground", [](BLGuidanceController& g) { g.onSetSysFgBg(false); }, {false}},
+        {"head unit background", [](BLGuidanceController& g) { g.onSetSysFgBg(true); }, {}},
+        {"HMI foreground", [](BLGuidanceController& g) { g.onSetNavFgBg(0); }, {false}},
+        {"HMI background", [](BLGuidanceController& g) { g.onSetNavFgBg(1); }, {}},
     };
-    navigation::GuidanceSettings::GuidanceSettings current;
-    onMain([&] { current = m_settings.values().back().guidanceSettings; });
     for (const Case& c : cases) {
-        EXPECT_EQ(RESULT, (call<Guidance, Guidance::UpdateGuidanceSettingsRecord>(
-                              *m_guidance, &Guidance::UpdateGuidanceSettings,
-                              [&](Guidance::UpdateGuidanceSettingsRecord& r) {
-                                  r.m_Argument.guidanceSettings = current;
-                                  r.m_Argument.guidanceSettings.voiceGuidanceMode = c.voiceOn;
-                              })));
         onMain([&] {
-            m_guidance->applySettings(0);
             m_guidance->stopGuidance();
             m_speech.mutes.clear();
             c.tell(*m_guidance);
