@@ -448,6 +448,8 @@ void BLGuidanceController::applySettings(std::int32_t force) {
     applyVoiceGuidanceMode();
     if (m_crossPointDisplayedChanged) setEnlargeViewMode(m_guidanceSettings.guidanceSettings.crossPointDisplayed);
     m_crossPointDisplayedChanged = false;
+    if (m_trafficAnnouncementSink)
+        m_trafficAnnouncementSink(m_guidanceSettings.guidanceSettings.trafficAnnouncements);
     const std::int32_t level =
         m_guidanceSettings.guidanceSettings.voiceGuidanceFrequenceMode ==
                 static_cast<std::int32_t>(GuidanceSettings::VoiceGuidanceFrequenceMode::NORMAL)

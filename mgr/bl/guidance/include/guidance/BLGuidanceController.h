@@ -308,6 +308,10 @@ public:
     void setTrafficLightSink(std::function<void(std::int32_t)> sink) {
         m_trafficLightSink = std::move(sink);
     }
+    // Where the traffic announcement setting goes at every apply (the traffic controller).
+    void setTrafficAnnouncementSink(std::function<void(bool)> sink) {
+        m_trafficAnnouncementSink = std::move(sink);
+    }
     // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
     void onTrafficJamPilotState(std::int32_t state);
     // Starts guidance on the current route anew, from a clean guided-route state.
@@ -618,6 +622,7 @@ private:
     std::function<bool()> m_demoStopped;
     std::function<void(bool)> m_setDemoStopped;
     std::function<void(std::int32_t)> m_trafficLightSink;
+    std::function<void(bool)> m_trafficAnnouncementSink;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
     common::AttributeSubscription<ExtCanMsgService::NaviSignalADStatusAttribute> m_adStatus;
 };

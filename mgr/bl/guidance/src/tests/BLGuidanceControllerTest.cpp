@@ -879,9 +879,11 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
     };
     std::size_t published = 0;
     std::vector<std::int32_t> trafficLights;
+    std::vector<bool> announcements;
     onMain([&] {
         published = m_settings.values().size();
         m_guidance->setTrafficLightSink([&](std::int32_t mode) { trafficLights.push_back(mode); });
+        m_guidance->setTrafficAnnouncementSink([&](bool on) { announcements.push_back(on); });
     });
     // Only borderCrossingInformation: kept, but nothing to apply.
     EXPECT_EQ(RESULT, update([](auto& s) { s.borderCrossingInformation = !s.borderCrossingInformation; }));
@@ -894,6 +896,7 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
     // A real change waits for the apply, which derives the intersection voice level.
     EXPECT_EQ(RESULT, update([](auto& s) {
                   s.isETA = !s.isETA;
+                  s.trafficAnnouncements = false;
                   s.voiceGuidanceFrequenceMode =
                       navigation::GuidanceSettings::VoiceGuidanceFrequenceMode::NORMAL;
               }));
@@ -901,9 +904,11 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
         EXPECT_EQ(m_settings.values().size(), published);
         m_guidance->applySettings(0);
         ASSERT_EQ(m_settings.values().size(), published + 1);
-        // The map's traffic lights follow each publication.
+        // The map's traffic lights follow each publication, the traffic controller's
+        // announcements each apply.
         EXPECT_EQ(trafficLights, (std::vector<std::int32_t>{
                                      m_guidance->settings().guidanceExtensionSettings.intersectionInfoMode}));
+        EXPECT_EQ(announcements, std::vector<bool>{false});
         EXPECT_EQ(m_settings.values().back().guidanceSettings.isETA,
                   m_guidance->settings().guidanceSettings.isETA);
         EXPECT_EQ(m_guidance->settings().guidanceExtensionSettings.intersectionVoiceGuidanceMode,
