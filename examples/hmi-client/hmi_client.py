@@ -1551,11 +1551,12 @@ async def speak_address(client, levels, set_location):
         await set_current_location(client, COMPONENT, SPEECH + ".SetLocationWithSdsInput")
 
 
-async def voice_guidance(client, via, destination, quiet):
+async def voice_guidance(client, via, destination, quiet, stop=False):
     """Voice guidance as the speech-dialogue side hears it: a route through the stops and
     guidance on it; every announcement the navigation speaks (Speech Announcements) is printed
     as it comes; after the first one the current announcement is asked for again (Guidance
-    RetriggerAcousticOutput) and heard once more; listening ends when guidance has ended and `quiet` seconds passed without
+    RetriggerAcousticOutput) and heard once more, or with stop guidance is stopped while it is
+    spoken; listening ends when guidance has ended and `quiet` seconds passed without
     an announcement."""
     await client.register(COMPONENT, SPEECH + ".Announcements", True)
     await client.signal(SPEECH + ".Announcements")
@@ -1587,6 +1588,10 @@ async def voice_guidance(client, via, destination, quiet):
         print("announcement: %s" % " | ".join(args["contexts"]), flush=True)
         if not repeated and guiding:
             repeated = True
+            if stop:
+                await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+                print("guidance stopped", flush=True)
+                continue
             await client.request(COMPONENT, GUIDANCE + ".RetriggerAcousticOutput")
             print("repeat requested", flush=True)
 
@@ -3531,7 +3536,7 @@ async def run(options):
             await middleware(client, options.heartbeats, options.language,
                              options.lifecycle_language, options.navi_start)
         elif options.command == "speech":
-            await voice_guidance(client, options.via, options.to, options.quiet)
+            await voice_guidance(client, options.via, options.to, options.quiet, options.stop)
         elif options.command == "map":
             await map_view(client, options.show)
             if options.pictures:
@@ -3725,6 +3730,8 @@ def main():
                     help="wait for a map view shown again after the head unit started "
                     "navigation (Map MapVisibleAfterNaviStart)")
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
+    voice.add_argument("--stop", action="store_true",
+                       help="stop guidance at the first announcement instead of repeating it")
     voice.add_argument("--via", type=float, nargs=2, default=[48.2, 11.65],
                        metavar=("LATITUDE", "LONGITUDE"))
     voice.add_argument("--to", type=float, nargs=2, default=[48.3, 11.65],

@@ -136,7 +136,14 @@ int main(int argc, char** argv) {
         services.reset();
     };
     const std::uint16_t askedPort = qzhost::AudioPlayerStandIn::portFromArguments(argc, argv);
-    qzhost::AudioPlayerStandIn audioPlayer(askedPort, std::chrono::milliseconds(150), statusSink);
+    // How long the stand-in player takes for one text (QZ_AUDIO_PLAY_MS, 150 ms unless set).
+    long playMs = 150;
+    if (const char* play = std::getenv("QZ_AUDIO_PLAY_MS"); play != nullptr) {
+        char* end = nullptr;
+        const long asked = std::strtol(play, &end, 10);
+        if (end != play && *end == '\0' && asked >= 0 && asked <= 60000) playMs = asked;
+    }
+    qzhost::AudioPlayerStandIn audioPlayer(askedPort, std::chrono::milliseconds(playMs), statusSink);
     // The vector form takes every entry: the program name stays out.
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (askedPort == 0 && audioPlayer.listening())

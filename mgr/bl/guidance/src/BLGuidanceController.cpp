@@ -513,6 +513,8 @@ void BLGuidanceController::stopRouteGuidance() {
     if (m_routeController != nullptr) {
         m_routeController->updateCurrentDestinationIndex(hmiWaypointIndex(), true);
     }
+    // An announcement of the guidance that ends must not go on talking.
+    if (m_tts != nullptr) m_tts->stopAnnouncementImmediately();
     cleanUpGuidance();
 }
 
@@ -697,12 +699,19 @@ void BLGuidanceController::requestManeuverList() {
 }
 
 void BLGuidanceController::stopDemoGuidance() {
-    m_lastViewKind = 0;
     m_currentManeuverHandle = -1;
     m_simpleManeuverHandler.resetManeuverInfo();
+    // The route and its road-book subscription stay; what the demo drive passed goes.
+    m_waypointInfoList.clear();
+    m_waypointsReceived = 0;
+    m_dist2destfirstWaypoint = 0;
+    m_dist2firstWaypoint = 0;
     if (m_routeController != nullptr) m_routeController->updateCurrentDestinationIndex(0, false);
     resetArrivalState();
+    forgetRoadBookElements();
+    m_lastViewKind = 0;
     if (m_guidanceControl != nullptr) m_guidanceControl->stopGuidance(m_sessionHandle, 1, nullptr);
+    if (m_tts != nullptr) m_tts->stopAnnouncementImmediately();
 }
 
 // -- Next maneuver --------------------------------------------------------------------------
@@ -724,7 +733,8 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
     const std::uint32_t travelTimeS = storage.m_SimpleTimeData.m_traveTimeToManeuver;
     const NextManeuverInfos info =
         nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
-                          static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex);
+                          static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex,
+                          m_systemLanguage);
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
     m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);
@@ -1255,6 +1265,27 @@ void BLGuidanceController::sendGuidanceInfo(std::int32_t mode, std::int32_t acti
 
 void BLGuidanceController::onConnectOutside() {
     if (m_waypointNamePending) sendDestinationNameToMiddleware();
+}
+
+void BLGuidanceController::onSystemLanguageChanged(const int32_t& languageCode) {
+    m_logContext.debug("BLGuidanceController::onSystemLanguageChanged : %d", languageCode);
+    m_systemLanguage = languageCode;
+    m_simpleManeuverHandler.setSystemLanguage(languageCode);
+}
+
+void BLGuidanceController::onSetSysFgBg(bool background) {
+    m_logContext.debug("BLGuidanceController::onSetSysFgBg : %d", background ? 1 : 0);
+    if (!background) unmuteInForeground();
+}
+
+void BLGuidanceController::onSetNavFgBg(int naviForeBack) {
+    m_logContext.debug("BLGuidanceController::onSetNavFgBg : %d", naviForeBack);
+    if (naviForeBack == 0) unmuteInForeground();
+}
+
+void BLGuidanceController::unmuteInForeground() {
+    // As the head unit's StartNavi does; the engine's own voice output follows the setting.
+    if (m_tts != nullptr) m_tts->setMute(false);
 }
 
 void BLGuidanceController::sendDestinationNameToMiddleware() {

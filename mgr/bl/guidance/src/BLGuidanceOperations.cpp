@@ -98,6 +98,13 @@ Local::GuidanceSettings fromInterface(const GuidanceSettings::GuidanceSettings& 
     return s;
 }
 
+// A waypoint ahead without a road name, in the system language.
+std::string waypointPrefix(std::int32_t language) {
+    if (language == BLGuidanceController::RUSSIAN) return "на полпути ";
+    if (language == BLGuidanceController::VIETNAMESE) return "Midway ";
+    return "waypoint ";
+}
+
 // Every field but borderCrossingInformation.
 bool sameCompared(const Local::GuidanceSettings& a, const Local::GuidanceSettings& b) {
     return a.voiceGuidanceMode == b.voiceGuidanceMode &&
@@ -461,6 +468,8 @@ void BLGuidanceController::applySettings(std::int32_t force) {
     applyVoiceGuidanceMode();
     if (m_crossPointDisplayedChanged) setEnlargeViewMode(m_guidanceSettings.guidanceSettings.crossPointDisplayed);
     m_crossPointDisplayedChanged = false;
+    if (m_trafficAnnouncementSink)
+        m_trafficAnnouncementSink(m_guidanceSettings.guidanceSettings.trafficAnnouncements);
     const std::int32_t level =
         m_guidanceSettings.guidanceSettings.voiceGuidanceFrequenceMode ==
                 static_cast<std::int32_t>(GuidanceSettings::VoiceGuidanceFrequenceMode::NORMAL)
@@ -512,7 +521,7 @@ void BLGuidanceController::publishSettings() {
 
 BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
-    std::uint32_t etaTime, std::uint32_t waypointIndex) {
+    std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage) {
     NextManeuverInfos info;
     info.waypointIndex = waypointIndex;
     info.turnToStreets = maneuver.roadNumberAfter;
@@ -534,7 +543,7 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
         }
         if (info.turnToStreets.empty()) {
             info.turnToStreets = detail.type == MT_WAYPOINT
-                                     ? "waypoint " + maneuver.intersectionName
+                                     ? waypointPrefix(systemLanguage) + maneuver.intersectionName
                                      : maneuver.intersectionName;
         }
     } else if (info.turnToStreets.empty()) {

@@ -137,6 +137,8 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_mapController.setConfigurationProvider(&m_lifecycleController);
     m_guidanceController.setTrafficLightSink(
         [this](std::int32_t mode) { m_mapController.setTrafficLightSettings(mode); });
+    m_guidanceController.setTrafficAnnouncementSink(
+        [this](bool on) { m_vicsController.setTrafficAnnouncementSettings(on); });
     // The traffic layers of VICS and TPEG go to the map views as their setting list.
     const auto showLayers = [this](const auto& layers) {
         std::map<std::uint16_t, std::uint8_t> items;

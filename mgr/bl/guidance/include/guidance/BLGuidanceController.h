@@ -111,6 +111,10 @@ public:
     using ArrivalInfosAlternativeItem = ArrivalInfosAlternativesWithToll::Item;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.guidance.BLGuidanceController";
+    // The system language codes that name a waypoint their own way, and the initial one.
+    static constexpr std::int32_t ENGLISH_US = 15;
+    static constexpr std::int32_t RUSSIAN = 42;
+    static constexpr std::int32_t VIETNAMESE = 54;
 
     // The borrowed collaborators outlive the controller (the main manager owns them). The
     // clock gives the display time in seconds (the arrival times, the route list's too); the
@@ -284,6 +288,11 @@ public:
     void setNavMiddleware(mw::IBLNavMiddleware* middleware) { m_navMiddleware = middleware; }
     // INavMiddlewareListener: a name the head unit missed goes out now.
     void onConnectOutside() override;
+    // The system language names a waypoint ahead in the next-maneuver panel.
+    void onSystemLanguageChanged(const int32_t& languageCode) override;
+    // The navigation back in the foreground speaks again (after the head unit's StopNavi).
+    void onSetSysFgBg(bool background) override;
+    void onSetNavFgBg(int naviForeBack) override;
     // Its light mode switches the guidance view's theme; borrowed, may stay unset.
     void setConfigurationProvider(IBLConfigurationProvider* provider) {
         m_configurationProvider = provider;
@@ -319,6 +328,10 @@ public:
     // map's traffic lights).
     void setTrafficLightSink(std::function<void(std::int32_t)> sink) {
         m_trafficLightSink = std::move(sink);
+    }
+    // Where the traffic announcement setting goes at every apply (the traffic controller).
+    void setTrafficAnnouncementSink(std::function<void(bool)> sink) {
+        m_trafficAnnouncementSink = std::move(sink);
     }
     // A traffic-jam pilot state as the subscription delivers it (0 operating, 1 deactivating).
     void onTrafficJamPilotState(std::int32_t state);
@@ -402,7 +415,8 @@ public:
     static NextManeuverInfos nextManeuverInfos(const Maneuver& maneuver,
                                                std::uint32_t distanceMetres,
                                                std::uint32_t travelTimeS, std::uint32_t etaTime,
-                                               std::uint32_t waypointIndex);
+                                               std::uint32_t waypointIndex,
+                                               std::int32_t systemLanguage = ENGLISH_US);
     static LaneInfos laneInfos(const Maneuver& maneuver) { return laneInfos(maneuver.lanes); }
     static LaneInfos laneInfos(const std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord>& lanes);
 
@@ -482,6 +496,7 @@ private:
     void applyVoiceGuidanceMode();
     // To the head unit, while it is connected: guidance starting (0, 0) or stopping (0, 1).
     void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
+    void unmuteInForeground();
     void sendDestinationNameToMiddleware();
     // The guidance view.
     void startGuidanceViewer();
@@ -619,6 +634,7 @@ private:
     std::uint32_t m_lastPositionEntryCm = 0;
     // Voice guidance.
     tts::IBLTtsController* m_tts = nullptr;
+    std::int32_t m_systemLanguage = ENGLISH_US;
     std::function<std::int64_t()> m_monotonicMs;
     std::int64_t m_lastRetriggerTime = 0;
     pos::IBLPositionController* m_positionController = nullptr;
@@ -645,6 +661,7 @@ private:
     std::function<bool()> m_demoStopped;
     std::function<void(bool)> m_setDemoStopped;
     std::function<void(std::int32_t)> m_trafficLightSink;
+    std::function<void(bool)> m_trafficAnnouncementSink;
     common::TrafficJamPilotSubscription m_trafficJamPilot;
     common::AttributeSubscription<ExtCanMsgService::NaviSignalADStatusAttribute> m_adStatus;
 };

@@ -73,6 +73,8 @@ public:
     void currentRoadNameChanged(const std::string& name) override { roadNames.push_back(name); }
     void currentRoadNumberChanged(const std::string& number) override { roadNumbers.push_back(number); }
     void activeRouteChanged(std::int32_t cause) override { causes.push_back(cause); }
+    void guidedRouteChanged(const RouteContainerPtr&) override { ++routes; }
+    std::size_t routes = 0;
     std::vector<std::int32_t> causes;
     std::vector<std::string> intersections;
     std::vector<std::string> roadNames;
@@ -140,10 +142,11 @@ public:
     void setMute(bool isMute) override { mutes.push_back(isMute); }
     void onVoiceConnected(bool) override {}
     void onVoiceStatus(int) override {}
-    void stopAnnouncementImmediately() override {}
+    void stopAnnouncementImmediately() override { ++silenced; }
     bool addListener(IListener*) override { return true; }
     bool removeListener(IListener*) override { return true; }
     std::vector<bool> mutes;
+    int silenced = 0;
 };
 
 class GuidanceControllerTest : public ::testing::Test {
@@ -700,9 +703,12 @@ TEST_F(GuidanceControllerTest, AStopAnswersAfterTheEngineAndClearsTheNextManeuve
         *m_guidance, &Guidance::RequestGuidanceRouteRecorveryStatus);
     EXPECT_EQ(RESULT, recovery);
     onMain([this] { EXPECT_TRUE(m_recovery.values().back().guidanceActive); });
+    onMain([this] { EXPECT_EQ(m_speech.silenced, 0); });
     // Answered by the engine's reply.
     const int pending = call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
     EXPECT_EQ(-1, pending);
+    // What guidance was saying stops with it.
+    onMain([this] { EXPECT_EQ(m_speech.silenced, 1); });
     ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StopGuidanceRecord>() == RESULT; }));
     ASSERT_TRUE(waitOnMain([this] { return !active(); }));
     onMain([this] {
@@ -897,9 +903,11 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
     };
     std::size_t published = 0;
     std::vector<std::int32_t> trafficLights;
+    std::vector<bool> announcements;
     onMain([&] {
         published = m_settings.values().size();
         m_guidance->setTrafficLightSink([&](std::int32_t mode) { trafficLights.push_back(mode); });
+        m_guidance->setTrafficAnnouncementSink([&](bool on) { announcements.push_back(on); });
     });
     // Only borderCrossingInformation: kept, but nothing to apply.
     EXPECT_EQ(RESULT, update([](auto& s) { s.borderCrossingInformation = !s.borderCrossingInformation; }));
@@ -912,6 +920,7 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
     // A real change waits for the apply, which derives the intersection voice level.
     EXPECT_EQ(RESULT, update([](auto& s) {
                   s.isETA = !s.isETA;
+                  s.trafficAnnouncements = false;
                   s.voiceGuidanceFrequenceMode =
                       navigation::GuidanceSettings::VoiceGuidanceFrequenceMode::NORMAL;
               }));
@@ -919,9 +928,11 @@ TEST_F(GuidanceControllerTest, SettingsAreStoredAtOnceAndAppliedOnlyByTheApplySt
         EXPECT_EQ(m_settings.values().size(), published);
         m_guidance->applySettings(0);
         ASSERT_EQ(m_settings.values().size(), published + 1);
-        // The map's traffic lights follow each publication.
+        // The map's traffic lights follow each publication, the traffic controller's
+        // announcements each apply.
         EXPECT_EQ(trafficLights, (std::vector<std::int32_t>{
                                      m_guidance->settings().guidanceExtensionSettings.intersectionInfoMode}));
+        EXPECT_EQ(announcements, std::vector<bool>{false});
         EXPECT_EQ(m_settings.values().back().guidanceSettings.isETA,
                   m_guidance->settings().guidanceSettings.isETA);
         EXPECT_EQ(m_guidance->settings().guidanceExtensionSettings.intersectionVoiceGuidanceMode,
@@ -1036,6 +1047,28 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
     const auto info = BLGuidanceController::nextManeuverInfos(bare, 0, 0, 0, 0);
     EXPECT_EQ(info.turnToStreets, "Corner");
     EXPECT_EQ(info.nextManeuverSymbolInfo.symbolIndex, S::NO_SYMBOL);
+}
+
+// A waypoint ahead without a road of its own is named in the system language; a road keeps its
+// name in every language.
+TEST(NextManeuverInfos, AWaypointAheadIsNamedInTheSystemLanguage) {
+    struct Case {
+        std::int32_t language;
+        std::string road;
+        std::string street;
+    };
+    const Case cases[] = {
+        {15, "", "waypoint Depot"},        {42, "", "на полпути Depot"}, {54, "", "Midway Depot"},
+        {0, "", "waypoint Depot"},         {42, "Main St", "Main St"},
+    };
+    for (const Case& c : cases) {
+        pellium::guidance::Maneuver maneuver;
+        maneuver.roadNameAfter = c.road;
+        maneuver.intersectionName = "Depot";
+        maneuver.details.push_back({17, 0, 0});
+        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 0, 0, 0, 0, c.language);
+        EXPECT_EQ(info.turnToStreets, c.street) << c.language;
+    }
 }
 
 }  // namespace
@@ -1880,6 +1913,33 @@ TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
     });
 }
 
+// The end of a demo drive's guidance keeps the guided route but nothing the drive had passed or
+// was saying; the engine hears the demo's own stop.
+TEST_F(GuidanceControllerTest, TheDemosStopKeepsTheRouteAndForgetsWhatTheDriveHadReached) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2 &&
+               !m_guidance->waypointsAhead().empty() && !m_observer.roadNames.empty();
+    }));
+    onMain([this] {
+        const std::size_t routeChanges = m_observer.routes;
+        m_guidance->stopDemoGuidance();
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_observer.routes, routeChanges);
+        EXPECT_TRUE(m_guidance->waypointsAhead().empty());
+        // The road the drive was on is left.
+        EXPECT_EQ(m_observer.roadNames.back(), "");
+        EXPECT_EQ(m_speech.silenced, 1);
+        EXPECT_TRUE(m_guidance->settings().isGuidanceActive);
+    });
+    std::vector<std::string> stopArguments;
+    for (const auto& c : control::calls("guidance::Guidance"))
+        if (c.operation == "StopGuidance") stopArguments = c.arguments;
+    ASSERT_GE(stopArguments.size(), 2u);
+    EXPECT_EQ(stopArguments[1], "1");
+}
+
 // A demo drive just stopped keeps the reached waypoints the demo's until guidance's next status
 // change, which clears the position controller's stopped flag.
 TEST_F(GuidanceControllerTest, AStoppedDemoCountsUntilTheNextGuidanceStatus) {
@@ -2068,6 +2128,30 @@ TEST_F(GuidanceControllerTest, TheHeadUnitsStopMutesAndTellsWhetherTheDemoDriveR
         EXPECT_EQ(carplay.values().size(), 4u);
         EXPECT_TRUE(active());
     });
+}
+
+// Muted by the head unit's stop, the navigation speaks again once it is in the foreground, by
+// the head unit's or by the HMI's word; the background changes nothing.
+TEST_F(GuidanceControllerTest, TheForegroundUnmutesWhatTheHeadUnitsStopMuted) {
+    struct Case {
+        const char* what;
+        std::function<void(BLGuidanceController&)> tell;
+        std::vector<bool> mutes;
+    };
+    const std::vector<Case> cases{
+        {"head unit foreground", [](BLGuidanceController& g) { g.onSetSysFgBg(false); }, {false}},
+        {"head unit background", [](BLGuidanceController& g) { g.onSetSysFgBg(true); }, {}},
+        {"HMI foreground", [](BLGuidanceController& g) { g.onSetNavFgBg(0); }, {false}},
+        {"HMI background", [](BLGuidanceController& g) { g.onSetNavFgBg(1); }, {}},
+    };
+    for (const Case& c : cases) {
+        onMain([&] {
+            m_guidance->stopGuidance();
+            m_speech.mutes.clear();
+            c.tell(*m_guidance);
+            EXPECT_EQ(m_speech.mutes, c.mutes) << c.what;
+        });
+    }
 }
 
 // The vehicle creeps along the start of the route (a metre a second): it takes ten seconds to
