@@ -629,6 +629,8 @@ void BLGuidanceController::resetArrivalState() {
 
 void BLGuidanceController::onStopGuidance(Ticket, std::int32_t value) {
     m_logContext.debug("onStopGuidance %d", value);
+    // The end of a demo drive.
+    if (value == 1) m_routeListHandler.demoChangedOff();
     if (!m_pendingStopGuidanceCall.isEmpty()) {
         qz::comm::succeedCallNoResult(m_pendingStopGuidanceCall);
         m_pendingStopGuidanceCall = Call<StopGuidanceRecord>();

@@ -126,6 +126,8 @@ public:
                            RouteSection& section, RouteContainerPtr& route) const;
     // The car's position on the road books of the engine.
     void setVehiclePositionInformation(const std::vector<VehiclePosition>& positions);
+    // The engine confirmed the end of demo guidance: the vehicle is back at the route's start.
+    void demoChangedOff();
     // Avoiding route-list elements: a calculation starts (0, 3), failed (2) or ended (1, 4, 5).
     void onAvoidElementsStatus(std::uint32_t status);
     void onRecalculateForAvoidElementsStatus(std::uint32_t status);

@@ -36,6 +36,8 @@ public:
     void updateFailed() { m_updatePending = false; }
 
     std::optional<std::int32_t> carPosition() const { return m_carPosition; }
+    // The end of a demo drive puts the vehicle back at the route's start.
+    void resetCarPosition(std::int32_t positionCm) { m_carPosition = positionCm; }
     std::optional<std::int32_t> currentTravelTime() const { return m_currentTravelTime; }
     std::optional<std::int32_t> baseTravelTime() const { return m_baseTravelTime; }
     bool updatePending() const { return m_updatePending; }

@@ -1123,6 +1123,17 @@ void BLRouteListHandler::requestPositionTravelTime() {
                                        {static_cast<std::uint32_t>(*m_position.carPosition())}, ticket);
 }
 
+void BLRouteListHandler::demoChangedOff() {
+    m_logContext.debug("demoChangedOff");
+    if (!m_lengthToDest) {
+        m_logContext.debug("demoChangedOff no valid lengthToDest");
+        return;
+    }
+    m_position.resetCarPosition(static_cast<std::int32_t>(*m_lengthToDest));
+    updateTravelTime();
+    m_positionChanged = true;
+}
+
 void BLRouteListHandler::updateTravelTime() {
     if (m_roadBook == nullptr) return;
     Collector collector;

@@ -3,6 +3,7 @@
 // of others and of a road book thrown away are left alone, and the avoidance statuses gate
 // and mark the lists.
 
+#include <algorithm>
 #include "FakeGuidance.h"
 #include "FakeLocation.h"
 #include "FakeRoadbook.h"
@@ -400,6 +401,31 @@ TEST_F(RouteListHandlerTest, TheListFollowsTheCar) {
     const auto& home = m_client.lists.back().routeListElementInfos.back();
     EXPECT_DOUBLE_EQ(home.distanceToStartOfElementAsValue, 10);
     EXPECT_EQ(home.timeToStartOfElementSecond, 1u);
+}
+
+// The end of a demo drive puts the car back at the route's start (the destination's distance)
+// and asks the times from there; before that distance is known nothing is asked.
+TEST_F(RouteListHandlerTest, TheEndOfADemoDrivePutsTheCarBackAtTheRoutesStart) {
+    confirmRoadBook();
+    std::size_t before = m_roadBook.travelTimes.size();
+    m_handler.demoChangedOff();
+    EXPECT_EQ(m_roadBook.travelTimes.size(), before);
+    answerTravelTimes(0);
+    const auto& asked = m_roadBook.travelTimes.front().distances;
+    const std::uint32_t start = *std::max_element(asked.begin(), asked.end());
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 1000;
+    before = m_roadBook.travelTimes.size();
+    m_handler.setVehiclePositionInformation({position});
+    ASSERT_EQ(m_roadBook.travelTimes.size(), before + 1);
+    answerTravelTimes(before);
+    before = m_roadBook.travelTimes.size();
+    m_handler.demoChangedOff();
+    ASSERT_EQ(m_roadBook.travelTimes.size(), before + 1);
+    EXPECT_EQ(m_roadBook.travelTimes.back().distances.front(), start);
+    EXPECT_GT(m_roadBook.travelTimes.back().distances.size(), 1u);
 }
 
 TEST_F(RouteListHandlerTest, ATravelTimeDriftAsksEveryElementAgainAndStoresTheAnswers) {
