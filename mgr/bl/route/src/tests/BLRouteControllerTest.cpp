@@ -2114,6 +2114,50 @@ TEST_F(RouteControllerTest, WaypointEditsNameTheListedWaypointsBesideAVIAPoint) 
     }
 }
 
+// A waypoint's record is asked for by the index the HMI's list shows: a VIA point the route
+// holds first is not counted, an index past the list gives a record at its defaults.
+TEST_F(RouteControllerTest, AWaypointsRecordIsThatOfTheListedWaypointBesideAVIAPoint) {
+    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
+    ASSERT_TRUE(waitForFinal());
+    Probe<Routing::WaypointInfoRecord> records;
+    onMain([&] {
+        m_controller->setCurrentLocation([] { return bl::mgr::common::BLLocation("here", 48.05, 11.6); },
+                                         [](const bl::mgr::common::BLLocation&) {});
+        m_controller->signInWaypointInfo(records.registration());
+        m_status.clear();
+    });
+    ASSERT_EQ(RESULT, call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
+                  r.m_Argument.newIndex = 0;
+                  r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+                  r.m_Argument.waypointType = RouteInfos::WaypointType::VIA;
+              }));
+    ASSERT_EQ(RESULT, call<Routing::ApplyWaypointListChangeRecord>(&Routing::ApplyWaypointListChange));
+    ASSERT_TRUE(waitForFinal());
+    onMain([&] {
+        bl::mgr::common::BLRoute calculated;
+        m_controller->getCalculatedRoute(calculated);
+        ASSERT_EQ(calculated.getNumberOfWaypoints(), 4u);
+        records.clear();
+    });
+    const std::vector<std::pair<std::uint32_t, double>> cases = {
+        {0, 48.1}, {1, 48.2}, {2, 48.3}, {3, 0.0}, {9, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        call<Routing::RequestWaypointInfoRecord>(&Routing::RequestWaypointInfo,
+                                                 [&](auto& r) { r.m_Argument.index = c.first; });
+        onMain([&] {
+            const auto values = records.values();
+            ASSERT_FALSE(values.empty());
+            const auto& record = values.back().wayPointData;
+            EXPECT_DOUBLE_EQ(record.coordinate.latitude, c.second);
+            EXPECT_EQ(record.name.empty(), c.second == 0.0);
+            // No arrival values for a waypoint without arrival information.
+            EXPECT_EQ(record.arriveTime, 0);
+            records.clear();
+        });
+    }
+}
+
 // The engine learns from the drives once connected, and forgets its routes and destinations
 // on DeleteLearnedRoutes.
 TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDestinations) {
