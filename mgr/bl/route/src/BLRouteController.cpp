@@ -121,6 +121,12 @@ void BLRouteController::onStart() {
     notifyRouteOptionsChanged();
     m_avoidAreas.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr);
     m_configFromIni.readDetourMappingTable();
+    if (m_isMapViewInitialized) {
+        m_logContext.debug("map Initialized finish, show avoid area");
+        m_avoidAreas.showAllAvoidAreaInMap();
+    } else {
+        m_logContext.debug("map Initialized not finish, can not show avoid area");
+    }
     m_blockingHandler.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr,
                             m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
     // Fees come whenever the engine has them; the toll service does not hold up the start.
@@ -283,6 +289,17 @@ int BLRouteController::getCalculatedRoute(common::BLRoute& route) {
 
 void BLRouteController::notifyRemoveRoute(const RouteContainerPtr& route) {
     for (IRouteCtrlClient* client : m_routeCtrlClients) client->removeRoute(route);
+}
+
+void BLRouteController::onMapViewInitialized(bool initialized) {
+    if (!initialized) return;
+    if (!m_routeSettings.avoidAreaInfos.empty()) {
+        m_logContext.debug("mapview Initialize finish, show avoid area!");
+        m_avoidAreas.showAllAvoidAreaInMap();
+    } else {
+        m_logContext.debug("mapview Initialize NOT finish!");
+    }
+    m_isMapViewInitialized = true;
 }
 
 void BLRouteController::notifyNewRouteAvailable(const RouteContainerPtr& route) {

@@ -197,6 +197,7 @@ public:
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
     void deregisterRouteCtrlClient(IRouteCtrlClient* client) override;
     void updateCurrentDestinationIndex(std::uint32_t index, bool isFinalDestination) override;
+    void onMapViewInitialized(bool initialized) override;
     const RouteContainerPtr& getCurrentRoute() override;
     int getCalculatedRoute(common::BLRoute& route) override;
     bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
@@ -457,6 +458,7 @@ private:
     common::BLRoute m_editRoutePoints;
     bool m_waypointFlag = false;
     std::map<std::uint32_t, ArrivalInfo> m_waypointArrivalInfos;
+    bool m_isMapViewInitialized = false;
     std::int32_t m_calculationErrorCode = 0;
     // The tickets of requests still unanswered, by the engine ticket they travel as.
     std::map<Ticket, std::unique_ptr<BLRouteControllerTicket>> m_tickets;

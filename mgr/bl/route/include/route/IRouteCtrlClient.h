@@ -99,6 +99,9 @@ public:
     // The blockages of the avoid areas the map keeps itself, all of them each time; the route
     // option for avoid areas then applies to them too.
     virtual void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) = 0;
+    // The map view can draw now: the stored avoid areas are shown on it, at once and at each
+    // later start. False changes nothing.
+    virtual void onMapViewInitialized(bool initialized) { (void)initialized; }
 
 protected:
     ~IBLRouteController() = default;

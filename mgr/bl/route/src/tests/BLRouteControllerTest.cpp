@@ -825,6 +825,40 @@ TEST_F(RouteControllerTest, AResetOfTheRouteSettingsPushesTheBuiltInValues) {
 
 // The engine's blocking of an area: flags from the avoid-area option and the area's options,
 // and the square around the centre in engine units turned back into degrees.
+// The map view draws the stored avoid areas once it is initialised and at each later start;
+// before that a start shows nothing, and an initialisation without areas still counts.
+TEST_F(RouteControllerTest, StoredAvoidAreasAreShownOnceTheMapViewIsInitialised) {
+    const auto shown = [this] {
+        std::vector<std::size_t> s;
+        onMain([&] {
+            s = m_routeClient.shown;
+            m_routeClient.shown.clear();
+        });
+        return s;
+    };
+    const auto restart = [this] {
+        onMain([this] {
+            m_controller->onStop(0);
+            m_controller->onStart();
+        });
+    };
+    shown();
+    restart();
+    EXPECT_TRUE(shown().empty());
+    onMain([this] {
+        m_controller->onMapViewInitialized(false);
+        m_controller->onMapViewInitialized(true);
+    });
+    EXPECT_TRUE(shown().empty());
+    ASSERT_EQ(RESULT, addArea("home", 48.2, 11.65, 1000));
+    ASSERT_TRUE(waitOnMain([this] { return !m_areas.values().empty(); }));
+    shown();
+    restart();
+    EXPECT_EQ(shown(), std::vector<std::size_t>{1});
+    onMain([this] { m_controller->onMapViewInitialized(true); });
+    EXPECT_EQ(shown(), std::vector<std::size_t>{1});
+}
+
 TEST(RouteAvoidAreaGeometry, BlockingInfoAndRectangle) {
     struct Flags {
         std::int32_t option;
