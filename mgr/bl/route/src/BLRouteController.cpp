@@ -386,7 +386,28 @@ void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool
     }
     m_tickets[ticket] = std::move(owned);
     m_pRouting->createRoute(m_sessionHandle, ticket);
+    setDestinationInfos();
+}
+
+void BLRouteController::setDestinationInfos() {
     m_logContext.debug("setDestinationInfos");
+    if (m_editRoutePoints.getNumberOfWaypoints() == 0) {
+        m_logContext.error(" ERROR - editWaypointInfos is empty list");
+        return;
+    }
+    RouteInfos::DestinationInfos infos;
+    for (const common::BLRouteWaypoint& waypoint : m_editRoutePoints.getWaypoints()) {
+        const common::BLLocation& location = waypoint.location;
+        RouteInfos::DestinationInfoItem item;
+        item.latitude = location.getLatitude();
+        item.longitude = location.getLongitude();
+        item.countryCode = location.getCountryString();
+        item.subCountryCode = location.getStateString();
+        item.locationString = location.getDescription();
+        location.toLocationDetails(item.locationDetailInfos);
+        infos.destinationInfoList.push_back(std::move(item));
+    }
+    if (m_guidance != nullptr) m_guidance->publishDestinationInfos(infos);
 }
 
 BLRouteControllerTicket* BLRouteController::findTicket(Ticket ticket, const char* reply) {

@@ -348,6 +348,8 @@ private:
     // Shared steps of the calculations.
     // pushStatus false: the next route of a set already reported IN_PROGRESS.
     void sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus = true);
+    // The edited waypoints as guidance's destination list, at every calculation request.
+    void setDestinationInfos();
     BLRouteControllerTicket* findTicket(Ticket ticket, const char* reply);
     void destroyTicket(BLRouteControllerTicket* ticket);
     bool checkRouteHandle(const BLRouteControllerTicket* ticket);

@@ -335,6 +335,10 @@ protected:
             tolls.emplace_back(texts, routeHandle);
         }
         void reportCurrentDestination() override { ++destinationReports; }
+        void publishDestinationInfos(const RouteInfos::DestinationInfos& infos) override {
+            destinations.push_back(infos);
+        }
+        std::vector<RouteInfos::DestinationInfos> destinations;
         void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
                                             const RouteContainerPtr& route) override {
             arrivals.push_back({route ? route->getRouteHandle() : 0u, distanceCm, timeS,
@@ -2190,6 +2194,43 @@ TEST_F(RouteControllerTest, AWaypointsRecordIsThatOfTheListedWaypointBesideAVIAP
             records.clear();
         });
     }
+}
+
+// Each calculation request hands guidance the destinations of the list being calculated, one
+// per waypoint in route order; the VIA point the route holds is one of them.
+TEST_F(RouteControllerTest, EveryCalculationGivesGuidanceItsDestinations) {
+    const auto latitudes = [this] {
+        std::vector<std::vector<double>> lists;
+        onMain([&] {
+            for (const auto& infos : m_guidance.destinations) {
+                lists.emplace_back();
+                for (const auto& item : infos.destinationInfoList) {
+                    lists.back().push_back(item.latitude);
+                    EXPECT_EQ(item.locationString.empty(), item.latitude == 48.05);
+                }
+            }
+            m_guidance.destinations.clear();
+        });
+        return lists;
+    };
+    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.7}}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(latitudes(), (std::vector<std::vector<double>>{{48.1, 48.2}}));
+    onMain([&] {
+        m_controller->setCurrentLocation([] { return bl::mgr::common::BLLocation("", 48.05, 11.6); },
+                                         [](const bl::mgr::common::BLLocation&) {});
+    });
+    ASSERT_EQ(RESULT, call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
+                  r.m_Argument.newIndex = 0;
+                  r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+                  r.m_Argument.waypointType = RouteInfos::WaypointType::VIA;
+              }));
+    // An edit alone calculates nothing and tells guidance nothing.
+    EXPECT_TRUE(latitudes().empty());
+    onMain([&] { m_status.clear(); });
+    ASSERT_EQ(RESULT, call<Routing::ApplyWaypointListChangeRecord>(&Routing::ApplyWaypointListChange));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(latitudes(), (std::vector<std::vector<double>>{{48.05, 48.1, 48.2}}));
 }
 
 // The engine learns from the drives once connected, and forgets its routes and destinations
