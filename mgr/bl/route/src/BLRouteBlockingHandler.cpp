@@ -841,6 +841,8 @@ void BLRouteBlockingHandler::onSubscribe(Ticket ticket, std::uint32_t subscripti
             const RouteContainerPtr& guided = guidedRoute();
             if (route == 0 || !guided || route != guided->getRouteHandle()) {
                 m_logContext.debug(" routeHandleOut is 0 or routeHandleOut is not matched to GuidedRouteHandle!");
+                // Subscribed for a route no longer guided: nothing reads it.
+                if (subscriptionHandle != 0) unsubscribeLeftOver(subscriptionHandle);
                 notifyEmptyJamAheadListAndJamAheadActivityStatus(ActivityStatus::INACTIVE);
                 return;
             }

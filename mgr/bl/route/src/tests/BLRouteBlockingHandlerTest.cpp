@@ -610,6 +610,7 @@ TEST_F(BlockingHandlerTest, ASubscriptionOfAListNoLongerWaitedForIsEnded) {
     struct Reply {
         std::size_t request;  // which subscribe is answered
         std::uint32_t handle;  // 0: the road book's error
+        std::uint8_t route;  // the guided route is 5
     };
     struct Case {
         const char* what;
@@ -621,11 +622,13 @@ TEST_F(BlockingHandlerTest, ASubscriptionOfAListNoLongerWaitedForIsEnded) {
         std::size_t published;
     };
     const std::vector<Case> cases = {
-        {"asked twice, answered in order", 2, false, {{0, 70}, {1, 77}}, {70}, 77, 1},
-        {"asked twice, answered the other way round", 2, false, {{1, 77}, {0, 70}}, {70}, 77, 1},
-        {"asked twice, the first refused", 2, false, {{0, 0}, {1, 77}}, {}, 77, 1},
-        {"released before the answer", 1, true, {{0, 70}}, {70}, 0, 0},
-        {"released, a late refusal", 1, true, {{0, 0}}, {}, 0, 0},
+        {"asked twice, answered in order", 2, false, {{0, 70, 5}, {1, 77, 5}}, {70}, 77, 1},
+        {"asked twice, answered the other way round", 2, false, {{1, 77, 5}, {0, 70, 5}}, {70}, 77, 1},
+        {"asked twice, the first refused", 2, false, {{0, 0, 5}, {1, 77, 5}}, {}, 77, 1},
+        {"released before the answer", 1, true, {{0, 70, 5}}, {70}, 0, 0},
+        {"released, a late refusal", 1, true, {{0, 0, 5}}, {}, 0, 0},
+        // The empty list is published for a route no longer guided.
+        {"answered for another route", 1, false, {{0, 70, 6}}, {70}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -643,7 +646,7 @@ TEST_F(BlockingHandlerTest, ASubscriptionOfAListNoLongerWaitedForIsEnded) {
             if (r.handle == 0) {
                 m_handler->onSubscribeError(t);
             } else {
-                m_handler->onSubscribe(t, r.handle, 5, uid, 1, {});
+                m_handler->onSubscribe(t, r.handle, r.route, uid, 1, {});
             }
         }
         std::vector<std::uint32_t> ended;
@@ -652,7 +655,7 @@ TEST_F(BlockingHandlerTest, ASubscriptionOfAListNoLongerWaitedForIsEnded) {
         EXPECT_EQ(m_handler->jamAheadSubscriptionHandle(), c.kept);
         EXPECT_EQ(published.size(), c.published);
         if (!published.empty()) {
-            EXPECT_EQ(published.back().jamAheadList.size(), 1u);
+            EXPECT_EQ(published.back().jamAheadList.size(), c.kept != 0 ? 1u : 0u);
         }
         for (const auto& u : m_roadbook.unsubscribed) m_handler->onUnsubscribe(u.second, u.first);
         EXPECT_EQ(m_handler->jamAheadSubscriptionHandle(), c.kept);
