@@ -1197,6 +1197,7 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
+    await client.register(COMPONENT, GUIDANCE + ".DestinationInfos", False)
     if toll:
         await client.register(COMPONENT, GUIDANCE + ".ArrivalInfos", False)
     if toll or toll_list:
@@ -1215,6 +1216,12 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         print("waypoint %d: %.5f %.5f%s" % (i, where["latitude"], where["longitude"],
                                             " (destination)" if stop["finalDestination"] else ""),
               flush=True)
+    # Guidance lists the destinations of the calculation asked for.
+    destinations = await client.signal(GUIDANCE + ".DestinationInfos", lambda m: m.get(
+        "args", {}).get("destinationInfos", {}).get("destinationInfoList"))
+    print("destinations: %s" % "; ".join(
+        "%.5f %.5f" % (d["latitude"], d["longitude"])
+        for d in destinations["args"]["destinationInfos"]["destinationInfoList"]), flush=True)
     eta = await client.signal(ROUTING + ".DistanceETAChanged",
                               lambda m: m.get("args", {}).get("wayPointDatas"))
     last = eta["args"]["wayPointDatas"][-1]

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A route through the host with the stand-in engine: the example client walks the start-up road,
 calculates a route to given coordinates over JSON and sees its status up to COMPLETED, the
-waypoint list and the distance and arrival time; a set of routes (one per criterion) is listed
+waypoint list, guidance's destination list and the distance and arrival time; a set of routes (one per criterion) is listed
 for it; a route to a place without roads fails as unreachable; a long calculation is cancelled
 and ends as cancelled. With a display time offset set over JSON (Lifecycle SetDisplayTimeOffset)
 the arrival time is the display time, the BL clock's time plus that offset.
@@ -33,7 +33,8 @@ def main():
         output = session(host, config, client, state,
                          [["route", "--to", "48.2", "11.65", "--alternatives", "--unreachable",
                            "--cancel"]])[-1]
-    for line in ("RouteCalculationStatus: COMPLETED", "(destination)", "distance: ",
+    for line in ("RouteCalculationStatus: COMPLETED", "(destination)",
+                 "destinations: 48.20000 11.65000\n", "distance: ",
                  "more routes: COMPLETED ROUTE_AVAILABLE, 4 routes listed",
                  "unreachable: COMPLETED STATUS_ERROR UNREACHABLE_DESTINATION",
                  "cancelled: UNDEFINED NOT_STARTED"):

@@ -19,6 +19,9 @@ void ArrivalInfosAlternativesWithToll::deregisterObserver(IBLRouteTollObserver* 
 
 void ArrivalInfosAlternativesWithToll::addAlternativeArrivalInfo(std::uint8_t routeHandle,
                                                                  const Item& item) {
+    // A handle the engine gave to a route of the set no longer names the single route: that
+    // route is gone, and its fee check must not take this route's fee from the set.
+    m_simple.erase(routeHandle);
     m_alternatives.emplace(routeHandle, Alternative{false, item});
 }
 

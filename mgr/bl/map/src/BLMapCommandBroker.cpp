@@ -357,6 +357,8 @@ void BLMapCommandBroker::initializeMapView() {
     applyChangeMapViewSettings();
     publishLinkedMode();
     createTracker();
+    // The route controller's stored avoid areas can be drawn now.
+    if (m_routeController != nullptr) m_routeController->onMapViewInitialized(true);
 }
 
 void BLMapCommandBroker::onMapViewVisibilityChanged(SessionHandle session, InstanceHandle instance,

@@ -167,6 +167,7 @@ void BLRouteBlockingHandler::stop() {
     m_pPelliumBlocking = nullptr;
     // Nothing answers the requests still open.
     m_tickets.clear();
+    m_jamAheadRequest = nullptr;
 }
 
 // -- Observers ------------------------------------------------------------------------------------
@@ -341,8 +342,9 @@ void BLRouteBlockingHandler::requestJamAheadList() {
         m_logContext.debug("Unsubscribe Last subscriptionHandle = %u", m_jamAheadSubscriptionHandle);
         sendUnsubscribe(m_jamAheadSubscriptionHandle, newTicket(Kind::REQUEST_JAM_AHEAD_LIST));
     }
+    m_jamAheadRequest = newTicket(Kind::REQUEST_JAM_AHEAD_LIST);
     m_pPelliumRoadbook->subscribe(guided->getRouteHandle(), 1, {JAM_AHEAD_ELEMENT_TYPE}, {-1, -1},
-                                  newTicket(Kind::REQUEST_JAM_AHEAD_LIST));
+                                  m_jamAheadRequest);
 }
 
 void BLRouteBlockingHandler::releaseJamAheadList() {
@@ -351,6 +353,7 @@ void BLRouteBlockingHandler::releaseJamAheadList() {
         return;
     }
     hasPendingRequestJamAheadList = false;
+    m_jamAheadRequest = nullptr;
     flagOfNotifyJamAheadListForSelect = true;
     flagOfNotifyJamAheadListForCancelJamAhead = true;
     // Not subscribed yet (the answer is still to come): nothing to end.
@@ -828,9 +831,18 @@ void BLRouteBlockingHandler::onSubscribe(Ticket ticket, std::uint32_t subscripti
                        progress.empty() ? std::size_t{666} : progress.front().m_UpdateInformation.size());
     switch (owned->kind) {
         case Kind::REQUEST_JAM_AHEAD_LIST: {
+            if (ticket != m_jamAheadRequest) {
+                m_logContext.debug("subscription of an earlier or released jam ahead list request: unsubscribe %u",
+                                   subscriptionHandle);
+                if (subscriptionHandle != 0) unsubscribeLeftOver(subscriptionHandle);
+                return;
+            }
+            m_jamAheadRequest = nullptr;
             const RouteContainerPtr& guided = guidedRoute();
             if (route == 0 || !guided || route != guided->getRouteHandle()) {
                 m_logContext.debug(" routeHandleOut is 0 or routeHandleOut is not matched to GuidedRouteHandle!");
+                // Subscribed for a route no longer guided: nothing reads it.
+                if (subscriptionHandle != 0) unsubscribeLeftOver(subscriptionHandle);
                 notifyEmptyJamAheadListAndJamAheadActivityStatus(ActivityStatus::INACTIVE);
                 return;
             }
@@ -868,11 +880,20 @@ void BLRouteBlockingHandler::onSubscribeError(Ticket ticket) {
             endSelection(ActivityStatus::NO_DETOUR_POSSIBLE);
             return;
         case Kind::REQUEST_JAM_AHEAD_LIST:
+            // Only the request still waited for ends the list.
+            if (ticket != m_jamAheadRequest) return;
+            m_jamAheadRequest = nullptr;
             notifyEmptyJamAheadListAndJamAheadActivityStatus(ActivityStatus::INACTIVE);
             return;
         default:
             unmatched(*owned, false);
     }
+}
+
+void BLRouteBlockingHandler::unsubscribeLeftOver(std::uint32_t subscriptionHandle) {
+    TicketPtr ticket(new CallTicket(Kind::UNSUBSCRIBE_HANDLE));
+    ticket->subscriptionHandle = subscriptionHandle;
+    sendUnsubscribe(subscriptionHandle, newTicket(std::move(ticket)));
 }
 
 void BLRouteBlockingHandler::onUnsubscribe(Ticket ticket, std::uint32_t subscriptionHandle) {

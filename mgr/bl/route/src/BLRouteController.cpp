@@ -121,6 +121,12 @@ void BLRouteController::onStart() {
     notifyRouteOptionsChanged();
     m_avoidAreas.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr);
     m_configFromIni.readDetourMappingTable();
+    if (m_isMapViewInitialized) {
+        m_logContext.debug("map Initialized finish, show avoid area");
+        m_avoidAreas.showAllAvoidAreaInMap();
+    } else {
+        m_logContext.debug("map Initialized not finish, can not show avoid area");
+    }
     m_blockingHandler.start(m_interfaceFactory != nullptr ? m_interfaceFactory->getBlocking() : nullptr,
                             m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr);
     // Fees come whenever the engine has them; the toll service does not hold up the start.
@@ -285,6 +291,17 @@ void BLRouteController::notifyRemoveRoute(const RouteContainerPtr& route) {
     for (IRouteCtrlClient* client : m_routeCtrlClients) client->removeRoute(route);
 }
 
+void BLRouteController::onMapViewInitialized(bool initialized) {
+    if (!initialized) return;
+    if (!m_routeSettings.avoidAreaInfos.empty()) {
+        m_logContext.debug("mapview Initialize finish, show avoid area!");
+        m_avoidAreas.showAllAvoidAreaInMap();
+    } else {
+        m_logContext.debug("mapview Initialize NOT finish!");
+    }
+    m_isMapViewInitialized = true;
+}
+
 void BLRouteController::notifyNewRouteAvailable(const RouteContainerPtr& route) {
     for (IRouteCtrlClient* client : m_routeCtrlClients) client->newRouteAvailable(route);
 }
@@ -369,7 +386,28 @@ void BLRouteController::sendCreateRoute(BLRouteControllerTicket::Kind kind, bool
     }
     m_tickets[ticket] = std::move(owned);
     m_pRouting->createRoute(m_sessionHandle, ticket);
+    setDestinationInfos();
+}
+
+void BLRouteController::setDestinationInfos() {
     m_logContext.debug("setDestinationInfos");
+    if (m_editRoutePoints.getNumberOfWaypoints() == 0) {
+        m_logContext.error(" ERROR - editWaypointInfos is empty list");
+        return;
+    }
+    RouteInfos::DestinationInfos infos;
+    for (const common::BLRouteWaypoint& waypoint : m_editRoutePoints.getWaypoints()) {
+        const common::BLLocation& location = waypoint.location;
+        RouteInfos::DestinationInfoItem item;
+        item.latitude = location.getLatitude();
+        item.longitude = location.getLongitude();
+        item.countryCode = location.getCountryString();
+        item.subCountryCode = location.getStateString();
+        item.locationString = location.getDescription();
+        location.toLocationDetails(item.locationDetailInfos);
+        infos.destinationInfoList.push_back(std::move(item));
+    }
+    if (m_guidance != nullptr) m_guidance->publishDestinationInfos(infos);
 }
 
 BLRouteControllerTicket* BLRouteController::findTicket(Ticket ticket, const char* reply) {

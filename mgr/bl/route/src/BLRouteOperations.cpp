@@ -593,8 +593,11 @@ const common::BLRoute& BLRouteController::waypointSource() const {
 void BLRouteController::getWaypointData(bool isDestination, const common::BLRoute& route,
                                         std::uint32_t index, WayPointData& data) const {
     m_logContext.debug(" getWaypointData destination %d index = %u", isDestination ? 1 : 0, index);
-    if (index >= route.getNumberOfWaypoints()) return;
-    const common::BLLocation& location = route.getWaypoints()[index].location;
+    // A waypoint's index is the HMI's, which leaves the VIA point out; the destination's is the
+    // route's own current index.
+    const std::size_t position = isDestination ? index : route.positionOfShown(index);
+    if (position >= route.getNumberOfWaypoints()) return;
+    const common::BLLocation& location = route.getWaypoints()[position].location;
     bool known = false;
     std::int32_t distanceCm = 0;
     std::int32_t timeS = 0;

@@ -49,7 +49,8 @@ public:
     void registerObserver(IBLRouteTollObserver* observer) override;
     void deregisterObserver(IBLRouteTollObserver* observer) override;
 
-    // A handle already held keeps its first item.
+    // A handle already held keeps its first item. A handle of the set leaves the single
+    // route's table (the engine reuses the handles of deleted routes).
     void addAlternativeArrivalInfo(std::uint8_t routeHandle, const Item& item);
     void addSimpleArrivalInfo(std::uint8_t routeHandle, const Item& item);
     void clearAlternativeArrivalInfos() { m_alternatives.clear(); }

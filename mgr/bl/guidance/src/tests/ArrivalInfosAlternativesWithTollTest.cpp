@@ -85,4 +85,24 @@ TEST(ArrivalInfosAlternativesWithToll, TheSingleRouteTakesOnlyItsOwnToll) {
     toll.deregisterObserver(&observer);
 }
 
+// The engine hands a deleted route's handle to a route of a new set: that route's fee belongs
+// to the set, and the single route that once had the handle takes none of it.
+TEST(ArrivalInfosAlternativesWithToll, AHandleReusedForASetsRouteTakesItsFeeForTheSet) {
+    std::vector<std::pair<int, int>> deleted;
+    Observer observer(deleted, 1);
+    ArrivalInfosAlternativesWithToll toll;
+    toll.registerObserver(&observer);
+    toll.addSimpleArrivalInfo(3, itemNamed("single"));
+    toll.addAlternativeArrivalInfo(3, itemNamed("a"));
+    toll.addAlternativeArrivalInfo(4, itemNamed("b"));
+    // The set's first fee comes before its last arrival item: only the single route is asked.
+    EXPECT_FALSE(toll.checkSimpleArrivalInfoTollInfo(tolls({{3, 5}})));
+    EXPECT_TRUE(deleted.empty());
+    EXPECT_TRUE(toll.checkMutiArrivalInfoTollInfo(tolls({{3, 5}, {4, 6}})));
+    EXPECT_EQ(deleted, (std::vector<std::pair<int, int>>{{1, 3}, {1, 4}}));
+    EXPECT_EQ(toll.getAlternativeArrivalInfos()[0].tollToDestination.amount, 5.0F);
+    EXPECT_EQ(toll.getSimpleArrivalInfo(), Item());
+    toll.deregisterObserver(&observer);
+}
+
 }  // namespace

@@ -219,6 +219,7 @@ private:
     std::int32_t distanceToEndOfRoute(const RouteContainerPtr& guided) const;
     void sendRemoveBlockages(const std::vector<std::uint32_t>& ids, Ticket ticket);
     void sendUnsubscribe(std::uint32_t handle, Ticket ticket);
+    void unsubscribeLeftOver(std::uint32_t subscriptionHandle);
     void sendGetLocation(const RouteContainerPtr& route, std::uint32_t uid, std::uint32_t watermark,
                          std::int32_t start, std::int32_t end, Ticket ticket);
     void sendAddLocationId(const std::vector<LocationInformation>& locations, TicketPtr ticket);
@@ -255,6 +256,9 @@ private:
     std::uint32_t m_blockageIdOfJamAhead = 0;
     std::vector<LocationInformation> m_jamAheadLocations;
     std::uint32_t m_jamAheadSubscriptionHandle = 0;
+    // The list request whose subscription is kept; an answer to any other (asked for again or
+    // released before it came) is unsubscribed at once.
+    Ticket m_jamAheadRequest = nullptr;
     std::uint32_t m_subscriptionHandleForCheckWhetherDetour = 0;
     JamAheadListInfo m_jamAheadListInfo;
     bool m_roadbookEnabled = false;

@@ -197,6 +197,7 @@ public:
     void registerRouteCtrlClient(IRouteCtrlClient* client) override;
     void deregisterRouteCtrlClient(IRouteCtrlClient* client) override;
     void updateCurrentDestinationIndex(std::uint32_t index, bool isFinalDestination) override;
+    void onMapViewInitialized(bool initialized) override;
     const RouteContainerPtr& getCurrentRoute() override;
     int getCalculatedRoute(common::BLRoute& route) override;
     bool calculateAlternativeRoutes(std::int32_t moreRoutesType) override;
@@ -349,6 +350,8 @@ private:
     // Shared steps of the calculations.
     // pushStatus false: the next route of a set already reported IN_PROGRESS.
     void sendCreateRoute(BLRouteControllerTicket::Kind kind, bool pushStatus = true);
+    // The edited waypoints as guidance's destination list, at every calculation request.
+    void setDestinationInfos();
     BLRouteControllerTicket* findTicket(Ticket ticket, const char* reply);
     void destroyTicket(BLRouteControllerTicket* ticket);
     bool checkRouteHandle(const BLRouteControllerTicket* ticket);
@@ -459,6 +462,7 @@ private:
     common::BLRoute m_editRoutePoints;
     bool m_waypointFlag = false;
     std::map<std::uint32_t, ArrivalInfo> m_waypointArrivalInfos;
+    bool m_isMapViewInitialized = false;
     std::int32_t m_calculationErrorCode = 0;
     // The tickets of requests still unanswered, by the engine ticket they travel as.
     std::map<Ticket, std::unique_ptr<BLRouteControllerTicket>> m_tickets;

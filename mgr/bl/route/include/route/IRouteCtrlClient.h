@@ -6,6 +6,7 @@
 
 #include "common/BLRoute.h"
 #include "common/BLRouteContainer.h"
+#include "idl/mgr/navigation/RouteInfos.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalRouteSettings.h"
 #include "route/BLRouteCalculateOption.h"
@@ -110,6 +111,9 @@ public:
     // The blockages of the avoid areas the map keeps itself, all of them each time; the route
     // option for avoid areas then applies to them too.
     virtual void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) = 0;
+    // The map view can draw now: the stored avoid areas are shown on it, at once and at each
+    // later start. False changes nothing.
+    virtual void onMapViewInitialized(bool initialized) { (void)initialized; }
 
 protected:
     ~IBLRouteController() = default;
@@ -128,6 +132,11 @@ public:
                                             std::uint32_t routeHandle) = 0;
     // The adopted route's current destination to the head unit.
     virtual void reportCurrentDestination() = 0;
+    // The destinations of the route being calculated, one per waypoint, as guidance lists them.
+    virtual void publishDestinationInfos(
+        const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DestinationInfos& infos) {
+        (void)infos;
+    }
     // A route's remaining distance (cm) and time (s) once the engine's overview tells them:
     // the arrival information of the route, or of a route of a set.
     virtual void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
@@ -158,6 +167,10 @@ public:
         m_guidance.setTollDataForArrivalInfos(texts, routeHandle);
     }
     void reportCurrentDestination() override { m_guidance.reportCurrentDestination(); }
+    void publishDestinationInfos(
+        const ::qz::iface::mgr::com::quellor::navigation::RouteInfos::DestinationInfos& infos) override {
+        m_guidance.setDestinationInfos(infos);
+    }
     void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
                                         const IRouteCtrlClient::RouteContainerPtr& route) override {
         m_guidance.notifyArrivalInfosAlternatives(distanceCm, timeS, route);

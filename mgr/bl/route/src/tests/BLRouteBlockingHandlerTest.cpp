@@ -602,6 +602,67 @@ TEST_F(BlockingHandlerTest, ARouteListElementThatCannotBeBlockedFails) {
     }
 }
 
+// Lists asked for again or released before the road book answered: only the request still
+// waited for keeps its subscription, every other one is ended as soon as its handle is known.
+TEST_F(BlockingHandlerTest, ASubscriptionOfAListNoLongerWaitedForIsEnded) {
+    roadbook::RouteUid uid;
+    uid.m_Uid = 3;
+    struct Reply {
+        std::size_t request;  // which subscribe is answered
+        std::uint32_t handle;  // 0: the road book's error
+        std::uint8_t route;  // the guided route is 5
+    };
+    struct Case {
+        const char* what;
+        int requests;
+        bool released;
+        std::vector<Reply> replies;
+        std::vector<std::uint32_t> unsubscribed;
+        std::uint32_t kept;
+        std::size_t published;
+    };
+    const std::vector<Case> cases = {
+        {"asked twice, answered in order", 2, false, {{0, 70, 5}, {1, 77, 5}}, {70}, 77, 1},
+        {"asked twice, answered the other way round", 2, false, {{1, 77, 5}, {0, 70, 5}}, {70}, 77, 1},
+        {"asked twice, the first refused", 2, false, {{0, 0, 5}, {1, 77, 5}}, {}, 77, 1},
+        {"released before the answer", 1, true, {{0, 70, 5}}, {70}, 0, 0},
+        {"released, a late refusal", 1, true, {{0, 0, 5}}, {}, 0, 0},
+        // The empty list is published for a route no longer guided.
+        {"answered for another route", 1, false, {{0, 70, 6}}, {70}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start("[IVI]\ndetour_length_in_m = 500\n");
+        m_roadbook.subscriptions.clear();
+        m_roadbook.unsubscribed.clear();
+        published.clear();
+        for (int i = 0; i < c.requests; ++i) m_handler->requestJamAheadList();
+        if (c.released) m_handler->releaseJamAheadList();
+        ASSERT_EQ(m_roadbook.subscriptions.size(), static_cast<std::size_t>(c.requests));
+        // Asking again before any handle came ends nothing yet.
+        EXPECT_TRUE(m_roadbook.unsubscribed.empty());
+        for (const Reply& r : c.replies) {
+            const Ticket t = m_roadbook.subscriptions[r.request].ticket;
+            if (r.handle == 0) {
+                m_handler->onSubscribeError(t);
+            } else {
+                m_handler->onSubscribe(t, r.handle, r.route, uid, 1, {});
+            }
+        }
+        std::vector<std::uint32_t> ended;
+        for (const auto& u : m_roadbook.unsubscribed) ended.push_back(u.first);
+        EXPECT_EQ(ended, c.unsubscribed);
+        EXPECT_EQ(m_handler->jamAheadSubscriptionHandle(), c.kept);
+        EXPECT_EQ(published.size(), c.published);
+        if (!published.empty()) {
+            EXPECT_EQ(published.back().jamAheadList.size(), c.kept != 0 ? 1u : 0u);
+        }
+        for (const auto& u : m_roadbook.unsubscribed) m_handler->onUnsubscribe(u.second, u.first);
+        EXPECT_EQ(m_handler->jamAheadSubscriptionHandle(), c.kept);
+        EXPECT_EQ(m_handler->pendingRequests(), 0u);
+    }
+}
+
 TEST_F(BlockingHandlerTest, RepliesToOtherRequestsAreLeftAloneAndStopRemovesTheBlockings) {
     requestList();
     selectAndLocate(0);

@@ -335,6 +335,10 @@ protected:
             tolls.emplace_back(texts, routeHandle);
         }
         void reportCurrentDestination() override { ++destinationReports; }
+        void publishDestinationInfos(const RouteInfos::DestinationInfos& infos) override {
+            destinations.push_back(infos);
+        }
+        std::vector<RouteInfos::DestinationInfos> destinations;
         void notifyArrivalInfosAlternatives(std::int32_t distanceCm, std::int32_t timeS,
                                             const RouteContainerPtr& route) override {
             arrivals.push_back({route ? route->getRouteHandle() : 0u, distanceCm, timeS,
@@ -825,6 +829,40 @@ TEST_F(RouteControllerTest, AResetOfTheRouteSettingsPushesTheBuiltInValues) {
 
 // The engine's blocking of an area: flags from the avoid-area option and the area's options,
 // and the square around the centre in engine units turned back into degrees.
+// The map view draws the stored avoid areas once it is initialised and at each later start;
+// before that a start shows nothing, and an initialisation without areas still counts.
+TEST_F(RouteControllerTest, StoredAvoidAreasAreShownOnceTheMapViewIsInitialised) {
+    const auto shown = [this] {
+        std::vector<std::size_t> s;
+        onMain([&] {
+            s = m_routeClient.shown;
+            m_routeClient.shown.clear();
+        });
+        return s;
+    };
+    const auto restart = [this] {
+        onMain([this] {
+            m_controller->onStop(0);
+            m_controller->onStart();
+        });
+    };
+    shown();
+    restart();
+    EXPECT_TRUE(shown().empty());
+    onMain([this] {
+        m_controller->onMapViewInitialized(false);
+        m_controller->onMapViewInitialized(true);
+    });
+    EXPECT_TRUE(shown().empty());
+    ASSERT_EQ(RESULT, addArea("home", 48.2, 11.65, 1000));
+    ASSERT_TRUE(waitOnMain([this] { return !m_areas.values().empty(); }));
+    shown();
+    restart();
+    EXPECT_EQ(shown(), std::vector<std::size_t>{1});
+    onMain([this] { m_controller->onMapViewInitialized(true); });
+    EXPECT_EQ(shown(), std::vector<std::size_t>{1});
+}
+
 TEST(RouteAvoidAreaGeometry, BlockingInfoAndRectangle) {
     struct Flags {
         std::int32_t option;
@@ -2112,6 +2150,87 @@ TEST_F(RouteControllerTest, WaypointEditsNameTheListedWaypointsBesideAVIAPoint) 
         EXPECT_EQ(latitudes, c.listed);
         EXPECT_EQ(shorts, c.shortCriterion);
     }
+}
+
+// A waypoint's record is asked for by the index the HMI's list shows: a VIA point the route
+// holds first is not counted, an index past the list gives a record at its defaults.
+TEST_F(RouteControllerTest, AWaypointsRecordIsThatOfTheListedWaypointBesideAVIAPoint) {
+    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
+    ASSERT_TRUE(waitForFinal());
+    Probe<Routing::WaypointInfoRecord> records;
+    onMain([&] {
+        m_controller->setCurrentLocation([] { return bl::mgr::common::BLLocation("here", 48.05, 11.6); },
+                                         [](const bl::mgr::common::BLLocation&) {});
+        m_controller->signInWaypointInfo(records.registration());
+        m_status.clear();
+    });
+    ASSERT_EQ(RESULT, call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
+                  r.m_Argument.newIndex = 0;
+                  r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+                  r.m_Argument.waypointType = RouteInfos::WaypointType::VIA;
+              }));
+    ASSERT_EQ(RESULT, call<Routing::ApplyWaypointListChangeRecord>(&Routing::ApplyWaypointListChange));
+    ASSERT_TRUE(waitForFinal());
+    onMain([&] {
+        bl::mgr::common::BLRoute calculated;
+        m_controller->getCalculatedRoute(calculated);
+        ASSERT_EQ(calculated.getNumberOfWaypoints(), 4u);
+        records.clear();
+    });
+    const std::vector<std::pair<std::uint32_t, double>> cases = {
+        {0, 48.1}, {1, 48.2}, {2, 48.3}, {3, 0.0}, {9, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        call<Routing::RequestWaypointInfoRecord>(&Routing::RequestWaypointInfo,
+                                                 [&](auto& r) { r.m_Argument.index = c.first; });
+        onMain([&] {
+            const auto values = records.values();
+            ASSERT_FALSE(values.empty());
+            const auto& record = values.back().wayPointData;
+            EXPECT_DOUBLE_EQ(record.coordinate.latitude, c.second);
+            EXPECT_EQ(record.name.empty(), c.second == 0.0);
+            // No arrival values for a waypoint without arrival information.
+            EXPECT_EQ(record.arriveTime, 0);
+            records.clear();
+        });
+    }
+}
+
+// Each calculation request hands guidance the destinations of the list being calculated, one
+// per waypoint in route order; the VIA point the route holds is one of them.
+TEST_F(RouteControllerTest, EveryCalculationGivesGuidanceItsDestinations) {
+    const auto latitudes = [this] {
+        std::vector<std::vector<double>> lists;
+        onMain([&] {
+            for (const auto& infos : m_guidance.destinations) {
+                lists.emplace_back();
+                for (const auto& item : infos.destinationInfoList) {
+                    lists.back().push_back(item.latitude);
+                    EXPECT_EQ(item.locationString.empty(), item.latitude == 48.05);
+                }
+            }
+            m_guidance.destinations.clear();
+        });
+        return lists;
+    };
+    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.7}}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(latitudes(), (std::vector<std::vector<double>>{{48.1, 48.2}}));
+    onMain([&] {
+        m_controller->setCurrentLocation([] { return bl::mgr::common::BLLocation("", 48.05, 11.6); },
+                                         [](const bl::mgr::common::BLLocation&) {});
+    });
+    ASSERT_EQ(RESULT, call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
+                  r.m_Argument.newIndex = 0;
+                  r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+                  r.m_Argument.waypointType = RouteInfos::WaypointType::VIA;
+              }));
+    // An edit alone calculates nothing and tells guidance nothing.
+    EXPECT_TRUE(latitudes().empty());
+    onMain([&] { m_status.clear(); });
+    ASSERT_EQ(RESULT, call<Routing::ApplyWaypointListChangeRecord>(&Routing::ApplyWaypointListChange));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(latitudes(), (std::vector<std::vector<double>>{{48.05, 48.1, 48.2}}));
 }
 
 // The engine learns from the drives once connected, and forgets its routes and destinations
