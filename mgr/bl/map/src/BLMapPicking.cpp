@@ -404,18 +404,27 @@ void BLMapCommandBroker::onPickPosition(Ticket ticket, const mapviewer::PickedEl
     }
 }
 
+void BLMapCommandBroker::pickPositionFailed() {
+    std::lock_guard<std::mutex> lock(m_pickingMutex);
+    if (!m_pickInMapTriggered) {
+        m_logContext.debug("no trigger or release Call<Map::PickInMap>, m_numberOfPickInMap = %d",
+                           m_numberOfPickInMap);
+        return;
+    }
+    if (m_numberOfPickInMap > 0) --m_numberOfPickInMap;
+    m_logContext.debug("m_numberOfPickInMap--, m_numberOfPickInMap = %d", m_numberOfPickInMap);
+}
+
 void BLMapCommandBroker::onPickPositionError(Ticket ticket) {
     if (ticket != reinterpret_cast<Ticket>(this)) return;
     m_logContext.debug("onPickPositionError");
-    std::lock_guard<std::mutex> lock(m_pickingMutex);
-    if (m_pickInMapTriggered && m_numberOfPickInMap > 0) --m_numberOfPickInMap;
+    pickPositionFailed();
 }
 
 void BLMapCommandBroker::onPickPositionNotProcessed(Ticket ticket) {
     if (ticket != reinterpret_cast<Ticket>(this)) return;
     m_logContext.debug("onPickPositionNotProcessed");
-    std::lock_guard<std::mutex> lock(m_pickingMutex);
-    if (m_pickInMapTriggered && m_numberOfPickInMap > 0) --m_numberOfPickInMap;
+    pickPositionFailed();
 }
 
 void BLMapCommandBroker::onResolveLocationId(std::uint32_t requestId, std::int32_t kind,

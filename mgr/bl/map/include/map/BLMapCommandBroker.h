@@ -617,6 +617,8 @@ private:
     void stopDistanceTimer();
     void onDistanceTimer();
     void propagatePickingResults();
+    // PickPosition failed: one outstanding pick fewer, nothing published.
+    void pickPositionFailed();
     // The entry of the current pick a detail answer belongs to; null (logged) for an answer of
     // an earlier pick or an index beyond the entries. The prefix starts the log lines.
     PickingEntry* pickingEntryOf(std::uint32_t requestId, const char* prefix);

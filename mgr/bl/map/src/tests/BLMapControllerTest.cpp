@@ -3385,6 +3385,58 @@ TEST_F(MapPickingDetailsTest, AMessageAnswerOfAnEarlierPickIsIgnored) {
               "Jam, A9");
 }
 
+TEST_F(MapPickingDetailsTest, DistancesAreFollowedOnlyOnceTheLastOutstandingPickIsPublished) {
+    bringUpForPicking();
+    onMain([this] {
+        m_controller->setVehicleSource([](double& latitude, double& longitude, double& heading) {
+            latitude = 48.1;
+            longitude = 11.5;
+            heading = 0;
+            return true;
+        });
+    });
+    auto answerPick = [](bool fails) {
+        control::scriptReply<mapviewer::MapViewerControl>(
+            "PickPosition", [fails](mapviewer::MapViewerControl::IListener& l, pellium::Ticket t) {
+                if (fails) {
+                    l.onPickPositionError(t);
+                } else {
+                    l.onPickPosition(t, {});
+                }
+            });
+    };
+    // Two picks before either answer: the first publication leaves one outstanding, the
+    // second fails; no distances are followed.
+    answerPick(false);
+    answerPick(true);
+    Map::PickInMapRecord first, second;
+    first.m_Routine = second.m_Routine = &recordAnswer<Map::PickInMapRecord>;
+    const std::size_t before = countOf(m_picked, ViewId::PRIMARY);
+    onMain([&] {
+        m_controller->PickInMap(Map::Call<Map::PickInMapRecord>(&first));
+        m_controller->PickInMap(Map::Call<Map::PickInMapRecord>(&second));
+    });
+    EXPECT_EQ(answer(&first), RESULT);
+    EXPECT_EQ(answer(&second), RESULT);
+    ASSERT_TRUE(waitOnMain([&] { return countOf(m_picked, ViewId::PRIMARY) == before + 1; }));
+    // The empty pick is published as such.
+    EXPECT_TRUE(valuesOf(m_picked, ViewId::PRIMARY).back().pickingResults.pickingResultList.empty());
+    ASSERT_TRUE(waitOnMain([] { return control::callCount("mapviewer::MapViewerControl", "PickPosition") == 2; }));
+    onMain([] {});
+    EXPECT_EQ(m_timers.running(), 0u);
+    // One pick alone: followed every "pos_change_polling_in_s" (3 s) until released.
+    EXPECT_TRUE(pick({}).empty());
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    EXPECT_EQ(m_timers.periods(), (std::vector<std::int64_t>{3000000}));
+    EXPECT_EQ(call<Map::ReleasePickInMapRecord>(&Map::ReleasePickInMap), RESULT);
+    EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
+    // A period of 0 follows nothing.
+    qz::base::config::Configuration::loadString("[IVI]\npos_change_polling_in_s = 0\n");
+    EXPECT_TRUE(pick({}).empty());
+    onMain([] {});
+    EXPECT_EQ(m_timers.running(), 0u);
+}
+
 TEST_F(MapPickingDetailsTest, AParkingIsTitledByItsNameOrTheLanguagesWordForIt) {
     bringUpForPicking();
     const struct {
