@@ -4,6 +4,7 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "common/BLPhoneNumberNormalizer.h"
 #include "common/BLRoute.h"
 #include "common/BLUnitFormatter.h"
 #include "route/IRouteCtrlClient.h"
@@ -727,7 +728,12 @@ void BLMapCommandBroker::fillDetailsFromLocation(PickingEntry& entry, std::int32
                 case 1: addLine(infos, DetailType::NAME, *t); break;
                 case 3: addLine(infos, DetailType::ADDRESS, *t); break;
                 case 4:
-                    addLine(infos, DetailType::PHONE_NO, *t);
+                    // A picked POI's number in the Japanese international form only when it is
+                    // Japanese; the address book's own numbers stay as the user stored them.
+                    addLine(infos, DetailType::PHONE_NO,
+                            book != nullptr
+                                ? *t
+                                : common::BLPhoneNumberNormalizer::toInternationalNumberIfJapanese(*t));
                     if (book != nullptr) {
                         book->phoneNumber = *t;
                         book->phoneNumberValid = true;
