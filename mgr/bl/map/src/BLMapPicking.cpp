@@ -140,10 +140,19 @@ bool BLMapCommandBroker::readVehicle(::qz::nav::geo::GeoPos& position, double& h
     return true;
 }
 
+void BLMapCommandBroker::setDistanceUnitSystem(std::int32_t unitSystem) {
+    m_logContext.debug("BLMapCommandBroker::setDistanceUnitSystem unitSystem: %d", unitSystem);
+    // The formatter knows metric and imperial; the British system writes miles and yards too.
+    m_distanceUnitSystem = unitSystem == 1 || unitSystem == 2
+                               ? common::BLUnitFormatter::UNIT_SYSTEM_IMPERIAL
+                               : common::BLUnitFormatter::UNIT_SYSTEM_METRIC;
+}
+
 void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& results,
                                                       const ::qz::nav::geo::GeoPos& vehicle) const {
     const bool turned = m_mapRepresentation.mapOrientation == MapInfos::MapOrientation::HEAD_UP ||
                         m_mapRepresentation.mapPitch == MapInfos::MapPitch::_3D;
+    const std::int32_t unitSystem = m_distanceUnitSystem;
     auto compute = [&](const InfoTypes::GeoCoordinateDegree& where, std::string& text,
                        std::uint64_t& metres, bool& distanceValid, InfoTypes::Direction& direction,
                        bool& directionValid) {
@@ -162,8 +171,7 @@ void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& 
             if (heading < 0) heading += 360;
         }
         metres = static_cast<std::uint64_t>(distance);
-        text = common::BLUnitFormatter::formatDistance(distance * 100.0,
-                                                       common::BLUnitFormatter::UNIT_SYSTEM_METRIC);
+        text = common::BLUnitFormatter::formatDistance(distance * 100.0, unitSystem);
         direction = static_cast<InfoTypes::Direction>(static_cast<int>(std::floor(heading / 22.5)) % 16);
     };
     compute(results.pickedGeoCoordinate, results.airDistance, results.airDistanceMeter,
