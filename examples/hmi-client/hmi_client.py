@@ -3549,6 +3549,11 @@ async def run(options):
             if options.pictures:
                 await map_pictures(client)
         elif options.command == "map-pick":
+            if options.unit_system:
+                # Air distances follow the HMI's unit system.
+                await client.request(COMPONENT, LIFECYCLE + ".SetDistanceUnitSystem",
+                                     {"unitSystem": options.unit_system})
+                print("unit system: %s" % options.unit_system, flush=True)
             if options.at or options.destination:
                 await map_pick_place(client, options.at, options.destination)
             else:
@@ -3759,6 +3764,8 @@ def main():
     picking.add_argument("--destination", type=float, nargs=2, metavar=("LATITUDE", "LONGITUDE"),
                          help="instead calculate a route there, pick at its destination and "
                               "highlight it")
+    picking.add_argument("--unit-system", choices=["METRIC", "IMPERIAL", "BRITISH_IMPERIAL"],
+                         help="first set the HMI's distance unit system (air distances)")
     icons = sub.add_parser("map-icons", help="places with numbered icons, redrawn at night, a "
                            "POI category, a geo fence")
     icons.add_argument("--address-book", type=int, default=0, metavar="COUNT",

@@ -7,7 +7,8 @@ the configured icon folder and is refused one outside it.
 
 With --places it picks at the stand-in's accident in Aoyama instead (the traffic message and
 the parking there, with their details), then calculates a route, picks at its destination and
-has it highlighted (the highlight is in the stand-in's map journal, QZ_MAP_JOURNAL).
+has it highlighted (the highlight is in the stand-in's map journal, QZ_MAP_JOURNAL), and picks
+at the accident again in imperial units (the air distance in miles).
 
     host_map_pick.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--places]
 
@@ -15,6 +16,7 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
+import re
 import sys
 import tempfile
 
@@ -34,7 +36,8 @@ def places(host, config, client):
         os.environ["QZ_MAP_JOURNAL"] = journal
         shown = session(host, config, client, state,
                         [["map-pick", "--at", "35.6727", "139.7240"],
-                         ["map-pick", "--destination", "48.2", "11.65"]])
+                         ["map-pick", "--destination", "48.2", "11.65"],
+                         ["map-pick", "--at", "35.6727", "139.7240", "--unit-system", "IMPERIAL"]])
         for line in ("TRAFFIC_ICON: Accident, Route 246, Aoyama 1-chome (description=Accident "
                      "Route 246, Aoyama 1-chome left lane closed)",
                      "VICS_PARKING: Aoyama 1-chome Parking (description=24 h, 300 yen per 30 min)",
@@ -46,6 +49,10 @@ def places(host, config, client):
         for line in ("DESTINATION: DESTINATION  (", "number=0, segment=1", "highlighted: 1 destinations"):
             if line not in shown[2]:
                 raise SystemExit("the pick at the destination lacks %r" % line)
+        # The same place, far from the vehicle, in miles once the HMI chose imperial units.
+        for output, unit in ((shown[1], "km"), (shown[3], "mi")):
+            if not re.search(r"air distance from the vehicle: [0-9.]+%s," % unit, output):
+                raise SystemExit("the air distance is not in %s: %r" % (unit, output))
         with open(journal) as f:
             highlights = [l.split()[2:] for l in f if l.split()[2:3] == ["HighlightElements"]]
         if len(highlights) != 1 or len(highlights[0]) != 2 or not highlights[0][1].startswith("11:"):

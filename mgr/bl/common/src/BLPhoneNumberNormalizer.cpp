@@ -51,6 +51,13 @@ std::string BLPhoneNumberNormalizer::toInternationalNumber(const std::string& nu
     return result;
 }
 
+std::string BLPhoneNumberNormalizer::toInternationalNumberIfJapanese(const std::string& number) {
+    std::string compact = number;
+    qz::base::strings::replaceAll(BLANK, "", compact);
+    const bool japanese = startsWith(compact, ENTERED_PREFIX) || startsWith(compact, INTERNATIONAL_PREFIX);
+    return japanese ? toInternationalNumber(number) : number;
+}
+
 }  // namespace common
 }  // namespace mgr
 }  // namespace bl

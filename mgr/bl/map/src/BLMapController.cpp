@@ -162,9 +162,12 @@ void BLMapController::onStart() {
     m_guidanceViewBroker->start();
     m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
-    if (m_configurationProvider != nullptr)
+    if (m_configurationProvider != nullptr) {
         m_configurationProvider->registerObserver(
-            this, {CONFIGURATION_PROPERTY_LOCALE, CONFIGURATION_PROPERTY_LIGHT_MODE});
+            this, {CONFIGURATION_PROPERTY_LOCALE, CONFIGURATION_PROPERTY_LIGHT_MODE,
+                   CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM});
+        onUpdate(CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM);
+    }
 }
 
 void BLMapController::onStop(int emergency) {

@@ -87,6 +87,9 @@ void BLMapController::onUpdate(const TConfigurationPropertyIds& propertyId) {
     } else if (propertyId == CONFIGURATION_PROPERTY_LIGHT_MODE) {
         const std::int32_t lightMode = static_cast<std::int32_t>(m_configurationProvider->getLightMode());
         for (auto& entry : m_commandBrokers) entry.second->configureLightMode(lightMode);
+    } else if (propertyId == CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM) {
+        const auto unitSystem = static_cast<std::int32_t>(m_configurationProvider->getDistanceUnitSystem());
+        for (auto& entry : m_commandBrokers) entry.second->setDistanceUnitSystem(unitSystem);
     }
 }
 

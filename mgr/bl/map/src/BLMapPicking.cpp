@@ -4,6 +4,7 @@
 
 #include "map/BLMapCommandBroker.h"
 
+#include "common/BLPhoneNumberNormalizer.h"
 #include "common/BLRoute.h"
 #include "common/BLUnitFormatter.h"
 #include "route/IRouteCtrlClient.h"
@@ -139,10 +140,19 @@ bool BLMapCommandBroker::readVehicle(::qz::nav::geo::GeoPos& position, double& h
     return true;
 }
 
+void BLMapCommandBroker::setDistanceUnitSystem(std::int32_t unitSystem) {
+    m_logContext.debug("BLMapCommandBroker::setDistanceUnitSystem unitSystem: %d", unitSystem);
+    // The formatter knows metric and imperial; the British system writes miles and yards too.
+    m_distanceUnitSystem = unitSystem == 1 || unitSystem == 2
+                               ? common::BLUnitFormatter::UNIT_SYSTEM_IMPERIAL
+                               : common::BLUnitFormatter::UNIT_SYSTEM_METRIC;
+}
+
 void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& results,
                                                       const ::qz::nav::geo::GeoPos& vehicle) const {
     const bool turned = m_mapRepresentation.mapOrientation == MapInfos::MapOrientation::HEAD_UP ||
                         m_mapRepresentation.mapPitch == MapInfos::MapPitch::_3D;
+    const std::int32_t unitSystem = m_distanceUnitSystem;
     auto compute = [&](const InfoTypes::GeoCoordinateDegree& where, std::string& text,
                        std::uint64_t& metres, bool& distanceValid, InfoTypes::Direction& direction,
                        bool& directionValid) {
@@ -161,8 +171,7 @@ void BLMapCommandBroker::updatePickingResultDistances(MapInfos::PickingResults& 
             if (heading < 0) heading += 360;
         }
         metres = static_cast<std::uint64_t>(distance);
-        text = common::BLUnitFormatter::formatDistance(distance * 100.0,
-                                                       common::BLUnitFormatter::UNIT_SYSTEM_METRIC);
+        text = common::BLUnitFormatter::formatDistance(distance * 100.0, unitSystem);
         direction = static_cast<InfoTypes::Direction>(static_cast<int>(std::floor(heading / 22.5)) % 16);
     };
     compute(results.pickedGeoCoordinate, results.airDistance, results.airDistanceMeter,
@@ -727,7 +736,12 @@ void BLMapCommandBroker::fillDetailsFromLocation(PickingEntry& entry, std::int32
                 case 1: addLine(infos, DetailType::NAME, *t); break;
                 case 3: addLine(infos, DetailType::ADDRESS, *t); break;
                 case 4:
-                    addLine(infos, DetailType::PHONE_NO, *t);
+                    // A picked POI's number in the Japanese international form only when it is
+                    // Japanese; the address book's own numbers stay as the user stored them.
+                    addLine(infos, DetailType::PHONE_NO,
+                            book != nullptr
+                                ? *t
+                                : common::BLPhoneNumberNormalizer::toInternationalNumberIfJapanese(*t));
                     if (book != nullptr) {
                         book->phoneNumber = *t;
                         book->phoneNumberValid = true;

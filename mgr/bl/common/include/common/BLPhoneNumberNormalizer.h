@@ -18,6 +18,11 @@ public:
     // Blanks and "+" removed, then "0081" in front in place of "+81" or a leading "0".
     // Texts shorter than four characters come back unchanged.
     static std::string toInternationalNumber(const std::string& number);
+
+    // The international form only for numbers that carry Japan's country code ("+81" or "0081",
+    // blanks allowed); any other number, whatever its country, comes back as given, since its
+    // leading "0" or "00" says nothing about Japan.
+    static std::string toInternationalNumberIfJapanese(const std::string& number);
 };
 
 }  // namespace common

@@ -55,6 +55,26 @@ TEST(BLPhoneNumberNormalizer, ToInternationalPutsTheCountryCodeInFront) {
     }
 }
 
+TEST(BLPhoneNumberNormalizer, OnlyJapaneseNumbersTakeTheJapaneseInternationalForm) {
+    const NumberCase cases[] = {
+        {"+81 3 1234 5678", "0081312345678"},
+        {"0081 3-1234-5678", "00813-1234-5678"},
+        {" +81 90 1111 2222", "00819011112222"},
+        // Other countries' numbers, in any form, are kept exactly as given.
+        {"+49 89 2900810", "+49 89 2900810"},
+        {"0049 89 2900810", "0049 89 2900810"},
+        {"089 2900810", "089 2900810"},
+        {"+1 212 555 0100", "+1 212 555 0100"},
+        {"5678", "5678"},
+        {"+8", "+8"},
+        {"", ""},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(c.expected, BLPhoneNumberNormalizer::toInternationalNumberIfJapanese(c.input));
+    }
+}
+
 TEST(BLPhoneNumberNormalizer, DomesticAndInternationalFormsRoundTrip) {
     for (const char* number : {"0312345678", "09012345678", "0467891234"}) {
         SCOPED_TRACE(number);

@@ -25,6 +25,10 @@ public:
         m_generic = items;
         notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_CONFIGURATION_INFOS);
     }
+    void setDistanceUnitSystem(int32_t unitSystem) {
+        m_unitSystem = static_cast<bl::mgr::configuration::infos::DistanceUnitSystem>(unitSystem);
+        notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_DISTANCE_UNIT_SYSTEM);
+    }
     void setLightMode(int32_t mode) {
         m_lightMode = static_cast<bl::mgr::configuration::infos::LightMode>(mode);
         notifyObservers(bl::mgr::CONFIGURATION_PROPERTY_LIGHT_MODE);

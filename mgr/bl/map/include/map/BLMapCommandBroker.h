@@ -181,6 +181,7 @@ public:
     void setLocationSources(const LocationSources& sources) override { m_locationSources = sources; }
     void SetIllumiSwitch(bool day) override;
     void configureLightMode(std::int32_t lightMode) override;
+    void setDistanceUnitSystem(std::int32_t unitSystem) override;
     void changeTrafficLightSetting(std::int32_t intersectionInfoMode) override;
     void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>& items) override;
     void testGeoFence(bool circular) override;
@@ -825,6 +826,7 @@ private:
     std::uint32_t m_itemsReceived = 0;
     std::uint32_t m_itemsAnswered = 0;
     std::uint16_t m_callCounter = 0;
+    std::int32_t m_distanceUnitSystem = 0;
     VehicleSource m_vehicleSource;
     TimerSubscription* m_pickingDistanceTimer = nullptr;
     ::qz::nav::geo::GeoPos m_lastPickingPosition;

@@ -225,6 +225,8 @@ public:
     // The light: the vehicle's illumination switch (true day), the HMI's light mode (1 night).
     virtual void SetIllumiSwitch(bool) {}
     virtual void configureLightMode(std::int32_t) {}
+    // The unit system picked places' air distances are written in (0 metric, 1/2 imperial).
+    virtual void setDistanceUnitSystem(std::int32_t) {}
     // Traffic lights by intersection information mode, and the VICS display items.
     virtual void changeTrafficLightSetting(std::int32_t) {}
     virtual void setVicsSettings(const std::map<std::uint16_t, std::uint8_t>&) {}

@@ -1411,6 +1411,61 @@ TEST_F(MapLocationTest, TheTestFenceLiesAroundTheVehicleWithAFixedId) {
 
 // -- Picking ------------------------------------------------------------------------------------
 
+TEST_F(MapControllerTest, APickWritesItsAirDistancesInTheConfiguredUnitSystem) {
+    FakeConfiguration configuration;
+    configuration.setDistanceUnitSystem(1);
+    create();
+    onMain([&] { m_controller->setConfigurationProvider(&configuration); });
+    bringUp();
+    // The vehicle stands about a kilometre south of the view's centre.
+    onMain([&] {
+        m_controller->setVehicleSource([](double& latitude, double& longitude, double& heading) {
+            latitude = 48.128171;
+            longitude = 11.576124;
+            heading = 0;
+            return true;
+        });
+    });
+    Probe<Map::PickingResultsRecord> picked;
+    signIn<Map::PickingResultsRecord, void>(&Map::signInPickingResults, picked);
+    auto pick = [&] {
+        const std::size_t before = valuesOf(picked, ViewId::PRIMARY).size();
+        EXPECT_EQ(call<Map::PickInMapRecord>(&Map::PickInMap, [](auto& r) {
+                      r.m_Argument.posX = 400;
+                      r.m_Argument.posY = 240;
+                  }),
+                  RESULT);
+        EXPECT_TRUE(waitOnMain([&] { return countOf(picked, ViewId::PRIMARY) > before; }));
+        return valuesOf(picked, ViewId::PRIMARY).back().pickingResults;
+    };
+    // Imperial from the start, British imperial alike (miles), metric once the HMI switches.
+    const struct {
+        int unitSystem;
+        const char* prefix;
+        const char* unit;
+    } cases[] = {{1, "0.6", "mi"}, {2, "0.6", "mi"}, {0, "", "m"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unitSystem);
+        // The first comes from the configuration read at start.
+        if (&c != &cases[0]) onMain([&] { configuration.setDistanceUnitSystem(c.unitSystem); });
+        const auto results = pick();
+        ASSERT_FALSE(results.pickingResultList.empty());
+        for (const std::string& text : {results.airDistance, results.pickingResultList[0].airDistance}) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(text.rfind(c.prefix, 0), 0u);
+            // Metres or kilometres, never miles or yards, and the other way round.
+            const std::string digits = text.substr(0, text.find_first_not_of("0123456789."));
+            EXPECT_FALSE(digits.empty());
+            const std::string unit = text.substr(digits.size());
+            EXPECT_TRUE(unit == c.unit || (c.unit == std::string("m") && unit == "km"));
+        }
+    }
+    onMain([&] {
+        configuration.deregisterObserver(m_controller.get());
+        m_controller->setConfigurationProvider(nullptr);
+    });
+}
+
 TEST_F(MapControllerTest, APickGivesTheElementsUnderThePointWithTheirDetails) {
     bringUp();
     // The vehicle stands about a kilometre south of the view's centre.
