@@ -2238,13 +2238,18 @@ async def carplay(client, destination, requests):
     await client.signal(connected)
     print("middleware connected", flush=True)
 
-    async def stop_navi(lines):
-        client.drop(name)
-        for line in lines:
-            append_request(requests, line)
-        told = await client.signal(name)
-        print("StopNavi: carplay demo on: %s" % json.dumps(told.get("args", {}).get("isDemoOn")),
-              flush=True)
+    async def stop_navi(lines, until=None):
+        # The demo counts as running once its guidance restarted, a moment after StartDemo's
+        # answer: until names the value to wait for, asking again a few times.
+        for attempt in range(40 if until is not None else 1):
+            client.drop(name)
+            for line in lines:
+                append_request(requests, line)
+            told = (await client.signal(name)).get("args", {}).get("isDemoOn")
+            if until is None or told == until:
+                break
+            await asyncio.sleep(0.25)
+        print("StopNavi: carplay demo on: %s" % json.dumps(told), flush=True)
 
     await stop_navi(["StopNavi"])
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
@@ -2262,7 +2267,7 @@ async def carplay(client, destination, requests):
     await client.request(COMPONENT, POSITION + ".StartDemo")
     await client.signal(status, lambda m: not m.get("invalid") and where(m) != start)
     print("demo drive running", flush=True)
-    await stop_navi(["StartNavi", "StopNavi"])
+    await stop_navi(["StartNavi", "StopNavi"], until=True)
     await client.request(COMPONENT, POSITION + ".StopDemo")
     print("demo drive stopped", flush=True)
 
