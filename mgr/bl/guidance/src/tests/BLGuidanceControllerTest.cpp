@@ -1102,9 +1102,16 @@ public:
     std::vector<std::uint32_t> reached;
 };
 
+// The vehicle creeps: only the waypoints the test reports are reached (at the usual pace the drive
+// can reach the next one itself before the test's report when the machine is loaded).
+class GuidanceCreepingTest : public GuidanceControllerTest {
+protected:
+    const char* demoSpeedArgument() const override { return "--pellium.demo_speed=0.05"; }
+};
+
 // Each waypoint reached counts the route's points passed, the start included; the destination
 // all of them.
-TEST_F(GuidanceControllerTest, TheWaypointsReachedAreCountedForTheLastRoute) {
+TEST_F(GuidanceCreepingTest, TheWaypointsReachedAreCountedForTheLastRoute) {
     TripHistory history;
     onMain([&] { m_guidance->setDestinationMemory(&history); });
     calculateRoute({48.2, 48.25, 48.3});
