@@ -156,6 +156,8 @@ void BLMapCommandBroker::stop() {
     report(lcm::OPERATION_STATE_STOPPING);
     // A view that stops waits for no session any more.
     stopSessionTimer();
+    // A stop after the head unit's StopNavi: the view is not hidden any more later on.
+    stopTimer(m_naviStopTimer);
     stopTimer(m_longTouchTimer);
     stopTimer(m_flickTimer);
     stopTimer(m_pickingDistanceTimer);
