@@ -480,23 +480,35 @@ async def start_guidance(client):
     print("guidance active: true", flush=True)
 
 
-async def demo_along_route(client, destination, count):
-    """The demo drive on the engine along a guided route: the position moves from where the
-    vehicle stood towards the destination, and stands again after StopDemo."""
+def position_of(message):
+    """The latitude and longitude of a PositionStatusInfo signal."""
+    info = message.get("args", {}).get("positionStatusInfo", {})
+    return info.get("latitude", 0.0), info.get("longitude", 0.0)
+
+
+async def guided_demo(client, destination):
+    """Guides a route to the destination and starts the demo drive on it: the PositionStatusInfo
+    signal's name (signed in) and where the vehicle stood."""
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await calculate_tour(client, None, destination)
     await start_guidance(client)
     status = POSITION + ".PositionStatusInfo"
     await client.register(COMPONENT, status, True)
+    start = position_of(await client.signal(status, lambda m: not m.get("invalid")))
+    await client.request(COMPONENT, POSITION + ".StartDemo")
+    return status, start
+
+
+async def demo_along_route(client, destination, count):
+    """The demo drive on the engine along a guided route: the position moves from where the
+    vehicle stood towards the destination, and stands again after StopDemo."""
+    status, start = await guided_demo(client, destination)
+    print("demo drive started at %.6f %.6f" % start, flush=True)
 
     def where(message):
         info = message.get("args", {}).get("positionStatusInfo", {})
-        return info.get("latitude", 0.0), info.get("longitude", 0.0), info
-
-    start = where(await client.signal(status, lambda m: not m.get("invalid")))[:2]
-    await client.request(COMPONENT, POSITION + ".StartDemo")
-    print("demo drive started at %.6f %.6f" % start, flush=True)
+        return position_of(message) + (info,)
 
     def distance(point):
         return math.hypot(point[0] - destination[0], point[1] - destination[1])
@@ -2252,20 +2264,8 @@ async def carplay(client, destination, requests):
         print("StopNavi: carplay demo on: %s" % json.dumps(told), flush=True)
 
     await stop_navi(["StopNavi"])
-    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
-    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
-    await calculate_tour(client, None, destination)
-    await start_guidance(client)
-    status = POSITION + ".PositionStatusInfo"
-    await client.register(COMPONENT, status, True)
-
-    def where(message):
-        info = message.get("args", {}).get("positionStatusInfo", {})
-        return info.get("latitude", 0.0), info.get("longitude", 0.0)
-
-    start = where(await client.signal(status, lambda m: not m.get("invalid")))
-    await client.request(COMPONENT, POSITION + ".StartDemo")
-    await client.signal(status, lambda m: not m.get("invalid") and where(m) != start)
+    status, start = await guided_demo(client, destination)
+    await client.signal(status, lambda m: not m.get("invalid") and position_of(m) != start)
     print("demo drive running", flush=True)
     await stop_navi(["StartNavi", "StopNavi"], until=True)
     await client.request(COMPONENT, POSITION + ".StopDemo")
