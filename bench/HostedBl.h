@@ -173,6 +173,12 @@ private:
     std::vector<Message> m_Received;
 };
 
+// One JSON request frame of the HMI's protocol (args left out when empty).
+inline std::string requestFrame(const std::string& method, int token, const std::string& args = "") {
+    return "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + method +
+           "\",\"token\":" + std::to_string(token) + (args.empty() ? "" : ",\"args\":" + args) + "}";
+}
+
 inline double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());

@@ -28,8 +28,7 @@ const char* const TYPED = "Main Street";
 const int PAGE = 10;
 
 std::string request(const std::string& method, const std::string& args, int token) {
-    return "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + std::string(SEARCH) +
-           "." + method + "\",\"token\":" + std::to_string(token) + ",\"args\":" + args + "}";
+    return qzbench::requestFrame(std::string(SEARCH) + "." + method, token, args);
 }
 
 std::string quoted(const std::string& text) {

@@ -25,14 +25,11 @@ using qzbench::Echo;
 using qzbench::freePort;
 using qzbench::HmiClient;
 using qzbench::percentile;
+using qzbench::requestFrame;
 
 const std::string ROUTING = "com.quellor.navigation.Routing";
 const std::string LIFECYCLE = "com.quellor.navigation.Lifecycle";
 
-std::string request(const std::string& method, int token, const std::string& args = "") {
-    return "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"" + method +
-           "\",\"token\":" + std::to_string(token) + (args.empty() ? "" : ",\"args\":" + args) + "}";
-}
 
 // Some 150 m north-east of the stand-in's start.
 const std::string TOUR =
@@ -62,7 +59,7 @@ struct Figures {
 // One route to COMPLETED; false when it does not get there.
 bool calculate(HmiClient& client, int token, double* took) {
     client.clear();
-    const Clock::time_point sent = client.send(request(ROUTING + ".StartTourCalculation", token, TOUR));
+    const Clock::time_point sent = client.send(requestFrame(ROUTING + ".StartTourCalculation", token, TOUR));
     HmiClient::Message m;
     if (!client.take([](const Json::Value& v) { return isStatus(v, "IN_PROGRESS"); }, m, std::chrono::seconds(10)) ||
         !client.take([](const Json::Value& v) { return isStatus(v, "COMPLETED"); }, m, std::chrono::seconds(10))) {
@@ -74,7 +71,7 @@ bool calculate(HmiClient& client, int token, double* took) {
 
 bool getVersion(HmiClient& client, int token, double* took) {
     client.clear();
-    const Clock::time_point sent = client.send(request(LIFECYCLE + ".GetVersion", token));
+    const Clock::time_point sent = client.send(requestFrame(LIFECYCLE + ".GetVersion", token));
     HmiClient::Message m;
     if (!client.take([token](const Json::Value& v) { return isAnswer(v, token); }, m, std::chrono::seconds(10)) ||
         m.value["type"].asString() != "result") {
@@ -106,7 +103,7 @@ bool measure(qz::sdk::PelliumBL* bl, int rounds, Figures& figures) {
             bool accepted = false;
             for (; !accepted && token <= 60; ++token) {
                 client.clear();
-                client.send(request(ROUTING + ".StartTourCalculation", token, TOUR));
+                client.send(requestFrame(ROUTING + ".StartTourCalculation", token, TOUR));
                 HmiClient::Message reply;
                 accepted = client.take([token](const Json::Value& v) { return isAnswer(v, token); }, reply,
                                        std::chrono::seconds(10)) &&
