@@ -226,8 +226,10 @@ private:
                         qz::core::memory::pointer::explicit_::ExplicitPtr<Job> job) {
         if (!job) return false;
         job->m_Self = job;
+        registration.m_Pending.fetch_add(1);
         if (registration.m_Agent.post(static_cast<qz::core::Job*>(job.get()))) return true;
         job.reset();
+        registration.jobDone();
         return false;
     }
 
@@ -269,10 +271,13 @@ private:
         ExplicitPtr<ApplyStatus> m_Self;
 
     private:
+        // The job goes first; the registration may go with the last of its jobs.
         void release() {
+            ActualRegistration* registration = m_Registration;
             ExplicitPtr<ApplyStatus> self;
             self.swap(m_Self);
             self.reset();
+            registration->jobDone();
         }
         ActualRegistration* m_Registration;
         Status m_Value;
@@ -298,10 +303,13 @@ private:
         ExplicitPtr<ApplyClose> m_Self;
 
     private:
+        // The job goes first; the registration may go with the last of its jobs.
         void release() {
+            ActualRegistration* registration = m_Registration;
             ExplicitPtr<ApplyClose> self;
             self.swap(m_Self);
             self.reset();
+            registration->jobDone();
         }
         ActualRegistration* m_Registration;
     };
@@ -323,10 +331,13 @@ private:
         ExplicitPtr<ApplyCancel> m_Self;
 
     private:
+        // The job goes first; the registration may go with the last of its jobs.
         void release() {
+            ActualRegistration* registration = m_Registration;
             ExplicitPtr<ApplyCancel> self;
             self.swap(m_Self);
             self.reset();
+            registration->jobDone();
         }
         ActualRegistration* m_Registration;
     };
@@ -337,7 +348,21 @@ private:
         if (!isSignedIn()) destroy();
     }
 
+    // Ends the subscription once no job of it is queued any more: a status queued before a
+    // close the agent refused still runs (or is discarded) and reads the subscription.
     void destroy() {
+        m_Ending.store(true);
+        settle();
+    }
+
+    void jobDone() {
+        if (m_Pending.fetch_sub(1) == 1) settle();
+    }
+
+    void settle() {
+        if (!m_Ending.load() || m_Pending.load() != 0) return;
+        bool first = false;
+        if (!m_Destroyed.compare_exchange_strong(first, true)) return;
         Pointer self;
         self.swap(m_Self);
         self.reset();
@@ -347,6 +372,9 @@ private:
     Owner* m_Owner;
     qz::core::memory::Model* m_Model;
     std::atomic<const LocalProxy<Interface>*> m_Proxy;
+    std::atomic<unsigned> m_Pending{0};
+    std::atomic<bool> m_Ending{false};
+    std::atomic<bool> m_Destroyed{false};
     Pointer m_Self;
 };
 

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -282,6 +286,33 @@ TEST_F(Calls, CancellationEndsTheSubscription) {
     ASSERT_TRUE(qztest::settle(m_OwnerAgent));
     EXPECT_EQ((Strings{"status 9", "cancel"}), m_Owner.events());
     EXPECT_EQ(0, m_Model.live());
+}
+
+// A status still queued for the owner when the subscription's close cannot be queued (no memory
+// for the job, or the owner's agent refusing it while it drains): the subscription lives until
+// that status has run.
+TEST_F(Calls, AStatusStillQueuedOutlivesACloseThatCannotBeQueued) {
+    auto* subscription = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1);
+    ASSERT_NE(nullptr, subscription);
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == 1; }));
+    IValues::ValueRecord* record = m_Provider.m_Subscriptions.front();
+
+    auto hold = std::make_shared<std::atomic<bool>>(true);
+    qz::core::exec::Procedure busy([hold](bool) {
+        while (hold->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(m_OwnerAgent.post(busy));
+    record->push(Value{4});
+    ASSERT_TRUE(subscription->signOut());
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.signedOut() == 1; }));
+    m_Model.refuse(true);
+    record->close();
+    m_Model.refuse(false);
+    EXPECT_EQ(2, m_Model.live()) << "the subscription stays while its status is queued";
+    hold->store(false);
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(Strings{}, m_Owner.events()) << "signed out before the status ran";
+    EXPECT_EQ(0, m_Model.live()) << "the status was the last to hold it";
 }
 
 // The provider's agent waits at the start-up gate and is stopped before it runs anything.
