@@ -76,6 +76,7 @@ public:
         qz::base::config::Configuration::loadString("[main]\nuse_cluster=1\n");
         control::setAvailability<pellium::mapviewer::MapViewerControl>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::mapviewer::Session>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
         m_client = qz_sdk_createPelliumClient();
         m_windows = qz_sdk_createWindowManager(nullptr);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
