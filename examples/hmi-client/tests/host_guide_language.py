@@ -15,14 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-try:
-    import websockets  # noqa: F401  (the client needs it)
-except ImportError:
-    print("python3-websockets is not installed")
-    sys.exit(77)
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, wait_for_line  # noqa: E402
 
 

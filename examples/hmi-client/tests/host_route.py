@@ -17,14 +17,8 @@ import sys
 import tempfile
 import time
 
-try:
-    import websockets  # noqa: F401  (the client needs it)
-except ImportError:
-    print("python3-websockets is not installed")
-    sys.exit(77)
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import session  # noqa: E402
+from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
 
 
 def main():

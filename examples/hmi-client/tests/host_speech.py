@@ -28,14 +28,8 @@ import sys
 import tempfile
 import time
 
-try:
-    import websockets  # noqa: F401  (the client needs it)
-except ImportError:
-    print("python3-websockets is not installed")
-    sys.exit(77)
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402
+from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 
 DING = "\x1b\\audio=\"ding.wav\"\\"
 REQUESTS = ["immediately " + DING + "In 200 meters turn left", "immediately Turn left", "repeat"]

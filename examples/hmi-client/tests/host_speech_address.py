@@ -15,14 +15,8 @@ import os
 import sys
 import tempfile
 
-try:
-    import websockets  # noqa: F401  (the client needs it)
-except ImportError:
-    print("python3-websockets is not installed")
-    sys.exit(77)
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import session  # noqa: E402
+from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
 
 EXPECTED = [
     ("confirmed: STATE 東京都, PLACE 千代田区, ROAD 丸の内, HOUSENUMBER １",
