@@ -246,8 +246,11 @@ void BLMoveICController::routeChanged() {
     if (!m_started) return;
     m_log.debug("routeChanged: the lists are searched again");
     m_shownPage.reset();
-    askRouteEnds();
-    if (!searchRoute()) {
+    if (searchRoute()) {
+        // The ends the road book knows now; a new guided route's scan asks again.
+        askRouteEnds();
+    } else {
+        m_endRequests.clear();
         m_searching = false;
         m_pendingPage.reset();
         clearLists();

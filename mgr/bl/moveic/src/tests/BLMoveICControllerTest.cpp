@@ -392,6 +392,13 @@ TEST_F(MoveICControllerTest, TheRoadBooksFirstEntryAndLastExitAreTheDefaultPair)
         return log.has(qz::base::log::LEVEL_DEBUG, "<- PL onResolveLocationId: the route's last exit is Augsburg-Ost");
     }));
     EXPECT_EQ(Pair("Burgau", "Sulzemoos"), lastPair());
+    // No route: no pair, whatever the last scan found.
+    onMain([&] {
+        m_route.clear();
+        m_controller->routeChanged();
+    });
+    EXPECT_TRUE(qztest::settle(m_main));
+    EXPECT_EQ(Pair(), lastPair());
 }
 
 }  // namespace
