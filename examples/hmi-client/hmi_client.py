@@ -212,6 +212,7 @@
     hmi_client.py --port 22529 highway-list [--to 48.262 10.85] [--page-size 2]
                                             guidance to the destination (by default along the
                                             motorway to Augsburg) with the highway list: the
+                                            route's first motorway entry and last exit, the
                                             facilities ahead once the car is on the motorway,
                                             their pages, each as the car passes it
     hmi_client.py --port 22529 detour [--to 48.262 10.85]
@@ -2475,10 +2476,19 @@ def highway_list_entry_text(info):
 
 
 async def highway_list(client, destination, page_size):
-    """Guidance with the highway list: once the car is on the motorway the facilities ahead up
-    to where it leaves it, their pages, each as the car passes it; stopped at the end."""
-    await start_guided_tour(client, None, destination, [ROUTE_INFOS + ".HighwayListInfos"])
+    """Guidance with the highway list: the route's first motorway entry and last exit, then,
+    once the car is on the motorway, the facilities ahead up to where it leaves it, their
+    pages, each as the car passes it; stopped at the end."""
+    pair_name = ROUTE_INFOS + ".HighwayDefaultEntryExitElementInfo"
+    await start_guided_tour(client, None, destination, [ROUTE_INFOS + ".HighwayListInfos", pair_name])
     await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayListInfo")
+    # Where the route enters the motorway and leaves it, as the entry/exit input defaults to.
+    await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayEntryExit")
+
+    def both_ends(message):
+        pair = message["args"]["highwayDefaultEntryExitElementInfo"]
+        return bool(pair["nameOfEntryElement"] and pair["nameOfExitElement"])
+    ends = await client.signal(pair_name, both_ends)
 
     def infos(message):
         return message.get("args", {}).get("highwayListInfos", {})
@@ -2497,6 +2507,11 @@ async def highway_list(client, destination, page_size):
 
     # The list fills once the car is on the motorway; till then it comes empty.
     entries = (await window(0, 100))["highwayListElements"]
+    # By now the road book's scan of the route has long named them.
+    newer = client.latest(pair_name)
+    if newer is not None and both_ends(newer):
+        ends = newer
+    print("first entry and last exit: %s" % highway_pair_text(ends), flush=True)
     print("highway list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + highway_list_entry_text(info), flush=True)
@@ -2516,6 +2531,7 @@ async def highway_list(client, destination, page_size):
             print("passed: %s (%d left)" % (shown.pop(0), len(shown)), flush=True)
     await while_guided(client, (ROUTE_INFOS + ".HighwayListInfos",), follow)
     client.drop(ROUTE_INFOS + ".HighwayListInfos")
+    await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")
     await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
     stopped = infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos"))
     print("highway list stopped: %d entries" % len(stopped.get("highwayListElements", [])),

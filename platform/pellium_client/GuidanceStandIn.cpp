@@ -502,6 +502,8 @@ struct MotorwayStretch {
         int32_t type = 0;
         std::string name;
         uint32_t positionCm = 0;
+        // Entries and exits: 1 when the interchange has only that ramp.
+        int32_t interchangeKind = 0;
     };
     uint32_t startCm = 0;
     uint32_t endCm = 0;
@@ -541,7 +543,8 @@ std::optional<MotorwayStretch> motorwayOf(const RoutePlan& plan) {
         } else {
             continue;
         }
-        stretch.facilities.push_back({type, i->interchange.name, at(i->fraction)});
+        const bool halfInterchange = i->interchange.hasEntry != i->interchange.hasExit;
+        stretch.facilities.push_back({type, i->interchange.name, at(i->fraction), halfInterchange ? 1 : 0});
     }
     return stretch;
 }
@@ -572,6 +575,7 @@ void addMotorwayItems(const MotorwayStretch& stretch, int32_t type,
         item.locationId.assign(facility.name.begin(), facility.name.end());
         roadbook::PositionInfo position;
         position.m_IsOnRoute = 1;
+        if (type != roadbook::ELEMENT_MOTORWAY_JUNCTION) position.m_InterchangeKind = facility.interchangeKind;
         item.detail = position;
         item.StartOfEvent = item.EndOfEvent = facility.positionCm;
         items.push_back(item);

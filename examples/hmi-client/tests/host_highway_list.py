@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The highway list through the host with the stand-in engine: the example client calculates a
-route along the map's motorway over JSON, starts guidance and the highway list; once the car is
-on the motorway the list holds the facilities ahead up to the exit the route leaves by, with
-the distance and time to each, page by page; as the stand-in drives, the passed facilities
-leave the list in driving order, and the stopped list is empty.
+route along the map's motorway over JSON, starts guidance and the highway list; the route's
+first motorway entry and last exit are the entry/exit default; once the car is on the motorway
+the list holds the facilities ahead up to the exit the route leaves by, each of its kind (an
+exit-only interchange apart from full ones), with the distance and time to each, page by page;
+as the stand-in drives, the passed facilities leave the list in driving order, and the stopped
+list is empty.
 
     host_highway_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -18,9 +20,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
 
-# From Munich towards Augsburg: on at Muenchen-Obermenzing, then these, off at Augsburg-Ost.
-AHEAD = [("JUNCTION", "Muenchen-West"), ("INTERCHANGE", "Sulzemoos"), ("INTERCHANGE", "Dasing"),
+# From Munich towards Augsburg: on at Muenchen-Obermenzing, then these, off at Augsburg-Ost;
+# Sulzemoos has only its exit.
+AHEAD = [("JUNCTION", "Muenchen-West"), ("INTERCHANGE_OUT", "Sulzemoos"), ("INTERCHANGE", "Dasing"),
          ("INTERCHANGE", "Augsburg-Ost")]
+ENDS = "first entry and last exit: Muenchen-Obermenzing -> Augsburg-Ost"
 
 
 def main():
@@ -33,6 +37,8 @@ def main():
     heading = [line for line in lines if re.match(r"^highway list: \d+ entries$", line)]
     if "guidance active: true" not in lines or not heading:
         raise SystemExit("no highway list: %r" % run)
+    if ENDS not in lines:
+        raise SystemExit("the route's first entry and last exit are missing: %r" % run)
     count = int(heading[0].split()[2])
     # The facilities still ahead when the list came: the last ones of the stretch.
     expected = AHEAD[len(AHEAD) - count:] if 0 < count <= len(AHEAD) else None

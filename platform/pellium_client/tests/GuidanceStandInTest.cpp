@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -406,20 +407,24 @@ TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {
         int32_t type;
         std::string name;
         uint32_t distanceCm;
+        int32_t interchangeKind;
     };
+    // Type, name and interchange kind (1: the interchange has only that ramp).
+    typedef std::tuple<int32_t, std::string, int32_t> Seen;
     struct Case {
         std::vector<std::pair<double, double>> stops;
-        std::vector<std::pair<int32_t, std::string>> facilities;  // in driving order
+        std::vector<Seen> facilities;  // in driving order
     };
     const Case cases[] = {
         // North of Munich: no motorway.
         {{{48.2, 11.65}, {48.3, 11.65}}, {}},
         // From Munich to Augsburg: on at Obermenzing, off at Augsburg-Ost; the junction and the
-        // exits between are passed, Odelzhausen (no exit this way) is not.
+        // exits between are passed, Odelzhausen (no exit this way) is not; Sulzemoos has only
+        // its exit.
         {{{48.262, 10.85}},
-         {{ELEMENT_MOTORWAY_ENTRY, "Muenchen-Obermenzing"}, {ELEMENT_MOTORWAY_JUNCTION, "Muenchen-West"},
-          {ELEMENT_MOTORWAY_EXIT, "Sulzemoos"}, {ELEMENT_MOTORWAY_EXIT, "Dasing"},
-          {ELEMENT_MOTORWAY_EXIT, "Augsburg-Ost"}}},
+         {Seen{ELEMENT_MOTORWAY_ENTRY, "Muenchen-Obermenzing", 0}, Seen{ELEMENT_MOTORWAY_JUNCTION, "Muenchen-West", 0},
+          Seen{ELEMENT_MOTORWAY_EXIT, "Sulzemoos", 1}, Seen{ELEMENT_MOTORWAY_EXIT, "Dasing", 0},
+          Seen{ELEMENT_MOTORWAY_EXIT, "Augsburg-Ost", 0}}},
     };
     int32_t route = 0;
     for (const Case& c : cases) {
@@ -441,13 +446,13 @@ TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {
                 EXPECT_EQ(position->m_IsOnRoute, 1);
                 facilities.push_back({book[t].m_ElementType,
                                       std::string(item.locationId.begin(), item.locationId.end()),
-                                      item.StartOfEvent});
+                                      item.StartOfEvent, position->m_InterchangeKind});
             }
         }
         std::sort(facilities.begin(), facilities.end(),
                   [](const Facility& a, const Facility& b) { return a.distanceCm > b.distanceCm; });
-        std::vector<std::pair<int32_t, std::string>> seen;
-        for (const Facility& f : facilities) seen.emplace_back(f.type, f.name);
+        std::vector<Seen> seen;
+        for (const Facility& f : facilities) seen.emplace_back(f.type, f.name, f.interchangeKind);
         EXPECT_EQ(seen, c.facilities) << route;
         // The search finds the entry from the start and the exit from the end.
         m_roadbook->searchLocationsOfTypes(route, 1, {ELEMENT_MOTORWAY_ENTRY}, {ELEMENT_MOTORWAY_EXIT},
@@ -455,7 +460,7 @@ TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {
         m_recorder.until("searched", route);
         const std::pair<std::string, std::string> ends =
             c.facilities.empty() ? std::make_pair(std::string(), std::string())
-                                 : std::make_pair(c.facilities.front().second, c.facilities.back().second);
+                                 : std::make_pair(std::get<1>(c.facilities.front()), std::get<1>(c.facilities.back()));
         EXPECT_EQ(m_recorder.found(), ends) << route;
         if (c.facilities.empty()) {
             EXPECT_TRUE(book[0].m_UpdateInformation.empty());

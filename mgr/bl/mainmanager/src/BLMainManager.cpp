@@ -76,6 +76,16 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
             return calculatedRoutePoints(points);
         });
     m_routeController.registerRouteCtrlClient(&m_interchangesOnRouteChange);
+    // The default entry/exit pair from the guided route's own first entry and last exit.
+    m_guidanceController.registerRouteListClient(&m_highwayEndsOnScan);
+    m_moveICController.setRouteEndsSource(
+        [this](std::vector<std::uint8_t>& firstEntry, std::vector<std::uint8_t>& lastExit) {
+            // Again each time: the guidance controller forgets its list clients when it stops.
+            m_guidanceController.registerRouteListClient(&m_highwayEndsOnScan);
+            std::uint32_t waypoint = 0;
+            m_guidanceController.getFirstHighwayEntryOnRoute(firstEntry, waypoint);
+            m_guidanceController.getLastHighwayExitOnRoute(lastExit, waypoint);
+        });
     // A chosen POI becomes the current location, as a chosen address does.
     m_poiController.setLocationSink([this](const common::BLLocation& location) {
         m_locationInputController.setLocation(location);
@@ -408,6 +418,7 @@ BLMainManager::~BLMainManager() {
     m_guidanceController.deregisterGuidanceCtrlClient(&m_mapController);
     m_routeController.deregisterRouteCtrlClient(&m_mapController);
     m_routeController.deregisterRouteCtrlClient(&m_interchangesOnRouteChange);
+    m_guidanceController.deregisterRouteListClient(&m_highwayEndsOnScan);
     // The engine and positioning clients outlive the deployment: they must not keep the
     // persistence objects released here.
     if (m_enginePersistence) m_interfaceFactory.setPersistenceProvider(nullptr);

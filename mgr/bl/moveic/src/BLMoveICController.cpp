@@ -2,16 +2,24 @@
 
 #include "common/LifecycleNumbers.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace bl {
 namespace mgr {
 namespace moveic {
 
+namespace {
+namespace location = ::qz::sdk::com::quellor::pellium::location;
+// This controller's location request ids, apart from the other location listeners'.
+constexpr std::uint32_t END_REQUEST_BASE = 0x79000000u;
+}  // namespace
+
 BLMoveICController::BLMoveICController(const qz::core::ResourcesBinder& binder,
                                        main::IInterfaceFactory* interfaceFactory,
                                        ILifecycleProvider* lifecycleProvider)
     : detail::InterchangeListener(binder),
+      detail::LocationListener(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_log(typeid(BLMoveICController)),
@@ -41,6 +49,9 @@ void BLMoveICController::start() {
         m_connector.addListener(m_search, static_cast<detail::InterchangeListener*>(this));
         m_connector.connect();
     }
+    // Only names the route's ends: the lists do without it.
+    m_location = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr;
+    if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
     report(lcm::OPERATION_STATE_UP);
 }
 
@@ -50,6 +61,9 @@ void BLMoveICController::stop(int emergency) {
     m_connector.disconnect();
     m_search = nullptr;
     m_connected = false;
+    if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
+    m_location = nullptr;
+    m_endRequests.clear();
     if (m_searching) finishSearch(nullptr);
     report(lcm::OPERATION_STATE_DOWN);
 }
@@ -113,10 +127,14 @@ void BLMoveICController::finishSearch(const std::vector<MotorwayInterchange>* fo
             if (m.hasExit) m_exits.push_back(element);
         }
     }
-    // The motorway from its first entry on the route to its last exit.
+    // The motorway from its first entry on the route to its last exit; the road book's scan
+    // knows them better where it has them.
     m_chosenExit = m_exits.empty() ? 0 : static_cast<std::uint32_t>(m_exits.size() - 1);
+    m_userChose = false;
+    chooseRouteEnds();
     m_log.debug("%zu entries, %zu exits", m_entries.size(), m_exits.size());
-    publishDefaultPair();
+    // With the route's ends still being named, their answer publishes the pair.
+    if (m_endRequests.empty()) publishDefaultPair();
     if (m_pendingPage) {
         const Page page = *m_pendingPage;
         m_pendingPage.reset();
@@ -129,13 +147,110 @@ void BLMoveICController::clearLists() {
     m_exits.clear();
     m_chosenEntry = 0;
     m_chosenExit = 0;
+    m_entryFromScan.reset();
+    m_exitFromScan.reset();
+}
+
+void BLMoveICController::routeScanFinished() {
+    if (!m_started) return;
+    m_log.debug("routeScanFinished: the first entry and last exit are asked");
+    askRouteEnds();
+}
+
+void BLMoveICController::askRouteEnds() {
+    m_endRequests.clear();
+    m_scanEntryName.reset();
+    m_scanExitName.reset();
+    std::vector<std::uint8_t> ends[2];
+    if (m_routeEnds) m_routeEnds(ends[0], ends[1]);
+    for (int exit = 0; exit < 2; ++exit) {
+        if (ends[exit].empty()) continue;
+        if (m_location == nullptr) {
+            m_log.error("Location is not available: the route's %s stays unnamed", exit ? "last exit" : "first entry");
+            continue;
+        }
+        const std::uint32_t requestId = END_REQUEST_BASE | (++m_lastEndRequest & 0xFFFFFFu);
+        m_endRequests[requestId] = exit == 1;
+        m_log.debug("-> [PL:resolveLocationId] the route's %s", exit ? "last exit" : "first entry");
+        m_location->resolveLocationId(ends[exit], requestId);
+    }
+}
+
+void BLMoveICController::onResolveLocationId(std::uint32_t requestId, std::int32_t,
+                                             const location::ResolvedLocation& answer) {
+    const auto request = m_endRequests.find(requestId);
+    if (request == m_endRequests.end()) return;
+    const bool exit = request->second;
+    m_endRequests.erase(request);
+    const location::PoiItemEx* poi = std::get_if<location::PoiItemEx>(&answer);
+    if (poi == nullptr || poi->name.empty()) {
+        m_log.warn("<- PL onResolveLocationId: the route's %s has no name", exit ? "last exit" : "first entry");
+    } else {
+        m_log.debug("<- PL onResolveLocationId: the route's %s is %s", exit ? "last exit" : "first entry",
+                    poi->name.c_str());
+        (exit ? m_scanExitName : m_scanEntryName) = poi->name;
+    }
+    routeEndAnswered();
+}
+
+void BLMoveICController::onResolveLocationIdError(std::uint32_t requestId) {
+    endNotResolved(requestId, "<- PL onResolveLocationIdError");
+}
+
+void BLMoveICController::onResolveLocationIdNotProcessed(std::uint32_t requestId) {
+    endNotResolved(requestId, "<- PL onResolveLocationIdNotProcessed");
+}
+
+void BLMoveICController::endNotResolved(std::uint32_t requestId, const char* line) {
+    if (m_endRequests.erase(requestId) == 0) return;
+    m_log.error("%s", line);
+    routeEndAnswered();
+}
+
+void BLMoveICController::routeEndAnswered() {
+    // A search still running publishes the pair when it ends.
+    if (!m_endRequests.empty() || !m_started || m_searching) return;
+    const bool moved = chooseRouteEnds();
+    publishDefaultPair();
+    if (moved && m_shownPage) publishPage(*m_shownPage);
+}
+
+bool BLMoveICController::chooseRouteEnds() {
+    // Both ends at once: one alone could pass the other.
+    if (m_userChose || !m_endRequests.empty() || (!m_scanEntryName && !m_scanExitName)) return false;
+    auto indexOf = [](const std::vector<Element>& elements, const std::optional<std::string>& name,
+                      std::uint32_t current) {
+        if (!name) return current;
+        const auto it = std::find_if(elements.begin(), elements.end(),
+                                     [&name](const Element& e) { return e.name == *name; });
+        return it == elements.end() ? current : static_cast<std::uint32_t>(it - elements.begin());
+    };
+    const std::uint32_t entry = indexOf(m_entries, m_scanEntryName, m_chosenEntry);
+    const std::uint32_t exit = indexOf(m_exits, m_scanExitName, m_chosenExit);
+    // The car enters the motorway before it leaves it.
+    if (entry < m_entries.size() && exit < m_exits.size() && m_entries[entry].order >= m_exits[exit].order) {
+        m_log.warn("the scan's first entry does not lie before its last exit: the default pair stays");
+        return false;
+    }
+    // The pair names the route's own ends also where the search along the route missed them.
+    const bool changed = entry != m_chosenEntry || exit != m_chosenExit ||
+                         m_entryFromScan != m_scanEntryName || m_exitFromScan != m_scanExitName;
+    m_chosenEntry = entry;
+    m_chosenExit = exit;
+    m_entryFromScan = m_scanEntryName;
+    m_exitFromScan = m_scanExitName;
+    return changed;
 }
 
 void BLMoveICController::routeChanged() {
     if (!m_started) return;
     m_log.debug("routeChanged: the lists are searched again");
     m_shownPage.reset();
-    if (!searchRoute()) {
+    if (searchRoute()) {
+        // The ends the road book knows now; a new guided route's scan asks again.
+        askRouteEnds();
+    } else {
+        m_endRequests.clear();
         m_searching = false;
         m_pendingPage.reset();
         clearLists();
@@ -161,8 +276,16 @@ bool BLMoveICController::knownDirection(Direction direction) const {
 void BLMoveICController::publishDefaultPair() {
     RouteInfosExtension::HighwayDefaultEntryExitElementInfoStatus status;
     auto& pair = status.highwayDefaultEntryExitElementInfo;
-    if (m_chosenEntry < m_entries.size()) pair.nameOfEntryElement = m_entries[m_chosenEntry].name;
-    if (m_chosenExit < m_exits.size()) pair.nameOfExitElement = m_exits[m_chosenExit].name;
+    if (m_entryFromScan) {
+        pair.nameOfEntryElement = *m_entryFromScan;
+    } else if (m_chosenEntry < m_entries.size()) {
+        pair.nameOfEntryElement = m_entries[m_chosenEntry].name;
+    }
+    if (m_exitFromScan) {
+        pair.nameOfExitElement = *m_exitFromScan;
+    } else if (m_chosenExit < m_exits.size()) {
+        pair.nameOfExitElement = m_exits[m_chosenExit].name;
+    }
     setAttributeHighwayDefaultEntryExitElementInfo(status);
 }
 

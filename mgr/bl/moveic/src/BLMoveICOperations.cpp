@@ -26,6 +26,8 @@ void BLMoveICController::StartHighwayEntryExit(Call<StartHighwayEntryExitRecord>
     }
     m_started = true;
     m_lastDirection = Direction::HIGHWAY_INTERCHANGE_DIRECTION_TYPE_ENTRY;
+    // The road book may have scanned the guided route before the input started.
+    askRouteEnds();
     qz::comm::succeedCallNoResult(call);
 }
 
@@ -33,6 +35,7 @@ void BLMoveICController::StopHighwayEntryExit(Call<StopHighwayEntryExitRecord> c
     m_log.debug("receive StopHighwayEntryExit call");
     m_started = false;
     m_searching = false;
+    m_endRequests.clear();
     m_pendingPage.reset();
     m_shownPage.reset();
     clearLists();
@@ -86,6 +89,8 @@ void BLMoveICController::SelectHighwayEntryExitElement(
         return;
     }
     (exit ? m_chosenExit : m_chosenEntry) = arg.idx;
+    (exit ? m_exitFromScan : m_entryFromScan).reset();
+    m_userChose = true;
     m_lastDirection = arg.direction;
     publishDefaultPair();
     if (m_shownPage && m_shownPage->direction == arg.direction) publishPage(*m_shownPage);

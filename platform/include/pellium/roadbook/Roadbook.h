@@ -57,9 +57,12 @@ enum ElementType : int32_t {
     ELEMENT_TRAFFIC_FLOW = 3001,
 };
 
-// Where a facility lies: kind 1 on the route.
+// Where a facility lies: kind 1 on the route. Motorway entries and exits carry the kind of
+// their interchange as well: 1 when it has only this ramp (an entry-only or exit-only
+// interchange), 0 for a full interchange.
 struct PositionInfo {
     int32_t m_IsOnRoute = 0;
+    int32_t m_InterchangeKind = 0;
 };
 
 // The traffic on a stretch: the level of service (0 unknown, 1 free, 2 heavy, 3 slow, 4

@@ -37,6 +37,7 @@ struct RouteListItem {
     std::vector<std::uint8_t> locationId;
     std::optional<std::uint32_t> waypointIndex;  // waypoints
     std::optional<bool> isOnRoute;               // motorway entries, exits and junctions
+    std::int32_t interchangeKind = 0;            // entries and exits: 1 an entry- or exit-only one
     std::uint32_t startOfEvent = 0;              // cm to the end of the route, the larger value
     std::uint32_t endOfEvent = 0;
 };

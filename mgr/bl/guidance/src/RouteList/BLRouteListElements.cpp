@@ -153,6 +153,7 @@ std::vector<BLRouteListElements::Split> BLRouteListElements::splitRoadNames() {
             kept.locationId = f.locationId;
             kept.waypointIndex = f.waypointIndex;
             kept.isOnRoute = f.isOnRoute;
+            kept.interchangeKind = f.interchangeKind;
             kept.endOfEvent = f.endOfEvent;
         }
         const RouteListItem keptCopy = kept;

@@ -91,6 +91,7 @@ RouteListItem itemOf(const roadbook::UpdateInformation& update, std::int32_t typ
         if (type == WAYPOINT) item.waypointIndex = static_cast<std::uint32_t>(*number);
     } else if (const roadbook::PositionInfo* position = std::get_if<roadbook::PositionInfo>(&update.detail)) {
         item.isOnRoute = position->m_IsOnRoute == 1;
+        item.interchangeKind = position->m_InterchangeKind;
     }
     return item;
 }
@@ -148,23 +149,27 @@ bool inTurnList(const RouteListElement& element) {
     return facility == nullptr || facility->isOnRoute == true;
 }
 
-// The highway list's type of an element: a waypoint is none, else its first facility.
+// The highway list's type of an element: a waypoint is none, else its first facility; an
+// entry or exit of an interchange that has only that ramp is told apart from a full one.
 Extension::HighwayListElementType highwayTypeOf(const RouteListElement& element) {
-    if (element.holds(WAYPOINT)) return Extension::HighwayListElementType::INVALID;
-    // The road book gives no interchange kind: entries and exits count as plain interchanges.
-    static const std::vector<std::pair<std::int32_t, Extension::HighwayListElementType>> order{
-        {TOLL_BOOTH, Extension::HighwayListElementType::TOLLGATE_IN},
-        {MOTORWAY_ENTRY, Extension::HighwayListElementType::INTERCHANGE},
-        {MOTORWAY_EXIT, Extension::HighwayListElementType::INTERCHANGE},
-        {MOTORWAY_JUNCTION, Extension::HighwayListElementType::JUNCTION},
-        {SERVICE_AREA, Extension::HighwayListElementType::SERVICEAREA},
-        {PARKING_AREA, Extension::HighwayListElementType::PARKINGAREA},
-        {MANEUVER, Extension::HighwayListElementType::INTERSECTION},
+    using H = Extension::HighwayListElementType;
+    if (element.holds(WAYPOINT)) return H::INVALID;
+    if (element.holds(TOLL_BOOTH)) return H::TOLLGATE_IN;
+    for (const auto& ramp : {std::make_pair(MOTORWAY_ENTRY, H::INTERCHANGE_IN),
+                             std::make_pair(MOTORWAY_EXIT, H::INTERCHANGE_OUT)}) {
+        if (const RouteListItem* item = itemOfType(element, ramp.first)) {
+            return item->interchangeKind == 1 ? ramp.second : H::INTERCHANGE;
+        }
+    }
+    static const std::vector<std::pair<std::int32_t, H>> order{
+        {MOTORWAY_JUNCTION, H::JUNCTION},
+        {SERVICE_AREA, H::SERVICEAREA},
+        {PARKING_AREA, H::PARKINGAREA},
     };
     for (const auto& entry : order) {
         if (element.holds(entry.first)) return entry.second;
     }
-    return Extension::HighwayListElementType::INVALID;
+    return H::INVALID;
 }
 
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
@@ -1509,6 +1514,7 @@ void BLRouteListHandler::startHighwayListInfo() {
         subscribeRoadBook(m_guidedRoute, 1);
     }
     m_highwayListStarted = true;
+    if (m_started) setRouteListTimer(REFRESH_PERIOD_US);
     m_positionChanged = true;
     updateRouteInfo(true);
 }
@@ -1586,6 +1592,9 @@ void BLRouteListHandler::startRouteListInfo(std::uint32_t, std::int32_t configur
     m_routeIndex = 0;
     m_routeListStarted = true;
     m_routeListConfiguration = configuration;
+    // Stopped lists ended the timer; without it a change held back by the interval would wait
+    // for the next forced refresh.
+    if (m_started) setRouteListTimer(REFRESH_PERIOD_US);
     // Only the guided route is subscribed; a later guidance start subscribes it.
     const bool highwaySubscribed = m_highwayListStarted && m_routePathRole == 1;
     if (!highwaySubscribed && m_guidedRoute && m_guidedRoute->getRouteHandle() != 0) {
@@ -1628,6 +1637,8 @@ void BLRouteListHandler::stopRouteListInfo(std::uint32_t index) {
     if (!m_highwayListStarted) {
         m_logContext.debug("unsubscribeRoadbook stopRouteListInfo ");
         unsubscribeRoadbook();
+        // Nothing is left to refresh.
+        cancelRouteListTimer();
     }
     m_routeListStarted = false;
 }

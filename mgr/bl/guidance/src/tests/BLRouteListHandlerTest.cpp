@@ -10,9 +10,13 @@
 #include "guidance/BLRouteListHandler.h"
 
 #include "common/BLRouteContainer.h"
+#include "core/Agents.h"
+#include "core/Memory.h"
 #include "core/ResourcesBinder.h"
 #include "guidancetest/FakeGuidanceController.h"
 #include "lifecycle/FakeConfiguration.h"
+#include "qztest/Agents.h"
+#include "qztest/ManualTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -556,9 +560,10 @@ TEST_F(RouteListHandlerTest, AChangeInsideTheIntervalWaitsForTheTimer) {
     EXPECT_EQ(m_client.lists.size(), sent + 1);
 }
 
-roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute, const std::string& name = "") {
+roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute, const std::string& name = "",
+                                     int32_t interchangeKind = 0) {
     roadbook::UpdateInformation u = item(at, at, name);
-    u.detail = roadbook::PositionInfo{onRoute};
+    u.detail = roadbook::PositionInfo{onRoute, interchangeKind};
     return u;
 }
 
@@ -630,6 +635,63 @@ TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMoto
     EXPECT_TRUE(m_client.highwayLists.back().highwayListElements.empty());
     EXPECT_EQ(m_roadBook.unsubscribed, std::vector<uint32_t>{11});
     EXPECT_TRUE(m_client.lists.empty());
+}
+
+// The highway list tells entries and exits of interchanges with only that ramp from full
+// interchanges; a facility with several items takes the type of the first in the list's order.
+TEST_F(RouteListHandlerTest, TheHighwayListTellsTheInterchangesKinds) {
+    using H = Extension::HighwayListElementType;
+    struct Case {
+        const char* what;
+        int32_t type;
+        int32_t kind;
+        H expected;
+    };
+    // One facility every 50 m ahead of the car on the motorway, in this order.
+    const std::vector<Case> cases{
+        {"an entry-only interchange", 1003, 1, H::INTERCHANGE_IN},
+        {"the entry of a full interchange", 1003, 0, H::INTERCHANGE},
+        {"an exit-only interchange", 1004, 1, H::INTERCHANGE_OUT},
+        {"the exit of a full interchange", 1004, 0, H::INTERCHANGE},
+        {"a kind the list does not know", 1004, 2, H::INTERCHANGE},
+        {"a junction (its kind unread)", 1005, 1, H::JUNCTION},
+        {"a toll booth before the exit at its place", 1100, 0, H::TOLLGATE_IN},
+        {"a parking area", 1001, 0, H::PARKINGAREA},
+    };
+    std::map<int32_t, std::vector<roadbook::UpdateInformation>> items;
+    uint32_t at = 800000;
+    for (const Case& c : cases) items[c.type].push_back(facility(at -= 5000, 1, "", c.kind));
+    // The exit of a full interchange at the toll booth's place: the toll booth decides.
+    items[1004].push_back(facility(800000 - 5000 * 7, 1, "", 1));
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {item(1000000, 0, "A8")}},
+        {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(900000, 400000)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}},
+    };
+    for (int32_t type : {1000, 1001, 1003, 1004, 1005, 1100}) book.push_back({type, 0, items[type]});
+    for (int32_t type : {1103, 2000}) book.push_back({type, 0, {}});
+    m_handler.stopRouteListInfo(0);
+    m_handler.startHighwayListInfo();
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
+    answerTravelTimes(0);
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 850000;
+    m_handler.setVehiclePositionInformation({position});
+    answerTravelTimes(1);
+    m_nowMs += 1000;
+    m_handler.requestHighwayList(0, 0, 20);
+    ASSERT_FALSE(m_client.highwayLists.empty());
+    const auto& elements = m_client.highwayLists.back().highwayListElements;
+    ASSERT_EQ(elements.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(elements[i].elementType, cases[i].expected);
+    }
 }
 
 TEST(RouteListHandlerTollBooth, AHighwayTollBoothWaitsForItsDecisionPointsLanes) {
@@ -755,6 +817,60 @@ TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit)
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, ++handle, 3, {7, 0}, 1, book);
     m_handler.onSearchFirstLocationOfTypesError(m_roadBook.searches.back().ticket);
     EXPECT_EQ(m_client.scansFinished, finished + 1);
+}
+
+// The refresh timer runs while a list may need it: stopping the route list without a highway
+// list ends it, and starting either list again brings it back.
+TEST(RouteListHandlerTimer, TheRefreshTimerRunsWhileAListIsStarted) {
+    using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
+    qz::core::memory::DefaultModel model;
+    qz::core::Agents agents;
+    const qz::core::Agent main = agents.getAgent("BLMainManager", 60000, 1);
+    ASSERT_TRUE(agents.startAgents());
+    ASSERT_TRUE(agents.releaseAgents());
+    qztest::ManualTimers timers;
+    FakeRoadbook engine;
+    std::unique_ptr<BLRouteListHandler> handler;
+    auto onMain = [&](std::function<void()> f) { ASSERT_TRUE(qztest::runOnAgent(main, f)); };
+    auto running = [&](std::size_t count) {
+        return qztest::waitOnAgent(main, [&] { return timers.running() == count; });
+    };
+    onMain([&] {
+        handler.reset(new BLRouteListHandler(qz::core::ResourcesBinder(&model, main), nullptr, nullptr,
+                                             [](std::uint64_t, std::string&) { return false; }));
+        handler->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(
+            qz::comm::LocalProxy<TimerMgr>(main, qz::core::AutoPtr<TimerMgr>(&timers, nullptr))));
+        handler->start(&engine);
+        handler->startRouteListInfo(0, 0);
+    });
+    ASSERT_TRUE(running(1));
+    EXPECT_EQ(timers.periods(), std::vector<std::int64_t>{500000});
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::size_t running;
+    };
+    const std::vector<Step> steps{
+        {"the route list stopped", [&] { handler->stopRouteListInfo(0); }, 0},
+        {"the route list started again", [&] { handler->startRouteListInfo(0, 0); }, 1},
+        {"the highway list started", [&] { handler->startHighwayListInfo(); }, 1},
+        {"the route list stopped beside the highway list", [&] { handler->stopRouteListInfo(0); }, 1},
+        {"the highway list stopped", [&] { handler->stopHighwayListInfo(); }, 1},
+        {"the highway list started again", [&] { handler->startHighwayListInfo(); }, 1},
+        {"the route list started and stopped", [&] { handler->startRouteListInfo(0, 0); handler->stopRouteListInfo(0); }, 1},
+        {"the highway list stopped, the route list started and stopped",
+         [&] { handler->stopHighwayListInfo(); handler->startRouteListInfo(0, 0); handler->stopRouteListInfo(0); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        onMain(step.act);
+        EXPECT_TRUE(running(step.running));
+    }
+    onMain([&] {
+        handler->stop();
+        handler.reset();
+    });
+    agents.stop();
 }
 
 TEST(RouteListHighwayRange, ContiguousSectionsExtendTheRange) {

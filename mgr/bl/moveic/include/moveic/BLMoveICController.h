@@ -7,7 +7,9 @@
 // enter the motorway and those where it can leave it. The default pair is the first entry and
 // the last exit; the HMI pages either list, selects another entry or exit (an entry must lie
 // before the chosen exit) and highlights one, whose position the map reads through
-// getCoordinateByIndex. A new route searches again; no route ends the lists. It is a lifecycle
+// getCoordinateByIndex. A new route searches again; no route ends the lists. Once the road
+// book's scan of the guided route has found its first motorway entry and last exit, those
+// (named through the engine's location service) become the default pair. It is a lifecycle
 // client; everything runs on the main manager's agent.
 //
 // Interchange names are map data, not personal; positions stay out of the log.
@@ -21,10 +23,12 @@
 #include "mainmanager/IListenerAdaptor.h"
 #include "mainmanager/IProxyConnector.h"
 #include "moveic/IBLMoveICController.h"
+#include "pellium/location/Location.h"
 #include "pellium/poi/POISearch.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +40,8 @@ namespace moveic {
 namespace detail {
 typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::poi::POISearch>
     InterchangeListener;
+typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>
+    LocationListener;
 }  // namespace detail
 
 class BLMoveICController
@@ -43,6 +49,7 @@ class BLMoveICController
       public IBLMoveICController,
       public ILifecycleClient,
       public detail::InterchangeListener,
+      public detail::LocationListener,
       public IProxyConnector::IConnectorConsumer {
 public:
     using RouteInfosExtension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtension;
@@ -56,6 +63,10 @@ public:
     // The calculated route's points from the car on (car, waypoints, destination) in degrees;
     // false while there is no calculated route.
     using RouteSource = std::function<bool(std::vector<PoiCoordinate>& points)>;
+    // The guided route's first motorway entry and last motorway exit as the road book's scan
+    // found them: the facilities' location ids, empty when there is none or nothing is known.
+    using RouteEndsSource =
+        std::function<void(std::vector<std::uint8_t>& firstEntry, std::vector<std::uint8_t>& lastExit)>;
 
     static constexpr const char* CLIENT_NAME = "bl.mgr.moveic.BLMoveICController";
     // Half width of the corridor in which an interchange counts as on the route, metres.
@@ -70,6 +81,9 @@ public:
     BLMoveICController& operator=(const BLMoveICController&) = delete;
 
     void setRouteSource(RouteSource source) { m_route = std::move(source); }
+    void setRouteEndsSource(RouteEndsSource source) { m_routeEnds = std::move(source); }
+    // The road book's scan of the guided route finished: a started input asks its ends.
+    void routeScanFinished();
     // The calculated route changed or went: a started input searches the new route again.
     void routeChanged();
 
@@ -97,6 +111,11 @@ public:
                                         const std::vector<MotorwayInterchange>& list) override;
     void onSearchInterchangesAlongRouteError(Ticket ticket) override;
     void onSearchInterchangesAlongRouteNotProcessed(Ticket ticket) override;
+    // Location replies: the names of the route's ends.
+    void onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
+                             const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
+    void onResolveLocationIdError(std::uint32_t requestId) override;
+    void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
 
 protected:
     void logNotServed(const char* line) override { m_log.debug("%s", line); }
@@ -122,6 +141,14 @@ private:
     bool awaited(Ticket ticket) const;
     void finishSearch(const std::vector<MotorwayInterchange>* found);
     void clearLists();
+    // Asks the names of the scan's first entry and last exit.
+    void askRouteEnds();
+    void endNotResolved(std::uint32_t requestId, const char* line);
+    // The last name asked came (or failed): the pair with the ends found.
+    void routeEndAnswered();
+    // The scan's ends as the default choice, where the lists hold them in order; true when the
+    // choice changed.
+    bool chooseRouteEnds();
     void publishDefaultPair();
     void publishPage(const Page& page);
     const std::vector<Element>& list(Direction direction) const;
@@ -135,6 +162,18 @@ private:
     IProxyConnector::Connector m_connector;
     bool m_connected = false;
     RouteSource m_route;
+    RouteEndsSource m_routeEnds;
+    ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    // The location service answers every listener: this controller's requests, true for the exit.
+    std::map<std::uint32_t, bool> m_endRequests;
+    std::uint32_t m_lastEndRequest = 0;
+    std::optional<std::string> m_scanEntryName;
+    std::optional<std::string> m_scanExitName;
+    // The scan's names the default pair shows, until the HMI chooses or the lists go.
+    std::optional<std::string> m_entryFromScan;
+    std::optional<std::string> m_exitFromScan;
+    // The HMI chose an entry or exit since the lists came: the scan no longer moves the choice.
+    bool m_userChose = false;
 
     bool m_started = false;
     bool m_searching = false;

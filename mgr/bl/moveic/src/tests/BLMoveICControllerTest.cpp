@@ -2,7 +2,8 @@
 // manager's agent as the main manager runs it: a started input lists the interchanges along the
 // route where the car can enter and leave the motorway, in route order, with the first entry
 // and the last exit as the default pair; pages, selections and highlights follow the lists; a
-// changed route searches again; what cannot be done is answered with an error.
+// changed route searches again; what cannot be done is answered with an error. Where the road
+// book's scan of the guided route knows its first entry and last exit, they are the default.
 
 #include "moveic/BLMoveICController.h"
 
@@ -54,6 +55,7 @@ protected:
         qz::base::config::Configuration::clear();
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
             m_client, &qz::core::memory::control::none::shared()));
         m_main = m_agents.getAgent("BLMainManager", 60000, 1);
@@ -65,6 +67,10 @@ protected:
             m_controller->setRouteSource([this](Points& points) {
                 points = m_route;
                 return !m_route.empty();
+            });
+            m_controller->setRouteEndsSource([this](std::vector<uint8_t>& entry, std::vector<uint8_t>& exit) {
+                entry.assign(m_ends.first.begin(), m_ends.first.end());
+                exit.assign(m_ends.second.begin(), m_ends.second.end());
             });
             m_controller->signInHighwayDefaultEntryExitElementInfo(m_pair.registration());
             m_controller->signInHighwayEntryExitElementInfos(m_pages.registration());
@@ -185,6 +191,8 @@ protected:
     CInterfaceFactory m_factory;
     std::unique_ptr<BLMoveICController> m_controller;
     Points m_route = kUlmToMunich;
+    // The location ids of the scan's first entry and last exit (the stand-in's are the names).
+    std::pair<std::string, std::string> m_ends;
     qztest::AttributeProbe<Extension::HighwayDefaultEntryExitElementInfoRecord> m_pair;
     qztest::AttributeProbe<Extension::HighwayEntryExitElementInfosRecord> m_pages;
 };
@@ -330,6 +338,67 @@ TEST_F(MoveICControllerTest, RoutesAndFailuresDecideWhatThereIsToList) {
     EXPECT_EQ(std::make_pair(std::string(), std::string()), lastPair());
     EXPECT_EQ("0 default 0:", lastPage());
     EXPECT_EQ(ERROR, request(ENTRY, 0, 5));
+}
+
+TEST_F(MoveICControllerTest, TheRoadBooksFirstEntryAndLastExitAreTheDefaultPair) {
+    using Pair = std::pair<std::string, std::string>;
+    const Pair searched{"Ulm-Ost", "Muenchen-Obermenzing"};
+    struct Case {
+        const char* what;
+        Pair ends;
+        Pair expected;
+        const char* logged;  // what shows the scan was taken up (or not)
+    };
+    const std::vector<Case> cases{
+        {"both ends", {"Leipheim", "Dasing"}, {"Leipheim", "Dasing"}, nullptr},
+        {"only an exit", {"", "Augsburg-Ost"}, {"Ulm-Ost", "Augsburg-Ost"}, nullptr},
+        {"the exit before the entry", {"Dasing", "Leipheim"}, searched,
+         "the scan's first entry does not lie before its last exit: the default pair stays"},
+        {"an id the engine cannot name", {"Nowhere", ""}, searched, "<- PL onResolveLocationIdError"},
+        {"nothing scanned", {"", ""}, searched, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onMain([&] { m_ends = c.ends; });
+        qztest::LogCapture log;
+        startInput();
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(waitOnMain([&] { return log.has(qz::base::log::LEVEL_DEBUG, c.logged) ||
+                                                log.has(qz::base::log::LEVEL_WARN, c.logged) ||
+                                                log.has(qz::base::log::LEVEL_ERROR, c.logged); }));
+        }
+        EXPECT_TRUE(waitOnMain([&] { return pairs().back() == c.expected; })) << lastPair().first;
+        EXPECT_EQ(RESULT, call<Extension::StopHighwayEntryExitRecord>(&Extension::StopHighwayEntryExit));
+    }
+
+    // A scan that ends while the input runs moves the default, and the page shown with it;
+    // once the HMI chose, a later scan leaves the choice alone.
+    onMain([&] { m_ends = {}; });
+    startInput();
+    ASSERT_EQ(RESULT, request(EXIT, 8, 1));
+    onMain([&] {
+        m_ends = {"Burgau", "Dasing"};
+        m_controller->routeScanFinished();
+    });
+    EXPECT_TRUE(waitOnMain([&] { return pairs().back() == Pair("Burgau", "Dasing"); }));
+    EXPECT_EQ("12 default 8: 8 Dasing", lastPage());
+    ASSERT_EQ(RESULT, select(EXIT, 9));
+    qztest::LogCapture log;
+    onMain([&] {
+        m_ends = {"Leipheim", "Augsburg-Ost"};
+        m_controller->routeScanFinished();
+    });
+    EXPECT_TRUE(waitOnMain([&] {
+        return log.has(qz::base::log::LEVEL_DEBUG, "<- PL onResolveLocationId: the route's last exit is Augsburg-Ost");
+    }));
+    EXPECT_EQ(Pair("Burgau", "Sulzemoos"), lastPair());
+    // No route: no pair, whatever the last scan found.
+    onMain([&] {
+        m_route.clear();
+        m_controller->routeChanged();
+    });
+    EXPECT_TRUE(qztest::settle(m_main));
+    EXPECT_EQ(Pair(), lastPair());
 }
 
 }  // namespace

@@ -203,6 +203,15 @@ private:
         void removeRoute(const RouteContainerPtr&) override { interchanges.routeChanged(); }
         moveic::BLMoveICController& interchanges;
     } m_interchangesOnRouteChange{m_moveICController};
+    // The end of the road book's scan of the guided route, to the same controller.
+    struct HighwayEndsOnScan : guidance::IRouteListClient {
+        explicit HighwayEndsOnScan(moveic::BLMoveICController& interchanges) : interchanges(interchanges) {}
+        const char* getClientName() override { return "bl.mgr.main.HighwayEndsOnScan"; }
+        void notifyRouteList(const RouteListInfos&) override {}
+        void notifyHighwayList(const HighwayListInfos&) override {}
+        void notifyRouteScanFinished() override { interchanges.routeScanFinished(); }
+        moveic::BLMoveICController& interchanges;
+    } m_highwayEndsOnScan{m_moveICController};
     poi::BLPoiController m_poiController;
     evcsppoi::BLEvCsPPoiController m_evCsPPoiController;
     // The head unit's middleware: before the controllers that use it, so that it goes after
