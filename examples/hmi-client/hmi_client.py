@@ -2438,6 +2438,8 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
     print("route list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + route_list_entry_text(info), flush=True)
+    # The turn each entry shows: a road's turn at its end, a stop's flag.
+    print("turn icons: %s" % ", ".join(str(e.get("turnListIconType")) for e in entries), flush=True)
     for first in range(0, len(entries), page_size):
         page = await window(first + 1, page_size)
         print("page from %d: %s" % (first, ", ".join(
@@ -2500,6 +2502,11 @@ async def highway_list(client, destination, page_size):
     print("highway list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + highway_list_entry_text(info), flush=True)
+    # What is paid where, and how congested the road is at each facility.
+    for info in entries:
+        print("  %s: toll %s, congestion %d %%, turn %s" % (
+            info.get("nameOfElement") or "-", info.get("tollOfElement") or "-",
+            info.get("congestionDegree", 0), info.get("turnIconType")), flush=True)
     for first in range(0, len(entries), page_size):
         page = await window(first, page_size)
         print("page from %d: %s" % (first, ", ".join(
