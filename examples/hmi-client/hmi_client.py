@@ -84,7 +84,8 @@
                                             lists the stored ones with their ids; a route into
                                             one reports BLOCKING_AREAS as unfulfilled
     hmi_client.py --port 22529 route-list [--avoid INDEX [--stop]]
-                                            guidance with its route list, paged and followed to
+                                            guidance with its route list (each entry's turn
+                                            icon too), paged and followed to
                                             the destination; --avoid avoids the entry of that
                                             indexInRouteList (the route round it is longer) and
                                             cancels the avoidance instead of driving on; --stop
@@ -212,7 +213,8 @@
     hmi_client.py --port 22529 highway-list [--to 48.262 10.85] [--page-size 2]
                                             guidance to the destination (by default along the
                                             motorway to Augsburg) with the highway list: the
-                                            facilities ahead once the car is on the motorway,
+                                            facilities ahead once the car is on the motorway
+                                            (with the toll due and the congestion at each),
                                             their pages, each as the car passes it
     hmi_client.py --port 22529 detour [--to 48.262 10.85]
                                             guidance to the destination with the detour the
