@@ -275,7 +275,8 @@ private:
     // With a collector, decision points are collected as well.
     void processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
                                   Collector* collector);
-    void failDecisionPointRequest(Ticket ticket, const char* line);
+    // An element detail that will not come (error, not processed): nothing waits for any.
+    void failDetailRequest(Ticket ticket, const char* line);
     void collectManeuver(std::int32_t key, ElementState& state, Collector& collector);
     void sendManeuverRequests(Collector& collector);
     // The element whose maneuver gives the element at `key` its turn icon (null: none).

@@ -830,7 +830,7 @@ void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
     checkElementStatus();
 }
 
-void BLRouteListHandler::failDecisionPointRequest(Ticket ticket, const char* line) {
+void BLRouteListHandler::failDetailRequest(Ticket ticket, const char* line) {
     if (!takeTicket(ticket)) return;
     m_logContext.error("%s", line);
     clearRequestCount();
@@ -838,11 +838,11 @@ void BLRouteListHandler::failDecisionPointRequest(Ticket ticket, const char* lin
 }
 
 void BLRouteListHandler::onGetDecisionPointInfoError(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetDecisionPointInfoError");
+    failDetailRequest(ticket, "onGetDecisionPointInfoError");
 }
 
 void BLRouteListHandler::onGetDecisionPointInfoNotProcessed(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetDecisionPointInfoNotProcessed");
+    failDetailRequest(ticket, "onGetDecisionPointInfoNotProcessed");
 }
 
 void BLRouteListHandler::collectManeuver(std::int32_t key, ElementState& state, Collector& collector) {
@@ -907,11 +907,11 @@ void BLRouteListHandler::onGetManeuversList(Ticket ticket, std::uint16_t,
 }
 
 void BLRouteListHandler::onGetManeuversListError(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetManeuversListError, errCode: 0");
+    failDetailRequest(ticket, "onGetManeuversListError, errCode: 0");
 }
 
 void BLRouteListHandler::onGetManeuversListNotProcessed(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetManeuversListNotProcessed");
+    failDetailRequest(ticket, "onGetManeuversListNotProcessed");
 }
 
 void BLRouteListHandler::onGetManeuverMetaInfoListExported(
@@ -948,11 +948,11 @@ void BLRouteListHandler::onGetManeuverMetaInfoListExported(
 }
 
 void BLRouteListHandler::onGetManeuverMetaInfoListExportedError(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetManeuverMetaInfoListExportedError");
+    failDetailRequest(ticket, "onGetManeuverMetaInfoListExportedError");
 }
 
 void BLRouteListHandler::onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetManeuverMetaInfoListExportedNotProcessed");
+    failDetailRequest(ticket, "onGetManeuverMetaInfoListExportedNotProcessed");
 }
 
 void BLRouteListHandler::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_t,
@@ -980,10 +980,10 @@ void BLRouteListHandler::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_
     checkElementStatus();
 }
 
-void BLRouteListHandler::onGetTollInfoError(Ticket ticket) { failDecisionPointRequest(ticket, "onGetTollInfoError"); }
+void BLRouteListHandler::onGetTollInfoError(Ticket ticket) { failDetailRequest(ticket, "onGetTollInfoError"); }
 
 void BLRouteListHandler::onGetTollInfoNotProcessed(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetTollInfoNotProcessed");
+    failDetailRequest(ticket, "onGetTollInfoNotProcessed");
 }
 
 const BLRouteListHandler::ElementState* BLRouteListHandler::maneuverStateOf(const RouteListElement& element,
