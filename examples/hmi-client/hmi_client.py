@@ -84,7 +84,8 @@
                                             lists the stored ones with their ids; a route into
                                             one reports BLOCKING_AREAS as unfulfilled
     hmi_client.py --port 22529 route-list [--avoid INDEX [--stop]]
-                                            guidance with its route list, paged and followed to
+                                            guidance with its route list (each entry's turn
+                                            icon too), paged and followed to
                                             the destination; --avoid avoids the entry of that
                                             indexInRouteList (the route round it is longer) and
                                             cancels the avoidance instead of driving on; --stop
@@ -213,7 +214,8 @@
                                             guidance to the destination (by default along the
                                             motorway to Augsburg) with the highway list: the
                                             route's first motorway entry and last exit, the
-                                            facilities ahead once the car is on the motorway,
+                                            facilities ahead once the car is on the motorway
+                                            (with the toll due and the congestion at each),
                                             their pages, each as the car passes it
     hmi_client.py --port 22529 detour [--to 48.262 10.85]
                                             guidance to the destination with the detour the
@@ -2439,6 +2441,8 @@ async def route_list(client, via, destination, page_size, avoid=None, stop=False
     print("route list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + route_list_entry_text(info), flush=True)
+    # The turn each entry shows: a road's turn at its end, a stop's flag.
+    print("turn icons: %s" % ", ".join(str(e.get("turnListIconType")) for e in entries), flush=True)
     for first in range(0, len(entries), page_size):
         page = await window(first + 1, page_size)
         print("page from %d: %s" % (first, ", ".join(
@@ -2515,6 +2519,11 @@ async def highway_list(client, destination, page_size):
     print("highway list: %d entries" % len(entries), flush=True)
     for info in entries:
         print("  " + highway_list_entry_text(info), flush=True)
+    # What is paid where, and how congested the road is at each facility.
+    for info in entries:
+        print("  %s: toll %s, congestion %d %%, turn %s" % (
+            info.get("nameOfElement") or "-", info.get("tollOfElement") or "-",
+            info.get("congestionDegree", 0), info.get("turnIconType")), flush=True)
     for first in range(0, len(entries), page_size):
         page = await window(first, page_size)
         print("page from %d: %s" % (first, ", ".join(

@@ -6,8 +6,9 @@ namespace qz::platform {
 
 namespace pellium = sdk::com::quellor::pellium;
 
-template MadeService<pellium::guidance::GuidanceExported> makePlainService(
-    EngineCore&, const char*);
+MadeService<pellium::guidance::GuidanceExported> makeGuidanceExportedStandIn(EngineCore& core) {
+    return makeStandIn<pellium::guidance::GuidanceExported, GuidanceExportedStandIn>(core);
+}
 
 MadeService<pellium::guidance::Guidance> makeGuidanceStandIn(EngineCore& core) {
     return makeStandIn<pellium::guidance::Guidance, GuidanceStandIn>(core);

@@ -93,6 +93,56 @@ std::vector<GuidanceStandIn::Maneuver> GuidanceStandIn::maneuversOf(const RouteP
     return maneuvers;
 }
 
+GuidanceExportedStandIn::GuidanceExportedStandIn(EngineCore& core)
+    : ServiceStandIn(core, "guidance::GuidanceExported") {}
+
+bool GuidanceExportedStandIn::metaInfoOf(const RoutePlan& plan, std::size_t index,
+                                         ManeuverMetaInfo& info) {
+    const std::vector<GuidanceStandIn::Maneuver> maneuvers = GuidanceStandIn::maneuversOf(plan);
+    if (index >= maneuvers.size() || maneuvers[index].details.empty()) return false;
+    const GuidanceStandIn::Maneuver& maneuver = maneuvers[index];
+    const guidance::ManeuverDetail& detail = maneuver.details.front();
+    info = ManeuverMetaInfo();
+    info.maneuverType = detail.type;
+    info.direction = detail.direction;
+    info.intersectionName = maneuver.intersectionName;
+    info.latitude = plan.segments[index].end.latitude;
+    info.longitude = plan.segments[index].end.longitude;
+    info.distanceToEndCm = maneuver.distanceToEndCm;
+    if (!maneuver.lanes.empty()) info.laneRecommendation.push_back(maneuver.lanes);
+    if (detail.roundaboutExit != 0) {
+        // Counter-clockwise traffic: each exit a quarter turn further round.
+        const double angle = 90.0 * detail.roundaboutExit;
+        info.details.push_back({4, {{6, angle}}});
+    }
+    return true;
+}
+
+GuidanceExportedStandIn::RequestId GuidanceExportedStandIn::getManeuverMetaInfoListExported(
+    RouteHandle route, const std::vector<uint16_t>& maneuverIndices, Ticket ticket) {
+    std::vector<std::string> arguments{std::to_string(route)};
+    for (uint16_t index : maneuverIndices) arguments.push_back(std::to_string(index));
+    return request(
+        "GetManeuverMetaInfoListExported", std::move(arguments), ticket,
+        [this, route, maneuverIndices] {
+            const auto plan = core().routePlans().find(route);
+            if (route == 0 || plan == core().routePlans().end()) {
+                return Reply([](Listener& l, Ticket t) { l.onGetManeuverMetaInfoListExportedError(t); });
+            }
+            std::map<uint16_t, ManeuverMetaInfo> infos;
+            for (uint16_t index : maneuverIndices) {
+                ManeuverMetaInfo info;
+                if (!metaInfoOf(plan->second, index, info)) continue;
+                info.routeHandle = route;
+                infos[index] = info;
+            }
+            return Reply([infos](Listener& l, Ticket t) {
+                l.onGetManeuverMetaInfoListExported(t, infos);
+            });
+        },
+        [](Listener& l, Ticket t) { l.onGetManeuverMetaInfoListExportedNotProcessed(t); });
+}
+
 GuidanceStandIn::RequestId GuidanceStandIn::setRouteCalculationMode(
     SessionHandle session, const RouteCalculationMode& mode, Ticket ticket) {
     return request(
@@ -182,10 +232,23 @@ GuidanceStandIn::RequestId GuidanceStandIn::getDecisionPointInfo(
         [arguments] {
             std::vector<guidance::DecisionPointInfo> infos;
             for (const std::string& name : arguments) {
+                guidance::DecisionPointInfo info;
+                if (name.rfind("Toll ", 0) == 0) {
+                    // A toll plaza: three lanes straight on, the right one for electronic toll.
+                    info.intersectionName = name;
+                    for (int lane = 0; lane < 3; ++lane) {
+                        guidance::LaneRecord record;
+                        record.recommendation = lane == 2 ? 2 : 3;
+                        record.laneKinds.push_back(lane == 2 ? 11 : 10);
+                        record.directions.push_back({1, 3});
+                        info.lanes.push_back(record);
+                    }
+                    infos.push_back(info);
+                    continue;
+                }
                 if (name.rfind("Fork ", 0) != 0) {
                     return Reply([](Listener& l, Ticket t) { l.onGetDecisionPointInfoError(t); });
                 }
-                guidance::DecisionPointInfo info;
                 info.intersectionName = name;
                 guidance::LaneRecord left;
                 left.recommendation = 3;
@@ -508,7 +571,17 @@ struct MotorwayStretch {
     uint32_t startCm = 0;
     uint32_t endCm = 0;
     std::vector<Facility> facilities;
+    // Slow traffic around the last exit passed before the one the route leaves by (none when
+    // the stretch passes none).
+    uint32_t slowFromCm = 0;
+    uint32_t slowToCm = 0;
 };
+
+// Slow traffic: from kSlowBeforeCm before the exit to kSlowAfterCm after it, level of service 3.
+constexpr uint32_t kSlowBeforeCm = 300000;
+constexpr uint32_t kSlowAfterCm = 100000;
+constexpr int32_t kSlowLevelOfService = 3;
+constexpr uint32_t kSlowDelaySeconds = 120;
 
 constexpr uint32_t kMotorwayRadiusMetres = 1000;
 
@@ -546,12 +619,26 @@ std::optional<MotorwayStretch> motorwayOf(const RoutePlan& plan) {
         const bool halfInterchange = i->interchange.hasEntry != i->interchange.hasExit;
         stretch.facilities.push_back({type, i->interchange.name, at(i->fraction), halfInterchange ? 1 : 0});
     }
+    for (auto f = stretch.facilities.rbegin() + 1; f != stretch.facilities.rend(); ++f) {
+        if (f->type != roadbook::ELEMENT_MOTORWAY_EXIT) continue;
+        stretch.slowFromCm = std::min(stretch.startCm, f->positionCm + kSlowBeforeCm);
+        stretch.slowToCm = f->positionCm > kSlowAfterCm ? f->positionCm - kSlowAfterCm : 0;
+        break;
+    }
+    // The fee for the stretch is paid just before the exit it is left by.
+    const std::string exitName = stretch.facilities.back().name;
+    const uint32_t booth = stretch.facilities.back().positionCm + kTollBoothBeforeExitCm;
+    if (booth < stretch.facilities[stretch.facilities.size() - 2].positionCm) {
+        stretch.facilities.insert(stretch.facilities.end() - 1,
+                                  {roadbook::ELEMENT_TOLL_BOOTH, "Toll " + exitName, booth});
+    }
     return stretch;
 }
 
 bool isMotorwayType(int32_t type) {
     return type == roadbook::ELEMENT_MOTORWAY_ENTRY || type == roadbook::ELEMENT_MOTORWAY_EXIT ||
-           type == roadbook::ELEMENT_MOTORWAY_JUNCTION || type == roadbook::ELEMENT_MOTORWAY_SECTION;
+           type == roadbook::ELEMENT_MOTORWAY_JUNCTION || type == roadbook::ELEMENT_MOTORWAY_SECTION ||
+           type == roadbook::ELEMENT_TOLL_BOOTH || type == roadbook::ELEMENT_TRAFFIC_FLOW;
 }
 
 // The motorway's items of one type: the section, or the facilities (named, on the route).
@@ -564,6 +651,16 @@ void addMotorwayItems(const MotorwayStretch& stretch, int32_t type,
         item.detail = uint64_t{0};
         item.StartOfEvent = stretch.startCm;
         item.EndOfEvent = stretch.endCm;
+        items.push_back(item);
+        return;
+    }
+    if (type == roadbook::ELEMENT_TRAFFIC_FLOW) {
+        if (stretch.slowFromCm == 0) return;
+        roadbook::UpdateInformation item;
+        item.elementId = id + 50;
+        item.detail = roadbook::TrafficFlowDetail{kSlowLevelOfService, kSlowDelaySeconds};
+        item.StartOfEvent = stretch.slowFromCm;
+        item.EndOfEvent = stretch.slowToCm;
         items.push_back(item);
         return;
     }
@@ -583,6 +680,18 @@ void addMotorwayItems(const MotorwayStretch& stretch, int32_t type,
 }
 
 }  // namespace
+
+bool tollBoothOf(const RoutePlan& plan, std::string& name, uint32_t& positionCm) {
+    const std::optional<MotorwayStretch> motorway = motorwayOf(plan);
+    if (!motorway) return false;
+    for (const MotorwayStretch::Facility& facility : motorway->facilities) {
+        if (facility.type != roadbook::ELEMENT_TOLL_BOOTH) continue;
+        name = facility.name;
+        positionCm = facility.positionCm;
+        return true;
+    }
+    return false;
+}
 
 bool motorwaySpanOf(const RoutePlan& plan, uint32_t& entryToEndCm, uint32_t& exitToEndCm) {
     const std::optional<MotorwayStretch> motorway = motorwayOf(plan);

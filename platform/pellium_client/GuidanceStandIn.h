@@ -214,8 +214,32 @@ private:
     int32_t m_shownKind = 0;
 };
 
+// The meta information of a route's maneuvers, read from the same maneuvers GetManeuversList
+// gives: type, direction, intersection, where the maneuver lies (the end of its segment), the
+// lanes before it, and a roundabout's exit angle.
+class GuidanceExportedStandIn final
+    : public ServiceStandIn<sdk::com::quellor::pellium::guidance::GuidanceExported> {
+public:
+    using RouteHandle = sdk::com::quellor::pellium::guidance::RouteHandle;
+    using ManeuverMetaInfo = sdk::com::quellor::pellium::guidance::ManeuverMetaInfo;
+
+    explicit GuidanceExportedStandIn(EngineCore& core);
+
+    RequestId getManeuverMetaInfoListExported(RouteHandle route,
+                                              const std::vector<uint16_t>& maneuverIndices,
+                                              Ticket ticket) override;
+
+    // The meta information of maneuver `index` of a route plan (false: no such maneuver).
+    static bool metaInfoOf(const RoutePlan& plan, std::size_t index, ManeuverMetaInfo& info);
+};
+
 // Where a route runs on the map's motorway, as distances to the route's end (from the entry
 // down to the exit); false when it does not use the motorway.
 bool motorwaySpanOf(const RoutePlan& plan, uint32_t& entryToEndCm, uint32_t& exitToEndCm);
+// The toll booth of a route's motorway stretch, kTollBoothBeforeExitCm before the exit it
+// leaves by (the fee for the stretch is paid there): its name ("Toll <exit>", also its location
+// id) and distance to the route's end; false without a stretch long enough to hold it.
+constexpr uint32_t kTollBoothBeforeExitCm = 50000;
+bool tollBoothOf(const RoutePlan& plan, std::string& name, uint32_t& positionCm);
 
 }  // namespace qz::platform

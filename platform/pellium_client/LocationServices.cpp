@@ -240,6 +240,19 @@ private:
         // The road book's roads: "Street <n>" by name, "B<n>" by number; its motorway
         // facilities by the interchange's name.
         const std::string text(id.begin(), id.end());
+        if (text.rfind("Toll ", 0) == 0) {
+            // The toll plaza before an interchange's exit.
+            for (const auto& interchange : PoiSearchStandIn::interchanges()) {
+                if ("Toll " + interchange.name != text) continue;
+                location::PoiItemEx poi;
+                poi.name = interchange.name + " toll plaza";
+                poi.iconName = "toll_plaza.png";
+                poi.attributes = {{1, 1, poi.name}, {177, 12, id}};
+                answer = poi;
+                kind = 2;
+                return true;
+            }
+        }
         for (const auto& interchange : PoiSearchStandIn::interchanges()) {
             if (interchange.name != text) continue;
             location::PoiItemEx poi;

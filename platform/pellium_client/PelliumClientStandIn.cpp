@@ -39,7 +39,7 @@ PelliumClientStandIn::PelliumClientStandIn()
       m_location(own(makeLocationStandIn(m_core))),
       m_routing(own(makeRoutingStandIn(m_core))),
       m_guidance(own(makeGuidanceStandIn(m_core))),
-      m_guidanceExported(plain<pellium::guidance::GuidanceExported>("guidance::GuidanceExported")),
+      m_guidanceExported(own(makeGuidanceExportedStandIn(m_core))),
       m_roadbook(own(makeRoadbookStandIn(m_core))),
       m_guidanceViewer(own(makeGuidanceViewerStandIn(m_core))),
       m_toll(own(makeTollStandIn(m_core))),

@@ -51,6 +51,8 @@ MadeService<sdk::com::quellor::pellium::blocking::Blocking> makeBlockingStandIn(
 // GuidanceServices.cpp: guidance and the road book, which follows guidance's drive.
 MadeService<sdk::com::quellor::pellium::guidance::Guidance> makeGuidanceStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::roadbook::Roadbook> makeRoadbookStandIn(EngineCore& core);
+MadeService<sdk::com::quellor::pellium::guidance::GuidanceExported> makeGuidanceExportedStandIn(
+    EngineCore& core);
 MadeService<sdk::com::quellor::pellium::guidanceviewer::GuidanceViewer> makeGuidanceViewerStandIn(
     EngineCore& core);
 // FreeTextSearchStandIn.cpp.

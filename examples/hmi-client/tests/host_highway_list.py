@@ -3,9 +3,9 @@
 route along the map's motorway over JSON, starts guidance and the highway list; the route's
 first motorway entry and last exit are the entry/exit default; once the car is on the motorway
 the list holds the facilities ahead up to the exit the route leaves by, each of its kind (an
-exit-only interchange apart from full ones), with the distance and time to each, page by page;
-as the stand-in drives, the passed facilities leave the list in driving order, and the stopped
-list is empty.
+exit-only interchange apart from full ones), with the distance and time to each, the fee due at
+its toll gate and how congested the road is at each, page by page; as the stand-in drives, the
+passed facilities leave the list in driving order, and the stopped list is empty.
 
     host_highway_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -21,9 +21,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import session  # noqa: E402  (exits 77 without python3-websockets)
 
 # From Munich towards Augsburg: on at Muenchen-Obermenzing, then these, off at Augsburg-Ost;
-# Sulzemoos has only its exit.
+# Sulzemoos has only its exit. The motorway's fee is paid at the toll gate before the exit;
+# traffic is slow around Dasing.
 AHEAD = [("JUNCTION", "Muenchen-West"), ("INTERCHANGE_OUT", "Sulzemoos"), ("INTERCHANGE", "Dasing"),
-         ("INTERCHANGE", "Augsburg-Ost")]
+         ("TOLLGATE_IN", "Toll gate"), ("INTERCHANGE", "Augsburg-Ost")]
 ENDS = "first entry and last exit: Muenchen-Obermenzing -> Augsburg-Ost"
 
 
@@ -53,6 +54,20 @@ def main():
     seconds = [int(m.group(4)) for m in parsed]
     if metres != sorted(metres) or seconds != sorted(seconds) or min(seconds) <= 0:
         raise SystemExit("distances and times do not grow along the motorway: %r" % entries)
+    # What is paid where and how congested the road is: the fee at the toll gate only, slow
+    # traffic (60 %) at Dasing only.
+    details = {}
+    for line in lines[start + count:]:
+        m = re.match(r"^  (.+): toll (\S+(?: \w+)?), congestion (\d+) %, turn (\w+)$", line)
+        if not m:
+            break
+        details[m.group(1)] = (m.group(2), int(m.group(3)))
+    fee = details.get("Toll gate", ("-", 0))[0]
+    if sorted(details) != sorted(name for _, name in expected) or not re.match(r"^\d+ EUR$", fee) or \
+            int(fee.split()[0]) < 1 or \
+            any(toll != "-" for name, (toll, _) in details.items() if name != "Toll gate") or \
+            any(c != (60 if name == "Dasing" else 0) for name, (_, c) in details.items()):
+        raise SystemExit("the tolls and the congestion are wrong: %r" % details)
     # Pages of two, in list order.
     names = [name for _, name in expected]
     pages = [line for line in lines if line.startswith("page from ")]

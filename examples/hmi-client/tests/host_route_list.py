@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The route list through the host with the stand-in engine: the example client calculates a
 route through a waypoint over JSON, starts guidance and the route list, reads the whole list
-with the distance and time to each entry, then page by page; as the stand-in drives, the
-passed entries leave the list in driving order.
+with the distance and time to each entry and the turn each shows, then page by page; as the
+stand-in drives, the passed entries leave the list in driving order.
 
     host_route_list.py <qz_host> <qz_vorel.ini> <hmi_client.py>
 
@@ -48,6 +48,18 @@ def main():
     if min(lengths[n] for n in ("Street 2", "Street 3", "Street 4", "Street 5", "Street 6")) <= 0 \
             or lengths["waypoint"] != 0 or lengths["destination"] != 0:
         raise SystemExit("the roads have no length or the waypoints one: %r" % entries)
+    # Each entry shows the turn the drive takes where it ends: a road its turn or roundabout,
+    # the waypoint and the destination their flags.
+    icons = [line for line in lines if line.startswith("turn icons: ")]
+    if not icons:
+        raise SystemExit("no turn icons: %r" % run)
+    shown = dict(zip([m.group(1) for m in parsed], icons[0][len("turn icons: "):].split(", ")))
+    if shown.get("WAYPOINT waypoint") != "WAYPOINT_FLAG" or \
+            shown.get("DESTINATION destination") != "DESTINATION_FLAG" or \
+            shown.get("ROADNAME Street 6") != "DESTINATION_FLAG" or \
+            not any(icon.startswith(("TURN_", "ROUNDABOUT_")) for icon in shown.values()) or \
+            "INVALID" in shown.values():
+        raise SystemExit("the entries do not show their turns: %r" % shown)
     # Pages of two, each two neighbours of the route from its start index on (the car passing
     # an entry meanwhile moves the rest of the list up), the last one ending at the destination.
     pages = [line for line in lines if line.startswith("page from ")]

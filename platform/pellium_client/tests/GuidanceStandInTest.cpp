@@ -19,6 +19,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -472,6 +473,139 @@ TEST_F(GuidanceStandInTest, ARouteAlongTheMotorwayHasItsStretchInTheRoadBook) {
         EXPECT_EQ(book[0].m_UpdateInformation[0].EndOfEvent, facilities.back().distanceCm);
         EXPECT_GT(facilities.back().distanceCm, 0u);
     }
+}
+
+// The answers of the exported guidance and the toll service.
+class DetailRecorder : public pellium::guidance::GuidanceExported::IListener,
+                       public pellium::toll::Toll::IListener {
+public:
+    void onGetManeuverMetaInfoListExported(
+        Ticket, const std::map<uint16_t, pellium::guidance::ManeuverMetaInfo>& infos) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_metaInfos = infos;
+        m_answers.push_back("meta");
+        m_changed.notify_all();
+    }
+    void onGetManeuverMetaInfoListExportedError(Ticket) override { add("meta error"); }
+    void onGetTollInfo(Ticket, pellium::toll::RouteHandle, uint32_t,
+                       const std::vector<pellium::toll::TollInfo>& infos) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tolls = infos;
+        m_answers.push_back("toll");
+        m_changed.notify_all();
+    }
+    void onGetTollInfoError(Ticket) override { add("toll error"); }
+    void onEventsPending(pellium::guidance::GuidanceExported* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    void onEventsPending(pellium::toll::Toll* service) override {
+        while (service->dispatchEvents(this)) {
+        }
+    }
+    // The next answer (empty after 20 s without one).
+    std::string next() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return !m_answers.empty(); });
+        if (m_answers.empty()) return std::string();
+        const std::string answer = m_answers.front();
+        m_answers.erase(m_answers.begin());
+        return answer;
+    }
+    std::map<uint16_t, pellium::guidance::ManeuverMetaInfo> metaInfos() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_metaInfos;
+    }
+    std::vector<pellium::toll::TollInfo> tolls() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_tolls;
+    }
+
+private:
+    void add(const std::string& answer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers.push_back(answer);
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_answers;
+    std::map<uint16_t, pellium::guidance::ManeuverMetaInfo> m_metaInfos;
+    std::vector<pellium::toll::TollInfo> m_tolls;
+};
+
+TEST_F(GuidanceStandInTest, ManeuversHaveMetaInformationAndTheMotorwaysTollIsPaidBeforeItsExit) {
+    using namespace pellium::roadbook;
+    control::setAvailability<pellium::guidance::GuidanceExported>(control::Availability::AVAILABLE);
+    control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
+    DetailRecorder details;
+    pellium::guidance::GuidanceExported* exported = m_client->getGuidanceExported();
+    pellium::toll::Toll* toll = m_client->getToll();
+    ASSERT_TRUE(exported->addListener(&details));
+    ASSERT_TRUE(toll->addListener(&details));
+
+    // Route 1 north of Munich: its maneuvers by index, those it does not have left out.
+    calculate();
+    exported->getManeuverMetaInfoListExported(1, {0, 1, 2, 40}, nullptr);
+    ASSERT_EQ(details.next(), "meta");
+    const auto metaInfos = details.metaInfos();
+    ASSERT_EQ(metaInfos.size(), 3u);
+    EXPECT_EQ(metaInfos.at(0).maneuverType, 2);
+    EXPECT_EQ(metaInfos.at(0).direction, 131);
+    EXPECT_EQ(metaInfos.at(0).routeHandle, 1u);
+    EXPECT_GT(metaInfos.at(0).latitude, 48.0);
+    ASSERT_EQ(metaInfos.at(0).laneRecommendation.size(), 1u);
+    EXPECT_EQ(metaInfos.at(0).laneRecommendation[0].size(), 3u);
+    // The roundabout's exit angle; the waypoint's stop.
+    EXPECT_EQ(metaInfos.at(1).maneuverType, 54);
+    ASSERT_EQ(metaInfos.at(1).details.size(), 1u);
+    EXPECT_EQ(metaInfos.at(1).details[0].kind, 4);
+    EXPECT_EQ(metaInfos.at(2).intersectionName, "Stop 1");
+    EXPECT_GT(metaInfos.at(0).distanceToEndCm, metaInfos.at(2).distanceToEndCm);
+    exported->getManeuverMetaInfoListExported(9, {0}, nullptr);
+    EXPECT_EQ(details.next(), "meta error");
+
+    // Route 2 along the motorway: a toll booth before the exit it leaves by; the stretch's fee.
+    calculate({{48.262, 10.85}}, 2);
+    m_roadbook->subscribe(2, 1,
+                          {ELEMENT_MOTORWAY_EXIT, ELEMENT_TOLL_BOOTH, ELEMENT_MOTORWAY_SECTION, ELEMENT_TRAFFIC_FLOW},
+                          {-1, -1}, nullptr);
+    m_recorder.until("subscribed", 2);
+    const auto book = m_recorder.roadBook();
+    ASSERT_EQ(book.size(), 4u);
+    // Slow traffic around the last exit passed (Dasing), from 3 km before it to 1 km after.
+    ASSERT_EQ(book[3].m_UpdateInformation.size(), 1u);
+    const UpdateInformation slow = book[3].m_UpdateInformation[0];
+    const UpdateInformation dasing = book[0].m_UpdateInformation.at(book[0].m_UpdateInformation.size() - 2);
+    EXPECT_EQ(std::string(dasing.locationId.begin(), dasing.locationId.end()), "Dasing");
+    EXPECT_EQ(slow.StartOfEvent, dasing.StartOfEvent + 300000);
+    EXPECT_EQ(slow.EndOfEvent, dasing.StartOfEvent - 100000);
+    ASSERT_TRUE(std::holds_alternative<TrafficFlowDetail>(slow.detail));
+    EXPECT_EQ(std::get<TrafficFlowDetail>(slow.detail).m_LevelOfService, 3);
+    ASSERT_EQ(book[1].m_UpdateInformation.size(), 1u);
+    const UpdateInformation booth = book[1].m_UpdateInformation[0];
+    EXPECT_EQ(std::string(booth.locationId.begin(), booth.locationId.end()), "Toll Augsburg-Ost");
+    const UpdateInformation exit = book[0].m_UpdateInformation.back();
+    EXPECT_EQ(booth.StartOfEvent, exit.StartOfEvent + 50000);
+    const UpdateInformation stretch = book[2].m_UpdateInformation.at(0);
+    const std::vector<uint8_t> other{'F', 'o', 'r', 'k', ' ', '1'};
+    toll->getTollInfo(2, {}, {{booth.locationId}, {other}}, nullptr);
+    ASSERT_EQ(details.next(), "toll");
+    const auto tolls = details.tolls();
+    ASSERT_EQ(tolls.size(), 2u);
+    EXPECT_EQ(tolls[0].locationIds, (std::vector<std::vector<uint8_t>>{booth.locationId}));
+    EXPECT_EQ(tolls[0].currency, "EUR");
+    EXPECT_EQ(tolls[0].flag, 1u);
+    // 0.18 EUR a kilometre of motorway.
+    EXPECT_NEAR(tolls[0].amount, (stretch.StartOfEvent - stretch.EndOfEvent) / 100000.0 * 0.18, 0.01);
+    EXPECT_GT(tolls[0].amount, 1.0F);
+    EXPECT_EQ(tolls[1].flag, 0u);
+    EXPECT_EQ(tolls[1].amount, 0.0F);
+    toll->getTollInfo(9, {}, {{booth.locationId}}, nullptr);
+    EXPECT_EQ(details.next(), "toll error");
+
+    exported->removeListener(&details);
+    toll->removeListener(&details);
 }
 
 // The where-am-I road follows a guided drive: a town road at both ends, a country road between

@@ -197,14 +197,18 @@ void BLGuidanceController::onConnectionChanged(bool allConnected) {
 void BLGuidanceController::startRoadBookHandlers() {
     if (m_roadBookHandlersStarted) return;
     m_roadBookHandlersStarted = true;
-    m_maneuverDataHandler.start(m_roadBook, m_guidanceControl, m_location);
+    m_maneuverDataHandler.start(m_roadBook, m_guidanceControl, m_location,
+                                m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
+                                m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
     m_maneuverTraveTime.start(m_roadBook);
     m_maneuverDataHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverTraveTime.registerObserver(&m_maneuverListHandler);
     m_maneuverUpdateHandler.start(m_roadBook);
     m_maneuverUpdateHandler.registerObserver(&m_maneuverListHandler);
     m_maneuverListHandler.registerObserver(this);
-    m_routeListHandler.start(m_roadBook, m_location, m_guidanceControl);
+    m_routeListHandler.start(m_roadBook, m_location, m_guidanceControl,
+                             m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
+                             m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
     m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
     m_simpleManeuverHandler.registerObserver(this);
     m_waypointHandler.start(m_roadBook);

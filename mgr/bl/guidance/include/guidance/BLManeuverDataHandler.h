@@ -15,8 +15,10 @@
 #include "guidance/BLRoadBookData.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/guidance/Guidance.h"
+#include "pellium/guidance/GuidanceExported.h"
 #include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
+#include "pellium/toll/Toll.h"
 
 #include <cstdint>
 #include <functional>
@@ -105,13 +107,20 @@ private:
 };
 
 // Completes road-book items of one element type and hands the elements to its observers:
-// maneuvers from the guidance service, service and parking areas and motorway entries and
-// exits from the location service (one request per item), waypoints from the route.
+// maneuvers from the guidance service (with their meta information where the exported guidance
+// service is there), service and parking areas and motorway entries and exits from the
+// location service (one request per item), toll booths' fees from the toll service and their
+// names and lanes from guidance, waypoints from the route.
 class BLManeuverData
     : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::GuidanceExported>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::toll::Toll>,
       public IBLRoadbookPublisher {
 public:
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::GuidanceExported>
+        GuidanceExportedListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::toll::Toll> TollListener;
     typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>
         GuidanceListener;
     typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>
@@ -131,7 +140,9 @@ public:
 
     // Injected in tests; the factory's services otherwise.
     void start(::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance,
-               ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr);
+               ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
+               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr,
+               ::qz::sdk::com::quellor::pellium::toll::Toll* toll = nullptr);
     void start();
     void stop();
     void registerObserver(IBLRoadbookObserver* observer) override;
@@ -150,14 +161,33 @@ public:
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
     void onResolveLocationIdError(std::uint32_t requestId) override;
     void onResolveLocationIdNotProcessed(std::uint32_t requestId) override;
+    void onGetManeuverMetaInfoListExported(
+        Ticket ticket,
+        const std::map<std::uint16_t, ::qz::sdk::com::quellor::pellium::guidance::ManeuverMetaInfo>& metaInfos) override;
+    void onGetManeuverMetaInfoListExportedError(Ticket ticket) override;
+    void onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) override;
+    void onGetTollInfo(Ticket ticket, std::uint8_t route, std::uint32_t routeUid,
+                       const std::vector<::qz::sdk::com::quellor::pellium::toll::TollInfo>& infos) override;
+    void onGetTollInfoError(Ticket ticket) override;
+    void onGetTollInfoNotProcessed(Ticket ticket) override;
+    void onGetDecisionPointInfo(
+        Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
+    void onGetDecisionPointInfoError(Ticket ticket) override;
+    void onGetDecisionPointInfoNotProcessed(Ticket ticket) override;
 
     std::size_t pendingLocations() const { return m_locationRequests.size(); }
+    std::size_t pendingRequests() const { return m_pending.size(); }
 
 private:
     // The key back from the engine when it is one this requester sent; null otherwise.
     std::unique_ptr<BLManeuverDataKey> takeKey(Ticket ticket);
     std::unique_ptr<BLManeuverDataKey> takeLocationKey(std::uint32_t requestId);
     void requestLocations(const BLManeuverDataKey& key, const std::vector<Item>& items);
+    void requestTollInfo(std::uint8_t route, std::uint32_t uid, std::uint32_t watermark,
+                         const BLManeuverDataKey& key, const std::vector<Item>& items);
+    Ticket send(std::unique_ptr<BLManeuverDataKey> key);
+    // The maneuvers of a key whose meta information did not come: delivered as they are.
+    void deliverWithoutMetaInfo(Ticket ticket, const char* line);
     void notifyElements(const RoadBookElements& elements);
 
     std::set<IBLRoadbookObserver*> m_observers;
@@ -166,6 +196,8 @@ private:
     WaypointLookup m_waypoints;
     ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExported = nullptr;
+    ::qz::sdk::com::quellor::pellium::toll::Toll* m_toll = nullptr;
     // The keys on their way, with the generation they were asked in.
     std::map<Ticket, std::uint32_t> m_pending;
     // The location service answers by request id, every listener alike: this requester's ids
@@ -194,7 +226,9 @@ public:
     // Injected in tests.
     void start(::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook,
                ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance,
-               ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr);
+               ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
+               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr,
+               ::qz::sdk::com::quellor::pellium::toll::Toll* toll = nullptr);
     void stop();
     void subscribeRoadBook(std::uint8_t routeHandle, int subscriptionKind);
     void unSubscribeRoadBook();

@@ -13,6 +13,7 @@
 #include "comm/DynamicProxy.h"
 #include "common/BLLogContext.h"
 #include "core/ResourcesBinder.h"
+#include "guidance/BLRouteListElementDetails.h"
 #include "guidance/BLRouteListElements.h"
 #include "guidance/BLRouteListPosition.h"
 #include "guidance/BLRouteListWindow.h"
@@ -22,8 +23,10 @@
 #include "lifecycle/IBLConfigurationProvider.h"
 #include "mainmanager/IListenerAdaptor.h"
 #include "pellium/guidance/Guidance.h"
+#include "pellium/guidance/GuidanceExported.h"
 #include "pellium/location/Location.h"
 #include "pellium/roadbook/Roadbook.h"
+#include "pellium/toll/Toll.h"
 #include "timer/TimerMgr.h"
 
 #include <cstdint>
@@ -50,6 +53,8 @@ class BLRouteListHandler
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::GuidanceExported>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::toll::Toll>,
       public IGuidanceCtrlClient,
       public IBLConfigurationObserver {
 public:
@@ -59,6 +64,9 @@ public:
         LocationListener;
     typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>
         GuidanceListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::GuidanceExported>
+        GuidanceExportedListener;
+    typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::toll::Toll> TollListener;
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::Roadbook EngineRoadbook;
     typedef ::qz::sdk::com::quellor::pellium::roadbook::ProgressInformation ProgressInformation;
@@ -94,9 +102,12 @@ public:
 
     void start();
     // Injected in tests; the factory's services otherwise. Without the location service the
-    // elements' locations stay unnamed.
+    // elements' locations stay unnamed; without both guidance services they have no maneuver
+    // (no turn icon), without the toll service no fee.
     void start(EngineRoadbook* roadBook, ::qz::sdk::com::quellor::pellium::location::Location* location = nullptr,
-               ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance = nullptr);
+               ::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance = nullptr,
+               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr,
+               ::qz::sdk::com::quellor::pellium::toll::Toll* toll = nullptr);
     void stop();
     // The language of the names; borrowed, may stay unset (English).
     void setConfigurationProvider(IBLConfigurationProvider* provider);
@@ -168,6 +179,22 @@ public:
         Ticket ticket, const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
     void onGetDecisionPointInfoError(Ticket ticket) override;
     void onGetDecisionPointInfoNotProcessed(Ticket ticket) override;
+    // Engine guidance: the maneuvers of the road book's maneuver items, and their meta
+    // information, each matched to its item by the maneuver's index.
+    void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
+                            const std::vector<::qz::sdk::com::quellor::pellium::guidance::Maneuver>& maneuvers) override;
+    void onGetManeuversListError(Ticket ticket) override;
+    void onGetManeuversListNotProcessed(Ticket ticket) override;
+    void onGetManeuverMetaInfoListExported(
+        Ticket ticket,
+        const std::map<std::uint16_t, ::qz::sdk::com::quellor::pellium::guidance::ManeuverMetaInfo>& metaInfos) override;
+    void onGetManeuverMetaInfoListExportedError(Ticket ticket) override;
+    void onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) override;
+    // Engine toll: the fee due at each toll booth, in the order asked.
+    void onGetTollInfo(Ticket ticket, std::uint8_t route, std::uint32_t routeUid,
+                       const std::vector<::qz::sdk::com::quellor::pellium::toll::TollInfo>& infos) override;
+    void onGetTollInfoError(Ticket ticket) override;
+    void onGetTollInfoNotProcessed(Ticket ticket) override;
 
     // Timer.
     void onStatus(RefreshTimer& timer, const ::qz::iface::mgr::system::timer::TimerStatus&);
@@ -185,13 +212,17 @@ public:
     std::int32_t openLocationRequests() const { return m_openRequests; }
     // The position keys of the elements ready for the route list, in route order.
     std::vector<std::int32_t> readyKeys() const;
+    // The turn icon (TurnIconType) the element at that key shows: its own maneuver's, else the
+    // one of the maneuver that ends its stretch; INVALID without an element or maneuver.
+    std::int32_t turnIconAt(std::int32_t key) const;
 
 private:
-    // One request's context: {position key, kind, element type}.
+    // One request's context: {position key, kind, element type}, and for maneuvers their index.
     struct Descriptor {
         std::int32_t key = 0;
         std::int32_t kind = 0;
         std::int32_t type = 0;
+        std::int32_t index = -1;
     };
     typedef std::vector<Descriptor> Descriptors;
     // What the handler knows of one element besides its items.
@@ -213,6 +244,12 @@ private:
         bool decisionPoint = false;
         std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord> lanes;
         std::string intersectionName;
+        // Its maneuver item's index, and the maneuver and meta information the engine gave.
+        std::optional<std::uint16_t> maneuverIndex;
+        std::optional<RouteListManeuver> maneuver;
+        std::optional<RouteListManeuverMetaInfo> metaInfo;
+        // The fee due at its toll booth.
+        std::optional<RouteListTollFee> tollFee;
     };
     // Travel-time requests gathered while one notification is processed.
     struct Collector {
@@ -220,6 +257,11 @@ private:
         Descriptors descriptors;
         std::vector<std::vector<std::uint8_t>> decisionPointIds;
         Descriptors decisionPoints;
+        std::vector<std::uint16_t> maneuverIndices;
+        Descriptors maneuvers;
+        Descriptors metaInfos;
+        std::vector<std::vector<std::vector<std::uint8_t>>> tollIds;
+        Descriptors tolls;
     };
 
     void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
@@ -233,7 +275,13 @@ private:
     // With a collector, decision points are collected as well.
     void processUpdateInformation(std::int32_t key, std::int32_t type, const RouteListItem& item,
                                   Collector* collector);
-    void failDecisionPointRequest(Ticket ticket, const char* line);
+    // An element detail that will not come (error, not processed): nothing waits for any.
+    void failDetailRequest(Ticket ticket, const char* line);
+    void collectManeuver(std::int32_t key, ElementState& state, Collector& collector);
+    void sendManeuverRequests(Collector& collector);
+    // The element whose maneuver gives the element at `key` its turn icon (null: none).
+    const ElementState* maneuverStateOf(const RouteListElement& element, const ElementState& state) const;
+    std::vector<RouteListTrafficSection> trafficSections() const;
     void resolveLocation(std::int32_t key, std::int32_t type, const std::vector<std::uint8_t>& locationId);
     void processLocaleChanged();
     void failLocationRequest(std::uint32_t requestId, const char* line);
@@ -280,6 +328,8 @@ private:
     EngineRoadbook* m_roadBook = nullptr;
     ::qz::sdk::com::quellor::pellium::location::Location* m_location = nullptr;
     ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExported = nullptr;
+    ::qz::sdk::com::quellor::pellium::toll::Toll* m_toll = nullptr;
     IBLConfigurationProvider* m_configurationProvider = nullptr;
     std::string m_language = "eng";
     // The location service answers every listener by request id: this handler's ids, with

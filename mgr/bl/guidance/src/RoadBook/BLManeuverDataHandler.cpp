@@ -76,7 +76,9 @@ void BLManeuverMotowaySection::setAll(bool received) {
 BLManeuverData::BLManeuverData(const qz::core::ResourcesBinder& binder,
                                main::IInterfaceFactory* factory, WaypointLookup waypoints)
     : GuidanceListener(binder),
+      GuidanceExportedListener(binder),
       LocationListener(binder),
+      TollListener(binder),
       m_logContext("bl::mgr::guidance::BLManeuverData"),
       m_interfaceFactory(factory),
       m_waypoints(std::move(waypoints)) {}
@@ -88,22 +90,39 @@ BLManeuverData::~BLManeuverData() {
 
 void BLManeuverData::start() {
     start(m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr);
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
 }
 
-void BLManeuverData::start(pellium::guidance::Guidance* guidance, pellium::location::Location* location) {
+void BLManeuverData::start(pellium::guidance::Guidance* guidance, pellium::location::Location* location,
+                           pellium::guidance::GuidanceExported* guidanceExported, pellium::toll::Toll* toll) {
     m_logContext.debug("BLManeuverData::start: connect Listeners");
     m_guidance = guidance;
     if (m_guidance != nullptr) m_guidance->addListener(static_cast<GuidanceListener*>(this));
+    m_guidanceExported = guidanceExported;
+    if (m_guidanceExported != nullptr) {
+        m_guidanceExported->addListener(static_cast<GuidanceExportedListener*>(this));
+    }
     m_location = location;
     if (m_location != nullptr) m_location->addListener(static_cast<LocationListener*>(this));
+    m_toll = toll;
+    if (m_toll != nullptr) m_toll->addListener(static_cast<TollListener*>(this));
 }
 
 void BLManeuverData::stop() {
-    if (m_guidance == nullptr && m_location == nullptr) return;
+    if (m_guidance == nullptr && m_location == nullptr && m_guidanceExported == nullptr && m_toll == nullptr) {
+        return;
+    }
     m_logContext.debug("BLManeuverData stop: disconnect Listeners");
     if (m_guidance != nullptr) m_guidance->removeListener(static_cast<GuidanceListener*>(this));
     m_guidance = nullptr;
+    if (m_guidanceExported != nullptr) {
+        m_guidanceExported->removeListener(static_cast<GuidanceExportedListener*>(this));
+    }
+    m_guidanceExported = nullptr;
+    if (m_toll != nullptr) m_toll->removeListener(static_cast<TollListener*>(this));
+    m_toll = nullptr;
     if (m_location != nullptr) m_location->removeListener(static_cast<LocationListener*>(this));
     m_location = nullptr;
     // Answers to come are no longer heard.
@@ -134,11 +153,15 @@ std::unique_ptr<BLManeuverDataKey> BLManeuverData::takeKey(Ticket ticket) {
     return key;
 }
 
+BLManeuverData::Ticket BLManeuverData::send(std::unique_ptr<BLManeuverDataKey> key) {
+    Ticket ticket = key.release();
+    m_pending.emplace(ticket, m_generation);
+    return ticket;
+}
+
 void BLManeuverData::requestElementDetails(std::uint8_t route, std::uint32_t uid,
                                            std::uint32_t watermark, const BLManeuverDataKey& key,
                                            const std::vector<Item>& items) {
-    (void)uid;
-    (void)watermark;
     if (items.empty()) return;
     switch (key.elementType) {
         case RB_WAYPOINT: {
@@ -186,12 +209,91 @@ void BLManeuverData::requestElementDetails(std::uint8_t route, std::uint32_t uid
         case RB_MOTORWAY_EXIT:
             requestLocations(key, items);
             return;
+        case RB_TOLL_BOOTH:
+            requestTollInfo(route, uid, watermark, key, items);
+            return;
         default:
-            // Toll booths and decision points need services the engine client does not offer
-            // yet; ferries need nothing.
+            // Ferries need nothing; no road book of the maneuver lists holds decision points.
             return;
     }
 }
+
+void BLManeuverData::requestTollInfo(std::uint8_t route, std::uint32_t uid, std::uint32_t watermark,
+                                     const BLManeuverDataKey& key, const std::vector<Item>& items) {
+    if (m_toll == nullptr) return;
+    std::vector<std::vector<std::vector<std::uint8_t>>> locationIds;
+    for (const Item& item : items) locationIds.push_back({item.locationId});
+    std::unique_ptr<BLManeuverDataKey> copy(new BLManeuverDataKey(key));
+    copy->routeHandle = route;
+    pellium::toll::RouteUid routeUid;
+    routeUid.m_Uid = uid;
+    routeUid.m_Watermark = watermark;
+    m_toll->getTollInfo(route, routeUid, locationIds, send(std::move(copy)));
+}
+
+void BLManeuverData::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_t,
+                                   const std::vector<pellium::toll::TollInfo>& infos) {
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    if (!key) return;
+    RoadBookElements batch;
+    std::vector<std::vector<std::uint8_t>> decisionPoints;
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        const pellium::toll::TollInfo& info = infos[i];
+        std::uint32_t distance = 0;
+        if (!key->distance(i, distance)) continue;
+        decisionPoints.push_back(info.locationIds.empty() ? std::vector<std::uint8_t>() : info.locationIds.front());
+        RoadBookElement element;
+        element.elementType = RB_TOLL_BOOTH;
+        TollBoothDecision data;
+        data.locationIds = info.locationIds;
+        data.amount = info.amount;
+        data.currency = info.currency;
+        data.flag = info.flag;
+        element.data = data;
+        batch.emplace(distance, element);
+    }
+    // The booths' names and lanes follow; the fees are shown meanwhile.
+    if (m_guidance != nullptr && !decisionPoints.empty()) {
+        key->elements = batch;
+        m_guidance->getDecisionPointInfo(decisionPoints, send(std::move(key)));
+    }
+    notifyElements(batch);
+}
+
+void BLManeuverData::onGetTollInfoError(Ticket ticket) {
+    if (!takeKey(ticket)) return;
+    m_logContext.debug("BLManeuverData::onGetTollInfoError");
+}
+
+void BLManeuverData::onGetTollInfoNotProcessed(Ticket ticket) { takeKey(ticket); }
+
+void BLManeuverData::onGetDecisionPointInfo(Ticket ticket,
+                                            const std::vector<pellium::guidance::DecisionPointInfo>& infos) {
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    if (!key) return;
+    m_logContext.debug("BLManeuverData::onGetDecisionPointInfo");
+    if (key->elementType != RB_TOLL_BOOTH) return;
+    RoadBookElements batch = key->elements;
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        std::uint32_t distance = 0;
+        if (!key->distance(i, distance)) continue;
+        const auto element = batch.find(distance);
+        if (element == batch.end()) continue;
+        element->second.name = infos[i].intersectionName;
+        if (TollBoothDecision* toll = std::get_if<TollBoothDecision>(&element->second.data)) {
+            toll->lanes.clear();
+            convertLanes(m_logContext, false, infos[i].lanes, toll->lanes, false);
+        }
+    }
+    notifyElements(batch);
+}
+
+void BLManeuverData::onGetDecisionPointInfoError(Ticket ticket) {
+    if (!takeKey(ticket)) return;
+    m_logContext.debug("BLManeuverData::onGetDecisionPointInfoError");
+}
+
+void BLManeuverData::onGetDecisionPointInfoNotProcessed(Ticket ticket) { takeKey(ticket); }
 
 void BLManeuverData::requestLocations(const BLManeuverDataKey& key, const std::vector<Item>& items) {
     if (m_location == nullptr) return;
@@ -253,6 +355,7 @@ void BLManeuverData::onGetManeuversList(Ticket ticket, std::uint16_t numberOfMan
     // The engine answers from the first index asked for on; each maneuver goes to the item of
     // its own index, so a maneuver left out never shifts the others.
     RoadBookElements batch;
+    std::vector<std::uint16_t> converted;
     const std::uint16_t first = key->maneuverIndices.empty() ? 0 : key->maneuverIndices.front();
     for (std::size_t n = 0; n < maneuvers.size(); ++n) {
         const Maneuver& maneuver = maneuvers[n];
@@ -280,8 +383,60 @@ void BLManeuverData::onGetManeuversList(Ticket ticket, std::uint16_t numberOfMan
         element.name = maneuver.roadNameAfter;
         m_logContext.debug("LManeuverData::onGetManeuversList m_Name = %s", element.name.c_str());
         batch.emplace(distance, element);
+        converted.push_back(key->maneuverIndices[i]);
+    }
+    if (m_guidanceExported != nullptr && !converted.empty()) {
+        // Delivered once their meta information is in.
+        key->elements = std::move(batch);
+        const std::uint8_t route = key->routeHandle;
+        m_guidanceExported->getManeuverMetaInfoListExported(route, converted, send(std::move(key)));
+        return;
     }
     notifyElements(batch);
+}
+
+void BLManeuverData::onGetManeuverMetaInfoListExported(
+    Ticket ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    if (!key) return;
+    RoadBookElements batch = key->elements;
+    for (const auto& entry : metaInfos) {
+        // By the maneuver's index: a maneuver left out of the list shifts nothing.
+        const auto position = std::find(key->maneuverIndices.begin(), key->maneuverIndices.end(), entry.first);
+        std::uint32_t distance = 0;
+        if (position == key->maneuverIndices.end() ||
+            !key->distance(static_cast<std::size_t>(position - key->maneuverIndices.begin()), distance)) {
+            continue;
+        }
+        const auto element = batch.find(distance);
+        if (element == batch.end()) continue;
+        const pellium::guidance::ManeuverMetaInfo& meta = entry.second;
+        element->second.latitude = meta.latitude;
+        element->second.longitude = meta.longitude;
+        if (!meta.intersectionName.empty()) element->second.name = meta.intersectionName;
+        if (GuidanceManeuver* maneuver = std::get_if<GuidanceManeuver>(&element->second.data)) {
+            ManeuverMetaInfo lanes;
+            lanes.LaneRecommendation = meta.laneRecommendation;
+            convertLaneInfos(m_logContext, lanes, maneuver->lanes, false);
+        }
+    }
+    notifyElements(batch);
+}
+
+void BLManeuverData::deliverWithoutMetaInfo(Ticket ticket, const char* line) {
+    std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
+    if (!key) return;
+    m_logContext.debug("%s", line);
+    // The maneuvers themselves are in: the list shows them without what the meta information adds.
+    notifyElements(key->elements);
+}
+
+void BLManeuverData::onGetManeuverMetaInfoListExportedError(Ticket ticket) {
+    deliverWithoutMetaInfo(ticket, "BLManeuverData::onGetManeuverMetaInfoListExportedError");
+}
+
+void BLManeuverData::onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) {
+    deliverWithoutMetaInfo(ticket, "BLManeuverData::onGetManeuverMetaInfoListExportedNotProcessed");
 }
 
 void BLManeuverData::onGetManeuversListError(Ticket ticket) {
@@ -320,15 +475,18 @@ std::pair<std::int32_t, std::vector<std::int32_t>> BLManeuverDataHandler::subscr
 void BLManeuverDataHandler::start() {
     start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
           m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr);
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
 }
 
 void BLManeuverDataHandler::start(roadbook::Roadbook* roadBook, pellium::guidance::Guidance* guidance,
-                                  pellium::location::Location* location) {
+                                  pellium::location::Location* location,
+                                  pellium::guidance::GuidanceExported* guidanceExported, pellium::toll::Toll* toll) {
     m_logContext.debug("start: connect Listeners");
     m_roadBook = roadBook;
     if (m_roadBook != nullptr) m_roadBook->addListener(this);
-    m_maneuverData.start(guidance, location);
+    m_maneuverData.start(guidance, location, guidanceExported, toll);
     m_maneuverData.registerObserver(this);
 }
 

@@ -40,6 +40,7 @@ constexpr std::int32_t QUARTER = 1509;
 constexpr std::int32_t ROAD_NAME = 1510;
 constexpr std::int32_t FERRY = 2000;
 constexpr std::int32_t AUTO_TRAIN = 2001;
+constexpr std::int32_t TRAFFIC_FLOW = 3001;
 constexpr std::uint32_t NONE = ~0u;
 // The handler's location request ids, apart from the other location listeners'.
 constexpr std::uint32_t RESOLVE_REQUEST_BASE = 0x7C000000u;
@@ -48,10 +49,12 @@ constexpr std::int64_t REFRESH_PERIOD_US = 500000;
 // Before start reads the configured interval.
 constexpr std::uint32_t INITIAL_INTERVAL_MS = 5000;
 
+// Maneuvers give the elements their turn icons, traffic flow the congestion of the road.
 const std::vector<std::int32_t> REQUESTED_TYPES{WAYPOINT,       ROAD_NAME,      FERRY,
                                                 SERVICE_AREA,   PARKING_AREA,   MOTORWAY_ENTRY,
                                                 MOTORWAY_EXIT,  MOTORWAY_JUNCTION, 1006,
-                                                1103,           TOLL_BOOTH,     START_OF_ROUTE};
+                                                1103,           TOLL_BOOTH,     START_OF_ROUTE,
+                                                MANEUVER,       TRAFFIC_FLOW};
 // The element types whose calculation range decides what the route list may show.
 const std::vector<std::int32_t> RANGE_TYPES_WITH_ROUTE_LIST{
     WAYPOINT, ROAD_NAME, FERRY, MOTORWAY_ENTRY, MOTORWAY_EXIT, TOLL_BOOTH, MOTORWAY_JUNCTION,
@@ -89,9 +92,12 @@ RouteListItem itemOf(const roadbook::UpdateInformation& update, std::int32_t typ
     item.endOfEvent = update.EndOfEvent;
     if (const std::uint64_t* number = std::get_if<std::uint64_t>(&update.detail)) {
         if (type == WAYPOINT) item.waypointIndex = static_cast<std::uint32_t>(*number);
+        if (type == MANEUVER) item.maneuverIndex = static_cast<std::uint16_t>(*number);
     } else if (const roadbook::PositionInfo* position = std::get_if<roadbook::PositionInfo>(&update.detail)) {
         item.isOnRoute = position->m_IsOnRoute == 1;
         item.interchangeKind = position->m_InterchangeKind;
+    } else if (const auto* flow = std::get_if<roadbook::TrafficFlowDetail>(&update.detail)) {
+        item.levelOfService = flow->m_LevelOfService;
     }
     return item;
 }
@@ -184,6 +190,8 @@ BLRouteListHandler::BLRouteListHandler(const qz::core::ResourcesBinder& binder,
       RoadbookListener(binder),
       LocationListener(binder),
       GuidanceListener(binder),
+      GuidanceExportedListener(binder),
+      TollListener(binder),
       m_logContext("bl::mgr::guidance::BLRouteListHandler"),
       m_interfaceFactory(factory),
       m_guidanceController(guidanceController),
@@ -199,11 +207,14 @@ BLRouteListHandler::~BLRouteListHandler() { stop(); }
 void BLRouteListHandler::start() {
     start(m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr,
           m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr,
-          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr);
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
+          m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
 }
 
 void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Location* location,
-                               pellium::guidance::Guidance* guidance) {
+                               pellium::guidance::Guidance* guidance,
+                               pellium::guidance::GuidanceExported* guidanceExported, pellium::toll::Toll* toll) {
     if (m_started) return;
     m_started = true;
     m_logContext.debug("Starting");
@@ -214,6 +225,12 @@ void BLRouteListHandler::start(EngineRoadbook* roadBook, pellium::location::Loca
     if (m_location != nullptr) m_location->addListener(static_cast<LocationListener*>(this));
     m_guidance = guidance;
     if (m_guidance != nullptr) m_guidance->addListener(static_cast<GuidanceListener*>(this));
+    m_guidanceExported = guidanceExported;
+    if (m_guidanceExported != nullptr) {
+        m_guidanceExported->addListener(static_cast<GuidanceExportedListener*>(this));
+    }
+    m_toll = toll;
+    if (m_toll != nullptr) m_toll->addListener(static_cast<TollListener*>(this));
     if (m_configurationProvider != nullptr) {
         m_configurationProvider->registerObserver(this, {CONFIGURATION_PROPERTY_LOCALE});
     }
@@ -249,6 +266,14 @@ void BLRouteListHandler::stop() {
     if (m_guidance != nullptr) {
         m_guidance->removeListener(static_cast<GuidanceListener*>(this));
         m_guidance = nullptr;
+    }
+    if (m_guidanceExported != nullptr) {
+        m_guidanceExported->removeListener(static_cast<GuidanceExportedListener*>(this));
+        m_guidanceExported = nullptr;
+    }
+    if (m_toll != nullptr) {
+        m_toll->removeListener(static_cast<TollListener*>(this));
+        m_toll = nullptr;
     }
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     cancelRouteListTimer();
@@ -615,6 +640,14 @@ void BLRouteListHandler::processUpdateInformationList(const std::vector<Progress
         m_logContext.debug("send GetDecisionPointInfo with %zu Elements", collector.decisionPoints.size());
         m_guidance->getDecisionPointInfo(collector.decisionPointIds, newTicket(std::move(collector.decisionPoints)));
     }
+    if (!collector.tolls.empty() && m_toll != nullptr) {
+        m_logContext.debug("send GetTollInfo with %zu Elements", collector.tolls.size());
+        pellium::toll::RouteUid uid;
+        uid.m_Uid = m_routeIdentification.m_Uid;
+        uid.m_Watermark = m_routeIdentification.m_Watermark;
+        m_toll->getTollInfo(m_subscribedRouteHandle, uid, collector.tollIds, newTicket(std::move(collector.tolls)));
+    }
+    sendManeuverRequests(collector);
     updateElementStatus();
     checkElementStatus();
 }
@@ -665,6 +698,16 @@ void BLRouteListHandler::processUpdateInformation(std::int32_t key, std::int32_t
         ++m_states[key].pending;
         collector->decisionPointIds.push_back(item.locationId);
         collector->decisionPoints.push_back({key, 0, type});
+    }
+    if (type == TOLL_BOOTH && collector != nullptr && m_toll != nullptr && !item.locationId.empty()) {
+        ++m_states[key].pending;
+        collector->tollIds.push_back({item.locationId});
+        collector->tolls.push_back({key, 0, type});
+    }
+    if (type == MANEUVER && item.maneuverIndex) {
+        ElementState& state = m_states[key];
+        state.maneuverIndex = *item.maneuverIndex;
+        if (collector != nullptr) collectManeuver(key, state, *collector);
     }
     if (BLRouteListElements::isSectionType(type)) return;
     if (item.locationId.empty()) {
@@ -792,7 +835,7 @@ void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
     checkElementStatus();
 }
 
-void BLRouteListHandler::failDecisionPointRequest(Ticket ticket, const char* line) {
+void BLRouteListHandler::failDetailRequest(Ticket ticket, const char* line) {
     if (!takeTicket(ticket)) return;
     m_logContext.error("%s", line);
     clearRequestCount();
@@ -800,11 +843,188 @@ void BLRouteListHandler::failDecisionPointRequest(Ticket ticket, const char* lin
 }
 
 void BLRouteListHandler::onGetDecisionPointInfoError(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetDecisionPointInfoError");
+    failDetailRequest(ticket, "onGetDecisionPointInfoError");
 }
 
 void BLRouteListHandler::onGetDecisionPointInfoNotProcessed(Ticket ticket) {
-    failDecisionPointRequest(ticket, "onGetDecisionPointInfoNotProcessed");
+    failDetailRequest(ticket, "onGetDecisionPointInfoNotProcessed");
+}
+
+void BLRouteListHandler::collectManeuver(std::int32_t key, ElementState& state, Collector& collector) {
+    // Both answers are needed: without either service neither request goes out.
+    if (m_guidance == nullptr || m_guidanceExported == nullptr || !state.maneuverIndex) return;
+    const std::int32_t index = *state.maneuverIndex;
+    collector.maneuverIndices.push_back(*state.maneuverIndex);
+    collector.maneuvers.push_back({key, 0, MANEUVER, index});
+    collector.metaInfos.push_back({key, 0, MANEUVER, index});
+    state.pending += 2;
+}
+
+void BLRouteListHandler::sendManeuverRequests(Collector& collector) {
+    if (collector.maneuverIndices.empty() || m_guidance == nullptr || m_guidanceExported == nullptr) return;
+    m_logContext.debug("send GetManeuverMetaInfoListExported with %zu Elements", collector.maneuverIndices.size());
+    // The engine answers from the first index on; each answer finds its item by its index.
+    const auto bounds = std::minmax_element(collector.maneuverIndices.begin(), collector.maneuverIndices.end());
+    const std::uint16_t first = *bounds.first;
+    const auto count = static_cast<std::uint16_t>(*bounds.second - first + 1);
+    m_guidance->getManeuversList(count, first, newTicket(std::move(collector.maneuvers)));
+    m_guidanceExported->getManeuverMetaInfoListExported(m_subscribedRouteHandle, collector.maneuverIndices,
+                                                        newTicket(std::move(collector.metaInfos)));
+    collector.maneuverIndices.clear();
+}
+
+void BLRouteListHandler::onGetManeuversList(Ticket ticket, std::uint16_t,
+                                            const std::vector<pellium::guidance::Maneuver>& maneuvers) {
+    std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
+    // Another listener's request, or one for a road book thrown away since.
+    if (!descriptors) return;
+    m_logContext.debug("onGetManeuversList: numElmn: %zu", maneuvers.size());
+    std::int32_t first = -1;
+    for (const Descriptor& d : *descriptors) {
+        if (first < 0 || d.index < first) first = d.index;
+    }
+    const auto snapshot = m_elements.snapshot();
+    for (const Descriptor& d : *descriptors) {
+        const auto state = m_states.find(d.key);
+        if (state == m_states.end() || snapshot.elements->count(d.key) == 0) {
+            m_logContext.error("onGetManeuversList: index out of range");
+            continue;
+        }
+        ElementState& target = state->second;
+        if (target.pending > 0) --target.pending;
+        // An index the answer does not reach has no maneuver: its element waits no longer.
+        const std::size_t at = static_cast<std::size_t>(d.index - first);
+        if (at >= maneuvers.size()) continue;
+        const pellium::guidance::Maneuver& engine = maneuvers[at];
+        RouteListManeuver maneuver;
+        maneuver.roadName = engine.roadNameAfter;
+        maneuver.roadNumber = engine.roadNumberAfter;
+        for (const pellium::guidance::ManeuverDetail& detail : engine.details) {
+            maneuver.details.push_back({detail.type, detail.direction});
+        }
+        target.maneuver = std::move(maneuver);
+        target.name.reset();
+        m_elements.markChanged();
+        m_logContext.debug("onGetManeuversList[%d]: (roadName=%s, roadNumber=%s)", d.key,
+                           target.maneuver->roadName.c_str(), target.maneuver->roadNumber.c_str());
+    }
+    checkElementStatus();
+}
+
+void BLRouteListHandler::onGetManeuversListError(Ticket ticket) {
+    failDetailRequest(ticket, "onGetManeuversListError, errCode: 0");
+}
+
+void BLRouteListHandler::onGetManeuversListNotProcessed(Ticket ticket) {
+    failDetailRequest(ticket, "onGetManeuversListNotProcessed");
+}
+
+void BLRouteListHandler::onGetManeuverMetaInfoListExported(
+    Ticket ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
+    std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
+    if (!descriptors) return;
+    m_logContext.debug("onGetManeuverMetaInfoListExported: numElmn: %zu", metaInfos.size());
+    const auto snapshot = m_elements.snapshot();
+    for (const Descriptor& d : *descriptors) {
+        const auto state = m_states.find(d.key);
+        if (state == m_states.end() || snapshot.elements->count(d.key) == 0) {
+            m_logContext.error("onGetManeuverMetaInfoListExported: index out of range");
+            continue;
+        }
+        ElementState& target = state->second;
+        if (target.pending > 0) --target.pending;
+        // Matched by the maneuver's index: entries left out never shift the others.
+        const auto found = d.index >= 0 ? metaInfos.find(static_cast<std::uint16_t>(d.index)) : metaInfos.end();
+        if (found == metaInfos.end()) continue;
+        RouteListManeuverMetaInfo info;
+        info.maneuverType = found->second.maneuverType;
+        info.intersectionName = found->second.intersectionName;
+        info.latitude = found->second.latitude;
+        info.longitude = found->second.longitude;
+        target.metaInfo = std::move(info);
+        target.name.reset();
+        m_elements.markChanged();
+        m_logContext.debug("onGetManeuverMetaInfoListExported[%d]: ManeuverType=%d, handle=%u==%u, "
+                           "intersectionName=%s",
+                           d.key, target.metaInfo->maneuverType, static_cast<unsigned>(found->second.routeHandle),
+                           static_cast<unsigned>(m_subscribedRouteHandle), target.metaInfo->intersectionName.c_str());
+    }
+    checkElementStatus();
+}
+
+void BLRouteListHandler::onGetManeuverMetaInfoListExportedError(Ticket ticket) {
+    failDetailRequest(ticket, "onGetManeuverMetaInfoListExportedError");
+}
+
+void BLRouteListHandler::onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) {
+    failDetailRequest(ticket, "onGetManeuverMetaInfoListExportedNotProcessed");
+}
+
+void BLRouteListHandler::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_t,
+                                       const std::vector<pellium::toll::TollInfo>& infos) {
+    std::unique_ptr<Descriptors> descriptors = takeTicket(ticket);
+    if (!descriptors) return;
+    m_logContext.debug("onGetTollInfo: numElmn: %zu", infos.size());
+    const auto snapshot = m_elements.snapshot();
+    // One record per booth asked for, in that order.
+    for (std::size_t i = 0; i < descriptors->size(); ++i) {
+        const std::int32_t key = (*descriptors)[i].key;
+        const auto state = m_states.find(key);
+        if (state == m_states.end() || snapshot.elements->count(key) == 0) {
+            m_logContext.error("onGetTollInfo: index out of range");
+            continue;
+        }
+        ElementState& target = state->second;
+        if (target.pending > 0) --target.pending;
+        if (i >= infos.size()) continue;
+        target.tollFee = RouteListTollFee{infos[i].amount, infos[i].currency};
+        m_elements.markChanged();
+        m_logContext.debug("onGetTollInfo[%d]: (amount=%.2f, currency=%s)", key, static_cast<double>(infos[i].amount),
+                           infos[i].currency.c_str());
+    }
+    checkElementStatus();
+}
+
+void BLRouteListHandler::onGetTollInfoError(Ticket ticket) { failDetailRequest(ticket, "onGetTollInfoError"); }
+
+void BLRouteListHandler::onGetTollInfoNotProcessed(Ticket ticket) {
+    failDetailRequest(ticket, "onGetTollInfoNotProcessed");
+}
+
+const BLRouteListHandler::ElementState* BLRouteListHandler::maneuverStateOf(const RouteListElement& element,
+                                                                            const ElementState& state) const {
+    if (state.maneuver) return &state;
+    if (element.items.empty()) return nullptr;
+    // The maneuver where the element's stretch ends (a road's turn, a waypoint's flag).
+    RouteListItem end;
+    end.startOfEvent = end.endOfEvent = element.items.front().second.endOfEvent;
+    const auto found = m_states.find(m_elements.positionKey(end, MANEUVER));
+    return found != m_states.end() && found->second.maneuver ? &found->second : nullptr;
+}
+
+std::int32_t BLRouteListHandler::turnIconAt(std::int32_t key) const {
+    const auto snapshot = m_elements.snapshot();
+    const auto element = snapshot.elements->find(key);
+    const auto state = m_states.find(key);
+    if (element == snapshot.elements->end() || state == m_states.end()) {
+        return static_cast<std::int32_t>(Extension::TurnIconType::INVALID);
+    }
+    const ElementState* holder = maneuverStateOf(element->second, state->second);
+    return getTurnListIconType(m_logContext, holder != nullptr ? holder->maneuver : std::nullopt,
+                               getStartPosition(element->second));
+}
+
+std::vector<RouteListTrafficSection> BLRouteListHandler::trafficSections() const {
+    std::vector<RouteListTrafficSection> sections;
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.sections) {
+        for (const auto& item : entry.second.items) {
+            if (item.first != TRAFFIC_FLOW || !item.second.levelOfService) continue;
+            sections.push_back({static_cast<std::int32_t>(item.second.startOfEvent),
+                                static_cast<std::int32_t>(item.second.endOfEvent), *item.second.levelOfService});
+        }
+    }
+    return sections;
 }
 
 void BLRouteListHandler::onUpdate(const TConfigurationPropertyIds& propertyId) {
@@ -825,15 +1045,25 @@ void BLRouteListHandler::processLocaleChanged() {
         m_pendingRangesWithoutRouteList.insert(m_pendingRangesWithoutRouteList.begin(), m_lastRangeWithoutRouteList);
     }
     const auto snapshot = m_elements.snapshot();
+    Collector collector;
     for (const auto& entry : *snapshot.elements) {
-        m_states[entry.first].name.reset();
+        ElementState& state = m_states[entry.first];
+        state.name.reset();
         for (const auto& item : entry.second.items) {
             processUpdateInformation(entry.first, item.first, item.second, nullptr);
         }
+        // The maneuvers' road names come in the new language too.
+        if (state.maneuverIndex) collectManeuver(entry.first, state, collector);
     }
     m_elements.markChanged();
-    // The route list holds no maneuvers: the guided route's are read again instead.
-    if (m_guidanceController != nullptr) m_guidanceController->requestManeuverList();
+    if (collector.maneuverIndices.empty()) {
+        // None to read again here: the guided route's are.
+        if (m_guidance != nullptr && m_guidanceController != nullptr) m_guidanceController->requestManeuverList();
+    } else {
+        m_logContext.debug("processLocaleChanged, send GetManeuverMetaInfoListExported with %zu Elements",
+                           collector.maneuverIndices.size());
+        sendManeuverRequests(collector);
+    }
     checkElementStatus();
 }
 
@@ -1298,6 +1528,7 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
     const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
     const std::int32_t travelTime = m_position.currentTravelTime().value_or(0);
     const std::uint64_t now = m_secondsOfDay();
+    const std::vector<RouteListTrafficSection> traffic = trafficSections();
     std::uint32_t index = 0;
     for (const auto& entry : *snapshot.elements) {
         const std::int32_t key = entry.first;
@@ -1332,9 +1563,11 @@ void BLRouteListHandler::transformElementInformationListIntoOutputList() {
                 Extension::HighwayListElement info;
                 info.indexInCompleteList = index;
                 info.elementType = highwayTypeOf(element);
-                // No maneuver data in the route list's road book: no turn icon.
-                info.turnIconType = Extension::TurnIconType::INVALID;
+                info.turnIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
                 info.nameOfElement = nameOf(element, state);
+                if (state.tollFee) info.tollOfElement = getTollFeeText(m_logContext, state.tollFee, getStartPosition(element));
+                info.congestionDegree =
+                    static_cast<std::uint32_t>(getCongestionDegree(m_logContext, traffic, getStartPosition(element)));
                 info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
                 if (state.decisionPoint) {
                     convertRouteListLanes(m_logContext, false, state.lanes, info.laneGuidance.LaneInfos, false);
@@ -1366,7 +1599,8 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     RouteInfos::RouteListElementInfo info;
     info.indexInRouteList = index;
     info.elementType = elementTypeOf(element);
-    info.turnListIconType = Extension::TurnIconType::INVALID;
+    // The maneuver's icon; a facility's own icon below replaces it.
+    info.turnListIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
     info.roadInfo = nameOf(element, state);
     const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
     info.distanceToStartOfElementAsValue = distanceM;
@@ -1561,16 +1795,13 @@ bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& r
     const auto snapshot = m_elements.snapshot();
     for (const auto& entry : *snapshot.elements) {
         const auto state = m_states.find(entry.first);
-        if (state == m_states.end() || state->second.outputIndex != index || entry.second.items.empty()) continue;
+        if (state == m_states.end() || state->second.outputIndex != index) continue;
         route = m_subscribedRoute;
         routeUid = m_routeIdentification.m_Uid;
         watermark = m_routeIdentification.m_Watermark;
         m_logContext.debug("  routeIdentification.m_Uid = %u, routeIdentification.m_Watermark = %u", routeUid,
                            watermark);
-        const RouteListItem& first = entry.second.items.front().second;
-        section.m_Start = static_cast<std::int32_t>(first.startOfEvent);
-        section.m_End = static_cast<std::int32_t>(first.endOfEvent);
-        return true;
+        return getRouteSection(m_logContext, entry.second, 0, section);
     }
     return false;
 }

@@ -1781,9 +1781,11 @@ TEST_F(GuidanceControllerTest, TheRoadBookFollowersRunWithGuidanceAndTheirFigure
         EXPECT_FALSE(m_guidance->maneuverInfoHandler().active());
         EXPECT_TRUE(m_guidance->waypointHandler().waypoints().empty());
     });
+    // Nothing subscribes the traffic flow alone (the traffic-flow handler); the route list reads
+    // it among its types.
     for (const auto& c : control::calls("roadbook::Roadbook")) {
         if (c.operation != "Subscribe") continue;
-        EXPECT_EQ(c.arguments.end(), std::find(c.arguments.begin(), c.arguments.end(), "3001"));
+        EXPECT_FALSE(c.arguments.size() == 5 && c.arguments[2] == "3001");
     }
 }
 

@@ -232,6 +232,114 @@ TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances
     EXPECT_TRUE(stored().empty());
 }
 
+TEST_F(ManeuverListTest, ManeuversWaitForTheirMetaInformationWhichIsMatchedByIndex) {
+    bl::mgr::guidance::testing::FakeGuidanceExported exported;
+    m_handler.stop();
+    m_handler.start(&m_roadbook, &m_guidance, &m_location, &exported);
+    std::vector<roadbook::ProgressInformation> book;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}) book.push_back(progress(type, 0, {}));
+    book[1] = progress(2, 0, {{4, 9000}, {5, 6000}, {6, 4000}});
+    confirm(1, book);
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    EXPECT_EQ(m_guidance.lists[0].count, 3u);
+    EXPECT_EQ(m_guidance.lists[0].first, 4u);
+    // The waypoint's maneuver in the middle is neither listed nor asked about.
+    m_handler.maneuverData().onGetManeuversList(m_guidance.lists[0].ticket, 7,
+                                                {maneuver(2, 129, "Elm Street"), maneuver(17, 0, ""),
+                                                 maneuver(2, 131, "Oak Road")});
+    ASSERT_EQ(exported.metaInfos.size(), 1u);
+    EXPECT_EQ(exported.metaInfos[0].route, 5u);
+    EXPECT_EQ(exported.metaInfos[0].indices, (std::vector<std::uint16_t>{4, 6}));
+    EXPECT_TRUE(stored().empty());
+
+    // Index 6 only (4 left out): its entry lands on the third item, not on the first.
+    pellium::guidance::ManeuverMetaInfo oak;
+    oak.intersectionName = "Oak Square";
+    oak.latitude = 48.5;
+    oak.longitude = 11.25;
+    pellium::guidance::LaneRecord lane;
+    lane.recommendation = 3;
+    lane.directions.push_back({2, 3});
+    oak.laneRecommendation = {{lane, lane}};
+    int foreign = 0;
+    m_handler.maneuverData().onGetManeuverMetaInfoListExported(&foreign, {{6, oak}});
+    EXPECT_TRUE(stored().empty());
+    m_handler.maneuverData().onGetManeuverMetaInfoListExported(exported.metaInfos[0].ticket, {{6, oak}});
+    ASSERT_EQ(stored(), (std::vector<std::uint32_t>{4000, 9000}));
+    const auto& elements = BLRoadBookData::getInstance().elements();
+    EXPECT_EQ(elements.at(9000).name, "Elm Street");
+    EXPECT_EQ(elements.at(9000).latitude, 0.0);
+    EXPECT_EQ(elements.at(4000).name, "Oak Square");
+    EXPECT_EQ(elements.at(4000).latitude, 48.5);
+    EXPECT_EQ(elements.at(4000).longitude, 11.25);
+    EXPECT_EQ(std::get<GuidanceManeuver>(elements.at(4000).data).lanes.size(), 2u);
+    EXPECT_EQ(m_handler.maneuverData().pendingRequests(), 0u);
+
+    // Without their meta information the maneuvers still come.
+    BLRoadBookData::getInstance().clearData();
+    confirm(2, book);
+    m_handler.maneuverData().onGetManeuversList(m_guidance.lists.back().ticket, 7,
+                                                {maneuver(2, 129, "Elm Street")});
+    m_handler.maneuverData().onGetManeuverMetaInfoListExportedError(exported.metaInfos.back().ticket);
+    EXPECT_EQ(stored(), (std::vector<std::uint32_t>{9000}));
+}
+
+TEST_F(ManeuverListTest, TollBoothsGetTheirFeeThenTheirNameAndLanes) {
+    bl::mgr::guidance::testing::FakeToll toll;
+    m_handler.stop();
+    m_handler.start(&m_roadbook, &m_guidance, &m_location, nullptr, &toll);
+    std::vector<roadbook::ProgressInformation> book;
+    for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006}) book.push_back(progress(type, 0, {}));
+    book[6].m_UpdateInformation = {facility("Toll Ulm", 0, 70000), facility("Toll Dasing", 0, 30000)};
+    m_handler.subscribeRoadBook(5, 0);
+    roadbook::RouteUid id;
+    id.m_Uid = 8;
+    id.m_Watermark = 2;
+    m_handler.onSubscribe(m_roadbook.subscriptions.back().ticket, 40, 5, id, 1, book);
+    ASSERT_EQ(toll.requests.size(), 1u);
+    EXPECT_EQ(toll.requests[0].route, 5u);
+    EXPECT_EQ(toll.requests[0].uid.m_Uid, 8u);
+    EXPECT_EQ(toll.requests[0].uid.m_Watermark, 2u);
+    ASSERT_EQ(toll.requests[0].locationIds.size(), 2u);
+    const std::vector<uint8_t> ulm{'T', 'o', 'l', 'l', ' ', 'U', 'l', 'm'};
+    EXPECT_EQ(toll.requests[0].locationIds[0], (std::vector<std::vector<uint8_t>>{ulm}));
+
+    pellium::toll::TollInfo first;
+    first.locationIds = {ulm};
+    first.currency = "EUR";
+    pellium::toll::TollInfo second = first;
+    second.locationIds = {std::vector<uint8_t>{'T', 'o', 'l', 'l', ' ', 'D'}};
+    second.amount = 12.5F;
+    second.flag = 1;
+    const std::size_t decisionsBefore = m_guidance.decisionPoints.size();
+    m_handler.maneuverData().onGetTollInfo(toll.requests[0].ticket, 5, 8, {first, second});
+    // The fees at once, each at its own booth.
+    ASSERT_EQ(stored(), (std::vector<std::uint32_t>{30000, 70000}));
+    const auto& elements = BLRoadBookData::getInstance().elements();
+    const TollBoothDecision& paid = std::get<TollBoothDecision>(elements.at(30000).data);
+    EXPECT_FLOAT_EQ(paid.amount, 12.5F);
+    EXPECT_EQ(paid.currency, "EUR");
+    EXPECT_EQ(paid.flag, 1u);
+    EXPECT_FLOAT_EQ(std::get<TollBoothDecision>(elements.at(70000).data).amount, 0.0F);
+    // Then the booths' names and lanes, asked by their ids.
+    ASSERT_EQ(m_guidance.decisionPoints.size(), decisionsBefore + 1);
+    EXPECT_EQ(m_guidance.decisionPoints.back().locationIds.front(), ulm);
+    pellium::guidance::DecisionPointInfo plaza;
+    plaza.intersectionName = "Dasing toll plaza";
+    pellium::guidance::LaneRecord lane;
+    lane.recommendation = 3;
+    lane.directions.push_back({1, 3});
+    plaza.lanes = {lane, lane, lane};
+    const std::size_t batches = m_observer.added.size();
+    m_handler.maneuverData().onGetDecisionPointInfo(m_guidance.decisionPoints.back().ticket,
+                                                    {pellium::guidance::DecisionPointInfo(), plaza});
+    // Delivered again; the store keeps the booth it has, with its fee.
+    ASSERT_EQ(m_observer.added.size(), batches + 1);
+    EXPECT_EQ(m_observer.added.back(), (std::vector<std::uint32_t>{30000, 70000}));
+    EXPECT_FLOAT_EQ(std::get<TollBoothDecision>(elements.at(30000).data).amount, 12.5F);
+    EXPECT_EQ(m_handler.maneuverData().pendingRequests(), 0u);
+}
+
 TEST_F(ManeuverListTest, ARecalculatedRouteNeverMixesWithTheOldRoadBook) {
     std::vector<roadbook::ProgressInformation> book;
     for (int32_t type : {1, 2, 1000, 1001, 1003, 1004, 1100, 2000, 1006})

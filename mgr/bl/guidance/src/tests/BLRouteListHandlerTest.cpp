@@ -68,6 +68,12 @@ roadbook::UpdateInformation item(uint32_t start, uint32_t end, const std::string
     return u;
 }
 
+pellium::guidance::Maneuver maneuverOf(int32_t type, int32_t direction) {
+    pellium::guidance::Maneuver m;
+    m.details.push_back({type, direction, 0});
+    return m;
+}
+
 // A route of 1000 m: "Alpha" for its first 400 m, "Beta" to the destination (waypoint 1);
 // every other type the list waits for reports the whole route without items.
 std::vector<roadbook::ProgressInformation> roadBook() {
@@ -183,7 +189,7 @@ TEST_F(RouteListHandlerTest, AGuidedRoadBookBecomesTheListOnceEveryTravelTimeIsI
     EXPECT_EQ(subscription.role, 1);
     EXPECT_NE(subscription.ticket, nullptr);
     EXPECT_EQ(subscription.types, (std::vector<int32_t>{1, 1510, 2000, 1000, 1001, 1003, 1004,
-                                                        1005, 1006, 1103, 1100, 10}));
+                                                        1005, 1006, 1103, 1100, 10, 2, 3001}));
     EXPECT_EQ(m_client.uids.back(), 7u);
     // Start and end of every new element, the route's start once; in the road book's order.
     ASSERT_EQ(m_roadBook.travelTimes.size(), 1u);
@@ -366,6 +372,39 @@ TEST(RouteListHandlerLocale, ANewLanguageNamesEveryLocationAgain) {
     alpha.attributes.push_back({170, std::string("Альфа")});
     handler.onResolveLocationId(location.resolves[0].requestId, 1, alpha);
     EXPECT_EQ(names(), (std::vector<std::string>{"", "Альфа", "Безымянная дорога"}));
+    handler.stop();
+}
+
+TEST(RouteListHandlerLocale, ANewLanguageReadsTheManeuversAgain) {
+    FakeRoadbook engine;
+    bl::mgr::guidance::testing::FakeGuidance guidance;
+    bl::mgr::guidance::testing::FakeGuidanceExported exported;
+    FakeConfiguration configuration("eng", "USA");
+    std::uint64_t nowMs = 100000;
+    BLRouteListHandler handler(qz::core::ResourcesBinder(), nullptr, nullptr,
+                               [](std::uint64_t, std::string&) { return false; }, [&nowMs] { return nowMs; });
+    handler.setConfigurationProvider(&configuration);
+    handler.start(&engine, nullptr, &guidance, &exported);
+    handler.startRouteListInfo(0, 0);
+    handler.isSendRouteInfo(true);
+    handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 3), item(0, 0, "", 4)}});
+    handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    const FakeRoadbook::TravelTimes& asked = engine.travelTimes.at(0);
+    handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
+    ASSERT_EQ(guidance.lists.size(), 1u);
+    handler.onGetManeuversList(guidance.lists[0].ticket, 5, {maneuverOf(2, 131), maneuverOf(16, 112)});
+    handler.onGetManeuverMetaInfoListExported(exported.metaInfos[0].ticket, {});
+    const std::vector<int32_t> ready = handler.readyKeys();
+    EXPECT_FALSE(ready.empty());
+
+    configuration.setLocale("rus", "RUS");
+    ASSERT_EQ(guidance.lists.size(), 2u);
+    EXPECT_EQ(guidance.lists[1].count, 2u);
+    EXPECT_EQ(guidance.lists[1].first, 3u);
+    ASSERT_EQ(exported.metaInfos.size(), 2u);
+    EXPECT_EQ(exported.metaInfos[1].indices, (std::vector<uint16_t>{3, 4}));
     handler.stop();
 }
 
@@ -746,6 +785,134 @@ TEST(RouteListHandlerTollBooth, AHighwayTollBoothWaitsForItsDecisionPointsLanes)
     EXPECT_EQ(elements.back().laneGuidance.LaneInfos.size(), 3u);
     EXPECT_TRUE(elements.front().laneGuidance.LaneInfos.empty());
     handler.stop();
+}
+
+// The handler with the engine's guidance, exported guidance and toll services as well.
+class RouteListHandlerDetailsTest : public RouteListHandlerTest {
+protected:
+    RouteListHandlerDetailsTest() {
+        m_handler.stop();
+        m_handler.start(&m_roadBook, &m_location, &m_guidance, &m_exported, &m_toll);
+        m_handler.registerRouteListClient(&m_client);
+        m_handler.startRouteListInfo(0, 0);
+        m_handler.isSendRouteInfo(true);
+    }
+    ~RouteListHandlerDetailsTest() override { m_handler.stop(); }
+
+    bl::mgr::guidance::testing::FakeGuidance m_guidance;
+    bl::mgr::guidance::testing::FakeGuidanceExported m_exported;
+    bl::mgr::guidance::testing::FakeToll m_toll;
+};
+
+TEST_F(RouteListHandlerDetailsTest, ElementsShowTheTurnAtTheirEndOnceTheirManeuversAreIn) {
+    m_handler.guidedRouteChanged(m_route);
+    // A right turn where Alpha ends, the destination at the end.
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 0), item(0, 0, "", 1)}});
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    EXPECT_EQ(m_guidance.lists[0].count, 2u);
+    EXPECT_EQ(m_guidance.lists[0].first, 0u);
+    ASSERT_EQ(m_exported.metaInfos.size(), 1u);
+    EXPECT_EQ(m_exported.metaInfos[0].route, 3u);
+    EXPECT_EQ(m_exported.metaInfos[0].indices, (std::vector<uint16_t>{0, 1}));
+    answerTravelTimes(0);
+    // The list waits for the maneuvers and their meta information.
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    int foreign = 0;
+    m_handler.onGetManeuversList(&foreign, 2, {maneuverOf(2, 128), maneuverOf(2, 128)});
+    m_handler.onGetManeuversList(m_guidance.lists[0].ticket, 2, {maneuverOf(2, 131), maneuverOf(16, 112)});
+    EXPECT_TRUE(m_handler.readyKeys().empty());
+    // Meta information of the destination only: the turn's element waits no longer either.
+    pellium::guidance::ManeuverMetaInfo destination;
+    destination.maneuverType = 16;
+    destination.intersectionName = "Destination";
+    m_handler.onGetManeuverMetaInfoListExported(m_exported.metaInfos[0].ticket, {{1, destination}});
+    const RouteListInfos& list = nextList();
+    std::vector<std::pair<std::string, Extension::TurnIconType>> shown;
+    for (const auto& info : list.routeListElementInfos) shown.emplace_back(info.roadInfo, info.turnListIconType);
+    const std::vector<std::pair<std::string, Extension::TurnIconType>> expected{
+        {"", Extension::TurnIconType::ROUNDABOUT_EXIT_STRAIGHT},
+        {"Alpha", Extension::TurnIconType::TURN_RIGHT},
+        {"Beta", Extension::TurnIconType::DESTINATION_FLAG},
+        {"Home", Extension::TurnIconType::DESTINATION_FLAG}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(m_handler.openTickets(), 0u);
+}
+
+TEST_F(RouteListHandlerDetailsTest, ManeuversThatFailReleaseTheList) {
+    m_handler.guidedRouteChanged(m_route);
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 0)}});
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
+    answerTravelTimes(0);
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    m_handler.onGetManeuversListError(m_guidance.lists[0].ticket);
+    // The error gave up every wait: the list goes out without the turn.
+    EXPECT_FALSE(m_handler.readyKeys().empty());
+    EXPECT_EQ(nextList().routeListElementInfos.at(1).turnListIconType, Extension::TurnIconType::INVALID);
+    m_handler.onGetManeuverMetaInfoListExportedNotProcessed(m_exported.metaInfos[0].ticket);
+    EXPECT_EQ(m_handler.openTickets(), 0u);
+}
+
+TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowTheirTollFeeAndTheCongestionWhereTheyAre) {
+    m_handler.stopRouteListInfo(0);
+    m_handler.startHighwayListInfo();
+    m_handler.guidedRouteChanged(m_route);
+    std::vector<roadbook::ProgressInformation> book = motorwayRoadBook();
+    book[5].m_UpdateInformation = {facility(200000, 0, "Toll Ulm")};
+    // Heavy traffic from 7 km to 5 km before the end: over the exit at 6 km.
+    roadbook::UpdateInformation heavy = item(700000, 500000);
+    heavy.detail = roadbook::TrafficFlowDetail{4, 120};
+    book.push_back({roadbook::ELEMENT_TRAFFIC_FLOW, 0, {heavy}});
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
+    ASSERT_EQ(m_toll.requests.size(), 1u);
+    EXPECT_EQ(m_toll.requests[0].route, 3u);
+    EXPECT_EQ(m_toll.requests[0].uid.m_Uid, 7u);
+    const std::vector<uint8_t> ulm{'T', 'o', 'l', 'l', ' ', 'U', 'l', 'm'};
+    EXPECT_EQ(m_toll.requests[0].locationIds, (std::vector<std::vector<std::vector<uint8_t>>>{{ulm}}));
+    ASSERT_EQ(m_guidance.decisionPoints.size(), 1u);
+    m_handler.onGetDecisionPointInfo(m_guidance.decisionPoints[0].ticket, {pellium::guidance::DecisionPointInfo()});
+    answerTravelTimes(0);
+    roadbook::VehiclePosition position;
+    position.m_RouteHandle = 3;
+    position.uid = {7, 0};
+    position.carPositionCm = 800000;
+    m_handler.setVehiclePositionInformation({position});
+    answerTravelTimes(1);
+    // Another listener's fees are not the booth's.
+    int foreign = 0;
+    pellium::toll::TollInfo fee;
+    fee.locationIds = {ulm};
+    fee.amount = 12.6F;
+    fee.currency = "EUR";
+    fee.flag = 1;
+    m_handler.onGetTollInfo(&foreign, 3, 7, {fee});
+    m_handler.onGetTollInfo(m_toll.requests[0].ticket, 3, 7, {fee});
+    // Answered once: the same ticket again is no longer this handler's.
+    m_handler.onGetTollInfo(m_toll.requests[0].ticket, 3, 7, {pellium::toll::TollInfo()});
+    m_nowMs += 1000;
+    m_handler.requestHighwayList(0, 0, 5);
+    ASSERT_FALSE(m_client.highwayLists.empty());
+    struct Shown {
+        Extension::HighwayListElementType type;
+        std::string toll;
+        uint32_t congestion;
+        bool operator==(const Shown& o) const {
+            return type == o.type && toll == o.toll && congestion == o.congestion;
+        }
+    };
+    std::vector<Shown> shown;
+    for (const auto& e : m_client.highwayLists.back().highwayListElements) {
+        shown.push_back({e.elementType, e.tollOfElement, e.congestionDegree});
+    }
+    const std::vector<Shown> expected{{Extension::HighwayListElementType::INTERCHANGE, "", 80},
+                                      {Extension::HighwayListElementType::SERVICEAREA, "", 0},
+                                      {Extension::HighwayListElementType::TOLLGATE_IN, "13 EUR", 0}};
+    EXPECT_TRUE(shown == expected);
 }
 
 TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit) {

@@ -1,7 +1,10 @@
 #pragma once
-// A guidance service that records the maneuver-list requests, for the road-book handlers' tests.
+// A guidance service that records the maneuver-list requests, for the road-book handlers' tests;
+// the exported guidance and the toll service recording theirs.
 
 #include "pellium/guidance/Guidance.h"
+#include "pellium/guidance/GuidanceExported.h"
+#include "pellium/toll/Toll.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +52,49 @@ public:
         Ticket ticket;
     };
     std::vector<DecisionPointRequest> decisionPoints;
+};
+
+class FakeGuidanceExported : public ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported {
+public:
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+    using RequestId = ::qz::sdk::com::quellor::pellium::RequestId;
+    using RouteHandle = ::qz::sdk::com::quellor::pellium::guidance::RouteHandle;
+    struct MetaInfoRequest {
+        RouteHandle route;
+        std::vector<uint16_t> indices;
+        Ticket ticket;
+    };
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    bool dispatchEvents(IListener*) override { return false; }
+    RequestId getManeuverMetaInfoListExported(RouteHandle route, const std::vector<uint16_t>& indices,
+                                              Ticket ticket) override {
+        metaInfos.push_back({route, indices, ticket});
+        return 1;
+    }
+    std::vector<MetaInfoRequest> metaInfos;
+};
+
+class FakeToll : public ::qz::sdk::com::quellor::pellium::toll::Toll {
+public:
+    using Ticket = ::qz::sdk::com::quellor::pellium::Ticket;
+    using RequestId = ::qz::sdk::com::quellor::pellium::RequestId;
+    struct TollRequest {
+        uint8_t route;
+        ::qz::sdk::com::quellor::pellium::toll::RouteUid uid;
+        std::vector<std::vector<std::vector<uint8_t>>> locationIds;
+        Ticket ticket;
+    };
+    bool addListener(IListener*) override { return true; }
+    bool removeListener(IListener*) override { return true; }
+    bool dispatchEvents(IListener*) override { return false; }
+    RequestId subscribeTollFeeCalculation() override { return 1; }
+    RequestId getTollInfo(uint8_t route, const ::qz::sdk::com::quellor::pellium::toll::RouteUid& uid,
+                          const std::vector<std::vector<std::vector<uint8_t>>>& locationIds, Ticket ticket) override {
+        requests.push_back({route, uid, locationIds, ticket});
+        return 1;
+    }
+    std::vector<TollRequest> requests;
 };
 
 }  // namespace testing

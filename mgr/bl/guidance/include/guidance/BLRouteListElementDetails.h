@@ -1,0 +1,76 @@
+#pragma once
+// What a route list element shows besides its name: its turn icon from the maneuver the engine
+// reported for it, the fee due at its toll booth and how congested the road is where it starts.
+// Pure functions over what the route list handler stored; they log through the caller.
+
+#include "guidance/BLRouteListElements.h"
+#include "guidance/IRouteListClient.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace common {
+class BLLogContext;
+}
+namespace guidance {
+
+// The engine's maneuver record as the route list keeps it.
+struct RouteListManeuver {
+    struct Detail {
+        std::int32_t maneuverType = 0;
+        std::int32_t direction = 0;
+    };
+    std::string roadName;
+    std::string roadNumber;
+    // The maneuver's second direction value (engine direction code).
+    std::int32_t secondDirection = 0;
+    std::vector<Detail> details;
+};
+
+// The engine's meta information of a maneuver, the parts the route list reads.
+struct RouteListManeuverMetaInfo {
+    std::int32_t maneuverType = 0;
+    std::string intersectionName;
+    double latitude = 0;
+    double longitude = 0;
+};
+
+struct RouteListTollFee {
+    float amount = 0;
+    std::string currency;
+};
+
+// One stretch of traffic flow: from `start` down to `end` (cm to the end of the route) at a
+// level of service (1 free flow ... 5 standstill, anything else unknown).
+struct RouteListTrafficSection {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::int32_t levelOfService = 0;
+};
+
+// Where the element starts: the start of its first item (0 without items).
+std::int32_t getStartPosition(const RouteListElement& element);
+// The stretch of item `index`; false (section untouched) when the element has no such item.
+bool getRouteSection(const common::BLLogContext& log, const RouteListElement& element,
+                     std::uint32_t index, RouteSection& section);
+// The turn-list icon (RouteInfosExtensionTypes::TurnIconType) of the maneuver's first detail;
+// INVALID (26) without a maneuver or without details.
+std::int32_t getTurnListIconType(const common::BLLogContext& log,
+                                 const std::optional<RouteListManeuver>& maneuver,
+                                 std::int32_t startPosition);
+// "<amount> <currency>" rounded to whole units; "0" without a fee or for a fee of (nearly) 0.
+std::string getTollFeeText(const common::BLLogContext& log, const std::optional<RouteListTollFee>& fee,
+                           std::int32_t startPosition);
+// 20, 40, ... 100 for levels of service 1 to 5 of the first section holding the start
+// position; 0 where no section holds it or its level is unknown.
+std::int32_t getCongestionDegree(const common::BLLogContext& log,
+                                 const std::vector<RouteListTrafficSection>& sections,
+                                 std::int32_t startPosition);
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl
