@@ -118,6 +118,9 @@ protected:
     FakeRoadbook m_roadbook;
     FakeGuidance m_guidance;
     FakeLocation m_location;
+    // Services a test hands the handler: they outlive its stop at the end.
+    bl::mgr::guidance::testing::FakeGuidanceExported m_exported;
+    bl::mgr::guidance::testing::FakeToll m_toll;
     Observer m_observer;
     BLManeuverDataHandler m_handler;
     BLManeuverTraveTime m_travelTime;
@@ -233,7 +236,7 @@ TEST_F(ManeuverListTest, FacilitiesAreResolvedOneByOneAndLandAtTheirOwnDistances
 }
 
 TEST_F(ManeuverListTest, ManeuversWaitForTheirMetaInformationWhichIsMatchedByIndex) {
-    bl::mgr::guidance::testing::FakeGuidanceExported exported;
+    auto& exported = m_exported;
     m_handler.stop();
     m_handler.start(&m_roadbook, &m_guidance, &m_location, &exported);
     std::vector<roadbook::ProgressInformation> book;
@@ -285,7 +288,7 @@ TEST_F(ManeuverListTest, ManeuversWaitForTheirMetaInformationWhichIsMatchedByInd
 }
 
 TEST_F(ManeuverListTest, TollBoothsGetTheirFeeThenTheirNameAndLanes) {
-    bl::mgr::guidance::testing::FakeToll toll;
+    auto& toll = m_toll;
     m_handler.stop();
     m_handler.start(&m_roadbook, &m_guidance, &m_location, nullptr, &toll);
     std::vector<roadbook::ProgressInformation> book;
