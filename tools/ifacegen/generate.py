@@ -23,7 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from ifacegen.generator import KINDS, find_clang_format, outputs, write  # noqa: E402
+from ifacegen.generator import KINDS, find_clang_format, outputs, remove_stale_parts, write  # noqa: E402
 from ifacegen.model import DescriptionError, Loader  # noqa: E402
 from ifacegen import served  # noqa: E402
 
@@ -80,6 +80,8 @@ def main(argv=None):
             parser.error("--out is needed to generate")
         tool = None if args.clang_format == "none" else find_clang_format(args.clang_format)
         write(args.out, files, tool)
+        for path in remove_stale_parts(args.out, files):
+            print("ifacegen: removed %s (no longer written)" % path)
         if args.stamp:
             os.makedirs(os.path.dirname(os.path.abspath(args.stamp)), exist_ok=True)
             with open(args.stamp, "w", encoding="utf-8") as f:

@@ -1,6 +1,8 @@
 """What each kind of output holds, and writing it (formatted when clang-format is at hand)."""
 
 import os
+import posixpath
+import re
 import shutil
 import subprocess
 
@@ -145,3 +147,50 @@ def write(out_dir, files, clang_format=None):
         os.replace(temporary, path)
         written.append(relative)
     return written
+
+
+_PART = re.compile(r"^(.+)_([1-9][0-9]*)\.cpp$")
+
+
+def _origin(text):
+    """The generated file's opening comment, its words only (clang-format may wrap it)."""
+    return " ".join(text.replace("//", " ").split())
+
+
+def remove_stale_parts(out_dir, files):
+    """Deletes the parts of a cut source (`Foo_<n>.cpp` beside `Foo.cpp`, n from 2) that an
+    earlier run wrote and these outputs no longer hold, as when the source shrank. Only files
+    whose opening comment names the same description as the outputs' are touched. Returns the
+    paths deleted, relative to out_dir."""
+    removed = []
+    for relative in sorted(files):
+        part = _PART.match(posixpath.basename(relative))
+        if not relative.endswith(".cpp") or (part and posixpath.join(
+                posixpath.dirname(relative), part.group(1) + ".cpp") in files):
+            continue  # not a source, or a part itself
+        lines = files[relative].splitlines()
+        if not lines:
+            continue
+        origin = _origin(lines[0])
+        folder = posixpath.dirname(relative)
+        stem = posixpath.basename(relative)[:-len(".cpp")]
+        try:
+            names = os.listdir(os.path.join(out_dir, folder))
+        except OSError:
+            continue
+        for name in sorted(names):
+            found = _PART.match(name)
+            candidate = posixpath.join(folder, name)
+            if not found or found.group(1) != stem or int(found.group(2)) < 2 or candidate in files:
+                continue
+            path = os.path.join(out_dir, candidate)
+            try:
+                with open(path, encoding="utf-8") as f:
+                    head = f.read(len(lines[0]) * 2 + 16)
+            except (OSError, UnicodeDecodeError):
+                continue
+            if not _origin(head).startswith(origin):
+                continue
+            os.remove(path)
+            removed.append(candidate)
+    return removed

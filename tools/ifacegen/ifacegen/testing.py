@@ -299,7 +299,7 @@ def interface_definitions(module):
                          % (i.name, k // WIRING_GROUP))
             lines += aliases
         base = cpp.callback_name(op.name)
-        lines.append("    cases.push_back(operation<Mgr::%sOperation>(names, &Sdk::%s, &Sdk::IListener::%s, %s, %s));"
+        lines.append("    cases.push_back(operation<Mgr::%sOperation, &Sdk::%s, &Sdk::IListener::%s>(names, %s, %s));"
                      % (op.name, op.name, base + i.result_suffix, argument_names(op.arguments),
                         argument_names(op.results)))
     if i.operations:
@@ -316,7 +316,7 @@ def interface_definitions(module):
                          % (i.name, j // WIRING_GROUP))
             lines += aliases
         base = cpp.callback_name(attr.name)
-        lines.append("    cases.push_back(attribute<Mgr::%sAttribute, %s>(names, &Sdk::%s, &Sdk::%s, &Sdk::IListener::%s, %s));"
+        lines.append("    cases.push_back(attribute<Mgr::%sAttribute, %s, &Sdk::%s, &Sdk::%s, &Sdk::IListener::%s>(names, %s));"
                      % (attr.name, "true" if attr.status_record is not None else "false",
                         cpp.subscribe_name(attr), cpp.unsubscribe_name(attr), base + i.value_suffix,
                         argument_names(attr.listener_fields())))

@@ -4,13 +4,16 @@
 // operation and attribute, its tag, the client object's method and the listener's callback,
 // and these templates build the table row from them. The parameter types come from the member
 // pointers, so a row's samples are the same the rest of the test support fills.
+//
+// A row's actions are plain functions, one instantiation per operation or attribute with the
+// member pointers and the seed as template arguments: a table of many rows compiles as many
+// small functions, without a closure, a std::function or a tuple each.
 
 #include "qzgen/TestSupport.h"
 
-#include <cctype>
 #include <cstddef>
-#include <functional>
-#include <sstream>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -20,30 +23,39 @@
 namespace qz {
 namespace gen {
 
-// Writes "name=value, name=***, ..." of a callback's or method's arguments. `names` lists the
-// names comma separated, a sensitive one with a leading '*'.
+// Writes "name=value, name=***, ..." one value after the other; `names` lists the names comma
+// separated, a sensitive one with a leading '*'. What does not depend on the value's type is
+// compiled once (Wiring.cpp).
+class ArgumentPrinter {
+public:
+    explicit ArgumentPrinter(const char* names);
+    ~ArgumentPrinter();
+    ArgumentPrinter(const ArgumentPrinter&) = delete;
+    ArgumentPrinter& operator=(const ArgumentPrinter&) = delete;
+
+    template <typename T>
+    void operator()(const T& value) {
+        if (name()) printField(stream(), value);
+    }
+    std::string str() const;
+
+private:
+    // Writes the next name; false when its value is a secret (written as "***").
+    bool name();
+    std::ostream& stream();
+
+    struct Text;
+    std::unique_ptr<Text> m_text;
+    const char* m_next;
+    bool m_first = true;
+};
+
+// "name=value, name=***, ..." of a callback's or method's arguments (see ArgumentPrinter).
 template <typename... A>
 std::string printArguments(const char* names, const A&... values) {
-    std::ostringstream os;
-    const char* next = names;
-    bool first = true;
-    auto one = [&](const auto& value) {
-        const char* end = next;
-        while (*end && *end != ',') ++end;
-        const bool secret = *next == '*';
-        if (!first) os << ", ";
-        first = false;
-        os << std::string(secret ? next + 1 : next, end) << '=';
-        if (secret) {
-            os << "***";
-        } else {
-            printField(os, value);
-        }
-        next = *end ? end + 1 : end;
-    };
-    (void)one;
-    (one(values), ...);
-    return os.str();
+    ArgumentPrinter printer(names);
+    (printer(values), ...);
+    return printer.str();
 }
 
 namespace wiring {
@@ -51,54 +63,55 @@ namespace wiring {
 template <typename T>
 using Plain = std::remove_cv_t<std::remove_reference_t<T>>;
 
-// The sample values of a parameter list, each filled as the field at its position.
+// The sample of a parameter: filled as the field at its position of a record with the seed.
+template <typename T>
+Plain<T> sample(int seed, int position) {
+    Plain<T> value{};
+    fillField(value, seed, position);
+    return value;
+}
+
+template <std::size_t I, typename... T>
+using At = std::tuple_element_t<I, std::tuple<T...>>;
+
+template <typename... T>
+struct List {};
+
+// The parameter lists of a client object's operation method (its trailing caller token left
+// out), of a listener's result callback (its leading token left out) and of a value callback.
+template <typename M>
+struct Method;
+template <typename C, typename... P>
+struct Method<void (C::*)(P...)> {
+    static constexpr std::size_t COUNT = sizeof...(P);
+    template <std::size_t I>
+    using Parameter = At<I, P...>;
+    template <std::size_t First, std::size_t... I>
+    static List<Plain<At<First + I, P...>>...> slice(std::index_sequence<I...>);
+    // The plain types of `Count` parameters from `First` on.
+    template <std::size_t First, std::size_t Count>
+    using Slice = decltype(slice<First>(std::make_index_sequence<Count>{}));
+};
+
+// "on" + the name with its first letter raised + the suffix.
+std::string callback(const char* name, const char* suffix);
+
+// Calls the method with the samples of its parameters from `First` on, `tail` appended.
+template <auto M, int Seed, std::size_t First, typename Target, typename... Tail, std::size_t... I>
+void callWithSamples(Target& target, std::index_sequence<I...>, Tail... tail) {
+    using P = Method<decltype(M)>;
+    (target.*M)(sample<typename P::template Parameter<First + I>>(Seed, static_cast<int>(I))..., tail...);
+}
+
+// The samples of a parameter list, printed: one instantiation per list of types.
 template <typename... T, std::size_t... I>
-std::tuple<Plain<T>...> samples(int seed, std::index_sequence<I...>) {
-    std::tuple<Plain<T>...> values{};
+std::string printSamples(const char* names, int seed, std::index_sequence<I...>) {
     (void)seed;
-    (fillField(std::get<I>(values), seed, static_cast<int>(I)), ...);
-    return values;
+    return printArguments(names, sample<T>(seed, static_cast<int>(I))...);
 }
-
-template <typename Tuple, std::size_t... I>
-std::string printTuple(const char* names, const Tuple& values, std::index_sequence<I...>) {
-    return printArguments(names, std::get<I>(values)...);
-}
-
 template <typename... T>
-std::string printSamples(const char* names, int seed) {
-    auto values = samples<T...>(seed, std::index_sequence_for<T...>{});
-    return printTuple(names, values, std::index_sequence_for<T...>{});
-}
-
-// The parameters of a client object's operation method, its trailing caller token left out.
-template <typename... P>
-struct Dropped;
-template <>
-struct Dropped<void*> {
-    using type = std::tuple<>;
-};
-template <typename First, typename... Rest>
-struct Dropped<First, Rest...> {
-    using type = decltype(std::tuple_cat(std::declval<std::tuple<First>>(),
-                                         std::declval<typename Dropped<Rest...>::type>()));
-};
-
-template <typename Tuple>
-struct Sampler;
-template <typename... T>
-struct Sampler<std::tuple<T...>> {
-    static std::tuple<Plain<T>...> fill(int seed) {
-        return samples<T...>(seed, std::index_sequence_for<T...>{});
-    }
-    static std::string print(const char* names, int seed) { return printSamples<T...>(names, seed); }
-};
-
-inline std::string callback(const char* name, const char* suffix) {
-    std::string out = "on";
-    out += name;
-    if (out.size() > 2) out[2] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[2])));
-    return out + suffix;
+std::string printSamples(const char* names, int seed, List<T...>) {
+    return printSamples<T...>(names, seed, std::index_sequence_for<T...>{});
 }
 
 }  // namespace wiring
@@ -120,10 +133,10 @@ struct Wiring {
         int index;
         std::string name;
         // Calls the operation with its sample arguments and the token.
-        std::function<void(Client& client, void* token)> issue;
+        void (*issue)(Client& client, void* token);
         // Answers the oldest pending call of this operation with the status after filling
         // the sample result; false when none is pending or its argument is not the sample.
-        std::function<bool(Server& server, int status)> answer;
+        bool (*answer)(Server& server, int status);
         std::string resultCallback;
         std::string errorCallback;
         std::string notProcessedCallback;
@@ -133,100 +146,137 @@ struct Wiring {
         std::string issuedArguments;
         // Answers as a host service does, with the sample result, through the listener that
         // the host was given.
-        std::function<void(Listener& listener, void* token)> hostAnswer;
+        void (*hostAnswer)(Listener& listener, void* token);
     };
     struct AttributeCase {
         int index;
         std::string name;
-        std::function<void(Client& client)> subscribe;
-        std::function<void(Client& client)> unsubscribe;
+        void (*subscribe)(Client& client);
+        void (*unsubscribe)(Client& client);
         // Pushes the sample value to every subscriber of the attribute.
-        std::function<void(Server& server)> push;
-        std::function<void(Server& server)> cancel;
-        std::function<std::size_t(Server& server)> subscribers;
+        void (*push)(Server& server);
+        void (*cancel)(Server& server);
+        std::size_t (*subscribers)(Server& server);
         std::string valueCallback;
         std::string cancelledCallback;
         std::string valueArguments;
         // Delivers the sample value as a host service does.
-        std::function<void(Listener& listener)> hostPush;
+        void (*hostPush)(Listener& listener);
     };
 
-    // The row of operation Tag: `method` is the client object's, `result` the listener's result
-    // callback; the names of its arguments and results as printArguments takes them.
-    template <typename Tag, typename C, typename... P, typename L, typename... R>
-    static OperationCase operation(const ListenerNames& suffixes, void (C::*method)(P...),
-                                   void (L::*result)(void*, R...), const char* argumentNames,
+    // The row of operation Tag: `Op` is the client object's method, `Result` the listener's
+    // result callback; the names of its arguments and results as printArguments takes them.
+    template <typename Tag, auto Op, auto Result>
+    static OperationCase operation(const ListenerNames& suffixes, const char* argumentNames,
                                    const char* resultNames) {
-        using Arguments = wiring::Sampler<typename wiring::Dropped<P...>::type>;
-        using Results = wiring::Sampler<std::tuple<R...>>;
-        const int seed = Tag::INDEX + 1;
+        constexpr int seed = Tag::INDEX + 1;
+        constexpr std::size_t arguments = wiring::Method<decltype(Op)>::COUNT - 1;
+        constexpr std::size_t results = wiring::Method<decltype(Result)>::COUNT - 1;
         OperationCase c;
         c.index = Tag::INDEX;
         c.name = Tag::NAME;
-        c.issue = [method, seed](Client& client, void* token) {
-            auto arguments = Arguments::fill(seed);
-            std::apply([&](auto&... a) { (client.*method)(a..., token); }, arguments);
-        };
-        c.answer = [seed](Server& server, int status) {
-            typename Tag::Record::argument_type expected;
-            fillSample(expected, seed);
-            return server.template answer<Tag>(status, [&expected, seed](typename Tag::Record& record) {
-                if (!(record.m_Argument == expected)) return false;
-                fillSample(record.m_Result, seed);
-                return true;
-            });
-        };
+        c.issue = &issue<Op, seed, arguments>;
+        c.answer = &answer<Tag>;
         c.resultCallback = wiring::callback(Tag::NAME, suffixes.result);
         c.errorCallback = wiring::callback(Tag::NAME, "Error");
         c.notProcessedCallback = wiring::callback(Tag::NAME, "NotProcessed");
-        c.resultArguments = Results::print(resultNames, seed);
-        c.issuedArguments = Arguments::print(argumentNames, seed);
-        c.hostAnswer = [result, seed](Listener& listener, void* token) {
-            auto results = Results::fill(seed);
-            std::apply([&](auto&... r) { (listener.*result)(token, r...); }, results);
-        };
+        c.resultArguments = wiring::printSamples(
+            resultNames, seed, typename wiring::Method<decltype(Result)>::template Slice<1, results>{});
+        c.issuedArguments = wiring::printSamples(
+            argumentNames, seed, typename wiring::Method<decltype(Op)>::template Slice<0, arguments>{});
+        c.hostAnswer = &hostAnswer<Result, seed, results>;
         return c;
     }
 
     // The row of attribute Tag. `Whole` when the listener receives the status record whole
     // (sampled as the record, not as a field of one).
-    template <typename Tag, bool Whole, typename C, typename L, typename... V>
-    static AttributeCase attribute(const ListenerNames& suffixes, void (C::*subscribe)(),
-                                   void (C::*unsubscribe)(), void (L::*value)(V...),
-                                   const char* valueNames) {
-        using Values = wiring::Sampler<std::tuple<V...>>;
-        const int seed = 100 + Tag::INDEX;
+    template <typename Tag, bool Whole, auto Subscribe, auto Unsubscribe, auto Value>
+    static AttributeCase attribute(const ListenerNames& suffixes, const char* valueNames) {
+        constexpr int seed = 100 + Tag::INDEX;
+        constexpr std::size_t values = wiring::Method<decltype(Value)>::COUNT;
         AttributeCase c;
         c.index = Tag::INDEX;
         c.name = Tag::NAME;
-        c.subscribe = [subscribe](Client& client) { (client.*subscribe)(); };
-        c.unsubscribe = [unsubscribe](Client& client) { (client.*unsubscribe)(); };
-        c.push = [seed](Server& server) {
-            typename Tag::Record::status_type status;
-            fillSample(status, seed);
-            server.template push<Tag>(status);
-        };
-        c.cancel = [](Server& server) { server.template cancelAll<Tag>(); };
-        c.subscribers = [](Server& server) { return server.template subscriberCount<Tag>(); };
+        c.subscribe = &call<Subscribe>;
+        c.unsubscribe = &call<Unsubscribe>;
+        c.push = &push<Tag>;
+        c.cancel = &cancel<Tag>;
+        c.subscribers = &subscribers<Tag>;
         c.valueCallback = wiring::callback(Tag::NAME, suffixes.value);
         c.cancelledCallback = wiring::callback(Tag::NAME, suffixes.cancelled);
-        auto fill = [seed]() {
-            if constexpr (Whole) {
-                std::tuple<wiring::Plain<V>...> values{};
-                fillSample(std::get<0>(values), seed);
-                return values;
-            } else {
-                return Values::fill(seed);
-            }
-        };
-        const auto shown = fill();
-        c.valueArguments = std::apply(
-            [valueNames](const auto&... v) { return printArguments(valueNames, v...); }, shown);
-        c.hostPush = [value, fill](Listener& listener) {
-            auto values = fill();
-            std::apply([&](auto&... v) { (listener.*value)(v...); }, values);
-        };
+        if constexpr (Whole) {
+            using Record = wiring::Plain<typename wiring::Method<decltype(Value)>::template Parameter<0>>;
+            Record shown{};
+            fillSample(shown, seed);
+            c.valueArguments = printArguments(valueNames, shown);
+            c.hostPush = &pushWhole<Value, seed>;
+        } else {
+            c.valueArguments = wiring::printSamples(
+                valueNames, seed, typename wiring::Method<decltype(Value)>::template Slice<0, values>{});
+            c.hostPush = &hostPush<Value, seed, values>;
+        }
         return c;
+    }
+
+private:
+    template <auto Op, int Seed, std::size_t Count>
+    static void issue(Client& client, void* token) {
+        wiring::callWithSamples<Op, Seed, 0>(client, std::make_index_sequence<Count>{}, token);
+    }
+
+    // Takes the call only when its argument is the sample, and gives it the sample result.
+    template <typename Tag>
+    static bool prepare(typename Tag::Record& record) {
+        typename Tag::Record::argument_type expected;
+        fillSample(expected, Tag::INDEX + 1);
+        if (!(record.m_Argument == expected)) return false;
+        fillSample(record.m_Result, Tag::INDEX + 1);
+        return true;
+    }
+    template <typename Tag>
+    static bool answer(Server& server, int status) {
+        return server.template answer<Tag>(status, &prepare<Tag>);
+    }
+
+    template <auto Result, int Seed, std::size_t Count>
+    static void hostAnswer(Listener& listener, void* token) {
+        // The result callback's parameters follow its token.
+        hostAnswerFrom<Result, Seed>(listener, token, std::make_index_sequence<Count>{});
+    }
+    template <auto Result, int Seed, std::size_t... I>
+    static void hostAnswerFrom(Listener& listener, void* token, std::index_sequence<I...>) {
+        using P = wiring::Method<decltype(Result)>;
+        (listener.*Result)(token, wiring::sample<typename P::template Parameter<1 + I>>(
+                                      Seed, static_cast<int>(I))...);
+    }
+
+    template <auto Method>
+    static void call(Client& client) {
+        (client.*Method)();
+    }
+    template <typename Tag>
+    static void push(Server& server) {
+        typename Tag::Record::status_type status;
+        fillSample(status, 100 + Tag::INDEX);
+        server.template push<Tag>(status);
+    }
+    template <typename Tag>
+    static void cancel(Server& server) {
+        server.template cancelAll<Tag>();
+    }
+    template <typename Tag>
+    static std::size_t subscribers(Server& server) {
+        return server.template subscriberCount<Tag>();
+    }
+    template <auto Value, int Seed, std::size_t Count>
+    static void hostPush(Listener& listener) {
+        wiring::callWithSamples<Value, Seed, 0>(listener, std::make_index_sequence<Count>{});
+    }
+    template <auto Value, int Seed>
+    static void pushWhole(Listener& listener) {
+        wiring::Plain<typename wiring::Method<decltype(Value)>::template Parameter<0>> value{};
+        fillSample(value, Seed);
+        (listener.*Value)(value);
     }
 };
 

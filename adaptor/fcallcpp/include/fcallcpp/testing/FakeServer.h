@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,17 +58,20 @@ public:
     // Whether events are written down (the default); benchmarks turn it off.
     void setRecordEvents(bool record);
 
-    // Answers the oldest pending call of the operation: `prepare` may fill the result and
-    // refuses the call by answering false; true when a call was answered.
-    template <class Tag>
-    bool answer(int status, const std::function<bool(typename Tag::Record&)>& prepare = nullptr) {
+    // Answers the oldest pending call of the operation: `prepare` (any callable taking the
+    // record; a template parameter, so that no std::function is made per operation) may fill
+    // the result and refuses the call by answering false; true when a call was answered.
+    template <class Tag, class Prepare = std::nullptr_t>
+    bool answer(int status, const Prepare& prepare = nullptr) {
         comm::InterfaceBase::Call<typename Tag::Record> call;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             for (auto it = m_Calls.begin(); it != m_Calls.end(); ++it) {
                 if (it->key != key<Tag>()) continue;
                 call = it->call.template as<typename Tag::Record>();
-                if (prepare && !prepare(call.record())) return false;
+                if constexpr (!std::is_same_v<Prepare, std::nullptr_t>) {
+                    if (!prepare(call.record())) return false;
+                }
                 m_Calls.erase(it);
                 break;
             }

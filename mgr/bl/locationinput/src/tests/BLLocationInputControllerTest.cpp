@@ -305,7 +305,7 @@ TEST_F(LocationInputControllerTest, AnAddressIsEnteredElementByElementAndBecomes
         return !values.empty() && values.back().elementSpellerInfo.numberOfMatchingElements == 2;
     }));
     onMain([this] {
-        const auto speller = m_speller.values().back().elementSpellerInfo;  // values() is a copy
+        const auto speller = m_speller.values().back().elementSpellerInfo;
         EXPECT_EQ(speller.currentSpellerMatch, "United ");
         EXPECT_EQ(speller.nextSpellerCharacters, "KS");
         // While the spell ran, an empty speller info was shown first.

@@ -2142,7 +2142,6 @@ TEST_F(RouteControllerTest, WaypointEditsNameTheListedWaypointsBesideAVIAPoint) 
         EXPECT_EQ(c.edit(), c.status);
         std::vector<double> latitudes, shorts;
         onMain([&] {
-            // values() is a copy: held here for the loop.
             const auto listed = m_waypoints.values().back().waypointInfos.waypointInfos;
             for (const auto& w : listed) {
                 latitudes.push_back(w.coordinate.latitude);
