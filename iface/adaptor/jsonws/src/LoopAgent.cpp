@@ -22,6 +22,8 @@ namespace {
 // only bounds an endpoint that never finishes.
 constexpr auto END_BOUND = std::chrono::seconds(3);
 constexpr auto END_POLL = std::chrono::milliseconds(5);
+// The loop polls for replies only while this few are awaited.
+constexpr uint32_t SPIN_MAX_AWAITED = 2;
 
 void invoke(const std::string& name, core::exec::Procedure& procedure, bool run) {
     try {
@@ -97,7 +99,7 @@ void LoopAgent::Loop::run() {
     }
     for (;;) {
         try {
-            io.run();
+            serve();
             break;
         } catch (const std::exception& e) {
             // Jobs and the server's handlers catch their own; this is a library fault.
@@ -111,8 +113,35 @@ void LoopAgent::Loop::run() {
     kept.clear();
 }
 
-LoopAgent::LoopAgent(bool gated) : m_Loop(std::make_shared<Loop>()) {
+void LoopAgent::Loop::serve() {
+    if (replySpin.count() <= 0) {
+        io.run();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    while (io.run_one() != 0) {
+        // With more replies awaited (many busy peers) the loop seldom sleeps for long, and a
+        // polling loop would only take the processor from the agents that answer.
+        if (awaitedReplies == 0 || awaitedReplies > SPIN_MAX_AWAITED) continue;
+        // A reply is on its way from another agent: poll (the sockets too) rather than sleep,
+        // until it came or nothing happened for the bound.
+        Clock::time_point last = Clock::now();
+        while (awaitedReplies != 0 && awaitedReplies <= SPIN_MAX_AWAITED && !io.stopped()) {
+            if (io.poll_one() != 0) {
+                last = Clock::now();
+                continue;
+            }
+            if (Clock::now() - last >= replySpin) break;
+        }
+    }
+}
+
+constexpr std::chrono::microseconds LoopAgent::REPLY_SPIN;
+
+LoopAgent::LoopAgent(bool gated, std::chrono::microseconds replySpin)
+    : m_Loop(std::make_shared<Loop>()) {
     m_Loop->released = !gated;
+    m_Loop->replySpin = replySpin;
 }
 
 LoopAgent::~LoopAgent() {
@@ -182,6 +211,10 @@ core::exec::RecorderBase* LoopAgent::getRecorder() {
 
 bool LoopAgent::idleOnCallingThread() const {
     return m_Loop->onLoopThread() && m_Loop->queued.load() == 0;
+}
+
+void LoopAgent::setAwaitedReplies(uint32_t count) {
+    if (m_Loop->onLoopThread()) m_Loop->awaitedReplies = count;
 }
 
 bool LoopAgent::runsOnCallingThread() const {
