@@ -1,5 +1,6 @@
 // Agents against references, in one run:
 //  - a minimal queue: one mutex, one condition variable, a deque of job pointers, one thread;
+//  - the same queue whose thread takes every queued job per wake-up (one lock for all);
 //  - the same queue waking its thread through a futex, or through an eventfd, instead of the
 //    condition variable (the thread announces that it sleeps; a post wakes it only then);
 //  - boost::asio::io_context::post with one thread in run().
@@ -89,6 +90,51 @@ private:
                 m_Jobs.pop_front();
             }
             job->execute(true);
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
+    std::deque<Job*> m_Jobs;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+// ---- the minimal queue taking several jobs per wake-up ----
+
+class BatchQueue {
+public:
+    BatchQueue() : m_Thread([this] { run(); }) {}
+    ~BatchQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Condition.notify_one();
+        m_Thread.join();
+    }
+    void post(Job* job) {
+        bool wasEmpty;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            wasEmpty = m_Jobs.empty();
+            m_Jobs.push_back(job);
+        }
+        if (wasEmpty) m_Condition.notify_one();
+    }
+
+private:
+    void run() {
+        std::deque<Job*> batch;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Condition.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
+                if (m_Jobs.empty()) return;
+                batch.swap(m_Jobs);
+            }
+            for (Job* job : batch) job->execute(true);
+            batch.clear();
         }
     }
 
@@ -331,6 +377,7 @@ BENCHMARK_TEMPLATE(PingPong, EventfdQueue)->Arg(10000)->UseRealTime()->Unit(benc
 BENCHMARK_TEMPLATE(PingPong, AsioExecutor)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Burst, AgentExecutor)->UseRealTime();
 BENCHMARK_TEMPLATE(Burst, MinimalQueue)->UseRealTime();
+BENCHMARK_TEMPLATE(Burst, BatchQueue)->UseRealTime();
 BENCHMARK_TEMPLATE(Burst, FutexQueue)->UseRealTime();
 BENCHMARK_TEMPLATE(Burst, AsioExecutor)->UseRealTime();
 QZ_BENCH_BASELINE("PostToRun<AgentExecutor>", "PostToRun<MinimalQueue>", "real_time");
@@ -341,6 +388,8 @@ QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<MinimalQueue>", "items_pe
 QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<AsioExecutor>", "items_per_second");
 QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<FutexQueue>", "items_per_second");
 QZ_BENCH_BASELINE("Burst<AgentExecutor>", "Burst<MinimalQueue>", "items_per_second");
+QZ_BENCH_BASELINE("Burst<AgentExecutor>", "Burst<BatchQueue>", "items_per_second");
+QZ_BENCH_BASELINE("Burst<AgentExecutor>", "Burst<FutexQueue>", "items_per_second");
 
 }  // namespace
 

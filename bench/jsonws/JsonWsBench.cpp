@@ -13,7 +13,9 @@
 // A quarter of the round trips is made by each of the 16 clients. The task runs on the agent the
 // communication manager gives it, whose thread is also the server's event loop; the same two
 // roads on a single-threaded agent with the server on a thread of its own ("handed" rows: every
-// request handed to the task's thread and its answer back) are measured in the same rounds.
+// request handed to the task's thread and its answer back) are measured in the same rounds, and
+// the Lifecycle road once more on a loop that sleeps at once also while a reply is awaited ("lc
+// nospin" rows: the loop as it was before it polled for replies).
 //
 // Then, for the transport and the Lifecycle road, the one-client latency while another peer
 // floods the server with requests and never reads its answers (it is reconnected whenever the
@@ -638,6 +640,9 @@ int runOnly(const std::string& road, int count, int clients) {
     } else if (road == "lifecycle") {
         LifecycleRoad server(port);
         f = measured(port, clients, count, GET_VERSION);
+    } else if (road == "transport-nospin") {
+        TransportServer server(port, TaskAgent::LOOP_NO_SPIN);
+        f = measured(port, clients, count);
     } else if (road == "lifecycle-nospin") {
         LifecycleRoad server(port, TaskAgent::LOOP_NO_SPIN);
         f = measured(port, clients, count, GET_VERSION);
@@ -665,7 +670,8 @@ int main(int argc, char** argv) {
     qz::base::log::setMessageLogger(std::make_shared<qzbench::DroppingLogger>());
     qz::base::log::setContextMask(".*", qz::base::log::ENABLE_ERROR | qz::base::log::ENABLE_FATAL);
     qz::base::log::applyContextMasks();
-    //   bench_jsonws --only <transport|lifecycle|lifecycle-nospin|handed|handed-lifecycle|echo>
+    //   bench_jsonws --only <transport|lifecycle|transport-nospin|lifecycle-nospin|handed|
+    //                        handed-lifecycle|echo>
     //                [round trips [clients]]
     if (argc > 2 && std::string(argv[1]) == "--only")
         return runOnly(argv[2], argc > 3 ? std::max(10, std::atoi(argv[3])) : 1000,
