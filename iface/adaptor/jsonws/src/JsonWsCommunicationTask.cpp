@@ -236,8 +236,10 @@ void JsonWsCommunicationTask::requestReceived(uint32_t connection) {
 
 // The loop polls for a while before it sleeps when replies are awaited.
 void JsonWsCommunicationTask::awaitedRepliesChanged(uint32_t added, uint32_t settled) {
-    m_AwaitedReplies = m_AwaitedReplies + added - std::min(settled, m_AwaitedReplies + added);
-    if (m_Loop) m_Loop->setAwaitedReplies(m_AwaitedReplies);
+    const uint32_t total = m_AwaitedReplies + added;
+    const uint32_t gone = std::min(settled, total);
+    m_AwaitedReplies = total - gone;
+    if (m_Loop) m_Loop->awaitReplies(added, gone);
 }
 
 void JsonWsCommunicationTask::processCloseConnection(const core::AutoPtr<IMessageQueue>& queue) {

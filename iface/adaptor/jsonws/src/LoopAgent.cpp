@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -213,8 +214,10 @@ bool LoopAgent::idleOnCallingThread() const {
     return m_Loop->onLoopThread() && m_Loop->queued.load() == 0;
 }
 
-void LoopAgent::setAwaitedReplies(uint32_t count) {
-    if (m_Loop->onLoopThread()) m_Loop->awaitedReplies = count;
+void LoopAgent::awaitReplies(uint32_t added, uint32_t settled) {
+    if (!m_Loop->onLoopThread()) return;
+    uint32_t& awaited = m_Loop->awaitedReplies;
+    awaited = awaited + added - std::min(settled, awaited + added);
 }
 
 bool LoopAgent::runsOnCallingThread() const {

@@ -149,7 +149,7 @@ TEST(LoopAgent, AwaitedRepliesKeepTheOrderTheStopAndAnIdleLoopAsleep) {
         LoopAgent* loop = static_cast<LoopAgent*>(agent.getImplementation());
         ASSERT_TRUE(loop->start("JsonWsLoopTest"));
         core::exec::Procedure await([loop, &c](bool run) {
-            if (run) loop->setAwaitedReplies(c.awaited);
+            if (run) loop->awaitReplies(c.awaited, 0);
         });
         ASSERT_TRUE(agent.post(await));
         const std::chrono::nanoseconds before = loopCpuTime(agent);

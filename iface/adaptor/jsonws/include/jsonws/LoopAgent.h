@@ -65,8 +65,9 @@ public:
     // True on the loop's thread while no job waits in the queue: a job posted now would run
     // next, so the caller may run it at once instead (the order of jobs stays the same).
     bool idleOnCallingThread() const;
-    // On the loop's thread: how many requests read on the loop await their replies now.
-    void setAwaitedReplies(uint32_t count);
+    // On the loop's thread: requests read on the loop that now await their replies (added)
+    // and those replied to or gone (settled); the counts of every task on the loop add up.
+    void awaitReplies(uint32_t added, uint32_t settled);
 
     const std::shared_ptr<Loop>& loop() const { return m_Loop; }
 
