@@ -40,11 +40,12 @@ public:
     // endpoints on it.
     struct Loop;
 
-    // A gated loop starts its thread at start but runs nothing before releaseStartup, as the
-    // deployment's agents wait at its start-up gate; an ungated one runs once started.
     // How long the loop polls for an awaited reply after its last piece of work.
     static constexpr std::chrono::microseconds REPLY_SPIN{50};
 
+    // A gated loop starts its thread at start but runs nothing before releaseStartup, as the
+    // deployment's agents wait at its start-up gate; an ungated one runs once started. A loop
+    // with a zero replySpin never polls.
     explicit LoopAgent(bool gated = false,
                        std::chrono::microseconds replySpin = REPLY_SPIN);
     // Stops and joins (or lets go of the thread, when destroyed on it).
