@@ -17,7 +17,7 @@
 //
 // While a request read on the loop awaits its reply from another agent (a manager's call), the
 // loop polls for a short bounded time before it sleeps: the reply then lands on an awake thread
-// and the replying agent's post wakes nobody. It does so only while one or two replies are
+// and no sleeping thread is woken for it. It does so only while one or two replies are
 // awaited (with more, peers keep it busy and polling would take the processor from the agents
 // that answer); with none it sleeps at once, so an idle loop never spins.
 
