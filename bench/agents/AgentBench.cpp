@@ -1,9 +1,13 @@
-// Agents against two references, in one run:
+// Agents against references, in one run:
 //  - a minimal queue: one mutex, one condition variable, a deque of job pointers, one thread;
+//  - the same queue whose thread takes every queued job per wake-up (one lock for all);
+//  - the same queue waking its thread through a futex, or through an eventfd, instead of the
+//    condition variable (the thread announces that it sleeps; a post wakes it only then);
 //  - boost::asio::io_context::post with one thread in run().
 // PostToRun: the time from posting a job until it starts on the agent's thread (the poster
 // waits for it before posting the next). PingPong: one job bounced between two executors;
-// items per second are bounces. The counter allocs_per_post counts heap allocations made by
+// items per second are bounces. Burst: 64 jobs posted at once, then waited for (items per
+// second are jobs), where taking several jobs per wake-up would show. The counter allocs_per_post counts heap allocations made by
 // the posting thread per post.
 
 #include "../BenchBaseline.h"
@@ -23,6 +27,12 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <cstdint>
+#include <climits>
+#include <linux/futex.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <thread>
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -89,6 +99,138 @@ private:
     bool m_Stop = false;
     std::thread m_Thread;
 };
+
+// ---- the minimal queue taking several jobs per wake-up ----
+
+class BatchQueue {
+public:
+    BatchQueue() : m_Thread([this] { run(); }) {}
+    ~BatchQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Condition.notify_one();
+        m_Thread.join();
+    }
+    void post(Job* job) {
+        bool wasEmpty;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            wasEmpty = m_Jobs.empty();
+            m_Jobs.push_back(job);
+        }
+        if (wasEmpty) m_Condition.notify_one();
+    }
+
+private:
+    void run() {
+        std::deque<Job*> batch;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Condition.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
+                if (m_Jobs.empty()) return;
+                batch.swap(m_Jobs);
+            }
+            for (Job* job : batch) job->execute(true);
+            batch.clear();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
+    std::deque<Job*> m_Jobs;
+    bool m_Stop = false;
+    std::thread m_Thread;
+};
+
+// ---- the minimal queue with another wake-up ----
+
+// The thread sets `sleeping` under the lock when it finds the queue empty, then waits outside
+// it; a post that finds the flag set clears it and wakes the thread.
+template <class Wake>
+class FlagQueue {
+public:
+    FlagQueue() : m_Thread([this] { run(); }) {}
+    ~FlagQueue() {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stop = true;
+        }
+        wake();
+        m_Thread.join();
+    }
+    void post(Job* job) {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Jobs.push_back(job);
+        }
+        wake();
+    }
+
+private:
+    void wake() {
+        if (m_Sleeping.exchange(0) == 1) m_Wake.signal(m_Sleeping);
+    }
+    void run() {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                if (!m_Jobs.empty()) {
+                    job = m_Jobs.front();
+                    m_Jobs.pop_front();
+                } else if (m_Stop) {
+                    return;
+                } else {
+                    m_Sleeping.store(1);
+                }
+            }
+            if (job)
+                job->execute(true);
+            else
+                m_Wake.wait(m_Sleeping);
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::deque<Job*> m_Jobs;
+    bool m_Stop = false;
+    std::atomic<int> m_Sleeping{0};
+    Wake m_Wake;
+    std::thread m_Thread;
+};
+
+struct FutexWake {
+    static long futex(std::atomic<int>& word, int op, int value) {
+        return ::syscall(SYS_futex, reinterpret_cast<int*>(&word), op, value, nullptr, nullptr, 0);
+    }
+    // Returns at once when the flag was cleared already.
+    void wait(std::atomic<int>& sleeping) {
+        while (sleeping.load() == 1) futex(sleeping, FUTEX_WAIT_PRIVATE, 1);
+    }
+    void signal(std::atomic<int>& sleeping) { futex(sleeping, FUTEX_WAKE_PRIVATE, 1); }
+};
+
+struct EventfdWake {
+    EventfdWake() : fd(::eventfd(0, 0)) {}
+    ~EventfdWake() { ::close(fd); }
+    void wait(std::atomic<int>&) {
+        uint64_t value;
+        while (::read(fd, &value, sizeof(value)) < 0 && errno == EINTR) {
+        }
+    }
+    void signal(std::atomic<int>&) {
+        const uint64_t one = 1;
+        while (::write(fd, &one, sizeof(one)) < 0 && errno == EINTR) {
+        }
+    }
+    int fd;
+};
+
+using FutexQueue = FlagQueue<FutexWake>;
+using EventfdQueue = FlagQueue<EventfdWake>;
 
 // ---- boost::asio reference ----
 
@@ -200,16 +342,54 @@ void PingPong(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * bounces);
 }
 
+// Counts down; the poster waits for zero.
+class CountJob : public Job {
+public:
+    void execute(bool) override { left->fetch_sub(1, std::memory_order_acq_rel); }
+    std::atomic<int>* left = nullptr;
+};
+
+template <class Executor>
+void Burst(benchmark::State& state) {
+    Executor executor;
+    constexpr int JOBS = 64;
+    std::atomic<int> left{0};
+    CountJob jobs[JOBS];
+    for (auto& job : jobs) job.left = &left;
+    for (auto _ : state) {
+        left.store(JOBS, std::memory_order_relaxed);
+        for (auto& job : jobs) executor.post(&job);
+        while (left.load(std::memory_order_acquire) != 0) {
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * JOBS);
+}
+
 BENCHMARK_TEMPLATE(PostToRun, AgentExecutor)->UseManualTime()->MinTime(1.0);
+BENCHMARK_TEMPLATE(PostToRun, FutexQueue)->UseManualTime()->MinTime(1.0);
+BENCHMARK_TEMPLATE(PostToRun, EventfdQueue)->UseManualTime()->MinTime(1.0);
 BENCHMARK_TEMPLATE(PostToRun, MinimalQueue)->UseManualTime()->MinTime(1.0);
 BENCHMARK_TEMPLATE(PostToRun, AsioExecutor)->UseManualTime()->MinTime(1.0);
 BENCHMARK_TEMPLATE(PingPong, AgentExecutor)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(PingPong, MinimalQueue)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PingPong, FutexQueue)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PingPong, EventfdQueue)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(PingPong, AsioExecutor)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Burst, AgentExecutor)->UseRealTime();
+BENCHMARK_TEMPLATE(Burst, MinimalQueue)->UseRealTime();
+BENCHMARK_TEMPLATE(Burst, BatchQueue)->UseRealTime();
+BENCHMARK_TEMPLATE(Burst, FutexQueue)->UseRealTime();
+BENCHMARK_TEMPLATE(Burst, AsioExecutor)->UseRealTime();
 QZ_BENCH_BASELINE("PostToRun<AgentExecutor>", "PostToRun<MinimalQueue>", "real_time");
+QZ_BENCH_BASELINE("PostToRun<AgentExecutor>", "PostToRun<FutexQueue>", "real_time");
+QZ_BENCH_BASELINE("PostToRun<AgentExecutor>", "PostToRun<EventfdQueue>", "real_time");
 QZ_BENCH_BASELINE("PostToRun<AgentExecutor>", "PostToRun<AsioExecutor>", "real_time");
 QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<MinimalQueue>", "items_per_second");
 QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<AsioExecutor>", "items_per_second");
+QZ_BENCH_BASELINE("PingPong<AgentExecutor>", "PingPong<FutexQueue>", "items_per_second");
+QZ_BENCH_BASELINE("Burst<AgentExecutor>", "Burst<MinimalQueue>", "items_per_second");
+QZ_BENCH_BASELINE("Burst<AgentExecutor>", "Burst<BatchQueue>", "items_per_second");
+QZ_BENCH_BASELINE("Burst<AgentExecutor>", "Burst<FutexQueue>", "items_per_second");
 
 }  // namespace
 

@@ -13,7 +13,9 @@
 // A quarter of the round trips is made by each of the 16 clients. The task runs on the agent the
 // communication manager gives it, whose thread is also the server's event loop; the same two
 // roads on a single-threaded agent with the server on a thread of its own ("handed" rows: every
-// request handed to the task's thread and its answer back) are measured in the same rounds.
+// request handed to the task's thread and its answer back) are measured in the same rounds, and
+// the Lifecycle road once more on a loop that sleeps at once also while a reply is awaited ("lc
+// nospin" rows: the loop as it was before it polled for replies).
 //
 // Then, for the transport and the Lifecycle road, the one-client latency while another peer
 // floods the server with requests and never reads its answers (it is reconnected whenever the
@@ -53,6 +55,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -129,10 +132,12 @@ private:
 // The agent of the task under test: the kind the communication manager gives it, whose thread
 // runs the server's event loop too, or (the former road, for comparison in the same run) a
 // single-threaded agent, with the server on a thread of its own.
-enum class TaskAgent { LOOP, HANDED_OVER };
+// LOOP_NO_SPIN: the loop sleeps at once also while a reply is awaited (for comparison).
+enum class TaskAgent { LOOP, HANDED_OVER, LOOP_NO_SPIN };
 
 qz::core::exec::AgentProviderBase* newTaskAgent(TaskAgent kind) {
     if (kind == TaskAgent::LOOP) return new LoopAgent();
+    if (kind == TaskAgent::LOOP_NO_SPIN) return new LoopAgent(false, std::chrono::microseconds(0));
     return new qz::core::exec::SingleThreadedAgent();
 }
 
@@ -610,30 +615,54 @@ double median(std::vector<double> values) {
 // One road alone, one client, for instruction counts (valgrind --tool=callgrind): the count of
 // two runs with different numbers of round trips, divided by the difference, is one round
 // trip's, whatever the machine's load.
+// Also the voluntary context switches of the whole process per round trip, warm-up included
+// (every sleep of a thread that is woken again, the bench client's too): a count the load
+// hardly changes.
+long voluntarySwitches() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
 int runOnly(const std::string& road, int count, int clients) {
     const uint16_t port = freePort();
     Figures f;
+    long switches = 0;
+    const auto measured = [&](auto&&... arguments) {
+        const long before = voluntarySwitches();
+        Figures figures = measure(arguments...);
+        switches = voluntarySwitches() - before;
+        return figures;
+    };
     if (road == "transport") {
         TransportServer server(port);
-        f = measure(port, clients, count);
+        f = measured(port, clients, count);
     } else if (road == "lifecycle") {
         LifecycleRoad server(port);
-        f = measure(port, clients, count, GET_VERSION);
+        f = measured(port, clients, count, GET_VERSION);
+    } else if (road == "transport-nospin") {
+        TransportServer server(port, TaskAgent::LOOP_NO_SPIN);
+        f = measured(port, clients, count);
+    } else if (road == "lifecycle-nospin") {
+        LifecycleRoad server(port, TaskAgent::LOOP_NO_SPIN);
+        f = measured(port, clients, count, GET_VERSION);
     } else if (road == "handed") {
         TransportServer server(port, TaskAgent::HANDED_OVER);
-        f = measure(port, clients, count);
+        f = measured(port, clients, count);
     } else if (road == "handed-lifecycle") {
         LifecycleRoad server(port, TaskAgent::HANDED_OVER);
-        f = measure(port, clients, count, GET_VERSION);
+        f = measured(port, clients, count, GET_VERSION);
     } else if (road == "echo") {
         BareEchoServer server(port);
-        f = measure(port, clients, count);
+        f = measured(port, clients, count);
     } else {
         std::fprintf(stderr, "unknown road '%s'\n", road.c_str());
         return 2;
     }
-    std::printf("%s, %d client(s), %d round trips each: p50 %.1f us, %.0f trips/s\n", road.c_str(),
-                clients, count, f.p50, f.perSecond);
+    std::printf("%s, %d client(s), %d round trips each: p50 %.1f us, %.0f trips/s, %.2f voluntary "
+                "switches per round trip\n",
+                road.c_str(), clients, count, f.p50, f.perSecond,
+                static_cast<double>(switches) / (static_cast<double>(count + count / 10) * clients));
     return 0;
 }
 
@@ -641,7 +670,9 @@ int main(int argc, char** argv) {
     qz::base::log::setMessageLogger(std::make_shared<qzbench::DroppingLogger>());
     qz::base::log::setContextMask(".*", qz::base::log::ENABLE_ERROR | qz::base::log::ENABLE_FATAL);
     qz::base::log::applyContextMasks();
-    //   bench_jsonws --only <transport|lifecycle|handed|handed-lifecycle|echo> [round trips [clients]]
+    //   bench_jsonws --only <transport|lifecycle|transport-nospin|lifecycle-nospin|handed|
+    //                        handed-lifecycle|echo>
+    //                [round trips [clients]]
     if (argc > 2 && std::string(argv[1]) == "--only")
         return runOnly(argv[2], argc > 3 ? std::max(10, std::atoi(argv[3])) : 1000,
                        argc > 4 ? std::max(1, std::atoi(argv[4])) : 1);
@@ -657,6 +688,7 @@ int main(int argc, char** argv) {
         // all alike.
         std::vector<double> t50, t99, tRate, l50, l99, lRate, b50, b99, bRate;
         std::vector<double> h50, h99, hRate, hl50, hl99, hlRate;  // the former, handed-over road
+        std::vector<double> n50, n99, nRate;  // the Lifecycle road, the loop never polling
         for (int round = 0; round < rounds; ++round) {
             const uint16_t transportPort = freePort();
             {
@@ -673,6 +705,14 @@ int main(int argc, char** argv) {
                 l50.push_back(f.p50);
                 l99.push_back(f.p99);
                 lRate.push_back(f.perSecond);
+            }
+            const uint16_t noSpinPort = freePort();
+            {
+                LifecycleRoad server(noSpinPort, TaskAgent::LOOP_NO_SPIN);
+                const Figures f = measure(noSpinPort, clients, count, GET_VERSION);
+                n50.push_back(f.p50);
+                n99.push_back(f.p99);
+                nRate.push_back(f.perSecond);
             }
             const uint16_t handedPort = freePort();
             {
@@ -717,6 +757,8 @@ int main(int argc, char** argv) {
         row("bare echo", b50, b99, bRate);
         ratio("ratio", t50, t99, tRate);
         ratio("ratio lc", l50, l99, lRate);
+        row("lc nospin", n50, n99, nRate);
+        ratio("ratio lcns", n50, n99, nRate);
         row("handed tr", h50, h99, hRate);
         row("handed lc", hl50, hl99, hlRate);
         ratio("ratio htr", h50, h99, hRate);

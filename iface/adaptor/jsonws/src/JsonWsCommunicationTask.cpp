@@ -11,6 +11,7 @@
 #include "jsonws/Sensitive.h"
 #include "jsonws/WebsocketppEndpoints.h"
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -128,6 +129,7 @@ void JsonWsCommunicationTask::stop() {
     // closed connection stays behind; the close jobs still queued find the id cleared.
     std::map<uint32_t, core::AutoPtr<IMessageQueue>> connections;
     connections.swap(m_Connections);
+    awaitedRepliesChanged(0, m_AwaitedReplies);
     for (auto& entry : connections) {
         entry.second->setConnectionId(0);
         onConnectionClosed(entry.first);
@@ -227,7 +229,17 @@ void JsonWsCommunicationTask::processIncomingMessage(const std::string& text,
 
 void JsonWsCommunicationTask::requestReceived(uint32_t connection) {
     auto it = m_Connections.find(connection);
-    if (it != m_Connections.end()) it->second->requestAwaitsReply();
+    if (it == m_Connections.end()) return;
+    it->second->requestAwaitsReply();
+    awaitedRepliesChanged(1, 0);
+}
+
+// The loop polls for a while before it sleeps when replies are awaited.
+void JsonWsCommunicationTask::awaitedRepliesChanged(uint32_t added, uint32_t settled) {
+    const uint32_t total = m_AwaitedReplies + added;
+    const uint32_t gone = std::min(settled, total);
+    m_AwaitedReplies = total - gone;
+    if (m_Loop) m_Loop->awaitReplies(added, gone);
 }
 
 void JsonWsCommunicationTask::processCloseConnection(const core::AutoPtr<IMessageQueue>& queue) {
@@ -241,6 +253,7 @@ void JsonWsCommunicationTask::processCloseConnection(const core::AutoPtr<IMessag
         return;
     }
     m_Connections.erase(it);
+    awaitedRepliesChanged(0, queue->getAwaitingReplies());
     m_Log.debug("connection closed (connectionId=%u)", id);
     onConnectionClosed(id);
 }
@@ -371,7 +384,7 @@ void JsonWsCommunicationTask::sendText(std::string text, uint32_t connection, bo
     }
     logOut(connection, text);
     it->second->send(std::move(text));
-    if (reply) it->second->replySent();
+    if (reply && it->second->replySent()) awaitedRepliesChanged(0, 1);
 }
 
 // A "result", or an "error" that is not about a signal: the answer to a request.

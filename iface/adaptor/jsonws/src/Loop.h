@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,8 @@ struct LoopAgent::Loop {
     void endWhenFinished(std::chrono::steady_clock::time_point deadline);
     // The body of the loop's thread.
     void run();
+    // Runs the handlers until the loop ends, polling (bounded) while a reply is awaited.
+    void serve();
     // Lets a gated loop run; also when it stops without having been released.
     void release();
 
@@ -65,7 +68,9 @@ struct LoopAgent::Loop {
     std::atomic<bool> open{true};
     std::atomic<std::size_t> queued{0};  // jobs posted and not yet run or discarded
     std::atomic<std::thread::id> thread{};
+    std::chrono::microseconds replySpin{0};
     // Loop thread only.
+    uint32_t awaitedReplies = 0;
     std::vector<Kept> kept;
     bool ended = false;
 };

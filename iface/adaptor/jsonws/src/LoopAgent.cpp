@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -22,6 +23,8 @@ namespace {
 // only bounds an endpoint that never finishes.
 constexpr auto END_BOUND = std::chrono::seconds(3);
 constexpr auto END_POLL = std::chrono::milliseconds(5);
+// The loop polls for replies only while this few are awaited.
+constexpr uint32_t SPIN_MAX_AWAITED = 2;
 
 void invoke(const std::string& name, core::exec::Procedure& procedure, bool run) {
     try {
@@ -97,7 +100,7 @@ void LoopAgent::Loop::run() {
     }
     for (;;) {
         try {
-            io.run();
+            serve();
             break;
         } catch (const std::exception& e) {
             // Jobs and the server's handlers catch their own; this is a library fault.
@@ -111,8 +114,35 @@ void LoopAgent::Loop::run() {
     kept.clear();
 }
 
-LoopAgent::LoopAgent(bool gated) : m_Loop(std::make_shared<Loop>()) {
+void LoopAgent::Loop::serve() {
+    if (replySpin.count() <= 0) {
+        io.run();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    while (io.run_one() != 0) {
+        // With more replies awaited (many busy peers) the loop seldom sleeps for long, and a
+        // polling loop would only take the processor from the agents that answer.
+        if (awaitedReplies == 0 || awaitedReplies > SPIN_MAX_AWAITED) continue;
+        // A reply is on its way from another agent: poll (the sockets too) rather than sleep,
+        // until it came or nothing happened for the bound.
+        Clock::time_point last = Clock::now();
+        while (awaitedReplies != 0 && awaitedReplies <= SPIN_MAX_AWAITED && !io.stopped()) {
+            if (io.poll_one() != 0) {
+                last = Clock::now();
+                continue;
+            }
+            if (Clock::now() - last >= replySpin) break;
+        }
+    }
+}
+
+constexpr std::chrono::microseconds LoopAgent::REPLY_SPIN;
+
+LoopAgent::LoopAgent(bool gated, std::chrono::microseconds replySpin)
+    : m_Loop(std::make_shared<Loop>()) {
     m_Loop->released = !gated;
+    m_Loop->replySpin = replySpin;
 }
 
 LoopAgent::~LoopAgent() {
@@ -182,6 +212,12 @@ core::exec::RecorderBase* LoopAgent::getRecorder() {
 
 bool LoopAgent::idleOnCallingThread() const {
     return m_Loop->onLoopThread() && m_Loop->queued.load() == 0;
+}
+
+void LoopAgent::awaitReplies(uint32_t added, uint32_t settled) {
+    if (!m_Loop->onLoopThread()) return;
+    uint32_t& awaited = m_Loop->awaitedReplies;
+    awaited = awaited + added - std::min(settled, awaited + added);
 }
 
 bool LoopAgent::runsOnCallingThread() const {

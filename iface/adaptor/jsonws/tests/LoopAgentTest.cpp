@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qz {
@@ -110,6 +113,60 @@ TEST(LoopAgent, AGatedLoopRunsNothingBeforeReleaseAndCountsItsJobs) {
         EXPECT_EQ(2u, snapshot.scheduled);
         EXPECT_EQ(2u, snapshot.done);
         EXPECT_NE(0u, snapshot.threadId);
+    }
+}
+
+// The loop's thread's own CPU time, read by a job on it.
+std::chrono::nanoseconds loopCpuTime(const core::Agent& agent) {
+    std::promise<std::chrono::nanoseconds> cpu;
+    core::exec::Procedure procedure([&cpu](bool) {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        cpu.set_value(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+    });
+    EXPECT_TRUE(agent.post(procedure));
+    return cpu.get_future().get();
+}
+
+// While replies are awaited the loop polls rather than sleeps, but only for its bound after the
+// last work: it keeps the order of jobs, stops as promptly as ever and does not spin on while
+// nothing happens.
+TEST(LoopAgent, AwaitedRepliesKeepTheOrderTheStopAndAnIdleLoopAsleep) {
+    struct Case {
+        const char* what;
+        uint32_t awaited;
+        std::chrono::microseconds spin;
+    } cases[] = {
+        {"nothing awaited", 0, LoopAgent::REPLY_SPIN},
+        {"a reply awaited", 1, LoopAgent::REPLY_SPIN},
+        {"a reply awaited, a long bound", 3, std::chrono::microseconds(2000)},
+        {"never polling", 2, std::chrono::microseconds(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Journal journal;
+        core::Agent agent(new LoopAgent(false, c.spin));
+        LoopAgent* loop = static_cast<LoopAgent*>(agent.getImplementation());
+        ASSERT_TRUE(loop->start("JsonWsLoopTest"));
+        core::exec::Procedure await([loop, &c](bool run) {
+            if (run) loop->awaitReplies(c.awaited, 0);
+        });
+        ASSERT_TRUE(agent.post(await));
+        const std::chrono::nanoseconds before = loopCpuTime(agent);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Far under the 300 ms a loop that kept polling would have used.
+        EXPECT_LT(loopCpuTime(agent) - before, std::chrono::milliseconds(60));
+        for (const char* name : {"a", "b", "c"}) ASSERT_TRUE(postNamed(agent, journal, name));
+        const auto stopping = std::chrono::steady_clock::now();
+        EXPECT_TRUE(loop->stop());
+        EXPECT_TRUE(loop->join());
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(2));
+        EXPECT_FALSE(postNamed(agent, journal, "late"));
+        const std::vector<std::string> ran = journal.entries();
+        ASSERT_EQ(3u, ran.size());
+        EXPECT_EQ("a on loop", ran[0].substr(0, 9));
+        EXPECT_EQ("b on loop", ran[1].substr(0, 9));
+        EXPECT_EQ("c on loop, idle", ran[2]);
     }
 }
 

@@ -156,12 +156,36 @@ TEST_F(Task, AMessageIsInFlightUntilProcessedAndARequestUntilAnswered) {
     EXPECT_EQ(2u, queue->getInFlight());
     // The endpoint paused and waits for no more than one in flight.
     EXPECT_FALSE(queue->awaitSettling(1));
+    const auto awaited = [&] {
+        uint32_t count = 0;
+        runner.run([&] { count = task->getAwaitedReplies(); });
+        return count;
+    };
+    EXPECT_EQ(2u, awaited());
     runner.run([&] { holder->answerOne(); });
     EXPECT_EQ(1u, queue->getInFlight());
     EXPECT_EQ(1, queue->resumes.load());
+    EXPECT_EQ(1u, awaited());
     runner.run([&] { holder->answerOne(); });
     EXPECT_EQ(0u, queue->getInFlight());
     EXPECT_EQ(1, queue->resumes.load());  // told once per wait
+    EXPECT_EQ(0u, awaited());
+    // Requests whose connection closed await nothing any more: a late answer to one counts
+    // nothing off.
+    auto other = open();
+    receive(hold + "4}", other);
+    receive(hold + "5}", other);
+    receive(hold + "6}", queue);
+    EXPECT_EQ(3u, awaited());
+    close(other);
+    EXPECT_EQ(1u, awaited());
+    runner.run([&] { holder->answerOne(); });  // to the closed connection
+    EXPECT_EQ(1u, awaited());
+    runner.run([&] {
+        holder->answerOne();
+        holder->answerOne();
+    });
+    EXPECT_EQ(0u, awaited());
     // A request whose connection went is settled when its queued job is dropped.
     runner.run([&] {
         task->postCloseConnection(queue);

@@ -47,12 +47,15 @@ public:
         ++m_AwaitingReplies;
         m_InFlight.fetch_add(1);
     }
-    // Task agent: a reply went to this connection.
-    void replySent() {
-        if (m_AwaitingReplies == 0) return;
+    // Task agent: a reply went to this connection. False when no request awaited one.
+    bool replySent() {
+        if (m_AwaitingReplies == 0) return false;
         --m_AwaitingReplies;
         settle();
+        return true;
     }
+    // Task agent: requests of this connection that await their replies.
+    uint32_t getAwaitingReplies() const { return m_AwaitingReplies; }
 
     // Called once enough messages settled after awaitSettling (on the task's agent, or on the
     // endpoint thread): the endpoint looks at the connection again on its own thread.

@@ -148,6 +148,9 @@ public:
     // Called by the dispatcher for every request read from a connection: it stays in flight
     // (and counts against the connection's bound) until its reply is sent.
     void requestReceived(uint32_t connection);
+    // Requests of the open connections that await their replies (a task on a LoopAgent tells
+    // its loop, which polls briefly instead of sleeping while one is awaited).
+    uint32_t getAwaitedReplies() const { return m_AwaitedReplies; }
 
     const ProviderMap& getProviders() const { return m_Providers; }
     const FacadeMap& getFacades() const { return m_Facades; }
@@ -176,6 +179,7 @@ private:
     template <class Body>
     bool postJob(Body&& body);
     void logOut(uint32_t connection, const std::string& text) const;
+    void awaitedRepliesChanged(uint32_t added, uint32_t settled);
     static bool isReply(const Json::Value& message);
 
     uint16_t m_Port;
@@ -187,6 +191,7 @@ private:
     std::vector<core::AutoPtr<WebsocketppBase>> m_Endpoints;
     WebsocketppServer* m_Server = nullptr;  // one of the endpoints
     uint32_t m_ConnectionCounter = 0;
+    uint32_t m_AwaitedReplies = 0;  // of every open connection
     std::map<uint32_t, core::AutoPtr<IMessageQueue>> m_Connections;
     // Also read by idleStep, which the communication manager calls on its own agent.
     std::atomic<bool> m_Started{false};

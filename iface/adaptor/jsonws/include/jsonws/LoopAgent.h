@@ -14,9 +14,17 @@
 // endpoints handed to it have closed their connections (their closing handshakes need the
 // loop), at most a bounded time. Jobs still queued when the loop ends are discarded (invoked
 // with false).
+//
+// While a request read on the loop awaits its reply from another agent (a manager's call), the
+// loop polls for a short bounded time before it sleeps: the reply then lands on an awake thread
+// and no sleeping thread is woken for it. It does so only while one or two replies are
+// awaited (with more, peers keep it busy and polling would take the processor from the agents
+// that answer); with none it sleeps at once, so an idle loop never spins.
 
 #include "core/AgentProviderBase.h"
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,9 +40,14 @@ public:
     // endpoints on it.
     struct Loop;
 
+    // How long the loop polls for an awaited reply after its last piece of work.
+    static constexpr std::chrono::microseconds REPLY_SPIN{50};
+
     // A gated loop starts its thread at start but runs nothing before releaseStartup, as the
-    // deployment's agents wait at its start-up gate; an ungated one runs once started.
-    explicit LoopAgent(bool gated = false);
+    // deployment's agents wait at its start-up gate; an ungated one runs once started. A loop
+    // with a zero replySpin never polls.
+    explicit LoopAgent(bool gated = false,
+                       std::chrono::microseconds replySpin = REPLY_SPIN);
     // Stops and joins (or lets go of the thread, when destroyed on it).
     ~LoopAgent() override;
     LoopAgent(const LoopAgent&) = delete;
@@ -53,6 +66,9 @@ public:
     // True on the loop's thread while no job waits in the queue: a job posted now would run
     // next, so the caller may run it at once instead (the order of jobs stays the same).
     bool idleOnCallingThread() const;
+    // On the loop's thread: requests read on the loop that now await their replies (added)
+    // and those replied to or gone (settled); the counts of every task on the loop add up.
+    void awaitReplies(uint32_t added, uint32_t settled);
 
     const std::shared_ptr<Loop>& loop() const { return m_Loop; }
 
