@@ -1117,6 +1117,12 @@ TEST_F(GuidanceCreepingTest, TheWaypointsReachedAreCountedForTheLastRoute) {
     calculateRoute({48.2, 48.25, 48.3});
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([&] { return !history.reached.empty(); }));
+    // The engine reports a waypoint reached only after the route's arrival list: until then
+    // guidance cannot tell the route's waypoints ahead from those behind.
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = m_arrival.values();
+        return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
+    }));
     onMain([&] {
         m_guidance->onWaypointReached(false);
         // The route controller's current destination moved on to the second point.
