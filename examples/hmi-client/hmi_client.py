@@ -2130,6 +2130,7 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
                                           "FinalDestinationReached", "GuidanceActive",
                                           "ManeuverViewInfo")]
     shown_street, shown_distance, shown_index = None, None, None
+    shown_symbol = None
     shown_view = None
     decision_lanes = ""
     while True:
@@ -2148,9 +2149,11 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
             if countdown and street:
                 print("countdown: %s in %d m (%d s)" % (street, info.get("distanceManeuver", 0),
                                                      info.get("traveTimeToManeuver", 0)), flush=True)
-            if street and street != shown_street:
+            symbol = info.get("nextManeuverSymbolInfo", {})
+            # A symbol can follow its street: a roundabout's exit angle comes in after it.
+            if street and (street != shown_street or symbol.get("symbolIndex") != shown_symbol):
                 shown_street = street
-                symbol = info.get("nextManeuverSymbolInfo", {})
+                shown_symbol = symbol.get("symbolIndex")
                 exit_text = " exit %d" % symbol["roundaboutExitNumber"] \
                     if symbol.get("roundaboutExitNumberValid") else ""
                 print("next maneuver: %s %s%s in %d m (%d s)%s" % (

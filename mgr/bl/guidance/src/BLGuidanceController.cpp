@@ -209,7 +209,8 @@ void BLGuidanceController::startRoadBookHandlers() {
     m_routeListHandler.start(m_roadBook, m_location, m_guidanceControl,
                              m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr,
                              m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr);
-    m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook);
+    m_simpleManeuverHandler.start(m_guidanceControl, m_roadBook,
+                                  m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidanceExported() : nullptr);
     m_simpleManeuverHandler.registerObserver(this);
     m_waypointHandler.start(m_roadBook);
     m_waypointHandler.registerObserver(this);
@@ -740,7 +741,7 @@ void BLGuidanceController::onNextManeuver(const ManeuverStorage& storage) {
     const NextManeuverInfos info =
         nextManeuverInfos(storage.m_Maneuver, storage.m_SimpleTimeData.m_distanceManeuver, travelTimeS,
                           static_cast<std::uint32_t>(m_clock() + travelTimeS), m_arrivalInfos.currentDestinationIndex,
-                          m_systemLanguage);
+                          m_systemLanguage, storage.m_ManeuverMetaInfo.m_Details);
     // Its lanes travel inside it; LaneInfos is the decision points'.
     setAttributeNextManeuverInfos({info});
     m_maneuverInfoHandler.updateDistanceTraveTime(info, m_routeIdentification);

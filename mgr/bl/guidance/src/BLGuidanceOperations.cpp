@@ -27,39 +27,10 @@ void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
 }
 
 // Engine maneuver types and directions.
-const std::int32_t MT_TURN = 2;
-const std::int32_t MT_DESTINATION = 16;
 const std::int32_t MT_WAYPOINT = 17;
 const std::int32_t MT_ENTER_FERRY = 38;
 const std::int32_t MT_TOLL_BOOTH = 46;
 const std::int32_t MT_LEAVE_ROUNDABOUT = 54;
-
-GuidanceInfos::ManeuverSymbol turnSymbol(std::int32_t direction) {
-    using S = GuidanceInfos::ManeuverSymbol;
-    switch (direction) {
-        case 112: return S::STRAIGHT;
-        case 128: return S::TURN_LEFT;
-        case 129: return S::TURN_HALFLEFT;
-        case 130: return S::TURN_SHARPLEFT;
-        case 131: return S::TURN_RIGHT;
-        case 132: return S::TURN_HALFRIGHT;
-        case 133: return S::TURN_SHARPRIGHT;
-        case 134: return S::UTURN_RIGHT;
-        case 135: return S::UTURN_LEFT;
-        default: return S::FOLLOW;
-    }
-}
-
-GuidanceInfos::ManeuverSymbol symbolOf(const pellium::guidance::ManeuverDetail& detail) {
-    using S = GuidanceInfos::ManeuverSymbol;
-    switch (detail.type) {
-        case MT_DESTINATION: return S::DEST_REACHED;
-        case MT_WAYPOINT: return S::INTERMEDIATEDEST_REACHED;
-        case MT_LEAVE_ROUNDABOUT: return S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT;
-        case MT_TURN: return turnSymbol(detail.direction);
-        default: return S::FOLLOW;
-    }
-}
 
 GuidanceSettings::GuidanceSettings toInterface(const Local::GuidanceSettings& s) {
     GuidanceSettings::GuidanceSettings r;
@@ -521,7 +492,8 @@ void BLGuidanceController::publishSettings() {
 
 BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
-    std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage) {
+    std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage,
+    const ManeuverMetaInfo& metaInfo) {
     NextManeuverInfos info;
     info.waypointIndex = waypointIndex;
     info.turnToStreets = maneuver.roadNumberAfter;
@@ -532,7 +504,9 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     if (!maneuver.details.empty()) {
         const pellium::guidance::ManeuverDetail& detail = maneuver.details.front();
         GuidanceInfos::ManeuverSymbolInfo& symbol = info.nextManeuverSymbolInfo;
-        symbol.symbolIndex = symbolOf(detail);
+        // Roundabouts draw their exit from the angle in the meta information.
+        symbol.symbolIndex = static_cast<GuidanceInfos::ManeuverSymbol>(
+            toManeuverSymbol(detail.type, detail.direction, maneuver.secondDirection, metaInfo));
         if (detail.type == MT_WAYPOINT || detail.type == MT_ENTER_FERRY ||
             detail.type == MT_TOLL_BOOTH) {
             symbol.maneuverType = static_cast<GuidanceInfos::ManeuverType>(detail.type);

@@ -77,6 +77,9 @@ struct Maneuver {
     std::string roadNameAfter;
     std::string intersectionName;
     std::vector<ManeuverDetail> details;
+    // The maneuver's own second direction (not its details'): for squares and roundabouts
+    // whether the way out lies to the right (131) or not.
+    int32_t secondDirection = 131;
     // The lanes before the maneuver, left to right; empty where the road has no lane data.
     std::vector<LaneRecord> lanes;
     // Where the maneuver is: its distance to the end of the route, centimetres.

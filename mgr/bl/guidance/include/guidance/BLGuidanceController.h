@@ -416,7 +416,8 @@ public:
                                                std::uint32_t distanceMetres,
                                                std::uint32_t travelTimeS, std::uint32_t etaTime,
                                                std::uint32_t waypointIndex,
-                                               std::int32_t systemLanguage = ENGLISH_US);
+                                               std::int32_t systemLanguage = ENGLISH_US,
+                                               const ManeuverMetaInfo& metaInfo = ManeuverMetaInfo());
     static LaneInfos laneInfos(const Maneuver& maneuver) { return laneInfos(maneuver.lanes); }
     static LaneInfos laneInfos(const std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord>& lanes);
 

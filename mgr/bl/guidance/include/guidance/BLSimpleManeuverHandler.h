@@ -4,8 +4,10 @@
 // the maneuver give the time to it. Observers hear of it when it changed enough to be shown
 // again. Main manager's agent only.
 
+#include "guidance/BLManeuverConvert.h"
 #include "guidance/BLManeuverDataHandler.h"
 #include "guidance/BLManeuverListHandler.h"
+#include "pellium/guidance/GuidanceExported.h"
 
 #include <cstdint>
 #include <map>
@@ -18,6 +20,9 @@ namespace guidance {
 struct SimpleManeuverMetaInfo {
     std::int32_t m_ManeuverType = 0;
     std::uint32_t m_DistanceToEnd = 0;  // cm to the end of the route
+    std::string m_IntersectionName;
+    // Roundabout exit angles and lane sets, as the conversions read them.
+    ManeuverMetaInfo m_Details;
 };
 
 struct SimpleTimeData {
@@ -46,6 +51,8 @@ private:
 
 // What one engine request of the handler asked for.
 struct BLSimpleManeuverStorage {
+    // The route the maneuvers were asked for; their meta information is asked for the same.
+    std::uint8_t routeHandle = 0;
     std::uint16_t offsetRequest = 0;
     std::uint16_t numberRequest = 0;
     std::int32_t maneuverIndex = -1;
@@ -57,6 +64,7 @@ struct BLSimpleManeuverStorage {
 class BLSimpleManeuverHandler
     : public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::Guidance>,
       public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
+      public IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::guidance::GuidanceExported>,
       public BLObservers<IBLManeuverListHandlerObserver> {
 public:
     typedef ::qz::sdk::com::quellor::pellium::Ticket Ticket;
@@ -68,7 +76,8 @@ public:
     void start();
     // Injected in tests; the factory's services otherwise.
     void start(::qz::sdk::com::quellor::pellium::guidance::Guidance* guidance,
-               ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook);
+               ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* roadBook,
+               ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* guidanceExported = nullptr);
     void stop();
 
     void subscribeManeuverInfo();
@@ -86,6 +95,11 @@ public:
     void onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                             const std::vector<Maneuver>& maneuvers) override;
     void onGetManeuversListError(Ticket ticket) override;
+    void onGetManeuverMetaInfoListExported(
+        Ticket ticket,
+        const std::map<std::uint16_t, ::qz::sdk::com::quellor::pellium::guidance::ManeuverMetaInfo>& metaInfos) override;
+    void onGetManeuverMetaInfoListExportedError(Ticket ticket) override;
+    void onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) override;
     void onGetRemainingTravelTime(
         Ticket ticket, std::uint8_t route, RoadBookRouteUid uid,
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::TravelTime>& times) override;
@@ -95,7 +109,7 @@ public:
     std::uint32_t maneuverRequestedNum() const { return m_maneuverRequestedNum; }
 
 private:
-    void requestManeuverInfo(std::uint16_t calculatedManeuverNumber);
+    void requestManeuverInfo(std::uint8_t routeHandle, std::uint16_t calculatedManeuverNumber);
     void requestTravelTime(std::int32_t index, std::int32_t distance, std::uint8_t routeHandle,
                            const RoadBookRouteUid& uid);
     bool notificationDue(const ManeuverStorage& next);
@@ -105,6 +119,7 @@ private:
     main::IInterfaceFactory* const m_interfaceFactory;
     ::qz::sdk::com::quellor::pellium::guidance::Guidance* m_guidance = nullptr;
     ::qz::sdk::com::quellor::pellium::roadbook::Roadbook* m_roadBook = nullptr;
+    ::qz::sdk::com::quellor::pellium::guidance::GuidanceExported* m_guidanceExported = nullptr;
     BLSimpleManeuverData m_data;
     std::int16_t m_currentManeuverHandle = -1;
     std::uint32_t m_maneuverRequestedNum = 0;

@@ -12,13 +12,31 @@ namespace pellium = ::qz::sdk::com::quellor::pellium;
 namespace {
 typedef IListenerAdaptor::IListenerAdaptor<pellium::guidance::Guidance> GuidanceAdaptor;
 typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookAdaptor;
+typedef IListenerAdaptor::IListenerAdaptor<pellium::guidance::GuidanceExported> ExportedAdaptor;
 
-// The engine client has no exported meta information: the record itself says where the
-// maneuver is and of which type it is.
+// Until the engine's meta information is in, the record itself says where the maneuver is and
+// of which type it is (so its travel time can be asked for at once).
 SimpleManeuverMetaInfo metaInfoOf(const pellium::guidance::Maneuver& maneuver) {
     SimpleManeuverMetaInfo info;
     if (!maneuver.details.empty()) info.m_ManeuverType = maneuver.details.front().type;
     info.m_DistanceToEnd = maneuver.distanceToEndCm;
+    return info;
+}
+
+SimpleManeuverMetaInfo metaInfoOf(const pellium::guidance::ManeuverMetaInfo& meta) {
+    SimpleManeuverMetaInfo info;
+    info.m_ManeuverType = meta.maneuverType;
+    info.m_DistanceToEnd = meta.distanceToEndCm;
+    info.m_IntersectionName = meta.intersectionName;
+    for (const pellium::guidance::ManeuverMetaInfoGroup& group : meta.details) {
+        ManeuverMetaInfo::DetailGroup converted;
+        converted.kind = group.kind;
+        for (const pellium::guidance::ManeuverMetaInfoRecord& record : group.records) {
+            converted.records.push_back({record.type, record.angle});
+        }
+        info.m_Details.details.push_back(converted);
+    }
+    info.m_Details.LaneRecommendation = meta.laneRecommendation;
     return info;
 }
 }  // namespace
@@ -42,6 +60,7 @@ BLSimpleManeuverHandler::BLSimpleManeuverHandler(const qz::core::ResourcesBinder
                                                  main::IInterfaceFactory* factory)
     : GuidanceAdaptor(binder),
       RoadbookAdaptor(binder),
+      ExportedAdaptor(binder),
       m_logContext("bl::mgr::guidance::BLSimpleManeuverHandler"),
       m_interfaceFactory(factory) {}
 
@@ -49,24 +68,30 @@ BLSimpleManeuverHandler::~BLSimpleManeuverHandler() { stop(); }
 
 void BLSimpleManeuverHandler::start() {
     if (m_interfaceFactory == nullptr) return;
-    start(m_interfaceFactory->getGuidance(), m_interfaceFactory->getRoadbook());
+    start(m_interfaceFactory->getGuidance(), m_interfaceFactory->getRoadbook(),
+          m_interfaceFactory->getGuidanceExported());
 }
 
-void BLSimpleManeuverHandler::start(pellium::guidance::Guidance* guidance, pellium::roadbook::Roadbook* roadBook) {
+void BLSimpleManeuverHandler::start(pellium::guidance::Guidance* guidance, pellium::roadbook::Roadbook* roadBook,
+                                    pellium::guidance::GuidanceExported* guidanceExported) {
     m_logContext.debug("BLSimpleManeuverHandler::start");
     m_guidance = guidance;
     m_roadBook = roadBook;
+    m_guidanceExported = guidanceExported;
     if (m_guidance != nullptr) m_guidance->addListener(static_cast<GuidanceAdaptor*>(this));
     if (m_roadBook != nullptr) m_roadBook->addListener(static_cast<RoadbookAdaptor*>(this));
+    if (m_guidanceExported != nullptr) m_guidanceExported->addListener(static_cast<ExportedAdaptor*>(this));
 }
 
 void BLSimpleManeuverHandler::stop() {
-    if (m_guidance == nullptr && m_roadBook == nullptr) return;
+    if (m_guidance == nullptr && m_roadBook == nullptr && m_guidanceExported == nullptr) return;
     m_logContext.debug("BLSimpleManeuverHandler::stop");
     if (m_guidance != nullptr) m_guidance->removeListener(static_cast<GuidanceAdaptor*>(this));
     if (m_roadBook != nullptr) m_roadBook->removeListener(static_cast<RoadbookAdaptor*>(this));
+    if (m_guidanceExported != nullptr) m_guidanceExported->removeListener(static_cast<ExportedAdaptor*>(this));
     m_guidance = nullptr;
     m_roadBook = nullptr;
+    m_guidanceExported = nullptr;
 }
 
 void BLSimpleManeuverHandler::subscribeManeuverInfo() {
@@ -107,7 +132,7 @@ void BLSimpleManeuverHandler::guidanceManeuverInfo(std::uint8_t routeHandle, con
                            routeHandle, currentManeuverHandle, distanceCentimeter, calculatedManeuverNumber,
                            maneuverPhase, nextManeuverPhase);
     }
-    if (calculatedManeuverNumber > m_maneuverRequestedNum) requestManeuverInfo(calculatedManeuverNumber);
+    if (calculatedManeuverNumber > m_maneuverRequestedNum) requestManeuverInfo(routeHandle, calculatedManeuverNumber);
     if (currentManeuverHandle < 0) {
         m_maneuverRequestedNum = 0;
         return;
@@ -122,13 +147,14 @@ void BLSimpleManeuverHandler::guidanceManeuverInfo(std::uint8_t routeHandle, con
     requestTravelTime(currentManeuverHandle, distanceCentimeter, routeHandle, uid);
 }
 
-void BLSimpleManeuverHandler::requestManeuverInfo(std::uint16_t calculated) {
+void BLSimpleManeuverHandler::requestManeuverInfo(std::uint8_t routeHandle, std::uint16_t calculated) {
     m_logContext.debug("BLSimpleManeuverHandler::requestManeuverInfo calculatedManeuverNumber = %u, "
                        "m_maneuverRequestedNum = %u",
                        calculated, m_maneuverRequestedNum);
     if (calculated == 0 || calculated < m_maneuverRequestedNum) return;
     if (m_guidance != nullptr) {
         BLSimpleManeuverStorage token;
+        token.routeHandle = routeHandle;
         token.offsetRequest = static_cast<std::uint16_t>(m_maneuverRequestedNum);
         token.numberRequest = static_cast<std::uint16_t>(calculated - m_maneuverRequestedNum);
         m_guidance->getManeuversList(token.numberRequest, token.offsetRequest, m_pending.hand(token));
@@ -140,6 +166,7 @@ void BLSimpleManeuverHandler::requestManeuverList() {
     m_logContext.warn("BLSimpleManeuverHandler::requestManeuverList()");
     if (m_guidance != nullptr) {
         BLSimpleManeuverStorage token;
+        token.routeHandle = m_routeHandle;
         token.numberRequest = static_cast<std::uint16_t>(m_maneuverRequestedNum);
         m_guidance->getManeuversList(token.numberRequest, 0, m_pending.hand(token));
     }
@@ -151,18 +178,45 @@ void BLSimpleManeuverHandler::requestManeuverList() {
 void BLSimpleManeuverHandler::onGetManeuversList(Ticket ticket, std::uint16_t numberOfManeuvers,
                                                  const std::vector<Maneuver>& maneuvers) {
     // The engine answers every listener: only our own tickets count.
-    const std::unique_ptr<BLSimpleManeuverStorage> token = m_pending.take(ticket);
+    std::unique_ptr<BLSimpleManeuverStorage> token = m_pending.take(ticket);
     if (!token) return;
     m_logContext.debug("BLSimpleManeuverHandler::onGetManeuversList NumberOfManeuvers=%u size=%zu offsetRequest:%u "
                        "numberRequest:%u",
                        numberOfManeuvers, maneuvers.size(), token->offsetRequest, token->numberRequest);
     const std::int32_t end = token->offsetRequest + token->numberRequest;
     std::int32_t index = token->offsetRequest;
+    std::vector<std::uint16_t> indices;
     for (auto it = maneuvers.begin(); it != maneuvers.end() && index < end; ++it, ++index) {
         m_data.setManeuver(index, *it);
         m_data.setMetaInfo(index, metaInfoOf(*it));
+        indices.push_back(static_cast<std::uint16_t>(index));
+    }
+    if (m_guidanceExported == nullptr || indices.empty()) return;
+    const std::uint8_t route = token->routeHandle;
+    m_guidanceExported->getManeuverMetaInfoListExported(route, indices, m_pending.hand(*token));
+}
+
+void BLSimpleManeuverHandler::onGetManeuverMetaInfoListExported(
+    Ticket ticket, const std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo>& metaInfos) {
+    const std::unique_ptr<BLSimpleManeuverStorage> token = m_pending.take(ticket);
+    if (!token) return;
+    m_logContext.debug("onGetManeuverMetaInfoListExported offsetRequest:%u numberRequest:%u", token->offsetRequest,
+                       token->numberRequest);
+    const std::int32_t end = token->offsetRequest + token->numberRequest;
+    for (const auto& entry : metaInfos) {
+        if (entry.first < token->offsetRequest || entry.first >= end) continue;
+        m_data.setMetaInfo(entry.first, metaInfoOf(entry.second));
+        // The maneuver already shown may now show another symbol: the next time is handed on.
+        if (entry.first == m_currentManeuverHandle) m_force = true;
     }
 }
+
+void BLSimpleManeuverHandler::onGetManeuverMetaInfoListExportedError(Ticket ticket) {
+    if (m_pending.take(ticket)) m_logContext.debug("BLSimpleManeuverHandler::onGetManeuverMetaInfoListExportedError");
+}
+
+void BLSimpleManeuverHandler::onGetManeuverMetaInfoListExportedNotProcessed(Ticket ticket) { m_pending.take(ticket); }
+
 
 void BLSimpleManeuverHandler::onGetManeuversListError(Ticket ticket) {
     if (m_pending.take(ticket)) m_logContext.debug("BLSimpleManeuverHandler::onGetManeuversListError");

@@ -44,6 +44,7 @@ namespace navigation = qz::iface::mgr::com::quellor::navigation;
 namespace GuidanceInfos = navigation::GuidanceInfos;
 namespace pos = bl::mgr::pos;
 using bl::mgr::guidance::BLGuidanceController;
+using bl::mgr::guidance::ManeuverMetaInfo;
 using bl::mgr::main::CInterfaceFactory;
 using bl::mgr::route::BLRouteController;
 using Guidance = navigation::Guidance;
@@ -163,6 +164,7 @@ protected:
         control::setAvailability<pellium::guidance::Guidance>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::guidanceviewer::GuidanceViewer>(control::Availability::AVAILABLE);
+        control::setAvailability<pellium::guidance::GuidanceExported>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
         CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
@@ -357,6 +359,18 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
         EXPECT_EQ(streets, (std::vector<std::string>{"", "Street 1", "B301/Ring Road", "waypoint Stop 1",
                                                      "Street 4", "B304/Ring Road", "Destination", ""}));
         EXPECT_TRUE(m_lanes.values().back().laneInfos.LaneInfos.empty());
+        // The roundabouts draw their way out from the meta information's exit angle.
+        std::size_t roundabouts = 0;
+        for (const auto& v : m_next.values()) {
+            const auto& info = v.nextManeuverInfos;
+            if (info.turnToStreets.find("Ring Road") == std::string::npos) continue;
+            ++roundabouts;
+            EXPECT_EQ(info.nextManeuverSymbolInfo.symbolIndex,
+                      GuidanceInfos::ManeuverSymbol::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT)
+                << info.turnToStreets;
+            EXPECT_EQ(info.nextManeuverSymbolInfo.roundaboutExitNumber, 2u);
+        }
+        EXPECT_GE(roundabouts, 2u);
 
         // The remaining distance shrinks, its time with it; the waypoint counts as reached.
         std::vector<navigation::RouteInfos::ArrivalInfos> arrivals;
@@ -1001,10 +1015,11 @@ TEST_F(GuidanceControllerTest, ARepeatGoesToTheEngineOnlyDuringGuidanceAndHalfAS
     }
 }
 
-// The next-maneuver panel from one engine maneuver.
+// The next-maneuver panel from one engine maneuver and its meta information.
 TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
     using Maneuver = pellium::guidance::Maneuver;
     using S = GuidanceInfos::ManeuverSymbol;
+    using Groups = std::vector<ManeuverMetaInfo::DetailGroup>;
     struct Case {
         std::string number, name, intersection;
         std::int32_t type, direction;
@@ -1013,17 +1028,38 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
         S symbol;
         GuidanceInfos::ManeuverType maneuverType;
         bool exitValid;
+        Groups groups;
+        std::int32_t secondDirection;
     };
+    const Groups rightStraight{{4, {{6, 180.0}}}};
     const Case cases[] = {
-        {"A1", "Main St", "", 2, 131, 0, "A1/Main St", S::TURN_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false},
-        {"", "Main St", "", 2, 128, 0, "Main St", S::TURN_LEFT, GuidanceInfos::ManeuverType::MT_INVALID, false},
-        {"A1", "", "", 2, 132, 0, "A1", S::TURN_HALFRIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false},
-        {"", "", "Depot", 17, 0, 0, "waypoint Depot", S::INTERMEDIATEDEST_REACHED, GuidanceInfos::ManeuverType::MT_WAYPOINT, false},
-        {"", "", "Square", 54, 112, 3, "Square", S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT, GuidanceInfos::ManeuverType::MT_INVALID, true},
-        {"", "", "", 54, 112, 0, "", S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false},
-        {"", "", "Pier", 38, 0, 0, "Pier", S::FOLLOW, GuidanceInfos::ManeuverType::MT_ENTER_FERRY, false},
-        {"", "", "Gate", 46, 0, 0, "Gate", S::FOLLOW, GuidanceInfos::ManeuverType::MT_TOLL_BOOTH, false},
-        {"", "", "End", 16, 0, 0, "End", S::DEST_REACHED, GuidanceInfos::ManeuverType::MT_INVALID, false},
+        {"A1", "Main St", "", 2, 131, 0, "A1/Main St", S::TURN_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "Main St", "", 2, 128, 0, "Main St", S::TURN_LEFT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"A1", "", "", 2, 132, 0, "A1", S::TURN_HALFRIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "Depot", 17, 0, 0, "waypoint Depot", S::INTERMEDIATEDEST_REACHED, GuidanceInfos::ManeuverType::MT_WAYPOINT, false, {}, 131},
+        {"", "", "Depot", 17, 129, 0, "waypoint Depot", S::INTERMEDIATEDEST_REACHED_LEFT, GuidanceInfos::ManeuverType::MT_WAYPOINT, false, {}, 131},
+        // Leaving a roundabout: the exit angle of the meta information draws the way out...
+        {"", "", "Square", 54, 112, 3, "Square", S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT, GuidanceInfos::ManeuverType::MT_INVALID, true, rightStraight, 131},
+        {"", "", "", 54, 112, 0, "", S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, rightStraight, 131},
+        {"", "", "", 54, 112, 2, "", S::ROUNDABOUT_TRAFFICSENSE_LEFT_LEFT, GuidanceInfos::ManeuverType::MT_INVALID, true, {{4, {{7, 90.0}}}}, 131},
+        // ...the last roundabout group decides, other kinds do not count...
+        {"", "", "", 6, 0, 0, "", S::ROUNDABOUT_TRAFFICSENSE_RIGHT_HALFLEFT, GuidanceInfos::ManeuverType::MT_INVALID, false,
+         {{4, {{6, 180.0}}}, {3, {{6, 90.0}}}, {4, {{1, 10.0}, {6, 120.0}}}}, 131},
+        // ...and without one the maneuver's second direction says which side it leaves by.
+        {"", "", "", 54, 112, 0, "", S::TURN_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "", 54, 131, 0, "", S::TURN_LEFT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 128},
+        {"", "", "", 6, 112, 0, "", S::NO_INFO, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "", 6, 112, 0, "", S::NO_INFO, GuidanceInfos::ManeuverType::MT_INVALID, false, {{4, {{6, -10.0}}}}, 131},
+        // Not a roundabout: its angles are not read.
+        {"", "", "", 2, 131, 0, "", S::TURN_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, rightStraight, 131},
+        {"", "", "", 7, 128, 0, "", S::TURN_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "", 12, 112, 0, "", S::EXIT_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "", 9, 129, 0, "", S::KEEP_LEFT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "Pier", 38, 0, 0, "Pier", S::FOLLOW, GuidanceInfos::ManeuverType::MT_ENTER_FERRY, false, {}, 131},
+        {"", "", "Gate", 46, 0, 0, "Gate", S::TOLL_BOOTH, GuidanceInfos::ManeuverType::MT_TOLL_BOOTH, false, {}, 131},
+        {"", "", "End", 16, 0, 0, "End", S::DEST_REACHED, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "End", 16, 133, 0, "End", S::DEST_REACHED_RIGHT, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
+        {"", "", "", 2, 0, 0, "", S::NO_SYMBOL, GuidanceInfos::ManeuverType::MT_INVALID, false, {}, 131},
     };
     for (const Case& c : cases) {
         Maneuver maneuver;
@@ -1031,7 +1067,12 @@ TEST(NextManeuverInfos, StreetSymbolExitAndTypeFollowTheManeuver) {
         maneuver.roadNameAfter = c.name;
         maneuver.intersectionName = c.intersection;
         maneuver.details.push_back({c.type, c.direction, c.exit});
-        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 150, 12, kNow + 12, 2);
+        maneuver.secondDirection = c.secondDirection;
+        ManeuverMetaInfo meta;
+        meta.details = c.groups;
+        const auto info = BLGuidanceController::nextManeuverInfos(maneuver, 150, 12, kNow + 12, 2,
+                                                                  BLGuidanceController::ENGLISH_US, meta);
+        SCOPED_TRACE("type " + std::to_string(c.type) + " direction " + std::to_string(c.direction));
         EXPECT_EQ(info.turnToStreets, c.street) << c.street;
         EXPECT_EQ(info.nextManeuverSymbolInfo.symbolIndex, c.symbol) << c.street;
         EXPECT_EQ(info.nextManeuverSymbolInfo.maneuverType, c.maneuverType) << c.street;

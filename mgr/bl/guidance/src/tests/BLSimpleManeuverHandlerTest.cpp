@@ -3,12 +3,14 @@
 
 #include "FakeGuidance.h"
 #include "FakeRoadbook.h"
+#include "guidance/BLGuidanceController.h"
 #include "guidance/BLSimpleManeuverHandler.h"
 
 #include "core/ResourcesBinder.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ pellium::guidance::Maneuver maneuver(std::uint32_t toEndCm, const std::string& r
 class SimpleManeuverHandlerTest : public ::testing::Test {
 protected:
     SimpleManeuverHandlerTest() : m_handler(qz::core::ResourcesBinder(), nullptr) {
-        m_handler.start(&m_guidance, &m_roadBook);
+        m_handler.start(&m_guidance, &m_roadBook, &m_exported);
         m_handler.registerObserver(&m_recorder);
     }
     ~SimpleManeuverHandlerTest() override { m_handler.stop(); }
@@ -59,6 +61,7 @@ protected:
 
     FakeGuidance m_guidance;
     FakeRoadbook m_roadBook;
+    bl::mgr::guidance::testing::FakeGuidanceExported m_exported;
     Recorder m_recorder;
     BLSimpleManeuverHandler m_handler;
 };
@@ -179,6 +182,77 @@ TEST_F(SimpleManeuverHandlerTest, TheListAskedForAgainAndTheResets) {
     EXPECT_EQ(m_roadBook.travelTimes.size(), 2u);
     m_handler.unsubscribeManeuverInfo();
     EXPECT_EQ(m_handler.maneuverRequestedNum(), 0u);
+}
+
+// The panel's symbol comes from the maneuver and the meta information asked for after it, for
+// the route the maneuvers were asked for; a roundabout already shown is shown again once its
+// exit angle is in.
+TEST_F(SimpleManeuverHandlerTest, TheMetaInformationGivesTheShownManeuverItsSymbol) {
+    using S = qz::iface::mgr::com::quellor::navigation::GuidanceInfos::ManeuverSymbol;
+    struct Case {
+        std::int32_t type, direction, secondDirection;
+        std::vector<pellium::guidance::ManeuverMetaInfoGroup> groups;
+        S symbol;
+    };
+    const std::vector<Case> cases{
+        {2, 131, 131, {}, S::TURN_RIGHT},
+        {54, 112, 131, {{4, {{6, 180.0}}}}, S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT},
+        {54, 112, 131, {{4, {{6, 270.0}}}}, S::ROUNDABOUT_TRAFFICSENSE_RIGHT_RIGHT},
+        {6, 0, 131, {{4, {{7, 45.0}}}}, S::ROUNDABOUT_TRAFFICSENSE_LEFT_SHARPLEFT},
+        {6, 0, 131, {}, S::NO_INFO},
+        {54, 112, 128, {}, S::TURN_LEFT},
+        {16, 128, 131, {{4, {{6, 180.0}}}}, S::DEST_REACHED_LEFT},
+    };
+    info(-1, 0, static_cast<std::uint16_t>(cases.size()));
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    std::vector<pellium::guidance::Maneuver> list;
+    std::map<std::uint16_t, pellium::guidance::ManeuverMetaInfo> metaInfos;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        pellium::guidance::Maneuver m = maneuver(static_cast<std::uint32_t>(900000 - i * 100000), "Ring Road",
+                                                 cases[i].type);
+        m.details.front().direction = cases[i].direction;
+        m.secondDirection = cases[i].secondDirection;
+        list.push_back(m);
+        pellium::guidance::ManeuverMetaInfo meta;
+        meta.maneuverType = cases[i].type;
+        meta.distanceToEndCm = m.distanceToEndCm;
+        meta.details = cases[i].groups;
+        metaInfos[static_cast<std::uint16_t>(i)] = meta;
+    }
+    m_handler.onGetManeuversList(m_guidance.lists[0].ticket, static_cast<std::uint16_t>(list.size()), list);
+    ASSERT_EQ(m_exported.metaInfos.size(), 1u);
+    EXPECT_EQ(m_exported.metaInfos[0].route, 3u);
+    EXPECT_EQ(m_exported.metaInfos[0].indices, (std::vector<std::uint16_t>{0, 1, 2, 3, 4, 5, 6}));
+
+    // The roundabout is current before its meta information is in: the second direction only.
+    info(1, 20000, static_cast<std::uint16_t>(cases.size()));
+    answerTimes(30);
+    ASSERT_EQ(m_recorder.shown.size(), 1u);
+    auto symbolOf = [](const ManeuverStorage& storage) {
+        return BLGuidanceController::nextManeuverInfos(storage.m_Maneuver, 0, 0, 0, 0, BLGuidanceController::ENGLISH_US,
+                                                       storage.m_ManeuverMetaInfo.m_Details)
+            .nextManeuverSymbolInfo.symbolIndex;
+    };
+    EXPECT_EQ(symbolOf(m_recorder.shown.back()), S::TURN_RIGHT);
+    m_handler.onGetManeuverMetaInfoListExported(m_exported.metaInfos[0].ticket, metaInfos);
+    // Same distance and time: shown again for the symbol alone.
+    info(1, 20000, static_cast<std::uint16_t>(cases.size()));
+    answerTimes(30);
+    ASSERT_EQ(m_recorder.shown.size(), 2u);
+    EXPECT_EQ(symbolOf(m_recorder.shown.back()), S::ROUNDABOUT_TRAFFICSENSE_RIGHT_STRAIGHT);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("maneuver " + std::to_string(i));
+        const std::size_t before = m_recorder.shown.size();
+        info(static_cast<std::int16_t>(i), 10000, static_cast<std::uint16_t>(cases.size()));
+        answerTimes(static_cast<std::uint32_t>(100 + i));
+        ASSERT_EQ(m_recorder.shown.size(), before + 1);
+        EXPECT_EQ(symbolOf(m_recorder.shown.back()), cases[i].symbol);
+    }
+    // A reply to a request of ours that failed, or a foreign ticket, changes nothing.
+    int foreign = 0;
+    m_handler.onGetManeuverMetaInfoListExported(&foreign, {});
+    m_handler.onGetManeuverMetaInfoListExportedError(m_exported.metaInfos[0].ticket);
 }
 
 }  // namespace
