@@ -238,6 +238,58 @@ bool prepareObject(Json::Value& target) {
     return target.isObject();
 }
 
+bool writeFields(Json::Value& target, const FieldOut* fields, std::size_t count,
+                 const char* const* keys) {
+    if (!prepareObject(target)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!fields[i].write(target[keys ? keys[i] : fields[i].key], fields[i].value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readFields(const Json::Value& source, const FieldIn* fields, std::size_t count,
+                const char* const* keys) {
+    if (!source.isObject()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!fields[i].read(source[keys ? keys[i] : fields[i].key], fields[i].target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeEnum(Json::Value& target, std::int64_t value, const EnumEntry* table, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (table[i].value == value) {
+            target = table[i].name;
+            return true;
+        }
+    }
+    target = "";
+    return true;
+}
+
+bool readEnum(const Json::Value& source, std::int64_t& value, const EnumEntry* table,
+              std::size_t count) {
+    std::string text;
+    if (!fromJson(source, text)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (text == table[i].name) {
+            value = table[i].value;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace jsonws
 }  // namespace adaptor
 }  // namespace iface

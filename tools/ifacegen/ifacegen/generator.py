@@ -43,7 +43,8 @@ def outputs(module, kind):
             lambda first: testing.WIRING_GROUP * 6 if "Wiring::add" in first else 1))
     elif kind == "jsonconv":
         files = {jsonconv.header_path(module): jsonconv.header(module)}
-        files.update(cpp.split_source(jsonconv.source_path(module), jsonconv.source(module)))
+        files.update(cpp.split_source(jsonconv.source_path(module), jsonconv.source(module),
+                                      cpp.SPLIT_LINES, jsonconv.SPLIT_GROUPS))
     elif kind == "jsonws":
         files = jsonws.files(module)
     elif kind == "proxy":

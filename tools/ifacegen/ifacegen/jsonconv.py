@@ -95,17 +95,11 @@ def declarations(module):
     lines = []
     for side in (SDK, MGR):
         for declared in cpp.declared_on(module.types, side):
-            q = cpp.qualified(declared, side)
-            if isinstance(declared, Enum):
-                lines.append("bool toJson(Json::Value& target, %s value);" % q)
-                lines.append("bool fromJson(const Json::Value& source, %s& target);" % q)
-            else:
-                lines.append("bool toJson(Json::Value& target, const %s& value);" % q)
-                lines.append("bool fromJson(const Json::Value& source, %s& target);" % q)
+            macro = "QZ_JSONWS_DECLARE_ENUM" if isinstance(declared, Enum) else "QZ_JSONWS_DECLARE"
+            lines.append("%s(%s);" % (macro, cpp.qualified(declared, side)))
         lines.append("")
     for q, _ in _interface_pairs(module):
-        lines.append("bool toJson(Json::Value& target, const %s& value);" % q)
-        lines.append("bool fromJson(const Json::Value& source, %s& target);" % q)
+        lines.append("QZ_JSONWS_DECLARE(%s);" % q)
     return lines
 
 
@@ -127,39 +121,63 @@ def header(module):
     return lines
 
 
-def _table_name(declared, side):
-    return "k%s_%s_%s" % (declared.collection.replace("::", "_"), declared.name, side)
+def _table_name(declared):
+    return "k%s_%s" % (declared.collection.replace("::", "_"), declared.name)
+
+
+def _keys_name(name):
+    """The key table of a record, by its name below the package (one table serves both sides)."""
+    return "kKeys_" + name.replace("::", "_")
 
 
 def enum_tables(module):
+    """One name table per enumeration, shared by both sides' types (values as numbers)."""
     lines = []
-    for side in (SDK, MGR):
-        for declared in module.types:
-            if not isinstance(declared, Enum) or not declared.values:
-                continue
-            q = cpp.qualified(declared, side)
-            table = _table_name(declared, side)
-            lines.append("using %s_type = %s;" % (table, q))
-            lines.append("const EnumName<%s_type> %s[] = {" % (table, table))
-            for name, _ in declared.values:
-                lines.append("    {%s, %s_type::%s}," % (_key(declared.json_name(name)), table, name))
-            lines.append("};")
-            lines.append("")
+    for declared in module.types:
+        if not isinstance(declared, Enum) or not declared.values:
+            continue
+        # No trailing comma: the formatter packs the entries.
+        lines.append("const EnumEntry %s[] = {%s};" % (_table_name(declared), ", ".join(
+            "{%s, %d}" % (_key(declared.json_name(name)), value) for name, value in declared.values)))
     return lines
 
 
-def define_enum(declared, side):
-    q = cpp.qualified(declared, side)
+def _renamed(fields):
+    return any(f.json_key != f.name for f in fields)
+
+
+def key_tables(module):
+    """The JSON keys of every record on the field tables whose keys are not all field names."""
+    lines = []
+    for name, fields in _table_records(module):
+        if fields and _renamed(fields):
+            lines.append("const char* const %s[] = {%s};" % (
+                _keys_name(name), ", ".join(_key(f.json_key) for f in fields)))
+    if lines:
+        lines.append("")
+    return lines
+
+
+def define_enum(declared, side, alias=None):
+    q = alias or cpp.qualified(declared, side)
     if not declared.values:
         return ["bool toJson(Json::Value& target, %s value) {" % q,
                 "    (void)value;", '    target = "";', "    return true;", "}", "",
                 "bool fromJson(const Json::Value& source, %s& target) {" % q,
                 "    (void)source;", "    (void)target;", "    return false;", "}", ""]
-    table = _table_name(declared, side)
-    return ["bool toJson(Json::Value& target, %s value) {" % q,
-            "    return enumToJson(target, value, %s);" % table, "}", "",
-            "bool fromJson(const Json::Value& source, %s& target) {" % q,
-            "    return enumFromJson(source, target, %s);" % table, "}", ""]
+    return ["QZ_JSONWS_ENUM(%s, %s);" % (q, _table_name(declared))]
+
+
+def _has_rules(fields, rules):
+    return bool(rules) or any(f.accept for f in fields)
+
+
+def define_on_table(q, name, fields):
+    """A record whose converters walk its field table (jsonws/Records.h)."""
+    if not fields:
+        return ["QZ_JSONWS_EMPTY_RECORD(%s);" % q]
+    keys = _keys_name(name) if _renamed(fields) else "nullptr"
+    return ["QZ_JSONWS_RECORD(%s, %s);" % (q, keys)]
 
 
 def define_record(q, fields, side, rules=None):
@@ -284,9 +302,41 @@ def sensitive_keys(module):
     return keys
 
 
+def _table_records(module):
+    """(name below the package, fields) of every record whose converters may walk its table."""
+    out = [(d.qualified, d.fields) for d in module.types if isinstance(d, Record)]
+    if module.interface:
+        out += list(zip(*interface_records(module)))
+    return out
+
+
+# Short names of the module's two namespaces in its conversion source.
+ALIASES = ((SDK, "Sdk"), (MGR, "Mgr"))
+
+
+def _aliases(module):
+    """{side: alias} unless a collection of the module starts with one of the names."""
+    firsts = {d.collection.split("::")[0] for d in module.types}
+    if module.interface:
+        firsts.add(module.interface.name)
+    if any(alias in firsts for _, alias in ALIASES):
+        return {}
+    return dict(ALIASES)
+
+
+def _short(q, module, aliases):
+    for side, alias in aliases.items():
+        prefix = "::%s::" % cpp.namespace(module, side)
+        if q.startswith(prefix):
+            return alias + "::" + q[len(prefix):]
+    return q
+
+
 def source(module):
     lines = [cpp.source_header_line(module), "",
-             '#include "%s"' % header_path(module), "", "#include <utility>", "#include <variant>", ""]
+             '#include "%s"' % header_path(module),
+             "// After every converter the fields use: see the header.",
+             '#include "jsonws/Records.h"', "", "#include <utility>", "#include <variant>", ""]
     lines += cpp.open_namespaces(NAMESPACE)
     lines.append("")
     keys = sensitive_keys(module)
@@ -295,19 +345,42 @@ def source(module):
                   "// Values of these keys never reach a log line of a JSON message.",
                   "[[maybe_unused]] const bool kSensitiveKeysAdded = addSensitiveKeys({%s});"
                   % ", ".join(_key(k) for k in keys), "", "}  // namespace", ""]
-    tables = enum_tables(module)
+    aliases = _aliases(module)
+    tables = ["namespace %s = ::%s;" % (alias, cpp.namespace(module, side))
+              for side, alias in aliases.items()]
+    tables += [""] if tables else []
+    tables += enum_tables(module)
+    tables += ([""] if tables and tables[-1] else []) + key_tables(module)
     if tables:
         lines += ["namespace {", ""] + tables + ["}  // namespace", ""]
+    short = []  # converters on the tables, one line each, in groups for the cut
     for side in (SDK, MGR):
         for declared in cpp.declared_on(module.types, side):
+            q = cpp.qualified(declared, side)
             if isinstance(declared, Enum):
-                lines += define_enum(declared, side)
+                short += define_enum(declared, side, _short(q, module, aliases))
             elif isinstance(declared, Record):
                 rules = PEER_RULES.get((tuple(module.package), declared.qualified))
-                lines += define_record(cpp.qualified(declared, side), declared.fields, side, rules)
+                if _has_rules(declared.fields, rules):
+                    lines += define_record(q, declared.fields, side, rules)
+                else:
+                    short += define_on_table(_short(q, module, aliases), declared.qualified,
+                                             declared.fields)
             elif side == SDK or not _same_on_both_sides(declared):
                 lines += define_variant(declared, side)
-    for q, fields in _interface_pairs(module):
-        lines += define_record(q, fields, MGR)
+    prefix = "::" + cpp.namespace(module, MGR) + "::"
+    for name, fields in zip(*interface_records(module)) if module.interface else ():
+        if _has_rules(fields, None):
+            lines += define_record(prefix + name, fields, MGR)
+        else:
+            short += define_on_table(_short(prefix + name, module, aliases), name, fields)
+    for start in range(0, len(short), SHORT_GROUP):
+        lines += short[start:start + SHORT_GROUP] + [""]
     lines += cpp.close_namespaces(NAMESPACE)
     return lines
+
+
+# One-line definitions between two places where a long source may be cut, and the groups of
+# them (or longer definitions) per translation unit.
+SHORT_GROUP = 8
+SPLIT_GROUPS = 20

@@ -58,9 +58,10 @@ def field_table(name, fields):
     lookup, so that only a source that walks the fields instantiates it."""
     entries = ", ".join('::qz::gen::%s("%s", &%s::%s)' % ("secret" if f.sensitive else "field",
                                                           f.name, name, f.name) for f in fields)
-    return ["    template <int = 0>",
+    return ["    template <typename Visit>",
             # "struct": a field may carry the record's own name.
-            "    friend auto qzFields(const struct %s*) { return std::make_tuple(%s); }" % (name, entries)]
+            "    friend auto qzFields(const struct %s*, Visit&& visit) { return visit(%s); }"
+            % (name, entries)]
 
 
 def equality_declaration(name, friend=False):

@@ -69,10 +69,10 @@ class JsonKeys(unittest.TestCase):
             text = outputs(root.load("demo/Keys"), "jsonconv")["idl/src/demo/KeysJson.cpp"]
         finally:
             root.close()
-        # Written and read on each of the two sides.
-        for key in ("sstate", "id", "idValid"):
-            self.assertEqual(4, text.count('["%s"]' % key), key)
-        self.assertNotIn('["state"]', text)
+        # One key table serves both sides' converters; the field names are not keys.
+        self.assertIn('kKeys_K_R[] = {"sstate", "id", "idValid"};', text)
+        self.assertEqual(2, text.count("kKeys_K_R);"))
+        self.assertNotIn('"state"', text)
 
 
 class Names(unittest.TestCase):
@@ -151,7 +151,7 @@ class StatusNamedByRecord(unittest.TestCase):
         files = outputs(self.module, "records")
         mgr = " ".join(files["idl/mgr/demo/Agent.h"].split())
         self.assertIn("struct deadreckoning_infoStatus { std::int64_t integer1 = 0; "
-                      "std::int16_t code2 = 0; template <int = 0> friend auto qzFields(", mgr)
+                      "std::int16_t code2 = 0; template <typename Visit> friend auto qzFields(", mgr)
         self.assertIn("virtual void onDeadreckoning_info(const A::DrInfo& drInfo) {}",
                       files["idl/sdk/demo/Agent.h"])
 
@@ -427,6 +427,8 @@ class Splitting(unittest.TestCase):
             files = outputs(self.large, kind)
             whole = "".join(t for p, t in files.items() if p.endswith(".cpp"))
             definitions = re.findall(r"^(?:void|bool) (\S+\(.*) \{$", whole, re.M)
+            # The JSON converters on the field tables: one line per type.
+            definitions += re.findall(r"^QZ_JSONWS_\w+\((.*)\);$", whole, re.M)
             with self.subTest(kind):
                 self.assertGreater(len(definitions), 100)
                 self.assertEqual(len(definitions), len(set(definitions)))

@@ -65,6 +65,40 @@ bool emptyFromJson(const Json::Value& source);
 // The target becomes an object on its first key; false when it already holds something else.
 bool prepareObject(Json::Value& target);
 
+// One field of a record being written or read: its JSON key, the converter of its type, and
+// the member itself.
+struct FieldOut {
+    const char* key;
+    bool (*write)(Json::Value& target, const void* value);
+    const void* value;
+};
+struct FieldIn {
+    const char* key;
+    bool (*read)(const Json::Value& source, void* target);
+    void* target;
+};
+
+// The object of fields, key by key in order; the first field that fails ends the write (the
+// target then holds the keys written before it). Keys come from `keys` when it is given (one per
+// field), else from the fields. False when the target already holds something but an object.
+bool writeFields(Json::Value& target, const FieldOut* fields, std::size_t count,
+                 const char* const* keys);
+// Every key must be there and read; unknown keys are ignored. False for anything but an object.
+bool readFields(const Json::Value& source, const FieldIn* fields, std::size_t count,
+                const char* const* keys);
+
+// An enumeration's JSON names with their values (as the widest integer, so that one table
+// serves both sides' types).
+struct EnumEntry {
+    const char* name;
+    std::int64_t value;
+};
+// A value without a name is written as "" (which no reader accepts) and the write succeeds.
+bool writeEnum(Json::Value& target, std::int64_t value, const EnumEntry* table, std::size_t count);
+// Names compare byte for byte; on a failure the value is left as it was.
+bool readEnum(const Json::Value& source, std::int64_t& value, const EnumEntry* table,
+              std::size_t count);
+
 // Vectors with an explicit element converter, so that element converters declared after this
 // header (generated records) are found where the converter is written.
 template <class T, class Write>
@@ -194,3 +228,12 @@ bool enumFromJson(const Json::Value& source, E& target, const EnumName<E> (&tabl
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
+
+// The declarations of a generated type's two converters, inside namespace
+// qz::iface::adaptor::jsonws (an enumeration passes by value).
+#define QZ_JSONWS_DECLARE(T)                            \
+    bool toJson(Json::Value& target, const T& value); \
+    bool fromJson(const Json::Value& source, T& target)
+#define QZ_JSONWS_DECLARE_ENUM(E)                \
+    bool toJson(Json::Value& target, E value); \
+    bool fromJson(const Json::Value& source, E& target)

@@ -77,13 +77,16 @@ void convert(const std::variant<F...>& from, std::variant<T...>& to) {
     convertAlternative<0>(from, to);
 }
 
-template <typename F, typename T, std::size_t... I>
-void convertFields(const F& from, T& to, std::index_sequence<I...>) {
-    const auto source = fieldsOf<F>();
-    const auto target = fieldsOf<T>();
-    (void)source;
-    (void)target;
-    (convert(from.*(std::get<I>(source).member), to.*(std::get<I>(target).member)), ...);
+template <typename F, typename T>
+void convertFields(const F& from, T& to) {
+    visitFields<F>([&](const auto&... source) {
+        return visitFields<T>([&](const auto&... target) {
+            static_assert(sizeof...(source) == sizeof...(target),
+                          "twin records list the same fields");
+            (convert(from.*(source.member), to.*(target.member)), ...);
+            return 0;
+        });
+    });
 }
 
 template <typename F, typename T>
@@ -93,10 +96,7 @@ void convert(const F& from, T& to) {
     } else if constexpr (std::is_enum_v<F>) {
         to = static_cast<T>(from);
     } else {
-        using Size = std::tuple_size<decltype(fieldsOf<F>())>;
-        static_assert(Size::value == std::tuple_size<decltype(fieldsOf<T>())>::value,
-                      "twin records list the same fields");
-        convertFields(from, to, std::make_index_sequence<Size::value>{});
+        convertFields(from, to);
     }
 }
 
