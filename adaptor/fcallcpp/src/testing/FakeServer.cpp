@@ -43,6 +43,25 @@ void FakeServer::setRecordEvents(bool record) {
     m_RecordEvents = record;
 }
 
+bool FakeServer::answerOldest(const void* key, int status,
+                              bool (*accept)(const comm::AnyCall& call, const void* context),
+                              const void* context) {
+    comm::AnyCall taken;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto it = m_Calls.begin(); it != m_Calls.end(); ++it) {
+            if (it->key != key) continue;
+            if (accept && !accept(it->call, context)) return false;
+            taken = std::move(it->call);
+            m_Calls.erase(it);
+            break;
+        }
+    }
+    if (taken.isEmpty()) return false;
+    taken.complete(status);
+    return true;
+}
+
 void FakeServer::answerAll(int status) {
     std::deque<PendingCall> calls;
     {

@@ -172,20 +172,13 @@ struct Wiring {
         constexpr int seed = Tag::INDEX + 1;
         constexpr std::size_t arguments = wiring::Method<decltype(Op)>::COUNT - 1;
         constexpr std::size_t results = wiring::Method<decltype(Result)>::COUNT - 1;
-        OperationCase c;
-        c.index = Tag::INDEX;
-        c.name = Tag::NAME;
-        c.issue = &issue<Op, seed, arguments>;
-        c.answer = &answer<Tag>;
-        c.resultCallback = wiring::callback(Tag::NAME, suffixes.result);
-        c.errorCallback = wiring::callback(Tag::NAME, "Error");
-        c.notProcessedCallback = wiring::callback(Tag::NAME, "NotProcessed");
-        c.resultArguments = wiring::printSamples(
-            resultNames, seed, typename wiring::Method<decltype(Result)>::template Slice<1, results>{});
-        c.issuedArguments = wiring::printSamples(
-            argumentNames, seed, typename wiring::Method<decltype(Op)>::template Slice<0, arguments>{});
-        c.hostAnswer = &hostAnswer<Result, seed, results>;
-        return c;
+        return operationRow(
+            Tag::INDEX, Tag::NAME, suffixes, &issue<Op, seed, arguments>, &answer<Tag>,
+            &hostAnswer<Result, seed, results>,
+            wiring::printSamples(resultNames, seed,
+                                 typename wiring::Method<decltype(Result)>::template Slice<1, results>{}),
+            wiring::printSamples(argumentNames, seed,
+                                 typename wiring::Method<decltype(Op)>::template Slice<0, arguments>{}));
     }
 
     // The row of attribute Tag. `Whole` when the listener receives the status record whole
@@ -194,16 +187,12 @@ struct Wiring {
     static AttributeCase attribute(const ListenerNames& suffixes, const char* valueNames) {
         constexpr int seed = 100 + Tag::INDEX;
         constexpr std::size_t values = wiring::Method<decltype(Value)>::COUNT;
-        AttributeCase c;
-        c.index = Tag::INDEX;
-        c.name = Tag::NAME;
+        AttributeCase c = attributeRow(Tag::INDEX, Tag::NAME, suffixes);
         c.subscribe = &call<Subscribe>;
         c.unsubscribe = &call<Unsubscribe>;
         c.push = &push<Tag>;
         c.cancel = &cancel<Tag>;
         c.subscribers = &subscribers<Tag>;
-        c.valueCallback = wiring::callback(Tag::NAME, suffixes.value);
-        c.cancelledCallback = wiring::callback(Tag::NAME, suffixes.cancelled);
         if constexpr (Whole) {
             using Record = wiring::Plain<typename wiring::Method<decltype(Value)>::template Parameter<0>>;
             Record shown{};
@@ -219,6 +208,34 @@ struct Wiring {
     }
 
 private:
+    // What a row holds that does not depend on its operation's types: one function for all.
+    static OperationCase operationRow(int index, const char* name, const ListenerNames& suffixes,
+                                      void (*issueIt)(Client&, void*),
+                                      bool (*answerIt)(Server&, int),
+                                      void (*hostAnswerIt)(Listener&, void*),
+                                      std::string resultArguments, std::string issuedArguments) {
+        OperationCase c;
+        c.index = index;
+        c.name = name;
+        c.issue = issueIt;
+        c.answer = answerIt;
+        c.resultCallback = wiring::callback(name, suffixes.result);
+        c.errorCallback = wiring::callback(name, "Error");
+        c.notProcessedCallback = wiring::callback(name, "NotProcessed");
+        c.resultArguments = std::move(resultArguments);
+        c.issuedArguments = std::move(issuedArguments);
+        c.hostAnswer = hostAnswerIt;
+        return c;
+    }
+    static AttributeCase attributeRow(int index, const char* name, const ListenerNames& suffixes) {
+        AttributeCase c;
+        c.index = index;
+        c.name = name;
+        c.valueCallback = wiring::callback(name, suffixes.value);
+        c.cancelledCallback = wiring::callback(name, suffixes.cancelled);
+        return c;
+    }
+
     template <auto Op, int Seed, std::size_t Count>
     static void issue(Client& client, void* token) {
         wiring::callWithSamples<Op, Seed, 0>(client, std::make_index_sequence<Count>{}, token);

@@ -63,22 +63,18 @@ public:
     // the result and refuses the call by answering false; true when a call was answered.
     template <class Tag, class Prepare = std::nullptr_t>
     bool answer(int status, const Prepare& prepare = nullptr) {
-        comm::InterfaceBase::Call<typename Tag::Record> call;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            for (auto it = m_Calls.begin(); it != m_Calls.end(); ++it) {
-                if (it->key != key<Tag>()) continue;
-                call = it->call.template as<typename Tag::Record>();
-                if constexpr (!std::is_same_v<Prepare, std::nullptr_t>) {
-                    if (!prepare(call.record())) return false;
-                }
-                m_Calls.erase(it);
-                break;
-            }
+        if constexpr (std::is_same_v<Prepare, std::nullptr_t>) {
+            return answerOldest(key<Tag>(), status, nullptr, nullptr);
+        } else {
+            return answerOldest(
+                key<Tag>(), status,
+                [](const comm::AnyCall& call, const void* context) {
+                    const Prepare& prepare = *static_cast<const Prepare*>(context);
+                    return static_cast<bool>(
+                        prepare(call.template as<typename Tag::Record>().record()));
+                },
+                &prepare);
         }
-        if (call.isEmpty()) return false;
-        call.complete(status);
-        return true;
     }
 
     // Answers every pending call as it is, with the status.
@@ -189,6 +185,11 @@ protected:
 
 private:
     bool waitForCount(EventKind kind, int index, std::size_t count) const;
+    // Takes the oldest pending call with the key out of the list and answers it with the
+    // status, unless `accept` refuses it (it then stays pending); false when none was answered.
+    bool answerOldest(const void* key, int status,
+                      bool (*accept)(const comm::AnyCall& call, const void* context),
+                      const void* context);
 
     struct PendingCall {
         const void* key;
