@@ -318,6 +318,8 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     auto operations = control::operations("guidance::Guidance");
+    // The road book's maneuver requests race the subscription: they follow its own progress.
+    operations.erase(std::remove(operations.begin(), operations.end(), "GetManeuversList"), operations.end());
     operations.resize(std::min<std::size_t>(operations.size(), 14));
     // The voice guidance setting goes out at the start; the third listener is the road book's
     // maneuver requester, the fourth the route list (its toll booths' decision points), the
