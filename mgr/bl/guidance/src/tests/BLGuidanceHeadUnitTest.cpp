@@ -1,0 +1,813 @@
+// The guidance controller towards the head unit and the HMI: start, stop and the destination's
+// name, range and handler lists, road and speed limit, the road-book followers, demo drives,
+// decision points, the off-route state, muting, and the vehicle's position while standing.
+
+#include "GuidanceControllerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace guidancetest;
+
+// The head unit hears guidance start and stop and the next destination's name; a name it
+// missed while away goes out when it connects.
+TEST_F(GuidanceControllerTest, TheHeadUnitHearsGuidanceStartAndStopAndTheDestinationsName) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([this] {
+        EXPECT_TRUE(m_middleware.sent.empty());
+        EXPECT_TRUE(m_middleware.remaining.empty());
+        ASSERT_EQ(m_middleware.listener, m_guidance.get());
+        m_middleware.connected = true;
+        m_middleware.listener->onConnectOutside();
+        m_middleware.listener->onConnectOutside();
+        EXPECT_EQ(m_middleware.sent, (std::vector<std::string>{"name 0 stop"}));
+        m_middleware.sent.clear();
+    });
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StopGuidanceRecord>() == RESULT && !active(); }));
+    // The stop ended the route: a new one is calculated.
+    calculateRoute();
+    // Stopped without letting go of the route: the engine stops, the route stays guided.
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    const std::size_t stops = control::callCount("guidance::Guidance", "StopGuidance");
+    const int stopped = call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(
+        *m_guidance, &Guidance::StopGuidanceNoCancelRoute);
+    EXPECT_EQ(RESULT, stopped);
+    EXPECT_EQ(control::callCount("guidance::Guidance", "StopGuidance"), stops + 1);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] { EXPECT_TRUE(m_guidance->getGuidedRoute()); });
+    // Driven to the end: the head unit hears the stop there.
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        auto finals = m_final.values();
+        return !finals.empty() && finals.back().isFinalDestinationReached;
+    }));
+    onMain([this] {
+        EXPECT_EQ(m_middleware.sent,
+                  (std::vector<std::string>{"guidance 0 1", "guidance 0 0", "name 0 stop", "guidance 0 1",
+                                            "guidance 0 0", "name 0 stop", "guidance 0 1"}));
+        // The destinations ahead as the arrival showed them: numbered, the last one final (6).
+        ASSERT_FALSE(m_middleware.remaining.empty());
+        for (const auto& list : m_middleware.remaining) {
+            ASSERT_FALSE(list.empty());
+            EXPECT_EQ(6, list.back().kind);
+            for (std::size_t i = 0; i + 1 < list.size(); ++i) EXPECT_EQ(static_cast<std::int32_t>(i + 1), list[i].kind);
+        }
+        const auto& last = m_middleware.remaining.back();
+        bool shown = false;
+        for (const auto& value : m_arrival.values()) {
+            const auto& entries = value.arrivalInfos.arrivalInfos;
+            bool same = entries.size() == last.size();
+            for (std::size_t i = 0; same && i < entries.size(); ++i)
+                same = last[i].distance == entries[i].distanceToDest && last[i].time == entries[i].timeToDest;
+            shown = shown || same;
+        }
+        EXPECT_TRUE(shown);
+    });
+}
+
+// What other controllers and the road-book handlers hand in reaches the HMI: the vehicle's
+// range against the guided route, the horizon's events, the travel-time list and the name
+// ahead without a route, the route's destinations.
+TEST_F(GuidanceControllerTest, RangeHorizonAndHandlerListsArePublished) {
+    Probe<Guidance::FuelEmptyToDestinationRecord> fuel;
+    Probe<Guidance::HorizonEventInfoRecord> horizon;
+    Probe<Guidance::DistanceTraveTimeListRecord> times;
+    Probe<Guidance::GeneralNoRouteRecord> general;
+    Probe<Guidance::DestinationInfosRecord> destinations;
+    using VehicleType = GuidanceInfos::VehicleType;
+    onMain([&] {
+        m_guidance->signInFuelEmptyToDestination(fuel.registration());
+        m_guidance->signInHorizonEventInfo(horizon.registration());
+        m_guidance->signInDistanceTraveTimeList(times.registration());
+        m_guidance->signInGeneralNoRoute(general.registration());
+        m_guidance->signInDestinationInfos(destinations.registration());
+        // Five kilometres of fuel left: nothing to tell yet.
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::FUEL), 5, false);
+        EXPECT_EQ(fuel.values().size(), 1u);
+    });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    onMain([&] {
+        // The route is longer than that.
+        ASSERT_EQ(fuel.values().size(), 2u);
+        EXPECT_TRUE(fuel.values().back().isFuelEmptyToDestination);
+        EXPECT_EQ(fuel.values().back().vehicleType, VehicleType::FUEL);
+        // The low flag follows its changes only, with the vehicle type known before.
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::FUEL), 500, true);
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::EV), 500, false);
+        m_guidance->setResidualMileage(static_cast<std::int32_t>(VehicleType::EV), 500, false);
+        ASSERT_EQ(fuel.values().size(), 3u);
+        EXPECT_FALSE(fuel.values().back().isFuelEmptyToDestination);
+        EXPECT_EQ(fuel.values().back().vehicleType, VehicleType::FUEL);
+
+        m_guidance->approachAvoidArea({"A", "B"}, false);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 1);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.approachingAvoidAreaNameList,
+                  (std::vector<std::string>{"A", "B"}));
+        m_guidance->approachAvoidArea({"A"}, true);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 2);
+        m_guidance->approachStoredLocation("/sounds/home.wav");
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.horizonEventTypeMask, 4);
+        EXPECT_EQ(horizon.values().back().horizonEventInfo.listOfSoundFilePaths,
+                  (std::vector<std::string>{"/sounds/home.wav"}));
+        EXPECT_TRUE(horizon.values().back().horizonEventInfo.approachingAvoidAreaNameList.empty());
+
+        GuidanceInfos::ManeuverTraveTime entry;
+        entry.Distance = 123456;
+        entry.DistanceToEnd = 1234;
+        entry.DistanceToEndTime = 60;
+        m_guidance->onDistanceTraveTimeList({entry});
+        const auto published = times.values().back().maneuverTraveTimeList;
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0].Distance, 1200u);
+        EXPECT_EQ(published[0].DistanceToEnd, 10u);
+        EXPECT_EQ(published[0].ETATime, static_cast<std::uint32_t>(kNow + 60));
+        EXPECT_EQ(published[0].isETA, m_guidance->settings().guidanceSettings.isETA);
+
+        m_guidance->onGeneralNoRoute({"Exit 5", 4200});
+        EXPECT_EQ(general.values().back().generalData.Name, "Exit 5");
+        EXPECT_EQ(general.values().back().generalData.DistanceToEnd, 4200u);
+
+        navigation::RouteInfos::DestinationInfos infos;
+        infos.destinationInfoList.resize(2);
+        infos.destinationInfoList[1].locationString = "Ulm";
+        m_guidance->setDestinationInfos(infos);
+        EXPECT_EQ(destinations.values().back().destinationInfos, infos);
+    });
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_DEBUG, "approachAvoidArea: A, B"));
+}
+
+// The position controller's road: RoadOnHighway once the system is ready and only on a change;
+// SpeedLimit during guidance, on a change (a limit of 0 every time), and the first limit of the
+// next guidance even when it is the last one.
+TEST_F(GuidanceControllerTest, RoadOnHighwayAndSpeedLimitFollowThePositionControllersRoad) {
+    Probe<Guidance::RoadOnHighwayRecord> highway;
+    Probe<Guidance::SpeedLimitRecord> limits;
+    const auto road = [](std::uint32_t onHighway) {
+        bl::mgr::pos::RoadAttributes attributes;
+        attributes.words[pellium::location::ROAD_ATTRIBUTE_ON_HIGHWAY] = onHighway;
+        return attributes;
+    };
+    onMain([&] {
+        EXPECT_EQ(m_position.clients.count(m_guidance.get()), 1u);
+        m_guidance->signInRoadOnHighway(highway.registration());
+        m_guidance->signInSpeedLimit(limits.registration());
+        highway.clear();
+        limits.clear();
+        // Not ready yet: the highway is neither published nor remembered.
+        m_guidance->onSystemStateChanged(2);
+        m_guidance->onRoadAttributesChanged(road(1));
+        m_guidance->onSystemStateChanged(3);
+        for (std::uint32_t flag : {0u, 1u, 1u, 0x100u, 0u}) m_guidance->onRoadAttributesChanged(road(flag));
+        // No guidance: no speed limit.
+        m_guidance->onSpeedLimitChanged(50);
+    });
+    std::vector<bool> flags;
+    for (const auto& value : highway.values()) flags.push_back(value.isOnHighway);
+    // The flag is a byte: 0x100 is not on a highway.
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(limits.values().empty());
+
+    const auto guided = [this](std::initializer_list<std::int32_t> values) {
+        calculateRoute();
+        ASSERT_EQ(RESULT, startGuidance());
+        ASSERT_TRUE(waitOnMain([this] { return active(); }));
+        onMain([&] {
+            for (std::int32_t value : values) m_guidance->onSpeedLimitChanged(value);
+        });
+        call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+        ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    };
+    guided({50, 50, 60, 0, 0, 60});
+    // After guidance a limit is not published; the next guidance publishes its first one.
+    onMain([this] { m_guidance->onSpeedLimitChanged(60); });
+    guided({60, 60});
+    std::vector<std::uint32_t> published;
+    for (const auto& value : limits.values()) published.push_back(value.speedlimit);
+    EXPECT_EQ(published, (std::vector<std::uint32_t>{50, 60, 0, 0, 60, 60}));
+    onMain([this] {
+        m_guidance->onStop(0);
+        EXPECT_EQ(m_position.clients.count(m_guidance.get()), 0u);
+    });
+}
+
+// The road-book followers run with guidance: the waypoint table goes to the route controller,
+// the traffic handler's figures become TrafficFlowList (metres) and DistanceToDestination; the
+// traffic handler itself is never started, so the engine is not asked for traffic flow.
+TEST_F(GuidanceControllerTest, TheRoadBookFollowersRunWithGuidanceAndTheirFiguresArePublished) {
+    Probe<Guidance::TrafficFlowListRecord> flows;
+    Probe<Guidance::DistanceToDestinationRecord> distance;
+    onMain([&] {
+        m_guidance->signInTrafficFlowList(flows.registration());
+        m_guidance->signInDistanceToDestination(distance.registration());
+        EXPECT_FALSE(m_guidance->maneuverInfoHandler().active());
+    });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    std::uint8_t guided = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        guided = m_guidance->getGuidedRoute() ? m_guidance->getGuidedRoute()->getRouteHandle() : 0;
+        return guided != 0 && m_guidance->maneuverInfoHandler().distanceToEnd() != 0;
+    }));
+    onMain([&] {
+        EXPECT_TRUE(m_guidance->maneuverInfoHandler().active());
+        EXPECT_EQ(guided, m_guidance->waypointHandler().routeHandle());
+        EXPECT_FALSE(m_guidance->trafficManeuverListHandler().subscribed());
+
+        GuidanceInfos::TrafficFlowData flow;
+        flow.StartDistanceToEnd = 123456;
+        flow.EndDistanceToEnd = 199;
+        flow.CalculationRange = 400000;
+        flow.TrafficFlowInfo.LOS = GuidanceInfos::LevelOfService::E_QUEUING_TRAFFIC;
+        flow.TrafficFlowInfo.Delay = 90;
+        m_guidance->onTrafficFlowList({flow});
+        const auto published = flows.values().back().trafficFlowDataList;
+        ASSERT_EQ(1u, published.size());
+        EXPECT_EQ(1234u, published[0].StartDistanceToEnd);
+        EXPECT_EQ(1u, published[0].EndDistanceToEnd);
+        EXPECT_EQ(400000u, published[0].CalculationRange);
+        EXPECT_EQ(flow.TrafficFlowInfo, published[0].TrafficFlowInfo);
+        m_guidance->onTrafficFlowList({});
+        EXPECT_TRUE(flows.values().back().trafficFlowDataList.empty());
+
+        m_guidance->onDistanceToDestination(1000000, 450000);
+        EXPECT_EQ(1000000u, distance.values().back().distanceToEnd);
+        EXPECT_EQ(450000u, distance.values().back().currentDistanceToEnd);
+
+        // The route list's answers about its toll booths are not the decision point ahead.
+        int routeListTicket = 0;
+        const std::size_t intersections = m_observer.intersections.size();
+        pellium::guidance::DecisionPointInfo toll;
+        toll.intersectionName = "Toll Ulm";
+        m_guidance->onGetDecisionPointInfo(&routeListTicket, {toll});
+        EXPECT_EQ(intersections, m_observer.intersections.size());
+
+        bl::mgr::route::WaypointTravelTimes table;
+        table[600000] = {150000, 110};
+        m_guidance->onWaypointTravelTimes(table);
+        ASSERT_EQ(1u, m_route->waypointTravelTimes().size());
+        EXPECT_EQ(110u, m_route->waypointTravelTimes().at(600000).m_travelTime);
+    });
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([&] {
+        EXPECT_FALSE(m_guidance->maneuverInfoHandler().active());
+        EXPECT_TRUE(m_guidance->waypointHandler().waypoints().empty());
+    });
+    // Nothing subscribes the traffic flow alone (the traffic-flow handler); the route list reads
+    // it among its types.
+    for (const auto& c : control::calls("roadbook::Roadbook")) {
+        if (c.operation != "Subscribe") continue;
+        EXPECT_FALSE(c.arguments.size() == 5 && c.arguments[2] == "3001");
+    }
+}
+
+// Each announced position against the one where the vehicle last counted as moved.
+TEST_F(GuidanceControllerTest, TheVehicleMovesByFiveMillionthsOfADegreeFromWhereItLastMoved) {
+    struct Step {
+        pos::TPositionPropertyIds property;
+        double longitude, latitude;
+        bool moved;
+    };
+    const Step steps[] = {
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.0, 48.0, true},            // from 0/0
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000004, 48.000004, false},  // too short
+        // Measured from 11.0, not from the short step's place.
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000008, 48.0, true},
+        // Latitude alone, by 60 units (0.00000503 degrees).
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000008, 48.0000051, true},
+        {pos::POSITION_PROPERTY_CURRENT_HEADING, 20.0, 50.0, true},              // not a position
+        {pos::POSITION_PROPERTY_CURRENT_POSITION, 11.000008, 48.0000051, false},
+    };
+    for (const Step& step : steps) {
+        onMain([&] {
+            m_positionProvider.position = qz::nav::geo::GeoPos(step.longitude, step.latitude);
+            m_positionProvider.notifyObservers(step.property);
+            EXPECT_EQ(m_guidance->isVehicleMoved(), step.moved) << step.longitude << " " << step.latitude;
+        });
+    }
+    // A guidance that ends forgets the place: the same position counts as moved again.
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] {
+        m_positionProvider.notifyObservers(pos::POSITION_PROPERTY_CURRENT_POSITION);
+        EXPECT_TRUE(m_guidance->isVehicleMoved());
+        // Observed across a stop.
+        m_guidance->onStop(0);
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    onMain([this] {
+        m_positionProvider.notifyObservers(pos::POSITION_PROPERTY_CURRENT_POSITION);
+        EXPECT_FALSE(m_guidance->isVehicleMoved());
+    });
+}
+
+// The current location as the destination: the HMI chooses among its routes, and guidance
+// starts on the chosen one.
+TEST_F(GuidanceControllerTest, ACalculationFromTheCurrentLocationIsGuidedOnceARouteIsChosen) {
+    const auto startBoth = [this] {
+        return call<Guidance, Guidance::StartRouteCalculationAndGuidanceRecord>(
+            *m_guidance, &Guidance::StartRouteCalculationAndGuidance);
+    };
+    // No current location.
+    EXPECT_EQ(ERROR, startBoth());
+    onMain([this] {
+        m_route->setCurrentLocation([] { return bl::mgr::common::BLLocation("there", 48.3, 11.65); },
+                                    {});
+        // A restart without a route asks for one to the same place.
+        m_guidance->restartGuidance();
+        EXPECT_EQ(m_route->editRoutePoints().getNumberOfWaypoints(), 1u);
+    });
+    EXPECT_EQ(RESULT, startBoth());
+    EXPECT_FALSE(active());
+    onMain([this] { ASSERT_TRUE(m_route->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_route->alternativeRouteCount() >= 2 && m_route->pendingTickets() == 0;
+    }));
+    // The routes of the choice start nothing.
+    EXPECT_FALSE(active());
+    onMain([this] { ASSERT_TRUE(m_route->activateHighlightedRoute(1)); });
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([this] {
+        ASSERT_TRUE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_guidance->getGuidedRoute(), m_route->getCurrentRoute());
+    });
+}
+
+// StartGuidance without a route: the current location is listed for a set of routes and the
+// call waits until the HMI adopts one of them, then guidance runs on it; without a current
+// location the call fails at once.
+TEST_F(GuidanceControllerTest, StartGuidanceWithoutARouteWaitsForTheRouteChosen) {
+    const auto start = [this] {
+        return call<Guidance, Guidance::StartGuidanceRecord>(*m_guidance, &Guidance::StartGuidance);
+    };
+    EXPECT_EQ(ERROR, start());
+    Probe<Routing::NotifyCalcMulitRouteRecord> listed;
+    onMain([&] {
+        m_route->signInNotifyCalcMulitRoute(listed.registration());
+        m_route->setCurrentLocation([] { return bl::mgr::common::BLLocation("there", 48.3, 11.65); },
+                                    {});
+    });
+    EXPECT_EQ(-1, start());
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = listed.values();
+        return !values.empty() && values.back().iscalc;
+    }));
+    onMain([this] { ASSERT_TRUE(m_route->calculateAlternativeRoutes(1)); });
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_route->alternativeRouteCount() >= 3 && m_route->pendingTickets() == 0;
+    }));
+    // The routes of the set are no answer yet.
+    EXPECT_EQ(0, laterStatus<Guidance::StartGuidanceRecord>());
+    EXPECT_FALSE(active());
+    bl::mgr::guidance::IBLGuidanceController::RouteContainerPtr chosen;
+    onMain([&] {
+        chosen = m_route->getAlternativeRoute(2);
+        ASSERT_TRUE(m_route->activateHighlightedRoute(2));
+    });
+    ASSERT_TRUE(waitOnMain([this] { return statusHere<Guidance::StartGuidanceRecord>() != 0; }));
+    EXPECT_EQ(RESULT, laterStatus<Guidance::StartGuidanceRecord>());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    onMain([&] { EXPECT_EQ(m_guidance->getGuidedRoute(), chosen); });
+}
+
+TEST_F(GuidanceControllerTest, TheDemoDriveMovesTheDestinationIndexOnly) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    onMain([this] {
+        // The drive goes on meanwhile (the waypoint may be behind already).
+        ASSERT_TRUE(m_guidance->getGuidedRoute());
+        m_guidance->setDemoStatus([] { return true; });
+        const std::size_t finals = m_final.values().size();
+        const std::uint32_t before = m_arrival.values().back().arrivalInfos.currentDestinationIndex;
+        m_guidance->onWaypointReached(false);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, before + 1);
+        m_guidance->onWaypointReached(true);
+        EXPECT_EQ(m_arrival.values().back().arrivalInfos.currentDestinationIndex, 1u);
+        EXPECT_EQ(m_observer.demoReached, (std::vector<bool>{false, true}));
+        EXPECT_EQ(m_final.values().size(), finals);
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        m_guidance->setDemoStatus(nullptr);
+    });
+}
+
+// The end of a demo drive's guidance keeps the guided route but nothing the drive had passed or
+// was saying; the engine hears the demo's own stop.
+TEST_F(GuidanceControllerTest, TheDemosStopKeepsTheRouteAndForgetsWhatTheDriveHadReached) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2 &&
+               !m_guidance->waypointsAhead().empty() && !m_observer.roadNames.empty();
+    }));
+    onMain([this] {
+        const std::size_t routeChanges = m_observer.routes;
+        m_guidance->stopDemoGuidance();
+        EXPECT_TRUE(m_guidance->getGuidedRoute());
+        EXPECT_EQ(m_observer.routes, routeChanges);
+        EXPECT_TRUE(m_guidance->waypointsAhead().empty());
+        // The road the drive was on is left.
+        EXPECT_EQ(m_observer.roadNames.back(), "");
+        EXPECT_EQ(m_speech.silenced, 1);
+        EXPECT_TRUE(m_guidance->settings().isGuidanceActive);
+    });
+    std::vector<std::string> stopArguments;
+    for (const auto& c : control::calls("guidance::Guidance"))
+        if (c.operation == "StopGuidance") stopArguments = c.arguments;
+    ASSERT_GE(stopArguments.size(), 2u);
+    EXPECT_EQ(stopArguments[1], "1");
+}
+
+// A demo drive just stopped keeps the reached waypoints the demo's until guidance's next status
+// change, which clears the position controller's stopped flag.
+TEST_F(GuidanceControllerTest, AStoppedDemoCountsUntilTheNextGuidanceStatus) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    bool stopped = true;
+    std::vector<bool> set;
+    onMain([&] {
+        m_guidance->setDemoStopFlag([&] { return stopped; },
+                                    [&](bool flag) {
+                                        set.push_back(flag);
+                                        stopped = flag;
+                                    });
+        m_guidance->onWaypointReached(false);
+        EXPECT_EQ(m_observer.demoReached, std::vector<bool>{false});
+        m_guidance->onGuidanceStatusChanged(pellium::guidance::GUIDANCE_STATUS_ACTIVE);
+        EXPECT_EQ(set, std::vector<bool>{false});
+        m_guidance->onWaypointReached(false);
+        EXPECT_EQ(m_observer.demoReached, std::vector<bool>{false});
+        m_guidance->setDemoStopFlag(nullptr, nullptr);
+    });
+}
+
+// While a route is guided the arrival switches change what is shown, the guided route's.
+TEST_F(GuidanceControllerTest, TheArrivalSwitchesDuringGuidanceKeepTheGuidedRoutesArrival) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return m_arrival.values().back().arrivalInfos.arrivalInfos.size() == 2; }));
+    const int switched = call<Guidance, Guidance::SetDistanceToViaOrDestinationRecord>(
+        *m_guidance, &Guidance::SetDistanceToViaOrDestination,
+        [](Guidance::SetDistanceToViaOrDestinationRecord& r) { r.m_Argument.isUseDestination = true; });
+    EXPECT_EQ(RESULT, switched);
+    onMain([this] {
+        const auto shown = m_arrival.values().back().arrivalInfos;
+        EXPECT_TRUE(shown.isUseDestination);
+        EXPECT_EQ(shown.arrivalInfos.size(), 2u);
+    });
+}
+
+
+
+// Slow enough that a position falls within 200 m of every decision point.
+class DecisionPointTest : public GuidanceControllerTest {
+protected:
+    const char* demoSpeedArgument() const override { return "--pellium.demo_speed=100"; }
+};
+
+TEST_F(DecisionPointTest, RoadNamesNumbersAndDecisionLanesFollowTheVehicleAndEndWithGuidance) {
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    onMain([this] {
+        // Decision points and road numbers are subscribed with the rest of the road book.
+        bool subscribed = false;
+        for (const control::Call& c : control::calls("roadbook::Roadbook")) subscribed |= guidedRoadBook(c);
+        EXPECT_TRUE(subscribed);
+        // Each road in driving order, each number while on its road; nothing once guidance ended.
+        EXPECT_EQ(m_observer.roadNames,
+                  (std::vector<std::string>{"Street 1", "Street 2", "Street 3", "Street 4",
+                                            "Street 5", "Street 6", ""}));
+        EXPECT_EQ(m_observer.roadNumbers, (std::vector<std::string>{"B301", "", "B304", ""}));
+        // Each fork asked for once, as it became the next one.
+        std::vector<std::string> asked;
+        for (const control::Call& c : control::calls("guidance::Guidance"))
+            if (c.operation == "GetDecisionPointInfo") asked.push_back(c.arguments.at(0));
+        EXPECT_EQ(asked, (std::vector<std::string>{"Fork 1", "Fork 4"}));
+        EXPECT_EQ(m_observer.intersections, (std::vector<std::string>{"Fork 1", "Fork 4"}));
+        // The fork's lanes show shortly before it and go once it is passed: keep left.
+        std::vector<std::size_t> shown;
+        for (const auto& v : m_lanes.values()) {
+            const auto& lanes = v.laneInfos.LaneInfos;
+            if (shown.empty() || shown.back() != lanes.size()) shown.push_back(lanes.size());
+            if (lanes.empty()) continue;
+            ASSERT_EQ(lanes.size(), 2u);
+            EXPECT_EQ(lanes[0].laneStatus, GuidanceInfos::LaneStatus::RECOMMENDED);
+            EXPECT_EQ(lanes[1].laneStatus, GuidanceInfos::LaneStatus::NOT_RECOMMENDED);
+        }
+        EXPECT_EQ(shown, (std::vector<std::size_t>{0, 2, 0, 2, 0}));
+    });
+}
+
+
+TEST_F(DecisionPointTest, ALocaleChangeAsksForTheCurrentNamesAgain) {
+    const auto count = [](const char* object, const char* operation) {
+        std::size_t n = 0;
+        for (const control::Call& c : control::calls(object)) n += c.operation == operation;
+        return n;
+    };
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] {
+        return !m_observer.intersections.empty() && !m_observer.roadNames.empty();
+    }));
+    std::size_t decisions = 0;
+    std::size_t names = 0;
+    std::size_t intersections = 0;
+    onMain([&] {
+        decisions = count("guidance::Guidance", "GetDecisionPointInfo");
+        names = count("location::Location", "ResolveLocationId");
+        intersections = m_observer.intersections.size();
+        m_guidance->onUpdate(bl::mgr::CONFIGURATION_PROPERTY_LOCALE);
+        EXPECT_GT(count("guidance::Guidance", "GetDecisionPointInfo"), decisions);
+        EXPECT_GT(count("location::Location", "ResolveLocationId"), names);
+    });
+    // The renewed answer names the intersection again.
+    EXPECT_TRUE(waitOnMain([&] { return m_observer.intersections.size() > intersections; }));
+}
+
+// The engine's active-route changes: off the route until a route is taken again or guidance
+// ends; every cause reaches the clients.
+TEST_F(GuidanceControllerTest, TheVehicleIsOffTheRouteUntilARouteIsTakenAgainOrGuidanceEnds) {
+    Probe<Guidance::NotifyActiveRouteChangeRecord> offRoute;
+    onMain([&] { m_guidance->signInNotifyActiveRouteChange(offRoute.registration()); });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    const std::int32_t OFF = pellium::guidance::ACTIVE_ROUTE_CHANGE_OFF_ROUTE;
+    const std::int32_t TAKEN = pellium::guidance::ACTIVE_ROUTE_CHANGE_ROUTE_TAKEN;
+    struct Case {
+        std::int32_t cause;
+        std::vector<bool> published;  // every value so far, the sign-in's first
+    };
+    const Case cases[] = {
+        {TAKEN, {false}},                     // on the route already: nothing to tell
+        {OFF, {false, true}},
+        {OFF, {false, true, true}},           // still off
+        {TAKEN, {false, true, true, false}},  // a recalculated route taken
+        {OFF, {false, true, true, false, true}},
+    };
+    std::vector<std::int32_t> causes;
+    for (const Case& c : cases) {
+        causes.push_back(c.cause);
+        ASSERT_TRUE(control::notify<pellium::guidance::Guidance>(
+            [cause = c.cause](pellium::guidance::Guidance::IListener& l) { l.onActiveRouteChanged(cause); }));
+        std::vector<bool> seen;
+        ASSERT_TRUE(waitOnMain([&] {
+            seen.clear();
+            for (const auto& v : offRoute.values()) seen.push_back(v.isOffRoute);
+            return m_observer.causes.size() == causes.size();
+        }));
+        EXPECT_EQ(seen, c.published) << std::hex << c.cause;
+    }
+    onMain([&] { EXPECT_EQ(m_observer.causes, causes); });
+    // Guidance over: on no route, so off none.
+    call<Guidance, Guidance::StopGuidanceRecord>(*m_guidance, &Guidance::StopGuidance);
+    ASSERT_TRUE(waitOnMain([&] {
+        const auto values = offRoute.values();
+        return values.size() == 6 && !values.back().isOffRoute;
+    }));
+}
+
+// The head unit stopping the navigation mutes the voice and tells through Carplay whether the
+// demo drive runs; guidance goes on. The HMI's stopNavi mutes only.
+TEST_F(GuidanceControllerTest, TheHeadUnitsStopMutesAndTellsWhetherTheDemoDriveRuns) {
+    Probe<Guidance::CarplayRecord> carplay;
+    onMain([&] { m_guidance->signInCarplay(carplay.registration()); });
+    calculateRoute();
+    ASSERT_EQ(RESULT, startGuidance());
+    ASSERT_TRUE(waitOnMain([this] { return active(); }));
+    struct Case {
+        bool demo;
+        bool isDemoOn;
+    };
+    std::vector<bool> expected{false};  // the sign-in's
+    for (const Case& c : {Case{true, true}, Case{false, false}, Case{true, true}}) {
+        onMain([&] {
+            m_speech.mutes.clear();
+            m_guidance->setDemoStatus([demo = c.demo] { return demo; });
+            m_guidance->stopGuidance();
+            expected.push_back(c.isDemoOn);
+            std::vector<bool> seen;
+            for (const auto& v : carplay.values()) seen.push_back(v.isDemoOn);
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(m_speech.mutes, std::vector<bool>{true});
+            EXPECT_TRUE(m_guidance->getGuidedRoute());
+        });
+    }
+    onMain([&] { m_guidance->setDemoStatus(nullptr); m_speech.mutes.clear(); });
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::stopNaviRecord>(*m_guidance, &Guidance::stopNavi)));
+    onMain([&] {
+        EXPECT_EQ(m_speech.mutes, std::vector<bool>{true});
+        EXPECT_EQ(carplay.values().size(), 4u);
+        EXPECT_TRUE(active());
+    });
+}
+
+// Muted by the head unit's stop, the navigation speaks again once it is in the foreground, by
+// the head unit's or by the HMI's word; the background changes nothing.
+TEST_F(GuidanceControllerTest, TheForegroundUnmutesWhatTheHeadUnitsStopMuted) {
+    struct Case {
+        const char* what;
+        std::function<void(BLGuidanceController&)> tell;
+        std::vector<bool> mutes;
+    };
+    const std::vector<Case> cases{
+        {"head unit foreground", [](BLGuidanceController& g) { g.onSetSysFgBg(false); }, {false}},
+        {"head unit background", [](BLGuidanceController& g) { g.onSetSysFgBg(true); }, {}},
+        {"HMI foreground", [](BLGuidanceController& g) { g.onSetNavFgBg(0); }, {false}},
+        {"HMI background", [](BLGuidanceController& g) { g.onSetNavFgBg(1); }, {}},
+    };
+    for (const Case& c : cases) {
+        onMain([&] {
+            m_guidance->stopGuidance();
+            m_speech.mutes.clear();
+            c.tell(*m_guidance);
+            EXPECT_EQ(m_speech.mutes, c.mutes) << c.what;
+        });
+    }
+}
+
+// The vehicle creeps along the start of the route (a metre a second): it takes ten seconds to
+// move the figures below.
+class GuidanceStandingTest : public GuidanceControllerTest {
+protected:
+    const char* demoSpeedArgument() const override { return "--pellium.demo_speed=0.05"; }
+
+    // Guidance on the calculated route, its road book and the vehicle's first position in.
+    void guideAndWaitForThePosition() {
+        calculateRoute();
+        ASSERT_EQ(RESULT, startGuidance());
+        ASSERT_TRUE(waitOnMain([this] {
+            const auto values = m_arrival.values();
+            return !values.empty() && !values.back().arrivalInfos.arrivalInfos.empty();
+        }));
+        // The handlers' own first requests answered.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+};
+
+// A detour proposal wants the guided route's remainder measured from the vehicle: it is
+// stored on the route as the engine gives it (the destination's unreliable figures too) and
+// shown, and only then is the traffic alternative compared with it.
+TEST_F(GuidanceStandingTest, TheRemainderForADetourIsStoredAsGivenAndThenCompared) {
+    guideAndWaitForThePosition();
+    std::uint8_t handle = 0;
+    std::int32_t distanceBefore = 0;
+    onMain([&] {
+        handle = m_guidance->getGuidedRoute()->getRouteHandle();
+        distanceBefore = m_guidance->getGuidedRoute()->distanceCm;
+    });
+    ASSERT_GT(distanceBefore, 500000);
+    int remaining = 0;
+    m_observer.onRemaining = [&] { ++remaining; };
+    // Scripted and asked in one go on the agent: no other request of the agent comes between.
+    onMain([&] {
+        // 5 km and no time: a destination reply would keep the route's figures.
+        control::scriptReply<pellium::roadbook::Roadbook>(
+            "GetRemainingTravelTime", [handle](pellium::roadbook::Roadbook::IListener& l, pellium::Ticket t) {
+                l.onGetRemainingTravelTime(t, handle, {}, {{500000, 0}});
+            });
+        const std::size_t asked = control::callCount("roadbook::Roadbook", "GetRemainingTravelTime");
+        m_guidance->updateDRGDestinationInfo();
+        const auto calls = control::calls("roadbook::Roadbook");
+        ASSERT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked + 1);
+        // For where the vehicle is, to the end.
+        EXPECT_EQ(calls.back().arguments.at(0), std::to_string(handle));
+        EXPECT_EQ(calls.back().arguments.at(2), "2");
+        EXPECT_EQ(calls.back().arguments.at(3), "1");
+    });
+    ASSERT_TRUE(waitOnMain([&] { return m_guidance->getGuidedRoute()->distanceCm == 500000; }));
+    onMain([&] {
+        EXPECT_EQ(m_guidance->getGuidedRoute()->timeToDestinationS, 0);
+        EXPECT_EQ(remaining, 1);
+        EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "UpdateTrafficRouteInfo"), 1u);
+        m_observer.onRemaining = nullptr;
+    });
+
+    // Recalculated under the same handle: no position on the new calculation yet, so the
+    // remainder is asked for with the first one.
+    pellium::roadbook::RouteUid recalculated;
+    onMain([&] {
+        recalculated = m_guidance->routeIdentification();
+        recalculated.m_Uid += 1000;
+        m_guidance->onSubscriptionUpdate({m_guidance->roadBookSubscriptionHandle()}, handle, recalculated);
+        const std::size_t asked = control::callCount("roadbook::Roadbook", "GetRemainingTravelTime");
+        m_guidance->updateDRGDestinationInfo();
+        EXPECT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked);
+        control::scriptReply<pellium::roadbook::Roadbook>(
+            "GetRemainingTravelTime", [handle](pellium::roadbook::Roadbook::IListener& l, pellium::Ticket t) {
+                l.onGetRemainingTravelTime(t, handle, {}, {{400000, 0}});
+            });
+        pellium::roadbook::VehiclePosition position;
+        position.m_RouteHandle = handle;
+        position.uid = recalculated;
+        position.carPositionCm = 1000000;
+        m_guidance->onVehiclePositionInformation({position});
+        EXPECT_EQ(control::callCount("roadbook::Roadbook", "GetRemainingTravelTime"), asked + 1);
+    });
+    ASSERT_TRUE(waitOnMain([&] { return m_guidance->getGuidedRoute()->distanceCm == 400000; }));
+    onMain([&] { EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, "UpdateTrafficRouteInfo"), 2u); });
+}
+
+// The engine follows free driving under the guided route's subscription: what lay ahead on the
+// route goes (the road name the vehicle was on with it), the waypoints stay; the route's own
+// positions no longer count.
+TEST_F(GuidanceStandingTest, AFreeDriveCalculationUnderTheSubscriptionDropsWhatLayAhead) {
+    guideAndWaitForThePosition();
+    ASSERT_TRUE(waitOnMain([this] { return !m_observer.roadNames.empty(); }));
+    std::uint32_t subscription = 0;
+    std::size_t waypoints = 0;
+    onMain([&] {
+        subscription = m_guidance->roadBookSubscriptionHandle();
+        waypoints = m_guidance->waypointsAhead().size();
+        EXPECT_EQ(m_observer.roadNames, std::vector<std::string>{"Street 1"});
+    });
+    ASSERT_NE(subscription, 0u);
+    ASSERT_GT(waypoints, 0u);
+    pellium::roadbook::RouteUid freeDrive;
+    freeDrive.m_Uid = 4242;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> handles;
+        pellium::roadbook::RouteUid uid;
+        std::vector<std::string> roadNames;
+    };
+    const Case cases[] = {
+        {"another subscription's", {subscription + 1}, freeDrive, {"Street 1"}},
+        {"ours", {subscription + 1, subscription}, freeDrive, {"Street 1", ""}},
+        {"the same calculation again", {subscription}, freeDrive, {"Street 1", ""}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(control::notify<pellium::roadbook::Roadbook>(
+            [&c](pellium::roadbook::Roadbook::IListener& l) { l.onSubscriptionUpdate(c.handles, 0, c.uid); }));
+        // The stand-in's next positions are seen after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        onMain([&] {
+            EXPECT_EQ(m_observer.roadNames, c.roadNames) << c.what;
+            EXPECT_EQ(m_guidance->waypointsAhead().size(), waypoints) << c.what;
+        });
+    }
+    onMain([&] { EXPECT_EQ(m_guidance->routeIdentification().m_Uid, 4242u); });
+    EXPECT_TRUE(m_capture.has(qz::base::log::LEVEL_WARN,
+                              "onVehiclePositionInformation: current car position not found!"));
+}
+
+// The route list and the route controller hear of the vehicle once it moved more than 10 m
+// since they last did.
+TEST_F(GuidanceStandingTest, TheVehiclePositionGoesOnOncePerTenMetres) {
+    guideAndWaitForThePosition();
+    // The engine no longer drives, the route and its road book stay.
+    call<Guidance, Guidance::StopGuidanceNoCancelRouteRecord>(*m_guidance,
+                                                                &Guidance::StopGuidanceNoCancelRoute);
+    ASSERT_TRUE(waitOnMain([this] { return !active(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pellium::roadbook::VehiclePosition entry;
+    std::uint32_t start = 0;
+    onMain([&] {
+        entry.m_RouteHandle = m_guidance->getGuidedRoute()->getRouteHandle();
+        entry.uid = m_guidance->routeIdentification();
+        start = m_guidance->getGuidedRoute()->distanceCm - 10000;
+        // From here on: 100 m on, and further than 10 m from where the stand-in left it.
+        pellium::roadbook::VehiclePosition anchor = entry;
+        anchor.carPositionCm = start;
+        m_guidance->onVehiclePositionInformation({anchor});
+    });
+    const char* const FORWARDED = "BLRouteController::setVehiclePositionInformation called";
+    struct Case {
+        std::int32_t metresDriven;  // from where the vehicle stood
+        bool ours;
+        std::size_t forwarded;  // so far
+    };
+    const Case cases[] = {
+        {5, true, 0}, {9, true, 0}, {12, true, 1},  // 12 m moved
+        {20, true, 1}, {60, false, 1},              // another calculation's position
+        {23, true, 2},                              // 11 m moved
+        {23, true, 2}, {18, true, 2}, {12, true, 3},  // back again: 11 m moved
+    };
+    std::size_t before = 0;
+    onMain([&] { before = m_capture.count(qz::base::log::LEVEL_DEBUG, FORWARDED); });
+    for (const Case& c : cases) {
+        pellium::roadbook::VehiclePosition position = entry;
+        if (!c.ours) position.uid.m_Uid += 1;
+        position.carPositionCm = static_cast<std::uint32_t>(static_cast<std::int64_t>(start) - c.metresDriven * 100);
+        onMain([&] {
+            m_guidance->onVehiclePositionInformation({position});
+            EXPECT_EQ(m_capture.count(qz::base::log::LEVEL_DEBUG, FORWARDED) - before, c.forwarded)
+                << c.metresDriven;
+        });
+    }
+}
+
+}  // namespace
