@@ -166,6 +166,22 @@ protected:
         const FakeRoadbook::TravelTimes& asked = m_roadBook.travelTimes.at(request);
         m_handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances, divisor));
     }
+    // Only the highway list runs, on this road book, the car at carCm before the route's end and
+    // every name and travel time answered.
+    void highwayListAt(const std::vector<roadbook::ProgressInformation>& book, uint32_t carCm) {
+        m_handler.stopRouteListInfo(0);
+        m_handler.startHighwayListInfo();
+        m_handler.guidedRouteChanged(m_route);
+        m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+        answerLocations();
+        answerTravelTimes(0);
+        roadbook::VehiclePosition position;
+        position.m_RouteHandle = 3;
+        position.uid = {7, 0};
+        position.carPositionCm = carCm;
+        m_handler.setVehiclePositionInformation({position});
+        answerTravelTimes(1);
+    }
     // The next list the clients get: one interval later.
     const RouteListInfos& nextList() {
         m_nowMs += 1000;
@@ -624,18 +640,7 @@ std::vector<roadbook::ProgressInformation> motorwayRoadBook() {
 }
 
 TEST_F(RouteListHandlerTest, TheHighwayListHoldsTheFacilitiesUpToTheEndOfTheMotorway) {
-    m_handler.stopRouteListInfo(0);
-    m_handler.startHighwayListInfo();
-    m_handler.guidedRouteChanged(m_route);
-    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, motorwayRoadBook());
-    answerLocations();
-    answerTravelTimes(0);
-    roadbook::VehiclePosition position;
-    position.m_RouteHandle = 3;
-    position.uid = {7, 0};
-    position.carPositionCm = 800000;
-    m_handler.setVehiclePositionInformation({position});
-    answerTravelTimes(1);
+    highwayListAt(motorwayRoadBook(), 800000);
     struct Case {
         uint32_t start, num;
         std::vector<std::pair<Extension::HighwayListElementType, double>> elements;
@@ -710,18 +715,7 @@ TEST_F(RouteListHandlerTest, TheHighwayListTellsTheInterchangesKinds) {
     };
     for (int32_t type : {1000, 1001, 1003, 1004, 1005, 1100}) book.push_back({type, 0, items[type]});
     for (int32_t type : {1103, 2000}) book.push_back({type, 0, {}});
-    m_handler.stopRouteListInfo(0);
-    m_handler.startHighwayListInfo();
-    m_handler.guidedRouteChanged(m_route);
-    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
-    answerLocations();
-    answerTravelTimes(0);
-    roadbook::VehiclePosition position;
-    position.m_RouteHandle = 3;
-    position.uid = {7, 0};
-    position.carPositionCm = 850000;
-    m_handler.setVehiclePositionInformation({position});
-    answerTravelTimes(1);
+    highwayListAt(book, 850000);
     m_nowMs += 1000;
     m_handler.requestHighwayList(0, 0, 20);
     ASSERT_FALSE(m_client.highwayLists.empty());
