@@ -66,6 +66,7 @@ struct LoopAgent::Loop {
     Context io;
     boost::asio::executor_work_guard<Context::executor_type> work;
     std::atomic<bool> open{true};
+    std::mutex postMutex;  // a post's check of open and its queueing, against stop's close
     std::atomic<std::size_t> queued{0};  // jobs posted and not yet run or discarded
     std::atomic<std::thread::id> thread{};
     std::chrono::microseconds replySpin{0};

@@ -169,7 +169,11 @@ bool LoopAgent::start(const std::string& name) {
 }
 
 bool LoopAgent::stop() {
-    if (!m_Loop->open.exchange(false)) return true;
+    {
+        // Once closed no post is under way: the loop's end may then tear its queue down.
+        std::lock_guard<std::mutex> lock(m_Loop->postMutex);
+        if (!m_Loop->open.exchange(false)) return true;
+    }
     Loop* loop = m_Loop.get();
     const auto deadline = std::chrono::steady_clock::now() + END_BOUND;
     boost::asio::post(loop->io, [loop, deadline] { loop->endWhenFinished(deadline); });
@@ -194,6 +198,9 @@ bool LoopAgent::detach() {
 }
 
 bool LoopAgent::post(core::exec::Procedure& procedure) {
+    // Checked and queued under the lock: a post that saw the loop open must not meet the
+    // loop's end discarding the queue (the discard is not safe beside a post).
+    std::lock_guard<std::mutex> lock(m_Loop->postMutex);
     if (!m_Loop->open.load()) return false;
     m_Loop->recorder.onScheduled();
     m_Loop->queued.fetch_add(1);
