@@ -55,57 +55,13 @@ using Clock = std::chrono::steady_clock;
 using qz::core::Agent;
 using qz::core::Job;
 
-// ---- the minimal reference queue ----
+// ---- the minimal reference queue, and the same taking every queued job per wake-up ----
 
-class MinimalQueue {
+template <bool ALL_PER_WAKE_UP>
+class ConditionQueue {
 public:
-    MinimalQueue() : m_Thread([this] { run(); }) {}
-    ~MinimalQueue() {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Stop = true;
-        }
-        m_Condition.notify_one();
-        m_Thread.join();
-    }
-    void post(Job* job) {
-        bool wasEmpty;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            wasEmpty = m_Jobs.empty();
-            m_Jobs.push_back(job);
-        }
-        if (wasEmpty) m_Condition.notify_one();
-    }
-
-private:
-    void run() {
-        for (;;) {
-            Job* job;
-            {
-                std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Condition.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
-                if (m_Jobs.empty()) return;
-                job = m_Jobs.front();
-                m_Jobs.pop_front();
-            }
-            job->execute(true);
-        }
-    }
-
-    std::mutex m_Mutex;
-    std::condition_variable m_Condition;
-    std::deque<Job*> m_Jobs;
-    bool m_Stop = false;
-    std::thread m_Thread;
-};
-
-// ---- the minimal queue taking several jobs per wake-up ----
-
-class BatchQueue {
-public:
-    BatchQueue() : m_Thread([this] { run(); }) {}
-    ~BatchQueue() {
+    ConditionQueue() : m_Thread([this] { run(); }) {}
+    ~ConditionQueue() {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Stop = true;
@@ -131,7 +87,12 @@ private:
                 std::unique_lock<std::mutex> lock(m_Mutex);
                 m_Condition.wait(lock, [this] { return m_Stop || !m_Jobs.empty(); });
                 if (m_Jobs.empty()) return;
-                batch.swap(m_Jobs);
+                if (ALL_PER_WAKE_UP) {
+                    batch.swap(m_Jobs);
+                } else {
+                    batch.push_back(m_Jobs.front());
+                    m_Jobs.pop_front();
+                }
             }
             for (Job* job : batch) job->execute(true);
             batch.clear();
@@ -144,6 +105,9 @@ private:
     bool m_Stop = false;
     std::thread m_Thread;
 };
+
+using MinimalQueue = ConditionQueue<false>;
+using BatchQueue = ConditionQueue<true>;
 
 // ---- the minimal queue with another wake-up ----
 
