@@ -182,6 +182,15 @@ def close_namespaces(parts):
     return ["}  // namespace %s" % p for p in reversed(parts)]
 
 
+def open_namespace(parts):
+    """The namespaces as one nested namespace definition (one line)."""
+    return ["namespace %s {" % "::".join(parts)]
+
+
+def close_namespace(parts):
+    return ["}  // namespace %s" % "::".join(parts)]
+
+
 def std_includes(module_types, extra=()):
     """Standard headers the declarations of these types need."""
     needed = set(extra)

@@ -84,7 +84,7 @@ def side_header(module, side):
     lines += ["#include <%s>" % h for h in cpp.std_includes(module.types, needed)]
     if i and side == MGR:
         lines.append("#include <tuple>")
-        lines.append('#include "comm/Interface.h"')
+        lines.append('#include "qzgen/Tags.h"')
     lines.append('#include "qzgen/Fields.h"')
     if side == MGR and any(t.sdk_only for t in module.types):
         # Client-side-only records are named by the manager side as they are.
@@ -92,12 +92,12 @@ def side_header(module, side):
     lines += ['#include "%s"' % cpp.header(m, side) for m in module.imports]
     lines.append("")
     parts = cpp.namespace_parts(module, side)
-    lines += cpp.open_namespaces(parts)
+    lines += cpp.open_namespace(parts)
     lines.append("")
     lines += records.declare_types(module, side)
     if i:
         lines += interface.mgr_interface(module) if side == MGR else interface.sdk_interface(module)
-    lines += cpp.close_namespaces(parts)
+    lines += cpp.close_namespace(parts)
     return lines
 
 

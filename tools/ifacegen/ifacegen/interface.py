@@ -79,30 +79,13 @@ def mgr_interface(module):
     lines.append("")
     lines.append("    // Tags of the generic call and subscription code, one per operation and attribute.")
     for index, op in enumerate(i.operations):
-        lines += [
-            "    struct %sOperation {" % op.name,
-            "        using Interface = %s;" % name,
-            "        using Record = %sRecord;" % op.name,
-            "        static constexpr int INDEX = %d;" % index,
-            '        static constexpr const char* NAME = "%s";' % op.name,
-            "        static void call(%s& target, Call<Record> call) { target.%s(call); }"
-            % (name, op.name),
-            "    };",
-        ]
+        lines += ["    struct %sOperation : ::qz::gen::OperationTag<%d, &%s::%s> {"
+                  % (op.name, index, name, op.name),
+                  '        static constexpr const char* NAME = "%s";' % op.name, "    };"]
     for index, attr in enumerate(i.attributes):
-        lines += [
-            "    struct %sAttribute {" % attr.name,
-            "        using Interface = %s;" % name,
-            "        using Record = %sRecord;" % attr.name,
-            "        static constexpr int INDEX = %d;" % index,
-            '        static constexpr const char* NAME = "%s";' % attr.name,
-            "        static void signIn(%s& target, Registration<Record> registration) {" % name,
-            "            target.%s(registration);" % cpp.sign_in_name(attr),
-            "        }",
-            "        static void signOut(%s& target, Record* record) { target.%s(record); }"
-            % (name, cpp.sign_out_name(attr)),
-            "    };",
-        ]
+        lines += ["    struct %sAttribute : ::qz::gen::AttributeTag<%d, &%s::%s, &%s::%s> {"
+                  % (attr.name, index, name, cpp.sign_in_name(attr), name, cpp.sign_out_name(attr)),
+                  '        static constexpr const char* NAME = "%s";' % attr.name, "    };"]
     lines += ["", "    // Every tag, in declaration order.",
               "    using OperationTags = ::std::tuple<%s>;"
               % ", ".join("%sOperation" % op.name for op in i.operations),

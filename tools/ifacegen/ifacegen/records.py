@@ -10,9 +10,9 @@ def declare_types(module, side):
     lines = []
     for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
         parts = collection.split("::")
-        lines += cpp.open_namespaces(parts)
+        lines += cpp.open_namespace(parts)
         if any(isinstance(declared, Record) for declared in types):
-            lines += [""] + EQUALITY_USING
+            lines += EQUALITY_USING
         for declared in types:
             lines.append("")
             if isinstance(declared, Enum):
@@ -24,8 +24,7 @@ def declare_types(module, side):
                 lines += equality_declaration(declared.name)
             else:
                 lines += declare_variant(declared, side, cpp.Context(module, side, collection))
-        lines.append("")
-        lines += cpp.close_namespaces(parts)
+        lines += cpp.close_namespace(parts)
         lines.append("")
     return lines
 
@@ -40,6 +39,9 @@ def declare_enum(enum):
 
 
 def declare_record(name, fields, side, context=None):
+    if not fields:
+        # An empty record's table comes from its base.
+        return ["struct %s : ::qz::gen::NoFields {};" % name]
     lines = ["struct %s {" % name]
     if context is not None:
         context = cpp.Context(context.module, context.side, context.collection,
@@ -53,9 +55,16 @@ def declare_record(name, fields, side, context=None):
     return lines
 
 
+# The most fields QZ_FIELDS of qzgen/Fields.h takes.
+FIELDS_MACRO_LIMIT = 48
+
+
 def field_table(name, fields):
     """The record's field table (qzgen/Fields.h): a friend template found by argument-dependent
-    lookup, so that only a source that walks the fields instantiates it."""
+    lookup, so that only a source that walks the fields instantiates it. One line of QZ_FIELDS,
+    written out where a field is sensitive."""
+    if len(fields) <= FIELDS_MACRO_LIMIT and not any(f.sensitive for f in fields):
+        return ["    QZ_FIELDS(%s);" % ", ".join([name] + [f.name for f in fields])]
     entries = ", ".join('::qz::gen::%s("%s", &%s::%s)' % ("secret" if f.sensitive else "field",
                                                           f.name, name, f.name) for f in fields)
     return ["    template <typename Visit>",
@@ -70,7 +79,7 @@ def equality_declaration(name, friend=False):
 
 
 # The generic equality of qzgen/Fields.h, named in every namespace that declares records.
-EQUALITY_USING = ["using ::qz::gen::operator==;", "using ::qz::gen::operator!=;"]
+EQUALITY_USING = ["using ::qz::gen::operator==, ::qz::gen::operator!=;"]
 
 
 def declare_variant(variant, side, context=None):
@@ -89,7 +98,7 @@ def equality_definition(name, fields):
 def in_namespaces(parts, body):
     if not body:
         return []
-    return cpp.open_namespaces(parts) + [""] + body + cpp.close_namespaces(parts) + [""]
+    return cpp.open_namespace(parts) + body + cpp.close_namespace(parts) + [""]
 
 
 def per_collection(module, side, define):
@@ -108,6 +117,15 @@ def converter_name(side_from):
     return "toSdk" if side_from == MGR else "toMgr"
 
 
+def twin_alias(side_to):
+    """The namespace alias, beside a side's package namespace, of the other side's one."""
+    return "sdkSide" if side_to == SDK else "mgrSide"
+
+
+def twin(declared, side_to):
+    return "%s::%s" % (twin_alias(side_to), declared.qualified)
+
+
 def declare_conversions(module, side_from):
     """Conversions of the module's types from one side, declared in that side's namespaces so
     that argument-dependent lookup finds them wherever a value of the type is at hand."""
@@ -117,20 +135,15 @@ def declare_conversions(module, side_from):
     # A client-side-only record is the same type on both sides: nothing to convert.
     twins = [t for t in module.types if not t.sdk_only]
     for collection, types in cpp.grouped_by_collection(twins):
-        parts = collection.split("::")
-        lines += cpp.open_namespaces(parts)
+        lines += cpp.open_namespace(collection.split("::"))
         for declared in types:
-            target = cpp.qualified(declared, side_to)
+            target = twin(declared, side_to)
             if isinstance(declared, Enum):
-                lines.append("inline %s %s(%s value) { return static_cast<%s>(value); }"
-                             % (target, name, declared.name, target))
-                lines.append("inline void %s(%s from, %s& to) { to = static_cast<%s>(from); }"
-                             % (name, declared.name, target, target))
+                lines.append("QZ_CONVERT_ENUM(%s, %s, %s);" % (name, declared.name, target))
             else:
                 lines.append("void %s(const %s& from, %s& to);" % (name, declared.name, target))
                 lines.append("%s %s(const %s& from);" % (target, name, declared.name))
-        lines += cpp.close_namespaces(parts)
-        lines.append("")
+        lines += cpp.close_namespace(collection.split("::"))
     return lines
 
 
@@ -164,14 +177,7 @@ def define_conversions(module, side_from):
     def define(declared):
         if isinstance(declared, Enum) or declared.sdk_only:
             return []
-        target = cpp.qualified(declared, side_to)
-        return ["void %s(const %s& from, %s& to) { ::qz::gen::convert(from, to); }"
-                % (name, declared.name, target),
-                "%s %s(const %s& from) {" % (target, name, declared.name),
-                "    %s to;" % target,
-                "    ::qz::gen::convert(from, to);",
-                "    return to;",
-                "}"]
+        return ["QZ_CONVERT_RECORD(%s, %s, %s);" % (name, declared.name, twin(declared, side_to))]
 
     return per_collection(module, side_from, define)
 
@@ -202,11 +208,11 @@ def convert_header(module):
     lines += ['#include "%s"' % cpp.header(m, "convert") for m in module.imports]
     lines.append("")
     for side in (MGR, SDK):
-        parts = cpp.namespace_parts(module, side)
-        lines += cpp.open_namespaces(parts)
-        lines.append("")
+        side_to = cpp.other(side)
+        lines += cpp.open_namespace(cpp.namespace_parts(module, side))
+        lines.append("namespace %s = ::%s;" % (twin_alias(side_to), cpp.namespace(module, side_to)))
         lines += declare_conversions(module, side)
-        lines += cpp.close_namespaces(parts)
+        lines += cpp.close_namespace(cpp.namespace_parts(module, side))
         lines.append("")
     return lines
 

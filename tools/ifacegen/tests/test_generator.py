@@ -151,7 +151,7 @@ class StatusNamedByRecord(unittest.TestCase):
         files = outputs(self.module, "records")
         mgr = " ".join(files["idl/mgr/demo/Agent.h"].split())
         self.assertIn("struct deadreckoning_infoStatus { std::int64_t integer1 = 0; "
-                      "std::int16_t code2 = 0; template <typename Visit> friend auto qzFields(", mgr)
+                      "std::int16_t code2 = 0; QZ_FIELDS(deadreckoning_infoStatus, integer1, code2); };", mgr)
         self.assertIn("virtual void onDeadreckoning_info(const A::DrInfo& drInfo) {}",
                       files["idl/sdk/demo/Agent.h"])
 

@@ -102,3 +102,21 @@ void convert(const F& from, T& to) {
 
 }  // namespace gen
 }  // namespace qz
+
+// The conversions of one generated type to its twin on the other side, named after the
+// target (toSdk, toMgr): into a value at hand and as a new value. A record's are defined in
+// the records' source, an enumeration's (a cast) inline in the convert header.
+#define QZ_CONVERT_RECORD(name, From, To)        \
+    void name(const From& from, To& to) {        \
+        ::qz::gen::convert(from, to);            \
+    }                                            \
+    To name(const From& from) {                  \
+        To to;                                   \
+        ::qz::gen::convert(from, to);            \
+        return to;                               \
+    }                                            \
+    static_assert(true, "")
+#define QZ_CONVERT_ENUM(name, From, To)                                \
+    inline To name(From value) { return static_cast<To>(value); }      \
+    inline void name(From from, To& to) { to = static_cast<To>(from); } \
+    static_assert(true, "")
