@@ -23,24 +23,16 @@ def header(module):
              "// The base of a controller serving %s: unserved operations are logged and" % i.name,
              "// answered not processed; every attribute's state is kept here.", "",
              '#include "%s"' % cpp.header(module, "mgr"),
-             '#include "comm/AttributeState.h"', "", "#include <string>", ""]
+             '#include "comm/AttributeState.h"',
+             '#include "qzgen/Slots.h"', "", "#include <string>", ""]
     parts = cpp.namespace_parts(module, MGR)
-    lines += cpp.open_namespaces(parts)
-    lines += ["",
+    lines += ["namespace %s {" % "::".join(parts),
+              "",
               "class %s : public %s {" % (name, i.name),
               "public:"]
-    for op in i.operations:
-        lines.append("    void %s(Call<%sRecord> call) override { notServed(call, \"%s\"); }"
-                     % (op.name, op.name, op.name))
-    if i.attributes:
-        lines.append("")
-    for attr in i.attributes:
-        lines.append("    void %s(Registration<%sRecord> registration) override {"
-                     % (cpp.sign_in_name(attr), attr.name))
-        lines.append("        m_%s.signIn(registration);" % attr.name)
-        lines.append("    }")
-        lines.append("    void %s(%sRecord* record) override { m_%s.signOut(record); }"
-                     % (cpp.sign_out_name(attr), attr.name, attr.name))
+    # One line per slot (qzgen/Slots.h); each attribute's macro also declares its accessors
+    # attribute<Name>() and setAttribute<Name>(value), protected, and its state, private.
+    lines += ["    QZ_GEN_NOT_SERVED(%s);" % op.name for op in i.operations]
     lines += ["",
               "protected:",
               "    %s() = default;" % name,
@@ -55,23 +47,9 @@ def header(module):
               "        logNotServed(line.c_str());",
               "        call.complete(Record::STATUS_NOT_PROCESSED);",
               "    }"]
-    for attr in i.attributes:
-        lines += ["",
-                  "    qz::comm::AttributeState<%sRecord>& attribute%s() { return m_%s; }"
-                  % (attr.name, attr.name, attr.name),
-                  "    const qz::comm::AttributeState<%sRecord>& attribute%s() const {"
-                  % (attr.name, attr.name),
-                  "        return m_%s;" % attr.name,
-                  "    }",
-                  "    // Stores the value and hands it to every registration.",
-                  "    void setAttribute%s(const %sRecord::status_type& value) {"
-                  % (attr.name, attr.name),
-                  "        m_%s.setValue(value);" % attr.name,
-                  "    }"]
     if i.attributes:
-        lines += ["", "private:"]
-    for attr in i.attributes:
-        lines.append("    qz::comm::AttributeState<%sRecord> m_%s;" % (attr.name, attr.name))
-    lines += ["};", ""]
-    lines += cpp.close_namespaces(parts)
+        lines.append("")
+    lines += ["    QZ_GEN_ATTRIBUTE_STATE(%s, %s);" % (attr.name, cpp.capitalised(attr.name))
+              for attr in i.attributes]
+    lines += ["};", "", "}  // namespace %s" % "::".join(parts)]
     return lines

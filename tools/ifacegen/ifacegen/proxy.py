@@ -18,32 +18,25 @@ def header(module):
              "// Every slot of %s handed with its tag to the proxy class Derived, which" % i.name,
              "// provides forwardCall<Tag>(call), forwardSignIn<Tag>(registration) and",
              "// forwardSignOut<Tag>(record).", "",
-             '#include "%s"' % cpp.header(module, "mgr"), ""]
+             '#include "%s"' % cpp.header(module, "mgr"),
+             '#include "qzgen/Slots.h"', ""]
     parts = cpp.namespace_parts(module, MGR)
-    lines += cpp.open_namespaces(parts)
-    lines += ["",
+    lines += ["namespace %s {" % "::".join(parts),
+              "",
               "template <class Derived>",
               "class %s : public %s {" % (name, i.name),
               "public:"]
-    for op in i.operations:
-        lines.append("    void %s(Call<%sRecord> call) override {" % (op.name, op.name))
-        lines.append("        self().template forwardCall<%sOperation>(call);" % op.name)
-        lines.append("    }")
-    for attr in i.attributes:
-        lines.append("    void %s(Registration<%sRecord> registration) override {"
-                     % (cpp.sign_in_name(attr), attr.name))
-        lines.append("        self().template forwardSignIn<%sAttribute>(registration);" % attr.name)
-        lines.append("    }")
-        lines.append("    void %s(%sRecord* record) override {" % (cpp.sign_out_name(attr), attr.name))
-        lines.append("        self().template forwardSignOut<%sAttribute>(record);" % attr.name)
-        lines.append("    }")
+    # One line per slot (qzgen/Slots.h).
+    lines += ["    QZ_GEN_FORWARD_OPERATION(%s);" % op.name for op in i.operations]
+    lines += ["    QZ_GEN_FORWARD_ATTRIBUTE(%s, %s);" % (attr.name, cpp.capitalised(attr.name))
+              for attr in i.attributes]
     lines += ["",
               "protected:",
               "    ~%s() = default;" % name, "",
               "private:",
               "    Derived& self() { return static_cast<Derived&>(*this); }",
-              "};", ""]
-    lines += cpp.close_namespaces(parts)
+              "};", "",
+              "}  // namespace %s" % "::".join(parts), ""]
     return lines
 
 

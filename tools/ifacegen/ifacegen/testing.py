@@ -2,9 +2,9 @@
 and for an interface module a recording fake server, a recording listener and the wiring
 table that walks every operation and attribute through a client object."""
 
-from . import cpp, records
+from . import cpp
 from .cpp import MGR, SDK
-from .model import Enum, Record, INTEGER_RANGES
+from .model import Enum, Record
 
 
 # Wiring cases per filling function.
@@ -15,113 +15,76 @@ def _groups(items):
     return (len(items) + WIRING_GROUP - 1) // WIRING_GROUP
 
 
-# ---- printing ----
-# Printers and samples are calls of the generic templates of qzgen/TestSupport.h; only the
-# field lists and enumeration names are generated.
-
-def print_statements(expr, type_ref, side, counter, indent="    "):
-    return [indent + "::qz::gen::printField(os, %s);" % expr]
-
-
-# ---- samples ----
-
-def sample_statements(expr, type_ref, side, seed, field_index, counter, indent="    "):
-    """A statement giving expr a sample value that depends on the seed expression and the
-    field's position; the same statement on both sides gives values that convert into each
-    other."""
-    return [indent + "::qz::gen::fillField(%s, %s, %d);" % (expr, seed, field_index)]
-
-
 # ---- per module ----
 
-# Records print and sample through their field tables (qzgen/TestSupport.h); these name the
-# generic functions beside the records, where argument-dependent lookup and tests find them.
-RECORD_USING = ["using ::qz::gen::printValue;", "using ::qz::gen::fillSample;"]
+# Records print and sample through their field tables and enumerations through their name
+# tables (qzgen/TestSupport.h); these name the generic functions beside the records, where
+# argument-dependent lookup and tests find them.
+RECORD_USING = ["using ::qz::gen::printValue, ::qz::gen::fillSample;"]
 
 
 def declarations(module, side):
+    """One line per type (qzgen/TestSupport.h), in its collection's namespace."""
     lines = []
     for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
-        parts = collection.split("::")
-        lines += cpp.open_namespaces(parts)
+        name = "::".join(cpp.namespace_parts(module, side) + collection.split("::"))
+        lines.append("namespace %s {" % name)
         if any(isinstance(declared, Record) for declared in types):
             lines += RECORD_USING
         for declared in types:
-            n = declared.name
             if isinstance(declared, Enum):
-                lines.append("void printValue(std::ostream& os, %s value);" % n)
-                lines.append("inline void PrintTo(%s value, std::ostream* os) { printValue(*os, value); }" % n)
-                lines.append("void fillSample(%s& value, int seed);" % n)
+                lines.append("QZ_GEN_PRINTS_ENUM(%s);" % declared.name)
             elif isinstance(declared, Record):
-                lines.append("inline void PrintTo(const %s& value, std::ostream* os) { printValue(*os, value); }" % n)
+                lines.append("QZ_GEN_PRINTS_RECORD(%s);" % declared.name)
             else:
-                lines.append("void printValue(std::ostream& os, const %s& value);" % n)
-                lines.append("inline void PrintTo(const %s& value, std::ostream* os) { printValue(*os, value); }" % n)
-                lines.append("void fillSample(%s& value, int seed);" % n)
-        lines += cpp.close_namespaces(parts)
-        lines.append("")
+                lines.append("QZ_GEN_PRINTS_VARIANT(%s);" % declared.name)
+        lines.append("}  // namespace %s" % name)
+    return lines
+
+
+def enum_table_name(declared):
+    return "k%s_%s" % (declared.collection.replace("::", "_"), declared.name)
+
+
+def enum_tables(module):
+    """The names and values of every enumeration of the module, one table for both sides,
+    its entries packed into lines of at most 100 columns (clang-format would give each its
+    own line)."""
+    lines = []
+    for declared in module.types:
+        if isinstance(declared, Enum) and declared.values:
+            line = "const ::qz::gen::EnumText %s[] = {" % enum_table_name(declared)
+            entries = ['{%s, "%s"}' % (cpp.integer_literal(v, declared.underlying), n)
+                       for n, v in declared.values]
+            for k, entry in enumerate(entries):
+                entry += "};" if k == len(entries) - 1 else ","
+                if len(line) + 1 + len(entry) > 100:
+                    lines.append(line)
+                    line = "    " + entry
+                else:
+                    line += ("" if line.endswith("{") else " ") + entry
+            lines.append(line)
+    if lines:
+        lines = ["// clang-format off"] + lines + ["// clang-format on"]
     return lines
 
 
 def definitions(module, side):
+    """The printers and samples of the enumerations (on their tables) and variants."""
     lines = []
-    for declared in cpp.declared_on(module.types, side):
-        q = cpp.qualified(declared, side)
-        ns = "::%s::%s" % (cpp.namespace(declared.module, side), declared.collection)
-        counter = records.Counter()
-        if isinstance(declared, Enum):
-            lines.append("void %s::printValue(std::ostream& os, %s value) {" % (ns, q))
-            if not declared.values:
-                lines += ["    os << static_cast<long long>(value);", "}", "",
-                          "void %s::fillSample(%s& value, int seed) {" % (ns, q),
-                          "    (void)seed;", "    value = %s{};" % q, "}", ""]
-                continue
-            lines.append("    using E = %s;" % q)
-            lines.append("    static const ::qz::gen::EnumName<E> names[] = {")
-            lines += ['        {E::%s, "%s"},' % (name, name) for name, _ in declared.values]
-            lines.append("    };")
-            lines.append("    ::qz::gen::printEnum(os, value, names);")
-            lines.append("}")
-            lines.append("")
-            # Samples avoid the zero value where there is another.
-            choices = [v for _, v in declared.values if v != 0] or [v for _, v in declared.values]
-            lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
-            lines.append("    static const %s choices[] = {%s};" % (
-                {"i32": "std::int32_t", "u32": "std::uint32_t"}[declared.underlying],
-                ", ".join(cpp.integer_literal(v, declared.underlying) for v in choices)))
-            lines.append("    ::qz::gen::pickEnum(value, seed, choices);")
-            lines.append("}")
-            lines.append("")
-            continue
-        if isinstance(declared, Record):
-            continue  # the generic printer and sample of the field table
-        lines.append("void %s::printValue(std::ostream& os, const %s& value) {" % (ns, q))
-        lines.append("    os << value.index() << ':';")
-        lines.append("    switch (value.index()) {")
-        for index, alternative in enumerate(declared.alternatives):
-            lines.append("        case %d:" % index)
-            lines += print_statements("std::get<%d>(value)" % index, alternative.type, side, counter,
-                                      "            ")
-            lines.append("            break;")
-        lines.append("        default:")
-        lines.append("            break;")
-        lines.append("    }")
-        lines.append("}")
-        lines.append("")
-        lines.append("void %s::fillSample(%s& value, int seed) {" % (ns, q))
-        lines.append("    switch (seed %% %d) {" % len(declared.alternatives))
-        sc = records.Counter()
-        for index, alternative in enumerate(declared.alternatives):
-            lines.append("        case %d:" % index)
-            lines.append("            value.emplace<%d>();" % index)
-            lines += sample_statements("std::get<%d>(value)" % index, alternative.type, side,
-                                       "seed", index, sc, "            ")
-            lines.append("            break;")
-        lines.append("        default:")
-        lines.append("            break;")
-        lines.append("    }")
-        lines.append("}")
-        lines.append("")
+    for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
+        body = []
+        for declared in types:
+            if isinstance(declared, Enum):
+                if declared.values:
+                    body.append("QZ_GEN_ENUM_SUPPORT(%s, %s);" % (declared.name, enum_table_name(declared)))
+                else:
+                    body.append("QZ_GEN_EMPTY_ENUM_SUPPORT(%s);" % declared.name)
+            elif not isinstance(declared, Record):
+                body.append("QZ_GEN_VARIANT_SUPPORT(%s);" % declared.name)
+        if body:
+            name = "::".join(cpp.namespace_parts(module, side) + collection.split("::"))
+            lines += ["namespace %s {" % name] + body + ["}  // namespace %s" % name, ""]
     return lines
 
 
@@ -154,29 +117,40 @@ def header(module):
         lines.append('#include "qzgen/Wiring.h"')
     lines += ["", "#include <ostream>", ""]
     for side in (SDK, MGR):
-        parts = cpp.namespace_parts(module, side)
-        lines += cpp.open_namespaces(parts)
-        lines.append("")
         lines += declarations(module, side)
         if side == MGR and i:
+            name = "::".join(cpp.namespace_parts(module, side))
+            lines.append("namespace %s {" % name)
             lines += RECORD_USING
-            for name, _ in nested_records(i):
-                lines.append("inline void PrintTo(const %s::%s& value, std::ostream* os) { printValue(*os, value); }"
-                             % (i.name, name))
-            lines.append("")
-        lines += cpp.close_namespaces(parts)
+            for op in i.operations:
+                lines.append("QZ_GEN_PRINTS_CALL(%s, %s);" % (i.name, op.name))
+                if op.error is not None:
+                    lines.append("QZ_GEN_PRINTS_RECORD(%s::%sErr);" % (i.name, op.name))
+            for attr in i.attributes:
+                lines.append("QZ_GEN_PRINTS_RECORD(%s::%sStatus);" % (i.name, attr.name))
+            lines.append("}  // namespace %s" % name)
         lines.append("")
     if i:
         lines += interface_declarations(module)
     return lines
 
 
+def _short(count):
+    """Whether a slot's parameters are few enough for the one-line macros (qzgen/Parameters.h)."""
+    return count <= MAX_PARAMETERS
+
+
+# The longest parameter list the macros of qzgen/Parameters.h spell out.
+MAX_PARAMETERS = 16
+
+
 def interface_declarations(module):
     i = module.interface
     mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
     sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
-    parts = cpp.testing_namespace_parts(module)
-    lines = cpp.open_namespaces(parts)
+    name = "::".join(cpp.testing_namespace_parts(module))
+    lines = ["namespace %s {" % name]
+    # One line per slot: qzgen/Slots.h and qzgen/Wiring.h.
     lines += [
         "",
         "// Serves %s for tests: records every call, sign-in and sign-out in arrival order and" % i.name,
@@ -185,26 +159,35 @@ def interface_declarations(module):
         % (i.name, mgr),
         "public:",
     ]
-    for op in i.operations:
-        lines.append("    void %s(Call<%sRecord> call) override { received<%sOperation>(call); }"
-                     % (op.name, op.name, op.name))
-    for attr in i.attributes:
-        lines.append("    void %s(Registration<%sRecord> registration) override {" % (cpp.sign_in_name(attr), attr.name))
-        lines.append("        signedIn<%sAttribute>(registration);" % attr.name)
-        lines.append("    }")
-        lines.append("    void %s(%sRecord* record) override { signedOut<%sAttribute>(record); }"
-                     % (cpp.sign_out_name(attr), attr.name, attr.name))
+    lines += ["    QZ_GEN_FAKE_OPERATION(%s);" % op.name for op in i.operations]
+    lines += ["    QZ_GEN_FAKE_ATTRIBUTE(%s, %s);" % (attr.name, cpp.capitalised(attr.name))
+              for attr in i.attributes]
     lines += ["};", ""]
     lines += fake_host_declaration(module)
     lines += ["// Writes down every callback with its arguments.",
               "class %sRecordingListener : public %s::IListener," % (i.name, sdk),
               "                            public ::qz::iface::adaptor::fcallcpp::testing::RecordingListener {",
               "public:"]
-    from .interface import listener_overrides
-    lines += listener_overrides(module)
-    lines += ["    void onAvailable(%s* client) override;" % sdk,
-              "    void onUnavailable(%s* client) override;" % sdk,
-              "    void notifyPending(%s* client) override;" % sdk,
+    from .interface import result_parameters, error_parameters, parameters
+    for op in i.operations:
+        base = cpp.callback_name(op.name)
+        if _short(len(op.results)) and _short(len(op.error or [])):
+            lines.append("    QZ_GEN_LISTENER_OPERATION(%s, %s, %d, %d);"
+                         % (base, i.result_suffix, len(op.results), len(op.error or [])))
+        else:
+            lines.append("    void %s(%s) override;" % (base + i.result_suffix, result_parameters(op, SDK)))
+            lines.append("    void %sError(%s) override;" % (base, error_parameters(op, SDK)))
+            lines.append("    void %sNotProcessed(void* callerToken) override;" % base)
+    for attr in i.attributes:
+        base = cpp.callback_name(attr.name)
+        fields = attr.listener_fields()
+        if _short(len(fields)):
+            lines.append("    QZ_GEN_LISTENER_ATTRIBUTE(%s, %s, %s, %d);"
+                         % (base, i.value_suffix, i.cancelled_suffix, len(fields)))
+        else:
+            lines.append("    void %s(%s) override;" % (base + i.value_suffix, parameters(fields, SDK)))
+            lines.append("    void %s%s() override;" % (base, i.cancelled_suffix))
+    lines += ["    QZ_GEN_LISTENER_AVAILABILITY(%s);" % sdk,
               "};", "",
               "// One row per operation and per attribute, in declaration order (qzgen/Wiring.h).",
               "struct %sWiring : ::qz::gen::Wiring<%s, %sFakeServer> {" % (i.name, sdk, i.name),
@@ -218,8 +201,7 @@ def interface_declarations(module):
                for g in range(_groups(i.attributes))]
     if groups:
         lines += ["private:"] + groups
-    lines += ["};", ""]
-    lines += cpp.close_namespaces(parts)
+    lines += ["};", "", "}  // namespace %s" % name]
     return lines
 
 
@@ -227,6 +209,9 @@ def source(module):
     lines = [cpp.source_header_line(module), "",
              '#include "%s"' % cpp.header(module, "testing"), "", "#include <sstream>",
              "#include <string>", "#include <utility>", ""]
+    tables = enum_tables(module)
+    if tables:
+        lines += ["namespace {"] + tables + ["}  // namespace", ""]
     for side in (SDK, MGR):
         lines += definitions(module, side)
     i = module.interface
@@ -252,37 +237,41 @@ def interface_definitions(module):
     i = module.interface
     sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
     mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
-    parts = cpp.testing_namespace_parts(module)
+    name = "::".join(cpp.testing_namespace_parts(module))
     from .interface import result_parameters, error_parameters, parameters
     listener = i.name + "RecordingListener"
-    lines = cpp.open_namespaces(parts)
-    lines.append("")
+    lines = ["namespace %s {" % name, ""]
 
     def callback(name, params, fields, token):
         return ["void %s::%s(%s) {" % (listener, name, params),
                 '    record("%s", %s, %s);' % (name, "callerToken" if token else "nullptr", _printed(fields)),
                 "}"]
 
+    # One line per operation and attribute (qzgen/Wiring.h), written out when too long.
+    lines.append("using Listener = %s;" % listener)
     for op in i.operations:
         base = cpp.callback_name(op.name)
+        error = op.error or []
+        if _short(len(op.results)) and _short(len(error)):
+            lines.append("QZ_GEN_RECORD_OPERATION(Listener, %s, %s, %d, %s, %d, %s);"
+                         % (base, i.result_suffix, len(op.results), argument_names(op.results),
+                            len(error), argument_names(error)))
+            continue
         lines += callback(base + i.result_suffix, result_parameters(op, SDK), op.results, True)
-        lines += callback(base + "Error", error_parameters(op, SDK), op.error or [], True)
+        lines += callback(base + "Error", error_parameters(op, SDK), error, True)
         lines += callback(base + "NotProcessed", "void* callerToken", [], True)
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        lines += callback(base + i.value_suffix, parameters(attr.listener_fields(), SDK), attr.listener_fields(),
-                          False)
+        fields = attr.listener_fields()
+        if _short(len(fields)):
+            lines.append("QZ_GEN_RECORD_ATTRIBUTE(Listener, %s, %s, %s, %d, %s);"
+                         % (base, i.value_suffix, i.cancelled_suffix, len(fields),
+                            argument_names(fields)))
+            continue
+        lines += callback(base + i.value_suffix, parameters(fields, SDK), fields, False)
         lines += callback(base + i.cancelled_suffix, "", [], False)
-    lines.append("")
+    lines += ["QZ_GEN_RECORD_AVAILABILITY(Listener, %s);" % sdk, ""]
     lines += fake_host_definitions(module)
-    lines += ["void %s::onAvailable(%s* client) { record(\"onAvailable\", client, std::string()); }" % (listener, sdk),
-              "void %s::onUnavailable(%s* client) { record(\"onUnavailable\", client, std::string()); }" % (listener, sdk),
-              "void %s::notifyPending(%s* client) {" % (listener, sdk),
-              "    if (notified()) {",
-              "        while (client->dispatchNext(this)) {",
-              "        }",
-              "    }",
-              "}", ""]
     # The wiring table: one row per operation and attribute, built by qzgen/Wiring.h.
     aliases = ["    using Mgr = %s;" % mgr, "    using Sdk = %s;" % sdk,
                '    const ::qz::gen::ListenerNames names{"%s", "%s", "%s"};'
@@ -299,8 +288,8 @@ def interface_definitions(module):
                          % (i.name, k // WIRING_GROUP))
             lines += aliases
         base = cpp.callback_name(op.name)
-        lines.append("    cases.push_back(operation<Mgr::%sOperation, &Sdk::%s, &Sdk::IListener::%s>(names, %s, %s));"
-                     % (op.name, op.name, base + i.result_suffix, argument_names(op.arguments),
+        lines.append("    QZ_GEN_WIRE_OPERATION(%s, %s, %s, %s);"
+                     % (op.name, base + i.result_suffix, argument_names(op.arguments),
                         argument_names(op.results)))
     if i.operations:
         lines += ["}", ""]
@@ -315,14 +304,13 @@ def interface_definitions(module):
             lines.append("void %sWiring::addAttributes%d(std::vector<AttributeCase>& cases) {"
                          % (i.name, j // WIRING_GROUP))
             lines += aliases
-        base = cpp.callback_name(attr.name)
-        lines.append("    cases.push_back(attribute<Mgr::%sAttribute, %s, &Sdk::%s, &Sdk::%s, &Sdk::IListener::%s>(names, %s));"
-                     % (attr.name, "true" if attr.status_record is not None else "false",
-                        cpp.subscribe_name(attr), cpp.unsubscribe_name(attr), base + i.value_suffix,
+        lines.append("    QZ_GEN_WIRE_ATTRIBUTE(%s, %s, %s, %s, %s);"
+                     % (attr.name, cpp.capitalised(attr.name), i.value_suffix,
+                        "true" if attr.status_record is not None else "false",
                         argument_names(attr.listener_fields())))
     if i.attributes:
         lines += ["}", ""]
-    lines += cpp.close_namespaces(parts)
+    lines.append("}  // namespace %s" % name)
     return lines
 
 
@@ -339,12 +327,13 @@ def fake_host_declaration(module):
              % sdk,
              "public:"]
     for op in i.operations:
-        lines.append("    void %s(%s) override;"
-                     % (op.name, parameters(op.arguments, SDK, extra_after=["void* callerToken"])))
+        if _short(len(op.arguments)):
+            lines.append("    QZ_GEN_HOST_OPERATION(%s, %s, %d);" % (i.name, op.name, len(op.arguments)))
+        else:
+            lines.append("    void %s(%s) override;"
+                         % (op.name, parameters(op.arguments, SDK, extra_after=["void* callerToken"])))
     for attr in i.attributes:
-        for method in (cpp.subscribe_name(attr), cpp.unsubscribe_name(attr)):
-            lines.append('    void %s() override { happened("%s", nullptr, std::string()); }'
-                         % (method, method))
+        lines.append("    QZ_GEN_HOST_ATTRIBUTE(%s);" % cpp.capitalised(attr.name))
     lines += ["    bool addListener(IListener* listener) override { return add(listener); }",
               "    bool removeListener(IListener* listener) override { return remove(listener); }",
               "};", ""]
@@ -356,7 +345,13 @@ def fake_host_definitions(module):
     from .interface import parameters
     host = i.name + "FakeHost"
     lines = []
+    if i.operations:
+        lines.append("using Host = %s;" % host)
     for op in i.operations:
+        if _short(len(op.arguments)):
+            lines.append("QZ_GEN_HOST_CALL(Host, %s, %s, %d, %s);"
+                         % (i.name, op.name, len(op.arguments), argument_names(op.arguments)))
+            continue
         lines.append("void %s::%s(%s) {" % (host, op.name, parameters(
             op.arguments, SDK, extra_after=["void* callerToken"])))
         lines.append('    happened("%s", callerToken, %s);' % (op.name, _printed(op.arguments)))

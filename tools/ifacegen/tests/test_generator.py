@@ -252,18 +252,15 @@ class Proxy(unittest.TestCase):
             root.close()
         self.assertEqual(["idl/proxy/demo/ProbeForwarding.h"], sorted(files))
         header = files["idl/proxy/demo/ProbeForwarding.h"]
-        forwarded = re.findall(r"void (\w+)\((?:Call|Registration)?<?(\w+)Record>?\*? \w+\) "
-                               r"override \{\s+self\(\)\.template (\w+)<(\w+)>", header)
+        # One line per slot; the macro (qzgen/Slots.h) names the tag and the slots after them.
+        forwarded = re.findall(r"^    QZ_GEN_FORWARD_(OPERATION|ATTRIBUTE)\((\w+)(?:, (\w+))?\);$",
+                               header, re.M)
         self.assertEqual([
-            ("GetVersion", "GetVersion", "forwardCall", "GetVersionOperation"),
-            ("stopNavi", "stopNavi", "forwardCall", "stopNaviOperation"),
-            ("Configure", "Configure", "forwardCall", "ConfigureOperation"),
-            ("signInDeadreckoning_info", "deadreckoning_info", "forwardSignIn",
-             "deadreckoning_infoAttribute"),
-            ("signOutDeadreckoning_info", "deadreckoning_info", "forwardSignOut",
-             "deadreckoning_infoAttribute"),
-            ("signInClearTurnList", "ClearTurnList", "forwardSignIn", "ClearTurnListAttribute"),
-            ("signOutClearTurnList", "ClearTurnList", "forwardSignOut", "ClearTurnListAttribute"),
+            ("OPERATION", "GetVersion", ""),
+            ("OPERATION", "stopNavi", ""),
+            ("OPERATION", "Configure", ""),
+            ("ATTRIBUTE", "deadreckoning_info", "Deadreckoning_info"),
+            ("ATTRIBUTE", "ClearTurnList", "ClearTurnList"),
         ], forwarded)
 
     def test_the_proxy_class_is_named_after_the_interface_unless_the_description_names_it_or_is_own(self):
@@ -429,12 +426,14 @@ class Splitting(unittest.TestCase):
             definitions = re.findall(r"^(?:void|bool) (\S+\(.*) \{$", whole, re.M)
             # The JSON converters on the field tables: one line per type.
             definitions += re.findall(r"^QZ_JSONWS_\w+\((.*)\);$", whole, re.M)
+            # The test support's callbacks and fake host operations: one line per slot.
+            definitions += re.findall(r"^QZ_GEN_(?:RECORD|HOST)_\w+\((.*)\);$", whole, re.M)
             with self.subTest(kind):
                 self.assertGreater(len(definitions), 100)
                 self.assertEqual(len(definitions), len(set(definitions)))
                 for path, text in files.items():
                     if path.endswith(".cpp"):
-                        opened = len(re.findall(r"^namespace( \w+)? \{$", text, re.M))
+                        opened = len(re.findall(r"^namespace( [\w:]+)? \{$", text, re.M))
                         closed = len(re.findall(r"^\}  // namespace", text, re.M))
                         self.assertEqual(opened, closed, path)
         provider = outputs(self.large, "fcallcpp")

@@ -134,28 +134,40 @@ void printValue(std::ostream& os, const T& value) {
     });
 }
 
-template <typename E>
-struct EnumName {
-    E value;
+// One enumerator of an enumeration's table: both sides' printers and samples share it.
+struct EnumText {
+    long long value;
     const char* name;
 };
 
 // The first name listed for the value, else its number.
 template <typename E, std::size_t N>
-void printEnum(std::ostream& os, E value, const EnumName<E> (&names)[N]) {
+void printEnum(std::ostream& os, E value, const EnumText (&names)[N]) {
+    const auto number = static_cast<long long>(value);
     for (const auto& entry : names) {
-        if (entry.value == value) {
+        if (entry.value == number) {
             os << entry.name;
             return;
         }
     }
-    os << static_cast<long long>(value);
+    os << number;
 }
 
-// One of the listed values, picked by the seed.
-template <typename E, typename U, std::size_t N>
-void pickEnum(E& value, int seed, const U (&choices)[N]) {
-    value = static_cast<E>(choices[seed % static_cast<int>(N)]);
+// One of the listed values other than zero (any listed value when zero is the only one), in
+// table order, picked by the seed.
+template <typename E, std::size_t N>
+void pickEnum(E& value, int seed, const EnumText (&names)[N]) {
+    int choices = 0;
+    for (const auto& entry : names) choices += entry.value != 0 ? 1 : 0;
+    const bool any = choices == 0;
+    int pick = seed % (any ? static_cast<int>(N) : choices);
+    for (const auto& entry : names) {
+        if (!any && entry.value == 0) continue;
+        if (pick-- == 0) {
+            value = static_cast<E>(entry.value);
+            return;
+        }
+    }
 }
 
 // A sample value that depends on the seed and on the field's position in its record; the
@@ -234,6 +246,19 @@ void fillField(T& value, int seed, int field) {
     }
 }
 
+// The alternative `seed` picks among those of a declared variant, filled as a field at its
+// index.
+template <std::size_t I = 0, typename... A>
+void fillVariant(std::variant<A...>& value, int seed) {
+    if constexpr (I < sizeof...(A)) {
+        if (seed % static_cast<int>(sizeof...(A)) == static_cast<int>(I)) {
+            fillField(value.template emplace<I>(), seed, static_cast<int>(I));
+            return;
+        }
+        fillVariant<I + 1>(value, seed);
+    }
+}
+
 // Every field as fillField fills the field at its position.
 template <typename T, IfRecord<T>>
 void fillSample(T& value, int seed) {
@@ -243,3 +268,35 @@ void fillSample(T& value, int seed) {
 
 }  // namespace gen
 }  // namespace qz
+
+// The test support of the declared types, one line each in the type's namespace: declared in
+// the module's testing header ...
+#define QZ_GEN_PRINTS_ENUM(E) \
+    void printValue(std::ostream& os, E value); \
+    inline void PrintTo(E value, std::ostream* os) { printValue(*os, value); } \
+    void fillSample(E& value, int seed)
+#define QZ_GEN_PRINTS_RECORD(R) \
+    inline void PrintTo(const R& value, std::ostream* os) { printValue(*os, value); } \
+    static_assert(true, "")
+#define QZ_GEN_PRINTS_VARIANT(V) \
+    void printValue(std::ostream& os, const V& value); \
+    inline void PrintTo(const V& value, std::ostream* os) { printValue(*os, value); } \
+    void fillSample(V& value, int seed)
+// ... an operation's argument and result records ...
+#define QZ_GEN_PRINTS_CALL(Interface, Op) \
+    QZ_GEN_PRINTS_RECORD(Interface::Op##Arg); \
+    QZ_GEN_PRINTS_RECORD(Interface::Op##Res)
+// ... and defined in its source: an enumeration on its table (EnumText), a variant as
+// "index:value" of the alternative held.
+#define QZ_GEN_ENUM_SUPPORT(E, Table) \
+    void printValue(std::ostream& os, E value) { ::qz::gen::printEnum(os, value, Table); } \
+    void fillSample(E& value, int seed) { ::qz::gen::pickEnum(value, seed, Table); } \
+    static_assert(true, "")
+#define QZ_GEN_EMPTY_ENUM_SUPPORT(E) \
+    void printValue(std::ostream& os, E value) { os << static_cast<long long>(value); } \
+    void fillSample(E& value, int seed) { value = E{}; } \
+    static_assert(true, "")
+#define QZ_GEN_VARIANT_SUPPORT(V) \
+    void printValue(std::ostream& os, const V& value) { ::qz::gen::printField(os, value); } \
+    void fillSample(V& value, int seed) { ::qz::gen::fillVariant(value, seed); } \
+    static_assert(true, "")

@@ -9,6 +9,8 @@
 // member pointers and the seed as template arguments: a table of many rows compiles as many
 // small functions, without a closure, a std::function or a tuple each.
 
+#include "qzgen/Parameters.h"
+#include "qzgen/Slots.h"
 #include "qzgen/TestSupport.h"
 
 #include <cstddef>
@@ -299,3 +301,76 @@ private:
 
 }  // namespace gen
 }  // namespace qz
+
+// The generated test support's slots, one line each (R, E, V, N: the number of parameters
+// besides the caller's token; the parameter types come from the base's member function).
+// The recording listener's callbacks of an operation (result, error, not processed) and of an
+// attribute (value, cancelled), declared in its class ...
+#define QZ_GEN_LISTENER_OPERATION(Base, Suffix, R, E) \
+    void Base##Suffix(void* callerToken QZ_GEN_TAIL_##R(&IListener::Base##Suffix, 1)) override; \
+    void Base##Error(void* callerToken QZ_GEN_TAIL_##E(&IListener::Base##Error, 1)) override; \
+    void Base##NotProcessed(void* callerToken) override
+#define QZ_GEN_LISTENER_ATTRIBUTE(Base, ValueSuffix, CancelledSuffix, V) \
+    void Base##ValueSuffix(QZ_GEN_LIST_##V(&IListener::Base##ValueSuffix)) override; \
+    void Base##CancelledSuffix() override
+// The recording listener's availability callbacks and its pending hook (Client: the client
+// object's class) ...
+#define QZ_GEN_LISTENER_AVAILABILITY(Client) \
+    void onAvailable(Client* client) override; \
+    void onUnavailable(Client* client) override; \
+    void notifyPending(Client* client) override
+// ... and every callback defined, each writing down its name, token and printed arguments
+// (availability with the client object as its token; the pending hook drains the queue
+// unless the test drains it).
+#define QZ_GEN_RECORD_AVAILABILITY(L, Client) \
+    void L::onAvailable(Client* client) { record("onAvailable", client, std::string()); } \
+    void L::onUnavailable(Client* client) { record("onUnavailable", client, std::string()); } \
+    void L::notifyPending(Client* client) { \
+        if (notified()) { \
+            while (client->dispatchNext(this)) { \
+            } \
+        } \
+    } \
+    static_assert(true, "")
+#define QZ_GEN_RECORD_OPERATION(L, Base, Suffix, R, ResultNames, E, ErrorNames) \
+    void L::Base##Suffix(void* callerToken QZ_GEN_TAIL_##R(&L::IListener::Base##Suffix, 1)) { \
+        record(#Base #Suffix, callerToken, \
+               ::qz::gen::printArguments(ResultNames QZ_GEN_VALUES_##R)); \
+    } \
+    void L::Base##Error(void* callerToken QZ_GEN_TAIL_##E(&L::IListener::Base##Error, 1)) { \
+        record(#Base "Error", callerToken, ::qz::gen::printArguments(ErrorNames QZ_GEN_VALUES_##E)); \
+    } \
+    void L::Base##NotProcessed(void* callerToken) { \
+        record(#Base "NotProcessed", callerToken, std::string()); \
+    } \
+    static_assert(true, "")
+#define QZ_GEN_RECORD_ATTRIBUTE(L, Base, ValueSuffix, CancelledSuffix, V, ValueNames) \
+    void L::Base##ValueSuffix(QZ_GEN_LIST_##V(&L::IListener::Base##ValueSuffix)) { \
+        record(#Base #ValueSuffix, nullptr, \
+               ::qz::gen::printArguments(ValueNames QZ_GEN_VALUES_##V)); \
+    } \
+    void L::Base##CancelledSuffix() { record(#Base #CancelledSuffix, nullptr, std::string()); } \
+    static_assert(true, "")
+
+// The fake host service's operations (declared, then defined) and subscriptions.
+#define QZ_GEN_HOST_OPERATION(Client, Op, N) \
+    void Op(QZ_GEN_HEAD_##N(&Client::Op) void* callerToken) override
+#define QZ_GEN_HOST_CALL(Host, Client, Op, N, Names) \
+    void Host::Op(QZ_GEN_HEAD_##N(&Host::Client::Op) void* callerToken) { \
+        happened(#Op, callerToken, ::qz::gen::printArguments(Names QZ_GEN_VALUES_##N)); \
+    } \
+    static_assert(true, "")
+#define QZ_GEN_HOST_ATTRIBUTE(Cap) \
+    void subscribe##Cap() override { happened("subscribe" #Cap, nullptr, std::string()); } \
+    void unsubscribe##Cap() override { happened("unsubscribe" #Cap, nullptr, std::string()); } \
+    static_assert(true, "")
+
+// The wiring table's rows (inside a filling function with the aliases Mgr and Sdk, the
+// listener's suffixes `names` and the vector `cases`).
+#define QZ_GEN_WIRE_OPERATION(Op, Result, ArgumentNames, ResultNames) \
+    cases.push_back(operation<Mgr::Op##Operation, &Sdk::Op, &Sdk::IListener::Result>( \
+        names, ArgumentNames, ResultNames))
+#define QZ_GEN_WIRE_ATTRIBUTE(Name, Cap, ValueSuffix, Whole, ValueNames) \
+    cases.push_back(attribute<Mgr::Name##Attribute, Whole, &Sdk::subscribe##Cap, \
+                              &Sdk::unsubscribe##Cap, &Sdk::IListener::on##Cap##ValueSuffix>( \
+        names, ValueNames))
