@@ -76,6 +76,37 @@ TEST(GeneratedRecords, SamplesOfDifferentSeedsDiffer) {
     EXPECT_EQ(2u, a.matrix.size());
 }
 
+TEST(GeneratedRecords, EnumerationSamplesTakeTheListedValuesOtherThanZeroInTurn) {
+    struct Case {
+        int seed;
+        sdk::Kinds::Sparse sparse;
+        sdk::Kinds::Wide wide;
+    };
+    const Case cases[] = {
+        {0, sdk::Kinds::Sparse::MINUS, sdk::Kinds::Wide::FIRST},
+        {1, sdk::Kinds::Sparse::VISIBLE, sdk::Kinds::Wide::TOP},
+        {2, sdk::Kinds::Sparse::LOWEST, sdk::Kinds::Wide::FIRST},
+        {3, sdk::Kinds::Sparse::MINUS, sdk::Kinds::Wide::TOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        sdk::Kinds::Sparse sparse{};
+        sdk::Kinds::Wide wide{};
+        mgr::Kinds::Sparse managerSparse{};
+        fillSample(sparse, c.seed);
+        fillSample(wide, c.seed);
+        fillSample(managerSparse, c.seed);
+        EXPECT_EQ(c.sparse, sparse);
+        EXPECT_EQ(c.wide, wide);
+        EXPECT_EQ(static_cast<int>(c.sparse), static_cast<int>(managerSparse));
+    }
+    std::ostringstream os;
+    printValue(os, sdk::Kinds::Wide::TOP);
+    os << ' ';
+    printValue(os, sdk::Kinds::Sparse::LOWEST);
+    EXPECT_EQ("TOP LOWEST", os.str());
+}
+
 TEST(GeneratedRecords, EnumerationValuesWithoutNameTravelUnchanged) {
     sdk::Shapes::Lane lane;
     lane.kinds = {static_cast<sdk::Kinds::Sparse>(12345), sdk::Kinds::Sparse::LOWEST};

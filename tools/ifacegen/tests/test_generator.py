@@ -304,6 +304,33 @@ class Proxy(unittest.TestCase):
             root.close()
 
 
+class OneLineSlots(unittest.TestCase):
+    """The test support's slots are one macro line each as long as the macros spell their
+    parameter lists out; longer lists are written out."""
+
+    def test_every_slot_macro_names_a_parameter_count_the_macros_spell_out(self):
+        header = os.path.join(HERE, "..", "include", "qzgen", "Parameters.h")
+        with open(header, encoding="utf-8") as f:
+            spelled = int(re.search(r"#define QZ_GEN_MAX_PARAMETERS (\d+)", f.read()).group(1))
+        arguments = [["a%d" % n, "u8"] for n in range(spelled + 1)]
+        interface = dict(INTERFACE, operations=INTERFACE["operations"] + [
+            {"name": "Longest", "arguments": arguments[:spelled]},
+            {"name": "TooLong", "arguments": arguments}])
+        root = DescriptionRoot({"demo/Probe": interface_module(interface)})
+        try:
+            files = outputs(root.load("demo/Probe"), "testing")
+        finally:
+            root.close()
+        whole = "".join(files.values())
+        self.assertIn("QZ_GEN_HOST_OPERATION(Probe, Longest, %d);" % spelled, whole)
+        self.assertIn('QZ_GEN_HOST_CALL(Host, Probe, Longest, %d, "' % spelled, whole)
+        self.assertNotIn("TooLong, %d" % (spelled + 1), whole)
+        self.assertIn("    void TooLong(std::uint8_t a0,", whole)
+        self.assertIn('happened("TooLong", callerToken, ::qz::gen::printArguments("a0,a1,', whole)
+        for count in re.findall(r"QZ_GEN_(?:HOST_OPERATION|HOST_CALL)\(\w+, \w+, \w+, (\d+)", whole):
+            self.assertLessEqual(int(count), spelled)
+
+
 class Spelling(unittest.TestCase):
     def setUp(self):
         module = Loader(TESTDATA).load("ifacegentest/Shapes")
