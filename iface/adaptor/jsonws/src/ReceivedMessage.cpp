@@ -1,0 +1,320 @@
+#include "ReceivedMessage.h"
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <string>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+namespace {
+
+// Deeper texts are left to the library, which has its own limit.
+constexpr int MAX_DEPTH = 64;
+// Up to 18 digits always fit the library's signed integer, which it reads them as.
+constexpr int MAX_DIGITS = 18;
+
+class Reader {
+public:
+    Reader(const char* begin, const char* end) : m_At(begin), m_End(end) {}
+
+    bool object(Json::Value& out, int depth) {
+        out = Json::Value(Json::objectValue);
+        return members(depth, [&out](const char* begin, const char* end, Json::Value& member) {
+            out.demand(begin, end)->swapPayload(member);
+        });
+    }
+
+    // At '{': reads the members, handing each to `take` (key, value) in the order written.
+    template <class Take>
+    bool members(int depth, Take&& take) {
+        ++m_At;
+        skipSpace();
+        if (m_At < m_End && *m_At == '}') {
+            ++m_At;
+            return true;
+        }
+        for (;;) {
+            if (m_At >= m_End || *m_At != '"') return false;
+            const char* keyBegin = nullptr;
+            const char* keyEnd = nullptr;
+            if (!string(keyBegin, keyEnd)) return false;
+            // A decoded key is in the buffer, which the value may use again.
+            std::string decodedKey;
+            if (keyBegin == m_Buffer.data()) {
+                decodedKey.assign(keyBegin, keyEnd);
+                keyBegin = decodedKey.data();
+                keyEnd = keyBegin + decodedKey.size();
+            }
+            skipSpace();
+            if (m_At >= m_End || *m_At != ':') return false;
+            ++m_At;
+            skipSpace();
+            // Read before the member is made: a key written twice keeps the later value, as
+            // the library's reader does.
+            Json::Value member;
+            if (!value(member, depth)) return false;
+            take(keyBegin, keyEnd, member);
+            skipSpace();
+            if (m_At >= m_End) return false;
+            if (*m_At == '}') {
+                ++m_At;
+                return true;
+            }
+            if (*m_At != ',') return false;
+            ++m_At;
+            skipSpace();
+        }
+    }
+
+    void skipSpace() {
+        while (m_At < m_End &&
+               (*m_At == ' ' || *m_At == '\n' || *m_At == '\r' || *m_At == '\t'))
+            ++m_At;
+    }
+
+    bool atEnd() const { return m_At == m_End; }
+    bool atObject() const { return m_At < m_End && *m_At == '{'; }
+
+private:
+    bool value(Json::Value& out, int depth) {
+        if (m_At >= m_End) return false;
+        switch (*m_At) {
+            case '{':
+                return depth < MAX_DEPTH && object(out, depth + 1);
+            case '[':
+                return depth < MAX_DEPTH && array(out, depth + 1);
+            case '"': {
+                const char* begin = nullptr;
+                const char* end = nullptr;
+                if (!string(begin, end)) return false;
+                out = Json::Value(begin, end);
+                return true;
+            }
+            case 't':
+                return literal("true", 4) && (out = Json::Value(true), true);
+            case 'f':
+                return literal("false", 5) && (out = Json::Value(false), true);
+            case 'n':
+                return literal("null", 4);
+            default:
+                return integer(out);
+        }
+    }
+
+    bool array(Json::Value& out, int depth) {
+        ++m_At;
+        out = Json::Value(Json::arrayValue);
+        skipSpace();
+        if (m_At < m_End && *m_At == ']') {
+            ++m_At;
+            return true;
+        }
+        for (Json::ArrayIndex index = 0;; ++index) {
+            if (!value(out[index], depth)) return false;
+            skipSpace();
+            if (m_At >= m_End) return false;
+            if (*m_At == ']') {
+                ++m_At;
+                return true;
+            }
+            if (*m_At != ',') return false;
+            ++m_At;
+            skipSpace();
+        }
+    }
+
+    bool literal(const char* word, int length) {
+        if (m_End - m_At < length) return false;
+        for (int i = 0; i < length; ++i)
+            if (m_At[i] != word[i]) return false;
+        m_At += length;
+        return followsValue();
+    }
+
+    // What may follow a value in the plain form; anything else (a fraction, an exponent, a
+    // letter) is for the library to judge.
+    bool followsValue() const {
+        if (m_At >= m_End) return true;
+        switch (*m_At) {
+            case ',':
+            case '}':
+            case ']':
+            case ' ':
+            case '\n':
+            case '\r':
+            case '\t':
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // -?(0|[1-9][0-9]*), at most 18 digits: a signed integer, as the library reads it.
+    bool integer(Json::Value& out) {
+        const bool negative = *m_At == '-';
+        if (negative) ++m_At;
+        const char* digits = m_At;
+        int64_t number = 0;
+        while (m_At < m_End && *m_At >= '0' && *m_At <= '9') {
+            number = number * 10 + (*m_At - '0');
+            ++m_At;
+            if (m_At - digits > MAX_DIGITS) return false;
+        }
+        const auto count = m_At - digits;
+        if (count == 0 || (count > 1 && *digits == '0') || !followsValue()) return false;
+        out = Json::Value(static_cast<Json::Int64>(negative ? -number : number));
+        return true;
+    }
+
+    // At '"'. The text between the quotes when it has no escape, or the decoded text in the
+    // reader's buffer.
+    bool string(const char*& begin, const char*& end) {
+        const char* start = ++m_At;
+        while (m_At < m_End) {
+            const auto c = static_cast<unsigned char>(*m_At);
+            if (c == '"') {
+                begin = start;
+                end = m_At++;
+                return true;
+            }
+            if (c == '\\') break;
+            if (c < 0x20) return false;
+            ++m_At;
+        }
+        if (m_At >= m_End) return false;
+        m_Buffer.assign(start, m_At);
+        while (m_At < m_End) {
+            const auto c = static_cast<unsigned char>(*m_At++);
+            if (c == '"') {
+                begin = m_Buffer.data();
+                end = begin + m_Buffer.size();
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                m_Buffer += static_cast<char>(c);
+                continue;
+            }
+            if (m_At >= m_End) return false;
+            switch (*m_At++) {
+                case '"': m_Buffer += '"'; break;
+                case '\\': m_Buffer += '\\'; break;
+                case '/': m_Buffer += '/'; break;
+                case 'b': m_Buffer += '\b'; break;
+                case 'f': m_Buffer += '\f'; break;
+                case 'n': m_Buffer += '\n'; break;
+                case 'r': m_Buffer += '\r'; break;
+                case 't': m_Buffer += '\t'; break;
+                case 'u':
+                    if (!codePoint()) return false;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    // After "\u": four hex digits of a code point outside the surrogates, appended as UTF-8.
+    bool codePoint() {
+        if (m_End - m_At < 4) return false;
+        unsigned point = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_At++;
+            point <<= 4;
+            if (c >= '0' && c <= '9')
+                point |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                point |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                point |= static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
+        }
+        if (point >= 0xD800 && point <= 0xDFFF) return false;
+        if (point < 0x80) {
+            m_Buffer += static_cast<char>(point);
+        } else if (point < 0x800) {
+            m_Buffer += static_cast<char>(0xC0 | (point >> 6));
+            m_Buffer += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            m_Buffer += static_cast<char>(0xE0 | (point >> 12));
+            m_Buffer += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            m_Buffer += static_cast<char>(0x80 | (point & 0x3F));
+        }
+        return true;
+    }
+
+    const char* m_At;
+    const char* m_End;
+    std::string m_Buffer;
+};
+
+}  // namespace
+
+namespace {
+struct Name {
+    const char* text;
+    std::size_t length;
+};
+// In the order of the members.
+constexpr Name NAMES[ReceivedMessage::MEMBER_COUNT] = {
+    {"args", 4},   {"builtinError", 12}, {"component", 9}, {"customError", 11}, {"forceSend", 9},
+    {"method", 6}, {"signal", 6},        {"token", 5},     {"type", 4}};
+}  // namespace
+
+const char* ReceivedMessage::name(Member member) {
+    return NAMES[member].text;
+}
+
+void ReceivedMessage::clear() {
+    for (int member = 0; member < MEMBER_COUNT; ++member) {
+        m_Values[member] = Json::Value();
+        m_Found[member] = nullptr;
+    }
+    m_Root = Json::Value();
+}
+
+bool ReceivedMessage::readPlain(const char* begin, const char* end) {
+    Reader reader(begin, end);
+    reader.skipSpace();
+    // Other members are read (the text must be sound) and dropped; a member written twice
+    // keeps its later value, as in the library's tree.
+    const bool read =
+        reader.atObject() &&
+        reader.members(1, [this](const char* key, const char* keyEnd, Json::Value& value) {
+            const auto length = static_cast<std::size_t>(keyEnd - key);
+            for (int member = 0; member < MEMBER_COUNT; ++member) {
+                if (NAMES[member].length != length ||
+                    std::memcmp(NAMES[member].text, key, length) != 0)
+                    continue;
+                m_Values[member].swap(value);
+                m_Found[member] = &m_Values[member];
+                return;
+            }
+        });
+    if (read) reader.skipSpace();
+    if (read && reader.atEnd()) return true;
+    clear();
+    return false;
+}
+
+bool ReceivedMessage::adopt(Json::Value root) {
+    clear();
+    if (!root.isObject()) return false;
+    m_Root = std::move(root);
+    for (int member = 0; member < MEMBER_COUNT; ++member) {
+        m_Found[member] = m_Root.find(NAMES[member].text,
+                                      NAMES[member].text + NAMES[member].length);
+    }
+    return true;
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
