@@ -9,21 +9,43 @@ namespace jsonws {
 
 namespace {
 
-// Printable ASCII: the library writes it as it is, but for the two characters it escapes
-// with a backslash. A slash is left to the library too.
-bool plain(const char* begin, const char* end) {
-    for (const char* c = begin; c != end; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte > 0x7E || byte == '/') return false;
+// How the library writes a byte of a string: printable ASCII as it is, but for the two
+// characters it escapes with a backslash; anything else (control characters, bytes beyond
+// ASCII, and the slash, to be safe) is left to its writer.
+enum ByteKind : unsigned char { AS_IS, BACKSLASHED, LIBRARY };
+
+struct ByteKinds {
+    ByteKind kind[256];
+    constexpr ByteKinds() : kind() {
+        for (int byte = 0; byte < 256; ++byte)
+            kind[byte] = byte < 0x20 || byte > 0x7E || byte == '/' ? LIBRARY : AS_IS;
+        kind[static_cast<unsigned char>('"')] = BACKSLASHED;
+        kind[static_cast<unsigned char>('\\')] = BACKSLASHED;
     }
-    return true;
+};
+constexpr ByteKinds BYTE_KINDS;
+
+// The worst kind of byte in the text.
+ByteKind kindOf(const char* begin, const char* end) {
+    unsigned kind = AS_IS;
+    for (const char* c = begin; c != end; ++c)
+        kind |= BYTE_KINDS.kind[static_cast<unsigned char>(*c)];
+    return kind & LIBRARY ? LIBRARY : static_cast<ByteKind>(kind);
+}
+
+bool plain(const char* begin, const char* end) {
+    return kindOf(begin, end) != LIBRARY;
 }
 
 void appendEscaped(const char* begin, const char* end, std::string& out) {
+    const char* run = begin;
     for (const char* c = begin; c != end; ++c) {
-        if (*c == '"' || *c == '\\') out += '\\';
-        out += *c;
+        if (*c != '"' && *c != '\\') continue;
+        out.append(run, c);
+        out += '\\';
+        run = c;
     }
+    out.append(run, end);
 }
 
 template <class Number>
@@ -38,12 +60,16 @@ void appendNumber(Number number, std::string& out) {
 namespace compact {
 
 void string(const char* begin, const char* end, Json::FastWriter& library, std::string& out) {
-    if (!plain(begin, end)) {
+    const ByteKind kind = kindOf(begin, end);
+    if (kind == LIBRARY) {
         out += library.write(Json::Value(begin, end));
         return;
     }
     out += '"';
-    appendEscaped(begin, end, out);
+    if (kind == AS_IS)
+        out.append(begin, end);
+    else
+        appendEscaped(begin, end, out);
     out += '"';
 }
 

@@ -23,14 +23,16 @@ public:
 
     bool object(Json::Value& out, int depth) {
         out = Json::Value(Json::objectValue);
-        return members(depth, [&out](const char* begin, const char* end, Json::Value& member) {
-            out.demand(begin, end)->swapPayload(member);
+        return members(depth, [&out](const char* begin, const char* end) -> Json::Value& {
+            return *out.demand(begin, end);
         });
     }
 
-    // At '{': reads the members, handing each to `take` (key, value) in the order written.
-    template <class Take>
-    bool members(int depth, Take&& take) {
+    // At '{': reads the members in the order written, each into the value `slotFor` (key)
+    // gives. A key written twice is read into the same value again: the later one is kept, as
+    // the library's reader keeps it.
+    template <class SlotFor>
+    bool members(int depth, SlotFor&& slotFor) {
         ++m_At;
         skipSpace();
         if (m_At < m_End && *m_At == '}') {
@@ -42,22 +44,13 @@ public:
             const char* keyBegin = nullptr;
             const char* keyEnd = nullptr;
             if (!string(keyBegin, keyEnd)) return false;
-            // A decoded key is in the buffer, which the value may use again.
-            std::string decodedKey;
-            if (keyBegin == m_Buffer.data()) {
-                decodedKey.assign(keyBegin, keyEnd);
-                keyBegin = decodedKey.data();
-                keyEnd = keyBegin + decodedKey.size();
-            }
             skipSpace();
             if (m_At >= m_End || *m_At != ':') return false;
             ++m_At;
             skipSpace();
-            // Read before the member is made: a key written twice keeps the later value, as
-            // the library's reader does.
-            Json::Value member;
-            if (!value(member, depth)) return false;
-            take(keyBegin, keyEnd, member);
+            // The slot before the value: a decoded key is in the buffer, which the value may
+            // use again.
+            if (!value(slotFor(keyBegin, keyEnd), depth)) return false;
             skipSpace();
             if (m_At >= m_End) return false;
             if (*m_At == '}') {
@@ -99,7 +92,9 @@ private:
             case 'f':
                 return literal("false", 5) && (out = Json::Value(false), true);
             case 'n':
-                return literal("null", 4);
+                if (!literal("null", 4)) return false;
+                if (!out.isNull()) out = Json::Value();
+                return true;
             default:
                 return integer(out);
         }
@@ -284,18 +279,19 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
     reader.skipSpace();
     // Other members are read (the text must be sound) and dropped; a member written twice
     // keeps its later value, as in the library's tree.
+    Json::Value ignored;
     const bool read =
         reader.atObject() &&
-        reader.members(1, [this](const char* key, const char* keyEnd, Json::Value& value) {
+        reader.members(1, [this, &ignored](const char* key, const char* keyEnd) -> Json::Value& {
             const auto length = static_cast<std::size_t>(keyEnd - key);
             for (int member = 0; member < MEMBER_COUNT; ++member) {
                 if (NAMES[member].length != length ||
                     std::memcmp(NAMES[member].text, key, length) != 0)
                     continue;
-                m_Values[member].swap(value);
                 m_Found[member] = &m_Values[member];
-                return;
+                return m_Values[member];
             }
+            return ignored;
         });
     if (read) reader.skipSpace();
     if (read && reader.atEnd()) return true;
