@@ -1,5 +1,6 @@
 #include "CompactWriter.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace qz {
@@ -31,10 +32,6 @@ ByteKind kindOf(const char* begin, const char* end) {
     for (const char* c = begin; c != end; ++c)
         kind |= BYTE_KINDS.kind[static_cast<unsigned char>(*c)];
     return kind & LIBRARY ? LIBRARY : static_cast<ByteKind>(kind);
-}
-
-bool plain(const char* begin, const char* end) {
-    return kindOf(begin, end) != LIBRARY;
 }
 
 void appendEscaped(const char* begin, const char* end, std::string& out) {
@@ -81,14 +78,21 @@ void wireName(const std::string& interface, const std::string& name, Json::FastW
     }
     const char* i = interface.data();
     const char* n = name.data();
-    if (!plain(i, i + interface.size()) || !plain(n, n + name.size())) {
+    const ByteKind kind = std::max(kindOf(i, i + interface.size()), kindOf(n, n + name.size()));
+    if (kind == LIBRARY) {
         string(interface + '.' + name, library, out);
         return;
     }
     out += '"';
-    appendEscaped(i, i + interface.size(), out);
-    out += '.';
-    appendEscaped(n, n + name.size(), out);
+    if (kind == AS_IS) {
+        out += interface;
+        out += '.';
+        out += name;
+    } else {
+        appendEscaped(i, i + interface.size(), out);
+        out += '.';
+        appendEscaped(n, n + name.size(), out);
+    }
     out += '"';
 }
 

@@ -380,18 +380,19 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
                          "'method' is not a string", connection);
         return;
     }
-    MessageAddress address;
-    address.component = component;
-    if (!MessageAddress::splitWireName(method, address.interface, address.name)) {
+    // The interface goes straight into the key of the provider table.
+    ProviderKey key(component, std::string());
+    std::string name;
+    if (!MessageAddress::splitWireName(method, key.second, name)) {
         m_Log.warn("malformed method name: %s", quoted(method).c_str());
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
                          "malformed method name: '" + method + "'", connection);
         return;
     }
-    auto it = getProviders().find(ProviderKey(component, address.interface));
+    auto it = getProviders().find(key);
     if (it == getProviders().end()) {
         m_Log.warn("receiver not found (component=%s, interface=%s)", component.c_str(),
-                   address.interface.c_str());
+                   key.second.c_str());
         // The token is echoed, so that the caller can tell which request failed.
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
                          "method '" + method + "' not found in component '" + component + "'",
@@ -400,12 +401,12 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     }
     if (m_Log.isVerboseEnabled())
         m_Log.verbose("found provider (component=%s, interface=%s)", component.c_str(),
-                      address.interface.c_str());
+                      key.second.c_str());
     core::AutoPtr<Provider> provider = it->second;
     bool handled = false;
     try {
-        handled = provider->handleRequest(address.name, valueOf(message, ReceivedMessage::ARGS),
-                                          token, connection);
+        handled = provider->handleRequest(name, valueOf(message, ReceivedMessage::ARGS), token,
+                                          connection);
     } catch (const std::exception& e) {
         m_Log.error("failed to process JSON message (%s): %s", e.what(),
                     describeMessage(message).c_str());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -17,12 +18,29 @@ constexpr int MAX_DEPTH = 64;
 // Up to 18 digits always fit the library's signed integer, which it reads them as.
 constexpr int MAX_DIGITS = 18;
 
+// The value a slot is to hold: only the payload moves (the reader's tree has no comments).
+bool set(Json::Value& slot, Json::Value&& value) {
+    slot.swapPayload(value);
+    return true;
+}
+
+// Bytes that end the quick scan of a string: its end, an escape, a control character.
+struct StringStops {
+    bool stop[256];
+    constexpr StringStops() : stop() {
+        for (int byte = 0; byte < 0x20; ++byte) stop[byte] = true;
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr StringStops STRING_STOPS;
+
 class Reader {
 public:
     Reader(const char* begin, const char* end) : m_At(begin), m_End(end) {}
 
     bool object(Json::Value& out, int depth) {
-        out = Json::Value(Json::objectValue);
+        set(out, Json::Value(Json::objectValue));
         return members(depth, [&out](const char* begin, const char* end) -> Json::Value& {
             return *out.demand(begin, end);
         });
@@ -84,16 +102,16 @@ private:
                 const char* begin = nullptr;
                 const char* end = nullptr;
                 if (!string(begin, end)) return false;
-                out = Json::Value(begin, end);
+                set(out, Json::Value(begin, end));
                 return true;
             }
             case 't':
-                return literal("true", 4) && (out = Json::Value(true), true);
+                return literal("true", 4) && set(out, Json::Value(true));
             case 'f':
-                return literal("false", 5) && (out = Json::Value(false), true);
+                return literal("false", 5) && set(out, Json::Value(false));
             case 'n':
                 if (!literal("null", 4)) return false;
-                if (!out.isNull()) out = Json::Value();
+                if (!out.isNull()) set(out, Json::Value());
                 return true;
             default:
                 return integer(out);
@@ -102,7 +120,7 @@ private:
 
     bool array(Json::Value& out, int depth) {
         ++m_At;
-        out = Json::Value(Json::arrayValue);
+        set(out, Json::Value(Json::arrayValue));
         skipSpace();
         if (m_At < m_End && *m_At == ']') {
             ++m_At;
@@ -161,7 +179,7 @@ private:
         }
         const auto count = m_At - digits;
         if (count == 0 || (count > 1 && *digits == '0') || !followsValue()) return false;
-        out = Json::Value(static_cast<Json::Int64>(negative ? -number : number));
+        set(out, Json::Value(static_cast<Json::Int64>(negative ? -number : number)));
         return true;
     }
 
@@ -169,18 +187,14 @@ private:
     // reader's buffer.
     bool string(const char*& begin, const char*& end) {
         const char* start = ++m_At;
-        while (m_At < m_End) {
-            const auto c = static_cast<unsigned char>(*m_At);
-            if (c == '"') {
-                begin = start;
-                end = m_At++;
-                return true;
-            }
-            if (c == '\\') break;
-            if (c < 0x20) return false;
-            ++m_At;
-        }
+        while (m_At < m_End && !STRING_STOPS.stop[static_cast<unsigned char>(*m_At)]) ++m_At;
         if (m_At >= m_End) return false;
+        if (*m_At == '"') {
+            begin = start;
+            end = m_At++;
+            return true;
+        }
+        if (*m_At != '\\') return false;
         m_Buffer.assign(start, m_At);
         while (m_At < m_End) {
             const auto c = static_cast<unsigned char>(*m_At++);
@@ -268,10 +282,10 @@ const char* ReceivedMessage::name(Member member) {
 
 void ReceivedMessage::clear() {
     for (int member = 0; member < MEMBER_COUNT; ++member) {
-        m_Values[member] = Json::Value();
+        m_Values[member].reset();
         m_Found[member] = nullptr;
     }
-    m_Root = Json::Value();
+    m_Root.reset();
 }
 
 bool ReceivedMessage::readPlain(const char* begin, const char* end) {
@@ -279,7 +293,7 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
     reader.skipSpace();
     // Other members are read (the text must be sound) and dropped; a member written twice
     // keeps its later value, as in the library's tree.
-    Json::Value ignored;
+    std::optional<Json::Value> ignored;
     const bool read =
         reader.atObject() &&
         reader.members(1, [this, &ignored](const char* key, const char* keyEnd) -> Json::Value& {
@@ -288,10 +302,10 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
                 if (NAMES[member].length != length ||
                     std::memcmp(NAMES[member].text, key, length) != 0)
                     continue;
-                m_Found[member] = &m_Values[member];
-                return m_Values[member];
+                if (!m_Found[member]) m_Found[member] = &m_Values[member].emplace();
+                return *m_Values[member];
             }
-            return ignored;
+            return ignored ? *ignored : ignored.emplace();
         });
     if (read) reader.skipSpace();
     if (read && reader.atEnd()) return true;
@@ -302,9 +316,9 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
 bool ReceivedMessage::adopt(Json::Value root) {
     clear();
     if (!root.isObject()) return false;
-    m_Root = std::move(root);
+    const Json::Value& adopted = m_Root.emplace(std::move(root));
     for (int member = 0; member < MEMBER_COUNT; ++member) {
-        m_Found[member] = m_Root.find(NAMES[member].text,
+        m_Found[member] = adopted.find(NAMES[member].text,
                                       NAMES[member].text + NAMES[member].length);
     }
     return true;

@@ -11,6 +11,8 @@
 
 #include <json/value.h>
 
+#include <optional>
+
 namespace qz {
 namespace iface {
 namespace adaptor {
@@ -49,9 +51,10 @@ public:
 private:
     void clear();
 
-    Json::Value m_Values[MEMBER_COUNT];
+    // Made only for the members the text has.
+    std::optional<Json::Value> m_Values[MEMBER_COUNT];
     const Json::Value* m_Found[MEMBER_COUNT] = {};
-    Json::Value m_Root;  // adopted
+    std::optional<Json::Value> m_Root;  // adopted
 };
 
 }  // namespace jsonws
