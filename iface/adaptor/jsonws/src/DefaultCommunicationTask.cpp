@@ -26,6 +26,12 @@ using Member = ReceivedMessage::Member;
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
 bool readText(const ReceivedMessage& message, Member key, std::string& out) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (message.text(key, begin, end)) {
+        out.assign(begin, end);
+        return true;
+    }
     const Json::Value* value = message.find(key);
     if (!value || value->isNull()) {
         out.clear();

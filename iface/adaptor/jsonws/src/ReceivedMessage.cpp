@@ -1,5 +1,6 @@
 #include "ReceivedMessage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -41,16 +42,17 @@ public:
 
     bool object(Json::Value& out, int depth) {
         set(out, Json::Value(Json::objectValue));
-        return members(depth, [&out](const char* begin, const char* end) -> Json::Value& {
-            return *out.demand(begin, end);
+        return members([this, &out, depth](const char* begin, const char* end) {
+            return value(*out.demand(begin, end), depth);
         });
     }
 
-    // At '{': reads the members in the order written, each into the value `slotFor` (key)
-    // gives. A key written twice is read into the same value again: the later one is kept, as
-    // the library's reader keeps it.
-    template <class SlotFor>
-    bool members(int depth, SlotFor&& slotFor) {
+    // At '{': the members in the order written, each read by `readMember` (key) from the
+    // value's first character on. A key written twice is read again: the later value is kept,
+    // as the library's reader keeps it. A decoded key is in the buffer, which the value's
+    // reading may use again.
+    template <class ReadMember>
+    bool members(ReadMember&& readMember) {
         ++m_At;
         skipSpace();
         if (m_At < m_End && *m_At == '}') {
@@ -66,9 +68,7 @@ public:
             if (m_At >= m_End || *m_At != ':') return false;
             ++m_At;
             skipSpace();
-            // The slot before the value: a decoded key is in the buffer, which the value may
-            // use again.
-            if (!value(slotFor(keyBegin, keyEnd), depth)) return false;
+            if (!readMember(keyBegin, keyEnd)) return false;
             skipSpace();
             if (m_At >= m_End) return false;
             if (*m_At == '}') {
@@ -81,16 +81,26 @@ public:
         }
     }
 
+    bool atString() const { return m_At < m_End && *m_At == '"'; }
+    // A string value: its text, which is in the buffer (`decoded`) when it had escapes.
+    bool stringValue(const char*& begin, const char*& end, bool& decoded) {
+        if (!string(begin, end)) return false;
+        decoded = begin == m_Buffer.data();
+        return true;
+    }
+
+    // The scans run on locals: a char read may alias the reader's own members, which the
+    // compiler would otherwise load again for every byte.
     void skipSpace() {
-        while (m_At < m_End &&
-               (*m_At == ' ' || *m_At == '\n' || *m_At == '\r' || *m_At == '\t'))
-            ++m_At;
+        const char* at = m_At;
+        const char* const end = m_End;
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
+        m_At = at;
     }
 
     bool atEnd() const { return m_At == m_End; }
     bool atObject() const { return m_At < m_End && *m_At == '{'; }
 
-private:
     bool value(Json::Value& out, int depth) {
         if (m_At >= m_End) return false;
         switch (*m_At) {
@@ -118,6 +128,7 @@ private:
         }
     }
 
+private:
     bool array(Json::Value& out, int depth) {
         ++m_At;
         set(out, Json::Value(Json::arrayValue));
@@ -170,14 +181,14 @@ private:
     bool integer(Json::Value& out) {
         const bool negative = *m_At == '-';
         if (negative) ++m_At;
-        const char* digits = m_At;
+        const char* const digits = m_At;
+        const char* at = digits;
+        const char* const end = std::min(m_End, digits + MAX_DIGITS + 1);
         int64_t number = 0;
-        while (m_At < m_End && *m_At >= '0' && *m_At <= '9') {
-            number = number * 10 + (*m_At - '0');
-            ++m_At;
-            if (m_At - digits > MAX_DIGITS) return false;
-        }
-        const auto count = m_At - digits;
+        while (at < end && *at >= '0' && *at <= '9') number = number * 10 + (*at++ - '0');
+        m_At = at;
+        const auto count = at - digits;
+        if (count > MAX_DIGITS) return false;
         if (count == 0 || (count > 1 && *digits == '0') || !followsValue()) return false;
         set(out, Json::Value(static_cast<Json::Int64>(negative ? -number : number)));
         return true;
@@ -187,7 +198,10 @@ private:
     // reader's buffer.
     bool string(const char*& begin, const char*& end) {
         const char* start = ++m_At;
-        while (m_At < m_End && !STRING_STOPS.stop[static_cast<unsigned char>(*m_At)]) ++m_At;
+        const char* at = start;
+        const char* const stop = m_End;
+        while (at < stop && !STRING_STOPS.stop[static_cast<unsigned char>(*at)]) ++at;
+        m_At = at;
         if (m_At >= m_End) return false;
         if (*m_At == '"') {
             begin = start;
@@ -274,16 +288,52 @@ struct Name {
 constexpr Name NAMES[ReceivedMessage::MEMBER_COUNT] = {
     {"args", 4},   {"builtinError", 12}, {"component", 9}, {"customError", 11}, {"forceSend", 9},
     {"method", 6}, {"signal", 6},        {"token", 5},     {"type", 4}};
+// The member of that name, or MEMBER_COUNT.
+int memberNamed(const char* key, const char* end) {
+    const auto length = static_cast<std::size_t>(end - key);
+    // Names of one length differ in their first letter.
+    int member = ReceivedMessage::MEMBER_COUNT;
+    switch (length) {
+        case 4: member = *key == 'a' ? ReceivedMessage::ARGS : ReceivedMessage::TYPE; break;
+        case 5: member = ReceivedMessage::TOKEN; break;
+        case 6: member = *key == 'm' ? ReceivedMessage::METHOD : ReceivedMessage::SIGNAL; break;
+        case 9: member = *key == 'c' ? ReceivedMessage::COMPONENT : ReceivedMessage::FORCE_SEND;
+            break;
+        case 11: member = ReceivedMessage::CUSTOM_ERROR; break;
+        case 12: member = ReceivedMessage::BUILTIN_ERROR; break;
+        default: return ReceivedMessage::MEMBER_COUNT;
+    }
+    return std::memcmp(NAMES[member].text, key, length) == 0 ? member
+                                                               : ReceivedMessage::MEMBER_COUNT;
+}
+
 }  // namespace
 
 const char* ReceivedMessage::name(Member member) {
     return NAMES[member].text;
 }
 
+const Json::Value* ReceivedMessage::find(Member member) const {
+    if (!m_Found[member] && m_Spans[member][0])
+        m_Found[member] = &m_Values[member].emplace(m_Spans[member][0], m_Spans[member][1]);
+    return m_Found[member];
+}
+
+bool ReceivedMessage::text(Member member, const char*& begin, const char*& end) const {
+    if (m_Spans[member][0]) {
+        begin = m_Spans[member][0];
+        end = m_Spans[member][1];
+        return true;
+    }
+    return m_Found[member] && m_Found[member]->isString() &&
+           m_Found[member]->getString(&begin, &end);
+}
+
 void ReceivedMessage::clear() {
     for (int member = 0; member < MEMBER_COUNT; ++member) {
         m_Values[member].reset();
         m_Found[member] = nullptr;
+        m_Spans[member][0] = m_Spans[member][1] = nullptr;
     }
     m_Root.reset();
 }
@@ -294,19 +344,29 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
     // Other members are read (the text must be sound) and dropped; a member written twice
     // keeps its later value, as in the library's tree.
     std::optional<Json::Value> ignored;
-    const bool read =
-        reader.atObject() &&
-        reader.members(1, [this, &ignored](const char* key, const char* keyEnd) -> Json::Value& {
-            const auto length = static_cast<std::size_t>(keyEnd - key);
-            for (int member = 0; member < MEMBER_COUNT; ++member) {
-                if (NAMES[member].length != length ||
-                    std::memcmp(NAMES[member].text, key, length) != 0)
-                    continue;
-                if (!m_Found[member]) m_Found[member] = &m_Values[member].emplace();
-                return *m_Values[member];
+    const bool read = reader.atObject() && reader.members([&](const char* key, const char* keyEnd) {
+        const int member = memberNamed(key, keyEnd);
+        if (member == MEMBER_COUNT) return reader.value(ignored ? *ignored : ignored.emplace(), 1);
+        m_Spans[member][0] = m_Spans[member][1] = nullptr;
+        // A string without escapes stays a span of the text; its value is made if asked for.
+        if (reader.atString()) {
+            const char* text = nullptr;
+            const char* textEnd = nullptr;
+            bool decoded = false;
+            if (!reader.stringValue(text, textEnd, decoded)) return false;
+            if (!decoded) {
+                m_Spans[member][0] = text;
+                m_Spans[member][1] = textEnd;
+                m_Values[member].reset();
+                m_Found[member] = nullptr;
+                return true;
             }
-            return ignored ? *ignored : ignored.emplace();
-        });
+            m_Found[member] = &m_Values[member].emplace(text, textEnd);
+            return true;
+        }
+        if (!m_Found[member]) m_Found[member] = &m_Values[member].emplace();
+        return reader.value(*m_Values[member], 1);
+    });
     if (read) reader.skipSpace();
     if (read && reader.atEnd()) return true;
     clear();

@@ -40,20 +40,25 @@ public:
     // The member's name in the text.
     static const char* name(Member member);
 
-    // Reads a text of the plain form; false when the text is not of it (nothing kept).
+    // Reads a text of the plain form; false when the text is not of it (nothing kept). The
+    // text must stay while the message is used.
     bool readPlain(const char* begin, const char* end);
     // Takes the tree the library's reader made; false when it is not an object.
     bool adopt(Json::Value root);
 
     // The member, or null when the message has none.
-    const Json::Value* find(Member member) const { return m_Found[member]; }
+    const Json::Value* find(Member member) const;
+    // The member's text when it is a string, without making its value.
+    bool text(Member member, const char*& begin, const char*& end) const;
 
 private:
     void clear();
 
-    // Made only for the members the text has.
-    std::optional<Json::Value> m_Values[MEMBER_COUNT];
-    const Json::Value* m_Found[MEMBER_COUNT] = {};
+    // Made only for the members the text has; a string without escapes only when asked for
+    // (until then a span of the text, which outlives the message).
+    mutable std::optional<Json::Value> m_Values[MEMBER_COUNT];
+    mutable const Json::Value* m_Found[MEMBER_COUNT] = {};
+    const char* m_Spans[MEMBER_COUNT][2] = {};
     std::optional<Json::Value> m_Root;  // adopted
 };
 

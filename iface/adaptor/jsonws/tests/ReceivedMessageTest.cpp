@@ -46,6 +46,13 @@ void expectMembersOf(const Json::Value& library, const ReceivedMessage& message)
         if (expected) {
             EXPECT_EQ(*expected, *read) << read->toStyledString();
         }
+        // The text of a string member, as the dispatcher reads names, without a value made.
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        ASSERT_EQ(expected && expected->isString(), message.text(member, begin, end));
+        if (expected && expected->isString()) {
+            EXPECT_EQ(expected->asString(), std::string(begin, end));
+        }
     }
 }
 
@@ -70,6 +77,11 @@ TEST(ReceivedMessage, ThePlainFormIsReadAsTheLibraryReadsItAndTheRestIsLeftToThe
          "{\"args\":{\"s\":\"q\\\" b\\\\ s\\/ \\b\\f\\n\\r\\t\",\"e\\u00e9\":\"\\u20ac\\u0041\"}}",
          true},
         {"an escaped name", "{\"\\u0074ype\":\"signal\",\"sign\\u0061l\":\"a.B.C\"}", true},
+        {"a name written twice as a string and as something else",
+         "{\"type\":\"a\",\"type\":{\"x\":1},\"method\":[2],\"method\":\"b\",\"signal\":\"c\","
+         "\"signal\":\"d\"}",
+         true},
+        {"an escaped name's text", "{\"method\":\"a.B\\u002eC\",\"component\":\"q\\\"\"}", true},
         {"a NUL in a key and a value", "{\"args\":{\"a\\u0000b\":\"\\u0000\"}}", true},
         {"raw UTF-8", "{\"component\":\"caf\xc3\xa9\",\"args\":{\"\xe2\x82\xac\":1}}", true},
         {"a key written twice keeps the later value",
