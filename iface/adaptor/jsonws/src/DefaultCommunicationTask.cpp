@@ -379,27 +379,41 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     // Every request is answered once, by one of the paths below or by its provider later.
     requestReceived(connection);
     const Json::Value& token = valueOf(message, ReceivedMessage::TOKEN);
-    std::string method;
-    if (!readText(message, ReceivedMessage::METHOD, method)) {
-        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
-        sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
-                         "'method' is not a string", connection);
-        return;
+    // The name is split from the message's text; it is copied whole only for a failure line.
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::string written;
+    if (!message.text(ReceivedMessage::METHOD, begin, end)) {
+        if (!readText(message, ReceivedMessage::METHOD, written)) {
+            m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
+            sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
+                             "'method' is not a string", connection);
+            return;
+        }
+        begin = written.data();
+        end = begin + written.size();
     }
+    const auto methodText = [begin, end] { return std::string(begin, end); };
     // The interface goes straight into the key of the provider table.
     ProviderKey key(component, std::string());
     std::string name;
-    if (!MessageAddress::splitWireName(method, key.second, name)) {
+    const char* dot = end;
+    while (dot != begin && *(dot - 1) != '.') --dot;
+    if (dot == begin) {
+        const std::string method = methodText();
         m_Log.warn("malformed method name: %s", quoted(method).c_str());
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
                          "malformed method name: '" + method + "'", connection);
         return;
     }
+    key.second.assign(begin, dot - 1);
+    name.assign(dot, end);
     auto it = getProviders().find(key);
     if (it == getProviders().end()) {
         m_Log.warn("receiver not found (component=%s, interface=%s)", component.c_str(),
                    key.second.c_str());
         // The token is echoed, so that the caller can tell which request failed.
+        const std::string method = methodText();
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
                          "method '" + method + "' not found in component '" + component + "'",
                          connection);
@@ -416,7 +430,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     } catch (const std::exception& e) {
         m_Log.error("failed to process JSON message (%s): %s", e.what(),
                     describeMessage(message).c_str());
-        sendBuiltinError(component, method, std::string(), token, GeneralError, e.what(),
+        sendBuiltinError(component, methodText(), std::string(), token, GeneralError, e.what(),
                          connection);
         return;
     }
