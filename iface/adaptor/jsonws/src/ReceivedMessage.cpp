@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace qz {
 namespace iface {

@@ -90,7 +90,7 @@ private:
     std::map<PendingKey, core::AutoPtr<IMethodCallResultHandler>> m_Pending;
     std::map<SubscriptionKey, core::AutoPtr<ISignalReceiveHandler>> m_Subscriptions;
     std::unique_ptr<Json::CharReader> m_Reader;
-    // Writes the members of a result (compact, no line feed).
+    // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };
 
