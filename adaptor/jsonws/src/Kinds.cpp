@@ -244,7 +244,10 @@ bool writeFields(Json::Value& target, const FieldOut* fields, std::size_t count,
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (!fields[i].write(target[keys ? keys[i] : fields[i].key], fields[i].value)) {
+        // The keys are the generated tables' texts, there as long as the program: the tree
+        // keeps them as they are instead of copying each twice into its map.
+        const Json::StaticString key(keys ? keys[i] : fields[i].key);
+        if (!fields[i].write(target[key], fields[i].value)) {
             return false;
         }
     }

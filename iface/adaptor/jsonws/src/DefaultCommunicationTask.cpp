@@ -3,10 +3,13 @@
 #include "jsonws/BuiltinError.h"
 #include "jsonws/Provider.h"
 #include "jsonws/Sensitive.h"
+#include "CompactWriter.h"
+#include "ReceivedMessage.h"
 
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -18,14 +21,18 @@ namespace {
 
 const Json::Value NULL_VALUE;
 
-const Json::Value* member(const Json::Value& root, const char* key) {
-    return root.find(key, key + std::strlen(key));
-}
+using Member = ReceivedMessage::Member;
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
-bool readText(const Json::Value& root, const char* key, std::string& out) {
-    const Json::Value* value = member(root, key);
+bool readText(const ReceivedMessage& message, Member key, std::string& out) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (message.text(key, begin, end)) {
+        out.assign(begin, end);
+        return true;
+    }
+    const Json::Value* value = message.find(key);
     if (!value || value->isNull()) {
         out.clear();
         return true;
@@ -37,8 +44,8 @@ bool readText(const Json::Value& root, const char* key, std::string& out) {
 
 // The token of a "result" or "error": null is 0, a boolean 0 or 1, a number within
 // 0..4294967295 that number (a real cut to its integer part). False for anything else.
-bool readToken(const Json::Value& root, uint32_t& token) {
-    const Json::Value* value = member(root, "token");
+bool readToken(const ReceivedMessage& message, uint32_t& token) {
+    const Json::Value* value = message.find(ReceivedMessage::TOKEN);
     if (!value || value->isNull()) {
         token = 0;
         return true;
@@ -73,18 +80,20 @@ bool readToken(const Json::Value& root, uint32_t& token) {
 
 // What a failure line says of a message: its address and token, never its arguments, which may
 // hold a user's addresses and phone numbers.
-std::string describeMessage(const Json::Value& root) {
+std::string describeMessage(const ReceivedMessage& message) {
     std::string out;
-    for (const char* key : {"type", "component", "method", "signal", "token"}) {
-        const Json::Value* value = member(root, key);
+    for (Member key : {ReceivedMessage::TYPE, ReceivedMessage::COMPONENT, ReceivedMessage::METHOD,
+                       ReceivedMessage::SIGNAL, ReceivedMessage::TOKEN}) {
+        const Json::Value* value = message.find(key);
         if (!value || value->isArray() || value->isObject()) continue;
-        out += std::string(out.empty() ? "" : " ") + key + "=" + value->asString();
+        out += std::string(out.empty() ? "" : " ") + ReceivedMessage::name(key) + "=" +
+               value->asString();
     }
     return out;
 }
 
-const Json::Value& valueOf(const Json::Value& root, const char* key) {
-    const Json::Value* value = member(root, key);
+const Json::Value& valueOf(const ReceivedMessage& message, Member key) {
+    const Json::Value* value = message.find(key);
     return value ? *value : NULL_VALUE;
 }
 
@@ -114,16 +123,16 @@ void DefaultCommunicationTask::sendResult(const MessageAddress& address, const J
     text += '{';
     if (!args.isNull()) {
         text += "\"args\":";
-        text += m_Member.write(args);
+        compact::value(args, m_Member, text);
         text += ',';
     }
     text += "\"component\":";
-    text += m_Member.write(Json::Value(address.component));
+    compact::string(address.component, m_Member, text);
     text += ",\"method\":";
-    text += m_Member.write(Json::Value(address.wireName()));
+    compact::wireName(address.interface, address.name, m_Member, text);
     if (!token.isNull()) {
         text += ",\"token\":";
-        text += m_Member.write(token);
+        compact::value(token, m_Member, text);
     }
     text += ",\"type\":\"result\"}\n";
     sendText(std::move(text), connection, true);
@@ -141,15 +150,25 @@ void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,
     sendMessage(message, connection);
 }
 
+// Signals are written straight too (members in the library's order): a pushed value goes to
+// every registered connection.
 void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
                                           bool invalid, uint32_t connection) {
-    Json::Value message(Json::objectValue);
-    message["type"] = "signal";
-    message["signal"] = address.wireName();
-    message["component"] = address.component;
-    if (!args.isNull()) message["args"] = args;
-    if (invalid) message["invalid"] = true;
-    sendMessage(message, connection);
+    std::string text;
+    text.reserve(128);
+    text += '{';
+    if (!args.isNull()) {
+        text += "\"args\":";
+        compact::value(args, m_Member, text);
+        text += ',';
+    }
+    text += "\"component\":";
+    compact::string(address.component, m_Member, text);
+    if (invalid) text += ",\"invalid\":true";
+    text += ",\"signal\":";
+    compact::wireName(address.interface, address.name, m_Member, text);
+    text += ",\"type\":\"signal\"}\n";
+    sendText(std::move(text), connection, false);
 }
 
 void DefaultCommunicationTask::sendMethodError(const MessageAddress& address, int code,
@@ -274,43 +293,49 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         std::string line = "IN c=" + std::to_string(connection) + ": " + redacted(text);
         m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
     }
-    Json::Value root;
-    std::string errors;
-    bool parsed = false;
-    try {
-        parsed = m_Reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception&) {
-        parsed = false;  // the reader throws past its nesting limit
-    }
-    if (!parsed) {
-        m_MessageLog.warn("invalid JSON object: %s", redacted(text).c_str());
-        sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
-                         std::string(), connection);
-        return;
-    }
-    if (!root.isObject()) {
-        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
-        sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
-                         std::string(), connection);
-        return;
+    ReceivedMessage message;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    // Most messages are plain; the library's reader decides on all others.
+    if (!message.readPlain(begin, end)) {
+        Json::Value root;
+        std::string errors;
+        bool parsed = false;
+        try {
+            parsed = m_Reader->parse(begin, end, &root, &errors);
+        } catch (const std::exception&) {
+            parsed = false;  // the reader throws past its nesting limit
+        }
+        if (!parsed) {
+            m_MessageLog.warn("invalid JSON object: %s", redacted(text).c_str());
+            sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
+                             MalformedMessage, std::string(), connection);
+            return;
+        }
+        if (!message.adopt(std::move(root))) {
+            m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
+            sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE,
+                             MalformedMessage, std::string(), connection);
+            return;
+        }
     }
     // The library throws on conversions that do not fit; nothing of a message may end the
     // task's agent.
     try {
-        dispatch(root, text, connection);
+        dispatch(message, text, connection);
     } catch (const std::exception& e) {
         m_Log.error("failed to process JSON message (%s): %s", e.what(),
-                    describeMessage(root).c_str());
+                    describeMessage(message).c_str());
     } catch (...) {
         m_Log.error("failed to process JSON message (unknown exception): %s",
-                    describeMessage(root).c_str());
+                    describeMessage(message).c_str());
     }
 }
 
-void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::string& text,
+void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const std::string& text,
                                         uint32_t connection) {
     std::string type;
-    if (!readText(root, "type", type)) {
+    if (!readText(message, ReceivedMessage::TYPE, type)) {
         m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'type' is not a string", connection);
@@ -318,27 +343,28 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
     }
     const bool reply = type == "result" || type == "signal" || type == "error";
     std::string component;
-    if (!readText(root, "component", component)) {
+    if (!readText(message, ReceivedMessage::COMPONENT, component)) {
         m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         // Replies are never answered.
         if (!reply)
             sendBuiltinError(std::string(), std::string(), std::string(),
-                             type == "request" ? valueOf(root, "token") : NULL_VALUE,
+                             type == "request" ? valueOf(message, ReceivedMessage::TOKEN)
+                                               : NULL_VALUE,
                              MalformedMessage, "'component' is not a string", connection);
         return;
     }
     if (type == "request") {
-        dispatchRequest(root, component, text, connection);
+        dispatchRequest(message, component, text, connection);
     } else if (type == "register") {
-        dispatchRegistration(root, component, true, text, connection);
+        dispatchRegistration(message, component, true, text, connection);
     } else if (type == "unregister") {
-        dispatchRegistration(root, component, false, text, connection);
+        dispatchRegistration(message, component, false, text, connection);
     } else if (type == "result") {
-        dispatchResult(root, component, text, connection);
+        dispatchResult(message, component, text, connection);
     } else if (type == "signal") {
-        dispatchSignal(root, component, text, connection);
+        dispatchSignal(message, component, text, connection);
     } else if (type == "error") {
-        dispatchError(root, component, text, connection);
+        dispatchError(message, component, text, connection);
     } else {
         m_Log.warn("unsupported message type %s", quoted(type).c_str());
         sendBuiltinError(component, std::string(), std::string(), NULL_VALUE,
@@ -347,32 +373,47 @@ void DefaultCommunicationTask::dispatch(const Json::Value& root, const std::stri
     }
 }
 
-void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
+void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
                                                const std::string& component,
                                                const std::string& text, uint32_t connection) {
     // Every request is answered once, by one of the paths below or by its provider later.
     requestReceived(connection);
-    const Json::Value& token = valueOf(root, "token");
-    std::string method;
-    if (!readText(root, "method", method)) {
-        m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
-        sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
-                         "'method' is not a string", connection);
-        return;
+    const Json::Value& token = valueOf(message, ReceivedMessage::TOKEN);
+    // The name is split from the message's text; it is copied whole only for a failure line.
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::string written;
+    if (!message.text(ReceivedMessage::METHOD, begin, end)) {
+        if (!readText(message, ReceivedMessage::METHOD, written)) {
+            m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
+            sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
+                             "'method' is not a string", connection);
+            return;
+        }
+        begin = written.data();
+        end = begin + written.size();
     }
-    MessageAddress address;
-    address.component = component;
-    if (!MessageAddress::splitWireName(method, address.interface, address.name)) {
+    const auto methodText = [begin, end] { return std::string(begin, end); };
+    // The interface goes straight into the key of the provider table.
+    ProviderKey key(component, std::string());
+    std::string name;
+    const char* dot = end;
+    while (dot != begin && *(dot - 1) != '.') --dot;
+    if (dot == begin) {
+        const std::string method = methodText();
         m_Log.warn("malformed method name: %s", quoted(method).c_str());
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
                          "malformed method name: '" + method + "'", connection);
         return;
     }
-    auto it = getProviders().find(ProviderKey(component, address.interface));
+    key.second.assign(begin, dot - 1);
+    name.assign(dot, end);
+    auto it = getProviders().find(key);
     if (it == getProviders().end()) {
         m_Log.warn("receiver not found (component=%s, interface=%s)", component.c_str(),
-                   address.interface.c_str());
+                   key.second.c_str());
         // The token is echoed, so that the caller can tell which request failed.
+        const std::string method = methodText();
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
                          "method '" + method + "' not found in component '" + component + "'",
                          connection);
@@ -380,26 +421,28 @@ void DefaultCommunicationTask::dispatchRequest(const Json::Value& root,
     }
     if (m_Log.isVerboseEnabled())
         m_Log.verbose("found provider (component=%s, interface=%s)", component.c_str(),
-                      address.interface.c_str());
+                      key.second.c_str());
     core::AutoPtr<Provider> provider = it->second;
     bool handled = false;
     try {
-        handled = provider->handleRequest(address.name, valueOf(root, "args"), token, connection);
+        handled = provider->handleRequest(name, valueOf(message, ReceivedMessage::ARGS), token,
+                                          connection);
     } catch (const std::exception& e) {
         m_Log.error("failed to process JSON message (%s): %s", e.what(),
-                    describeMessage(root).c_str());
-        sendBuiltinError(component, method, std::string(), token, GeneralError, e.what(),
+                    describeMessage(message).c_str());
+        sendBuiltinError(component, methodText(), std::string(), token, GeneralError, e.what(),
                          connection);
         return;
     }
-    if (!handled) m_Log.warn("failed to process JSON message: %s", describeMessage(root).c_str());
+    if (!handled)
+        m_Log.warn("failed to process JSON message: %s", describeMessage(message).c_str());
 }
 
-void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
+void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& message,
                                                     const std::string& component, bool reg,
                                                     const std::string& text, uint32_t connection) {
     std::string signal;
-    if (!readText(root, "signal", signal)) {
+    if (!readText(message, ReceivedMessage::SIGNAL, signal)) {
         m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(component, std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'signal' is not a string", connection);
@@ -425,7 +468,7 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
     bool handled = false;
     try {
         if (reg) {
-            const Json::Value& force = valueOf(root, "forceSend");
+            const Json::Value& force = valueOf(message, ReceivedMessage::FORCE_SEND);
             handled = provider->handleRegister(address.name, force.isBool() && force.asBool(),
                                                connection);
         } else {
@@ -433,19 +476,21 @@ void DefaultCommunicationTask::dispatchRegistration(const Json::Value& root,
         }
     } catch (const std::exception& e) {
         m_Log.error("failed to process JSON message (%s): %s", e.what(),
-                    describeMessage(root).c_str());
+                    describeMessage(message).c_str());
         sendBuiltinError(component, std::string(), signal, NULL_VALUE, GeneralError, e.what(),
                          connection);
         return;
     }
-    if (!handled) m_Log.warn("failed to process JSON message: %s", describeMessage(root).c_str());
+    if (!handled)
+        m_Log.warn("failed to process JSON message: %s", describeMessage(message).c_str());
 }
 
-bool DefaultCommunicationTask::findPending(const Json::Value& root, const MessageAddress& address,
-                                           uint32_t connection, const std::string& text,
+bool DefaultCommunicationTask::findPending(const ReceivedMessage& message,
+                                           const MessageAddress& address, uint32_t connection,
+                                           const std::string& text,
                                            core::AutoPtr<IMethodCallResultHandler>& handler) {
     uint32_t token = 0;
-    if (!readToken(root, token)) {
+    if (!readToken(message, token)) {
         m_Log.warn("dropping reply with an unreadable token: %s", quoted(redacted(text)).c_str());
         return false;
     }
@@ -462,27 +507,29 @@ bool DefaultCommunicationTask::findPending(const Json::Value& root, const Messag
 
 // Malformed replies are dropped with a log line and never answered: a peer that answers errors
 // the same way would otherwise exchange errors with this side forever.
-void DefaultCommunicationTask::dispatchResult(const Json::Value& root, const std::string& component,
-                                              const std::string& text, uint32_t connection) {
+void DefaultCommunicationTask::dispatchResult(const ReceivedMessage& message,
+                                              const std::string& component, const std::string& text,
+                                              uint32_t connection) {
     std::string method;
     MessageAddress address;
     address.component = component;
-    if (!readText(root, "method", method) ||
+    if (!readText(message, ReceivedMessage::METHOD, method) ||
         !MessageAddress::splitWireName(method, address.interface, address.name)) {
         m_Log.warn("malformed method name: %s", quoted(method).c_str());
         return;
     }
     core::AutoPtr<IMethodCallResultHandler> handler;
-    if (findPending(root, address, connection, text, handler))
-        handler->onResult(valueOf(root, "args"));
+    if (findPending(message, address, connection, text, handler))
+        handler->onResult(valueOf(message, ReceivedMessage::ARGS));
 }
 
-void DefaultCommunicationTask::dispatchSignal(const Json::Value& root, const std::string& component,
-                                              const std::string& text, uint32_t connection) {
+void DefaultCommunicationTask::dispatchSignal(const ReceivedMessage& message,
+                                              const std::string& component, const std::string& text,
+                                              uint32_t connection) {
     std::string signal;
     MessageAddress address;
     address.component = component;
-    if (!readText(root, "signal", signal) ||
+    if (!readText(message, ReceivedMessage::SIGNAL, signal) ||
         !MessageAddress::splitWireName(signal, address.interface, address.name)) {
         m_Log.warn("malformed signal name: %s", quoted(signal).c_str());
         return;
@@ -493,41 +540,43 @@ void DefaultCommunicationTask::dispatchSignal(const Json::Value& root, const std
         return;
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
-    handler->onSignal(valueOf(root, "args"));
+    handler->onSignal(valueOf(message, ReceivedMessage::ARGS));
 }
 
-void DefaultCommunicationTask::dispatchError(const Json::Value& root, const std::string& component,
-                                             const std::string& text, uint32_t connection) {
+void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
+                                             const std::string& component, const std::string& text,
+                                             uint32_t connection) {
     MessageAddress address;
     address.component = component;
-    const Json::Value& methodValue = valueOf(root, "method");
+    const Json::Value& methodValue = valueOf(message, ReceivedMessage::METHOD);
     if (!methodValue.isNull()) {
         std::string method;
-        if (!readText(root, "method", method) ||
+        if (!readText(message, ReceivedMessage::METHOD, method) ||
             !MessageAddress::splitWireName(method, address.interface, address.name)) {
             m_Log.warn("malformed method name: %s", quoted(method).c_str());
             return;
         }
         core::AutoPtr<IMethodCallResultHandler> handler;
-        if (!findPending(root, address, connection, text, handler)) return;
-        const Json::Value& builtin = valueOf(root, "builtinError");
+        if (!findPending(message, address, connection, text, handler)) return;
+        const Json::Value& builtin = valueOf(message, ReceivedMessage::BUILTIN_ERROR);
         if (builtin.isNull()) {
-            handler->onCustomError(valueOf(root, "customError"));
+            handler->onCustomError(valueOf(message, ReceivedMessage::CUSTOM_ERROR));
             return;
         }
         std::string name;
         int code = GeneralError;
-        if (!readText(root, "builtinError", name) || !builtinErrorCode(name, code)) {
+        if (!readText(message, ReceivedMessage::BUILTIN_ERROR, name) ||
+            !builtinErrorCode(name, code)) {
             m_Log.warn("unexpected builtin error: %s", name.c_str());
             code = GeneralError;
         }
         handler->onBuiltinError(code);
         return;
     }
-    const Json::Value& signalValue = valueOf(root, "signal");
+    const Json::Value& signalValue = valueOf(message, ReceivedMessage::SIGNAL);
     if (signalValue.isNull()) return;
     std::string signal;
-    if (!readText(root, "signal", signal) ||
+    if (!readText(message, ReceivedMessage::SIGNAL, signal) ||
         !MessageAddress::splitWireName(signal, address.interface, address.name)) {
         m_Log.warn("malformed method name: %s", quoted(signal).c_str());
         return;

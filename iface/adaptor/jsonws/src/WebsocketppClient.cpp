@@ -38,8 +38,9 @@ struct WebsocketppClient::Impl {
     void resume(const Handle& handle) {
         connections.resume(owner.m_Log, owner.maxInFlight(), endpoint, handle);
     }
-    void transmit(const Handle& handle, const std::string& text) {
-        connections.transmit(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes);
+    void transmit(const Handle& handle, std::string&& text) {
+        connections.transmit(endpoint, owner.m_Log, handle, std::move(text),
+                             settings.maxBufferedBytes);
     }
 
     WebsocketppClient& owner;
@@ -58,8 +59,8 @@ public:
         : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
 
     void send(std::string text) override {
-        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
-            owner->transmit(handle, text);
+        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)]() mutable {
+            owner->transmit(handle, std::move(text));
         });
     }
 

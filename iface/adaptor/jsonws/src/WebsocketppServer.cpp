@@ -63,8 +63,9 @@ struct WebsocketppServer::Impl {
     void resume(const Handle& handle) {
         connections.resume(owner.m_Log, owner.maxInFlight(), endpoint, handle);
     }
-    void transmit(const Handle& handle, const std::string& text) {
-        connections.transmit(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes);
+    void transmit(const Handle& handle, std::string&& text) {
+        connections.transmit(endpoint, owner.m_Log, handle, std::move(text),
+                             settings.maxBufferedBytes);
     }
 
     WebsocketppServer& owner;
@@ -94,11 +95,11 @@ public:
     void send(std::string text) override {
         // The task on the server's loop writes at once, in the order it sends.
         if (m_Owner->loop && m_Owner->loop->onLoopThread()) {
-            m_Owner->transmit(m_Handle, text);
+            m_Owner->transmit(m_Handle, std::move(text));
             return;
         }
-        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)] {
-            owner->transmit(handle, text);
+        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)]() mutable {
+            owner->transmit(handle, std::move(text));
         });
     }
 

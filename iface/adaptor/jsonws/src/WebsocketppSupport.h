@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace qz {
 namespace iface {
@@ -91,10 +92,11 @@ struct Connections {
 
     // Sends one text frame on the endpoint thread. A connection whose unsent frames would
     // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
-    // would exhaust memory. Frames for a connection closed that way are dropped quietly.
+    // would exhaust memory. Frames for a connection closed that way are dropped quietly. The
+    // text becomes the frame's payload (the library's send of a text would copy it first).
     template <class Endpoint>
     void transmit(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
-                  const std::string& text, std::size_t maxBuffered) {
+                  std::string&& text, std::size_t maxBuffered) {
         try {
             if (overflowed.count(handle)) return;
             websocketpp::lib::error_code ec;
@@ -114,12 +116,15 @@ struct Connections {
                 cutIfStillOpen(endpoint, log, handle);
                 return;
             }
-            ec = connection->send(text, websocketpp::frame::opcode::text);
+            auto message = connection->get_message(websocketpp::frame::opcode::text, 0);
+            message->get_raw_payload().swap(text);
+            message->set_compressed(true);  // as the library's send of a text
+            ec = connection->send(message);
             if (ec == websocketpp::processor::error::make_error_code(
                           websocketpp::processor::error::invalid_payload) ||
                 ec == websocketpp::error::make_error_code(websocketpp::error::payload_violation)) {
                 log.warn("failed sending message (contains non UTF-8 characters): %s",
-                         text.c_str());
+                         message->get_payload().c_str());
                 return;
             }
             check(ec);

@@ -21,6 +21,8 @@ namespace iface {
 namespace adaptor {
 namespace jsonws {
 
+class ReceivedMessage;
+
 class DefaultCommunicationTask : public JsonWsCommunicationTask {
 public:
     DefaultCommunicationTask(const core::ResourcesBinder& resources, uint16_t port,
@@ -66,19 +68,20 @@ private:
     };
     using SubscriptionKey = std::pair<MessageAddress, uint32_t>;
 
-    void dispatch(const Json::Value& root, const std::string& text, uint32_t connection);
-    void dispatchRequest(const Json::Value& root, const std::string& component,
+    void dispatch(const ReceivedMessage& message, const std::string& text, uint32_t connection);
+    void dispatchRequest(const ReceivedMessage& message, const std::string& component,
                          const std::string& text, uint32_t connection);
-    void dispatchRegistration(const Json::Value& root, const std::string& component, bool reg,
-                              const std::string& text, uint32_t connection);
-    void dispatchResult(const Json::Value& root, const std::string& component,
+    void dispatchRegistration(const ReceivedMessage& message, const std::string& component,
+                              bool reg, const std::string& text, uint32_t connection);
+    void dispatchResult(const ReceivedMessage& message, const std::string& component,
                         const std::string& text, uint32_t connection);
-    void dispatchSignal(const Json::Value& root, const std::string& component,
+    void dispatchSignal(const ReceivedMessage& message, const std::string& component,
                         const std::string& text, uint32_t connection);
-    void dispatchError(const Json::Value& root, const std::string& component,
+    void dispatchError(const ReceivedMessage& message, const std::string& component,
                        const std::string& text, uint32_t connection);
-    bool findPending(const Json::Value& root, const MessageAddress& address, uint32_t connection,
-                     const std::string& text, core::AutoPtr<IMethodCallResultHandler>& handler);
+    bool findPending(const ReceivedMessage& message, const MessageAddress& address,
+                     uint32_t connection, const std::string& text,
+                     core::AutoPtr<IMethodCallResultHandler>& handler);
     void sendBuiltinError(const std::string& component, const std::string& method,
                           const std::string& signal, const Json::Value& token, int code,
                           const std::string& description, uint32_t connection);
@@ -87,7 +90,7 @@ private:
     std::map<PendingKey, core::AutoPtr<IMethodCallResultHandler>> m_Pending;
     std::map<SubscriptionKey, core::AutoPtr<ISignalReceiveHandler>> m_Subscriptions;
     std::unique_ptr<Json::CharReader> m_Reader;
-    // Writes the members of a result (compact, no line feed).
+    // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };
 

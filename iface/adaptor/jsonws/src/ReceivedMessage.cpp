@@ -1,0 +1,390 @@
+#include "ReceivedMessage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+
+namespace {
+
+// Deeper texts are left to the library, which has its own limit.
+constexpr int MAX_DEPTH = 64;
+// Up to 18 digits always fit the library's signed integer, which it reads them as.
+constexpr int MAX_DIGITS = 18;
+
+// The value a slot is to hold: only the payload moves (the reader's tree has no comments).
+bool set(Json::Value& slot, Json::Value&& value) {
+    slot.swapPayload(value);
+    return true;
+}
+
+// Bytes that end the quick scan of a string: its end, an escape, a control character.
+struct StringStops {
+    bool stop[256];
+    constexpr StringStops() : stop() {
+        for (int byte = 0; byte < 0x20; ++byte) stop[byte] = true;
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+constexpr StringStops STRING_STOPS;
+
+class Reader {
+public:
+    Reader(const char* begin, const char* end) : m_At(begin), m_End(end) {}
+
+    bool object(Json::Value& out, int depth) {
+        set(out, Json::Value(Json::objectValue));
+        return members([this, &out, depth](const char* begin, const char* end) {
+            return value(*out.demand(begin, end), depth);
+        });
+    }
+
+    // At '{': the members in the order written, each read by `readMember` (key) from the
+    // value's first character on. A key written twice is read again: the later value is kept,
+    // as the library's reader keeps it. A decoded key is in the buffer, which the value's
+    // reading may use again.
+    template <class ReadMember>
+    bool members(ReadMember&& readMember) {
+        ++m_At;
+        skipSpace();
+        if (m_At < m_End && *m_At == '}') {
+            ++m_At;
+            return true;
+        }
+        for (;;) {
+            if (m_At >= m_End || *m_At != '"') return false;
+            const char* keyBegin = nullptr;
+            const char* keyEnd = nullptr;
+            if (!string(keyBegin, keyEnd)) return false;
+            skipSpace();
+            if (m_At >= m_End || *m_At != ':') return false;
+            ++m_At;
+            skipSpace();
+            if (!readMember(keyBegin, keyEnd)) return false;
+            skipSpace();
+            if (m_At >= m_End) return false;
+            if (*m_At == '}') {
+                ++m_At;
+                return true;
+            }
+            if (*m_At != ',') return false;
+            ++m_At;
+            skipSpace();
+        }
+    }
+
+    bool atString() const { return m_At < m_End && *m_At == '"'; }
+    // A string value: its text, which is in the buffer (`decoded`) when it had escapes.
+    bool stringValue(const char*& begin, const char*& end, bool& decoded) {
+        if (!string(begin, end)) return false;
+        decoded = begin == m_Buffer.data();
+        return true;
+    }
+
+    // The scans run on locals: a char read may alias the reader's own members, which the
+    // compiler would otherwise load again for every byte.
+    void skipSpace() {
+        const char* at = m_At;
+        const char* const end = m_End;
+        while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
+        m_At = at;
+    }
+
+    bool atEnd() const { return m_At == m_End; }
+    bool atObject() const { return m_At < m_End && *m_At == '{'; }
+
+    bool value(Json::Value& out, int depth) {
+        if (m_At >= m_End) return false;
+        switch (*m_At) {
+            case '{':
+                return depth < MAX_DEPTH && object(out, depth + 1);
+            case '[':
+                return depth < MAX_DEPTH && array(out, depth + 1);
+            case '"': {
+                const char* begin = nullptr;
+                const char* end = nullptr;
+                if (!string(begin, end)) return false;
+                set(out, Json::Value(begin, end));
+                return true;
+            }
+            case 't':
+                return literal("true", 4) && set(out, Json::Value(true));
+            case 'f':
+                return literal("false", 5) && set(out, Json::Value(false));
+            case 'n':
+                if (!literal("null", 4)) return false;
+                if (!out.isNull()) set(out, Json::Value());
+                return true;
+            default:
+                return integer(out);
+        }
+    }
+
+private:
+    bool array(Json::Value& out, int depth) {
+        ++m_At;
+        set(out, Json::Value(Json::arrayValue));
+        skipSpace();
+        if (m_At < m_End && *m_At == ']') {
+            ++m_At;
+            return true;
+        }
+        for (Json::ArrayIndex index = 0;; ++index) {
+            if (!value(out[index], depth)) return false;
+            skipSpace();
+            if (m_At >= m_End) return false;
+            if (*m_At == ']') {
+                ++m_At;
+                return true;
+            }
+            if (*m_At != ',') return false;
+            ++m_At;
+            skipSpace();
+        }
+    }
+
+    bool literal(const char* word, int length) {
+        if (m_End - m_At < length) return false;
+        for (int i = 0; i < length; ++i)
+            if (m_At[i] != word[i]) return false;
+        m_At += length;
+        return followsValue();
+    }
+
+    // What may follow a value in the plain form; anything else (a fraction, an exponent, a
+    // letter) is for the library to judge.
+    bool followsValue() const {
+        if (m_At >= m_End) return true;
+        switch (*m_At) {
+            case ',':
+            case '}':
+            case ']':
+            case ' ':
+            case '\n':
+            case '\r':
+            case '\t':
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    // -?(0|[1-9][0-9]*), at most 18 digits: a signed integer, as the library reads it.
+    bool integer(Json::Value& out) {
+        const bool negative = *m_At == '-';
+        if (negative) ++m_At;
+        const char* const digits = m_At;
+        const char* at = digits;
+        const char* const end = std::min(m_End, digits + MAX_DIGITS + 1);
+        int64_t number = 0;
+        while (at < end && *at >= '0' && *at <= '9') number = number * 10 + (*at++ - '0');
+        m_At = at;
+        const auto count = at - digits;
+        if (count > MAX_DIGITS) return false;
+        if (count == 0 || (count > 1 && *digits == '0') || !followsValue()) return false;
+        set(out, Json::Value(static_cast<Json::Int64>(negative ? -number : number)));
+        return true;
+    }
+
+    // At '"'. The text between the quotes when it has no escape, or the decoded text in the
+    // reader's buffer.
+    bool string(const char*& begin, const char*& end) {
+        const char* start = ++m_At;
+        const char* at = start;
+        const char* const stop = m_End;
+        while (at < stop && !STRING_STOPS.stop[static_cast<unsigned char>(*at)]) ++at;
+        m_At = at;
+        if (m_At >= m_End) return false;
+        if (*m_At == '"') {
+            begin = start;
+            end = m_At++;
+            return true;
+        }
+        if (*m_At != '\\') return false;
+        m_Buffer.assign(start, m_At);
+        while (m_At < m_End) {
+            const auto c = static_cast<unsigned char>(*m_At++);
+            if (c == '"') {
+                begin = m_Buffer.data();
+                end = begin + m_Buffer.size();
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                m_Buffer += static_cast<char>(c);
+                continue;
+            }
+            if (m_At >= m_End) return false;
+            switch (*m_At++) {
+                case '"': m_Buffer += '"'; break;
+                case '\\': m_Buffer += '\\'; break;
+                case '/': m_Buffer += '/'; break;
+                case 'b': m_Buffer += '\b'; break;
+                case 'f': m_Buffer += '\f'; break;
+                case 'n': m_Buffer += '\n'; break;
+                case 'r': m_Buffer += '\r'; break;
+                case 't': m_Buffer += '\t'; break;
+                case 'u':
+                    if (!codePoint()) return false;
+                    break;
+                default:
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    // After "\u": four hex digits of a code point outside the surrogates, appended as UTF-8.
+    bool codePoint() {
+        if (m_End - m_At < 4) return false;
+        unsigned point = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_At++;
+            point <<= 4;
+            if (c >= '0' && c <= '9')
+                point |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                point |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                point |= static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
+        }
+        if (point >= 0xD800 && point <= 0xDFFF) return false;
+        if (point < 0x80) {
+            m_Buffer += static_cast<char>(point);
+        } else if (point < 0x800) {
+            m_Buffer += static_cast<char>(0xC0 | (point >> 6));
+            m_Buffer += static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            m_Buffer += static_cast<char>(0xE0 | (point >> 12));
+            m_Buffer += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            m_Buffer += static_cast<char>(0x80 | (point & 0x3F));
+        }
+        return true;
+    }
+
+    const char* m_At;
+    const char* m_End;
+    std::string m_Buffer;
+};
+
+}  // namespace
+
+namespace {
+struct Name {
+    const char* text;
+    std::size_t length;
+};
+// In the order of the members.
+constexpr Name NAMES[ReceivedMessage::MEMBER_COUNT] = {
+    {"args", 4},   {"builtinError", 12}, {"component", 9}, {"customError", 11}, {"forceSend", 9},
+    {"method", 6}, {"signal", 6},        {"token", 5},     {"type", 4}};
+// The member of that name, or MEMBER_COUNT.
+int memberNamed(const char* key, const char* end) {
+    const auto length = static_cast<std::size_t>(end - key);
+    // Names of one length differ in their first letter.
+    int member = ReceivedMessage::MEMBER_COUNT;
+    switch (length) {
+        case 4: member = *key == 'a' ? ReceivedMessage::ARGS : ReceivedMessage::TYPE; break;
+        case 5: member = ReceivedMessage::TOKEN; break;
+        case 6: member = *key == 'm' ? ReceivedMessage::METHOD : ReceivedMessage::SIGNAL; break;
+        case 9: member = *key == 'c' ? ReceivedMessage::COMPONENT : ReceivedMessage::FORCE_SEND;
+            break;
+        case 11: member = ReceivedMessage::CUSTOM_ERROR; break;
+        case 12: member = ReceivedMessage::BUILTIN_ERROR; break;
+        default: return ReceivedMessage::MEMBER_COUNT;
+    }
+    return std::memcmp(NAMES[member].text, key, length) == 0 ? member
+                                                               : ReceivedMessage::MEMBER_COUNT;
+}
+
+}  // namespace
+
+const char* ReceivedMessage::name(Member member) {
+    return NAMES[member].text;
+}
+
+const Json::Value* ReceivedMessage::find(Member member) const {
+    if (!m_Found[member] && m_Spans[member][0])
+        m_Found[member] = &m_Values[member].emplace(m_Spans[member][0], m_Spans[member][1]);
+    return m_Found[member];
+}
+
+bool ReceivedMessage::text(Member member, const char*& begin, const char*& end) const {
+    if (m_Spans[member][0]) {
+        begin = m_Spans[member][0];
+        end = m_Spans[member][1];
+        return true;
+    }
+    return m_Found[member] && m_Found[member]->isString() &&
+           m_Found[member]->getString(&begin, &end);
+}
+
+void ReceivedMessage::clear() {
+    for (int member = 0; member < MEMBER_COUNT; ++member) {
+        m_Values[member].reset();
+        m_Found[member] = nullptr;
+        m_Spans[member][0] = m_Spans[member][1] = nullptr;
+    }
+    m_Root.reset();
+}
+
+bool ReceivedMessage::readPlain(const char* begin, const char* end) {
+    Reader reader(begin, end);
+    reader.skipSpace();
+    // Other members are read (the text must be sound) and dropped; a member written twice
+    // keeps its later value, as in the library's tree.
+    std::optional<Json::Value> ignored;
+    const bool read = reader.atObject() && reader.members([&](const char* key, const char* keyEnd) {
+        const int member = memberNamed(key, keyEnd);
+        if (member == MEMBER_COUNT) return reader.value(ignored ? *ignored : ignored.emplace(), 1);
+        m_Spans[member][0] = m_Spans[member][1] = nullptr;
+        // A string without escapes stays a span of the text; its value is made if asked for.
+        if (reader.atString()) {
+            const char* text = nullptr;
+            const char* textEnd = nullptr;
+            bool decoded = false;
+            if (!reader.stringValue(text, textEnd, decoded)) return false;
+            if (!decoded) {
+                m_Spans[member][0] = text;
+                m_Spans[member][1] = textEnd;
+                m_Values[member].reset();
+                m_Found[member] = nullptr;
+                return true;
+            }
+            m_Found[member] = &m_Values[member].emplace(text, textEnd);
+            return true;
+        }
+        if (!m_Found[member]) m_Found[member] = &m_Values[member].emplace();
+        return reader.value(*m_Values[member], 1);
+    });
+    if (read) reader.skipSpace();
+    if (read && reader.atEnd()) return true;
+    clear();
+    return false;
+}
+
+bool ReceivedMessage::adopt(Json::Value root) {
+    clear();
+    if (!root.isObject()) return false;
+    const Json::Value& adopted = m_Root.emplace(std::move(root));
+    for (int member = 0; member < MEMBER_COUNT; ++member) {
+        m_Found[member] = adopted.find(NAMES[member].text,
+                                      NAMES[member].text + NAMES[member].length);
+    }
+    return true;
+}
+
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz

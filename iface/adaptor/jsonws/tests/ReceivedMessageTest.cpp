@@ -1,0 +1,149 @@
+#include "../src/ReceivedMessage.h"
+
+#include <json/reader.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace qz {
+namespace iface {
+namespace adaptor {
+namespace jsonws {
+namespace test {
+namespace {
+
+// The library's reader as the task sets it up (default settings).
+bool libraryRead(const std::string& text, Json::Value& root) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string nested(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') + "1" +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+// Every member the dispatcher reads is there exactly when the library's tree has it, with the
+// same value and type.
+void expectMembersOf(const Json::Value& library, const ReceivedMessage& message) {
+    for (int i = 0; i < ReceivedMessage::MEMBER_COUNT; ++i) {
+        const auto member = static_cast<ReceivedMessage::Member>(i);
+        const char* name = ReceivedMessage::name(member);
+        SCOPED_TRACE(name);
+        const Json::Value* expected = library.find(name, name + std::strlen(name));
+        const Json::Value* read = message.find(member);
+        ASSERT_EQ(expected == nullptr, read == nullptr);
+        // Equality compares the types too: an integer is the library's signed kind.
+        if (expected) {
+            EXPECT_EQ(*expected, *read) << read->toStyledString();
+        }
+        // The text of a string member, as the dispatcher reads names, without a value made.
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        ASSERT_EQ(expected && expected->isString(), message.text(member, begin, end));
+        if (expected && expected->isString()) {
+            EXPECT_EQ(expected->asString(), std::string(begin, end));
+        }
+    }
+}
+
+// Whatever the plain reading takes, it reads as the library does (values, types, a key written
+// twice); whatever it refuses is left to the library, which may still take it.
+TEST(ReceivedMessage, ThePlainFormIsReadAsTheLibraryReadsItAndTheRestIsLeftToTheLibrary) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool plain;
+    } cases[] = {
+        {"a request",
+         "{\"type\":\"request\",\"component\":\"PelliumBL\",\"method\":\"a.B.reqC\","
+         "\"args\":{\"n\":12,\"list\":[true,false,null,\"x\",[],{}]},\"token\":4294967296}",
+         true},
+        {"white space everywhere",
+         " \t\r\n{ \"args\" : [ 1 , -2 ] ,\n\"customError\" : { } , \"token\" : null }\n ", true},
+        {"empty object", "{}", true},
+        {"members the dispatcher does not read",
+         "{\"x\":{\"type\":1},\"builtinError\":\"NotProcessed\",\"description\":\"d\"}", true},
+        {"escapes",
+         "{\"args\":{\"s\":\"q\\\" b\\\\ s\\/ \\b\\f\\n\\r\\t\",\"e\\u00e9\":\"\\u20ac\\u0041\"}}",
+         true},
+        {"an escaped name", "{\"\\u0074ype\":\"signal\",\"sign\\u0061l\":\"a.B.C\"}", true},
+        {"a name written twice as a string and as something else",
+         "{\"type\":\"a\",\"type\":{\"x\":1},\"method\":[2],\"method\":\"b\",\"signal\":\"c\","
+         "\"signal\":\"d\"}",
+         true},
+        {"an escaped name's text", "{\"method\":\"a.B\\u002eC\",\"component\":\"q\\\"\"}", true},
+        {"a NUL in a key and a value", "{\"args\":{\"a\\u0000b\":\"\\u0000\"}}", true},
+        {"raw UTF-8", "{\"component\":\"caf\xc3\xa9\",\"args\":{\"\xe2\x82\xac\":1}}", true},
+        {"a key written twice keeps the later value",
+         "{\"args\":{\"x\":1},\"token\":2,\"args\":[3],\"forceSend\":true,\"forceSend\":false}",
+         true},
+        {"integers: zero, minus zero, 18 digits",
+         "{\"args\":[0,-0,999999999999999999,-999999999999999999],\"token\":-1}", true},
+        {"64 levels", "{\"args\":" + nested(63) + "}", true},
+        {"19 digits", "{\"token\":1000000000000000000}", false},
+        {"beyond the signed range", "{\"token\":18446744073709551615}", false},
+        {"a fraction", "{\"token\":1.5}", false},
+        {"an exponent", "{\"token\":1e3}", false},
+        {"a leading zero", "{\"token\":01}", false},
+        {"a comment", "{\"token\":1 // one\n}", false},
+        {"a comment before", "/* c */ {\"token\":1}", false},
+        {"a byte order mark", "\xef\xbb\xbf{\"token\":1}", false},
+        {"text after the object", "{\"token\":1} x", false},
+        {"two objects", "{\"token\":1}{\"type\":\"request\"}", false},
+        {"a surrogate pair", "{\"args\":\"\\ud83d\\ude00\"}", false},
+        {"a lone surrogate", "{\"args\":\"\\udc00\"}", false},
+        {"a raw control character", "{\"args\":\"x\ty\"}", false},
+        {"an unknown escape", "{\"args\":\"\\x\"}", false},
+        {"a short unicode escape", "{\"args\":\"\\u12\"}", false},
+        {"65 levels", "{\"args\":" + nested(64) + "}", false},
+        {"not an object", "[1]", false},
+        {"a trailing comma", "{\"token\":1,}", false},
+        {"a trailing comma in an array", "{\"args\":[1,]}", false},
+        {"a missing colon", "{\"token\" 1}", false},
+        {"an unquoted key", "{token:1}", false},
+        {"truncated", "{\"type\":\"req", false},
+        {"truncated after a member", "{\"token\":1", false},
+        {"a misspelt literal", "{\"args\":tru}", false},
+        {"a literal run on", "{\"args\":truex}", false},
+        {"a minus alone", "{\"token\":-}", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceivedMessage message;
+        const bool taken = message.readPlain(c.text.data(), c.text.data() + c.text.size());
+        ASSERT_EQ(c.plain, taken);
+        Json::Value library;
+        const bool read = libraryRead(c.text, library);
+        if (taken) {
+            ASSERT_TRUE(read);
+            expectMembersOf(library, message);
+            continue;
+        }
+        for (int i = 0; i < ReceivedMessage::MEMBER_COUNT; ++i)
+            EXPECT_EQ(nullptr, message.find(static_cast<ReceivedMessage::Member>(i)));
+        // What the library takes of the rest is adopted whole.
+        if (read && library.isObject()) {
+            ReceivedMessage adopted;
+            ASSERT_TRUE(adopted.adopt(library));
+            expectMembersOf(library, adopted);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace jsonws
+}  // namespace adaptor
+}  // namespace iface
+}  // namespace qz
