@@ -132,10 +132,9 @@ protected:
     template <class Tag>
     void addSignInProcessor(const std::string& name, const std::string& notifyName) {
         SimpleProviderBase::addSignInProcessor(
-            name, SignInProcessor::create(this, m_Log, name, notifyName,
-                                          typeid(SignInMessageProcessor<Tag>),
-                                          Attribute<Tag>::table, &m_Proxy, m_Binder.getModel(),
-                                          m_Binder.getAgent()));
+            name, SignInProcessor::create(
+                      this, m_Log, name, notifyName, typeid(SignInMessageProcessor<Tag>),
+                      Attribute<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent()));
     }
 
 private:
@@ -218,7 +217,6 @@ private:
         static const RequestOperation table;
     };
 
-public:
     // Per attribute only the record's block, the sign-in and sign-out slots and the status's
     // copy and conversion; the connections, the last value and the subscription's life are
     // SignInProcessor's and LocalSubscription's (jsonws/SimpleProviderBase.h).
@@ -233,8 +231,8 @@ public:
                 this->m_Routine = &Block::pushed;
             }
             static void pushed(Record& record, const Status* value) {
-                static_cast<Block&>(record).subscription.pushed(record.m_Closed,
-                                                                record.m_Cancelled, value);
+                static_cast<Block&>(record).subscription.pushed(record.m_Closed, record.m_Cancelled,
+                                                                value);
             }
             LocalSubscription subscription;
         };
@@ -273,7 +271,8 @@ public:
                 record->cancel();
                 return;
             }
-            Tag::signIn(static_cast<I&>(*target), comm::InterfaceBase::Registration<Record>(record));
+            Tag::signIn(static_cast<I&>(*target),
+                        comm::InterfaceBase::Registration<Record>(record));
         }
 
         static void signOutSlot(comm::Interface* target, void* pointer, bool run) {

@@ -57,7 +57,11 @@ class SignalHandler : public ISignalReceiveHandler {
 public:
     SignalHandler(Facade* facade, FacadeSignal* signal, void* local,
                   const FacadeAttribute& attribute, const char* name)
-        : m_Facade(facade), m_Signal(signal), m_Local(local), m_Attribute(attribute), m_Name(name) {}
+        : m_Facade(facade),
+          m_Signal(signal),
+          m_Local(local),
+          m_Attribute(attribute),
+          m_Name(name) {}
     void onSignal(const Json::Value& args) override {
         m_Attribute.takeValue(args, *m_Signal, m_Local);
     }
@@ -112,8 +116,7 @@ void Facade::sendCall(void* record, const FacadeOperation& operation, const char
     }
     auto handler = core::memory::pointer::refcounted::RefCountedPtr<CallResultHandler>::create(
         model, record, operation);
-    if (!handler ||
-        !sendRequest(args, method, core::AutoPtr<IMethodCallResultHandler>(handler))) {
+    if (!handler || !sendRequest(args, method, core::AutoPtr<IMethodCallResultHandler>(handler))) {
         if (handler) handler->forget();
         operation.complete(record, STATUS_NOT_PROCESSED);
     }

@@ -203,7 +203,9 @@ void PendingRequest::dispose() {
     core::memory::control::explicit_::release(block);
 }
 
-void PendingRequest::release() { m_Processor->getOperation().release(m_Record); }
+void PendingRequest::release() {
+    m_Processor->getOperation().release(m_Record);
+}
 
 void PendingRequest::execute(bool) {
     m_Processor->answer(*this);
@@ -234,8 +236,8 @@ core::AutoPtr<MethodMessageHandler> RequestProcessor::create(
     const RequestOperation& operation, const void* proxy, core::memory::Model* model,
     const core::Agent& agent) {
     auto processor = core::memory::pointer::refcounted::RefCountedPtr<RequestProcessor>::create(
-        model, provider, providerLog, name, requestName, resultName, type, operation, proxy,
-        model, agent);
+        model, provider, providerLog, name, requestName, resultName, type, operation, proxy, model,
+        agent);
     return core::AutoPtr<MethodMessageHandler>(processor);
 }
 
@@ -398,13 +400,12 @@ class StatusJob final : public core::Job {
 public:
     StatusJob(LocalSubscription* subscription, void* value)
         : m_Subscription(subscription), m_Value(value) {}
-    ~StatusJob() override {
-        m_Subscription->getOwner().getAttribute().destroyStatus(m_Value);
-    }
+    ~StatusJob() override { m_Subscription->getAttribute().destroyStatus(m_Value); }
     void setBlock(core::memory::Control* control) { m_Block = control; }
 
     void execute(bool) override {
-        if (m_Subscription->isSignedIn()) m_Subscription->getOwner().onStatus(*m_Subscription, m_Value);
+        if (m_Subscription->isSignedIn())
+            m_Subscription->getOwner().onStatus(*m_Subscription, m_Value);
         release();
     }
     bool discard(bool) override {
@@ -466,26 +467,31 @@ std::size_t alignUp(std::size_t value, std::size_t alignment) {
 }  // namespace
 
 LocalSubscription::LocalSubscription(SignInProcessor& owner, const void* localProxy, void* record)
-    : m_Owner(&owner), m_Record(record), m_Proxy(localProxy) {}
+    : m_Owner(&owner),
+      m_Attribute(owner.getAttribute()),
+      m_Agent(owner.getAgent()),
+      m_Model(owner.getModel()),
+      m_Record(record),
+      m_Proxy(localProxy) {}
 
 bool LocalSubscription::signOut() {
     const void* proxy = m_Proxy.exchange(nullptr);
     if (!proxy) return false;
-    if (m_Owner->getAttribute().postSignOut(proxy, m_Record)) return true;
+    if (m_Attribute.postSignOut(proxy, m_Record)) return true;
     m_Proxy.store(proxy);
     return false;
 }
 
 bool LocalSubscription::queue(core::Job* job, core::memory::Control* block) {
     m_Pending.fetch_add(1);
-    if (m_Owner->getAgent().post(job)) return true;
+    if (m_Agent.post(job)) return true;
     core::memory::control::explicit_::release(block);
     jobDone();
     return false;
 }
 
 void LocalSubscription::pushed(bool closed, bool cancelled, const void* value) {
-    core::memory::Model* model = m_Owner->getModel();
+    core::memory::Model* model = m_Model;
     try {
         if (closed || cancelled) {
             core::memory::Control* control = nullptr;
@@ -493,7 +499,7 @@ void LocalSubscription::pushed(bool closed, bool cancelled, const void* value) {
             if (job) job->setBlock(control);
             if (!job || !queue(job, control)) endIfSignedOut();
         } else if (value) {
-            const SignInAttribute& attribute = m_Owner->getAttribute();
+            const SignInAttribute& attribute = m_Attribute;
             const std::size_t offset = alignUp(sizeof(StatusJob), attribute.statusAlignment);
             const std::size_t alignment = attribute.statusAlignment > alignof(StatusJob)
                                               ? attribute.statusAlignment
@@ -510,7 +516,8 @@ void LocalSubscription::pushed(bool closed, bool cancelled, const void* value) {
                 throw;
             }
             StatusJob* job = new (storage) StatusJob(this, copy);
-            ExplicitBlock::arm(control, &core::memory::control::inplacement::destroyInPlace<StatusJob>);
+            ExplicitBlock::arm(control,
+                               &core::memory::control::inplacement::destroyInPlace<StatusJob>);
             job->setBlock(control);
             queue(job, control);
         }
@@ -552,7 +559,9 @@ SignInProcessor::SignInProcessor(SimpleProviderBase* provider,
       m_Model(model),
       m_Agent(agent) {}
 
-SignInProcessor::~SignInProcessor() { detach(); }
+SignInProcessor::~SignInProcessor() {
+    detach();
+}
 
 core::AutoPtr<SignInProcessor> SignInProcessor::create(
     SimpleProviderBase* provider, const base::log::Context& providerLog, const std::string& name,
@@ -564,8 +573,8 @@ core::AutoPtr<SignInProcessor> SignInProcessor::create(
 }
 
 LocalSubscription* SignInProcessor::makeSubscription(std::size_t size, std::size_t alignment,
-                                                Construct construct, void (*destroy)(void*),
-                                                const void* localProxy) {
+                                                     Construct construct, void (*destroy)(void*),
+                                                     const void* localProxy) {
     core::memory::Control* control = nullptr;
     void* storage = ExplicitBlock::allocate(m_Model, size, alignment, control);
     if (!storage) return nullptr;

@@ -201,9 +201,9 @@ public:
     // In a counted block of the model; null when the model refuses.
     static core::AutoPtr<MethodMessageHandler> create(
         Provider* provider, const base::log::Context& providerLog, const std::string& name,
-        const std::string& requestName, const std::string& resultName,
-        const std::type_info& type, const RequestOperation& operation, const void* proxy,
-        core::memory::Model* model, const core::Agent& agent);
+        const std::string& requestName, const std::string& resultName, const std::type_info& type,
+        const RequestOperation& operation, const void* proxy, core::memory::Model* model,
+        const core::Agent& agent);
 
     bool processRequest(const Json::Value& args, const Json::Value& token,
                         uint32_t connection) override;
@@ -323,12 +323,18 @@ public:
     void jobDone();
 
     SignInProcessor& getOwner() const { return *m_Owner; }
+    const SignInAttribute& getAttribute() const { return m_Attribute; }
 
 private:
     bool queue(core::Job* job, core::memory::Control* block);
     void settle();
 
     SignInProcessor* m_Owner;
+    // The owner's, copied: the provider's side reads them on its own thread, away from the
+    // processor the task's agent writes to with every value.
+    const SignInAttribute& m_Attribute;
+    core::Agent m_Agent;
+    core::memory::Model* m_Model;
     void* m_Record;
     std::atomic<const void*> m_Proxy;
     std::atomic<unsigned> m_Pending{0};
@@ -343,8 +349,8 @@ class SignInProcessor final : public SignInProcessorBase {
 public:
     SignInProcessor(SimpleProviderBase* provider, const base::log::Context& providerLog,
                     const std::string& name, const std::string& notifyName,
-                    const std::type_info& type, const SignInAttribute& attribute,
-                    const void* proxy, core::memory::Model* model, const core::Agent& agent);
+                    const std::type_info& type, const SignInAttribute& attribute, const void* proxy,
+                    core::memory::Model* model, const core::Agent& agent);
     ~SignInProcessor() override;
 
     // In a counted block of the model; empty when the model refuses.
@@ -356,16 +362,16 @@ public:
 
     // Builds an attribute record with its subscription in an explicit block of the model.
     using Construct = LocalSubscription* (*)(void* storage, SignInProcessor& processor,
+                                             const void* localProxy);
+    LocalSubscription* makeSubscription(std::size_t size, std::size_t alignment,
+                                        Construct construct, void (*destroy)(void*),
                                         const void* localProxy);
-    LocalSubscription* makeSubscription(std::size_t size, std::size_t alignment, Construct construct,
-                                   void (*destroy)(void*), const void* localProxy);
 
     // The local subscription; one held from before is signed out first, so that a return of
     // the interface never leaves two subscriptions delivering every value twice.
     LocalSubscription* subscribe();
     // Signs the held subscription out and forgets it.
     void detach();
-    bool hasRegistration() const { return m_Subscription != nullptr; }
 
     // On the task's agent: a value of the subscription, and its end by the manager (or a
     // close nobody asked for).
