@@ -12,13 +12,16 @@
 // on the communication task's agent, which must also be the agent its proxies post to. Records
 // are converted through JsonCodec (jsonws/SimpleProvider.h).
 //
+// Per operation and attribute the template holds only a table of small functions over the
+// record (its conversions and handle steps); the call, its answer and the signal's handler are
+// Facade's, compiled once, so that an interface's facade costs little to compile.
+//
 // The JSON facade managers (main/include/qz_bl/JsonWsFacade.h) build the facades of the
 // interfaces a peer may serve, for a deployment in which a JSON peer is the framework side.
 
 #include "comm/AttributeState.h"
 #include "comm/Interface.h"
 #include "core/AutoPtr.h"
-#include "core/RefCountedPtr.h"
 #include "core/ResourcesBinder.h"
 #include "jsonws/Facade.h"
 #include "jsonws/ResultHandlers.h"
@@ -26,11 +29,8 @@
 
 #include <json/value.h>
 
-#include <algorithm>
-#include <exception>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace qz {
 namespace iface {
@@ -50,132 +50,91 @@ public:
     // template), whether the peer's signal is registered and whether the peer has sent a value
     // since.
     template <class Tag>
-    struct AttributeState {
+    struct AttributeState : FacadeSignal {
         comm::AttributeState<typename Tag::Record> local;
-        bool registered = false;
-        bool hasValue = false;
     };
 
 protected:
     ~SimpleFacade() {
         // No handler of the task may point at a state that goes with the facade.
-        for (const std::string& signal : m_Registered) unregisterSignal(signal, true);
+        unregisterSignals();
     }
 
     template <class Tag>
-    void sendCall(comm::InterfaceBase::Call<typename Tag::Record> call) {
-        typename Tag::Record* record = call.get();
-        if (!record) {
-            // A slot without a call record breaks the contract; nothing can be answered.
+    void sendCall(const comm::InterfaceBase::Call<typename Tag::Record>& call) {
+        // A slot without a call record breaks the contract; nothing can be answered.
+        if (!call.get()) {
             call.record();
             return;
         }
-        Json::Value args;
-        if (!writeJson(args, record->m_Argument) || getConnection() == 0) {
-            record->complete(Tag::Record::STATUS_NOT_PROCESSED);
-            return;
-        }
-        auto handler = core::memory::pointer::refcounted::RefCountedPtr<ResultHandler<Tag>>::create(
-            m_Binder.getModel(), call);
-        if (!handler ||
-            !sendRequest(args, Tag::NAME, core::AutoPtr<IMethodCallResultHandler>(handler))) {
-            if (handler) handler->forget();
-            record->complete(Tag::Record::STATUS_NOT_PROCESSED);
-        }
+        Facade::sendCall(call.get(), Operation<Tag>::table, Tag::NAME, m_Binder.getModel());
     }
 
     template <class Tag>
     void signInAttribute(AttributeState<Tag>& state,
                          comm::InterfaceBase::Registration<typename Tag::Record> registration) {
-        typename Tag::Record* record = registration.get();
-        if (!record) return;
-        // A later subscriber registers at the peer when the first one could not.
-        if (!state.registered) {
-            auto handler =
-                core::memory::pointer::refcounted::RefCountedPtr<SignalReceiveHandler<Tag>>::create(
-                    m_Binder.getModel(), this, &state);
-            state.registered =
-                handler &&
-                registerSignal(Tag::NAME, core::AutoPtr<ISignalReceiveHandler>(handler));
-            if (state.registered) remember(Tag::NAME);
-        }
-        // A later subscriber starts with the peer's last value; the first one waits for the
-        // peer's next signal.
-        state.local.signIn(registration, state.registered && state.hasValue);
+        if (!registration.get()) return;
+        const bool pushValue = signInSignal(state, &state.local, Attribute<Tag>::table, Tag::NAME,
+                                            m_Binder.getModel());
+        state.local.signIn(registration, pushValue);
     }
 
     template <class Tag>
     void signOutAttribute(AttributeState<Tag>& state, typename Tag::Record* record) {
         if (!state.local.signOut(record)) return;
-        if (state.local.empty() && state.registered) {
-            unregisterSignal(Tag::NAME, true);
-            state.registered = false;
-            state.hasValue = false;
-            forget(Tag::NAME);
-        }
+        if (state.local.empty()) signalUnused(state, Tag::NAME);
     }
 
 private:
-    // Holds the call until the peer answers. A handler that the task lets go unanswered (the
-    // task stopping with the request pending) drops the call, which answers it as not processed.
+    // Per operation only the conversions and the handle's steps; the call is Facade's.
     template <class Tag>
-    class ResultHandler : public IMethodCallResultHandler {
-    public:
-        using Call = comm::InterfaceBase::Call<typename Tag::Record>;
-        explicit ResultHandler(const Call& call) : m_Call(call) {}
-        void onResult(const Json::Value& args) override {
-            if (m_Call.isEmpty()) return;
-            typename Tag::Record::result_type result{};
-            const bool read = readJson(args, result);
-            if (read) m_Call->m_Result = result;
-            answer(read ? Tag::Record::STATUS_RESULT : Tag::Record::STATUS_ERROR);
+    struct Operation {
+        using Record = typename Tag::Record;
+        static bool writeArguments(Json::Value& target, const void* record) {
+            return writeJson(target, static_cast<const Record*>(record)->m_Argument);
         }
-        void onCustomError(const Json::Value&) override { answer(Tag::Record::STATUS_ERROR); }
-        void onBuiltinError(int) override { answer(Tag::Record::STATUS_NOT_PROCESSED); }
-        void forget() { m_Call = Call(); }
-
-    private:
-        void answer(int status) {
-            Call call;
-            std::swap(call, m_Call);
-            if (!call.isEmpty()) call.complete(status);
+        static bool readResult(const Json::Value& source, void* record) {
+            typename Record::result_type result{};
+            if (!readJson(source, result)) return false;
+            static_cast<Record*>(record)->m_Result = std::move(result);
+            return true;
         }
-        Call m_Call;
+        static void complete(void* record, int status) {
+            static_cast<Record*>(record)->complete(status);
+        }
+        static void retain(void* record) { static_cast<Record*>(record)->retainHandle(); }
+        static void release(void* record) { static_cast<Record*>(record)->releaseHandle(); }
+        static const FacadeOperation table;
     };
 
+    // Per attribute only the value's conversion and the local subscribers' steps.
     template <class Tag>
-    class SignalReceiveHandler : public ISignalReceiveHandler {
-    public:
-        SignalReceiveHandler(SimpleFacade* facade, AttributeState<Tag>* state)
-            : m_Facade(facade), m_State(state) {}
-        void onSignal(const Json::Value& args) override {
+    struct Attribute {
+        using Local = comm::AttributeState<typename Tag::Record>;
+        static bool takeValue(const Json::Value& args, FacadeSignal& signal, void* local) {
             typename Tag::Record::status_type value{};
-            if (!readJson(args, value)) return;
-            m_State->hasValue = true;
-            m_State->local.setValue(value);
+            if (!readJson(args, value)) return false;
+            signal.hasValue = true;
+            static_cast<Local*>(local)->setValue(value);
+            return true;
         }
-        // The peer ended the subscription: every local one ends as cancelled.
-        void onInvalid() override {
-            m_State->registered = false;
-            m_State->hasValue = false;
-            m_Facade->forget(Tag::NAME);
-            m_State->local.cancelAll();
-        }
-
-    private:
-        SimpleFacade* m_Facade;
-        AttributeState<Tag>* m_State;
+        static void cancelAll(void* local) { static_cast<Local*>(local)->cancelAll(); }
+        static const FacadeAttribute table;
     };
-
-    void remember(const std::string& signal) { m_Registered.push_back(signal); }
-    void forget(const std::string& signal) {
-        m_Registered.erase(std::remove(m_Registered.begin(), m_Registered.end(), signal),
-                           m_Registered.end());
-    }
 
     core::ResourcesBinder m_Binder;
-    std::vector<std::string> m_Registered;
 };
+
+template <class I, class Generated>
+template <class Tag>
+const FacadeOperation SimpleFacade<I, Generated>::Operation<Tag>::table = {
+    &Operation<Tag>::writeArguments, &Operation<Tag>::readResult, &Operation<Tag>::complete,
+    &Operation<Tag>::retain, &Operation<Tag>::release};
+
+template <class I, class Generated>
+template <class Tag>
+const FacadeAttribute SimpleFacade<I, Generated>::Attribute<Tag>::table = {
+    &Attribute<Tag>::takeValue, &Attribute<Tag>::cancelAll};
 
 }  // namespace jsonws
 }  // namespace adaptor

@@ -11,6 +11,12 @@
 // fills the name table in its constructor with addRequestProcessor and addSignInProcessor.
 // Everything runs on the communication task's agent, whose model and agent the provider copies.
 //
+// Per operation and attribute the template holds only a table of small functions over the
+// records (reading the arguments, building the record's block, calling the slot, writing the
+// answer or the value); the processors, the pending calls and the local subscriptions that run
+// them are compiled once (jsonws/SimpleProviderBase.h), so that a provider costs little to
+// compile.
+//
 // Records are converted through JsonCodec<T>, which the generated provider source specialises
 // (QZ_JSONWS_CODEC) where every converter of the interface is declared.
 //
@@ -21,6 +27,7 @@
 #include "comm/Callback.h"
 #include "comm/DynamicProxy.h"
 #include "core/AutoPtr.h"
+#include "core/InPlace.h"
 #include "core/RefCountedPtr.h"
 #include "core/ResourcesBinder.h"
 #include "jsonws/BuiltinError.h"
@@ -37,6 +44,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -83,10 +91,11 @@ public:
     using Interface = I;
     using Proxy = comm::DynamicProxy<I>;
 
+    // The names of the log contexts of an operation's and an attribute's processor.
     template <class Tag>
-    class RequestMessageProcessor;
+    class RequestMessageProcessor {};
     template <class Tag>
-    class SignInMessageProcessor;
+    class SignInMessageProcessor {};
 
     SimpleProvider(JsonWsCommunicationTask* task, const Proxy& proxy, const std::string& component,
                    const std::string& interface)
@@ -100,14 +109,11 @@ public:
 
     ~SimpleProvider() override {
         // While the proxy still exists: no subscription may outlive its processor.
-        for (Subscriber* subscriber : m_Subscribers) subscriber->detach();
-        m_Subscribers.clear();
+        detachSubscribers();
     }
 
     // Signs every held subscription out while the managers' agents can still end them.
-    void stopServing() override {
-        for (Subscriber* subscriber : m_Subscribers) subscriber->detach();
-    }
+    void stopServing() override { detachSubscribers(); }
 
     const Proxy& getProxy() const { return m_Proxy; }
     const core::ResourcesBinder& getBinder() const { return m_Binder; }
@@ -117,175 +123,191 @@ protected:
     template <class Tag>
     void addRequestProcessor(const std::string& name, const std::string& requestName,
                              const std::string& resultName) {
-        auto processor =
-            core::memory::pointer::refcounted::RefCountedPtr<RequestMessageProcessor<Tag>>::create(
-                m_Binder.getModel(), this, name, requestName, resultName);
-        if (processor) addMethodHandler(name, core::AutoPtr<MethodMessageHandler>(processor));
+        auto processor = RequestProcessor::create(
+            this, m_Log, name, requestName, resultName, typeid(RequestMessageProcessor<Tag>),
+            Operation<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent());
+        if (processor) addMethodHandler(name, processor);
     }
 
     template <class Tag>
     void addSignInProcessor(const std::string& name, const std::string& notifyName) {
-        auto processor =
-            core::memory::pointer::refcounted::RefCountedPtr<SignInMessageProcessor<Tag>>::create(
-                m_Binder.getModel(), this, name, notifyName);
-        if (!processor) return;
-        SignInMessageProcessor<Tag>* raw = processor.get();
-        addSignalHandler(name, core::AutoPtr<SignalMessageHandler>(processor));
-        m_Subscribers.push_back(raw);
-        if (!hasDynamicSubscriptions()) addDeferredSubscription([raw] { raw->subscribe(); });
+        SimpleProviderBase::addSignInProcessor(
+            name, SignInProcessor::create(
+                      this, m_Log, name, notifyName, typeid(SignInMessageProcessor<Tag>),
+                      Attribute<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent()));
     }
 
 private:
-    // What the provider asks of every sign-in processor before it goes.
-    class Subscriber {
-    public:
-        virtual void detach() = 0;
-
-    protected:
-        ~Subscriber() = default;
-    };
-
     base::log::ContextStandard m_Log;
     core::ResourcesBinder m_Binder;
     Proxy m_Proxy;
-    std::vector<Subscriber*> m_Subscribers;
 
-public:
-    // Per operation only the conversions and the call; the rest is RequestProcessorBase's.
+    // Per operation only the conversions, the call record's block and the call of the slot;
+    // the processor and the answers are RequestProcessor's (jsonws/SimpleProviderBase.h).
     template <class Tag>
-    class RequestMessageProcessor
-        : public RequestProcessorBase,
-          public comm::Callback<RequestMessageProcessor<Tag>, core::ResourcesBinder> {
-    public:
+    struct Operation {
         using Record = typename Tag::Record;
         using Argument = typename Record::argument_type;
-        using Result = typename Record::result_type;
-        using Base = comm::Callback<RequestMessageProcessor<Tag>, core::ResourcesBinder>;
-        using Call = typename Base::template Request<Tag, CallerContext>;
+        static_assert(int(Record::STATUS_NOT_PROCESSED) == PendingRequest::STATUS_NOT_PROCESSED &&
+                          int(Record::STATUS_RESULT) == PendingRequest::STATUS_RESULT &&
+                          int(Record::STATUS_ERROR) == PendingRequest::STATUS_ERROR,
+                      "call statuses");
 
-        RequestMessageProcessor(SimpleProvider* provider, const std::string& name,
-                                const std::string& requestName, const std::string& resultName)
-            : RequestProcessorBase(provider, provider->getLog(), name, requestName, resultName,
-                                   typeid(RequestMessageProcessor)),
-              Base(provider->getBinder().getModel(), provider->getBinder().getAgent()),
-              m_Provider(provider) {}
+        // The call record and the pending request in one block; the record's routines reach
+        // the request.
+        struct Block final : Record {
+            Block(RequestProcessor& processor, const CallerContext& context)
+                : request(processor, context, static_cast<Record*>(this)) {
+                this->m_Routine = &Block::answered;
+                this->m_Dispose = &Block::dispose;
+            }
+            static void answered(Record& record) { static_cast<Block&>(record).request.answered(); }
+            static void dispose(Record& record) { static_cast<Block&>(record).request.dispose(); }
+            PendingRequest request;
+        };
 
-        bool processRequest(const Json::Value& args, const Json::Value& token,
-                            uint32_t connection) override {
-            Argument argument{};
-            if (!readJson(args, argument)) {
-                refuseArguments(token, connection);
-                return false;
-            }
-            if (!this->template issueRequest<Tag>(m_Provider->getProxy(), argument,
-                                                  CallerContext(connection, token))) {
-                refuseCall(token, connection);
-                return false;
-            }
-            return true;
+        static PendingRequest* construct(void* storage, RequestProcessor& processor,
+                                         const CallerContext& context) {
+            return &(new (storage) Block(processor, context))->request;
         }
 
-        // The answers, on the task's agent.
-        void onResult(Call& call, const Result& result) {
-            const CallerContext& context = call.getToken();
-            noteResult(context);
-            Json::Value args;
-            if (!writeJson(args, result)) {
-                resultUnwritable();
+        static RequestOperation::Issue issue(RequestProcessor& processor, const Json::Value& args,
+                                             const CallerContext& context) {
+            Argument argument{};
+            if (!readJson(args, argument)) return RequestOperation::ARGUMENTS_UNREAD;
+            const Proxy& proxy = *static_cast<const Proxy*>(processor.getProxy());
+            if (!proxy.isAvailable()) return RequestOperation::NOT_ISSUED;
+            PendingRequest* request = processor.makeRequest(
+                sizeof(Block), alignof(Block), &Operation::construct,
+                &core::memory::control::inplacement::destroyInPlace<Block>, context);
+            if (!request) return RequestOperation::NOT_ISSUED;
+            Record& record = *static_cast<Record*>(request->getRecord());
+            record.m_Argument = std::move(argument);
+            const comm::LocalProxy<I>& local = proxy.getLocalProxy();
+            if (!postSlot(local, local.getTarget(), local.getTargetPointer().getControl(), &record,
+                          &Operation::callSlot, typeid(comm::TriggerCall<Tag>))) {
+                request->release();
+                return RequestOperation::NOT_ISSUED;
+            }
+            return RequestOperation::ISSUED;
+        }
+
+        static void callSlot(comm::Interface* target, void* pointer, bool run) {
+            Record* record = static_cast<Record*>(pointer);
+            if (!run) {
+                record->complete();
                 return;
             }
-            sendResult(context, args);
+            Tag::call(static_cast<I&>(*target), comm::InterfaceBase::Call<Record>(record));
         }
-        void onError(Call& call) {
-            noteError();
-            // The error record travels as "customError"; without one there is none.
-            Json::Value custom;
-            if constexpr (!std::is_void<typename Record::error_type>::value) {
-                if (!writeJson(custom, call.m_Error)) custom = Json::Value();
-            }
-            sendCustomError(call.getToken(), custom);
-        }
-        void onNotProcessed(Call& call) { sendNotProcessed(call.getToken()); }
 
-    private:
-        SimpleProvider* m_Provider;
+        static int answer(const void* pointer, Json::Value& target, bool& written) {
+            const Record& record = *static_cast<const Record*>(pointer);
+            if (record.m_Status == Record::STATUS_RESULT) {
+                written = writeJson(target, record.m_Result);
+            } else if (record.m_Status == Record::STATUS_ERROR) {
+                if constexpr (!std::is_void<typename Record::error_type>::value)
+                    written = writeJson(target, record.m_Error);
+            }
+            return record.m_Status;
+        }
+
+        static void release(void* pointer) { static_cast<Record*>(pointer)->releaseOwner(); }
+
+        static const RequestOperation table;
     };
 
-    // Per attribute only the local subscription and the conversion; the connections and the
-    // last value are SignInProcessorBase's.
+    // Per attribute only the record's block, the sign-in and sign-out slots and the status's
+    // copy and conversion; the connections, the last value and the subscription's life are
+    // SignInProcessor's and LocalSubscription's (jsonws/SimpleProviderBase.h).
     template <class Tag>
-    class SignInMessageProcessor
-        : public SignInProcessorBase,
-          public comm::Callback<SignInMessageProcessor<Tag>, core::ResourcesBinder>,
-          public Subscriber {
-    public:
+    struct Attribute {
         using Record = typename Tag::Record;
         using Status = typename Record::status_type;
-        using Base = comm::Callback<SignInMessageProcessor<Tag>, core::ResourcesBinder>;
-        using Registration = typename Base::template Subscription<Tag>;
 
-        SignInMessageProcessor(SimpleProvider* provider, const std::string& name,
-                               const std::string& notifyName)
-            : SignInProcessorBase(provider, provider->getLog(), name, notifyName,
-                                  typeid(SignInMessageProcessor)),
-              Base(provider->getBinder().getModel(), provider->getBinder().getAgent()),
-              m_Provider(provider) {}
-
-        ~SignInMessageProcessor() { detach(); }
-
-        // The local subscription; one held from before is signed out first, so that a return
-        // of the interface never leaves two subscriptions delivering every value twice.
-        Registration* subscribe() {
-            if (m_Registration) {
-                if (!m_Registration->signOut()) return m_Registration;
-                m_Registration = nullptr;
+        struct Block final : Record {
+            Block(SignInProcessor& processor, const void* localProxy)
+                : subscription(processor, localProxy, static_cast<Record*>(this)) {
+                this->m_Routine = &Block::pushed;
             }
-            m_Registration = this->template makeSubscription<Tag>(m_Provider->getProxy());
-            return m_Registration;
+            static void pushed(Record& record, const Status* value) {
+                static_cast<Block&>(record).subscription.pushed(record.m_Closed, record.m_Cancelled,
+                                                                value);
+            }
+            LocalSubscription subscription;
+        };
+
+        static LocalSubscription* construct(void* storage, SignInProcessor& processor,
+                                            const void* localProxy) {
+            return &(new (storage) Block(processor, localProxy))->subscription;
         }
 
-        void onStatus(Registration& registration, const Status& status) {
-            if (&registration != m_Registration) return;
-            noteStatus();
-            Json::Value value;
-            if (!writeJson(value, status)) {
-                statusUnwritable();
+        static LocalSubscription* signIn(SignInProcessor& processor) {
+            const Proxy& proxy = *static_cast<const Proxy*>(processor.getProxy());
+            if (!proxy.isAvailable()) return nullptr;
+            const comm::LocalProxy<I>& local = proxy.getLocalProxy();
+            LocalSubscription* subscription = processor.makeSubscription(
+                sizeof(Block), alignof(Block), &Attribute::construct,
+                &core::memory::control::inplacement::destroyInPlace<Block>, &local);
+            if (!subscription) return nullptr;
+            if (!postSlot(local, local.getTarget(), local.getTargetPointer().getControl(),
+                          subscription->getRecord(), &Attribute::signInSlot,
+                          typeid(comm::TriggerSignIn<Tag>))) {
+                subscription->destroy();
+                return nullptr;
+            }
+            return subscription;
+        }
+
+        static bool postSignOut(const void* localProxy, void* record) {
+            const comm::LocalProxy<I>& local = *static_cast<const comm::LocalProxy<I>*>(localProxy);
+            return postSlot(local, local.getTarget(), local.getTargetPointer().getControl(), record,
+                            &Attribute::signOutSlot, typeid(comm::TriggerSignOut<Tag>));
+        }
+
+        static void signInSlot(comm::Interface* target, void* pointer, bool run) {
+            Record* record = static_cast<Record*>(pointer);
+            if (!run) {
+                record->cancel();
                 return;
             }
-            takeValue(value);
+            Tag::signIn(static_cast<I&>(*target),
+                        comm::InterfaceBase::Registration<Record>(record));
         }
 
-        // A cancellation by the manager, or a close nobody asked for.
-        void onCancel(Registration& registration) {
-            if (&registration != m_Registration) return;
-            m_Registration = nullptr;
-            cancelled();
+        static void signOutSlot(comm::Interface* target, void* pointer, bool run) {
+            if (run) Tag::signOut(static_cast<I&>(*target), static_cast<Record*>(pointer));
         }
 
-        void detach() override {
-            if (m_Registration) m_Registration->signOut();
-            m_Registration = nullptr;
+        static void copyStatus(void* storage, const void* value) {
+            new (storage) Status(*static_cast<const Status*>(value));
+        }
+        static void destroyStatus(void* value) { static_cast<Status*>(value)->~Status(); }
+        static bool writeStatus(Json::Value& target, const void* value) {
+            if (!value) return writeJson(target, Status{});
+            return writeJson(target, *static_cast<const Status*>(value));
         }
 
-        bool hasRegistration() const { return m_Registration != nullptr; }
-
-    protected:
-        bool isSubscribed() const override { return m_Registration != nullptr; }
-        void subscribeLocally() override { subscribe(); }
-        bool signOutLocally() override {
-            if (!m_Registration->signOut()) return false;
-            m_Registration = nullptr;
-            return true;
-        }
-        bool writePlaceholder(Json::Value& target) const override {
-            return writeJson(target, Status{});
-        }
-
-    private:
-        SimpleProvider* m_Provider;
-        Registration* m_Registration = nullptr;
+        static const SignInAttribute table;
     };
 };
+
+template <class I>
+template <class Tag>
+const RequestOperation SimpleProvider<I>::Operation<Tag>::table = {
+    &SimpleProvider<I>::Operation<Tag>::issue, &SimpleProvider<I>::Operation<Tag>::answer,
+    &SimpleProvider<I>::Operation<Tag>::release};
+
+template <class I>
+template <class Tag>
+const SignInAttribute SimpleProvider<I>::Attribute<Tag>::table = {
+    &SimpleProvider<I>::Attribute<Tag>::signIn,
+    &SimpleProvider<I>::Attribute<Tag>::postSignOut,
+    &SimpleProvider<I>::Attribute<Tag>::copyStatus,
+    &SimpleProvider<I>::Attribute<Tag>::destroyStatus,
+    &SimpleProvider<I>::Attribute<Tag>::writeStatus,
+    sizeof(typename SimpleProvider<I>::template Attribute<Tag>::Status),
+    alignof(typename SimpleProvider<I>::template Attribute<Tag>::Status)};
 
 }  // namespace jsonws
 }  // namespace adaptor

@@ -1,11 +1,87 @@
 #include "jsonws/Facade.h"
 
+#include "core/RefCountedPtr.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace qz {
 namespace iface {
 namespace adaptor {
 namespace jsonws {
+
+namespace {
+
+enum : int { STATUS_NOT_PROCESSED = 0, STATUS_RESULT = 1, STATUS_ERROR = 2 };
+
+// Holds the call until the peer answers. A handler that the task lets go unanswered (the task
+// stopping with the request pending) drops the call, which answers it as not processed.
+class CallResultHandler : public IMethodCallResultHandler {
+public:
+    CallResultHandler(void* record, const FacadeOperation& operation)
+        : m_Record(record), m_Operation(operation) {
+        if (m_Record) m_Operation.retain(m_Record);
+    }
+    ~CallResultHandler() override { forget(); }
+    CallResultHandler(const CallResultHandler&) = delete;
+    CallResultHandler& operator=(const CallResultHandler&) = delete;
+
+    void onResult(const Json::Value& args) override {
+        if (!m_Record) return;
+        answer(m_Operation.readResult(args, m_Record) ? STATUS_RESULT : STATUS_ERROR);
+    }
+    void onCustomError(const Json::Value&) override { answer(STATUS_ERROR); }
+    void onBuiltinError(int) override { answer(STATUS_NOT_PROCESSED); }
+
+    void forget() {
+        void* record = m_Record;
+        m_Record = nullptr;
+        if (record) m_Operation.release(record);
+    }
+
+private:
+    void answer(int status) {
+        void* record = m_Record;
+        m_Record = nullptr;
+        if (!record) return;
+        m_Operation.complete(record, status);
+        m_Operation.release(record);
+    }
+
+    void* m_Record;
+    const FacadeOperation& m_Operation;
+};
+
+class SignalHandler : public ISignalReceiveHandler {
+public:
+    SignalHandler(Facade* facade, FacadeSignal* signal, void* local,
+                  const FacadeAttribute& attribute, const char* name)
+        : m_Facade(facade),
+          m_Signal(signal),
+          m_Local(local),
+          m_Attribute(attribute),
+          m_Name(name) {}
+    void onSignal(const Json::Value& args) override {
+        m_Attribute.takeValue(args, *m_Signal, m_Local);
+    }
+    // The peer ended the subscription: every local one ends as cancelled.
+    void onInvalid() override {
+        m_Signal->registered = false;
+        m_Signal->hasValue = false;
+        m_Facade->forgetSignal(m_Name);
+        m_Attribute.cancelAll(m_Local);
+    }
+
+private:
+    Facade* m_Facade;
+    FacadeSignal* m_Signal;
+    void* m_Local;
+    const FacadeAttribute& m_Attribute;
+    const char* m_Name;
+};
+
+}  // namespace
 
 Facade::Facade(const std::string& component, const std::string& interface)
     : m_Component(component), m_Interface(interface) {}
@@ -29,6 +105,50 @@ bool Facade::sendRequest(const Json::Value& args, const std::string& method,
     if (m_Connection == 0 || !m_Task) return false;
     return m_Task->sendRequest(handler, MessageAddress(m_Component, m_Interface, method), args,
                                m_Connection);
+}
+
+void Facade::sendCall(void* record, const FacadeOperation& operation, const char* method,
+                      core::memory::Model* model) {
+    Json::Value args;
+    if (!operation.writeArguments(args, record) || getConnection() == 0) {
+        operation.complete(record, STATUS_NOT_PROCESSED);
+        return;
+    }
+    auto handler = core::memory::pointer::refcounted::RefCountedPtr<CallResultHandler>::create(
+        model, record, operation);
+    if (!handler || !sendRequest(args, method, core::AutoPtr<IMethodCallResultHandler>(handler))) {
+        if (handler) handler->forget();
+        operation.complete(record, STATUS_NOT_PROCESSED);
+    }
+}
+
+bool Facade::signInSignal(FacadeSignal& signal, void* local, const FacadeAttribute& attribute,
+                          const char* name, core::memory::Model* model) {
+    if (!signal.registered) {
+        auto handler = core::memory::pointer::refcounted::RefCountedPtr<SignalHandler>::create(
+            model, this, &signal, local, attribute, name);
+        signal.registered =
+            handler && registerSignal(name, core::AutoPtr<ISignalReceiveHandler>(handler));
+        if (signal.registered) m_Registered.push_back(name);
+    }
+    return signal.registered && signal.hasValue;
+}
+
+void Facade::signalUnused(FacadeSignal& signal, const char* name) {
+    if (!signal.registered) return;
+    unregisterSignal(name, true);
+    signal.registered = false;
+    signal.hasValue = false;
+    forgetSignal(name);
+}
+
+void Facade::forgetSignal(const std::string& name) {
+    m_Registered.erase(std::remove(m_Registered.begin(), m_Registered.end(), name),
+                       m_Registered.end());
+}
+
+void Facade::unregisterSignals() {
+    for (const std::string& signal : m_Registered) unregisterSignal(signal, true);
 }
 
 bool Facade::registerSignal(const std::string& signal,

@@ -1,7 +1,14 @@
 #include "jsonws/SimpleProviderBase.h"
 
 #include "config/Configuration.h"
+#include "core/InPlace.h"
+#include "core/Procedure.h"
+#include "core/RefCountedPtr.h"
 #include "jsonws/BuiltinError.h"
+
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace qz {
 namespace iface {
@@ -66,6 +73,19 @@ void SimpleProviderBase::setConnected(bool available) {
     // By index: a subscription step may add to the list.
     for (std::size_t i = 0; i < m_Deferred.size(); ++i)
         if (m_Deferred[i]) m_Deferred[i]();
+}
+
+void SimpleProviderBase::addSignInProcessor(const std::string& name,
+                                            const core::AutoPtr<SignInProcessor>& processor) {
+    if (!processor) return;
+    SignInProcessor* raw = processor.get();
+    addSignalHandler(name, core::AutoPtr<SignalMessageHandler>(processor));
+    m_Subscribers.push_back(raw);
+    if (!hasDynamicSubscriptions()) addDeferredSubscription([raw] { raw->subscribe(); });
+}
+
+void SimpleProviderBase::detachSubscribers() {
+    for (SignInProcessor* subscriber : m_Subscribers) subscriber->detach();
 }
 
 void SimpleProviderBase::addDeferredSubscription(const DeferredSubscription& subscription) {
@@ -134,6 +154,151 @@ void RequestProcessorBase::sendNotProcessed(const CallerContext& context) {
     m_ProviderLog.warn("onNotProcessed() : command=%s", m_Name.c_str());
     m_Provider->sendMethodError(makeAddress(), NotProcessed, std::string(), context.token,
                                 context.senderHandle);
+}
+
+namespace {
+
+class SlotTrigger {
+public:
+    SlotTrigger(core::AutoPtr<comm::Interface> target, void* record, SlotFunction slot)
+        : m_Target(std::move(target)), m_Record(record), m_Slot(slot) {}
+    void operator()(bool run) { m_Slot(m_Target.get(), m_Record, run); }
+
+private:
+    core::AutoPtr<comm::Interface> m_Target;
+    void* m_Record;
+    SlotFunction m_Slot;
+};
+
+static_assert(sizeof(SlotTrigger) <= core::exec::Procedure::INLINE_SIZE &&
+                  std::is_nothrow_move_constructible<SlotTrigger>::value,
+              "a slot's trigger travels inline in its procedure");
+
+using ExplicitBlock =
+    core::memory::control::inplacement::Untyped<core::memory::control::explicit_::Implementation,
+                                                false>;
+
+}  // namespace
+
+bool postSlot(const comm::LocalProxyBase& proxy, comm::Interface* target,
+              core::memory::Control* control, void* record, SlotFunction slot,
+              const std::type_info& type) {
+    core::memory::retainControl(control);
+    core::exec::Procedure procedure(
+        SlotTrigger(core::AutoPtr<comm::Interface>(target, control), record, slot), type);
+    return proxy.post(procedure);
+}
+
+PendingRequest::PendingRequest(RequestProcessor& processor, const CallerContext& context,
+                               void* record)
+    : m_Processor(&processor), m_Context(context), m_Record(record) {}
+
+void PendingRequest::answered() {
+    if (!m_Processor->getAgent().post(static_cast<core::Job*>(this))) release();
+}
+
+void PendingRequest::dispose() {
+    core::memory::Control* block = m_Block;
+    m_Block = nullptr;
+    core::memory::control::explicit_::release(block);
+}
+
+void PendingRequest::release() {
+    m_Processor->getOperation().release(m_Record);
+}
+
+void PendingRequest::execute(bool) {
+    m_Processor->answer(*this);
+    release();
+}
+
+bool PendingRequest::discard(bool) {
+    release();
+    return false;
+}
+
+RequestProcessor::RequestProcessor(Provider* provider, const base::log::Context& providerLog,
+                                   const std::string& name, const std::string& requestName,
+                                   const std::string& resultName, const std::type_info& type,
+                                   const RequestOperation& operation, const void* proxy,
+                                   core::memory::Model* model, const core::Agent& agent)
+    : RequestProcessorBase(provider, providerLog, name, requestName, resultName, type),
+      m_Operation(operation),
+      m_Proxy(proxy),
+      m_Model(model),
+      m_Agent(agent) {}
+
+RequestProcessor::~RequestProcessor() = default;
+
+core::AutoPtr<MethodMessageHandler> RequestProcessor::create(
+    Provider* provider, const base::log::Context& providerLog, const std::string& name,
+    const std::string& requestName, const std::string& resultName, const std::type_info& type,
+    const RequestOperation& operation, const void* proxy, core::memory::Model* model,
+    const core::Agent& agent) {
+    auto processor = core::memory::pointer::refcounted::RefCountedPtr<RequestProcessor>::create(
+        model, provider, providerLog, name, requestName, resultName, type, operation, proxy, model,
+        agent);
+    return core::AutoPtr<MethodMessageHandler>(processor);
+}
+
+PendingRequest* RequestProcessor::makeRequest(std::size_t size, std::size_t alignment,
+                                              Construct construct, void (*destroy)(void*),
+                                              const CallerContext& context) {
+    core::memory::Control* control = nullptr;
+    void* storage = ExplicitBlock::allocate(m_Model, size, alignment, control);
+    if (!storage) return nullptr;
+    PendingRequest* request;
+    try {
+        request = construct(storage, *this, context);
+    } catch (...) {
+        ExplicitBlock::abandon(control);
+        return nullptr;
+    }
+    ExplicitBlock::arm(control, destroy);
+    request->setBlock(control);
+    return request;
+}
+
+bool RequestProcessor::processRequest(const Json::Value& args, const Json::Value& token,
+                                      uint32_t connection) {
+    switch (m_Operation.issue(*this, args, CallerContext(connection, token))) {
+        case RequestOperation::ISSUED:
+            return true;
+        case RequestOperation::ARGUMENTS_UNREAD:
+            refuseArguments(token, connection);
+            return false;
+        case RequestOperation::NOT_ISSUED:
+            break;
+    }
+    refuseCall(token, connection);
+    return false;
+}
+
+void RequestProcessor::answer(PendingRequest& request) {
+    const CallerContext& context = request.getContext();
+    Json::Value args;
+    bool written = false;
+    switch (m_Operation.answer(request.getRecord(), args, written)) {
+        case PendingRequest::STATUS_RESULT:
+            noteResult(context);
+            if (!written) {
+                resultUnwritable();
+                return;
+            }
+            sendResult(context, args);
+            break;
+        case PendingRequest::STATUS_ERROR:
+            noteError();
+            // The error record travels as "customError"; without one there is none.
+            if (!written) args = Json::Value();
+            sendCustomError(context, args);
+            break;
+        case PendingRequest::STATUS_NOT_PROCESSED:
+            sendNotProcessed(context);
+            break;
+        default:
+            break;
+    }
 }
 
 SignInProcessorBase::SignInProcessorBase(SimpleProviderBase* provider,
@@ -226,6 +391,244 @@ void SignInProcessorBase::cancelled() {
 void SignInProcessorBase::sendError(uint32_t connection, int code,
                                     const std::string& description) {
     m_Provider->sendSignalError(makeAddress(), code, description, connection);
+}
+
+namespace {
+
+// A value pushed to a subscription, copied into the job's own block behind the job.
+class StatusJob final : public core::Job {
+public:
+    StatusJob(LocalSubscription* subscription, void* value)
+        : m_Subscription(subscription), m_Value(value) {}
+    ~StatusJob() override { m_Subscription->getAttribute().destroyStatus(m_Value); }
+    void setBlock(core::memory::Control* control) { m_Block = control; }
+
+    void execute(bool) override {
+        if (m_Subscription->isSignedIn())
+            m_Subscription->getOwner().onStatus(*m_Subscription, m_Value);
+        release();
+    }
+    bool discard(bool) override {
+        release();
+        return false;
+    }
+
+private:
+    // The job goes first; the subscription may go with the last of its jobs.
+    void release() {
+        LocalSubscription* subscription = m_Subscription;
+        core::memory::Control* block = m_Block;
+        m_Block = nullptr;
+        core::memory::control::explicit_::release(block);
+        subscription->jobDone();
+    }
+
+    LocalSubscription* m_Subscription;
+    void* m_Value;
+    core::memory::Control* m_Block = nullptr;
+};
+
+// The end of a subscription, a close or a cancellation. A close the owner did not ask for (it
+// is still signed in) ends a subscription the owner still holds: it learns of it as of a
+// cancellation, so that it never keeps a pointer to a destroyed subscription.
+class EndJob final : public core::Job {
+public:
+    explicit EndJob(LocalSubscription* subscription) : m_Subscription(subscription) {}
+    void setBlock(core::memory::Control* control) { m_Block = control; }
+
+    void execute(bool) override {
+        if (m_Subscription->isSignedIn()) m_Subscription->getOwner().onCancel(*m_Subscription);
+        m_Subscription->destroy();
+        release();
+    }
+    bool discard(bool) override {
+        m_Subscription->endIfSignedOut();
+        release();
+        return false;
+    }
+
+private:
+    void release() {
+        LocalSubscription* subscription = m_Subscription;
+        core::memory::Control* block = m_Block;
+        m_Block = nullptr;
+        core::memory::control::explicit_::release(block);
+        subscription->jobDone();
+    }
+
+    LocalSubscription* m_Subscription;
+    core::memory::Control* m_Block = nullptr;
+};
+
+std::size_t alignUp(std::size_t value, std::size_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+}  // namespace
+
+LocalSubscription::LocalSubscription(SignInProcessor& owner, const void* localProxy, void* record)
+    : m_Owner(&owner),
+      m_Attribute(owner.getAttribute()),
+      m_Agent(owner.getAgent()),
+      m_Model(owner.getModel()),
+      m_Record(record),
+      m_Proxy(localProxy) {}
+
+bool LocalSubscription::signOut() {
+    const void* proxy = m_Proxy.exchange(nullptr);
+    if (!proxy) return false;
+    if (m_Attribute.postSignOut(proxy, m_Record)) return true;
+    m_Proxy.store(proxy);
+    return false;
+}
+
+bool LocalSubscription::queue(core::Job* job, core::memory::Control* block) {
+    m_Pending.fetch_add(1);
+    if (m_Agent.post(job)) return true;
+    core::memory::control::explicit_::release(block);
+    jobDone();
+    return false;
+}
+
+void LocalSubscription::pushed(bool closed, bool cancelled, const void* value) {
+    core::memory::Model* model = m_Model;
+    try {
+        if (closed || cancelled) {
+            core::memory::Control* control = nullptr;
+            EndJob* job = ExplicitBlock::create<EndJob>(model, control, this);
+            if (job) job->setBlock(control);
+            if (!job || !queue(job, control)) endIfSignedOut();
+        } else if (value) {
+            const SignInAttribute& attribute = m_Attribute;
+            const std::size_t offset = alignUp(sizeof(StatusJob), attribute.statusAlignment);
+            const std::size_t alignment = attribute.statusAlignment > alignof(StatusJob)
+                                              ? attribute.statusAlignment
+                                              : alignof(StatusJob);
+            core::memory::Control* control = nullptr;
+            void* storage =
+                ExplicitBlock::allocate(model, offset + attribute.statusSize, alignment, control);
+            if (!storage) return;
+            void* copy = static_cast<char*>(storage) + offset;
+            try {
+                attribute.copyStatus(copy, value);
+            } catch (...) {
+                ExplicitBlock::abandon(control);
+                throw;
+            }
+            StatusJob* job = new (storage) StatusJob(this, copy);
+            ExplicitBlock::arm(control,
+                               &core::memory::control::inplacement::destroyInPlace<StatusJob>);
+            job->setBlock(control);
+            queue(job, control);
+        }
+    } catch (...) {
+        // A value that cannot be copied is dropped like one the agent refuses.
+    }
+}
+
+void LocalSubscription::endIfSignedOut() {
+    if (!isSignedIn()) destroy();
+}
+
+void LocalSubscription::destroy() {
+    m_Ending.store(true);
+    settle();
+}
+
+void LocalSubscription::jobDone() {
+    if (m_Pending.fetch_sub(1) == 1) settle();
+}
+
+void LocalSubscription::settle() {
+    if (!m_Ending.load() || m_Pending.load() != 0) return;
+    bool first = false;
+    if (!m_Destroyed.compare_exchange_strong(first, true)) return;
+    core::memory::Control* block = m_Block;
+    m_Block = nullptr;
+    core::memory::control::explicit_::release(block);
+}
+
+SignInProcessor::SignInProcessor(SimpleProviderBase* provider,
+                                 const base::log::Context& providerLog, const std::string& name,
+                                 const std::string& notifyName, const std::type_info& type,
+                                 const SignInAttribute& attribute, const void* proxy,
+                                 core::memory::Model* model, const core::Agent& agent)
+    : SignInProcessorBase(provider, providerLog, name, notifyName, type),
+      m_Attribute(attribute),
+      m_Proxy(proxy),
+      m_Model(model),
+      m_Agent(agent) {}
+
+SignInProcessor::~SignInProcessor() {
+    detach();
+}
+
+core::AutoPtr<SignInProcessor> SignInProcessor::create(
+    SimpleProviderBase* provider, const base::log::Context& providerLog, const std::string& name,
+    const std::string& notifyName, const std::type_info& type, const SignInAttribute& attribute,
+    const void* proxy, core::memory::Model* model, const core::Agent& agent) {
+    return core::AutoPtr<SignInProcessor>(
+        core::memory::pointer::refcounted::RefCountedPtr<SignInProcessor>::create(
+            model, provider, providerLog, name, notifyName, type, attribute, proxy, model, agent));
+}
+
+LocalSubscription* SignInProcessor::makeSubscription(std::size_t size, std::size_t alignment,
+                                                     Construct construct, void (*destroy)(void*),
+                                                     const void* localProxy) {
+    core::memory::Control* control = nullptr;
+    void* storage = ExplicitBlock::allocate(m_Model, size, alignment, control);
+    if (!storage) return nullptr;
+    LocalSubscription* subscription;
+    try {
+        subscription = construct(storage, *this, localProxy);
+    } catch (...) {
+        ExplicitBlock::abandon(control);
+        return nullptr;
+    }
+    ExplicitBlock::arm(control, destroy);
+    subscription->setBlock(control);
+    return subscription;
+}
+
+LocalSubscription* SignInProcessor::subscribe() {
+    if (m_Subscription) {
+        if (!m_Subscription->signOut()) return m_Subscription;
+        m_Subscription = nullptr;
+    }
+    m_Subscription = m_Attribute.signIn(*this);
+    return m_Subscription;
+}
+
+void SignInProcessor::detach() {
+    if (m_Subscription) m_Subscription->signOut();
+    m_Subscription = nullptr;
+}
+
+void SignInProcessor::onStatus(LocalSubscription& subscription, const void* value) {
+    if (&subscription != m_Subscription) return;
+    noteStatus();
+    Json::Value json;
+    if (!m_Attribute.writeStatus(json, value)) {
+        statusUnwritable();
+        return;
+    }
+    takeValue(json);
+}
+
+void SignInProcessor::onCancel(LocalSubscription& subscription) {
+    if (&subscription != m_Subscription) return;
+    m_Subscription = nullptr;
+    cancelled();
+}
+
+bool SignInProcessor::signOutLocally() {
+    if (!m_Subscription->signOut()) return false;
+    m_Subscription = nullptr;
+    return true;
+}
+
+bool SignInProcessor::writePlaceholder(Json::Value& target) const {
+    return m_Attribute.writeStatus(target, nullptr);
 }
 
 }  // namespace jsonws

@@ -10,13 +10,20 @@
 // being built or that the task does not know. Reports run on the agent given with the source.
 
 #include "comm/DynamicProxyBase.h"
+#include "comm/Interface.h"
+#include "comm/LocalProxy.h"
 #include "core/Agent.h"
+#include "core/AutoPtr.h"
+#include "core/Job.h"
+#include "core/Memory.h"
 #include "jsonws/MessageAddress.h"
 #include "jsonws/Provider.h"
 #include "log/Context.h"
 
 #include <json/value.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +36,8 @@ namespace qz {
 namespace iface {
 namespace adaptor {
 namespace jsonws {
+
+class SignInProcessor;
 
 class SimpleProviderBase : public Provider {
 public:
@@ -50,6 +59,13 @@ public:
     std::size_t getDeferredSubscriptionCount() const { return m_Deferred.size(); }
 
 protected:
+    // Takes a sign-in processor as a signal handler; it is subscribed with every return of the
+    // interface while dynamic subscriptions are off.
+    void addSignInProcessor(const std::string& name,
+                            const core::AutoPtr<SignInProcessor>& processor);
+    // Signs every held subscription out (while the proxy they were signed in through exists).
+    void detachSubscribers();
+
     // The proxy of the local interface whose availability the provider follows, and the agent
     // the reports run on (the task's). Called by the derived constructor; the proxy must live as
     // long as the provider.
@@ -63,6 +79,7 @@ private:
     comm::DynamicProxyBase* m_Source = nullptr;
     core::Agent m_SourceAgent;
     bool m_Watching = false;
+    std::vector<SignInProcessor*> m_Subscribers;
     // Reports already posted when the provider goes find this expired.
     std::shared_ptr<SimpleProviderBase*> m_Lifetime;
 };
@@ -103,6 +120,107 @@ private:
     base::log::ContextStandard m_Log;
     mutable std::string m_RequestName;
     mutable std::string m_ResultName;
+};
+
+// Calls a slot of the local interface on the provider's agent, as comm::postCall, postSignIn
+// and postSignOut do per tag: here the slot's function (per operation or attribute) travels in
+// the one trigger type of every provider. run false: the trigger is discarded unrun. The
+// procedure reports `type`. False when the agent refuses; the record is then the caller's.
+using SlotFunction = void (*)(comm::Interface* target, void* record, bool run);
+bool postSlot(const comm::LocalProxyBase& proxy, comm::Interface* target,
+              core::memory::Control* control, void* record, SlotFunction slot,
+              const std::type_info& type);
+
+class RequestProcessor;
+
+// What a request processor does that depends on the operation: plain functions instantiated
+// per operation (jsonws/SimpleProvider.h), so that the processor and its calls are compiled once.
+struct RequestOperation {
+    enum Issue { ISSUED, ARGUMENTS_UNREAD, NOT_ISSUED };
+    // Reads the arguments, builds the call record in the processor's model and posts it to the
+    // local interface.
+    Issue (*issue)(RequestProcessor& processor, const Json::Value& args,
+                   const CallerContext& context);
+    // The answered record's status; its result (status result) or error record (status error,
+    // where the operation has one) written to target, written false when it does not write.
+    int (*answer)(const void* record, Json::Value& target, bool& written);
+    // The owner lets the record go.
+    void (*release)(void* record);
+};
+
+// One issued call: the caller's context and the job that carries the answer back to the
+// task's agent. It lives in one explicit block with the call record (jsonws/SimpleProvider.h).
+class PendingRequest final : public core::Job {
+public:
+    enum : int { STATUS_NOT_PROCESSED = 0, STATUS_RESULT = 1, STATUS_ERROR = 2 };
+
+    PendingRequest(RequestProcessor& processor, const CallerContext& context, void* record);
+
+    // The block that holds the record and this, released when the record is disposed.
+    void setBlock(core::memory::Control* control) { m_Block = control; }
+    const CallerContext& getContext() const { return m_Context; }
+    void* getRecord() const { return m_Record; }
+
+    // The provider answered: the answer travels to the task's agent; without one (or when it
+    // refuses) the answer is dropped and the call released.
+    void answered();
+    // Destroys the block; nothing of it may be touched afterwards.
+    void dispose();
+    // Lets the call go: it ends now, or when the serving side drops its last handle.
+    void release();
+
+    void execute(bool) override;
+    bool discard(bool) override;
+
+private:
+    RequestProcessor* m_Processor;
+    CallerContext m_Context;
+    void* m_Record;
+    core::memory::Control* m_Block = nullptr;
+};
+
+// The request processor of one operation, driven by its operation's functions; `proxy` is the
+// provider's dynamic proxy, which the functions know the type of.
+class RequestProcessor final : public RequestProcessorBase {
+public:
+    RequestProcessor(Provider* provider, const base::log::Context& providerLog,
+                     const std::string& name, const std::string& requestName,
+                     const std::string& resultName, const std::type_info& type,
+                     const RequestOperation& operation, const void* proxy,
+                     core::memory::Model* model, const core::Agent& agent);
+    ~RequestProcessor() override;
+
+    // Builds a call record with its pending request in an explicit block of the model:
+    // `construct` builds the block's object in the storage, `destroy` ends it. Null when the
+    // model refuses or the construction throws.
+    using Construct = PendingRequest* (*)(void* storage, RequestProcessor& processor,
+                                          const CallerContext& context);
+    PendingRequest* makeRequest(std::size_t size, std::size_t alignment, Construct construct,
+                                void (*destroy)(void*), const CallerContext& context);
+
+    // In a counted block of the model; null when the model refuses.
+    static core::AutoPtr<MethodMessageHandler> create(
+        Provider* provider, const base::log::Context& providerLog, const std::string& name,
+        const std::string& requestName, const std::string& resultName, const std::type_info& type,
+        const RequestOperation& operation, const void* proxy, core::memory::Model* model,
+        const core::Agent& agent);
+
+    bool processRequest(const Json::Value& args, const Json::Value& token,
+                        uint32_t connection) override;
+
+    // The answer of a call, on the task's agent.
+    void answer(PendingRequest& request);
+
+    const RequestOperation& getOperation() const { return m_Operation; }
+    const void* getProxy() const { return m_Proxy; }
+    core::memory::Model* getModel() const { return m_Model; }
+    const core::Agent& getAgent() const { return m_Agent; }
+
+private:
+    const RequestOperation& m_Operation;
+    const void* m_Proxy;
+    core::memory::Model* m_Model;
+    core::Agent m_Agent;
 };
 
 // What a generated provider's sign-in processor does that does not depend on the attribute:
@@ -153,6 +271,130 @@ private:
     std::set<uint32_t> m_Clients;
     Json::Value m_Cached;
     bool m_HasCached = false;
+};
+
+class LocalSubscription;
+
+// What a sign-in processor does that depends on the attribute: plain functions instantiated per
+// attribute (jsonws/SimpleProvider.h).
+struct SignInAttribute {
+    // Signs in to the local interface: a subscription in a block of the model, its sign-in
+    // posted. Null when the interface is unavailable, the model refuses or the post is refused.
+    LocalSubscription* (*signIn)(SignInProcessor& processor);
+    // Posts the sign-out of the record through the local proxy it was signed in through.
+    bool (*postSignOut)(const void* localProxy, void* record);
+    // A pushed value: copied into storage of the status's size and alignment, ended, written;
+    // null writes the default status.
+    void (*copyStatus)(void* storage, const void* value);
+    void (*destroyStatus)(void* value);
+    bool (*writeStatus)(Json::Value& target, const void* value);
+    std::size_t statusSize;
+    std::size_t statusAlignment;
+};
+
+// One subscription to the local attribute: it lives in one explicit block with the attribute
+// record, is signed in while it holds the local proxy, and queues each push on the task's
+// agent as a job of its own. It ends once it is closed or cancelled and no job of it is queued
+// any more: a status queued before a close that the agent refused still runs (or is discarded)
+// and reads the subscription.
+class LocalSubscription {
+public:
+    LocalSubscription(SignInProcessor& owner, const void* localProxy, void* record);
+    LocalSubscription(const LocalSubscription&) = delete;
+    LocalSubscription& operator=(const LocalSubscription&) = delete;
+
+    void setBlock(core::memory::Control* control) { m_Block = control; }
+    void* getRecord() const { return m_Record; }
+
+    // Signs out: pushes still queued are dropped from now on, and the owner must forget the
+    // subscription, which the provider ends later. False, still signed in, when the sign-out
+    // could not be posted; false also when it was signed out before.
+    bool signOut();
+    bool isSignedIn() const { return m_Proxy.load() != nullptr; }
+
+    // The provider's side, on whatever thread it calls the record's routine: only queues.
+    void pushed(bool closed, bool cancelled, const void* value);
+
+    // When the end of a subscription cannot reach the owner: an owner that signed out has
+    // forgotten it, so it goes now; one still signed in may hold it, so it stays.
+    void endIfSignedOut();
+    // Ends the subscription once no job of it is queued any more.
+    void destroy();
+    void jobDone();
+
+    SignInProcessor& getOwner() const { return *m_Owner; }
+    const SignInAttribute& getAttribute() const { return m_Attribute; }
+
+private:
+    bool queue(core::Job* job, core::memory::Control* block);
+    void settle();
+
+    SignInProcessor* m_Owner;
+    // The owner's, copied: the provider's side reads them on its own thread, away from the
+    // processor the task's agent writes to with every value.
+    const SignInAttribute& m_Attribute;
+    core::Agent m_Agent;
+    core::memory::Model* m_Model;
+    void* m_Record;
+    std::atomic<const void*> m_Proxy;
+    std::atomic<unsigned> m_Pending{0};
+    std::atomic<bool> m_Ending{false};
+    std::atomic<bool> m_Destroyed{false};
+    core::memory::Control* m_Block = nullptr;
+};
+
+// The sign-in processor of one attribute, driven by its attribute's functions: one local
+// subscription shared by every registered connection; each value converted once.
+class SignInProcessor final : public SignInProcessorBase {
+public:
+    SignInProcessor(SimpleProviderBase* provider, const base::log::Context& providerLog,
+                    const std::string& name, const std::string& notifyName,
+                    const std::type_info& type, const SignInAttribute& attribute, const void* proxy,
+                    core::memory::Model* model, const core::Agent& agent);
+    ~SignInProcessor() override;
+
+    // In a counted block of the model; empty when the model refuses.
+    static core::AutoPtr<SignInProcessor> create(
+        SimpleProviderBase* provider, const base::log::Context& providerLog,
+        const std::string& name, const std::string& notifyName, const std::type_info& type,
+        const SignInAttribute& attribute, const void* proxy, core::memory::Model* model,
+        const core::Agent& agent);
+
+    // Builds an attribute record with its subscription in an explicit block of the model.
+    using Construct = LocalSubscription* (*)(void* storage, SignInProcessor& processor,
+                                             const void* localProxy);
+    LocalSubscription* makeSubscription(std::size_t size, std::size_t alignment,
+                                        Construct construct, void (*destroy)(void*),
+                                        const void* localProxy);
+
+    // The local subscription; one held from before is signed out first, so that a return of
+    // the interface never leaves two subscriptions delivering every value twice.
+    LocalSubscription* subscribe();
+    // Signs the held subscription out and forgets it.
+    void detach();
+
+    // On the task's agent: a value of the subscription, and its end by the manager (or a
+    // close nobody asked for).
+    void onStatus(LocalSubscription& subscription, const void* value);
+    void onCancel(LocalSubscription& subscription);
+
+    const SignInAttribute& getAttribute() const { return m_Attribute; }
+    const void* getProxy() const { return m_Proxy; }
+    core::memory::Model* getModel() const { return m_Model; }
+    const core::Agent& getAgent() const { return m_Agent; }
+
+protected:
+    bool isSubscribed() const override { return m_Subscription != nullptr; }
+    void subscribeLocally() override { subscribe(); }
+    bool signOutLocally() override;
+    bool writePlaceholder(Json::Value& target) const override;
+
+private:
+    const SignInAttribute& m_Attribute;
+    const void* m_Proxy;
+    core::memory::Model* m_Model;
+    core::Agent m_Agent;
+    LocalSubscription* m_Subscription = nullptr;
 };
 
 }  // namespace jsonws
