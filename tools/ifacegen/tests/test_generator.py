@@ -174,6 +174,46 @@ class StatusNamedByRecord(unittest.TestCase):
             root.close()
 
 
+class FieldTables(unittest.TestCase):
+    """A record's table is one QZ_FIELDS line; a sensitive field or more fields than the macro
+    takes keep the friend written out, an empty record takes its table from its base."""
+
+    CASES = [
+        ("plain", [["a", "u8"], ["b", "string"]], "QZ_FIELDS(R, a, b);"),
+        ("empty", [], "struct R : ::qz::gen::NoFields {};"),
+        ("sensitive", [["user", "string"], ["pin", "string", {"sensitive": True}]],
+         'visit(::qz::gen::field("user", &R::user), ::qz::gen::secret("pin", &R::pin));'),
+        ("too many for the macro", [["f%d" % n, "u8"] for n in range(49)],
+         'visit(::qz::gen::field("f0", &R::f0), '),
+    ]
+
+    def test_each_record_writes_its_table_once(self):
+        for label, fields, expected in self.CASES:
+            with self.subTest(label):
+                root = DescriptionRoot({"demo/Tables": types_module(
+                    {"record": "T::R", "fields": fields})})
+                try:
+                    files = outputs(root.load("demo/Tables"), "records")
+                finally:
+                    root.close()
+                for side in ("mgr", "sdk"):
+                    text = " ".join(files["idl/%s/demo/Tables.h" % side].split())
+                    self.assertEqual(1, text.count(expected), side)
+                    self.assertEqual(expected.startswith("QZ_FIELDS"), "QZ_FIELDS" in text, side)
+
+    def test_tags_derive_from_the_templates_with_their_index_slots_and_name(self):
+        root = DescriptionRoot({"demo/Probe": interface_module(INTERFACE)})
+        try:
+            mgr = " ".join(outputs(root.load("demo/Probe"), "records")["idl/mgr/demo/Probe.h"].split())
+        finally:
+            root.close()
+        self.assertIn('struct ConfigureOperation : ::qz::gen::OperationTag<2, &Probe::Configure> '
+                      '{ static constexpr const char* NAME = "Configure"; };', mgr)
+        self.assertIn('struct ClearTurnListAttribute : ::qz::gen::AttributeTag<1, '
+                      '&Probe::signInClearTurnList, &Probe::signOutClearTurnList> '
+                      '{ static constexpr const char* NAME = "ClearTurnList"; };', mgr)
+
+
 class NestedTypes(unittest.TestCase):
     def test_types_of_a_nested_collection_are_named_inside_both_interface_classes(self):
         interface = dict(INTERFACE, nested=["ProbeTypes"])

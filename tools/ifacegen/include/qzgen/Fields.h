@@ -1,8 +1,8 @@
 #pragma once
 
 // The field table of a generated record and what is built on it. Every record declares
-// `qzFields`, a friend found by argument-dependent lookup on a pointer to the record, that
-// calls a visitor once with all its fields in declaration order (name and member pointer).
+// `qzFields` (QZ_FIELDS below; an empty record derives from NoFields), a friend found by ADL
+// on a pointer to the record, that calls a visitor with its fields (name and member pointer).
 // Equality, the conversions, the JSON converters and in the test support printing and samples
 // walk that table instead of being written out per record. The fields reach the visitor as a
 // pack of arguments: a fold over them costs the compiler far less than a tuple and std::get.
@@ -107,11 +107,11 @@ bool operator!=(const T& a, const T& b) {
 // declares the friend qzFields listing each field by its name and member. A record with a
 // sensitive field writes its friend out in full (with ::qz::gen::secret for that field).
 // "struct": a field may carry the record's own name.
-#define QZ_FIELDS(Record, ...)                                                      \
-    template <typename Visit>                                                       \
-    friend auto qzFields(const struct Record*, Visit&& visit) {                     \
+#define QZ_FIELDS(Record, ...)                                                              \
+    template <typename Visit>                                                               \
+    friend auto qzFields(const struct Record*, Visit&& visit) {                             \
         return visit(QZ_GEN_CAT(QZ_GEN_FIELDS_, QZ_GEN_COUNT(__VA_ARGS__))(Record, __VA_ARGS__)); \
-    }                                                                               \
+    }                                                                                       \
     static_assert(true, "")
 
 #define QZ_GEN_CAT(a, b) QZ_GEN_CAT_(a, b)
