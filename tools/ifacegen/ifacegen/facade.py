@@ -70,6 +70,15 @@ def header(module):
     return lines
 
 
+def cost(first_line):
+    """An operation's block holds four definitions, an attribute's three."""
+    if "(Call<" in first_line:
+        return 4
+    if "(Registration<" in first_line:
+        return 3
+    return 1
+
+
 def source(module):
     from .interface import result_parameters, error_parameters, parameters
     i = module.interface
@@ -87,36 +96,31 @@ def source(module):
               "}  // namespace", "",
               "%s::%s(const ::qz::core::Agent& agent) : SimpleFacade(agent) {}" % (name, name), "",
               "%s::~%s() { detach(); }" % (name, name), ""]
-    for op in i.operations:
-        lines.append("void %s::%s(Call<Mgr::%sRecord> call) { forwardTo(call, &Host::%s); }"
-                     % (name, op.name, op.name, op.name))
-        lines.append("")
-    for attr in i.attributes:
-        lines.append("void %s::%s(Registration<Mgr::%sRecord> registration) {"
-                     % (name, cpp.sign_in_name(attr), attr.name))
-        lines.append("    signIn(m_%s, registration, &Host::%s);" % (attr.name, cpp.subscribe_name(attr)))
-        lines.append("}")
-        lines.append("")
-        lines.append("void %s::%s(Mgr::%sRecord* record) {" % (name, cpp.sign_out_name(attr), attr.name))
-        lines.append("    signOut(m_%s, record, &Host::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
-        lines.append("}")
-        lines.append("")
+    # One block per operation (its slot and the host's three answers) and per attribute (its
+    # sign-in, sign-out and the host's values).
     for op in i.operations:
         base = cpp.callback_name(op.name)
         record = "Mgr::%sRecord" % op.name
+        lines.append("void %s::%s(Call<%s> call) { forwardTo(call, &Host::%s); }"
+                     % (name, op.name, record, op.name))
         results = ", ".join(["callerToken"] + [f.name for f in op.results])
         lines.append("void %s::%s(%s) { answerResult<%s>(%s); }"
                      % (name, base + i.result_suffix, result_parameters(op, SDK), record, results))
-        lines.append("")
         errors = ", ".join(["callerToken"] + [f.name for f in (op.error or [])])
         lines.append("void %s::%sError(%s) { answerError<%s>(%s); }"
                      % (name, base, error_parameters(op, SDK), record, errors))
-        lines.append("")
         lines.append("void %s::%sNotProcessed(void* callerToken) { answerNotProcessed<%s>(callerToken); }"
                      % (name, base, record))
         lines.append("")
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
+        lines.append("void %s::%s(Registration<Mgr::%sRecord> registration) {"
+                     % (name, cpp.sign_in_name(attr), attr.name))
+        lines.append("    signIn(m_%s, registration, &Host::%s);" % (attr.name, cpp.subscribe_name(attr)))
+        lines.append("}")
+        lines.append("void %s::%s(Mgr::%sRecord* record) {" % (name, cpp.sign_out_name(attr), attr.name))
+        lines.append("    signOut(m_%s, record, &Host::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
+        lines.append("}")
         fields = attr.listener_fields()
         if attr.status_record is not None:
             body = "deliverRecord(m_%s, %s);" % (attr.name, fields[0].name)

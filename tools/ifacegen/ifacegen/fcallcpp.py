@@ -155,12 +155,10 @@ SPLIT_FUNCTIONS = 40
 
 
 def _cost(first_line):
-    """An operation instantiates its call with its three answers; a subscribe its subscription
-    with its values and its end."""
+    """An operation instantiates its call with its three answers; a subscribe (with its
+    unsubscribe) its subscription with its values and its end."""
     if "::ClientImpl::subscribe" in first_line:
-        return 3
-    if "::ClientImpl::unsubscribe" in first_line:
-        return 1
+        return 4
     if "::ClientImpl::" in first_line:
         return 7
     return 1
@@ -202,7 +200,10 @@ def _outlined(body, owner):
             signature, _, rest = line.strip().partition(" { ")
             kept.append("    " + signature + ";")
             definitions += ["void %s::%s {" % (owner, signature[len("void "):-len(" override")]),
-                            "    " + rest[:-len(" }")].strip(), "}", ""]
+                            "    " + rest[:-len(" }")].strip(), "}"]
+            # A subscribe and its unsubscribe stand as one block.
+            if not signature.startswith("void subscribe"):
+                definitions.append("")
             index += 1
             continue
         kept.append(line)

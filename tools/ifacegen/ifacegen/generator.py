@@ -35,7 +35,7 @@ def outputs(module, kind):
         files = {facade.header_path(module): facade.header(module)}
         # Every answer and delivery instantiates the facade's machinery: a few dozen a source.
         files.update(cpp.split_source(facade.source_path(module), facade.source(module),
-                                      cpp.SPLIT_LINES, 30))
+                                      cpp.SPLIT_LINES, 30, facade.cost))
     elif kind == "testing":
         files = {cpp.header(module, "testing"): testing.header(module)}
         files.update(cpp.split_source(
