@@ -1,9 +1,9 @@
 """The facade of an interface that a host implements: serves the manager-side interface by
 forwarding to the host's client-side object, on the generic SimpleFacade template. Each slot
-converts the call's argument into the host method's parameters; each listener callback converts
-the host's answer or value back into the manager-side record."""
+hands the fields of the call's argument to the host method, each listener callback the host's
+answer or value to the fields of the manager-side record, through the records' field tables."""
 
-from . import cpp, fcallcpp, records
+from . import cpp, fcallcpp
 from .cpp import MGR, SDK
 from .interface import listener_overrides
 
@@ -33,8 +33,7 @@ def header(module):
              '#include "fcallcpp/SimpleFacade.h"',
              '#include "%s"' % cpp.header(module, "mgr"),
              '#include "%s"' % cpp.header(module, "sdk"), ""]
-    parts = cpp.adaptor_namespace_parts(module)
-    lines += cpp.open_namespaces(parts)
+    lines += fcallcpp.open_namespace(module)
     lines += ["",
               "class %s final : public ::qz::iface::adaptor::fcallcpp::SimpleFacade<%s, %s> {"
               % (name, mgr, sdk),
@@ -50,7 +49,11 @@ def header(module):
                      % (cpp.sign_in_name(attr), attr.name))
         lines.append("    void %s(%sRecord* record) override;" % (cpp.sign_out_name(attr), attr.name))
     lines += ["", "    // The host's callbacks, on its threads."]
-    lines += listener_overrides(module)
+    # The ends of the host's subscriptions keep the listener's empty default: the facade's
+    # subscribers stay.
+    ends = ["    void %s%s() override;" % (cpp.callback_name(a.name), i.cancelled_suffix)
+            for a in i.attributes]
+    lines += [l for l in listener_overrides(module) if l not in ends]
     if i.attributes:
         lines += ["", "    // The last value the host delivered for each attribute."]
     for attr in i.attributes:
@@ -63,39 +66,17 @@ def header(module):
         lines.append("    ::qz::iface::adaptor::fcallcpp::FacadeAttribute<%sRecord> m_%s;"
                      % (attr.name, attr.name))
     lines += ["};", ""]
-    lines += cpp.close_namespaces(parts)
+    lines += fcallcpp.close_namespace(module)
     return lines
 
 
-def _to_host(op):
-    """Statements turning the call's argument into the host method's parameters."""
-    lines = []
-    args = []
-    counter = records.Counter()
-    for f in op.arguments:
-        if f.type.is_primitive() and f.type.name != "string":
-            args.append("argument.%s" % f.name)
-            continue
-        if f.type.is_enum():
-            args.append("static_cast<%s>(argument.%s)" % (cpp.qualified(f.type.declared, SDK),
-                                                           f.name))
-            continue
-        # Copies: the call may be answered, and its record freed, while the host still runs.
-        local = "value%d" % counter.next()
-        lines.append("        %s %s;" % (cpp.type_name(f.type, SDK), local))
-        lines += records.convert_statements("argument." + f.name, local, f.type, MGR, counter,
-                                            "        ")
-        args.append(local)
-    lines.append("        host.%s(%s);" % (op.name, ", ".join(args + ["token"])))
-    return lines
-
-
-def _fill(fields, target, sources, counter, indent):
-    lines = []
-    for f, source in zip(fields, sources):
-        lines += records.convert_statements(source, "%s.%s" % (target, f.name), f.type, SDK,
-                                            counter, indent)
-    return lines
+def cost(first_line):
+    """An operation's block holds four definitions, an attribute's three."""
+    if "(Call<" in first_line:
+        return 4
+    if "(Registration<" in first_line:
+        return 3
+    return 1
 
 
 def source(module):
@@ -105,8 +86,7 @@ def source(module):
     lines = [cpp.source_header_line(module), "",
              '#include "%s"' % header_path(module),
              '#include "%s"' % cpp.header(module, "convert"), ""]
-    parts = cpp.adaptor_namespace_parts(module)
-    lines += cpp.open_namespaces(parts)
+    lines += fcallcpp.open_namespace(module)
     lines += ["",
               "namespace {",
               "namespace sdk = ::%s;" % cpp.namespace(module, SDK),
@@ -116,80 +96,43 @@ def source(module):
               "}  // namespace", "",
               "%s::%s(const ::qz::core::Agent& agent) : SimpleFacade(agent) {}" % (name, name), "",
               "%s::~%s() { detach(); }" % (name, name), ""]
-    for op in i.operations:
-        lines.append("void %s::%s(Call<Mgr::%sRecord> call) {" % (name, op.name, op.name))
-        unused = "" if op.arguments else "/*argument*/"
-        lines.append("    forward(call, [](Host& host, const Mgr::%sArg& %s, void* token) {"
-                     % (op.name, unused or "argument"))
-        lines += _to_host(op)
-        lines.append("    });")
-        lines.append("}")
-        lines.append("")
-    for attr in i.attributes:
-        lines.append("void %s::%s(Registration<Mgr::%sRecord> registration) {"
-                     % (name, cpp.sign_in_name(attr), attr.name))
-        lines.append("    signIn(m_%s, registration, &Host::%s);" % (attr.name, cpp.subscribe_name(attr)))
-        lines.append("}")
-        lines.append("")
-        lines.append("void %s::%s(Mgr::%sRecord* record) {" % (name, cpp.sign_out_name(attr), attr.name))
-        lines.append("    signOut(m_%s, record, &Host::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
-        lines.append("}")
-        lines.append("")
+    # One block per operation (its slot and the host's three answers) and per attribute (its
+    # sign-in, sign-out and the host's values).
     for op in i.operations:
         base = cpp.callback_name(op.name)
         record = "Mgr::%sRecord" % op.name
-        counter = records.Counter()
-        lines.append("void %s::%s(%s) {" % (name, base + i.result_suffix, result_parameters(op, SDK)))
-        if op.results:
-            lines.append("    answer<%s>(callerToken, %s::STATUS_RESULT, [&](%s& pendingCall) {"
-                         % (record, record, record))
-            lines += _fill(op.results, "pendingCall.m_Result", [f.name for f in op.results],
-                           counter, "        ")
-            lines.append("    });")
-        else:
-            lines.append("    answer<%s>(callerToken, %s::STATUS_RESULT, [](%s&) {});"
-                         % (record, record, record))
-        lines.append("}")
-        lines.append("")
-        lines.append("void %s::%sError(%s) {" % (name, base, error_parameters(op, SDK)))
-        if op.error:
-            lines.append("    answer<%s>(callerToken, %s::STATUS_ERROR, [&](%s& pendingCall) {"
-                         % (record, record, record))
-            lines += _fill(op.error, "pendingCall.m_Error", [f.name for f in op.error], counter,
-                           "        ")
-            lines.append("    });")
-        else:
-            lines.append("    answer<%s>(callerToken, %s::STATUS_ERROR, [](%s&) {});"
-                         % (record, record, record))
-        lines.append("}")
-        lines.append("")
+        lines.append("void %s::%s(Call<%s> call) { forwardTo(call, &Host::%s); }"
+                     % (name, op.name, record, op.name))
+        results = ", ".join(["callerToken"] + [f.name for f in op.results])
+        lines.append("void %s::%s(%s) { answerResult<%s>(%s); }"
+                     % (name, base + i.result_suffix, result_parameters(op, SDK), record, results))
+        errors = ", ".join(["callerToken"] + [f.name for f in (op.error or [])])
+        lines.append("void %s::%sError(%s) { answerError<%s>(%s); }"
+                     % (name, base, error_parameters(op, SDK), record, errors))
         lines.append("void %s::%sNotProcessed(void* callerToken) { answerNotProcessed<%s>(callerToken); }"
                      % (name, base, record))
         lines.append("")
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        counter = records.Counter()
-        fields = attr.listener_fields()
-        lines.append("void %s::%s(%s) {" % (name, base + i.value_suffix, parameters(fields, SDK)))
-        if attr.status:
-            lines.append("    deliver(m_%s, [&](Mgr::%sStatus& lastValue) {" % (attr.name, attr.name))
-            if attr.status_record is not None:
-                sources = ["%s.%s" % (fields[0].name, f.name) for f in attr.status]
-            else:
-                sources = [f.name for f in attr.status]
-            lines += _fill(attr.status, "lastValue", sources, counter, "        ")
-            lines.append("    });")
-        else:
-            lines.append("    deliver(m_%s, [](Mgr::%sStatus&) {});" % (attr.name, attr.name))
+        lines.append("void %s::%s(Registration<Mgr::%sRecord> registration) {"
+                     % (name, cpp.sign_in_name(attr), attr.name))
+        lines.append("    signIn(m_%s, registration, &Host::%s);" % (attr.name, cpp.subscribe_name(attr)))
         lines.append("}")
-        lines.append("")
-        lines.append("// The host ended its subscription; the facade's subscribers stay.")
-        lines.append("void %s::%s%s() {}" % (name, base, i.cancelled_suffix))
+        lines.append("void %s::%s(Mgr::%sRecord* record) {" % (name, cpp.sign_out_name(attr), attr.name))
+        lines.append("    signOut(m_%s, record, &Host::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
+        lines.append("}")
+        fields = attr.listener_fields()
+        if attr.status_record is not None:
+            body = "deliverRecord(m_%s, %s);" % (attr.name, fields[0].name)
+        else:
+            body = "deliverValues(%s);" % ", ".join(["m_" + attr.name] + [f.name for f in fields])
+        lines.append("void %s::%s(%s) { %s }" % (name, base + i.value_suffix,
+                                                 parameters(fields, SDK), body))
         lines.append("")
     lines.append("void %s::cancelSubscriptions() {" % name)
     for attr in i.attributes:
         lines.append("    cancel(m_%s, &Host::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
     lines.append("}")
     lines.append("")
-    lines += cpp.close_namespaces(parts)
+    lines += fcallcpp.close_namespace(module)
     return fcallcpp._shortened(module, lines)

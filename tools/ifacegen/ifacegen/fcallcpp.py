@@ -1,8 +1,9 @@
 """The in-process adaptor of an interface: its provider and the client object glue onto the
-generic SimpleProvider templates. Each client operation builds its argument record and issues
-it; each handler converts what came back and delivers the listener callback."""
+generic SimpleProvider templates. Each client operation hands its arguments to the generic
+issue, which fills the argument record through its field table; the tags of its calls and
+subscriptions name the listener callbacks that the generic handlers deliver to."""
 
-from . import cpp, records
+from . import cpp
 from .cpp import MGR, SDK
 
 
@@ -19,8 +20,7 @@ def provider_header(module):
              '#include "%s"' % cpp.header(module, "mgr"),
              '#include "%s"' % cpp.header(module, "sdk"),
              ""]
-    parts = cpp.adaptor_namespace_parts(module)
-    lines += cpp.open_namespaces(parts)
+    lines += open_namespace(module)
     lines += [
         "",
         "class %sProvider : public ::qz::iface::adaptor::fcallcpp::SimpleProvider<%s, %s> {" % (i.name, mgr, sdk),
@@ -37,8 +37,17 @@ def provider_header(module):
         "};",
         "",
     ]
-    lines += cpp.close_namespaces(parts)
+    lines += close_namespace(module)
     return lines
+
+
+def open_namespace(module):
+    """The adaptor's namespace as one nested definition."""
+    return ["namespace %s {" % "::".join(cpp.adaptor_namespace_parts(module))]
+
+
+def close_namespace(module):
+    return ["}  // namespace %s" % "::".join(cpp.adaptor_namespace_parts(module))]
 
 
 def _shortened(module, lines):
@@ -52,37 +61,6 @@ def _shortened(module, lines):
     return out
 
 
-def _argument_statements(op):
-    lines = []
-    counter = records.Counter()
-    for f in op.arguments:
-        lines += records.convert_statements(f.name, "argument." + f.name, f.type, SDK, counter,
-                                            "        ")
-    return lines
-
-
-def _delivery(fields, source, callback, leading, counter):
-    """Statements converting the fields of a manager-side record into listener arguments, and
-    the delivery of the bound callback."""
-    lines = []
-    args = list(leading)
-    for f in fields:
-        if f.type.is_primitive() and f.type.name != "string":
-            args.append("%s.%s" % (source, f.name))
-            continue
-        if f.type.is_enum():
-            args.append("static_cast<%s>(%s.%s)" % (cpp.qualified(f.type.declared, SDK), source,
-                                                   f.name))
-            continue
-        local = "value%d" % counter.next()
-        lines.append("        %s %s;" % (cpp.type_name(f.type, SDK), local))
-        lines += records.convert_statements("%s.%s" % (source, f.name), local, f.type, MGR,
-                                            counter, "        ")
-        args.append("std::move(%s)" % local)
-    lines.append("        deliverCall(%s);" % ", ".join(["&Listener::" + callback] + args))
-    return lines
-
-
 def provider_source(module):
     i = module.interface
     mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
@@ -91,8 +69,7 @@ def provider_source(module):
     lines = [cpp.source_header_line(module), "",
              '#include "%s"' % cpp.header(module, "fcallcpp").replace(".h", "Provider.h"),
              '#include "%s"' % cpp.header(module, "convert"), "", "#include <utility>", ""]
-    parts = cpp.adaptor_namespace_parts(module)
-    lines += cpp.open_namespaces(parts)
+    lines += open_namespace(module)
     lines += [
         "",
         "namespace {",
@@ -110,60 +87,27 @@ def provider_source(module):
     ]
     for op in i.operations:
         params = ", ".join([cpp.parameter(f, SDK) for f in op.arguments] + ["void* callerToken"])
+        base = cpp.callback_name(op.name)
+        answers = ", ".join(["Mgr::%sOperation" % op.name] + ["&Listener::" + n for n in (
+            base + i.result_suffix, base + "Error", base + "NotProcessed")])
         lines.append("    void %s(%s) override {" % (op.name, params))
-        lines.append("        Mgr::%sArg argument;" % op.name)
-        lines += _argument_statements(op)
-        lines.append("        issue<Mgr::%sOperation>(argument, callerToken, &Listener::%sNotProcessed);"
-                     % (op.name, cpp.callback_name(op.name)))
+        lines.append("        issueCall<%s>(%s);"
+                     % (answers, ", ".join(["callerToken"] + [f.name for f in op.arguments])))
         lines.append("    }")
     lines.append("")
     for attr in i.attributes:
         lines.append("    void %s() override { subscribe(m_%sSlot); }" % (cpp.subscribe_name(attr), attr.name))
         lines.append("    void %s() override { unsubscribe(m_%sSlot); }" % (cpp.unsubscribe_name(attr), attr.name))
-    lines += ["", "    // Answers and subscription events, on the client's agent."]
-    for op in i.operations:
-        base = cpp.callback_name(op.name)
-        request = "Request<Mgr::%sOperation>" % op.name
-        counter = records.Counter()
-        lines.append("    void handleResult(%s& call, const Mgr::%sRes& result) {" % (request, op.name))
-        if not op.results:
-            lines.append("        (void)result;")
-        lines += _delivery(op.results, "result", base + i.result_suffix, ["tokenOf(call)"], counter)
-        lines.append("    }")
-        lines.append("    void handleError(%s& call) {" % request)
-        if op.error:
-            lines += _delivery(op.error, "call.m_Error", base + "Error", ["tokenOf(call)"], counter)
-        else:
-            lines.append("        deliverCall(&Listener::%sError, tokenOf(call));" % base)
-        lines.append("    }")
-        lines.append("    void handleNotProcessed(%s& call) {" % request)
-        lines.append("        deliverCall(&Listener::%sNotProcessed, tokenOf(call));" % base)
-        lines.append("    }")
+    lines += ["", "private:",
+              "    // One subscription slot per attribute, in declaration order, with the listener's",
+              "    // callbacks of a value and of the end."]
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        subscription = "Subscription<Mgr::%sAttribute>" % attr.name
-        counter = records.Counter()
-        lines.append("    void handleStatus(%s& subscription, const Mgr::%sStatus& status) {"
-                     % (subscription, attr.name))
-        if not attr.status:
-            lines.append("        (void)status;")
-        lines.append("        if (!accepts(m_%sSlot, subscription)) return;" % attr.name)
+        watched = ["Mgr::%sAttribute" % attr.name, "&Listener::" + base + i.value_suffix,
+                   "&Listener::" + base + i.cancelled_suffix]
         if attr.status_record is not None:
-            lines.append("        %s value;" % cpp.qualified(attr.status_record, SDK))
-            for f in attr.status:
-                lines += records.convert_statements("status." + f.name, "value." + f.name, f.type,
-                                                    MGR, counter, "        ")
-            lines.append("        deliverCall(&Listener::%s, std::move(value));" % (base + i.value_suffix))
-        else:
-            lines += _delivery(attr.status, "status", base + i.value_suffix, [], counter)
-        lines.append("    }")
-        lines.append("    void handleCancel(%s& subscription) {" % subscription)
-        lines.append("        if (ends(m_%sSlot, subscription)) deliverCall(&Listener::%s%s);"
-                     % (attr.name, base, i.cancelled_suffix))
-        lines.append("    }")
-    lines += ["", "private:", "    // One subscription slot per attribute, in declaration order."]
-    for attr in i.attributes:
-        lines.append("    Slot<Mgr::%sAttribute> m_%sSlot{*this};" % (attr.name, attr.name))
+            watched.append("true")
+        lines.append("    Slot<Watched<%s>> m_%sSlot{*this};" % (", ".join(watched), attr.name))
     lines += ["};", "",
               "%s::%s(const Proxy& proxy, ::qz::core::memory::Model* model," % (provider, provider),
               "        const ::qz::core::Agent& agent)",
@@ -171,7 +115,7 @@ def provider_source(module):
               "%s::~%s() = default;" % (provider, provider), "",
               "%s::ClientPtr %s::createClient() { return makeClient<ClientImpl>(); }" % (provider, provider),
               ""]
-    lines += cpp.close_namespaces(parts)
+    lines += close_namespace(module)
     return _shortened(module, lines)
 
 
@@ -186,7 +130,7 @@ def provider_files(module):
     provider = module.interface.name + "Provider"
     start = next(n for n, l in enumerate(lines) if l.startswith("class %s::ClientImpl" % provider))
     end = start + lines[start:].index("};")
-    opening = lines.index(cpp.open_namespaces(cpp.adaptor_namespace_parts(module))[0])
+    opening = lines.index(open_namespace(module)[0])
     includes = lines[1:opening]
     namespaces = [l for l in lines[opening:start] if l.startswith("namespace ") and l.endswith("{")
                   and l != "namespace {"]
@@ -195,7 +139,7 @@ def provider_files(module):
     header = ([cpp.source_header_line(module), "#pragma once", "",
                "// The client object of %s, shared by the sources that define its members."
                % provider] + includes + namespaces + aliases + [lines[start]] + body + ["};", ""]
-              + cpp.close_namespaces(cpp.adaptor_namespace_parts(module)))
+              + close_namespace(module))
     source = ([lines[0], "", '#include "%s"' % client_header_path(module), ""] + namespaces + [""]
               + definitions + lines[end + 2:])
     files = {client_header_path(module): header}
@@ -211,9 +155,12 @@ SPLIT_FUNCTIONS = 40
 
 
 def _cost(first_line):
-    """An operation issues its call (the heaviest instantiation); a handler only delivers."""
-    if "::ClientImpl::" in first_line and "::ClientImpl::handle" not in first_line:
+    """An operation instantiates its call with its three answers; a subscribe (with its
+    unsubscribe) its subscription with its values and its end."""
+    if "::ClientImpl::subscribe" in first_line:
         return 4
+    if "::ClientImpl::" in first_line:
+        return 7
     return 1
 
 
@@ -253,7 +200,10 @@ def _outlined(body, owner):
             signature, _, rest = line.strip().partition(" { ")
             kept.append("    " + signature + ";")
             definitions += ["void %s::%s {" % (owner, signature[len("void "):-len(" override")]),
-                            "    " + rest[:-len(" }")].strip(), "}", ""]
+                            "    " + rest[:-len(" }")].strip(), "}"]
+            # A subscribe and its unsubscribe stand as one block.
+            if not signature.startswith("void subscribe"):
+                definitions.append("")
             index += 1
             continue
         kept.append(line)

@@ -35,7 +35,7 @@ def outputs(module, kind):
         files = {facade.header_path(module): facade.header(module)}
         # Every answer and delivery instantiates the facade's machinery: a few dozen a source.
         files.update(cpp.split_source(facade.source_path(module), facade.source(module),
-                                      cpp.SPLIT_LINES, 30))
+                                      cpp.SPLIT_LINES, 30, facade.cost))
     elif kind == "testing":
         files = {cpp.header(module, "testing"): testing.header(module)}
         files.update(cpp.split_source(
@@ -113,12 +113,21 @@ STYLE = ("{BasedOnStyle: Google, IndentWidth: 4, ColumnLimit: 100, AccessModifie
          "FixNamespaceComments: false, MaxEmptyLinesToKeep: 1}")
 
 
+# The sources of the in-process provider and facade are glue, one generic call per definition:
+# a short definition stands on one line there.
+ONE_LINE_DEFINITIONS = re.compile(r"^idl/src/.*(?<!Json)(Provider|Facade)(_[0-9]+)?\.cpp$")
+
+
 def formatted(path, text, clang_format):
     """The text run through clang-format when it is available; unchanged otherwise."""
     if not clang_format:
         return text
+    style = STYLE
+    if ONE_LINE_DEFINITIONS.match(path):
+        style = style.replace("AllowShortFunctionsOnASingleLine: Inline",
+                              "AllowShortFunctionsOnASingleLine: All")
     try:
-        done = subprocess.run([clang_format, "--style=" + STYLE, "--assume-filename=" + path],
+        done = subprocess.run([clang_format, "--style=" + style, "--assume-filename=" + path],
                               input=text.encode("utf-8"), stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, timeout=120, check=False)
     except (OSError, subprocess.SubprocessError):

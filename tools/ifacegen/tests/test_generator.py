@@ -157,11 +157,12 @@ class StatusNamedByRecord(unittest.TestCase):
 
     def test_facade_and_provider_convert_the_record_field_by_field(self):
         facade = outputs(self.module, "facade")["idl/src/demo/AgentFacade.cpp"]
-        self.assertIn("lastValue.integer1 = drInfo.integer1;", facade)
-        self.assertIn("lastValue.code2 = drInfo.code2;", facade)
-        provider = outputs(self.module, "fcallcpp")["idl/src/demo/AgentProvider.cpp"]
-        self.assertIn("value.code2 = status.code2;", provider)
-        self.assertIn("deliverCall(&Listener::onDeadreckoning_info, std::move(value));", provider)
+        # Both walk the twin field tables: the host's record fills the status, the status the
+        # listener's record.
+        self.assertIn("deliverRecord(m_deadreckoning_info, drInfo);", facade)
+        provider = outputs(self.module, "fcallcpp")["idl/src/demo/AgentProviderClient.h"]
+        self.assertIn("Slot<Watched<Mgr::deadreckoning_infoAttribute, &Listener::onDeadreckoning_info, "
+                      "&Listener::onDeadreckoning_infoError, true>> m_deadreckoning_infoSlot", provider)
 
     def test_a_status_named_by_a_type_must_be_a_record(self):
         root = DescriptionRoot({"demo/Bad": interface_module(
@@ -259,17 +260,20 @@ class Facade(unittest.TestCase):
         self.assertEqual(["GetVersion", "stopNavi", "Configure", "signInDeadreckoning_info",
                           "signOutDeadreckoning_info", "signInClearTurnList",
                           "signOutClearTurnList"], slots[:7])
-        self.assertEqual(listener_callbacks(self.module)[:-3] + ["cancelSubscriptions"], slots[7:])
+        # The ends of the host's subscriptions keep the listener's empty default.
+        ends = ["onDeadreckoning_infoCancelled", "onClearTurnListCancelled"]
+        self.assertEqual([c for c in listener_callbacks(self.module)[:-3] if c not in ends]
+                         + ["cancelSubscriptions"], slots[7:])
 
     def test_answers_fill_result_and_error_and_values_the_last_status(self):
         source = self.files["idl/src/demo/ProbeFacade.cpp"]
-        self.assertIn("pendingCall.m_Result.version = version;", source)
-        self.assertIn("pendingCall.m_Error.code = code;", source)
-        self.assertIn("answer<Mgr::stopNaviRecord>(callerToken, Mgr::stopNaviRecord::STATUS_ERROR, "
-                      "[](Mgr::stopNaviRecord&) {});", source)
-        self.assertIn("lastValue.valid = valid;", source)
-        # The host receives a copy of a list: the call may be answered while the host runs.
-        self.assertIn("host.Configure(argument.level, value1, token);", source)
+        # The host's values fill the result, the error and the last status in declaration order.
+        self.assertIn("answerResult<Mgr::GetVersionRecord>(callerToken, version);", source)
+        self.assertIn("answerError<Mgr::ConfigureRecord>(callerToken, code);", source)
+        self.assertIn("answerError<Mgr::stopNaviRecord>(callerToken);", source)
+        self.assertIn("deliverValues(m_deadreckoning_info, speed, valid);", source)
+        # The argument's fields go to the host method of the same name.
+        self.assertIn("forwardTo(call, &Host::Configure);", source)
         # Unavailability ends the attributes in declaration order.
         self.assertLess(source.index("cancel(m_deadreckoning_info"),
                         source.index("cancel(m_ClearTurnList"))
@@ -490,7 +494,7 @@ class Splitting(unittest.TestCase):
         for kind in ("fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
             files = outputs(self.large, kind)
             whole = "".join(t for p, t in files.items() if p.endswith(".cpp"))
-            definitions = re.findall(r"^(?:void|bool) (\S+\(.*) \{$", whole, re.M)
+            definitions = re.findall(r"^(?:void|bool) (\S+\(.*\)) \{(?: .*\})?$", whole, re.M)
             # The JSON converters on the field tables: one line per type.
             definitions += re.findall(r"^QZ_JSONWS_\w+\((.*)\);$", whole, re.M)
             # The test support's callbacks and fake host operations: one line per slot.

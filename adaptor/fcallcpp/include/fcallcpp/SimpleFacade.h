@@ -24,6 +24,7 @@
 #include "core/Agent.h"
 #include "core/ResourcesBinder.h"
 #include "log/Context.h"
+#include "qzgen/Convert.h"
 
 #include <boost/logic/tribool.hpp>
 
@@ -36,6 +37,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -204,6 +206,50 @@ protected:
         toHost(*host, record.m_Argument, token);
     }
 
+    // An operation slot whose host method takes the fields of the argument record in
+    // declaration order, as client-side copies (the call may be answered, and its record freed,
+    // while the host still runs), and then the token.
+    template <class Record, class Base, class... Params>
+    void forwardTo(const Call<Record>& call, void (Base::*method)(Params...)) {
+        using Argument = typename Record::argument_type;
+        forward(call, [method](SdkI& host, const Argument& argument, void* token) {
+            gen::visitFields<Argument>([&](const auto&... field) {
+                static_assert(sizeof...(field) + 1 == sizeof...(Params), "fields and the token");
+                return [&](const auto&... source) {
+                    (host.*method)(hostValue<Params>(argument, source, token)...);
+                    return 0;
+                }(field..., TokenPlace());
+            });
+        });
+    }
+
+    // The host's result or error: its values fill the fields of the record's result or error in
+    // declaration order, then the call is answered.
+    template <class Record, class... Values>
+    void answerResult(void* token, const Values&... values) {
+        answer<Record>(token, Record::STATUS_RESULT,
+                       [&](Record& record) { fill(record.m_Result, values...); });
+    }
+    template <class Record, class... Values>
+    void answerError(void* token, const Values&... values) {
+        answer<Record>(token, Record::STATUS_ERROR, [&](Record& record) {
+            (void)record;  // an operation without error values may have no error record
+            if constexpr (sizeof...(Values) > 0) fill(record.m_Error, values...);
+        });
+    }
+
+    // A value of the host: its parameters, or the fields of the one record it delivers, fill the
+    // attribute's last value in declaration order; then it goes to every subscriber.
+    template <class Record, class... Values>
+    void deliverValues(FacadeAttribute<Record>& attribute, const Values&... values) {
+        deliver(attribute, [&](typename Record::status_type& value) { fill(value, values...); });
+    }
+    template <class Record, class Value>
+    void deliverRecord(FacadeAttribute<Record>& attribute, const Value& record) {
+        deliver(attribute,
+                [&](typename Record::status_type& value) { gen::convertFields(record, value); });
+    }
+
     // An answer of the implementation: fill(record) writes the result or the error, then the
     // call is answered with the status. A token is never taken for an address: one that names
     // no pending call of this operation is dropped.
@@ -285,6 +331,29 @@ protected:
     }
 
 private:
+    // Where the token goes among a host method's parameters: after the argument's fields.
+    struct TokenPlace {};
+
+    template <class Param, class Argument, class Field>
+    static std::decay_t<Param> hostValue(const Argument& argument, const Field& field, void*) {
+        std::decay_t<Param> to{};
+        gen::convert(argument.*(field.member), to);
+        return to;
+    }
+    template <class Param, class Argument>
+    static void* hostValue(const Argument&, TokenPlace, void* token) {
+        return token;
+    }
+
+    template <class Target, class... Values>
+    static void fill(Target& target, const Values&... values) {
+        gen::visitFields<Target>([&](const auto&... field) {
+            static_assert(sizeof...(field) == sizeof...(Values), "one value per field");
+            (gen::convert(values, target.*(field.member)), ...);
+            return 0;
+        });
+    }
+
     static std::string readableName(const std::type_info& type) {
         int status = 0;
         char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);

@@ -32,6 +32,7 @@
 #include "core/RefCountedPtr.h"
 #include "core/ResourcesBinder.h"
 #include "os/Mutex.h"
+#include "qzgen/Convert.h"
 
 #include <cstddef>
 #include <deque>
@@ -46,6 +47,25 @@ namespace qz {
 namespace iface {
 namespace adaptor {
 namespace fcallcpp {
+
+// The tag of the calls of one operation from a client object: the manager-side tag with the
+// listener callbacks that receive its result, its error and its not-processed answer.
+template <class Tag, auto Result, auto Error, auto NotProcessed>
+struct Answered : Tag {
+    static constexpr auto result = Result;
+    static constexpr auto error = Error;
+    static constexpr auto notProcessed = NotProcessed;
+};
+
+// The tag of the subscriptions of one attribute from a client object: the manager-side tag with
+// the listener callbacks of a value and of the end. Whole: the listener takes the value as one
+// client-side record, otherwise each field as one parameter.
+template <class Tag, auto Value, auto Cancelled, bool Whole = false>
+struct Watched : Tag {
+    static constexpr auto value = Value;
+    static constexpr auto cancelled = Cancelled;
+    static constexpr bool whole = Whole;
+};
 
 template <class MgrI, class SdkI>
 class SimpleProvider {
@@ -287,26 +307,28 @@ public:
     using Subscription = comm::detail::ActualRegistration<Impl, Tag, Token>;
 
     // Where the call and subscription objects hand their answers (comm::detail::Handlers); on
-    // the client's agent. They go to the generated handlers of Impl.
+    // the client's agent. The tags (Answered, Watched) name the listener callbacks; the fields of
+    // what came back become their arguments, converted to the client side in declaration order.
     template <class Tag, class Res>
     void onResult(Request<Tag>& call, const Res& result) {
-        impl().handleResult(call, result);
+        deliverFields(Tag::result, tokenOf(call), result);
     }
     template <class Tag>
     void onError(Request<Tag>& call) {
-        impl().handleError(call);
+        deliverError(Tag::error, call);
     }
     template <class Tag>
     void onNotProcessed(Request<Tag>& call) {
-        impl().handleNotProcessed(call);
+        this->deliverCall(Tag::notProcessed, tokenOf(call));
     }
     template <class Tag, class Status>
     void onStatus(Subscription<Tag>& subscription, const Status& value) {
-        impl().handleStatus(subscription, value);
+        if (accepts(&subscription))
+            deliverValue(std::integral_constant<bool, Tag::whole>(), Tag::value, value);
     }
     template <class Tag>
     void onCancel(Subscription<Tag>& subscription) {
-        impl().handleCancel(subscription);
+        if (ends(&subscription)) this->deliverCall(Tag::cancelled);
     }
 
 protected:
@@ -315,6 +337,8 @@ protected:
         virtual void unsubscribe() = 0;
         virtual void retrySignOut() = 0;
         virtual bool pending() const = 0;
+        virtual bool holds(const void* registration) const = 0;
+        virtual void forget() = 0;
 
     protected:
         ~SlotBase() = default;
@@ -337,6 +361,13 @@ protected:
             }
         }
         bool pending() const override { return m_SigningOut; }
+        bool holds(const void* registration) const override {
+            return m_Registration != nullptr && m_Registration == registration;
+        }
+        void forget() override {
+            m_Registration = nullptr;
+            m_SigningOut = false;
+        }
 
         Subscription<Tag>* m_Registration = nullptr;
         bool m_SigningOut = false;
@@ -356,6 +387,20 @@ protected:
         if (!token.getHolder()) return;  // used after reset: nobody listens any more
         if (this->template issueRequest<Tag>(this->proxy(), argument, token)) return;
         answerLater(notProcessed, callerToken);
+    }
+
+    // Issues the operation of Tag with the host's arguments, which fill the fields of its argument
+    // record in declaration order; the answers reach the listener callbacks named.
+    template <class Tag, auto Result, auto Error, auto NotProcessed, class... Args>
+    void issueCall(void* callerToken, const Args&... args) {
+        using Argument = typename Tag::Record::argument_type;
+        Argument argument;
+        gen::visitFields<Argument>([&](const auto&... field) {
+            static_assert(sizeof...(field) == sizeof...(Args), "one argument per field");
+            (gen::convert(args, argument.*(field.member)), ...);
+            return 0;
+        });
+        issue<Answered<Tag, Result, Error, NotProcessed>>(argument, callerToken, NotProcessed);
     }
 
     template <class Tag>
@@ -382,24 +427,27 @@ protected:
         slot.m_SigningOut = true;
     }
 
-    // Whether a value of this subscription reaches the listeners.
-    template <class Tag>
-    bool accepts(Slot<Tag>& slot, Subscription<Tag>& subscription) const {
+    // Whether a value of this subscription reaches the listeners: its slot still holds it and
+    // the host did not unsubscribe.
+    bool accepts(const void* subscription) const {
         base::os::Mutex::ScopedLock lock(this->mutex());
-        return slot.m_Registration == &subscription && !slot.m_SigningOut;
+        for (SlotBase* slot : m_Slots)
+            if (slot->holds(subscription)) return !slot->pending();
+        return false;
     }
 
-    // The provider ended this subscription: the slot forgets it. True when the host still
+    // The provider ended this subscription: its slot forgets it. True when the host still
     // wanted it, so that the listeners learn that it ended.
-    template <class Tag>
-    bool ends(Slot<Tag>& slot, Subscription<Tag>& subscription) {
+    bool ends(const void* subscription) {
         base::os::Mutex::ScopedLock lock(this->mutex());
-        if (slot.m_Registration != &subscription) return false;
-        const bool wanted = !slot.m_SigningOut;
-        slot.m_Registration = nullptr;
-        slot.m_SigningOut = false;
-        this->stopAvailabilityWhenDone();
-        return wanted;
+        for (SlotBase* slot : m_Slots) {
+            if (!slot->holds(subscription)) continue;
+            const bool wanted = !slot->pending();
+            slot->forget();
+            this->stopAvailabilityWhenDone();
+            return wanted;
+        }
+        return false;
     }
 
     template <class Tag>
@@ -424,7 +472,47 @@ protected:
     }
 
 private:
-    Impl& impl() { return static_cast<Impl&>(*this); }
+    // A value of the manager side as the type of a listener parameter.
+    template <class Param, class From>
+    static std::decay_t<Param> sdkValue(const From& from) {
+        std::decay_t<Param> to{};
+        gen::convert(from, to);
+        return to;
+    }
+
+    // Delivers the callback with the token and the record's fields as its further parameters.
+    template <class Base, class... Params, class Record>
+    void deliverFields(void (Base::*member)(void*, Params...), void* token, const Record& record) {
+        gen::visitFields<Record>([&](const auto&... field) {
+            static_assert(sizeof...(field) == sizeof...(Params), "one parameter per field");
+            this->deliverCall(member, token, sdkValue<Params>(record.*(field.member))...);
+            return 0;
+        });
+    }
+
+    // An error callback takes the token alone or with the fields of the call's error record.
+    template <class Base, class... Params, class Call>
+    void deliverError(void (Base::*member)(void*, Params...), Call& call) {
+        if constexpr (sizeof...(Params) == 0)
+            this->deliverCall(member, tokenOf(call));
+        else
+            deliverFields(member, tokenOf(call), call.m_Error);
+    }
+
+    template <class Base, class... Params, class Status>
+    void deliverValue(std::false_type, void (Base::*member)(Params...), const Status& status) {
+        gen::visitFields<Status>([&](const auto&... field) {
+            static_assert(sizeof...(field) == sizeof...(Params), "one parameter per field");
+            this->deliverCall(member, sdkValue<Params>(status.*(field.member))...);
+            return 0;
+        });
+    }
+    template <class Base, class Param, class Status>
+    void deliverValue(std::true_type, void (Base::*member)(Param), const Status& status) {
+        std::decay_t<Param> value{};
+        gen::convertFields(status, value);
+        this->deliverCall(member, std::move(value));
+    }
 
     // The not-processed answer of a call that was never issued, delivered on the client's agent
     // like every other answer (inline when that agent is gone).
