@@ -113,11 +113,11 @@ def header(module):
              '#include "%s"' % cpp.header(module, "mgr")]
     lines += ['#include "%s"' % header_path(m) for m in module.imports]
     lines += ["", "#include <json/value.h>", ""]
-    lines += cpp.open_namespaces(NAMESPACE)
+    lines += cpp.open_namespace(NAMESPACE)
     lines.append("")
     lines += declarations(module)
     lines.append("")
-    lines += cpp.close_namespaces(NAMESPACE)
+    lines += cpp.close_namespace(NAMESPACE)
     return lines
 
 
@@ -337,7 +337,7 @@ def source(module):
              '#include "%s"' % header_path(module),
              "// After every converter the fields use: see the header.",
              '#include "jsonws/Records.h"', "", "#include <utility>", "#include <variant>", ""]
-    lines += cpp.open_namespaces(NAMESPACE)
+    lines += cpp.open_namespace(NAMESPACE)
     lines.append("")
     keys = sensitive_keys(module)
     if keys:
@@ -376,7 +376,7 @@ def source(module):
             short += define_on_table(_short(prefix + name, module, aliases), name, fields)
     for start in range(0, len(short), SHORT_GROUP):
         lines += short[start:start + SHORT_GROUP] + [""]
-    lines += cpp.close_namespaces(NAMESPACE)
+    lines += cpp.close_namespace(NAMESPACE)
     return lines
 
 

@@ -53,7 +53,7 @@ def header(module):
              "#include <string>",
              ""]
     parts = adaptor_namespace_parts(module)
-    lines += cpp.open_namespaces(parts)
+    lines += cpp.open_namespace(parts)
     lines += [
         "",
         "class %sProvider : public ::qz::iface::adaptor::jsonws::SimpleProvider<%s> {" % (i.name, mgr),
@@ -90,7 +90,7 @@ def header(module):
         at = lines.index("    ~%sProvider() override;" % i.name) + 1
         lines[at:at] = ["", "private:"] + ["    void addProcessors%d();" % n
                                            for n in range(len(groups))]
-    lines += cpp.close_namespaces(parts)
+    lines += cpp.close_namespace(parts)
     return lines
 
 
@@ -123,14 +123,14 @@ def codecs_header(module):
              "// shared by the sources of the JSON provider.", "",
              '#include "%s"' % header_path(module),
              '#include "%s"' % jsonconv.header_path(module), ""]
-    lines += cpp.open_namespaces(jsonconv.NAMESPACE)
+    lines += cpp.open_namespace(jsonconv.NAMESPACE)
     lines.append("")
     names, _ = jsonconv.interface_records(module)
     prefix = "::" + cpp.namespace(module, MGR) + "::"
     for name in names:
         lines.append("QZ_JSONWS_CODEC(%s%s);" % (prefix, name))
     lines.append("")
-    lines += cpp.close_namespaces(jsonconv.NAMESPACE)
+    lines += cpp.close_namespace(jsonconv.NAMESPACE)
     return lines
 
 
@@ -152,7 +152,7 @@ def source(module):
              '#include "%s"' % codecs_header_path(module),
              ""]
     parts = adaptor_namespace_parts(module)
-    lines += cpp.open_namespaces(parts)
+    lines += cpp.open_namespace(parts)
     lines += [
         "",
         "namespace {",
@@ -197,5 +197,5 @@ def source(module):
         lines.append("}")
         lines.append("")
     lines.append("")
-    lines += cpp.close_namespaces(parts)
+    lines += cpp.close_namespace(parts)
     return lines

@@ -47,8 +47,7 @@ class Provider(unittest.TestCase):
         header = self.files["idl/jsonws/demo/ProbeProvider.h"]
         self.assertIn('INTERFACE_NAME = "com.quellor.navigation.ProbeOverJson"', header)
         self.assertIn('COMPONENT_NAME = "Other"', header)
-        self.assertIn("namespace jsonws {\nnamespace com {\nnamespace quellor {\nnamespace navigation {",
-                      header)
+        self.assertIn("namespace qz::iface::adaptor::jsonws::com::quellor::navigation {", header)
 
     def test_table_in_declaration_order_operations_first(self):
         source = self.files["idl/src/demo/ProbeJsonProvider.cpp"]
