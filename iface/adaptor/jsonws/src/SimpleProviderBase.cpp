@@ -477,6 +477,10 @@ LocalSubscription::LocalSubscription(SignInProcessor& owner, const void* localPr
 bool LocalSubscription::signOut() {
     const void* proxy = m_Proxy.exchange(nullptr);
     if (!proxy) return false;
+    if (m_EndUntold.load()) {
+        destroy();
+        return true;
+    }
     if (m_Attribute.postSignOut(proxy, m_Record)) return true;
     m_Proxy.store(proxy);
     return false;
@@ -527,6 +531,9 @@ void LocalSubscription::pushed(bool closed, bool cancelled, const void* value) {
 }
 
 void LocalSubscription::endIfSignedOut() {
+    // Flagged before the look at the owner's sign-out, which looks in the other order: one of
+    // the two sees the other and ends the subscription (twice is harmless).
+    m_EndUntold.store(true);
     if (!isSignedIn()) destroy();
 }
 

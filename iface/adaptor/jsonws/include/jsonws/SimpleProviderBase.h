@@ -307,8 +307,10 @@ public:
     void* getRecord() const { return m_Record; }
 
     // Signs out: pushes still queued are dropped from now on, and the owner must forget the
-    // subscription, which the provider ends later. False, still signed in, when the sign-out
-    // could not be posted; false also when it was signed out before.
+    // subscription, which the provider ends later (at once when its end came already and could
+    // not reach the owner: the manager let the record go, so no sign-out is posted). False,
+    // still signed in, when the sign-out could not be posted; false also when it was signed
+    // out before.
     bool signOut();
     bool isSignedIn() const { return m_Proxy.load() != nullptr; }
 
@@ -316,7 +318,8 @@ public:
     void pushed(bool closed, bool cancelled, const void* value);
 
     // When the end of a subscription cannot reach the owner: an owner that signed out has
-    // forgotten it, so it goes now; one still signed in may hold it, so it stays.
+    // forgotten it, so it goes now; one still signed in may hold it, so it stays until the
+    // owner signs out.
     void endIfSignedOut();
     // Ends the subscription once no job of it is queued any more.
     void destroy();
@@ -340,6 +343,8 @@ private:
     std::atomic<unsigned> m_Pending{0};
     std::atomic<bool> m_Ending{false};
     std::atomic<bool> m_Destroyed{false};
+    // The manager's end came while the owner was signed in and could not be told.
+    std::atomic<bool> m_EndUntold{false};
     core::memory::Control* m_Block = nullptr;
 };
 
