@@ -212,6 +212,12 @@ public:
     bool signOut() {
         const LocalProxy<Interface>* proxy = m_Proxy.exchange(nullptr);
         if (!proxy) return false;
+        // The provider already ended it and the end never reached the owner: the provider holds
+        // nothing to sign out from, so the subscription goes here.
+        if (m_EndUntold.load()) {
+            destroy();
+            return true;
+        }
         if (postSignOut<Tag>(*proxy, *this)) return true;
         m_Proxy.store(proxy);
         return false;
@@ -344,7 +350,10 @@ private:
 
     // When the end of a subscription cannot reach the owner: an owner that signed out has
     // forgotten it, so it goes now; one still signed in may hold it, so it stays.
+    // The mark is set before the sign-in is read and signOut() clears the sign-in before it
+    // reads the mark, so at least one of the two ends it (ending twice is harmless).
     void endIfSignedOut() {
+        m_EndUntold.store(true);
         if (!isSignedIn()) destroy();
     }
 
@@ -375,6 +384,7 @@ private:
     std::atomic<unsigned> m_Pending{0};
     std::atomic<bool> m_Ending{false};
     std::atomic<bool> m_Destroyed{false};
+    std::atomic<bool> m_EndUntold{false};
     Pointer m_Self;
 };
 

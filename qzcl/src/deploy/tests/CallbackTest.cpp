@@ -315,6 +315,27 @@ TEST_F(Calls, AStatusStillQueuedOutlivesACloseThatCannotBeQueued) {
     EXPECT_EQ(0, m_Model.live()) << "the status was the last to hold it";
 }
 
+// A cancellation that cannot reach the owner while it is signed in (no memory for the job, or
+// its agent draining): the owner's later sign-out ends the subscription without signing out
+// from a provider that already let it go.
+TEST_F(Calls, ASignOutAfterACancellationThatCannotBeQueuedEndsTheSubscription) {
+    auto* subscription = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1);
+    ASSERT_NE(nullptr, subscription);
+    ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == 1; }));
+    m_Model.refuse(true);
+    m_Provider.m_Subscriptions.front()->cancel();
+    m_Model.refuse(false);
+    EXPECT_TRUE(subscription->isSignedIn()) << "the owner may still hold it";
+    EXPECT_EQ(1, m_Model.live());
+
+    ASSERT_TRUE(subscription->signOut());
+    ASSERT_TRUE(qztest::settle(m_ProviderAgent));
+    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+    EXPECT_EQ(0u, m_Provider.signedOut()) << "the provider let it go with its cancellation";
+    EXPECT_EQ(Strings{}, m_Owner.events());
+    EXPECT_EQ(0, m_Model.live()) << "the sign-out released the subscription";
+}
+
 // The provider's agent waits at the start-up gate and is stopped before it runs anything.
 class DiscardedTriggers : public Calls {
 protected:
