@@ -395,13 +395,34 @@ void SignInProcessorBase::sendError(uint32_t connection, int code,
 
 namespace {
 
+// A job of a subscription in a block of its own. The job goes first; the subscription may go
+// with the last of its jobs.
+class SubscriptionJob : public core::Job {
+public:
+    explicit SubscriptionJob(LocalSubscription* subscription) : m_Subscription(subscription) {}
+    void setBlock(core::memory::Control* control) { m_Block = control; }
+
+protected:
+    void release() {
+        LocalSubscription* subscription = m_Subscription;
+        core::memory::Control* block = m_Block;
+        m_Block = nullptr;
+        core::memory::control::explicit_::release(block);
+        subscription->jobDone();
+    }
+
+    LocalSubscription* m_Subscription;
+
+private:
+    core::memory::Control* m_Block = nullptr;
+};
+
 // A value pushed to a subscription, copied into the job's own block behind the job.
-class StatusJob final : public core::Job {
+class StatusJob final : public SubscriptionJob {
 public:
     StatusJob(LocalSubscription* subscription, void* value)
-        : m_Subscription(subscription), m_Value(value) {}
+        : SubscriptionJob(subscription), m_Value(value) {}
     ~StatusJob() override { m_Subscription->getAttribute().destroyStatus(m_Value); }
-    void setBlock(core::memory::Control* control) { m_Block = control; }
 
     void execute(bool) override {
         if (m_Subscription->isSignedIn())
@@ -414,27 +435,15 @@ public:
     }
 
 private:
-    // The job goes first; the subscription may go with the last of its jobs.
-    void release() {
-        LocalSubscription* subscription = m_Subscription;
-        core::memory::Control* block = m_Block;
-        m_Block = nullptr;
-        core::memory::control::explicit_::release(block);
-        subscription->jobDone();
-    }
-
-    LocalSubscription* m_Subscription;
     void* m_Value;
-    core::memory::Control* m_Block = nullptr;
 };
 
 // The end of a subscription, a close or a cancellation. A close the owner did not ask for (it
 // is still signed in) ends a subscription the owner still holds: it learns of it as of a
 // cancellation, so that it never keeps a pointer to a destroyed subscription.
-class EndJob final : public core::Job {
+class EndJob final : public SubscriptionJob {
 public:
-    explicit EndJob(LocalSubscription* subscription) : m_Subscription(subscription) {}
-    void setBlock(core::memory::Control* control) { m_Block = control; }
+    using SubscriptionJob::SubscriptionJob;
 
     void execute(bool) override {
         if (m_Subscription->isSignedIn()) m_Subscription->getOwner().onCancel(*m_Subscription);
@@ -446,18 +455,6 @@ public:
         release();
         return false;
     }
-
-private:
-    void release() {
-        LocalSubscription* subscription = m_Subscription;
-        core::memory::Control* block = m_Block;
-        m_Block = nullptr;
-        core::memory::control::explicit_::release(block);
-        subscription->jobDone();
-    }
-
-    LocalSubscription* m_Subscription;
-    core::memory::Control* m_Block = nullptr;
 };
 
 std::size_t alignUp(std::size_t value, std::size_t alignment) {
