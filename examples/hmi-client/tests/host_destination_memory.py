@@ -155,14 +155,20 @@ def killed_while_storing(host, config, client):
               (FAVOURITE, "Airport", 48.3), (HOME, "Home", 48.4)])
         port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
+        log = tempfile.TemporaryFile(mode="w+")
         process = subprocess.Popen(
             [host, "--config+=" + config, "--interface.json_port=%d" % port],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
+            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        storing = None
         try:
             if not wait_for_port(port, process, 30):
                 raise SystemExit("the host did not serve port %d" % port)
-            subprocess.run([sys.executable, client, "--port", str(port), "startup"],
-                           timeout=60, check=True, capture_output=True)
+            run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
+                                 timeout=60, capture_output=True, text=True)
+            if run.returncode != 0:
+                sys.stdout.write(run.stdout)
+                sys.stderr.write(run.stderr)
+                raise SystemExit("startup failed (%d)" % run.returncode)
             storing = subprocess.Popen(
                 [sys.executable, client, "--port", str(port), "addressbook", "--store-home"],
                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -174,10 +180,14 @@ def killed_while_storing(host, config, client):
             process.wait()
             storing.kill()
             storing.wait()
+        except BaseException:
+            kill_host(process, log, storing)
+            raise
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
+            log.close()
         again = session(host, config, client, state, [["addressbook"]])[-1]
         book, home = again.split("home")[0], again.split("home")[1]
         for name in ("Airport", "bakery", "Zoo"):
