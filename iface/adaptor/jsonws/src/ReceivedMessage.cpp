@@ -184,13 +184,17 @@ private:
         const char* const digits = m_At;
         const char* at = digits;
         const char* const end = std::min(m_End, digits + MAX_DIGITS + 1);
-        int64_t number = 0;
-        while (at < end && *at >= '0' && *at <= '9') number = number * 10 + (*at++ - '0');
+        // Up to 19 digits are read to see whether there are more than 18; unsigned, since 19 of
+        // them can pass the signed range.
+        uint64_t number = 0;
+        while (at < end && *at >= '0' && *at <= '9')
+            number = number * 10 + static_cast<uint64_t>(*at++ - '0');
         m_At = at;
         const auto count = at - digits;
         if (count > MAX_DIGITS) return false;
         if (count == 0 || (count > 1 && *digits == '0') || !followsValue()) return false;
-        set(out, Json::Value(static_cast<Json::Int64>(negative ? -number : number)));
+        const auto value = static_cast<Json::Int64>(number);
+        set(out, Json::Value(negative ? -value : value));
         return true;
     }
 

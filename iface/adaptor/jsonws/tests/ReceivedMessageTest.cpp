@@ -91,6 +91,8 @@ TEST(ReceivedMessage, ThePlainFormIsReadAsTheLibraryReadsItAndTheRestIsLeftToThe
          "{\"args\":[0,-0,999999999999999999,-999999999999999999],\"token\":-1}", true},
         {"64 levels", "{\"args\":" + nested(63) + "}", true},
         {"19 digits", "{\"token\":1000000000000000000}", false},
+        {"19 digits past the signed range", "{\"token\":9999999999999999999,\"args\":-9999999999999999999}",
+         false},
         {"beyond the signed range", "{\"token\":18446744073709551615}", false},
         {"a fraction", "{\"token\":1.5}", false},
         {"an exponent", "{\"token\":1e3}", false},
