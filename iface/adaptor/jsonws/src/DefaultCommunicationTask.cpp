@@ -21,6 +21,23 @@ namespace {
 
 const Json::Value NULL_VALUE;
 
+// The members every written result and signal starts with, in the library's order: the args
+// when there are any, then the component.
+std::string openMessage(const Json::Value& args, const std::string& component,
+                        Json::FastWriter& member) {
+    std::string text;
+    text.reserve(128);
+    text += '{';
+    if (!args.isNull()) {
+        text += "\"args\":";
+        compact::value(args, member, text);
+        text += ',';
+    }
+    text += "\"component\":";
+    compact::string(component, member, text);
+    return text;
+}
+
 using Member = ReceivedMessage::Member;
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
@@ -118,16 +135,7 @@ DefaultCommunicationTask::~DefaultCommunicationTask() = default;
 // Building the message's tree first, with a copy of the args, cost as much as writing it.
 void DefaultCommunicationTask::sendResult(const MessageAddress& address, const Json::Value& args,
                                           const Json::Value& token, uint32_t connection) {
-    std::string text;
-    text.reserve(128);
-    text += '{';
-    if (!args.isNull()) {
-        text += "\"args\":";
-        compact::value(args, m_Member, text);
-        text += ',';
-    }
-    text += "\"component\":";
-    compact::string(address.component, m_Member, text);
+    std::string text = openMessage(args, address.component, m_Member);
     text += ",\"method\":";
     compact::wireName(address.interface, address.name, m_Member, text);
     if (!token.isNull()) {
@@ -154,16 +162,7 @@ void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,
 // every registered connection.
 void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
                                           bool invalid, uint32_t connection) {
-    std::string text;
-    text.reserve(128);
-    text += '{';
-    if (!args.isNull()) {
-        text += "\"args\":";
-        compact::value(args, m_Member, text);
-        text += ',';
-    }
-    text += "\"component\":";
-    compact::string(address.component, m_Member, text);
+    std::string text = openMessage(args, address.component, m_Member);
     if (invalid) text += ",\"invalid\":true";
     text += ",\"signal\":";
     compact::wireName(address.interface, address.name, m_Member, text);
