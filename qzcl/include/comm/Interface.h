@@ -352,6 +352,12 @@ private:
 // Base of every manager interface. Interfaces are never destroyed through this base.
 class Interface : public InterfaceBase {
 protected:
+    // The record types, by the short names a generated interface declares its records with.
+    template <class Arg, class Res, class Err = void>
+    using Operation = kestrin::spoc::operation<Arg, Res, Err>;
+    template <class Status, class Arg = void>
+    using Attribute = kestrin::spoc::attribute<Status, Arg>;
+
     Interface() = default;
     ~Interface() = default;
 };

@@ -72,7 +72,6 @@ def side_header(module, side):
     summary = module.summary.strip()
     if summary:
         lines += ["// " + l if l else "//" for l in summary.splitlines()]
-        lines.append("//")
     lines.append("// The %s form (%s)." % (what, cpp.namespace(module, side)))
     lines.append("")
     needed = set()
@@ -83,8 +82,9 @@ def side_header(module, side):
             cpp.field_needs(attr.status, needed)
     lines += ["#include <%s>" % h for h in cpp.std_includes(module.types, needed)]
     if i and side == MGR:
-        lines.append("#include <tuple>")
         lines.append('#include "qzgen/Tags.h"')
+    if i and side == SDK:
+        lines.append('#include "qzgen/ClientObject.h"')
     lines.append('#include "qzgen/Fields.h"')
     if side == MGR and any(t.sdk_only for t in module.types):
         # Client-side-only records are named by the manager side as they are.

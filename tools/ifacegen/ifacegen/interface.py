@@ -9,7 +9,7 @@ from .model import capitalised
 
 def mgr_members(i):
     names = {i.name, "Call", "Registration", "Interface", "InterfaceBase", "OPERATION_COUNT",
-             "ATTRIBUTE_COUNT"}
+             "ATTRIBUTE_COUNT", "Operation", "Attribute"}
     for op in i.operations:
         names |= {op.name, op.name + "Arg", op.name + "Res", op.name + "Err", op.name + "Record",
                   op.name + "Operation"}
@@ -21,7 +21,8 @@ def mgr_members(i):
 
 def sdk_members(i):
     names = {i.name, "I" + i.name, "IListener", "reset", "addListener", "removeListener",
-             "dispatchNext", "onAvailable", "onUnavailable", "notifyPending", "detail"}
+             "dispatchNext", "onAvailable", "onUnavailable", "notifyPending", "detail",
+             "ClientObject", "Operations"}
     for op in i.operations:
         base = cpp.callback_name(op.name)
         names |= {op.name, base + i.result_suffix, base + "Error", base + "NotProcessed"}
@@ -46,11 +47,8 @@ def mgr_interface(module):
     i = module.interface
     name = i.name
     context = cpp.Context(module, MGR, None, mgr_members(i))
-    lines = ["// The %s interface as managers serve and call it. Operations come first, in" % name,
-             "// declaration order, each taking its call handle; then per attribute its sign-in and",
-             "// sign-out. A provider answers every call exactly once (result, error, or left",
-             "// not processed) and ends a subscription by closing it after its sign-out or by",
-             "// cancelling it.",
+    lines = ["// The %s interface as managers serve and call it (comm/Interface.h): a slot per" % name,
+             "// operation taking its call handle, then a sign-in and a sign-out per attribute.",
              "class %s : public ::qz::comm::Interface {" % name, "public:"]
     lines += nested_aliases(module, MGR, mgr_members(i))
     for op in i.operations:
@@ -58,16 +56,16 @@ def mgr_interface(module):
         lines += ["    " + l for l in records.declare_record(op.name + "Res", op.results, MGR, context)]
         if op.error is not None:
             lines += ["    " + l for l in records.declare_record(op.name + "Err", op.error, MGR, context)]
-            lines.append("    using %sRecord = ::kestrin::spoc::operation<%sArg, %sRes, %sErr>;"
+            lines.append("    using %sRecord = Operation<%sArg, %sRes, %sErr>;"
                          % (op.name, op.name, op.name, op.name))
         else:
-            lines.append("    using %sRecord = ::kestrin::spoc::operation<%sArg, %sRes>;"
+            lines.append("    using %sRecord = Operation<%sArg, %sRes>;"
                          % (op.name, op.name, op.name))
         lines.append("")
     for attr in i.attributes:
         lines += ["    " + l for l in records.declare_record(attr.name + "Status", attr.status, MGR,
                                                                  context)]
-        lines.append("    using %sRecord = ::kestrin::spoc::attribute<%sStatus>;"
+        lines.append("    using %sRecord = Attribute<%sStatus>;"
                      % (attr.name, attr.name))
         lines.append("")
     for op in i.operations:
@@ -77,15 +75,11 @@ def mgr_interface(module):
                      % (cpp.sign_in_name(attr), attr.name))
         lines.append("    virtual void %s(%sRecord* record) = 0;" % (cpp.sign_out_name(attr), attr.name))
     lines.append("")
-    lines.append("    // Tags of the generic call and subscription code, one per operation and attribute.")
+    lines.append("    // Tags of the generic call and subscription code (qzgen/Tags.h).")
     for index, op in enumerate(i.operations):
-        lines += ["    struct %sOperation : ::qz::gen::OperationTag<%d, &%s::%s> {"
-                  % (op.name, index, name, op.name),
-                  '        static constexpr const char* NAME = "%s";' % op.name, "    };"]
+        lines.append("    QZ_OPERATION_TAG(%sOperation, %d, %s, %s);" % (op.name, index, name, op.name))
     for index, attr in enumerate(i.attributes):
-        lines += ["    struct %sAttribute : ::qz::gen::AttributeTag<%d, &%s::%s, &%s::%s> {"
-                  % (attr.name, index, name, cpp.sign_in_name(attr), name, cpp.sign_out_name(attr)),
-                  '        static constexpr const char* NAME = "%s";' % attr.name, "    };"]
+        lines += attribute_tag(name, index, attr)
     lines += ["", "    // Every tag, in declaration order.",
               "    using OperationTags = ::std::tuple<%s>;"
               % ", ".join("%sOperation" % op.name for op in i.operations),
@@ -103,6 +97,16 @@ def mgr_interface(module):
     for attr in i.attributes:
         lines += records.equality_declaration("%s::%sStatus" % (name, attr.name))
     return lines
+
+
+def attribute_tag(name, index, attr):
+    """One line where the slots' names follow from the attribute's (signIn<Name>); written out
+    where the name starts in lower case."""
+    if cpp.sign_in_name(attr) == "signIn" + attr.name:
+        return ["    QZ_ATTRIBUTE_TAG(%sAttribute, %d, %s, %s);" % (attr.name, index, name, attr.name)]
+    return ["    struct %sAttribute : ::qz::gen::AttributeTag<%d, &%s::%s, &%s::%s> {"
+            % (attr.name, index, name, cpp.sign_in_name(attr), name, cpp.sign_out_name(attr)),
+            '        static constexpr const char* NAME = "%s";' % attr.name, "    };"]
 
 
 def mgr_interface_equality(module):
@@ -136,15 +140,12 @@ def sdk_interface(module):
     name = i.name
     detail = "I" + name
     context = cpp.Context(module, SDK, None, sdk_members(i))
-    lines = ["namespace detail {", "",
-             "// The %s operations and subscriptions of an in-process client object, in" % name,
-             "// declaration order. Each operation returns at once; its answer reaches every",
-             "// listener later as exactly one callback carrying the caller's token.",
+    lines = ["namespace detail {",
+             "// The %s operations and subscriptions of an in-process client object; each" % name,
+             "// operation returns at once and its answer reaches every listener as one callback.",
              "class %s {" % detail, "public:"]
     lines += nested_aliases(module, SDK, sdk_members(i))
-    lines += ["    // Callbacks run inside the client object's dispatchNext on the thread that calls",
-             "    // it; every one has an empty default.",
-             "    class IListener {", "    public:"]
+    lines += ["    class IListener {", "    public:"]
     for op in i.operations:
         base = cpp.callback_name(op.name)
         lines.append("        virtual void %s(%s) {}" % (base + i.result_suffix, result_parameters(op, SDK, context)))
@@ -164,30 +165,10 @@ def sdk_interface(module):
     for attr in i.attributes:
         lines.append("    virtual void %s() = 0;" % cpp.subscribe_name(attr))
         lines.append("    virtual void %s() = 0;" % cpp.unsubscribe_name(attr))
-    lines += ["", "protected:", "    ~%s() = default;" % detail, "};", "", "}  // namespace detail",
-              ""]
-    lines += [
-        "// The in-process client object of %s. A subscription belongs to the client object:" % name,
-        "// every listener receives its values. Listeners are told through notifyPending that",
-        "// their queue stopped being empty and then drain it with dispatchNext.",
-        "class %s : public detail::%s {" % (name, detail), "public:",
-        "    class IListener : public detail::%s::IListener {" % detail, "    public:",
-        "        virtual void onAvailable(%s* client) {}" % name,
-        "        virtual void onUnavailable(%s* client) {}" % name,
-        "        // Drains the queue at once, on the thread that delivered (the client's agent).",
-        "        virtual void notifyPending(%s* client) {" % name,
-        "            while (client->dispatchNext(this)) {",
-        "            }",
-        "        }",
-        "", "    protected:", "        ~IListener() = default;", "    };", "",
-        "    // Drops every listener with its queue and ends every subscription; the object must",
-        "    // not be used afterwards.",
-        "    virtual void reset() {}",
-        "    virtual bool addListener(IListener* listener) = 0;",
-        "    virtual bool removeListener(IListener* listener) = 0;",
-        "    // Runs the oldest queued callback of the listener; true when more are queued.",
-        "    virtual bool dispatchNext(IListener* listener) { return false; }",
-        "", "protected:", "    ~%s() = default;" % name, "};", ""]
+    lines += ["", "protected:", "    ~%s() = default;" % detail, "};", "}  // namespace detail", ""]
+    lines += ["// The in-process client object of %s (qzgen/ClientObject.h)." % name,
+              "class %s : public ::qz::gen::ClientObject<%s, detail::%s> {" % (name, name, detail),
+              "protected:", "    ~%s() = default;" % name, "};", ""]
     return lines
 
 

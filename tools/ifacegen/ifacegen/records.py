@@ -13,24 +13,38 @@ def declare_types(module, side):
         lines += cpp.open_namespace(parts)
         if any(isinstance(declared, Record) for declared in types):
             lines += EQUALITY_USING
+        # A blank line between blocks; none between one-line declarations.
+        previous = EQUALITY_USING * 2 if lines[-1] == EQUALITY_USING[-1] else None
         for declared in types:
-            lines.append("")
             if isinstance(declared, Enum):
-                lines += declare_enum(declared)
+                block = declare_enum(declared)
             elif isinstance(declared, Record):
                 context = cpp.Context(module, side, collection,
                                       [f.name for f in declared.fields] + [declared.name])
-                lines += declare_record(declared.name, declared.fields, side, context)
-                lines += equality_declaration(declared.name)
+                block = declare_record(declared.name, declared.fields, side, context)
             else:
-                lines += declare_variant(declared, side, cpp.Context(module, side, collection))
+                block = declare_variant(declared, side, cpp.Context(module, side, collection))
+            if previous is not None and (len(previous) > 1 or len(block) > 1):
+                lines.append("")
+            lines += block
+            previous = block
         lines += cpp.close_namespace(parts)
         lines.append("")
     return lines
 
 
+# clang-format's column limit (generator.STYLE).
+COLUMNS = 100
+
+
 def declare_enum(enum):
+    """On one line where it fits (types are declared at namespace level), else one enumerator
+    a line."""
     underlying = {"i32": "std::int32_t", "u32": "std::uint32_t"}[enum.underlying]
+    enumerators = ["%s = %s" % (n, cpp.integer_literal(v, enum.underlying)) for n, v in enum.values]
+    one_line = "enum class %s : %s { %s };" % (enum.name, underlying, ", ".join(enumerators))
+    if len(one_line) <= COLUMNS:
+        return [one_line]
     lines = ["enum class %s : %s {" % (enum.name, underlying)]
     for name, value in enum.values:
         lines.append("    %s = %s," % (name, cpp.integer_literal(value, enum.underlying)))
@@ -141,8 +155,7 @@ def declare_conversions(module, side_from):
             if isinstance(declared, Enum):
                 lines.append("QZ_CONVERT_ENUM(%s, %s, %s);" % (name, declared.name, target))
             else:
-                lines.append("void %s(const %s& from, %s& to);" % (name, declared.name, target))
-                lines.append("%s %s(const %s& from);" % (target, name, declared.name))
+                lines.append("QZ_DECLARE_CONVERT_RECORD(%s, %s, %s);" % (name, declared.name, target))
         lines += cpp.close_namespace(collection.split("::"))
     return lines
 
@@ -198,9 +211,7 @@ def mgr_header_includes(module):
 
 def convert_header(module):
     lines = [cpp.source_header_line(module), "#pragma once", "",
-             "// Field-by-field conversions between the manager-side and the client-side records",
-             "// of this module: toSdk takes a manager-side value, toMgr a client-side one. Lists",
-             "// convert element by element in order; enumerations carry any value unchanged.",
+             "// Conversions between this module's manager-side and client-side types (qzgen/Convert.h).",
              "",
              '#include "%s"' % cpp.header(module, "mgr"),
              '#include "%s"' % cpp.header(module, "sdk"),
@@ -219,7 +230,7 @@ def convert_header(module):
 
 def module_source(module, interface_equality):
     lines = [cpp.source_header_line(module), "",
-             '#include "%s"' % cpp.header(module, "convert"), "", "#include <utility>", ""]
+             '#include "%s"' % cpp.header(module, "convert"), ""]
     for side in (SDK, MGR):
         lines += define_equality(module, side)
     lines += interface_equality

@@ -56,6 +56,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -285,6 +286,36 @@ TEST(ProbeListeners, CallbacksCarryTheConfiguredSuffixes) {
     ASSERT_EQ(3u, attributes.size());
     EXPECT_EQ("onVehicleSpeedUpdate", attributes[0].valueCallback);
     EXPECT_EQ("onVehicleSpeedCancel", attributes[0].cancelledCallback);
+}
+
+// The tags are one line each in the header: each still a type of its own with its index in
+// declaration order, the slot's name and the interface's record.
+TEST(ProbeListeners, TagsKeepTheirIndexNameAndRecord) {
+    using L = fwmgr::Listeners;
+    static_assert(std::is_same_v<L::SetModeOperation::Interface, L>);
+    static_assert(std::is_same_v<L::SetModeOperation::Record, L::SetModeRecord>);
+    static_assert(std::is_same_v<L::PingOperation::Record, L::PingRecord>);
+    static_assert(std::is_same_v<L::SampledAttribute::Interface, L>);
+    static_assert(std::is_same_v<L::SampledAttribute::Record, L::SampledRecord>);
+    static_assert(std::is_same_v<std::tuple_element_t<1, L::OperationTags>, L::PingOperation>);
+    static_assert(
+        std::is_same_v<std::tuple_element_t<2, L::AttributeTags>, L::LowFuelLevelAttribute>);
+    const struct {
+        const char* name;
+        int index;
+        const char* expectedName;
+        int expectedIndex;
+    } cases[] = {
+        {L::SetModeOperation::NAME, L::SetModeOperation::INDEX, "SetMode", 0},
+        {L::PingOperation::NAME, L::PingOperation::INDEX, "Ping", 1},
+        {L::VehicleSpeedAttribute::NAME, L::VehicleSpeedAttribute::INDEX, "VehicleSpeed", 0},
+        {L::SampledAttribute::NAME, L::SampledAttribute::INDEX, "Sampled", 1},
+        {L::LowFuelLevelAttribute::NAME, L::LowFuelLevelAttribute::INDEX, "LowFuelLevel", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.expectedName, c.name);
+        EXPECT_EQ(c.expectedIndex, c.index) << c.expectedName;
+    }
 }
 
 using ListenersWorld = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<

@@ -115,8 +115,9 @@ class Names(unittest.TestCase):
 
     def test_error_record_only_where_declared(self):
         mgr = self.files["idl/mgr/demo/Probe.h"]
-        self.assertIn("::kestrin::spoc::operation<ConfigureArg, ConfigureRes, ConfigureErr>", mgr)
-        self.assertIn("::kestrin::spoc::operation<stopNaviArg, stopNaviRes>;", mgr)
+        self.assertIn("using ConfigureRecord = Operation<ConfigureArg, ConfigureRes, ConfigureErr>;",
+                      mgr)
+        self.assertIn("using stopNaviRecord = Operation<stopNaviArg, stopNaviRes>;", mgr)
 
     def test_slots_are_pure_and_in_order(self):
         mgr = self.files["idl/mgr/demo/Probe.h"]
@@ -208,11 +209,47 @@ class FieldTables(unittest.TestCase):
             mgr = " ".join(outputs(root.load("demo/Probe"), "records")["idl/mgr/demo/Probe.h"].split())
         finally:
             root.close()
-        self.assertIn('struct ConfigureOperation : ::qz::gen::OperationTag<2, &Probe::Configure> '
-                      '{ static constexpr const char* NAME = "Configure"; };', mgr)
-        self.assertIn('struct ClearTurnListAttribute : ::qz::gen::AttributeTag<1, '
-                      '&Probe::signInClearTurnList, &Probe::signOutClearTurnList> '
-                      '{ static constexpr const char* NAME = "ClearTurnList"; };', mgr)
+        # One line each (qzgen/Tags.h); an attribute whose slots' names are not its own name
+        # after signIn/signOut (a name in lower case) is written out.
+        for expected in ("QZ_OPERATION_TAG(GetVersionOperation, 0, Probe, GetVersion);",
+                         "QZ_OPERATION_TAG(stopNaviOperation, 1, Probe, stopNavi);",
+                         "QZ_OPERATION_TAG(ConfigureOperation, 2, Probe, Configure);",
+                         "QZ_ATTRIBUTE_TAG(ClearTurnListAttribute, 1, Probe, ClearTurnList);",
+                         'struct deadreckoning_infoAttribute : ::qz::gen::AttributeTag<0, '
+                         '&Probe::signInDeadreckoning_info, &Probe::signOutDeadreckoning_info> '
+                         '{ static constexpr const char* NAME = "deadreckoning_info"; };'):
+            self.assertEqual(1, mgr.count(expected), expected)
+        self.assertEqual(5, mgr.count("_TAG(") + mgr.count("AttributeTag<"))
+
+
+class Layout(unittest.TestCase):
+    """An enumeration stands on one line where it fits in 100 columns, else one enumerator a
+    line; one-line declarations follow each other without a blank line, blocks keep one."""
+
+    LONG = [["VALUE_WITH_A_RATHER_LONG_NAME_%d" % n, n] for n in range(4)]
+
+    def test_enumerations_and_blank_lines(self):
+        root = DescriptionRoot({"demo/Layout": types_module(
+            {"enum": "L::Short", "values": [["OFF", 0], ["ON", 1]]},
+            {"enum": "L::Unsigned", "underlying": "u32", "values": [["TOP", 4294967295]]},
+            {"record": "L::Empty", "fields": []},
+            {"enum": "L::Long", "values": self.LONG},
+            {"record": "L::After", "fields": []})})
+        try:
+            files = outputs(root.load("demo/Layout"), "records")
+        finally:
+            root.close()
+        for side in ("mgr", "sdk"):
+            text = files["idl/%s/demo/Layout.h" % side]
+            self.assertIn("\n\n".join([
+                "using ::qz::gen::operator==, ::qz::gen::operator!=;",
+                "enum class Short : std::int32_t { OFF = 0, ON = 1 };\n"
+                "enum class Unsigned : std::uint32_t { TOP = 4294967295u };\n"
+                "struct Empty : ::qz::gen::NoFields {};",
+                "enum class Long : std::int32_t {\n" +
+                "".join("    VALUE_WITH_A_RATHER_LONG_NAME_%d = %d,\n" % (n, n) for n in range(4)) +
+                "};",
+                "struct After : ::qz::gen::NoFields {};\n}  // namespace L"]), text)
 
 
 class NestedTypes(unittest.TestCase):
@@ -397,7 +434,7 @@ class Spelling(unittest.TestCase):
         self.assertIn("MINUS = -5,", self.base)
         self.assertIn("VISIBLE = 36863,", self.base)
         self.assertIn("LOWEST = (-2147483647 - 1),", self.base)
-        self.assertIn("TOP = 4294967295u,", self.base)
+        self.assertIn("TOP = 4294967295u", self.base)
 
     def test_defaults(self):
         for expected in ("Kinds::Sparse byName = Kinds::Sparse::VISIBLE;",

@@ -104,8 +104,12 @@ void convert(const F& from, T& to) {
 }  // namespace qz
 
 // The conversions of one generated type to its twin on the other side, named after the
-// target (toSdk, toMgr): into a value at hand and as a new value. A record's are defined in
-// the records' source, an enumeration's (a cast) inline in the convert header.
+// target (toSdk takes a manager-side value, toMgr a client-side one): into a value at hand and
+// as a new value. A record's are declared in the convert header (QZ_DECLARE_CONVERT_RECORD) and
+// defined in the records' source, an enumeration's (a cast) inline in the convert header.
+#define QZ_DECLARE_CONVERT_RECORD(name, From, To) \
+    void name(const From& from, To& to);          \
+    To name(const From& from)
 #define QZ_CONVERT_RECORD(name, From, To)        \
     void name(const From& from, To& to) {        \
         ::qz::gen::convert(from, to);            \

@@ -2,13 +2,17 @@
 
 // The tags of a generated interface (see comm/Interface.h), one template per kind: the
 // interface and the record come from the slots' member pointers, so that a generated tag names
-// only its index, its slots and its NAME:
+// only its index, its slots and its NAME. A generated header writes each tag on one line:
 //
-//   struct GetVersionOperation : ::qz::gen::OperationTag<0, &Lifecycle::GetVersion> {
-//       static constexpr const char* NAME = "GetVersion";
-//   };
+//   QZ_OPERATION_TAG(GetVersionOperation, 0, Lifecycle, GetVersion);
+//
+// is the struct GetVersionOperation : OperationTag<0, &Lifecycle::GetVersion> with NAME
+// "GetVersion"; QZ_ATTRIBUTE_TAG(MarketAttribute, 2, Lifecycle, Market) takes the slots
+// signInMarket and signOutMarket.
 
 #include "comm/Interface.h"
+
+#include <tuple>  // the interface's lists of tags
 
 namespace qz {
 namespace gen {
@@ -52,3 +56,12 @@ struct AttributeTag {
 
 }  // namespace gen
 }  // namespace qz
+
+#define QZ_OPERATION_TAG(Tag, index, I, Slot)                      \
+    struct Tag : ::qz::gen::OperationTag<index, &I::Slot> {        \
+        static constexpr const char* NAME = #Slot;                 \
+    }
+#define QZ_ATTRIBUTE_TAG(Tag, index, I, Name)                                      \
+    struct Tag : ::qz::gen::AttributeTag<index, &I::signIn##Name, &I::signOut##Name> { \
+        static constexpr const char* NAME = #Name;                                 \
+    }
