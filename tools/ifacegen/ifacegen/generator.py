@@ -91,13 +91,13 @@ def side_header(module, side):
         lines.append('#include "%s"' % cpp.header(module, "sdk"))
     lines += ['#include "%s"' % cpp.header(m, side) for m in module.imports]
     lines.append("")
-    parts = cpp.namespace_parts(module, side)
-    lines += cpp.open_namespace(parts)
-    lines.append("")
+    # Each collection opens as one nested namespace; the package's own only for the interface.
     lines += records.declare_types(module, side)
     if i:
+        parts = cpp.namespace_parts(module, side)
+        lines += cpp.open_namespace(parts) + [""]
         lines += interface.mgr_interface(module) if side == MGR else interface.sdk_interface(module)
-    lines += cpp.close_namespace(parts)
+        lines += cpp.close_namespace(parts)
     return lines
 
 

@@ -6,10 +6,10 @@ from .model import Enum, Record, Variant
 
 
 def declare_types(module, side):
-    """Declarations of the module's types inside the package namespace of one side."""
+    """Declarations of the module's types in their collections' namespaces on one side."""
     lines = []
     for collection, types in cpp.grouped_by_collection(cpp.declared_on(module.types, side)):
-        parts = collection.split("::")
+        parts = cpp.namespace_parts(module, side) + collection.split("::")
         lines += cpp.open_namespace(parts)
         if any(isinstance(declared, Record) for declared in types):
             lines += EQUALITY_USING
@@ -148,15 +148,17 @@ def declare_conversions(module, side_from):
     lines = []
     # A client-side-only record is the same type on both sides: nothing to convert.
     twins = [t for t in module.types if not t.sdk_only]
+    alias = "namespace %s = ::%s;" % (twin_alias(side_to), cpp.namespace(module, side_to))
     for collection, types in cpp.grouped_by_collection(twins):
-        lines += cpp.open_namespace(collection.split("::"))
+        parts = cpp.namespace_parts(module, side_from) + collection.split("::")
+        lines += cpp.open_namespace(parts) + [alias]
         for declared in types:
             target = twin(declared, side_to)
             if isinstance(declared, Enum):
                 lines.append("QZ_CONVERT_ENUM(%s, %s, %s);" % (name, declared.name, target))
             else:
                 lines.append("QZ_DECLARE_CONVERT_RECORD(%s, %s, %s);" % (name, declared.name, target))
-        lines += cpp.close_namespace(collection.split("::"))
+        lines += cpp.close_namespace(parts) + [""]
     return lines
 
 
@@ -219,12 +221,7 @@ def convert_header(module):
     lines += ['#include "%s"' % cpp.header(m, "convert") for m in module.imports]
     lines.append("")
     for side in (MGR, SDK):
-        side_to = cpp.other(side)
-        lines += cpp.open_namespace(cpp.namespace_parts(module, side))
-        lines.append("namespace %s = ::%s;" % (twin_alias(side_to), cpp.namespace(module, side_to)))
         lines += declare_conversions(module, side)
-        lines += cpp.close_namespace(cpp.namespace_parts(module, side))
-        lines.append("")
     return lines
 
 

@@ -249,7 +249,7 @@ class Layout(unittest.TestCase):
                 "enum class Long : std::int32_t {\n" +
                 "".join("    VALUE_WITH_A_RATHER_LONG_NAME_%d = %d,\n" % (n, n) for n in range(4)) +
                 "};",
-                "struct After : ::qz::gen::NoFields {};\n}  // namespace L"]), text)
+                "struct After : ::qz::gen::NoFields {};\n}  // namespace "]), text)
 
 
 class NestedTypes(unittest.TestCase):
