@@ -262,6 +262,11 @@ def grouped_by_collection(types):
 # seconds, far below the time a build may spend on one file.
 SPLIT_LINES = 1200
 
+# The kinds whose libraries CMake compiles file by file (no unity batches: fcallcpp, facade,
+# jsonws, testing) cut their sources into whole translation units: budgets this many times
+# what a file of a batch of six held, so that a unit holds what six of those did.
+UNIT = 6
+
 _LITERAL = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
 _OPEN_NAMESPACE = re.compile(r"^namespace( [A-Za-z_][A-Za-z0-9_:]*)? \{$")
 _CLOSE_NAMESPACE = re.compile(r"^\}  // namespace( [A-Za-z_][A-Za-z0-9_:]*)?$")
@@ -272,25 +277,29 @@ def _braces(line):
     return text.count("{") - text.count("}")
 
 
-def split_source(path, lines, limit=SPLIT_LINES, functions=None, cost=None):
+def split_source(path, lines, limit=SPLIT_LINES, functions=None, cost=None, rows=None):
     """{path: lines} of one generated source: as it is when it is short; else cut between
     top-level definitions into files of about `limit` lines, the first keeping the path and the
     others numbered (Foo.cpp, Foo_2.cpp, ...). Every file repeats the includes, the anonymous
-    namespace blocks seen so far (tables and aliases) and reopens the namespaces it is in."""
+    namespace blocks seen so far (tables and aliases) and reopens the namespaces it is in.
+    With `rows` (the cost of one line), every complete top-level line is a definition of its
+    own, so that a run of one-line definitions without blank lines may be cut too."""
     if len(lines) <= limit * 3 // 2 and functions is None:
         return {path: lines}
+    if rows is not None:
+        cost = rows
     if functions is not None:
-        whole = _cut(lines, 10 ** 9, None, cost)
+        whole = _cut(lines, 10 ** 9, None, cost, rows=rows is not None)
         total = whole[1]
         if len(lines) <= limit * 3 // 2 and total <= functions * 3 // 2:
             return {path: lines}
     guard = "QZ_SPLIT_" + re.sub(r"[^A-Za-z0-9]", "_", path[:-len(".cpp")])
-    files = _cut(lines, limit, functions, cost, guard)[0]
+    files = _cut(lines, limit, functions, cost, guard, rows is not None)[0]
     stem = path[:-len(".cpp")]
     return {(path if n == 0 else "%s_%d.cpp" % (stem, n + 1)): f for n, f in enumerate(files)}
 
 
-def _cut(lines, limit, functions, cost, guard=None):
+def _cut(lines, limit, functions, cost, guard=None, rows=False):
     """The files, and the total cost of the definitions. With a guard, every anonymous block
     stands between #ifndef/#define of a macro of its own, so that a build that compiles several
     of the files as one translation unit (a unity build) defines each block once."""
@@ -344,13 +353,14 @@ def _cut(lines, limit, functions, cost, guard=None):
         depth += _braces(line)
         current.append(line)
         size += 1
-        if depth == 0 and line == "" and first is not None:
+        end = depth == 0 and (line == "" or (rows and line.endswith((";", "}"))))
+        if end and first is not None:
             weight = cost(first) if cost else 1
             count += weight
             total += weight
             first = None
         full = size >= limit or (functions is not None and count >= functions)
-        if depth == 0 and line == "" and full and index < len(lines):
+        if end and full and index < len(lines):
             files.append(current + close_namespaces_of(stack))
             current = list(head) + list(stack)
             for where, block in shared:

@@ -5,7 +5,17 @@ answer or value to the fields of the manager-side record, through the records' f
 
 from . import cpp, fcallcpp
 from .cpp import MGR, SDK
-from .interface import listener_overrides
+from .interface import error_parameters, parameters, result_parameters
+from .testing import MAX_PARAMETERS
+
+
+def _cap(name):
+    return cpp.callback_name(name)[len("on"):]
+
+
+def _short(op):
+    """Whether an operation's answers are short enough for the one-line forms."""
+    return len(op.results) <= MAX_PARAMETERS and len(op.error or []) <= MAX_PARAMETERS
 
 
 def header_path(module):
@@ -41,67 +51,72 @@ def header(module):
               "    explicit %s(const ::qz::core::Agent& agent);" % name,
               "    // Leaves the host's object first, while the attributes still exist.",
               "    ~%s() override;" % name, "",
-              "    // Manager-side slots, on the facade's agent."]
+              "    // Per operation its slot (on the facade's agent) and the host's answers (on its",
+              "    // threads); per attribute its sign-in and sign-out, the host's values and the last",
+              "    // of them. The ends of the host's subscriptions keep the listener's empty default:",
+              "    // the facade's subscribers stay."]
     for op in i.operations:
-        lines.append("    void %s(Call<%sRecord> call) override;" % (op.name, op.name))
+        if _short(op):
+            lines.append("    QZ_FCALLCPP_FACADE_OPERATION(%s, %s, %s, %d, %d);" % (
+                op.name, _cap(op.name), i.result_suffix, len(op.results), len(op.error or [])))
+            continue
+        base = cpp.callback_name(op.name)
+        lines += ["    void %s(Call<%sRecord> call) override;" % (op.name, op.name),
+                  "    void %s(%s) override;" % (base + i.result_suffix, result_parameters(op, SDK)),
+                  "    void %sError(%s) override;" % (base, error_parameters(op, SDK)),
+                  "    void %sNotProcessed(void* callerToken) override;" % base]
     for attr in i.attributes:
-        lines.append("    void %s(Registration<%sRecord> registration) override;"
-                     % (cpp.sign_in_name(attr), attr.name))
-        lines.append("    void %s(%sRecord* record) override;" % (cpp.sign_out_name(attr), attr.name))
-    lines += ["", "    // The host's callbacks, on its threads."]
-    # The ends of the host's subscriptions keep the listener's empty default: the facade's
-    # subscribers stay.
-    ends = ["    void %s%s() override;" % (cpp.callback_name(a.name), i.cancelled_suffix)
-            for a in i.attributes]
-    lines += [l for l in listener_overrides(module) if l not in ends]
-    if i.attributes:
-        lines += ["", "    // The last value the host delivered for each attribute."]
-    for attr in i.attributes:
-        lines.append("    const %sStatus& last%s() const { return m_%s.value; }"
-                     % (attr.name, cpp.capitalised(attr.name), attr.name))
-    lines += ["", "protected:", "    void cancelSubscriptions() override;", ""]
-    if i.attributes:
-        lines.append("private:")
-    for attr in i.attributes:
-        lines.append("    ::qz::iface::adaptor::fcallcpp::FacadeAttribute<%sRecord> m_%s;"
-                     % (attr.name, attr.name))
+        fields = attr.listener_fields()
+        if len(fields) <= MAX_PARAMETERS:
+            lines.append("    QZ_FCALLCPP_FACADE_ATTRIBUTE(%s, %s, %s, %d);" % (
+                attr.name, cpp.capitalised(attr.name), i.value_suffix, len(fields)))
+            continue
+        base = cpp.callback_name(attr.name)
+        lines += ["    void %s(Registration<%sRecord> registration) override;"
+                  % (cpp.sign_in_name(attr), attr.name),
+                  "    void %s(%sRecord* record) override;" % (cpp.sign_out_name(attr), attr.name),
+                  "    void %s(%s) override;" % (base + i.value_suffix, parameters(fields, SDK)),
+                  "    const %sStatus& last%s() const { return m_%s.value; }"
+                  % (attr.name, cpp.capitalised(attr.name), attr.name), "", "private:",
+                  "    ::qz::iface::adaptor::fcallcpp::FacadeAttribute<%sRecord> m_%s;"
+                  % (attr.name, attr.name), "", "public:"]
+    lines += ["", "protected:", "    void cancelSubscriptions() override;"]
     lines += ["};", ""]
     lines += fcallcpp.close_namespace(module)
     return lines
 
 
-def cost(first_line):
-    """An operation's block holds four definitions, an attribute's three."""
-    if "(Call<" in first_line:
+def cost(line):
+    """An operation's line holds four definitions, an attribute's three."""
+    if "QZ_FCALLCPP_FORWARD_OPERATION" in line:
         return 4
-    if "(Registration<" in first_line:
+    if "QZ_FCALLCPP_FORWARD_" in line:
         return 3
     return 1
 
 
 def source(module):
-    from .interface import result_parameters, error_parameters, parameters
     i = module.interface
     name = i.name + "Facade"
     lines = [cpp.source_header_line(module), "",
              '#include "%s"' % header_path(module),
              '#include "%s"' % cpp.header(module, "convert"), ""]
     lines += fcallcpp.open_namespace(module)
+    # The records are the facade's members (it derives from the manager-side interface), the
+    # host's interface is ClientInterface.
     lines += ["",
-              "namespace {",
-              "namespace sdk = ::%s;" % cpp.namespace(module, SDK),
-              "namespace mgr = ::%s;" % cpp.namespace(module, MGR),
-              "using Mgr = mgr::%s;" % i.name,
-              "using Host = sdk::%s;" % i.name,
-              "}  // namespace", "",
               "%s::%s(const ::qz::core::Agent& agent) : SimpleFacade(agent) {}" % (name, name), "",
               "%s::~%s() { detach(); }" % (name, name), ""]
-    # One block per operation (its slot and the host's three answers) and per attribute (its
+    # One line per operation (its slot and the host's three answers) and per attribute (its
     # sign-in, sign-out and the host's values).
     for op in i.operations:
+        record = "%sRecord" % op.name
+        if _short(op):
+            lines.append("QZ_FCALLCPP_FORWARD_OPERATION(%s, %s, %s, %s, %d, %d);" % (
+                name, op.name, _cap(op.name), i.result_suffix, len(op.results), len(op.error or [])))
+            continue
         base = cpp.callback_name(op.name)
-        record = "Mgr::%sRecord" % op.name
-        lines.append("void %s::%s(Call<%s> call) { forwardTo(call, &Host::%s); }"
+        lines.append("void %s::%s(Call<%s> call) { forwardTo(call, &ClientInterface::%s); }"
                      % (name, op.name, record, op.name))
         results = ", ".join(["callerToken"] + [f.name for f in op.results])
         lines.append("void %s::%s(%s) { answerResult<%s>(%s); }"
@@ -111,28 +126,27 @@ def source(module):
                      % (name, base, error_parameters(op, SDK), record, errors))
         lines.append("void %s::%sNotProcessed(void* callerToken) { answerNotProcessed<%s>(callerToken); }"
                      % (name, base, record))
-        lines.append("")
     for attr in i.attributes:
         base = cpp.callback_name(attr.name)
-        lines.append("void %s::%s(Registration<Mgr::%sRecord> registration) {"
-                     % (name, cpp.sign_in_name(attr), attr.name))
-        lines.append("    signIn(m_%s, registration, &Host::%s);" % (attr.name, cpp.subscribe_name(attr)))
-        lines.append("}")
-        lines.append("void %s::%s(Mgr::%sRecord* record) {" % (name, cpp.sign_out_name(attr), attr.name))
-        lines.append("    signOut(m_%s, record, &Host::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
-        lines.append("}")
+        cap = cpp.capitalised(attr.name)
         fields = attr.listener_fields()
         if attr.status_record is not None:
-            body = "deliverRecord(m_%s, %s);" % (attr.name, fields[0].name)
-        else:
-            body = "deliverValues(%s);" % ", ".join(["m_" + attr.name] + [f.name for f in fields])
+            lines.append("QZ_FCALLCPP_FORWARD_RECORD_ATTRIBUTE(%s, %s, %s, %s);"
+                         % (name, attr.name, cap, i.value_suffix))
+            continue
+        if len(fields) <= MAX_PARAMETERS:
+            lines.append("QZ_FCALLCPP_FORWARD_ATTRIBUTE(%s, %s, %s, %s, %d);"
+                         % (name, attr.name, cap, i.value_suffix, len(fields)))
+            continue
+        lines.append("QZ_FCALLCPP_FORWARD_SIGN_IN(%s, %s, %s);" % (name, attr.name, cap))
+        body = "deliverValues(%s);" % ", ".join(["m_" + attr.name] + [f.name for f in fields])
         lines.append("void %s::%s(%s) { %s }" % (name, base + i.value_suffix,
                                                  parameters(fields, SDK), body))
-        lines.append("")
+    lines.append("")
     lines.append("void %s::cancelSubscriptions() {" % name)
     for attr in i.attributes:
-        lines.append("    cancel(m_%s, &Host::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
+        lines.append("    cancel(m_%s, &ClientInterface::%s);" % (attr.name, cpp.unsubscribe_name(attr)))
     lines.append("}")
     lines.append("")
     lines += fcallcpp.close_namespace(module)
-    return fcallcpp._shortened(module, lines)
+    return lines

@@ -61,62 +61,40 @@ def _shortened(module, lines):
     return out
 
 
-def provider_source(module):
+def _client_parts(module):
+    """The client object's members: the declarations in its class and the definitions out of
+    line, one line per operation and attribute (fcallcpp/SimpleProvider.h); an operation with
+    more parameters than the one-line form takes is written out."""
+    from .testing import MAX_PARAMETERS
     i = module.interface
-    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
-    sdk = "::" + cpp.namespace(module, SDK) + "::" + i.name
-    provider = i.name + "Provider"
-    lines = [cpp.source_header_line(module), "",
-             '#include "%s"' % cpp.header(module, "fcallcpp").replace(".h", "Provider.h"),
-             '#include "%s"' % cpp.header(module, "convert"), "", "#include <utility>", ""]
-    lines += open_namespace(module)
-    lines += [
-        "",
-        "namespace {",
-        "namespace sdk = ::%s;" % cpp.namespace(module, SDK),
-        "namespace mgr = ::%s;" % cpp.namespace(module, MGR),
-        "using Mgr = %s;" % mgr,
-        "}  // namespace",
-        "",
-        "class %s::ClientImpl final : public Client<%s::ClientImpl> {" % (provider, provider),
-        "public:",
-        "    ClientImpl(const Proxy& proxy, ::qz::core::memory::Model* model, const ::qz::core::Agent& agent)",
-        "        : Client(proxy, model, agent) {}",
-        "",
-        "    // Operations, on any host thread.",
-    ]
+    owner = "Impl"  # the file's alias of <Interface>Provider::ClientImpl
+    declared = ["    // Operations, on any host thread."]
+    defined = []
     for op in i.operations:
+        cap = cpp.callback_name(op.name)[len("on"):]
+        if len(op.arguments) <= MAX_PARAMETERS:
+            declared.append("    QZ_FCALLCPP_CLIENT_OPERATION(%s, %d);" % (op.name, len(op.arguments)))
+            defined.append("QZ_FCALLCPP_ISSUE(%s, %s, %s, %s, %d);"
+                           % (owner, op.name, cap, i.result_suffix, len(op.arguments)))
+            continue
         params = ", ".join([cpp.parameter(f, SDK) for f in op.arguments] + ["void* callerToken"])
         base = cpp.callback_name(op.name)
         answers = ", ".join(["Mgr::%sOperation" % op.name] + ["&Listener::" + n for n in (
             base + i.result_suffix, base + "Error", base + "NotProcessed")])
-        lines.append("    void %s(%s) override {" % (op.name, params))
-        lines.append("        issueCall<%s>(%s);"
-                     % (answers, ", ".join(["callerToken"] + [f.name for f in op.arguments])))
-        lines.append("    }")
-    lines.append("")
+        declared.append("    void %s(%s) override;" % (op.name, params))
+        defined += ["void %s::%s(%s) {" % (owner, op.name, params),
+                    "    issueCall<%s>(%s);"
+                    % (answers, ", ".join(["callerToken"] + [f.name for f in op.arguments])), "}"]
+    if i.attributes:
+        declared += ["", "    // Subscriptions, each with its slot holding the listener's callbacks of a",
+                     "    // value and of the end."]
     for attr in i.attributes:
-        lines.append("    void %s() override { subscribe(m_%sSlot); }" % (cpp.subscribe_name(attr), attr.name))
-        lines.append("    void %s() override { unsubscribe(m_%sSlot); }" % (cpp.unsubscribe_name(attr), attr.name))
-    lines += ["", "private:",
-              "    // One subscription slot per attribute, in declaration order, with the listener's",
-              "    // callbacks of a value and of the end."]
-    for attr in i.attributes:
-        base = cpp.callback_name(attr.name)
-        watched = ["Mgr::%sAttribute" % attr.name, "&Listener::" + base + i.value_suffix,
-                   "&Listener::" + base + i.cancelled_suffix]
-        if attr.status_record is not None:
-            watched.append("true")
-        lines.append("    Slot<Watched<%s>> m_%sSlot{*this};" % (", ".join(watched), attr.name))
-    lines += ["};", "",
-              "%s::%s(const Proxy& proxy, ::qz::core::memory::Model* model," % (provider, provider),
-              "        const ::qz::core::Agent& agent)",
-              "    : SimpleProvider(proxy, model, agent) {}", "",
-              "%s::~%s() = default;" % (provider, provider), "",
-              "%s::ClientPtr %s::createClient() { return makeClient<ClientImpl>(); }" % (provider, provider),
-              ""]
-    lines += close_namespace(module)
-    return _shortened(module, lines)
+        declared.append("    QZ_FCALLCPP_CLIENT_ATTRIBUTE(%s, %s, %s, %s, %s);" % (
+            attr.name, cpp.capitalised(attr.name), i.value_suffix, i.cancelled_suffix,
+            "true" if attr.status_record is not None else "false"))
+        defined.append("QZ_FCALLCPP_SUBSCRIBE(%s, %s, %s);"
+                       % (owner, attr.name, cpp.capitalised(attr.name)))
+    return declared, defined
 
 
 def client_header_path(module):
@@ -126,86 +104,56 @@ def client_header_path(module):
 def provider_files(module):
     """{path: lines}: the client object's class in a header of the sources, and its members and
     the provider defined in one or more sources (a large interface spreads over several)."""
-    lines = provider_source(module)
-    provider = module.interface.name + "Provider"
-    start = next(n for n, l in enumerate(lines) if l.startswith("class %s::ClientImpl" % provider))
-    end = start + lines[start:].index("};")
-    opening = lines.index(open_namespace(module)[0])
-    includes = lines[1:opening]
-    namespaces = [l for l in lines[opening:start] if l.startswith("namespace ") and l.endswith("{")
-                  and l != "namespace {"]
-    aliases = lines[opening + len(namespaces):start]
-    body, definitions = _outlined(lines[start + 1:end], provider + "::ClientImpl")
-    header = ([cpp.source_header_line(module), "#pragma once", "",
-               "// The client object of %s, shared by the sources that define its members."
-               % provider] + includes + namespaces + aliases + [lines[start]] + body + ["};", ""]
-              + close_namespace(module))
-    source = ([lines[0], "", '#include "%s"' % client_header_path(module), ""] + namespaces + [""]
-              + definitions + lines[end + 2:])
-    files = {client_header_path(module): header}
-    files.update(cpp.split_source("idl/src/%sProvider.cpp" % module.id, source, SPLIT_LINES,
-                                  SPLIT_FUNCTIONS, _cost))
+    i = module.interface
+    provider = i.name + "Provider"
+    declared, defined = _client_parts(module)
+    header = [cpp.source_header_line(module), "#pragma once", "",
+              "// The client object of %s, shared by the sources that define its members." % provider,
+              "",
+              '#include "%s"' % cpp.header(module, "fcallcpp").replace(".h", "Provider.h"),
+              '#include "%s"' % cpp.header(module, "convert"), ""]
+    header += open_namespace(module)
+    header += ["",
+               "namespace {",
+               "namespace sdk = ::%s;" % cpp.namespace(module, SDK),
+               "namespace mgr = ::%s;" % cpp.namespace(module, MGR),
+               "using Mgr = mgr::%s;" % i.name,
+               "using Impl = %s::ClientImpl;" % provider,
+               "}  // namespace",
+               "",
+               "class %s::ClientImpl final : public Client<%s::ClientImpl> {" % (provider, provider),
+               "public:",
+               "    ClientImpl(const Proxy& proxy, ::qz::core::memory::Model* model, const ::qz::core::Agent& agent)",
+               "        : Client(proxy, model, agent) {}",
+               ""] + declared + ["};", ""]
+    header += close_namespace(module)
+    source = [cpp.source_header_line(module), "", '#include "%s"' % client_header_path(module), ""]
+    source += open_namespace(module)
+    source += [""] + defined + [""]
+    source += ["%s::%s(const Proxy& proxy, ::qz::core::memory::Model* model," % (provider, provider),
+               "        const ::qz::core::Agent& agent)",
+               "    : SimpleProvider(proxy, model, agent) {}",
+               "%s::~%s() = default;" % (provider, provider),
+               "%s::ClientPtr %s::createClient() { return makeClient<ClientImpl>(); }" % (provider, provider),
+               ""]
+    source += close_namespace(module)
+    files = {client_header_path(module): _shortened(module, header)}
+    files.update(cpp.split_source("idl/src/%sProvider.cpp" % module.id, _shortened(module, source),
+                                  SPLIT_LINES, SPLIT_FUNCTIONS, rows=_cost))
     return files
 
 
 # The client object's members are template-heavy: each instantiates the call or subscription
 # machinery, so a source holds a few dozen of them.
-SPLIT_LINES = 600
-SPLIT_FUNCTIONS = 40
+SPLIT_LINES = 600 * cpp.UNIT
+SPLIT_FUNCTIONS = 40 * cpp.UNIT
 
 
 def _cost(first_line):
     """An operation instantiates its call with its three answers; a subscribe (with its
     unsubscribe) its subscription with its values and its end."""
-    if "::ClientImpl::subscribe" in first_line:
+    if "QZ_FCALLCPP_SUBSCRIBE" in first_line:
         return 4
-    if "::ClientImpl::" in first_line:
+    if "QZ_FCALLCPP_ISSUE" in first_line or "::ClientImpl::" in first_line:
         return 7
     return 1
-
-
-def _outlined(body, owner):
-    """The class body with every member function written over several lines declared only, and
-    those functions defined outside the class, each followed by a blank line."""
-    kept = []
-    definitions = []
-    index = 0
-    while index < len(body):
-        line = body[index]
-        if line.startswith("    ") and not line.startswith("     ") \
-                and line.endswith((") {", ") override {")) \
-                and "(" in line and not line.lstrip().startswith(("if", "for", "while")):
-            depth = 0
-            function = []
-            while True:
-                current = body[index]
-                function.append(current)
-                depth += current.count("{") - current.count("}")
-                index += 1
-                if depth == 0:
-                    break
-            signature = function[0].strip()[:-len(" {")]
-            declaration = "    " + signature + ";"
-            name_start = signature.index(" ") + 1
-            definition = signature[:name_start] + owner + "::" + signature[name_start:]
-            definition = definition.replace(") override", ")")
-            kept.append(declaration)
-            definitions.append(definition + " {")
-            definitions += [l[4:] for l in function[1:-1]]
-            definitions += ["}", ""]
-            continue
-        if line.startswith("    void ") and line.endswith("}") and ") override { " in line:
-            # A one-line virtual: out of the class too, so that the source holding the vtable
-            # does not instantiate every subscription.
-            signature, _, rest = line.strip().partition(" { ")
-            kept.append("    " + signature + ";")
-            definitions += ["void %s::%s {" % (owner, signature[len("void "):-len(" override")]),
-                            "    " + rest[:-len(" }")].strip(), "}"]
-            # A subscribe and its unsubscribe stand as one block.
-            if not signature.startswith("void subscribe"):
-                definitions.append("")
-            index += 1
-            continue
-        kept.append(line)
-        index += 1
-    return kept, definitions

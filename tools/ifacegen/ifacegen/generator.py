@@ -35,11 +35,13 @@ def outputs(module, kind):
         files = {facade.header_path(module): facade.header(module)}
         # Every answer and delivery instantiates the facade's machinery: a few dozen a source.
         files.update(cpp.split_source(facade.source_path(module), facade.source(module),
-                                      cpp.SPLIT_LINES, 30, facade.cost))
+                                      cpp.SPLIT_LINES * cpp.UNIT, 30 * cpp.UNIT,
+                                      rows=facade.cost))
     elif kind == "testing":
         files = {cpp.header(module, "testing"): testing.header(module)}
         files.update(cpp.split_source(
-            "idl/src/%sTesting.cpp" % module.id, testing.source(module), cpp.SPLIT_LINES, 100,
+            "idl/src/%sTesting.cpp" % module.id, testing.source(module),
+            cpp.SPLIT_LINES * cpp.UNIT, 100 * cpp.UNIT,
             lambda first: testing.WIRING_GROUP * 6 if "Wiring::add" in first else 1))
     elif kind == "jsonconv":
         files = {jsonconv.header_path(module): jsonconv.header(module)}

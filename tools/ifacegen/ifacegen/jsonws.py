@@ -75,14 +75,8 @@ def header(module):
     ]
     for op in i.operations:
         lines.append("    void %s(Call<%sRecord> call) override;" % (op.name, op.name))
-    for attr in i.attributes:
-        lines.append("    void %s(Registration<%sRecord> registration) override;"
-                     % (cpp.sign_in_name(attr), attr.name))
-        lines.append("    void %s(%sRecord* record) override;" % (cpp.sign_out_name(attr), attr.name))
-    if i.attributes:
-        lines += ["", "private:"]
-    for attr in i.attributes:
-        lines.append("    AttributeState<%s::%sAttribute> m_%s;" % (mgr, attr.name, attr.name))
+    lines += ["    QZ_JSONWS_FACADE_ATTRIBUTE(%s, %s);" % (attr.name, cpp.capitalised(attr.name))
+              for attr in i.attributes]
     lines += ["};", ""]
     groups = _groups(i)
     if len(groups) > 1:
@@ -97,7 +91,7 @@ def header(module):
 # Processors registered per group: each instantiates a request or sign-in processor, so a
 # large interface spreads them over several sources.
 GROUP = 8
-SPLIT_FUNCTIONS = 16
+SPLIT_FUNCTIONS = 16 * cpp.UNIT
 
 
 def _groups(i):
@@ -107,9 +101,9 @@ def _groups(i):
 
 def _registration(kind, slot):
     if kind == "op":
-        return '    addRequestProcessor<Mgr::%sOperation>(%s, "", "");' % (
+        return '    addRequestProcessor<Interface::%sOperation>(%s);' % (
             slot.name, cpp.string_literal(slot.name))
-    return '    addSignInProcessor<Mgr::%sAttribute>(%s, "");' % (
+    return '    addSignInProcessor<Interface::%sAttribute>(%s);' % (
         slot.name, cpp.string_literal(slot.name))
 
 
@@ -137,27 +131,24 @@ def codecs_header(module):
 def files(module):
     """{path: lines} of the JSON provider and facade."""
     out = {header_path(module): header(module), codecs_header_path(module): codecs_header(module)}
-    out.update(cpp.split_source(source_path(module), source(module), cpp.SPLIT_LINES,
+    out.update(cpp.split_source(source_path(module), source(module), cpp.SPLIT_LINES * cpp.UNIT,
                                 SPLIT_FUNCTIONS,
-                                lambda first: GROUP if "::addProcessors" in first else 1))
+                                rows=lambda first: GROUP if "::addProcessors" in first else 1))
     return out
 
 
 def source(module):
     _check(module)
     i = module.interface
-    mgr = "::" + cpp.namespace(module, MGR) + "::" + i.name
     provider = i.name + "Provider"
     lines = [cpp.source_header_line(module), "",
              '#include "%s"' % codecs_header_path(module),
              ""]
     parts = adaptor_namespace_parts(module)
     lines += cpp.open_namespace(parts)
+    # The tags are the interface's members: Interface:: in the provider, found directly in the
+    # facade, which derives from the interface.
     lines += [
-        "",
-        "namespace {",
-        "using Mgr = %s;" % mgr,
-        "}  // namespace",
         "",
         "%s::%s(::qz::iface::adaptor::jsonws::JsonWsCommunicationTask* task, const Proxy& proxy," % (provider, provider),
         "        const std::string& component, const std::string& interface)",
@@ -185,17 +176,10 @@ def source(module):
         "",
     ]
     for op in i.operations:
-        lines.append("void %s::%s(Call<%sRecord> call) { sendCall<Mgr::%sOperation>(call); }"
+        lines.append("void %s::%s(Call<%sRecord> call) { sendCall<%sOperation>(call); }"
                      % (facade, op.name, op.name, op.name))
-        lines.append("")
-    for attr in i.attributes:
-        lines.append("void %s::%s(Registration<%sRecord> registration) {" % (facade, cpp.sign_in_name(attr), attr.name))
-        lines.append("    signInAttribute<Mgr::%sAttribute>(m_%s, registration);" % (attr.name, attr.name))
-        lines.append("}")
-        lines.append("void %s::%s(%sRecord* record) {" % (facade, cpp.sign_out_name(attr), attr.name))
-        lines.append("    signOutAttribute<Mgr::%sAttribute>(m_%s, record);" % (attr.name, attr.name))
-        lines.append("}")
-        lines.append("")
+    lines += ["QZ_JSONWS_SIGN_IN(%s, %s, %s);" % (facade, attr.name, cpp.capitalised(attr.name))
+              for attr in i.attributes]
     lines.append("")
     lines += cpp.close_namespace(parts)
     return lines

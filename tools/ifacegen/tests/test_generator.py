@@ -160,10 +160,11 @@ class StatusNamedByRecord(unittest.TestCase):
         facade = outputs(self.module, "facade")["idl/src/demo/AgentFacade.cpp"]
         # Both walk the twin field tables: the host's record fills the status, the status the
         # listener's record.
-        self.assertIn("deliverRecord(m_deadreckoning_info, drInfo);", facade)
+        self.assertIn("QZ_FCALLCPP_FORWARD_RECORD_ATTRIBUTE(AgentFacade, deadreckoning_info, "
+                      "Deadreckoning_info, );", facade)
         provider = outputs(self.module, "fcallcpp")["idl/src/demo/AgentProviderClient.h"]
-        self.assertIn("Slot<Watched<Mgr::deadreckoning_infoAttribute, &Listener::onDeadreckoning_info, "
-                      "&Listener::onDeadreckoning_infoError, true>> m_deadreckoning_infoSlot", provider)
+        self.assertIn("QZ_FCALLCPP_CLIENT_ATTRIBUTE(deadreckoning_info, Deadreckoning_info, , "
+                      "Error, true);", provider)
 
     def test_a_status_named_by_a_type_must_be_a_record(self):
         root = DescriptionRoot({"demo/Bad": interface_module(
@@ -293,24 +294,29 @@ class Facade(unittest.TestCase):
         self.assertEqual(["idl/fcallcpp/demo/ProbeFacade.h", "idl/src/demo/ProbeFacade.cpp"],
                          sorted(self.files))
         header = self.files["idl/fcallcpp/demo/ProbeFacade.h"]
-        slots = re.findall(r"    void (\w+)\(", header)
-        self.assertEqual(["GetVersion", "stopNavi", "Configure", "signInDeadreckoning_info",
-                          "signOutDeadreckoning_info", "signInClearTurnList",
-                          "signOutClearTurnList"], slots[:7])
+        # One line per operation (slot and the host's three answers: the counts of result and
+        # error values) and per attribute (sign-in, sign-out, the host's value: its count).
+        rows = re.findall(r"^    QZ_FCALLCPP_FACADE_(OPERATION|ATTRIBUTE)\((.*)\);$", header, re.M)
+        self.assertEqual([("OPERATION", "GetVersion, GetVersion, , 1, 0"),
+                          ("OPERATION", "stopNavi, StopNavi, , 0, 0"),
+                          ("OPERATION", "Configure, Configure, , 0, 1"),
+                          ("ATTRIBUTE", "deadreckoning_info, Deadreckoning_info, , 2"),
+                          ("ATTRIBUTE", "ClearTurnList, ClearTurnList, , 0")], rows)
         # The ends of the host's subscriptions keep the listener's empty default.
-        ends = ["onDeadreckoning_infoCancelled", "onClearTurnListCancelled"]
-        self.assertEqual([c for c in listener_callbacks(self.module)[:-3] if c not in ends]
-                         + ["cancelSubscriptions"], slots[7:])
+        self.assertNotIn("Cancelled", header)
+        self.assertEqual(["cancelSubscriptions"], re.findall(r"    void (\w+)\(", header))
 
     def test_answers_fill_result_and_error_and_values_the_last_status(self):
         source = self.files["idl/src/demo/ProbeFacade.cpp"]
-        # The host's values fill the result, the error and the last status in declaration order.
-        self.assertIn("answerResult<Mgr::GetVersionRecord>(callerToken, version);", source)
-        self.assertIn("answerError<Mgr::ConfigureRecord>(callerToken, code);", source)
-        self.assertIn("answerError<Mgr::stopNaviRecord>(callerToken);", source)
-        self.assertIn("deliverValues(m_deadreckoning_info, speed, valid);", source)
-        # The argument's fields go to the host method of the same name.
-        self.assertIn("forwardTo(call, &Host::Configure);", source)
+        # Each row defines the slot forwarding the argument's fields to the host method of the
+        # same name and the answers filling the result and the error from the host's values
+        # (qzgen counts them); an attribute's row delivers its values to the last status.
+        rows = re.findall(r"^QZ_FCALLCPP_FORWARD_(OPERATION|ATTRIBUTE)\((.*)\);$", source, re.M)
+        self.assertEqual([("OPERATION", "ProbeFacade, GetVersion, GetVersion, , 1, 0"),
+                          ("OPERATION", "ProbeFacade, stopNavi, StopNavi, , 0, 0"),
+                          ("OPERATION", "ProbeFacade, Configure, Configure, , 0, 1"),
+                          ("ATTRIBUTE", "ProbeFacade, deadreckoning_info, Deadreckoning_info, , 2"),
+                          ("ATTRIBUTE", "ProbeFacade, ClearTurnList, ClearTurnList, , 0")], rows)
         # Unavailability ends the attributes in declaration order.
         self.assertLess(source.index("cancel(m_deadreckoning_info"),
                         source.index("cancel(m_ClearTurnList"))
@@ -411,6 +417,46 @@ class OneLineSlots(unittest.TestCase):
         for count in re.findall(r"QZ_GEN_(?:HOST_OPERATION|HOST_CALL)\(\w+, \w+, \w+, (\d+)", whole):
             self.assertLessEqual(int(count), spelled)
 
+    def test_the_client_object_and_the_facade_write_out_what_the_macros_cannot_spell(self):
+        header = os.path.join(HERE, "..", "include", "qzgen", "Parameters.h")
+        with open(header, encoding="utf-8") as f:
+            spelled = int(re.search(r"#define QZ_GEN_MAX_PARAMETERS (\d+)", f.read()).group(1))
+        fields = [["a%d" % n, "u8"] for n in range(spelled + 1)]
+        interface = dict(INTERFACE, operations=INTERFACE["operations"] + [
+            {"name": "Longest", "arguments": fields[:spelled], "results": fields[:spelled]},
+            {"name": "TooLong", "arguments": fields, "results": fields}],
+            attributes=INTERFACE["attributes"] + [{"name": "Widest", "status": fields[:spelled]},
+                                                  {"name": "TooWide", "status": fields}])
+        root = DescriptionRoot({"demo/Probe": interface_module(interface)})
+        try:
+            module = root.load("demo/Probe")
+            kinds = {kind: "".join(outputs(module, kind).values()) for kind in ("fcallcpp", "facade")}
+        finally:
+            root.close()
+        # (kind, what the longest lists are, what the too long ones are)
+        cases = [
+            ("fcallcpp", ["QZ_FCALLCPP_CLIENT_OPERATION(Longest, %d);" % spelled,
+                          "QZ_FCALLCPP_ISSUE(Impl, Longest, Longest, , %d);"
+                          % spelled],
+             ["    void TooLong(std::uint8_t a0,", "void Impl::TooLong(std::uint8_t a0,",
+              "&Listener::onTooLongNotProcessed>(callerToken, a0, a1,"]),
+            ("facade", ["QZ_FCALLCPP_FACADE_OPERATION(Longest, Longest, , %d, 0);" % spelled,
+                        "QZ_FCALLCPP_FORWARD_OPERATION(ProbeFacade, Longest, Longest, , %d, 0);" % spelled,
+                        "QZ_FCALLCPP_FACADE_ATTRIBUTE(Widest, Widest, , %d);" % spelled,
+                        "QZ_FCALLCPP_FORWARD_ATTRIBUTE(ProbeFacade, Widest, Widest, , %d);" % spelled],
+             ["    void onTooLong(void* callerToken, std::uint8_t a0,",
+              "answerResult<TooLongRecord>(callerToken, a0, a1,",
+              "    void onTooWide(std::uint8_t a0,", "QZ_FCALLCPP_FORWARD_SIGN_IN(ProbeFacade, TooWide, TooWide);",
+              "deliverValues(m_TooWide, a0, a1,", "m_TooWide;"]),
+        ]
+        for kind, short, written in cases:
+            with self.subTest(kind):
+                whole = " ".join(kinds[kind].split(" \n"))
+                for text in short + written:
+                    self.assertIn(text, whole)
+                self.assertNotIn("TooLong, %d" % (spelled + 1), whole)
+                self.assertNotIn("TooWide, %d" % (spelled + 1), whole)
+
 
 class Spelling(unittest.TestCase):
     def setUp(self):
@@ -510,6 +556,9 @@ class Writing(unittest.TestCase):
 class Splitting(unittest.TestCase):
     """A large interface spreads its sources over several translation units."""
 
+    # The files Large's sources take at least per kind: its test support fills two units.
+    PARTS = {"testing": 2}
+
     def setUp(self):
         self.large = Loader(TESTDATA).load("ifacegenprobe/Large")
 
@@ -522,7 +571,7 @@ class Splitting(unittest.TestCase):
         for kind in ("fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
             with self.subTest(kind):
                 sources = sorted(p for p in outputs(self.large, kind) if p.endswith(".cpp"))
-                self.assertGreaterEqual(len(sources), 3, kind)
+                self.assertGreaterEqual(len(sources), self.PARTS.get(kind, 3), kind)
                 stem = min(sources, key=len)[:-len(".cpp")]
                 for n in range(2, len(sources) + 1):
                     self.assertIn("%s_%d.cpp" % (stem, n), sources)
@@ -536,6 +585,8 @@ class Splitting(unittest.TestCase):
             definitions += re.findall(r"^QZ_JSONWS_\w+\((.*)\);$", whole, re.M)
             # The test support's callbacks and fake host operations: one line per slot.
             definitions += re.findall(r"^QZ_GEN_(?:RECORD|HOST)_\w+\((.*)\);$", whole, re.M)
+            # The in-process client object's and facade's members: one line per slot.
+            definitions += re.findall(r"^QZ_FCALLCPP_\w+\((.*)\);$", whole, re.M)
             with self.subTest(kind):
                 self.assertGreater(len(definitions), 100)
                 self.assertEqual(len(definitions), len(set(definitions)))
@@ -547,7 +598,8 @@ class Splitting(unittest.TestCase):
         provider = outputs(self.large, "fcallcpp")
         whole = "".join(provider.values())
         for op in self.large.interface.operations:
-            self.assertEqual(1, whole.count("void LargeProvider::ClientImpl::%s(" % op.name))
+            self.assertEqual(1, whole.count("QZ_FCALLCPP_ISSUE(Impl, %s, "
+                                            % op.name))
 
 
     def test_the_split_files_of_a_kind_read_as_one_unit_define_each_file_local_block_once(self):
@@ -575,7 +627,7 @@ class Splitting(unittest.TestCase):
                     end = unit.index("}  // namespace", n)
                     blocks.append("\n".join(unit[n:end]))
             with self.subTest(kind):
-                self.assertGreaterEqual(len(sources), 3)
+                self.assertGreaterEqual(len(sources), self.PARTS.get(kind, 3))
                 self.assertEqual(len(blocks), len(set(blocks)), kind)
 
 

@@ -51,7 +51,7 @@ class Provider(unittest.TestCase):
 
     def test_table_in_declaration_order_operations_first(self):
         source = self.files["idl/src/demo/ProbeJsonProvider.cpp"]
-        table = re.findall(r'add(Request|SignIn)Processor<Mgr::(\w+)>\("(\w+)"', source)
+        table = re.findall(r'add(Request|SignIn)Processor<Interface::(\w+)>\("(\w+)"', source)
         self.assertEqual([("Request", "GetVersionOperation", "GetVersion"),
                           ("Request", "stopNaviOperation", "stopNavi"),
                           ("Request", "ConfigureOperation", "Configure"),
@@ -69,13 +69,14 @@ class Provider(unittest.TestCase):
     def test_facade_implements_every_slot_and_keeps_one_state_per_attribute(self):
         source = self.files["idl/src/demo/ProbeJsonProvider.cpp"]
         self.assertEqual(["GetVersion", "stopNavi", "Configure"],
-                         re.findall(r"sendCall<Mgr::(\w+)Operation>", source))
-        self.assertEqual(["signInDeadreckoning_info", "signOutDeadreckoning_info",
-                          "signInClearTurnList", "signOutClearTurnList"],
-                         re.findall(r"void ProbeFacade::(sign\w+)\(", source))
+                         re.findall(r"sendCall<(\w+)Operation>", source))
+        # Per attribute one line: its sign-in and sign-out, and in the class its state.
+        self.assertEqual([("deadreckoning_info", "Deadreckoning_info"),
+                          ("ClearTurnList", "ClearTurnList")],
+                         re.findall(r"^QZ_JSONWS_SIGN_IN\(ProbeFacade, (\w+), (\w+)\);$", source, re.M))
         header = self.files["idl/jsonws/demo/ProbeProvider.h"]
         self.assertEqual(["deadreckoning_info", "ClearTurnList"],
-                         re.findall(r"AttributeState<[\w:]+Attribute> m_(\w+);", header))
+                         re.findall(r"^    QZ_JSONWS_FACADE_ATTRIBUTE\((\w+), \w+\);$", header, re.M))
 
 
 class VariantConverters(unittest.TestCase):

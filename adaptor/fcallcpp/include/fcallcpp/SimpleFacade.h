@@ -25,6 +25,7 @@
 #include "core/ResourcesBinder.h"
 #include "log/Context.h"
 #include "qzgen/Convert.h"
+#include "qzgen/Parameters.h"
 
 #include <boost/logic/tribool.hpp>
 
@@ -377,3 +378,62 @@ private:
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
+
+// The generated facade's overrides, one line per operation and attribute: the slot and the
+// host's answers (on<Cap><Suffix>, on<Cap>Error, on<Cap>NotProcessed) of an operation, the
+// sign-in, sign-out and value (on<Cap><Suffix>) of an attribute, with the last value and its
+// subscribers. The listener's parameter types come from its member functions
+// (qzgen/Parameters.h); R, E and V count the result, error and value parameters.
+#define QZ_FCALLCPP_FACADE_OPERATION(Op, Cap, Suffix, R, E) \
+    void Op(Call<Op##Record> call) override; \
+    void on##Cap##Suffix( \
+        void* callerToken QZ_GEN_TAIL_##R(&IListener::on##Cap##Suffix, 1)) override; \
+    void on##Cap##Error(void* callerToken QZ_GEN_TAIL_##E(&IListener::on##Cap##Error, 1)) \
+        override; \
+    void on##Cap##NotProcessed(void* callerToken) override
+#define QZ_FCALLCPP_FACADE_ATTRIBUTE(Name, Cap, Suffix, V) \
+    void signIn##Cap(Registration<Name##Record> registration) override; \
+    void signOut##Cap(Name##Record* record) override; \
+    void on##Cap##Suffix(QZ_GEN_LIST_##V(&IListener::on##Cap##Suffix)) override; \
+    const Name##Status& last##Cap() const { return m_##Name.value; } \
+\
+private: \
+    ::qz::iface::adaptor::fcallcpp::FacadeAttribute<Name##Record> m_##Name; \
+\
+public: \
+    static_assert(true, "")
+#define QZ_FCALLCPP_FORWARD_OPERATION(Facade, Op, Cap, Suffix, R, E) \
+    void Facade::Op(Call<Op##Record> call) { forwardTo(call, &ClientInterface::Op); } \
+    void Facade::on##Cap##Suffix( \
+        void* callerToken QZ_GEN_TAIL_##R(&IListener::on##Cap##Suffix, 1)) { \
+        answerResult<Op##Record>(callerToken QZ_GEN_VALUES_##R); \
+    } \
+    void Facade::on##Cap##Error( \
+        void* callerToken QZ_GEN_TAIL_##E(&IListener::on##Cap##Error, 1)) { \
+        answerError<Op##Record>(callerToken QZ_GEN_VALUES_##E); \
+    } \
+    void Facade::on##Cap##NotProcessed(void* callerToken) { \
+        answerNotProcessed<Op##Record>(callerToken); \
+    } \
+    static_assert(true, "")
+#define QZ_FCALLCPP_FORWARD_SIGN_IN(Facade, Name, Cap) \
+    void Facade::signIn##Cap(Registration<Name##Record> registration) { \
+        signIn(m_##Name, registration, &ClientInterface::subscribe##Cap); \
+    } \
+    void Facade::signOut##Cap(Name##Record* record) { \
+        signOut(m_##Name, record, &ClientInterface::unsubscribe##Cap); \
+    } \
+    static_assert(true, "")
+// The host's value as fields (one parameter each) or as one client-side record.
+#define QZ_FCALLCPP_FORWARD_ATTRIBUTE(Facade, Name, Cap, Suffix, V) \
+    QZ_FCALLCPP_FORWARD_SIGN_IN(Facade, Name, Cap); \
+    void Facade::on##Cap##Suffix(QZ_GEN_LIST_##V(&IListener::on##Cap##Suffix)) { \
+        deliverValues(m_##Name QZ_GEN_VALUES_##V); \
+    } \
+    static_assert(true, "")
+#define QZ_FCALLCPP_FORWARD_RECORD_ATTRIBUTE(Facade, Name, Cap, Suffix) \
+    QZ_FCALLCPP_FORWARD_SIGN_IN(Facade, Name, Cap); \
+    void Facade::on##Cap##Suffix(QZ_GEN_LIST_1(&IListener::on##Cap##Suffix)) { \
+        deliverRecord(m_##Name, a1); \
+    } \
+    static_assert(true, "")

@@ -33,6 +33,7 @@
 #include "core/ResourcesBinder.h"
 #include "os/Mutex.h"
 #include "qzgen/Convert.h"
+#include "qzgen/Parameters.h"
 
 #include <cstddef>
 #include <deque>
@@ -534,3 +535,34 @@ private:
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
+
+// The generated client object's overrides, one line each: the parameter types come from the
+// client-side interface's member function, and an operation's answers go to the listener's
+// on<Cap><Suffix>, on<Cap>Error and on<Cap>NotProcessed, an attribute's values and end to
+// on<Cap><ValueSuffix> and on<Cap><CancelledSuffix> (qzgen/Parameters.h). Declared in the
+// class with QZ_FCALLCPP_CLIENT_OPERATION and QZ_FCALLCPP_CLIENT_ATTRIBUTE (the attribute's
+// slot with it), defined out of line with QZ_FCALLCPP_ISSUE and QZ_FCALLCPP_SUBSCRIBE (the file
+// names the manager-side interface Mgr).
+#define QZ_FCALLCPP_CLIENT_OPERATION(Op, N) \
+    void Op(QZ_GEN_HEAD_##N(&ClientInterface::Op) void* callerToken) override
+#define QZ_FCALLCPP_CLIENT_ATTRIBUTE(Name, Cap, ValueSuffix, CancelledSuffix, Whole) \
+    void subscribe##Cap() override; \
+    void unsubscribe##Cap() override; \
+\
+private: \
+    Slot<Watched<Mgr::Name##Attribute, &Listener::on##Cap##ValueSuffix, \
+                 &Listener::on##Cap##CancelledSuffix, Whole>> \
+        m_##Name##Slot{*this}; \
+\
+public: \
+    static_assert(true, "")
+#define QZ_FCALLCPP_ISSUE(Client, Op, Cap, Suffix, N) \
+    void Client::Op(QZ_GEN_HEAD_##N(&ClientInterface::Op) void* callerToken) { \
+        issueCall<Mgr::Op##Operation, &Listener::on##Cap##Suffix, &Listener::on##Cap##Error, \
+                  &Listener::on##Cap##NotProcessed>(callerToken QZ_GEN_VALUES_##N); \
+    } \
+    static_assert(true, "")
+#define QZ_FCALLCPP_SUBSCRIBE(Client, Name, Cap) \
+    void Client::subscribe##Cap() { subscribe(m_##Name##Slot); } \
+    void Client::unsubscribe##Cap() { unsubscribe(m_##Name##Slot); } \
+    static_assert(true, "")

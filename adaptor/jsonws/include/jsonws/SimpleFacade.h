@@ -140,3 +140,23 @@ const FacadeAttribute SimpleFacade<I, Generated>::Attribute<Tag>::table = {
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
+
+// The generated facade's attributes, one line each: the sign-in and sign-out slots with the
+// attribute's state (declared in the class), and their definitions.
+#define QZ_JSONWS_FACADE_ATTRIBUTE(Name, Cap) \
+    void signIn##Cap(Registration<Name##Record> registration) override; \
+    void signOut##Cap(Name##Record* record) override; \
+\
+private: \
+    AttributeState<Name##Attribute> m_##Name; \
+\
+public: \
+    static_assert(true, "")
+#define QZ_JSONWS_SIGN_IN(Facade, Name, Cap) \
+    void Facade::signIn##Cap(Registration<Name##Record> registration) { \
+        signInAttribute<Name##Attribute>(m_##Name, registration); \
+    } \
+    void Facade::signOut##Cap(Name##Record* record) { \
+        signOutAttribute<Name##Attribute>(m_##Name, record); \
+    } \
+    static_assert(true, "")

@@ -120,9 +120,11 @@ public:
     const base::log::Context& getLog() const { return m_Log; }
 
 protected:
+    // The generated providers leave the request's and result's names and the notification's
+    // name empty.
     template <class Tag>
-    void addRequestProcessor(const std::string& name, const std::string& requestName,
-                             const std::string& resultName) {
+    void addRequestProcessor(const std::string& name, const std::string& requestName = {},
+                             const std::string& resultName = {}) {
         auto processor = RequestProcessor::create(
             this, m_Log, name, requestName, resultName, typeid(RequestMessageProcessor<Tag>),
             Operation<Tag>::table, &m_Proxy, m_Binder.getModel(), m_Binder.getAgent());
@@ -130,7 +132,7 @@ protected:
     }
 
     template <class Tag>
-    void addSignInProcessor(const std::string& name, const std::string& notifyName) {
+    void addSignInProcessor(const std::string& name, const std::string& notifyName = {}) {
         SimpleProviderBase::addSignInProcessor(
             name, SignInProcessor::create(
                       this, m_Log, name, notifyName, typeid(SignInMessageProcessor<Tag>),
