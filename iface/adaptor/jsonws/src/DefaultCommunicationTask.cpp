@@ -27,7 +27,8 @@ const Json::Value NULL_VALUE;
 std::string openMessage(const Json::Value& args, const std::string& component,
                         Json::FastWriter& member) {
     std::string text;
-    text.reserve(128);
+    // A getter's answer is about 200 bytes: growing the text would cost a copy.
+    text.reserve(256);
     text += '{';
     if (!args.isNull()) {
         text += "\"args\":";
@@ -47,7 +48,7 @@ bool readText(const ReceivedMessage& message, Member key, std::string& out) {
     const char* begin = nullptr;
     const char* end = nullptr;
     if (message.text(key, begin, end)) {
-        out.assign(begin, end);
+        out.assign(begin, static_cast<std::size_t>(end - begin));
         return true;
     }
     const Json::Value* value = message.find(key);
