@@ -208,6 +208,7 @@ private:
             if (record.m_Status == Record::STATUS_RESULT) {
                 written = writeJson(target, record.m_Result);
             } else if (record.m_Status == Record::STATUS_ERROR) {
+                target = Json::Value();  // it may hold the previous result
                 if constexpr (!std::is_void<typename Record::error_type>::value)
                     written = writeJson(target, record.m_Error);
             }

@@ -34,22 +34,28 @@ ByteKind kindOf(const char* begin, const char* end) {
     return kind & LIBRARY ? LIBRARY : static_cast<ByteKind>(kind);
 }
 
+// By length: the pair of pointers is taken as iterators, which goes through the general
+// replace and costs several times the copy.
+void append(const char* begin, const char* end, std::string& out) {
+    out.append(begin, static_cast<std::size_t>(end - begin));
+}
+
 void appendEscaped(const char* begin, const char* end, std::string& out) {
     const char* run = begin;
     for (const char* c = begin; c != end; ++c) {
         if (*c != '"' && *c != '\\') continue;
-        out.append(run, c);
+        append(run, c, out);
         out += '\\';
         run = c;
     }
-    out.append(run, end);
+    append(run, end, out);
 }
 
 template <class Number>
 void appendNumber(Number number, std::string& out) {
     char buffer[24];
     const auto written = std::to_chars(buffer, buffer + sizeof(buffer), number);
-    out.append(buffer, written.ptr);
+    append(buffer, written.ptr, out);
 }
 
 }  // namespace
@@ -64,7 +70,7 @@ void string(const char* begin, const char* end, Json::FastWriter& library, std::
     }
     out += '"';
     if (kind == AS_IS)
-        out.append(begin, end);
+        append(begin, end, out);
     else
         appendEscaped(begin, end, out);
     out += '"';

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,8 @@ const Json::Value NULL_VALUE;
 std::string openMessage(const Json::Value& args, const std::string& component,
                         Json::FastWriter& member) {
     std::string text;
-    text.reserve(128);
+    // A getter's answer is about 200 bytes: growing the text would cost a copy.
+    text.reserve(256);
     text += '{';
     if (!args.isNull()) {
         text += "\"args\":";
@@ -46,7 +48,7 @@ bool readText(const ReceivedMessage& message, Member key, std::string& out) {
     const char* begin = nullptr;
     const char* end = nullptr;
     if (message.text(key, begin, end)) {
-        out.assign(begin, end);
+        out.assign(begin, static_cast<std::size_t>(end - begin));
         return true;
     }
     const Json::Value* value = message.find(key);
@@ -393,9 +395,6 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
         end = begin + written.size();
     }
     const auto methodText = [begin, end] { return std::string(begin, end); };
-    // The interface goes straight into the key of the provider table.
-    ProviderKey key(component, std::string());
-    std::string name;
     const char* dot = end;
     while (dot != begin && *(dot - 1) != '.') --dot;
     if (dot == begin) {
@@ -405,12 +404,13 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
                          "malformed method name: '" + method + "'", connection);
         return;
     }
-    key.second.assign(begin, dot - 1);
-    name.assign(dot, end);
-    auto it = getProviders().find(key);
+    // The interface is looked up as a view of the text.
+    const std::string_view interface(begin, static_cast<std::size_t>(dot - 1 - begin));
+    const std::string name(dot, end);
+    auto it = getProviders().find(ProviderKeyView(component, interface));
     if (it == getProviders().end()) {
         m_Log.warn("receiver not found (component=%s, interface=%s)", component.c_str(),
-                   key.second.c_str());
+                   std::string(interface).c_str());
         // The token is echoed, so that the caller can tell which request failed.
         const std::string method = methodText();
         sendBuiltinError(component, method, std::string(), token, InvalidMethod,
@@ -420,7 +420,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     }
     if (m_Log.isVerboseEnabled())
         m_Log.verbose("found provider (component=%s, interface=%s)", component.c_str(),
-                      key.second.c_str());
+                      it->first.second.c_str());
     core::AutoPtr<Provider> provider = it->second;
     bool handled = false;
     try {

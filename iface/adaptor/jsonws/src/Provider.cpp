@@ -23,8 +23,12 @@ const base::log::Context& requestLog() {
 
 MessageHandler::~MessageHandler() = default;
 
-MessageAddress MessageHandler::makeAddress() const {
-    return MessageAddress(getComponent(), getInterface(), getName());
+const MessageAddress& MessageHandler::makeAddress() const {
+    if (!m_AddressMade) {
+        m_Address = MessageAddress(getComponent(), getInterface(), getName());
+        m_AddressMade = true;
+    }
+    return m_Address;
 }
 
 std::string MethodMessageHandler::getRequestName() const {

@@ -274,25 +274,43 @@ bool RequestProcessor::processRequest(const Json::Value& args, const Json::Value
     return false;
 }
 
+namespace {
+
+bool holdsArray(const Json::Value& value) {
+    if (value.isArray()) return true;
+    if (!value.isObject()) return false;
+    for (const Json::Value& member : value)
+        if (holdsArray(member)) return true;
+    return false;
+}
+
+}  // namespace
+
 void RequestProcessor::answer(PendingRequest& request) {
     const CallerContext& context = request.getContext();
-    Json::Value args;
     bool written = false;
-    switch (m_Operation.answer(request.getRecord(), args, written)) {
+    switch (m_Operation.answer(request.getRecord(), m_Result, written)) {
         case PendingRequest::STATUS_RESULT:
             noteResult(context);
             if (!written) {
+                m_Result = Json::Value();  // partly written
                 resultUnwritable();
                 return;
             }
-            sendResult(context, args);
+            sendResult(context, m_Result);
+            if (m_KeepResult == Keep::UNKNOWN)
+                m_KeepResult = holdsArray(m_Result) ? Keep::NO : Keep::YES;
+            if (m_KeepResult == Keep::NO) m_Result = Json::Value();
             break;
-        case PendingRequest::STATUS_ERROR:
+        case PendingRequest::STATUS_ERROR: {
             noteError();
             // The error record travels as "customError"; without one there is none.
-            if (!written) args = Json::Value();
+            Json::Value args;
+            if (written) args.swap(m_Result);
+            m_Result = Json::Value();
             sendCustomError(context, args);
             break;
+        }
         case PendingRequest::STATUS_NOT_PROCESSED:
             sendNotProcessed(context);
             break;

@@ -184,6 +184,53 @@ TEST(LifecycleJson, ArgumentsAndResultsTravelWhole) {
               World::taken(queue));
 }
 
+// An operation's results follow one another on one processor, each written whole with its own
+// values (nested record, numbers back to zero, a text shorter than the one before, escapes and
+// bytes beyond ASCII), and a call the manager drops between them changes nothing.
+TEST(LifecycleJson, EachResultCarriesItsOwnValuesAfterTheOneBefore) {
+    struct Answer {
+        int status;
+        int major, minor, micro;
+        std::string text;
+        std::string args;  // of the reply, "" for NotProcessed
+    };
+    const std::vector<Answer> answers = {
+        {1, 1, 2, 3, "1.2.3-long-build-name",
+         "{\"apiVersion\":{\"MajorNum\":1,\"MicroNum\":3,\"MinorNum\":2,"
+         "\"VersionString\":\"1.2.3-long-build-name\"}}"},
+        {1, 0, 0, 0, "",
+         "{\"apiVersion\":{\"MajorNum\":0,\"MicroNum\":0,\"MinorNum\":0,"
+         "\"VersionString\":\"\"}}"},
+        {0, 9, 9, 9, "dropped", ""},
+        {1, 255, 7, 0, "a\"b\\c/\xc3\xa9\n",
+         "{\"apiVersion\":{\"MajorNum\":255,\"MicroNum\":0,\"MinorNum\":7,"
+         "\"VersionString\":\"a\\\"b\\\\c/\\u00e9\\n\"}}"},
+    };
+    World world;
+    auto queue = world.open();
+    int token = 0;
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.text);
+        ++token;
+        world.receive(queue, world.request("GetVersion", ",\"token\":" + std::to_string(token)));
+        ASSERT_TRUE(world.server.answer<mgr::Lifecycle::GetVersionOperation>(
+            a.status, [&a](mgr::Lifecycle::GetVersionRecord& record) {
+                record.m_Result.apiVersion.MajorNum = static_cast<uint8_t>(a.major);
+                record.m_Result.apiVersion.MinorNum = static_cast<uint8_t>(a.minor);
+                record.m_Result.apiVersion.MicroNum = static_cast<uint8_t>(a.micro);
+                record.m_Result.apiVersion.VersionString = a.text;
+                return true;
+            }));
+        world.settle();
+        const std::string tail = "GetVersion\",\"token\":" + std::to_string(token);
+        EXPECT_EQ(Lines{a.status == 1
+                            ? "{\"args\":" + a.args + "," + METHOD + tail + ",\"type\":\"result\"}"
+                            : "{\"builtinError\":\"NotProcessed\"," + METHOD + tail +
+                                  ",\"type\":\"error\"}"},
+                  World::taken(queue));
+    }
+}
+
 TEST(LifecycleJson, CallThatCannotBeIssuedIsAnsweredNotProcessedWithoutDescription) {
     World world;
     auto queue = world.open();

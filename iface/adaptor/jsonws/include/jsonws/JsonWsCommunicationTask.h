@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,17 @@ struct WebsocketSettings {
 class JsonWsCommunicationTask : public app::manager::Common {
 public:
     using ProviderKey = std::pair<std::string, std::string>;  // (component, interface)
-    using ProviderMap = std::map<ProviderKey, core::AutoPtr<Provider>>;
+    // Views of a received message's names: a request finds its provider without copying them.
+    using ProviderKeyView = std::pair<std::string_view, std::string_view>;
+    // The key's own order (component, then interface, byte by byte), across both forms.
+    struct ProviderKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return ProviderKeyView(a.first, a.second) < ProviderKeyView(b.first, b.second);
+        }
+    };
+    using ProviderMap = std::map<ProviderKey, core::AutoPtr<Provider>, ProviderKeyLess>;
     using FacadeMap = std::map<Facade*, core::AutoPtr<Facade>>;
 
     // Runs on the given resources (the communication manager's). A port other than 0 creates the

@@ -25,7 +25,8 @@ namespace jsonws {
 
 class JsonWsCommunicationTask;
 
-// What every operation and signal handler reports about itself.
+// What every operation and signal handler reports about itself. The three names are fixed for
+// the handler's life.
 class MessageHandler {
 public:
     virtual ~MessageHandler();
@@ -34,7 +35,13 @@ public:
     // The operation or attribute name, without the interface.
     virtual std::string getName() const = 0;
 
-    MessageAddress makeAddress() const;
+    // The handler's address, made of the three names on the first call (on the task's agent)
+    // and kept: every reply carries it.
+    const MessageAddress& makeAddress() const;
+
+private:
+    mutable MessageAddress m_Address;
+    mutable bool m_AddressMade = false;
 };
 
 class MethodMessageHandler : public MessageHandler {

@@ -141,8 +141,9 @@ struct RequestOperation {
     // local interface.
     Issue (*issue)(RequestProcessor& processor, const Json::Value& args,
                    const CallerContext& context);
-    // The answered record's status; its result (status result) or error record (status error,
-    // where the operation has one) written to target, written false when it does not write.
+    // The answered record's status; its result (status result) written over target, which holds
+    // null or the operation's previous result, or its error record (status error, where the
+    // operation has one) written to target made null first; written false when it does not write.
     int (*answer)(const void* record, Json::Value& target, bool& written);
     // The owner lets the record go.
     void (*release)(void* record);
@@ -221,6 +222,12 @@ private:
     const void* m_Proxy;
     core::memory::Model* m_Model;
     core::Agent m_Agent;
+    // The last result's tree: the next result of the operation writes the same members, so only
+    // their values change and no member is made again (about a tenth of a getter's work). A
+    // result with a list is not kept (a list is written anew, and a long one is not to be held);
+    // whether it has one is seen in the first result.
+    Json::Value m_Result;
+    enum class Keep : unsigned char { UNKNOWN, YES, NO } m_KeepResult = Keep::UNKNOWN;
 };
 
 // What a generated provider's sign-in processor does that does not depend on the attribute:
