@@ -91,7 +91,7 @@ def read_log(log):
 
 # What the host logs when a port it was given is taken: its JSON server's and its stand-ins' lines.
 PORT_TAKEN = re.compile(r"port (\d+): Address already in use")
-START_ATTEMPTS = 5
+START_ATTEMPTS = 8
 
 
 def start_host(command, log, environment=None, seconds=30):

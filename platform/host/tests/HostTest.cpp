@@ -117,7 +117,7 @@ std::string shippedConfiguration() { return std::string("--config+=") + QZ_SOURC
 // times at most.
 std::unique_ptr<Host> startServing(const std::vector<std::string>& arguments, const std::string& output,
                                    int& port) {
-    for (int attempt = 1; attempt <= 5; ++attempt) {
+    for (int attempt = 1; attempt <= 8; ++attempt) {
         port = freePort();
         if (port == 0) return nullptr;
         std::vector<std::string> all = arguments;
