@@ -552,7 +552,11 @@ TEST_F(GuidanceControllerTest, PointsOfTheGuidedRouteGetTheirTravelTimesAsTheCar
     call<Guidance, Guidance::RequestGuidanceManeuverListRecord>(
         *m_guidance, &Guidance::RequestGuidanceManeuverList,
         [](Guidance::RequestGuidanceManeuverListRecord& r) { r.m_Argument.count = 10; });
-    ASSERT_TRUE(waitOnMain([this] { return !m_lists.values().empty(); }));
+    ASSERT_TRUE(waitOnMain([this] {
+        for (const auto& v : m_lists.values())
+            if (!v.maneuverInfoList.empty()) return true;
+        return false;
+    }));
     // The destination and a point ten kilometres before it, in metres to the end; a point
     // beyond what the road book counts in centimetres is on no route (it would wrap to 4 cm).
     const int asked = call<Guidance, Guidance::RequestDistanceTraveTimeListRecord>(
