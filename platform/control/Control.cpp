@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -68,6 +69,8 @@ struct State {
     std::map<Operation, std::chrono::milliseconds> delays;
     std::set<Operation> blocked;
     bool positioningAbsent = false;
+    // Steps the guided drive may still take; negative: no limit.
+    long long driveSteps = -1;
     boost::weak_ptr<qz::base::config::IConfiguration> windowConfiguration;
     std::map<std::pair<std::string, std::string>, Scripts> replies;
     std::map<std::string, Availability> availability;
@@ -126,6 +129,7 @@ void reset() {
         s.delays.clear();
         s.blocked.clear();
         s.positioningAbsent = false;
+        s.driveSteps = -1;
         s.replies.clear();
         s.availability.clear();
         s.changed.notify_all();
@@ -213,6 +217,16 @@ void setPositioningAbsent(bool absent) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.positioningAbsent = absent;
+}
+
+void holdDrive() { releaseDrive(0); }
+
+void releaseDrive(std::size_t steps) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.driveSteps = steps > static_cast<std::size_t>(std::numeric_limits<long long>::max())
+                       ? -1
+                       : static_cast<long long>(steps);
 }
 
 std::string pointerText(const void* pointer) {
@@ -323,6 +337,14 @@ bool positioningAbsent() {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.positioningAbsent;
+}
+
+bool takeDriveStep() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.driveSteps == 0) return false;
+    if (s.driveSteps > 0) --s.driveSteps;
+    return true;
 }
 
 void noteWindowManagerConfiguration(

@@ -420,7 +420,10 @@ void GuidanceStandIn::step(uint32_t drive) {
     // The demo control's simulation drives its demo route at its demo speed, a multiple of the
     // start arguments' pace.
     const DemoSimulation& demo = core().demoSimulation();
-    const double demoFactor = demo.enabled && demo.route == m_route ? std::max(0.0F, demo.speed) : 1.0;
+    // A held drive stands where it is: a test's way to see the vehicle at a known place.
+    const bool moves = control::hooks::takeDriveStep();
+    const double demoFactor =
+        !moves ? 0.0 : demo.enabled && demo.route == m_route ? std::max(0.0F, demo.speed) : 1.0;
     const double factor = core().demoSpeed() * demoFactor;
     const double stepS = std::chrono::duration<double>(kStep).count() * std::max(0.0, factor);
     m_elapsedS += stepS;

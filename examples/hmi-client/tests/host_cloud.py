@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command  # noqa: E402
 from host_safety import wait_for_log  # noqa: E402
 
@@ -34,16 +34,12 @@ NO_SERVICE = "[NaviCloud] profile_service_url is not an https address"
 def run(host, config, client, state, configs, expected_log):
     """One run of the host with the further configuration files (read first: the deploy script
     is found beside the last)."""
-    port = free_port()
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
     with tempfile.TemporaryFile(mode="w+") as log:
-        process = subprocess.Popen(
-            [host] + ["--config+=" + c for c in configs + [config]] +
-            ["--interface.json_port=%d" % port],
-            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        process, port = start_host(
+            lambda port: [host] + ["--config+=" + c for c in configs + [config]] +
+            ["--interface.json_port=%d" % port], log, environment)
         try:
-            if not wait_for_port(port, process, 30):
-                raise SystemExit("the host did not serve port %d" % port)
             subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True,
                            capture_output=True)
             shown = subprocess.run(

@@ -26,6 +26,7 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 """
 
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -80,6 +81,61 @@ def wait_for_port(port, host_process, seconds):
     return False
 
 
+def read_log(log):
+    """The host's log so far. `log` shares its offset with the host, which writes there: a seek
+    while the host runs would have the host write over its own lines, so the text is read
+    through a description of its own."""
+    with open("/proc/self/fd/%d" % log.fileno(), encoding="utf-8", errors="replace") as reader:
+        return reader.read()
+
+
+# What the host logs when a port it was given is taken: its JSON server's and its stand-ins' lines.
+PORT_TAKEN = re.compile(r"port (\d+): Address already in use")
+START_ATTEMPTS = 8
+
+
+def start_host(command, log, environment=None, seconds=30):
+    """Starts the host with its output in `log` (a file) and returns it with its JSON port once it
+    has started and serves that port; `command(port)` gives its command line for a JSON port.
+    free_port() only finds a port that was free a moment ago: under load another process can
+    take one before the host listens there. A host that says a port it was given was taken is
+    stopped and started again with fresh ports (the log then starts over), at most
+    START_ATTEMPTS times. On any other failure the host is killed, the end of its log shown,
+    and the test fails."""
+    for attempt in range(1, START_ATTEMPTS + 1):
+        port = free_port()
+        process = subprocess.Popen(command(port), stdout=log, stderr=subprocess.STDOUT,
+                                   env=environment)
+        text = ""
+        deadline = time.monotonic() + seconds
+        # The line comes once the BL is deployed: its servers listen by then, or it exits.
+        while "qz_host: BL started" not in text and process.poll() is None and \
+                time.monotonic() < deadline:
+            time.sleep(0.05)
+            text = read_log(log)
+        text = read_log(log)
+        taken = PORT_TAKEN.findall(text)
+        if not taken:
+            if "qz_host: BL started" in text and wait_for_port(port, process, 5):
+                return process, port
+            kill_host(process, log)
+            raise SystemExit("the host did not serve port %d" % port)
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        sys.stderr.write("start %d of %d: port %s taken before the host listened there; %s\n"
+                         % (attempt, START_ATTEMPTS, ", ".join(taken),
+                            "trying fresh ports" if attempt < START_ATTEMPTS else "giving up"))
+        if attempt < START_ATTEMPTS:
+            log.seek(0)
+            log.truncate()
+    sys.stderr.write(text[-8000:])
+    raise SystemExit("the host found a port taken at each of %d starts" % START_ATTEMPTS)
+
+
 def kill_host(process, log, *others):
     """After a failure: the other processes still running and the host are killed, and the end
     of the host's log is shown."""
@@ -109,16 +165,13 @@ def stop_host(process, log):
 def session(host, config, client, state, commands, host_arguments=(), timeout=60):
     """One run of the host (with the extra arguments): the start-up road, then each client
     command; their output."""
-    port = free_port()
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
     output = []
     with tempfile.TemporaryFile(mode="w+") as log:
-        process = subprocess.Popen(
-            [host, "--config+=" + config, "--interface.json_port=%d" % port] + list(host_arguments),
-            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        process, port = start_host(
+            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port]
+            + list(host_arguments), log, environment)
         try:
-            if not wait_for_port(port, process, 30):
-                raise SystemExit("the host did not serve port %d" % port)
             for command in [["startup"]] + commands:
                 run = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                      timeout=timeout, capture_output=True, text=True)
@@ -153,16 +206,13 @@ def killed_while_storing(host, config, client):
         seed(os.path.join(state, "deststorage.db"),
              [(FAVOURITE, "Zoo", 48.1), (FAVOURITE, "bakery", 48.2),
               (FAVOURITE, "Airport", 48.3), (HOME, "Home", 48.4)])
-        port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
         log = tempfile.TemporaryFile(mode="w+")
-        process = subprocess.Popen(
-            [host, "--config+=" + config, "--interface.json_port=%d" % port],
-            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        process, port = start_host(
+            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port],
+            log, environment)
         storing = None
         try:
-            if not wait_for_port(port, process, 30):
-                raise SystemExit("the host did not serve port %d" % port)
             run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
                                  timeout=60, capture_output=True, text=True)
             if run.returncode != 0:

@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import start_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_safety import wait_for_log  # noqa: E402
 from host_speech import client_command  # noqa: E402
 
@@ -140,16 +140,13 @@ def dial_through_the_bl(client, port):
 def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
-        port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
         with tempfile.TemporaryFile(mode="w+") as log:
-            process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                 "--interface.json_framework_side=true"],
-                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            process, port = start_host(
+                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                              "--interface.json_framework_side=true"],
+                log, environment)
             try:
-                if not wait_for_port(port, process, 30):
-                    raise SystemExit("the host did not serve port %d" % port)
                 serve_one_popup(client, port)
                 # Now nobody serves the popups: the BL refuses the request with an error reply.
                 left = subprocess.run(

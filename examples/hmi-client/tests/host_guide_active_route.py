@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import free_port, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 
 
 def run(client, port, command):
@@ -44,19 +44,16 @@ def main():
         middleware = os.path.join(state, "middleware-requests.txt")
         for path in (positions, middleware):
             open(path, "w").close()
-        port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_POS_REQUESTS=positions,
                            QZ_MIDDLEWARE_REQUESTS=middleware,
                            QZ_MIDDLEWARE_JOURNAL=os.path.join(state, "middleware-journal.txt"))
         with tempfile.TemporaryFile(mode="w+") as log:
-            process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                 "--IVI.middleware_port=%d" % free_port(),
-                 "--IVI.audio_player_port=%d" % free_port()],
-                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            process, port = start_host(
+                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                              "--IVI.middleware_port=%d" % free_port(),
+                              "--IVI.audio_player_port=%d" % free_port()],
+                log, environment)
             try:
-                if not wait_for_port(port, process, 30):
-                    raise SystemExit("the host did not serve port %d" % port)
                 run(client, port, ["startup"])
                 expect(run(client, port, ["off-route", "--to", "48.2", "11.65",
                                            "--requests", positions]),

@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import free_port, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command  # noqa: E402
 
 
@@ -42,20 +42,17 @@ def check(host, config, client, state):
     requests = os.path.join(state, "middleware-requests.txt")
     open(requests, "w").close()
     journal = os.path.join(state, "map-journal.txt")
-    port = free_port()
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_MAP_JOURNAL=journal,
                        QZ_MIDDLEWARE_JOURNAL=os.path.join(state, "middleware-journal.txt"),
                        QZ_MIDDLEWARE_REQUESTS=requests)
     with tempfile.TemporaryFile(mode="w+") as log:
-        process = subprocess.Popen(
-            [host, "--config+=" + config, "--interface.json_port=%d" % port,
-             "--IVI.map_style_main_day=day.style", "--IVI.map_style_main_night=night.style",
-             "--IVI.audio_player_port=%d" % free_port(),
-             "--IVI.middleware_port=%d" % free_port()],
-            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        process, port = start_host(
+            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                          "--IVI.map_style_main_day=day.style", "--IVI.map_style_main_night=night.style",
+                          "--IVI.audio_player_port=%d" % free_port(),
+                          "--IVI.middleware_port=%d" % free_port()],
+            log, environment)
         try:
-            if not wait_for_port(port, process, 30):
-                raise SystemExit("the host did not serve port %d" % port)
             for command in (["startup"], ["map", "--show"], ["middleware", "--heartbeats", "1"]):
                 subprocess.run(client_command(client, port, command), timeout=60, check=True)
             # By day in the automatic light the view keeps the theme it started with.

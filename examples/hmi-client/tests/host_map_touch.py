@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, wait_for_line  # noqa: E402
 
 # Fractions of the 800 x 480 window; each line waits its milliseconds after the previous one.
@@ -29,15 +29,12 @@ def main():
     with tempfile.TemporaryDirectory() as state:
         touches = os.path.join(state, "touches.txt")
         open(touches, "w").close()
-        port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_TOUCH_REQUESTS=touches)
         with tempfile.TemporaryFile(mode="w+") as log:
-            process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port],
-                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            process, port = start_host(
+                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port],
+                log, environment)
             try:
-                if not wait_for_port(port, process, 30):
-                    raise SystemExit("the host did not serve port %d" % port)
                 subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
                 watcher = subprocess.Popen(client_command(client, port, ["map-touch"]),
                                            stdout=subprocess.PIPE, text=True)

@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import free_port, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, wait_for_line  # noqa: E402
 
 
@@ -55,22 +55,19 @@ def check(host, config, client, state):
     requests = os.path.join(state, "middleware-requests.txt")
     open(requests, "w").close()
     code_file = os.path.join(state, "languageCode.txt")
-    port = free_port()
     journal = os.path.join(state, "middleware-journal.txt")
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state,
                        QZ_MIDDLEWARE_JOURNAL=journal,
                        QZ_MIDDLEWARE_REQUESTS=requests)
     with tempfile.TemporaryFile(mode="w+") as log:
-        process = subprocess.Popen(
-            [host, "--config+=" + config, "--interface.json_port=%d" % port,
-             "--main.LanguageCodeDirectory=" + state,
-             "--IVI.audio_player_port=%d" % free_port(),
-             "--IVI.middleware_port=%d" % free_port()],
-            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        process, port = start_host(
+            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                          "--main.LanguageCodeDirectory=" + state,
+                          "--IVI.audio_player_port=%d" % free_port(),
+                          "--IVI.middleware_port=%d" % free_port()],
+            log, environment)
         listener = None
         try:
-            if not wait_for_port(port, process, 30):
-                raise SystemExit("the host did not serve port %d" % port)
             subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
             listener = subprocess.Popen(
                 client_command(client, port, ["middleware", "--heartbeats", "1",

@@ -30,7 +30,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, wait_for_line  # noqa: E402
 
 # The announcement scripts the TTS controller's tests use, the "warnings" script among them.
@@ -54,8 +54,7 @@ CAMERAS = [re.compile(r"Speed camera in \d+ meters, the limit is 50\."),
 def wait_for_log(log, text, seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        log.seek(0)
-        if text in log.read():
+        if text in read_log(log):
             return
         time.sleep(0.2)
     raise SystemExit("the host never logged %r" % text)
@@ -81,15 +80,13 @@ def run_wrong_way(log, client, port, requests):
                     "wrong-way warning cancelled", "guidance active: false", "ok"]
         if lines != expected:
             raise SystemExit("the client printed %r" % lines)
-        log.seek(0)
-        text = log.read()
+        text = read_log(log)
         if WRONG_WAY not in text:
             raise SystemExit("the BL did not speak the wrong-way warning")
         if "SafetyExtension.ClearSafeDrivingEventFlag from connection" not in text:
             raise SystemExit("the host did not log who cancelled the warning")
         wait_for_log(log, CAN_NOT_GUIDED, 30)
-        log.seek(0)
-        text = log.read()
+        text = read_log(log)
         refresh, guided = text.find(CAN_REFRESH), text.find(CAN_GUIDED)
         if refresh < 0 or refresh > guided or text.rfind(CAN_NOT_GUIDED) < guided:
             raise SystemExit("the CAN bus did not hear the values, then guidance on and off")
@@ -128,8 +125,7 @@ def check_demo_end(host_log, client, port):
                 "guidance active: false", "ok"]
     if lines != expected:
         raise SystemExit("the client printed %r" % lines)
-    host_log.seek(0)
-    if not DEMO_END_CLEARS.search(host_log.read()):
+    if not DEMO_END_CLEARS.search(read_log(host_log)):
         raise SystemExit("the end of the demo drive did not remove the camera's icon")
 
 
@@ -143,8 +139,7 @@ def check_cameras(host_log, client, port):
                 "traffic camera passed", "guidance active: false", "ok"]
     if lines != expected:
         raise SystemExit("the client printed %r" % lines)
-    host_log.seek(0)
-    text = host_log.read()
+    text = read_log(host_log)
     for spoken in CAMERAS:
         if not spoken.search(text):
             raise SystemExit("the BL did not speak a camera warning like %r" % spoken.pattern)
@@ -157,17 +152,14 @@ def main():
     with tempfile.TemporaryDirectory() as state:
         requests = os.path.join(state, "pos-requests.txt")
         open(requests, "w").close()
-        port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_POS_REQUESTS=requests)
         with tempfile.TemporaryFile(mode="w+") as log:
-            process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                 "--IVI_REG_ENABLE.warning=true",
-                 "--guidance.laser_lua_path=" + os.path.abspath(SCRIPTS)],
-                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            process, port = start_host(
+                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                              "--IVI_REG_ENABLE.warning=true",
+                              "--guidance.laser_lua_path=" + os.path.abspath(SCRIPTS)],
+                log, environment)
             try:
-                if not wait_for_port(port, process, 30):
-                    raise SystemExit("the host did not serve port %d" % port)
                 subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
                 if end_demo:
                     check_demo_end(log, client, port)

@@ -29,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import free_port, read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 
 DING = "\x1b\\audio=\"ding.wav\"\\"
 REQUESTS = ["immediately " + DING + "In 200 meters turn left", "immediately Turn left", "repeat"]
@@ -137,21 +137,17 @@ def main():
         played = os.path.join(state, "audio-journal.txt")
         requests = os.path.join(state, "tts-requests.txt")
         open(requests, "w").close()
-        port = free_port()
-        audio_port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_TTS_JOURNAL=journal,
                            QZ_TTS_REQUESTS=requests, QZ_AUDIO_JOURNAL=played)
         if hall:
             environment["QZ_ANNOUNCEMENT_STATUS"] = "hall"
         with tempfile.TemporaryFile(mode="w+") as log:
-            process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                 "--IVI.audio_player_port=%d" % audio_port, "--pellium.demo_speed=200"],
-                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            process, port = start_host(
+                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                              "--IVI.audio_player_port=%d" % free_port(), "--pellium.demo_speed=200"],
+                log, environment)
             listener = None
             try:
-                if not wait_for_port(port, process, 30):
-                    raise SystemExit("the host did not serve port %d" % port)
                 subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
                 listener = subprocess.Popen(
                     client_command(client, port, ["speak", "--count", str(len(HEARD))]),
@@ -177,8 +173,7 @@ def main():
                     raise SystemExit("the stand-in engine announced %r" % announced)
                 voice_guidance(client, port, journal, played)
                 if hall:
-                    log.seek(0)
-                    text = log.read()
+                    text = read_log(log)
                     # The HALL's road: every outcome, and the second part of the announcement
                     # with the record file sent on by it.
                     if "Got onStatus for handle" not in text or \

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import free_port, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, journal_lines, wait_for_journal, wait_for_line  # noqa: E402
 
 
@@ -49,21 +49,18 @@ def check(host, config, client, state):
     played = os.path.join(state, "audio-journal.txt")
     for path in (middleware_requests, engine_requests):
         open(path, "w").close()
-    port = free_port()
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_TTS_JOURNAL=engine,
                        QZ_TTS_REQUESTS=engine_requests, QZ_AUDIO_JOURNAL=played,
                        QZ_MIDDLEWARE_JOURNAL=middleware_journal,
                        QZ_MIDDLEWARE_REQUESTS=middleware_requests)
     with tempfile.TemporaryFile(mode="w+") as log:
-        process = subprocess.Popen(
-            [host, "--config+=" + config, "--interface.json_port=%d" % port,
-             "--IVI.audio_player_port=%d" % free_port(),
-             "--IVI.middleware_port=%d" % free_port()],
-            stdout=log, stderr=subprocess.STDOUT, env=environment)
+        process, port = start_host(
+            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                          "--IVI.audio_player_port=%d" % free_port(),
+                          "--IVI.middleware_port=%d" % free_port()],
+            log, environment)
         listener = None
         try:
-            if not wait_for_port(port, process, 30):
-                raise SystemExit("the host did not serve port %d" % port)
             subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
             if lines_of(middleware_journal):
                 raise SystemExit("the middleware was reached before the first heartbeat: %r"

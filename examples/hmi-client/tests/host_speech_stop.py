@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, wait_for_port, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import free_port, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, journal_lines  # noqa: E402
 
 
@@ -23,17 +23,14 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         played = os.path.join(state, "audio-journal.txt")
-        port = free_port()
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_AUDIO_JOURNAL=played,
                            QZ_AUDIO_PLAY_MS="5000")
         with tempfile.TemporaryFile(mode="w+") as log:
-            process = subprocess.Popen(
-                [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                 "--IVI.audio_player_port=%d" % free_port(), "--pellium.demo_speed=200"],
-                stdout=log, stderr=subprocess.STDOUT, env=environment)
+            process, port = start_host(
+                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                              "--IVI.audio_player_port=%d" % free_port(), "--pellium.demo_speed=200"],
+                log, environment)
             try:
-                if not wait_for_port(port, process, 30):
-                    raise SystemExit("the host did not serve port %d" % port)
                 subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
                 run = subprocess.run(client_command(client, port, ["speech", "--stop",
                                                                    "--quiet", "2"]),

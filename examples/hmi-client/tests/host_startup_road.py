@@ -17,19 +17,16 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, kill_host, stop_host, wait_for_port  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 
 
 def main():
     host, config, client = sys.argv[1:4]
-    port = free_port()
     with tempfile.TemporaryFile(mode="w+") as log:
-        process = subprocess.Popen(
-            [host, "--config+=" + config, "--interface.json_port=%d" % port],
-            stdout=log, stderr=subprocess.STDOUT)
+        process, port = start_host(
+            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port],
+            log)
         try:
-            if not wait_for_port(port, process, 30):
-                raise SystemExit("the host did not serve port %d" % port)
             command = sys.argv[4:] or ["startup"]
             road = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                   timeout=60)

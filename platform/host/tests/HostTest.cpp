@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,9 +77,20 @@ public:
         }
     }
     bool running() const { return m_Pid > 0; }
+    // Whether the host exited by now; its status is then wait()'s.
+    bool exited() {
+        if (m_Pid <= 0 || m_Exited) return m_Exited;
+        int status = 0;
+        if (::waitpid(m_Pid, &status, WNOHANG) != m_Pid) return false;
+        m_Exited = true;
+        m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        m_Pid = -1;
+        return true;
+    }
     void signal(int number) { ::kill(m_Pid, number); }
     // The exit status, or -1 when the host did not exit normally within a minute.
     int wait() {
+        if (m_Exited) return m_Status;
         for (int i = 0; i < 600; ++i) {
             int status = 0;
             const pid_t done = ::waitpid(m_Pid, &status, WNOHANG);
@@ -92,21 +105,47 @@ public:
 
 private:
     pid_t m_Pid = -1;
+    bool m_Exited = false;
+    int m_Status = -1;
 };
 
 std::string shippedConfiguration() { return std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini"; }
+
+// The host started on a free port, once it has started (null when it did not). freePort()
+// only finds a port that was free a moment ago: another process can take it before the host
+// listens there, and the host then exits saying so; it is started again on a fresh port, a few
+// times at most.
+std::unique_ptr<Host> startServing(const std::vector<std::string>& arguments, const std::string& output,
+                                   int& port) {
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        port = freePort();
+        if (port == 0) return nullptr;
+        std::vector<std::string> all = arguments;
+        all.push_back("--interface.json_port=" + std::to_string(port));
+        auto host = std::make_unique<Host>(all, output);
+        if (!host->running()) return nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (qztest::readFile(output).find("qz_host: BL started") == std::string::npos &&
+               !host->exited() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!host->exited()) return host;
+        if (qztest::readFile(output).find("Address already in use") == std::string::npos) return nullptr;
+        std::fprintf(stderr, "start %d: port %d taken before the host listened there\n", attempt, port);
+    }
+    return nullptr;
+}
 
 class HostProcess : public ::testing::TestWithParam<int> {};
 
 TEST_P(HostProcess, ServesJsonUntilSignalledAndExitsCleanly) {
     if (!havePythonWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
     qztest::TempDir dir;
-    const int port = freePort();
-    ASSERT_NE(port, 0);
-    Host host({shippedConfiguration(), "--interface.json_port=" + std::to_string(port),
-               "--main.PersistencyPath=" + dir.file("persist")},
-              dir.file("host.log"));
-    ASSERT_TRUE(host.running());
+    int port = 0;
+    const std::unique_ptr<Host> started = startServing(
+        {shippedConfiguration(), "--main.PersistencyPath=" + dir.file("persist")}, dir.file("host.log"), port);
+    ASSERT_TRUE(started) << qztest::readFile(dir.file("host.log"));
+    Host& host = *started;
 
     const std::string ask = std::string(PYTHON) + " " + qztest::testData("available_interfaces.py") + " " +
                             std::to_string(port) + " 2>&1";

@@ -88,6 +88,12 @@ void block(Operation operation);
 void unblock(Operation operation);
 // qz_sdk_createPositioning returns null while set.
 void setPositioningAbsent(bool absent);
+// The stand-in's guided drive steps on its own clock; a test that must see the vehicle at a
+// known place holds it: the vehicle then stands where it is (each step still reports it there)
+// until releaseDrive lets it take that many more steps, or drive on (no count). reset()
+// releases it.
+void holdDrive();
+void releaseDrive(std::size_t steps = static_cast<std::size_t>(-1));
 
 // The text the journal uses for a pointer: "null" or "0x...".
 std::string pointerText(const void* pointer);

@@ -26,6 +26,8 @@ void record(const std::string& object, const std::string& operation,
 bool argumentList(int argc, const char* const* argv, std::vector<std::string>& out);
 
 bool positioningAbsent();
+// Whether the guided drive's vehicle moves this step (holdDrive, releaseDrive); counts the step.
+bool takeDriveStep();
 // Kept weakly: the window manager's own copy decides how long it lives.
 void noteWindowManagerConfiguration(
     const boost::shared_ptr<qz::base::config::IConfiguration>& configuration);

@@ -38,11 +38,16 @@ public:
     std::vector<std::uint32_t> reached;
 };
 
-// The vehicle creeps: only the waypoints the test reports are reached (at the usual pace the drive
-// can reach the next one itself before the test's report when the machine is loaded).
+// The vehicle creeps a few centimetres and stands (its drive held after one step): only the
+// waypoints the test reports are reached (at the usual pace the drive can reach the next one
+// itself before the test's report when the machine is loaded).
 class GuidanceCreepingTest : public GuidanceControllerTest {
 protected:
     const char* demoSpeedArgument() const override { return "--pellium.demo_speed=0.05"; }
+    void SetUp() override {
+        GuidanceControllerTest::SetUp();
+        control::releaseDrive(1);
+    }
 };
 
 // Each waypoint reached counts the route's points passed, the start included; the destination

@@ -5,6 +5,8 @@
 
 #include "GuidanceControllerTestSupport.h"
 
+#include "guidance/BLRoadBookData.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -440,6 +442,8 @@ TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicl
     Probe<Guidance::GuidanceManeuverListRecord>& lists = m_lists;
     onMain([&] { m_guidance->signInGuidanceManeuverList(lists.registration()); });
     calculateRoute();
+    // The car stands at the start until the first list is there: it shows everything ahead.
+    control::holdDrive();
     ASSERT_EQ(RESULT, startGuidance());
     ASSERT_TRUE(waitOnMain([this] { return active(); }));
     // The subscription asks for the guidance road book's element types of the guided route.
@@ -462,6 +466,13 @@ TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicl
     subscribe.pop_back();  // the ticket
     EXPECT_EQ(subscribe, (std::vector<std::string>{"1", "1", "1", "2", "1000", "1001", "1003", "1004",
                                                    "1100", "2000", "1006", "-1", "-1"}));
+    // The waypoints are in the road book at once, its maneuvers once the engine listed them:
+    // the list is asked for when both are there.
+    ASSERT_TRUE(waitOnMain([] {
+        for (const auto& element : bl::mgr::guidance::BLRoadBookData::getInstance().elements())
+            if (element.second.elementType == bl::mgr::guidance::RB_MANEUVER) return true;
+        return false;
+    }));
     const int asked = call<Guidance, Guidance::RequestGuidanceManeuverListRecord>(
         *m_guidance, &Guidance::RequestGuidanceManeuverList,
         [](Guidance::RequestGuidanceManeuverListRecord& r) {
@@ -477,6 +488,8 @@ TEST_F(GuidanceControllerTest, TheManeuverListFollowsTheRoadBookAheadOfTheVehicl
                 if (info.ManeuverOpeType == ope) out.push_back(info);
         return out;
     };
+    ASSERT_TRUE(waitOnMain([&] { return !entries(Ope::MANEUVEROPE_ADD).empty(); }));
+    control::releaseDrive();
     ASSERT_TRUE(waitOnMain([this] { return !active(); }));
     onMain([&] {
         // The elements ahead, nearest to the end first, each with its time from the vehicle:
@@ -532,12 +545,18 @@ TEST_F(GuidanceControllerTest, PointsOfTheGuidedRouteGetTheirTravelTimesAsTheCar
         m_guidance->signInGuidanceManeuverList(m_lists.registration());
     });
     calculateRoute();
+    // The car stands at the start until the first times are there, then takes one step.
+    control::holdDrive();
     ASSERT_EQ(RESULT, startGuidance());
     // The points are taken on the road book the maneuver list follows: ask once it is there.
     call<Guidance, Guidance::RequestGuidanceManeuverListRecord>(
         *m_guidance, &Guidance::RequestGuidanceManeuverList,
         [](Guidance::RequestGuidanceManeuverListRecord& r) { r.m_Argument.count = 10; });
-    ASSERT_TRUE(waitOnMain([this] { return !m_lists.values().empty(); }));
+    ASSERT_TRUE(waitOnMain([this] {
+        for (const auto& v : m_lists.values())
+            if (!v.maneuverInfoList.empty()) return true;
+        return false;
+    }));
     // The destination and a point ten kilometres before it, in metres to the end; a point
     // beyond what the road book counts in centimetres is on no route (it would wrap to 4 cm).
     const int asked = call<Guidance, Guidance::RequestDistanceTraveTimeListRecord>(
@@ -552,6 +571,8 @@ TEST_F(GuidanceControllerTest, PointsOfTheGuidedRouteGetTheirTravelTimesAsTheCar
             if (!v.maneuverTraveTimeList.empty()) out.push_back(v.maneuverTraveTimeList);
         return out;
     };
+    ASSERT_TRUE(waitOnMain([&] { return !lists().empty(); }));
+    control::releaseDrive(1);
     // Until the destination is shown nearer.
     ASSERT_TRUE(waitOnMain([&] {
         const auto all = lists();

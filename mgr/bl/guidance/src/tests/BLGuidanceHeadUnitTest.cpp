@@ -639,11 +639,15 @@ TEST_F(GuidanceControllerTest, TheForegroundUnmutesWhatTheHeadUnitsStopMuted) {
     }
 }
 
-// The vehicle creeps along the start of the route (a metre a second): it takes ten seconds to
-// move the figures below.
+// The vehicle creeps a few centimetres from the start of the route and stands there (its drive
+// held after one step), however long a test takes.
 class GuidanceStandingTest : public GuidanceControllerTest {
 protected:
     const char* demoSpeedArgument() const override { return "--pellium.demo_speed=0.05"; }
+    void SetUp() override {
+        GuidanceControllerTest::SetUp();
+        control::releaseDrive(1);
+    }
 
     // Guidance on the calculated route, its road book and the vehicle's first position in.
     void guideAndWaitForThePosition() {
