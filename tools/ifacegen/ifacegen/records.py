@@ -132,12 +132,13 @@ def converter_name(side_from):
 
 
 def twin_alias(side_to):
-    """The namespace alias, beside a side's package namespace, of the other side's one."""
+    """The namespace alias, in a collection's namespace of one side, of the same collection on
+    the other side (declared in the convert header)."""
     return "sdkSide" if side_to == SDK else "mgrSide"
 
 
 def twin(declared, side_to):
-    return "%s::%s" % (twin_alias(side_to), declared.qualified)
+    return "%s::%s" % (twin_alias(side_to), declared.name)
 
 
 def declare_conversions(module, side_from):
@@ -148,10 +149,11 @@ def declare_conversions(module, side_from):
     lines = []
     # A client-side-only record is the same type on both sides: nothing to convert.
     twins = [t for t in module.types if not t.sdk_only]
-    alias = "namespace %s = ::%s;" % (twin_alias(side_to), cpp.namespace(module, side_to))
     for collection, types in cpp.grouped_by_collection(twins):
         parts = cpp.namespace_parts(module, side_from) + collection.split("::")
-        lines += cpp.open_namespace(parts) + [alias]
+        lines += cpp.open_namespace(parts)
+        lines.append("namespace %s = ::%s;" % (twin_alias(side_to), "::".join(
+            cpp.namespace_parts(module, side_to) + collection.split("::"))))
         for declared in types:
             target = twin(declared, side_to)
             if isinstance(declared, Enum):

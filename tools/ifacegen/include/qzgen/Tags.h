@@ -57,11 +57,11 @@ struct AttributeTag {
 }  // namespace gen
 }  // namespace qz
 
-#define QZ_OPERATION_TAG(Tag, index, I, Slot)                      \
-    struct Tag : ::qz::gen::OperationTag<index, &I::Slot> {        \
-        static constexpr const char* NAME = #Slot;                 \
+#define QZ_OPERATION_TAG(Tag, index, I, Slot)               \
+    struct Tag : ::qz::gen::OperationTag<index, &I::Slot> { \
+        static constexpr const char* NAME = #Slot;          \
     }
-#define QZ_ATTRIBUTE_TAG(Tag, index, I, Name)                                      \
+#define QZ_ATTRIBUTE_TAG(Tag, index, I, Name)                                          \
     struct Tag : ::qz::gen::AttributeTag<index, &I::signIn##Name, &I::signOut##Name> { \
-        static constexpr const char* NAME = #Name;                                 \
+        static constexpr const char* NAME = #Name;                                     \
     }
