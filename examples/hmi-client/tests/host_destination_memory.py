@@ -89,8 +89,9 @@ def read_log(log):
         return reader.read()
 
 
-# What the host logs when a port it was given is taken: its JSON server's and its stand-ins' lines.
-PORT_TAKEN = re.compile(r"port (\d+): Address already in use")
+# What the host logs when a port it was given is taken: its JSON server's and its stand-ins'
+# lines, and the speed socket's.
+PORT_TAKEN = re.compile(r"port (\d+): Address already in use|speed socket not listening on port (\d+)")
 START_ATTEMPTS = 8
 
 
@@ -104,7 +105,8 @@ def start_host(command, log, environment=None, seconds=30):
     and the test fails."""
     for attempt in range(1, START_ATTEMPTS + 1):
         port = free_port()
-        process = subprocess.Popen(command(port), stdout=log, stderr=subprocess.STDOUT,
+        arguments = command(port)
+        process = subprocess.Popen(arguments, stdout=log, stderr=subprocess.STDOUT,
                                    env=environment)
         text = ""
         deadline = time.monotonic() + seconds
@@ -114,7 +116,9 @@ def start_host(command, log, environment=None, seconds=30):
             time.sleep(0.05)
             text = read_log(log)
         text = read_log(log)
-        taken = PORT_TAKEN.findall(text)
+        # Only the ports it was given count: hosts side by side share the usual ones.
+        taken = [json or speed for json, speed in PORT_TAKEN.findall(text)
+                 if any(a.endswith("_port=" + (json or speed)) for a in arguments)]
         if not taken:
             if "qz_host: BL started" in text and wait_for_port(port, process, 5):
                 return process, port
@@ -164,15 +168,17 @@ def stop_host(process, log):
 
 def session(host, config, client, state, commands, host_arguments=(), timeout=60):
     """One run of the host (with the extra arguments): the start-up road, then each client
-    command; their output."""
+    command; their output. Arguments with a port of their own are a function, called at each
+    start, and the commands then one too, called once the host serves."""
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
     output = []
     with tempfile.TemporaryFile(mode="w+") as log:
+        extra = host_arguments if callable(host_arguments) else lambda: list(host_arguments)
         process, port = start_host(
             lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port]
-            + list(host_arguments), log, environment)
+            + extra(), log, environment)
         try:
-            for command in [["startup"]] + commands:
+            for command in [["startup"]] + (commands() if callable(commands) else commands):
                 run = subprocess.run([sys.executable, client, "--port", str(port)] + command,
                                      timeout=timeout, capture_output=True, text=True)
                 sys.stdout.write(run.stdout)

@@ -22,12 +22,16 @@ from host_destination_memory import free_port, session  # noqa: E402  (exits 77 
 
 def main():
     host, config, client = sys.argv[1:4]
-    speed_port = free_port()
+    speed_port = []
+
+    def speed_socket():  # a fresh port at each start of the host
+        speed_port[:] = [free_port()]
+        return ["--IVI.speed_socket_port=%d" % speed_port[0]]
     with tempfile.TemporaryDirectory() as state:
         shown = session(host, config, client, state,
-                        [["position", "--demo", "--count", "3", "--speed-port", str(speed_port),
-                          "--address", "--gnss"]],
-                        ["--IVI.speed_socket_port=%d" % speed_port])[-1]
+                        lambda: [["position", "--demo", "--count", "3", "--speed-port",
+                                  str(speed_port[0]), "--address", "--gnss"]],
+                        speed_socket)[-1]
     utc = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
     velocities = [int(line.split(":")[1]) for line in shown.splitlines()
                   if line.startswith("speed socket:")]

@@ -12,6 +12,7 @@ Exit status 0 on success, 77 when python3-websockets is missing (the test is the
 import contextlib
 import io
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -84,8 +85,10 @@ def main():
                 raise
             hosting.stop_host(process, log)
             log.close()
-            if said.count("port %d taken before the host listened there; trying fresh ports"
-                          % taken) != restarts:
+            # Other ports may be taken too on a loaded machine: only the held one's are counted.
+            named = [ports.split(", ") for ports in
+                     re.findall(r"port ([\d, ]+) taken before the host listened there; trying", said)]
+            if sum(str(taken) in ports for ports in named) != restarts:
                 raise SystemExit("%s taken: the helper said %r" % (what, said))
         # Taken at every start: it gives up and says why.
         started, _, said = start(json_only, state, [taken] * hosting.START_ATTEMPTS)
