@@ -263,8 +263,8 @@ def grouped_by_collection(types):
 SPLIT_LINES = 1200
 
 # The kinds whose libraries CMake compiles file by file (no unity batches: fcallcpp, facade,
-# jsonws, testing) cut their sources into whole translation units: budgets this many times
-# what a file of a batch of six held, so that a unit holds what six of those did.
+# jsonws) cut their sources into whole translation units: budgets this many times what a file
+# of a batch of six held, so that a unit holds what six of those did.
 UNIT = 6
 
 _LITERAL = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')

@@ -50,11 +50,10 @@ def header(module):
               "public:",
               "    explicit %s(const ::qz::core::Agent& agent);" % name,
               "    // Leaves the host's object first, while the attributes still exist.",
-              "    ~%s() override;" % name, "",
-              "    // Per operation its slot (on the facade's agent) and the host's answers (on its",
-              "    // threads); per attribute its sign-in and sign-out, the host's values and the last",
-              "    // of them. The ends of the host's subscriptions keep the listener's empty default:",
-              "    // the facade's subscribers stay."]
+              "    ~%s() override;" % name, ""]
+    # Per operation its slot and the host's answers, per attribute its sign-in and sign-out,
+    # the host's values and the last of them (fcallcpp/SimpleFacade.h). The ends of the host's
+    # subscriptions keep the listener's empty default: the facade's subscribers stay.
     for op in i.operations:
         if _short(op):
             lines.append("    QZ_FCALLCPP_FACADE_OPERATION(%s, %s, %s, %d, %d);" % (

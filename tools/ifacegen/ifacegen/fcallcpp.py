@@ -30,9 +30,6 @@ def provider_header(module):
         "    %sProvider(const Proxy& proxy, ::qz::core::memory::Model* model," % i.name,
         "               const ::qz::core::Agent& agent);",
         "    ~%sProvider() override;" % i.name,
-        "",
-        "    // A new client object bound to this provider's proxy and agent; empty when the memory",
-        "    // model gives no storage.",
         "    ClientPtr createClient() override;",
         "};",
         "",
@@ -86,8 +83,7 @@ def _client_parts(module):
                     "    issueCall<%s>(%s);"
                     % (answers, ", ".join(["callerToken"] + [f.name for f in op.arguments])), "}"]
     if i.attributes:
-        declared += ["", "    // Subscriptions, each with its slot holding the listener's callbacks of a",
-                     "    // value and of the end."]
+        declared.append("")
     for attr in i.attributes:
         declared.append("    QZ_FCALLCPP_CLIENT_ATTRIBUTE(%s, %s, %s, %s, %s);" % (
             attr.name, cpp.capitalised(attr.name), i.value_suffix, i.cancelled_suffix,

@@ -40,8 +40,7 @@ def outputs(module, kind):
     elif kind == "testing":
         files = {cpp.header(module, "testing"): testing.header(module)}
         files.update(cpp.split_source(
-            "idl/src/%sTesting.cpp" % module.id, testing.source(module),
-            cpp.SPLIT_LINES * cpp.UNIT, 100 * cpp.UNIT,
+            "idl/src/%sTesting.cpp" % module.id, testing.source(module), cpp.SPLIT_LINES, 100,
             lambda first: testing.WIRING_GROUP * 6 if "Wiring::add" in first else 1))
     elif kind == "jsonconv":
         files = {jsonconv.header_path(module): jsonconv.header(module)}

@@ -8,7 +8,7 @@ from .model import Enum, Record
 
 
 # Wiring cases per filling function.
-WIRING_GROUP = 24
+WIRING_GROUP = 8
 
 
 def _groups(items):
@@ -207,8 +207,7 @@ def interface_declarations(module):
 
 def source(module):
     lines = [cpp.source_header_line(module), "",
-             '#include "%s"' % cpp.header(module, "testing"), "", "#include <sstream>",
-             "#include <string>", "#include <utility>", ""]
+             '#include "%s"' % cpp.header(module, "testing"), ""]
     tables = enum_tables(module)
     if tables:
         lines += ["namespace {"] + tables + ["}  // namespace", ""]
@@ -272,11 +271,10 @@ def interface_definitions(module):
         lines += callback(base + i.cancelled_suffix, "", [], False)
     lines += ["QZ_GEN_RECORD_AVAILABILITY(Listener, %s);" % sdk, ""]
     lines += fake_host_definitions(module)
-    # The wiring table: one row per operation and attribute, built by qzgen/Wiring.h, with the
-    # sides and the listener's suffixes of the file.
-    lines += ["namespace {", "using Mgr = %s;" % mgr, "using Sdk = %s;" % sdk,
-              'const ::qz::gen::ListenerNames names{"%s", "%s", "%s"};'
-              % (i.result_suffix, i.value_suffix, i.cancelled_suffix), "}  // namespace", ""]
+    # The wiring table: one row per operation and attribute, built by qzgen/Wiring.h.
+    aliases = ["    using Mgr = %s;" % mgr, "    using Sdk = %s;" % sdk,
+               '    const ::qz::gen::ListenerNames names{"%s", "%s", "%s"};'
+               % (i.result_suffix, i.value_suffix, i.cancelled_suffix)]
     lines.append("std::vector<%sWiring::OperationCase> %sWiring::operations() {" % (i.name, i.name))
     lines.append("    std::vector<OperationCase> cases;")
     lines += ["    addOperations%d(cases);" % g for g in range(_groups(i.operations))]
@@ -287,6 +285,7 @@ def interface_definitions(module):
                 lines += ["}", ""]
             lines.append("void %sWiring::addOperations%d(std::vector<OperationCase>& cases) {"
                          % (i.name, k // WIRING_GROUP))
+            lines += aliases
         base = cpp.callback_name(op.name)
         lines.append("    QZ_GEN_WIRE_OPERATION(%s, %s, %s, %s);"
                      % (op.name, base + i.result_suffix, argument_names(op.arguments),
@@ -303,6 +302,7 @@ def interface_definitions(module):
                 lines += ["}", ""]
             lines.append("void %sWiring::addAttributes%d(std::vector<AttributeCase>& cases) {"
                          % (i.name, j // WIRING_GROUP))
+            lines += aliases
         lines.append("    QZ_GEN_WIRE_ATTRIBUTE(%s, %s, %s, %s, %s);"
                      % (attr.name, cpp.capitalised(attr.name), i.value_suffix,
                         "true" if attr.status_record is not None else "false",

@@ -556,9 +556,6 @@ class Writing(unittest.TestCase):
 class Splitting(unittest.TestCase):
     """A large interface spreads its sources over several translation units."""
 
-    # The files Large's sources take at least per kind: its test support fills two units.
-    PARTS = {"testing": 2}
-
     def setUp(self):
         self.large = Loader(TESTDATA).load("ifacegenprobe/Large")
 
@@ -571,7 +568,7 @@ class Splitting(unittest.TestCase):
         for kind in ("fcallcpp", "facade", "testing", "jsonconv", "jsonws"):
             with self.subTest(kind):
                 sources = sorted(p for p in outputs(self.large, kind) if p.endswith(".cpp"))
-                self.assertGreaterEqual(len(sources), self.PARTS.get(kind, 3), kind)
+                self.assertGreaterEqual(len(sources), 3, kind)
                 stem = min(sources, key=len)[:-len(".cpp")]
                 for n in range(2, len(sources) + 1):
                     self.assertIn("%s_%d.cpp" % (stem, n), sources)
@@ -627,7 +624,7 @@ class Splitting(unittest.TestCase):
                     end = unit.index("}  // namespace", n)
                     blocks.append("\n".join(unit[n:end]))
             with self.subTest(kind):
-                self.assertGreaterEqual(len(sources), self.PARTS.get(kind, 3))
+                self.assertGreaterEqual(len(sources), 3)
                 self.assertEqual(len(blocks), len(set(blocks)), kind)
 
 
