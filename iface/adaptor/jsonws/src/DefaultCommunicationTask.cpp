@@ -23,8 +23,8 @@ namespace {
 const Json::Value NULL_VALUE;
 
 // The members every written result and signal starts with, in the library's order: the args
-// when there are any, then the component.
-std::string openMessage(const Json::Value& args, const std::string& component,
+// when there are any, then the component (as kept with a handler's address when it is).
+std::string openMessage(const Json::Value& args, const MessageAddress& address,
                         Json::FastWriter& member) {
     std::string text;
     // A getter's answer is about 200 bytes: growing the text would cost a copy.
@@ -35,9 +35,20 @@ std::string openMessage(const Json::Value& args, const std::string& component,
         compact::value(args, member, text);
         text += ',';
     }
-    text += "\"component\":";
-    compact::string(component, member, text);
+    if (address.written) {
+        text += address.written->component;
+    } else {
+        text += "\"component\":";
+        compact::string(address.component, member, text);
+    }
     return text;
+}
+
+void writeWireName(const MessageAddress& address, Json::FastWriter& member, std::string& text) {
+    if (address.written)
+        text += address.written->wireName;
+    else
+        compact::wireName(address.interface, address.name, member, text);
 }
 
 using Member = ReceivedMessage::Member;
@@ -151,9 +162,9 @@ DefaultCommunicationTask::~DefaultCommunicationTask() = default;
 // Building the message's tree first, with a copy of the args, cost as much as writing it.
 void DefaultCommunicationTask::sendResult(const MessageAddress& address, const Json::Value& args,
                                           const Json::Value& token, uint32_t connection) {
-    std::string text = openMessage(args, address.component, m_Member);
+    std::string text = openMessage(args, address, m_Member);
     text += ",\"method\":";
-    compact::wireName(address.interface, address.name, m_Member, text);
+    writeWireName(address, m_Member, text);
     if (!token.isNull()) {
         text += ",\"token\":";
         compact::value(token, m_Member, text);
@@ -178,10 +189,10 @@ void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,
 // every registered connection.
 void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
                                           bool invalid, uint32_t connection) {
-    std::string text = openMessage(args, address.component, m_Member);
+    std::string text = openMessage(args, address, m_Member);
     if (invalid) text += ",\"invalid\":true";
     text += ",\"signal\":";
-    compact::wireName(address.interface, address.name, m_Member, text);
+    writeWireName(address, m_Member, text);
     text += ",\"type\":\"signal\"}\n";
     sendText(std::move(text), connection, false);
 }
