@@ -23,8 +23,8 @@ namespace {
 const Json::Value NULL_VALUE;
 
 // The members every written result and signal starts with, in the library's order: the args
-// when there are any, then the component.
-std::string openMessage(const Json::Value& args, const std::string& component,
+// when there are any, then the component (as kept with a handler's address when it is).
+std::string openMessage(const Json::Value& args, const MessageAddress& address,
                         Json::FastWriter& member) {
     std::string text;
     // A getter's answer is about 200 bytes: growing the text would cost a copy.
@@ -35,9 +35,20 @@ std::string openMessage(const Json::Value& args, const std::string& component,
         compact::value(args, member, text);
         text += ',';
     }
-    text += "\"component\":";
-    compact::string(component, member, text);
+    if (address.written) {
+        text += address.written->component;
+    } else {
+        text += "\"component\":";
+        compact::string(address.component, member, text);
+    }
     return text;
+}
+
+void writeWireName(const MessageAddress& address, Json::FastWriter& member, std::string& text) {
+    if (address.written)
+        text += address.written->wireName;
+    else
+        compact::wireName(address.interface, address.name, member, text);
 }
 
 using Member = ReceivedMessage::Member;
@@ -58,6 +69,20 @@ bool readText(const ReceivedMessage& message, Member key, std::string& out) {
     }
     if (value->isArray() || value->isObject()) return false;
     out = value->asString();
+    return true;
+}
+
+// readText as a view: of the message's text when the member is a plain string, else of storage.
+bool readView(const ReceivedMessage& message, Member key, std::string& storage,
+              std::string_view& out) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (message.text(key, begin, end)) {
+        out = std::string_view(begin, static_cast<std::size_t>(end - begin));
+        return true;
+    }
+    if (!readText(message, key, storage)) return false;
+    out = storage;
     return true;
 }
 
@@ -137,9 +162,9 @@ DefaultCommunicationTask::~DefaultCommunicationTask() = default;
 // Building the message's tree first, with a copy of the args, cost as much as writing it.
 void DefaultCommunicationTask::sendResult(const MessageAddress& address, const Json::Value& args,
                                           const Json::Value& token, uint32_t connection) {
-    std::string text = openMessage(args, address.component, m_Member);
+    std::string text = openMessage(args, address, m_Member);
     text += ",\"method\":";
-    compact::wireName(address.interface, address.name, m_Member, text);
+    writeWireName(address, m_Member, text);
     if (!token.isNull()) {
         text += ",\"token\":";
         compact::value(token, m_Member, text);
@@ -164,10 +189,10 @@ void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,
 // every registered connection.
 void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
                                           bool invalid, uint32_t connection) {
-    std::string text = openMessage(args, address.component, m_Member);
+    std::string text = openMessage(args, address, m_Member);
     if (invalid) text += ",\"invalid\":true";
     text += ",\"signal\":";
-    compact::wireName(address.interface, address.name, m_Member, text);
+    writeWireName(address, m_Member, text);
     text += ",\"type\":\"signal\"}\n";
     sendText(std::move(text), connection, false);
 }
@@ -335,16 +360,20 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
 
 void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const std::string& text,
                                         uint32_t connection) {
-    std::string type;
-    if (!readText(message, ReceivedMessage::TYPE, type)) {
+    // Type and component are compared as views of the received text; a string is made only
+    // for the rarer kinds of message and for failures.
+    std::string typeStorage;
+    std::string_view type;
+    if (!readView(message, ReceivedMessage::TYPE, typeStorage, type)) {
         m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         sendBuiltinError(std::string(), std::string(), std::string(), NULL_VALUE, MalformedMessage,
                          "'type' is not a string", connection);
         return;
     }
     const bool reply = type == "result" || type == "signal" || type == "error";
-    std::string component;
-    if (!readText(message, ReceivedMessage::COMPONENT, component)) {
+    std::string componentStorage;
+    std::string_view component;
+    if (!readView(message, ReceivedMessage::COMPONENT, componentStorage, component)) {
         m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
         // Replies are never answered.
         if (!reply)
@@ -356,27 +385,33 @@ void DefaultCommunicationTask::dispatch(const ReceivedMessage& message, const st
     }
     if (type == "request") {
         dispatchRequest(message, component, text, connection);
-    } else if (type == "register") {
-        dispatchRegistration(message, component, true, text, connection);
+        return;
+    }
+    const std::string name(component);
+    if (type == "register") {
+        dispatchRegistration(message, name, true, text, connection);
     } else if (type == "unregister") {
-        dispatchRegistration(message, component, false, text, connection);
+        dispatchRegistration(message, name, false, text, connection);
     } else if (type == "result") {
-        dispatchResult(message, component, text, connection);
+        dispatchResult(message, name, text, connection);
     } else if (type == "signal") {
-        dispatchSignal(message, component, text, connection);
+        dispatchSignal(message, name, text, connection);
     } else if (type == "error") {
-        dispatchError(message, component, text, connection);
+        dispatchError(message, name, text, connection);
     } else {
-        m_Log.warn("unsupported message type %s", quoted(type).c_str());
-        sendBuiltinError(component, std::string(), std::string(), NULL_VALUE,
-                         UnsupportedMessageType, "unsupported message type: '" + type + "'",
+        const std::string typeText(type);
+        m_Log.warn("unsupported message type %s", quoted(typeText).c_str());
+        sendBuiltinError(name, std::string(), std::string(), NULL_VALUE,
+                         UnsupportedMessageType, "unsupported message type: '" + typeText + "'",
                          connection);
     }
 }
 
 void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
-                                               const std::string& component,
+                                               std::string_view componentView,
                                                const std::string& text, uint32_t connection) {
+    // The component is made a string only where a failure answer or a log line needs it.
+    const auto componentText = [componentView] { return std::string(componentView); };
     // Every request is answered once, by one of the paths below or by its provider later.
     requestReceived(connection);
     const Json::Value& token = valueOf(message, ReceivedMessage::TOKEN);
@@ -387,8 +422,8 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     if (!message.text(ReceivedMessage::METHOD, begin, end)) {
         if (!readText(message, ReceivedMessage::METHOD, written)) {
             m_MessageLog.warn("invalid JSON message: %s", redacted(text).c_str());
-            sendBuiltinError(component, std::string(), std::string(), token, MalformedMessage,
-                             "'method' is not a string", connection);
+            sendBuiltinError(componentText(), std::string(), std::string(), token,
+                             MalformedMessage, "'method' is not a string", connection);
             return;
         }
         begin = written.data();
@@ -400,15 +435,16 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     if (dot == begin) {
         const std::string method = methodText();
         m_Log.warn("malformed method name: %s", quoted(method).c_str());
-        sendBuiltinError(component, method, std::string(), token, InvalidMethod,
+        sendBuiltinError(componentText(), method, std::string(), token, InvalidMethod,
                          "malformed method name: '" + method + "'", connection);
         return;
     }
     // The interface is looked up as a view of the text.
     const std::string_view interface(begin, static_cast<std::size_t>(dot - 1 - begin));
     const std::string name(dot, end);
-    auto it = getProviders().find(ProviderKeyView(component, interface));
+    auto it = getProviders().find(ProviderKeyView(componentView, interface));
     if (it == getProviders().end()) {
+        const std::string component = componentText();
         m_Log.warn("receiver not found (component=%s, interface=%s)", component.c_str(),
                    std::string(interface).c_str());
         // The token is echoed, so that the caller can tell which request failed.
@@ -419,7 +455,7 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
         return;
     }
     if (m_Log.isVerboseEnabled())
-        m_Log.verbose("found provider (component=%s, interface=%s)", component.c_str(),
+        m_Log.verbose("found provider (component=%s, interface=%s)", componentText().c_str(),
                       it->first.second.c_str());
     core::AutoPtr<Provider> provider = it->second;
     bool handled = false;
@@ -429,8 +465,8 @@ void DefaultCommunicationTask::dispatchRequest(const ReceivedMessage& message,
     } catch (const std::exception& e) {
         m_Log.error("failed to process JSON message (%s): %s", e.what(),
                     describeMessage(message).c_str());
-        sendBuiltinError(component, methodText(), std::string(), token, GeneralError, e.what(),
-                         connection);
+        sendBuiltinError(componentText(), methodText(), std::string(), token, GeneralError,
+                         e.what(), connection);
         return;
     }
     if (!handled)

@@ -1,5 +1,6 @@
 #include "jsonws/Provider.h"
 
+#include "CompactWriter.h"
 #include "jsonws/BuiltinError.h"
 #include "jsonws/JsonWsCommunicationTask.h"
 #include "log/Context.h"
@@ -26,6 +27,13 @@ MessageHandler::~MessageHandler() = default;
 const MessageAddress& MessageHandler::makeAddress() const {
     if (!m_AddressMade) {
         m_Address = MessageAddress(getComponent(), getInterface(), getName());
+        Json::FastWriter library;
+        library.omitEndingLineFeed();
+        m_Written.component = "\"component\":";
+        compact::string(m_Address.component, library, m_Written.component);
+        m_Written.wireName.clear();
+        compact::wireName(m_Address.interface, m_Address.name, library, m_Written.wireName);
+        m_Address.written = &m_Written;
         m_AddressMade = true;
     }
     return m_Address;

@@ -110,8 +110,22 @@ TEST_F(Dispatcher, WritesTheExactCompactTexts) {
     }
 }
 
+// A handler of fixed names: its kept address carries their written form.
+class NamedHandler : public MethodMessageHandler {
+public:
+    explicit NamedHandler(const MessageAddress& names) : m_Names(names) {}
+    std::string getComponent() const override { return m_Names.component; }
+    std::string getInterface() const override { return m_Names.interface; }
+    std::string getName() const override { return m_Names.name; }
+    bool processRequest(const Json::Value&, const Json::Value&, uint32_t) override { return false; }
+
+private:
+    MessageAddress m_Names;
+};
+
 // Results are written without a message tree: the text is the library's compact form all the
-// same (members in byte order, its escapes, null args and token left out).
+// same (members in byte order, its escapes, null args and token left out), whether the names
+// are written anew or taken from a handler's kept address (its first reply and a later one).
 TEST_F(Dispatcher, ResultsWriteTheLibrarysCompactFormWithItsEscapes) {
     Json::Value nested(Json::objectValue);
     nested["b"] = Json::Value(Json::arrayValue);
@@ -143,10 +157,40 @@ TEST_F(Dispatcher, ResultsWriteTheLibrarysCompactFormWithItsEscapes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         queue->clear();
-        runner.run([&] { task->sendResult(c.address, c.args, c.token, queue->getConnectionId()); });
-        ASSERT_EQ(1u, queue->sent().size());
-        EXPECT_EQ(c.out, queue->sent()[0]);
+        const auto handler = makeCounted<NamedHandler>(c.address);
+        runner.run([&] {
+            const uint32_t connection = queue->getConnectionId();
+            task->sendResult(c.address, c.args, c.token, connection);
+            task->sendResult(handler->makeAddress(), c.args, c.token, connection);
+            task->sendResult(handler->makeAddress(), c.args, c.token, connection);
+        });
+        ASSERT_EQ(3u, queue->sent().size());
+        for (const std::string& sent : queue->sent()) EXPECT_EQ(c.out, sent);
     }
+}
+
+// A copy of a kept address writes its own names: the written form stays with the handler.
+TEST_F(Dispatcher, ACopiedOrReassignedAddressWritesItsOwnNames) {
+    const auto handler =
+        makeCounted<NamedHandler>(MessageAddress("PelliumBL", "com.quellor.navigation.Test", "A"));
+    runner.run([&] {
+        MessageAddress copy = handler->makeAddress();
+        copy.name = "B";
+        MessageAddress assigned("X", "y", "z");
+        assigned = handler->makeAddress();
+        assigned.component = "C\"d";
+        task->sendSignal(copy, Json::Value(), false, queue->getConnectionId());
+        task->sendSignal(assigned, Json::Value(), false, queue->getConnectionId());
+    });
+    ASSERT_EQ(2u, queue->sent().size());
+    EXPECT_EQ(
+        "{\"component\":\"PelliumBL\",\"signal\":\"com.quellor.navigation.Test.B\","
+        "\"type\":\"signal\"}\n",
+        queue->sent()[0]);
+    EXPECT_EQ(
+        "{\"component\":\"C\\\"d\",\"signal\":\"com.quellor.navigation.Test.A\","
+        "\"type\":\"signal\"}\n",
+        queue->sent()[1]);
 }
 
 TEST_F(Dispatcher, SignalsWriteInvalidOnlyWhenSetAndLeaveNullArgsOut) {

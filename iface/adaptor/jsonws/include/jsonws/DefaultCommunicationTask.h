@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -69,7 +70,7 @@ private:
     using SubscriptionKey = std::pair<MessageAddress, uint32_t>;
 
     void dispatch(const ReceivedMessage& message, const std::string& text, uint32_t connection);
-    void dispatchRequest(const ReceivedMessage& message, const std::string& component,
+    void dispatchRequest(const ReceivedMessage& message, std::string_view component,
                          const std::string& text, uint32_t connection);
     void dispatchRegistration(const ReceivedMessage& message, const std::string& component,
                               bool reg, const std::string& text, uint32_t connection);

@@ -17,18 +17,49 @@ namespace jsonws {
 // connection at once.
 constexpr uint32_t ALL_CONNECTIONS = 0xFFFFFFFFu;
 
+// An address as every result and signal writes it: `"component":` and its quoted value, and
+// the quoted wire name.
+struct WrittenAddress {
+    std::string component;
+    std::string wireName;
+};
+
 // (component, interface, member name): finds a provider by its first two parts and matches a
 // reply to its request or subscription by all three.
 struct MessageAddress {
     std::string component;
     std::string interface;
     std::string name;
+    // Kept by the owner of an address whose names are fixed (a handler's), so that its replies
+    // need not write them anew; null otherwise. A copy or an assignment never takes it: it
+    // belongs to the address it was made for.
+    const WrittenAddress* written = nullptr;
 
     MessageAddress() = default;
     MessageAddress(std::string component_, std::string interface_, std::string name_)
         : component(std::move(component_)),
           interface(std::move(interface_)),
           name(std::move(name_)) {}
+    MessageAddress(const MessageAddress& other)
+        : component(other.component), interface(other.interface), name(other.name) {}
+    MessageAddress(MessageAddress&& other) noexcept
+        : component(std::move(other.component)),
+          interface(std::move(other.interface)),
+          name(std::move(other.name)) {}
+    MessageAddress& operator=(const MessageAddress& other) {
+        component = other.component;
+        interface = other.interface;
+        name = other.name;
+        written = nullptr;
+        return *this;
+    }
+    MessageAddress& operator=(MessageAddress&& other) noexcept {
+        component = std::move(other.component);
+        interface = std::move(other.interface);
+        name = std::move(other.name);
+        written = nullptr;
+        return *this;
+    }
 
     // The text of "method" or "signal": interface, a dot and the member name; the member name
     // alone when the interface is empty.

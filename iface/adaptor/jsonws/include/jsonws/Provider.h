@@ -36,11 +36,12 @@ public:
     virtual std::string getName() const = 0;
 
     // The handler's address, made of the three names on the first call (on the task's agent)
-    // and kept: every reply carries it.
+    // and kept with its written form: every reply carries it.
     const MessageAddress& makeAddress() const;
 
 private:
     mutable MessageAddress m_Address;
+    mutable WrittenAddress m_Written;
     mutable bool m_AddressMade = false;
 };
 
