@@ -210,17 +210,22 @@ public:
     // subscription, which the provider ends later. False, still signed in, when the sign-out
     // could not be posted; false also when it was signed out before.
     bool signOut() {
+        // Held while it looks: an end on the provider's thread may let the subscription go as
+        // soon as the proxy is cleared.
+        hold();
         const LocalProxy<Interface>* proxy = m_Proxy.exchange(nullptr);
-        if (!proxy) return false;
-        // The provider already ended it and the end never reached the owner: the provider holds
-        // nothing to sign out from, so the subscription goes here.
-        if (m_EndUntold.load()) {
+        bool signedOut = false;
+        if (proxy && m_EndUntold.load()) {
+            // The provider already ended it and the end never reached the owner: the provider
+            // holds nothing to sign out from, so the subscription goes here.
             destroy();
-            return true;
+            signedOut = true;
+        } else if (proxy) {
+            signedOut = postSignOut<Tag>(*proxy, *this);
+            if (!signedOut) m_Proxy.store(proxy);
         }
-        if (postSignOut<Tag>(*proxy, *this)) return true;
-        m_Proxy.store(proxy);
-        return false;
+        letGo();
+        return signedOut;
     }
 
     bool isSignedIn() const { return m_Proxy.load() != nullptr; }
@@ -232,10 +237,10 @@ private:
                         qz::core::memory::pointer::explicit_::ExplicitPtr<Job> job) {
         if (!job) return false;
         job->m_Self = job;
-        registration.m_Pending.fetch_add(1);
+        registration.hold();
         if (registration.m_Agent.post(static_cast<qz::core::Job*>(job.get()))) return true;
         job.reset();
-        registration.jobDone();
+        registration.letGo();
         return false;
     }
 
@@ -283,7 +288,7 @@ private:
             ExplicitPtr<ApplyStatus> self;
             self.swap(m_Self);
             self.reset();
-            registration->jobDone();
+            registration->letGo();
         }
         ActualRegistration* m_Registration;
         Status m_Value;
@@ -315,7 +320,7 @@ private:
             ExplicitPtr<ApplyClose> self;
             self.swap(m_Self);
             self.reset();
-            registration->jobDone();
+            registration->letGo();
         }
         ActualRegistration* m_Registration;
     };
@@ -343,7 +348,7 @@ private:
             ExplicitPtr<ApplyCancel> self;
             self.swap(m_Self);
             self.reset();
-            registration->jobDone();
+            registration->letGo();
         }
         ActualRegistration* m_Registration;
     };
@@ -353,25 +358,23 @@ private:
     // The mark is set before the sign-in is read and signOut() clears the sign-in before it
     // reads the mark, so at least one of the two ends it (ending twice is harmless).
     void endIfSignedOut() {
+        hold();
         m_EndUntold.store(true);
         if (!isSignedIn()) destroy();
+        letGo();
     }
 
     // Ends the subscription once no job of it is queued any more: a status queued before a
     // close the agent refused still runs (or is discarded) and reads the subscription.
     void destroy() {
-        m_Ending.store(true);
-        settle();
+        if (!m_Ending.exchange(true)) letGo();
     }
 
-    void jobDone() {
-        if (m_Pending.fetch_sub(1) == 1) settle();
-    }
-
-    void settle() {
-        if (!m_Ending.load() || m_Pending.load() != 0) return;
-        bool first = false;
-        if (!m_Destroyed.compare_exchange_strong(first, true)) return;
+    void hold() { m_Holds.fetch_add(1); }
+    // Whoever lets go of the last hold destroys the subscription; nobody touches it after
+    // letting go of theirs.
+    void letGo() {
+        if (m_Holds.fetch_sub(1) != 1) return;
         Pointer self;
         self.swap(m_Self);
         self.reset();
@@ -381,9 +384,10 @@ private:
     Owner* m_Owner;
     qz::core::memory::Model* m_Model;
     std::atomic<const LocalProxy<Interface>*> m_Proxy;
-    std::atomic<unsigned> m_Pending{0};
+    // One hold of its own until it ends, one per queued job and one per look from another
+    // thread (the owner's sign-out, the provider's end).
+    std::atomic<unsigned> m_Holds{1};
     std::atomic<bool> m_Ending{false};
-    std::atomic<bool> m_Destroyed{false};
     std::atomic<bool> m_EndUntold{false};
     Pointer m_Self;
 };

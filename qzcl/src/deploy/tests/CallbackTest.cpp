@@ -290,29 +290,36 @@ TEST_F(Calls, CancellationEndsTheSubscription) {
 
 // A status still queued for the owner when the subscription's close cannot be queued (no memory
 // for the job, or the owner's agent refusing it while it drains): the subscription lives until
-// that status has run.
+// that status has run. The close comes on the test thread, which nothing orders with the owner's
+// agent (as a provider's thread), so the busy job is let go without ordering; a thread sanitizer
+// keeps only a few accesses per word and may miss an unordered one in a round: several rounds.
 TEST_F(Calls, AStatusStillQueuedOutlivesACloseThatCannotBeQueued) {
-    auto* subscription = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1);
-    ASSERT_NE(nullptr, subscription);
-    ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == 1; }));
-    IValues::ValueRecord* record = m_Provider.m_Subscriptions.front();
+    for (std::size_t round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        auto* subscription = m_Owner.makeSubscription<IValues::ValueAttribute>(m_Proxy, 1);
+        ASSERT_NE(nullptr, subscription);
+        ASSERT_TRUE(waitUntil([&] { return m_Provider.subscriptions() == round; }));
+        IValues::ValueRecord* record = m_Provider.m_Subscriptions.back();
 
-    auto hold = std::make_shared<std::atomic<bool>>(true);
-    qz::core::exec::Procedure busy([hold](bool) {
-        while (hold->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    ASSERT_TRUE(m_OwnerAgent.post(busy));
-    record->push(Value{4});
-    ASSERT_TRUE(subscription->signOut());
-    ASSERT_TRUE(waitUntil([&] { return m_Provider.signedOut() == 1; }));
-    m_Model.refuse(true);
-    record->close();
-    m_Model.refuse(false);
-    EXPECT_EQ(2, m_Model.live()) << "the subscription stays while its status is queued";
-    hold->store(false);
-    ASSERT_TRUE(qztest::settle(m_OwnerAgent));
-    EXPECT_EQ(Strings{}, m_Owner.events()) << "signed out before the status ran";
-    EXPECT_EQ(0, m_Model.live()) << "the status was the last to hold it";
+        auto hold = std::make_shared<std::atomic<bool>>(true);
+        qz::core::exec::Procedure busy([hold](bool) {
+            while (hold->load(std::memory_order_relaxed))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        ASSERT_TRUE(m_OwnerAgent.post(busy));
+        record->push(Value{4});
+        ASSERT_TRUE(subscription->signOut());
+        ASSERT_TRUE(waitUntil([&] { return m_Provider.signedOut() == round; }));
+        m_Model.refuse(true);
+        record->close();
+        m_Model.refuse(false);
+        EXPECT_EQ(2, m_Model.live()) << "the subscription stays while its status is queued";
+        hold->store(false, std::memory_order_relaxed);
+        EXPECT_TRUE(waitUntil([&] { return m_Model.live() == 0; }))
+            << "the status was the last to hold it";
+        ASSERT_TRUE(qztest::settle(m_OwnerAgent));
+        EXPECT_EQ(Strings{}, m_Owner.events()) << "signed out before the status ran";
+    }
 }
 
 // A cancellation that cannot reach the owner while it is signed in (no memory for the job, or
