@@ -490,19 +490,24 @@ LocalSubscription::LocalSubscription(SignInProcessor& owner, const void* localPr
       m_Proxy(localProxy) {}
 
 bool LocalSubscription::signOut() {
+    // Held while it looks: an end on the provider's thread may let the subscription go as soon
+    // as the proxy is cleared.
+    hold();
     const void* proxy = m_Proxy.exchange(nullptr);
-    if (!proxy) return false;
-    if (m_EndUntold.load()) {
+    bool signedOut = false;
+    if (proxy && m_EndUntold.load()) {
         destroy();
-        return true;
+        signedOut = true;
+    } else if (proxy) {
+        signedOut = m_Attribute.postSignOut(proxy, m_Record);
+        if (!signedOut) m_Proxy.store(proxy);
     }
-    if (m_Attribute.postSignOut(proxy, m_Record)) return true;
-    m_Proxy.store(proxy);
-    return false;
+    jobDone();
+    return signedOut;
 }
 
 bool LocalSubscription::queue(core::Job* job, core::memory::Control* block) {
-    m_Pending.fetch_add(1);
+    hold();
     if (m_Agent.post(job)) return true;
     core::memory::control::explicit_::release(block);
     jobDone();
@@ -546,25 +551,22 @@ void LocalSubscription::pushed(bool closed, bool cancelled, const void* value) {
 }
 
 void LocalSubscription::endIfSignedOut() {
+    hold();
     // Flagged before the look at the owner's sign-out, which looks in the other order: one of
     // the two sees the other and ends the subscription (twice is harmless).
     m_EndUntold.store(true);
     if (!isSignedIn()) destroy();
+    jobDone();
 }
 
 void LocalSubscription::destroy() {
-    m_Ending.store(true);
-    settle();
+    if (!m_Ending.exchange(true)) jobDone();
 }
 
 void LocalSubscription::jobDone() {
-    if (m_Pending.fetch_sub(1) == 1) settle();
-}
-
-void LocalSubscription::settle() {
-    if (!m_Ending.load() || m_Pending.load() != 0) return;
-    bool first = false;
-    if (!m_Destroyed.compare_exchange_strong(first, true)) return;
+    // Whoever lets go of the last hold frees the block; nobody touches the subscription after
+    // letting go of theirs.
+    if (m_Holds.fetch_sub(1) != 1) return;
     core::memory::Control* block = m_Block;
     m_Block = nullptr;
     core::memory::control::explicit_::release(block);

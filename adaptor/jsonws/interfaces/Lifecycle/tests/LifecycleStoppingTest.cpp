@@ -106,15 +106,25 @@ struct StoppingWorld {
     }
 
     // Keeps the task's agent busy until release(): what is posted meanwhile queues behind it.
+    // The release orders nothing, as a provider's thread is not ordered with the task's agent:
+    // a thread sanitizer sees what the test thread did to a subscription against what the
+    // queued jobs do after it.
     void hold() {
         auto held = m_Held;
         held->store(true);
         core::exec::Procedure busy([held](bool) {
-            while (held->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (held->load(std::memory_order_relaxed))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         ASSERT_TRUE(taskAgent.post(busy));
     }
-    void release() { m_Held->store(false); }
+    void release() { m_Held->store(false, std::memory_order_relaxed); }
+    // Waits, without posting to the agent, until the model holds fewer blocks than `live`.
+    static bool waitBelow(const CountingModel& model, long live) {
+        for (int i = 0; i < 5000 && model.live() >= live; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return model.live() < live;
+    }
 
     RefusingAgent* gate;
     core::Agent taskAgent;
@@ -130,8 +140,9 @@ private:
 };
 
 // A status queued behind a busy agent, then the subscription's end: the end job queued, or
-// refused as by a draining agent. The subscription lives until the status has run (which a
-// peer that signed out, or a cancelled one, does not see) and goes with it.
+// refused as by a draining agent (the end then ends the subscription on the provider's thread
+// while the status may be running on the agent). The subscription lives until the status has
+// run (which a peer that signed out, or a cancelled one, does not see) and goes with it.
 TEST(JsonProviderStopping, AQueuedStatusOutlivesTheEndOfItsSubscription) {
     struct Case {
         const char* name;
@@ -153,42 +164,49 @@ TEST(JsonProviderStopping, AQueuedStatusOutlivesTheEndOfItsSubscription) {
         {"cancellation queued", false, false, {started, cancelled}},
         {"cancellation refused", false, true, {started}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CountingModel model;
-        {
-            StoppingWorld world(model);
-            auto queue = makeCounted<FakeQueue>();
-            world.task->postOpenConnection(queue);
-            world.receive(queue, world.signal("register"));
-            ASSERT_EQ(1u, world.server.subscriberCount<State>());
-            if (c.signedOut) {
-                world.server.setCloseOnSignOut(false);
-                world.receive(queue, world.signal("unregister"));
-                ASSERT_TRUE(world.server.waitForEvent(fake::LifecycleFakeServer::EventKind::SIGN_OUT,
-                                                      State::INDEX));
-            }
-            queue->clear();
-            const long subscribed = model.live();
+    // A thread sanitizer keeps only a few accesses per word, so one round of a refused end may
+    // miss an unordered access: those run several rounds.
+    for (int round = 0; round < 10; ++round) {
+        for (const Case& c : cases) {
+            if (round > 0 && !c.refused) continue;
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            CountingModel model;
+            {
+                StoppingWorld world(model);
+                auto queue = makeCounted<FakeQueue>();
+                world.task->postOpenConnection(queue);
+                world.receive(queue, world.signal("register"));
+                ASSERT_EQ(1u, world.server.subscriberCount<State>());
+                if (c.signedOut) {
+                    world.server.setCloseOnSignOut(false);
+                    world.receive(queue, world.signal("unregister"));
+                    ASSERT_TRUE(world.server.waitForEvent(
+                        fake::LifecycleFakeServer::EventKind::SIGN_OUT, State::INDEX));
+                }
+                queue->clear();
+                const long subscribed = model.live();
 
-            world.hold();
-            world.server.push<State>(Status{Enum::STARTED});
-            world.gate->refuse(c.refused);
-            if (c.signedOut)
-                world.server.closeAll<State>();
-            else
-                world.server.cancelAll<State>();
-            world.gate->refuse(false);
-            EXPECT_EQ(subscribed + (c.refused ? 1 : 2), model.live())
-                << "the subscription stays while its status is queued";
-            world.release();
-            world.settle();
-            EXPECT_EQ(c.sent, taken(queue));
-            if (c.signedOut || !c.refused) {
-                EXPECT_EQ(subscribed - 1, model.live()) << "the status was the last to hold it";
+                world.hold();
+                world.server.push<State>(Status{Enum::STARTED});
+                world.gate->refuse(c.refused);
+                if (c.signedOut)
+                    world.server.closeAll<State>();
+                else
+                    world.server.cancelAll<State>();
+                world.gate->refuse(false);
+                const long queued = model.live();
+                EXPECT_EQ(subscribed + (c.refused ? 1 : 2), queued)
+                    << "the subscription stays while its status is queued";
+                world.release();
+                EXPECT_TRUE(StoppingWorld::waitBelow(model, queued)) << "the status ran";
+                world.settle();
+                EXPECT_EQ(c.sent, taken(queue));
+                if (c.signedOut || !c.refused) {
+                    EXPECT_EQ(subscribed - 1, model.live()) << "the status was the last to hold it";
+                }
             }
+            EXPECT_EQ(0, model.live()) << "nothing left once the provider and its task are gone";
         }
-        EXPECT_EQ(0, model.live()) << "nothing left once the provider and its task are gone";
     }
 }
 

@@ -330,6 +330,7 @@ public:
     void endIfSignedOut();
     // Ends the subscription once no job of it is queued any more.
     void destroy();
+    // Lets go of a hold: a queued job's, or a look from another thread.
     void jobDone();
 
     SignInProcessor& getOwner() const { return *m_Owner; }
@@ -337,7 +338,7 @@ public:
 
 private:
     bool queue(core::Job* job, core::memory::Control* block);
-    void settle();
+    void hold() { m_Holds.fetch_add(1); }
 
     SignInProcessor* m_Owner;
     // The owner's, copied: the provider's side reads them on its own thread, away from the
@@ -347,9 +348,10 @@ private:
     core::memory::Model* m_Model;
     void* m_Record;
     std::atomic<const void*> m_Proxy;
-    std::atomic<unsigned> m_Pending{0};
+    // One hold of its own until it ends, one per queued job and one per look from another
+    // thread (the owner's sign-out, the provider's end); the last to let go frees the block.
+    std::atomic<unsigned> m_Holds{1};
     std::atomic<bool> m_Ending{false};
-    std::atomic<bool> m_Destroyed{false};
     // The manager's end came while the owner was signed in and could not be told.
     std::atomic<bool> m_EndUntold{false};
     core::memory::Control* m_Block = nullptr;
