@@ -9,6 +9,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,6 +54,9 @@ void writeWireName(const MessageAddress& address, Json::FastWriter& member, std:
 }
 
 using Member = ReceivedMessage::Member;
+
+// Up to this length a message's values are kept to read the next one over.
+constexpr std::size_t KEPT_TEXT = 4096;
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -152,6 +157,7 @@ DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& 
     : JsonWsCommunicationTask(resources, port, settings) {
     Json::CharReaderBuilder builder;  // default settings: comments, any root, extra text ignored
     m_Reader.reset(builder.newCharReader());
+    m_Received = std::make_unique<ReceivedMessage>();
     m_Member.omitEndingLineFeed();
 }
 
@@ -319,7 +325,23 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         std::string line = "IN c=" + std::to_string(connection) + ": " + redacted(text);
         m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
     }
-    ReceivedMessage message;
+    // A message processed within another's handling (never from the agent's own jobs) gets
+    // its own; the kept one is released after a long text, so that it holds no large args.
+    std::optional<ReceivedMessage> nested;
+    ReceivedMessage& message = m_Receiving ? nested.emplace() : *m_Received;
+    const bool kept = !m_Receiving;
+    m_Receiving = true;
+    struct Done {
+        DefaultCommunicationTask& task;
+        ReceivedMessage& message;
+        bool kept;
+        bool large;
+        ~Done() {
+            if (!kept) return;
+            task.m_Receiving = false;
+            if (large) message.release();
+        }
+    } done{*this, message, kept, text.size() > KEPT_TEXT};
     const char* begin = text.data();
     const char* end = begin + text.size();
     // Most messages are plain; the library's reader decides on all others.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qz {
 namespace iface {
@@ -16,6 +17,8 @@ namespace {
 
 // Deeper texts are left to the library, which has its own limit.
 constexpr int MAX_DEPTH = 64;
+// An object of more members is read fresh rather than over the one there.
+constexpr Json::ArrayIndex MAX_KEPT = 16;
 // Up to 18 digits always fit the library's signed integer, which it reads them as.
 constexpr int MAX_DIGITS = 18;
 
@@ -40,11 +43,50 @@ class Reader {
 public:
     Reader(const char* begin, const char* end) : m_At(begin), m_End(end) {}
 
+    // Over an object already there (the last message's), its members are found again and
+    // only their values written: no node made or freed for a name that comes back. Members
+    // the text does not write again are removed at the end.
     bool object(Json::Value& out, int depth) {
-        set(out, Json::Value(Json::objectValue));
-        return members([this, &out, depth](const char* begin, const char* end) {
-            return value(*out.demand(begin, end), depth);
+        const Json::ArrayIndex kept = out.isObject() ? out.size() : 0;
+        if (kept == 0 || kept > MAX_KEPT) {
+            if (!(out.isObject() && kept == 0)) set(out, Json::Value(Json::objectValue));
+            return members([this, &out, depth](const char* begin, const char* end) {
+                return value(*out.demand(begin, end), depth);
+            });
+        }
+        const Json::Value* old[MAX_KEPT];
+        bool written[MAX_KEPT] = {};
+        Json::ArrayIndex count = 0;
+        for (auto it = out.begin(); it != out.end(); ++it) old[count++] = &*it;
+        Json::ArrayIndex again = 0;
+        const bool read = members([&](const char* begin, const char* end) {
+            Json::Value* slot = out.demand(begin, end);
+            for (Json::ArrayIndex i = 0; i < count; ++i) {
+                if (old[i] != slot) continue;
+                if (!written[i]) {
+                    written[i] = true;
+                    ++again;
+                }
+                break;
+            }
+            return value(*slot, depth);
         });
+        if (read && again < count) {
+            std::vector<std::string> stale;
+            for (auto it = out.begin(); it != out.end(); ++it) {
+                const Json::Value* member = &*it;
+                for (Json::ArrayIndex i = 0; i < count; ++i) {
+                    if (old[i] == member && !written[i]) {
+                        const char* nameEnd = nullptr;
+                        const char* name = it.memberName(&nameEnd);
+                        stale.emplace_back(name, nameEnd);
+                        break;
+                    }
+                }
+            }
+            for (const std::string& name : stale) out.removeMember(name);
+        }
+        return read;
     }
 
     // At '{': the members in the order written, each read by `readMember` (key) from the
@@ -129,12 +171,15 @@ public:
     }
 
 private:
+    // Over an array already there, its elements are written again and the ones past the
+    // text's end removed.
     bool array(Json::Value& out, int depth) {
         ++m_At;
-        set(out, Json::Value(Json::arrayValue));
+        if (!out.isArray()) set(out, Json::Value(Json::arrayValue));
         skipSpace();
         if (m_At < m_End && *m_At == ']') {
             ++m_At;
+            out.resize(0);
             return true;
         }
         for (Json::ArrayIndex index = 0;; ++index) {
@@ -143,6 +188,7 @@ private:
             if (m_At >= m_End) return false;
             if (*m_At == ']') {
                 ++m_At;
+                if (out.size() > index + 1) out.resize(index + 1);
                 return true;
             }
             if (*m_At != ',') return false;
@@ -333,6 +379,10 @@ bool ReceivedMessage::text(Member member, const char*& begin, const char*& end) 
            m_Found[member]->getString(&begin, &end);
 }
 
+void ReceivedMessage::release() {
+    clear();
+}
+
 void ReceivedMessage::clear() {
     for (int member = 0; member < MEMBER_COUNT; ++member) {
         m_Values[member].reset();
@@ -343,6 +393,12 @@ void ReceivedMessage::clear() {
 }
 
 bool ReceivedMessage::readPlain(const char* begin, const char* end) {
+    // The last message's values stay, to be read over; none of them is found until read again.
+    for (int member = 0; member < MEMBER_COUNT; ++member) {
+        m_Found[member] = nullptr;
+        m_Spans[member][0] = m_Spans[member][1] = nullptr;
+    }
+    m_Root.reset();
     Reader reader(begin, end);
     reader.skipSpace();
     // Other members are read (the text must be sound) and dropped; a member written twice
@@ -361,15 +417,15 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
             if (!decoded) {
                 m_Spans[member][0] = text;
                 m_Spans[member][1] = textEnd;
-                m_Values[member].reset();
                 m_Found[member] = nullptr;
                 return true;
             }
             m_Found[member] = &m_Values[member].emplace(text, textEnd);
             return true;
         }
-        if (!m_Found[member]) m_Found[member] = &m_Values[member].emplace();
-        return reader.value(*m_Values[member], 1);
+        Json::Value& slot = m_Values[member] ? *m_Values[member] : m_Values[member].emplace();
+        m_Found[member] = &slot;
+        return reader.value(slot, 1);
     });
     if (read) reader.skipSpace();
     if (read && reader.atEnd()) return true;

@@ -41,7 +41,9 @@ public:
     static const char* name(Member member);
 
     // Reads a text of the plain form; false when the text is not of it (nothing kept). The
-    // text must stay while the message is used.
+    // text must stay while the message is used. Read again, a message reads the next text over
+    // the values of the last (an object's members that come back keep their nodes); what it
+    // finds is this text's alone.
     bool readPlain(const char* begin, const char* end);
     // Takes the tree the library's reader made; false when it is not an object.
     bool adopt(Json::Value root);
@@ -50,6 +52,9 @@ public:
     const Json::Value* find(Member member) const;
     // The member's text when it is a string, without making its value.
     bool text(Member member, const char*& begin, const char*& end) const;
+
+    // Frees the values kept for the next text (nothing is found until read again).
+    void release();
 
 private:
     void clear();

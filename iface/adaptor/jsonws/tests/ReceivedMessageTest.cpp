@@ -143,6 +143,50 @@ TEST(ReceivedMessage, ThePlainFormIsReadAsTheLibraryReadsItAndTheRestIsLeftToThe
     }
 }
 
+// One message reads text after text over the values of the one before: each time it holds what
+// the library's tree of that text holds, and nothing of an earlier text (members dropped, met
+// in another order, of another type, nested deeper or shallower, written twice, a refused
+// or adopted text between).
+TEST(ReceivedMessage, EachTextReadOverTheLastHoldsItsOwnValuesOnly) {
+    const std::string texts[] = {
+        "{\"args\":{\"a\":1,\"b\":{\"c\":[1,2,3],\"d\":\"x\"},\"e\":true},\"token\":1}",
+        "{\"args\":{\"b\":{\"c\":[4]},\"a\":2},\"token\":\"t\"}",
+        "{\"args\":{\"a\":\"s\",\"b\":[{\"c\":1}],\"f\":null},\"type\":\"request\"}",
+        "{\"args\":{\"a\":1,\"b\":",
+        "{\"args\":{\"a\":{\"x\":1,\"y\":2},\"a\":{\"z\":3},\"b\":[1,2],\"b\":[]}}",
+        "{\"args\":{}}",
+        "{\"args\":{\"a\":{\"z\":{\"q\":[[1],[2,3]]}},\"b\":[[5,6],{}]},\"token\":{\"n\":1}}",
+        "{\"args\":{\"a\":{\"z\":{}},\"b\":[[],{\"k\":\"v\"}]},\"token\":{}}",
+        "{\"type\":\"request\"}",
+        "{\"args\":[{\"a\":1},2],\"args\":[{\"b\":2}]}",
+        "{\"args\":{\"a\":1.5,\"b\":{\"c\":1}}}",
+        "{\"args\":{\"b\":{\"d\":2}},\"args\":{\"b\":{\"d\":3,\"e\":4}}}",
+        "{\"args\":\"plain\",\"method\":\"a.B\"}",
+        "{\"args\":{\"b\":{\"e\":4}},\"method\":{\"a\":1}}",
+        "{\"args\":{\"k01\":1,\"k02\":2,\"k03\":3,\"k04\":4,\"k05\":5,\"k06\":6,\"k07\":7,"
+        "\"k08\":8,\"k09\":9,\"k10\":10,\"k11\":11,\"k12\":12,\"k13\":13,\"k14\":14,"
+        "\"k15\":15,\"k16\":16,\"k17\":17}}",
+        "{\"args\":{\"k17\":1,\"k03\":{\"x\":[]}}}",
+        "{\"args\":{\"\\u0061\":1,\"a\":2,\"k17\":3}}",
+    };
+    ReceivedMessage message;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Json::Value library;
+        const bool read = libraryRead(text, library);
+        if (message.readPlain(text.data(), text.data() + text.size())) {
+            ASSERT_TRUE(read);
+        } else if (!read) {
+            for (int i = 0; i < ReceivedMessage::MEMBER_COUNT; ++i)
+                EXPECT_EQ(nullptr, message.find(static_cast<ReceivedMessage::Member>(i)));
+            continue;
+        } else {
+            ASSERT_TRUE(message.adopt(library));
+        }
+        expectMembersOf(library, message);
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace jsonws

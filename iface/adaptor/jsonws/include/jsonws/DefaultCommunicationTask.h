@@ -91,6 +91,10 @@ private:
     std::map<PendingKey, core::AutoPtr<IMethodCallResultHandler>> m_Pending;
     std::map<SubscriptionKey, core::AutoPtr<ISignalReceiveHandler>> m_Subscriptions;
     std::unique_ptr<Json::CharReader> m_Reader;
+    // Kept from one message to the next, which is read over it (a request's args reuse the
+    // last one's nodes); in use while a message is processed.
+    std::unique_ptr<ReceivedMessage> m_Received;
+    bool m_Receiving = false;
     // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };
