@@ -19,6 +19,8 @@ namespace {
 constexpr int MAX_DEPTH = 64;
 // An object of more members is read fresh rather than over the one there.
 constexpr Json::ArrayIndex MAX_KEPT = 16;
+// Members of an object read over one kept, beyond which it is read again fresh.
+constexpr Json::ArrayIndex MAX_SEEN = 24;
 // Up to 18 digits always fit the library's signed integer, which it reads them as.
 constexpr int MAX_DIGITS = 18;
 
@@ -48,45 +50,54 @@ public:
     // the text does not write again are removed at the end.
     bool object(Json::Value& out, int depth) {
         const Json::ArrayIndex kept = out.isObject() ? out.size() : 0;
-        if (kept == 0 || kept > MAX_KEPT) {
-            if (!(out.isObject() && kept == 0)) set(out, Json::Value(Json::objectValue));
-            return members([this, &out, depth](const char* begin, const char* end) {
-                return value(*out.demand(begin, end), depth);
-            });
-        }
-        const Json::Value* old[MAX_KEPT];
-        bool written[MAX_KEPT] = {};
-        Json::ArrayIndex count = 0;
-        for (auto it = out.begin(); it != out.end(); ++it) old[count++] = &*it;
-        Json::ArrayIndex again = 0;
+        if (kept == 0 || kept > MAX_KEPT) return freshObject(out, depth);
+        const char* const start = m_At;
+        // Every member the text writes, once each (a name may be written twice); more of them
+        // than fit, and the object is read again, fresh.
+        const Json::Value* seen[MAX_SEEN];
+        Json::ArrayIndex seenCount = 0;
+        Json::ArrayIndex keptSeen = 0;
+        Json::ArrayIndex size = kept;
+        bool overflow = false;
         const bool read = members([&](const char* begin, const char* end) {
             Json::Value* slot = out.demand(begin, end);
-            for (Json::ArrayIndex i = 0; i < count; ++i) {
-                if (old[i] != slot) continue;
-                if (!written[i]) {
-                    written[i] = true;
-                    ++again;
+            const Json::ArrayIndex now = out.size();
+            const bool added = now != size;
+            size = now;
+            if (added || std::find(seen, seen + seenCount, slot) == seen + seenCount) {
+                if (seenCount == MAX_SEEN) {
+                    overflow = true;
+                } else {
+                    seen[seenCount++] = slot;
+                    if (!added) ++keptSeen;
                 }
-                break;
             }
             return value(*slot, depth);
         });
-        if (read && again < count) {
+        if (!read) return false;
+        if (overflow) {
+            m_At = start;
+            set(out, Json::Value(Json::objectValue));
+            return freshObject(out, depth);
+        }
+        if (keptSeen < kept) {
             std::vector<std::string> stale;
             for (auto it = out.begin(); it != out.end(); ++it) {
-                const Json::Value* member = &*it;
-                for (Json::ArrayIndex i = 0; i < count; ++i) {
-                    if (old[i] == member && !written[i]) {
-                        const char* nameEnd = nullptr;
-                        const char* name = it.memberName(&nameEnd);
-                        stale.emplace_back(name, nameEnd);
-                        break;
-                    }
-                }
+                if (std::find(seen, seen + seenCount, &*it) != seen + seenCount) continue;
+                const char* nameEnd = nullptr;
+                const char* name = it.memberName(&nameEnd);
+                stale.emplace_back(name, nameEnd);
             }
             for (const std::string& name : stale) out.removeMember(name);
         }
-        return read;
+        return true;
+    }
+
+    bool freshObject(Json::Value& out, int depth) {
+        if (!out.isObject() || !out.empty()) set(out, Json::Value(Json::objectValue));
+        return members([this, &out, depth](const char* begin, const char* end) {
+            return value(*out.demand(begin, end), depth);
+        });
     }
 
     // At '{': the members in the order written, each read by `readMember` (key) from the
@@ -339,22 +350,33 @@ constexpr Name NAMES[ReceivedMessage::MEMBER_COUNT] = {
     {"args", 4},   {"builtinError", 12}, {"component", 9}, {"customError", 11}, {"forceSend", 9},
     {"method", 6}, {"signal", 6},        {"token", 5},     {"type", 4}};
 // The member of that name, or MEMBER_COUNT.
+template <std::size_t N>
+bool is(const char* key, const char (&name)[N]) {
+    return std::memcmp(key, name, N - 1) == 0;  // of a constant length: compiled inline
+}
 int memberNamed(const char* key, const char* end) {
-    const auto length = static_cast<std::size_t>(end - key);
+    using M = ReceivedMessage;
+    constexpr int NONE = M::MEMBER_COUNT;
     // Names of one length differ in their first letter.
-    int member = ReceivedMessage::MEMBER_COUNT;
-    switch (length) {
-        case 4: member = *key == 'a' ? ReceivedMessage::ARGS : ReceivedMessage::TYPE; break;
-        case 5: member = ReceivedMessage::TOKEN; break;
-        case 6: member = *key == 'm' ? ReceivedMessage::METHOD : ReceivedMessage::SIGNAL; break;
-        case 9: member = *key == 'c' ? ReceivedMessage::COMPONENT : ReceivedMessage::FORCE_SEND;
-            break;
-        case 11: member = ReceivedMessage::CUSTOM_ERROR; break;
-        case 12: member = ReceivedMessage::BUILTIN_ERROR; break;
-        default: return ReceivedMessage::MEMBER_COUNT;
+    switch (end - key) {
+        case 4:
+            if (*key == 'a') return is(key, "args") ? M::ARGS : NONE;
+            return is(key, "type") ? M::TYPE : NONE;
+        case 5:
+            return is(key, "token") ? M::TOKEN : NONE;
+        case 6:
+            if (*key == 'm') return is(key, "method") ? M::METHOD : NONE;
+            return is(key, "signal") ? M::SIGNAL : NONE;
+        case 9:
+            if (*key == 'c') return is(key, "component") ? M::COMPONENT : NONE;
+            return is(key, "forceSend") ? M::FORCE_SEND : NONE;
+        case 11:
+            return is(key, "customError") ? M::CUSTOM_ERROR : NONE;
+        case 12:
+            return is(key, "builtinError") ? M::BUILTIN_ERROR : NONE;
+        default:
+            return NONE;
     }
-    return std::memcmp(NAMES[member].text, key, length) == 0 ? member
-                                                               : ReceivedMessage::MEMBER_COUNT;
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ std::string nested(int depth) {
            std::string(static_cast<std::size_t>(depth), ']');
 }
 
+// "m01":1,"m02":2,... up to count, each with a comma after it.
+std::string members(int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        out += "\"m" + std::string(i < 10 ? "0" : "") + n + "\":" + n + ",";
+    }
+    return out;
+}
+
 // Every member the dispatcher reads is there exactly when the library's tree has it, with the
 // same value and type.
 void expectMembersOf(const Json::Value& library, const ReceivedMessage& message) {
@@ -168,6 +178,10 @@ TEST(ReceivedMessage, EachTextReadOverTheLastHoldsItsOwnValuesOnly) {
         "\"k15\":15,\"k16\":16,\"k17\":17}}",
         "{\"args\":{\"k17\":1,\"k03\":{\"x\":[]}}}",
         "{\"args\":{\"\\u0061\":1,\"a\":2,\"k17\":3}}",
+        "{\"args\":{\"b\":1,\"b\":2}}",
+        "{\"args\":{\"c\":1,\"b\":[1]}}",
+        "{\"args\":{" + members(26) + "\"b\":{}}}",
+        "{\"args\":{\"m26\":[],\"b\":1}}",
     };
     ReceivedMessage message;
     for (const std::string& text : texts) {
