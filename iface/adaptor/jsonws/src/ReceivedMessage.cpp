@@ -41,6 +41,30 @@ struct StringStops {
 };
 constexpr StringStops STRING_STOPS;
 
+// The first byte from `at` on that ends the quick scan of a string, or `end`. Eight bytes at a
+// time while eight are left: a byte's high bit is set in `stops` where the byte is a quote, a
+// backslash or below 0x20 (only a byte that matched borrows into the next, so the lowest one
+// set is the first stop).
+const char* plainRun(const char* at, const char* const end) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGH = 0x8080808080808080ull;
+    while (end - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const uint64_t quote = word ^ (ONES * '"');
+        const uint64_t backslash = word ^ (ONES * '\\');
+        const uint64_t stops = (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) |
+                                ((word - ONES * 0x20) & ~word)) &
+                               HIGH;
+        if (stops) return at + (__builtin_ctzll(stops) >> 3);
+        at += 8;
+    }
+#endif
+    while (at < end && !STRING_STOPS.stop[static_cast<unsigned char>(*at)]) ++at;
+    return at;
+}
+
 class Reader {
 public:
     Reader(const char* begin, const char* end) : m_At(begin), m_End(end) {}
@@ -259,10 +283,7 @@ private:
     // reader's buffer.
     bool string(const char*& begin, const char*& end) {
         const char* start = ++m_At;
-        const char* at = start;
-        const char* const stop = m_End;
-        while (at < stop && !STRING_STOPS.stop[static_cast<unsigned char>(*at)]) ++at;
-        m_At = at;
+        m_At = plainRun(start, m_End);
         if (m_At >= m_End) return false;
         if (*m_At == '"') {
             begin = start;

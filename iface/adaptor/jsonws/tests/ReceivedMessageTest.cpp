@@ -153,6 +153,46 @@ TEST(ReceivedMessage, ThePlainFormIsReadAsTheLibraryReadsItAndTheRestIsLeftToThe
     }
 }
 
+// A string is scanned several bytes at a time: every byte that ends or breaks the plain run
+// (its closing quote, an escape, a control character) is found at whatever offset it stands,
+// and bytes beside them (a space, DEL, bytes beyond ASCII) are kept.
+TEST(ReceivedMessage, StringsAreReadWhereverTheirSpecialBytesStand) {
+    struct Kind {
+        const char* name;
+        std::string bytes;
+        bool plain;
+    } kinds[] = {
+        {"nothing special", "", true},
+        {"an escaped quote", "\\\"", true},
+        {"an escaped backslash", "\\\\", true},
+        {"a unicode escape", "\\u00e9", true},
+        {"a space and DEL", " \x7f", true},
+        {"UTF-8 and a byte of 0xa2", "\xc3\xa9\xa2", true},
+        {"a byte of 0xdc (a backslash with its high bit)", "\xdc", true},
+        {"a tab", "\t", false},
+        {"a line feed", "\n", false},
+        {"a NUL", std::string(1, '\0'), false},
+        {"0x1f", "\x1f", false},
+    };
+    for (const Kind& kind : kinds) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after : {0, 1, 7, 8, 9}) {
+                const std::string value = std::string(before, 'a') + kind.bytes +
+                                          std::string(after, 'b');
+                const std::string text = "{\"method\":\"" + value + "\",\"token\":1}";
+                SCOPED_TRACE(std::string(kind.name) + " after " + std::to_string(before) +
+                             " bytes, " + std::to_string(after) + " after it");
+                ReceivedMessage message;
+                ASSERT_EQ(kind.plain, message.readPlain(text.data(), text.data() + text.size()));
+                if (!kind.plain) continue;
+                Json::Value library;
+                ASSERT_TRUE(libraryRead(text, library));
+                expectMembersOf(library, message);
+            }
+        }
+    }
+}
+
 // One message reads text after text over the values of the one before: each time it holds what
 // the library's tree of that text holds, and nothing of an earlier text (members dropped, met
 // in another order, of another type, nested deeper or shallower, written twice, a refused
