@@ -284,13 +284,19 @@ private:
     bool string(const char*& begin, const char*& end) {
         const char* start = ++m_At;
         m_At = plainRun(start, m_End);
-        if (m_At >= m_End) return false;
-        if (*m_At == '"') {
+        if (m_At < m_End && *m_At == '"') {
             begin = start;
             end = m_At++;
             return true;
         }
-        if (*m_At != '\\') return false;
+        return escaped(start, begin, end);
+    }
+
+    // At the first byte that ended the plain run from `start`: the string decoded into the
+    // buffer. Apart, so that the plain case above is small enough to be inlined.
+    __attribute__((noinline)) bool escaped(const char* start, const char*& begin,
+                                           const char*& end) {
+        if (m_At >= m_End || *m_At != '\\') return false;
         m_Buffer.assign(start, m_At);
         while (m_At < m_End) {
             const auto c = static_cast<unsigned char>(*m_At++);
