@@ -10,7 +10,6 @@
 #include <exception>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -325,23 +324,28 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         std::string line = "IN c=" + std::to_string(connection) + ": " + redacted(text);
         m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
     }
-    // A message processed within another's handling (never from the agent's own jobs) gets
-    // its own; the kept one is released after a long text, so that it holds no large args.
-    std::optional<ReceivedMessage> nested;
-    ReceivedMessage& message = m_Receiving ? nested.emplace() : *m_Received;
-    const bool kept = !m_Receiving;
-    m_Receiving = true;
-    struct Done {
+    if (m_Receiving) {
+        // Within another message's handling (never from the agent's own jobs): a message of
+        // its own.
+        ReceivedMessage own;
+        readAndDispatch(own, text, connection);
+        return;
+    }
+    // The kept message is released after a long text, so that it holds no large args.
+    struct Receiving {
         DefaultCommunicationTask& task;
-        ReceivedMessage& message;
-        bool kept;
         bool large;
-        ~Done() {
-            if (!kept) return;
+        ~Receiving() {
             task.m_Receiving = false;
-            if (large) message.release();
+            if (large) task.m_Received->release();
         }
-    } done{*this, message, kept, text.size() > KEPT_TEXT};
+    } receiving{*this, text.size() > KEPT_TEXT};
+    m_Receiving = true;
+    readAndDispatch(*m_Received, text, connection);
+}
+
+void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
+                                               const std::string& text, uint32_t connection) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     // Most messages are plain; the library's reader decides on all others.

@@ -69,6 +69,8 @@ private:
     };
     using SubscriptionKey = std::pair<MessageAddress, uint32_t>;
 
+    // Reads the text into `message` and dispatches it.
+    void readAndDispatch(ReceivedMessage& message, const std::string& text, uint32_t connection);
     void dispatch(const ReceivedMessage& message, const std::string& text, uint32_t connection);
     void dispatchRequest(const ReceivedMessage& message, std::string_view component,
                          const std::string& text, uint32_t connection);
