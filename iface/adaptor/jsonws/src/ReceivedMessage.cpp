@@ -101,7 +101,6 @@ public:
         if (!read) return false;
         if (overflow) {
             m_At = start;
-            set(out, Json::Value(Json::objectValue));
             return freshObject(out, depth);
         }
         if (keptSeen < kept) {
@@ -376,11 +375,11 @@ struct Name {
 constexpr Name NAMES[ReceivedMessage::MEMBER_COUNT] = {
     {"args", 4},   {"builtinError", 12}, {"component", 9}, {"customError", 11}, {"forceSend", 9},
     {"method", 6}, {"signal", 6},        {"token", 5},     {"type", 4}};
-// The member of that name, or MEMBER_COUNT.
 template <std::size_t N>
 bool is(const char* key, const char (&name)[N]) {
     return std::memcmp(key, name, N - 1) == 0;  // of a constant length: compiled inline
 }
+// The member of that name, or MEMBER_COUNT.
 int memberNamed(const char* key, const char* end) {
     using M = ReceivedMessage;
     constexpr int NONE = M::MEMBER_COUNT;

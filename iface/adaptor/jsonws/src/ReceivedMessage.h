@@ -59,8 +59,9 @@ public:
 private:
     void clear();
 
-    // Made only for the members the text has; a string without escapes only when asked for
-    // (until then a span of the text, which outlives the message).
+    // Made only for the members a text has, and kept for the next text to be read over; a
+    // string without escapes only when asked for (until then a span of the text, which
+    // outlives the message). A value is this text's only where `m_Found` points at it.
     mutable std::optional<Json::Value> m_Values[MEMBER_COUNT];
     mutable const Json::Value* m_Found[MEMBER_COUNT] = {};
     const char* m_Spans[MEMBER_COUNT][2] = {};
