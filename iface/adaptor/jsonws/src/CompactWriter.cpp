@@ -138,12 +138,13 @@ void value(const Json::Value& value, Json::FastWriter& library, std::string& out
         case Json::objectValue: {
             out += '{';
             bool first = true;
-            for (auto it = value.begin(); it != value.end(); ++it) {
+            const auto end = value.end();  // a call into the library
+            for (auto it = value.begin(); it != end; ++it) {
                 if (!first) out += ',';
                 first = false;
-                const char* end = nullptr;
-                const char* key = it.memberName(&end);
-                string(key, end, library, out);
+                const char* keyEnd = nullptr;
+                const char* key = it.memberName(&keyEnd);
+                string(key, keyEnd, library, out);
                 out += ':';
                 compact::value(*it, library, out);
             }

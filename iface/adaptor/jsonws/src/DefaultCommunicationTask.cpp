@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,6 +53,9 @@ void writeWireName(const MessageAddress& address, Json::FastWriter& member, std:
 }
 
 using Member = ReceivedMessage::Member;
+
+// Up to this length a message's values are kept to read the next one over.
+constexpr std::size_t KEPT_TEXT = 4096;
 
 // A member read as text: missing or null is "", a number its decimal text, a boolean "true" or
 // "false". False for an array or an object, which have no text form.
@@ -152,6 +156,7 @@ DefaultCommunicationTask::DefaultCommunicationTask(const core::ResourcesBinder& 
     : JsonWsCommunicationTask(resources, port, settings) {
     Json::CharReaderBuilder builder;  // default settings: comments, any root, extra text ignored
     m_Reader.reset(builder.newCharReader());
+    m_Received = std::make_unique<ReceivedMessage>();
     m_Member.omitEndingLineFeed();
 }
 
@@ -319,7 +324,28 @@ void DefaultCommunicationTask::processMessage(const std::string& text, uint32_t 
         std::string line = "IN c=" + std::to_string(connection) + ": " + redacted(text);
         m_MessageLog.logText(line.c_str(), nullptr, base::log::LEVEL_VERBOSE);
     }
-    ReceivedMessage message;
+    if (m_Receiving) {
+        // Within another message's handling (never from the agent's own jobs): a message of
+        // its own.
+        ReceivedMessage own;
+        readAndDispatch(own, text, connection);
+        return;
+    }
+    // The kept message is released after a long text, so that it holds no large args.
+    struct Receiving {
+        DefaultCommunicationTask& task;
+        bool large;
+        ~Receiving() {
+            task.m_Receiving = false;
+            if (large) task.m_Received->release();
+        }
+    } receiving{*this, text.size() > KEPT_TEXT};
+    m_Receiving = true;
+    readAndDispatch(*m_Received, text, connection);
+}
+
+void DefaultCommunicationTask::readAndDispatch(ReceivedMessage& message,
+                                               const std::string& text, uint32_t connection) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     // Most messages are plain; the library's reader decides on all others.

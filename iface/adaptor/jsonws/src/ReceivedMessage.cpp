@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qz {
 namespace iface {
@@ -16,6 +17,10 @@ namespace {
 
 // Deeper texts are left to the library, which has its own limit.
 constexpr int MAX_DEPTH = 64;
+// An object of more members is read fresh rather than over the one there.
+constexpr Json::ArrayIndex MAX_KEPT = 16;
+// Members of an object read over one kept, beyond which it is read again fresh.
+constexpr Json::ArrayIndex MAX_SEEN = 24;
 // Up to 18 digits always fit the library's signed integer, which it reads them as.
 constexpr int MAX_DIGITS = 18;
 
@@ -36,12 +41,83 @@ struct StringStops {
 };
 constexpr StringStops STRING_STOPS;
 
+// The first byte from `at` on that ends the quick scan of a string, or `end`. Eight bytes at a
+// time while eight are left: a byte's high bit is set in `stops` where the byte is a quote, a
+// backslash or below 0x20 (only a byte that matched borrows into the next, so the lowest one
+// set is the first stop).
+const char* plainRun(const char* at, const char* const end) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t ONES = 0x0101010101010101ull;
+    constexpr uint64_t HIGH = 0x8080808080808080ull;
+    while (end - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const uint64_t quote = word ^ (ONES * '"');
+        const uint64_t backslash = word ^ (ONES * '\\');
+        const uint64_t stops = (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) |
+                                ((word - ONES * 0x20) & ~word)) &
+                               HIGH;
+        if (stops) return at + (__builtin_ctzll(stops) >> 3);
+        at += 8;
+    }
+#endif
+    while (at < end && !STRING_STOPS.stop[static_cast<unsigned char>(*at)]) ++at;
+    return at;
+}
+
 class Reader {
 public:
     Reader(const char* begin, const char* end) : m_At(begin), m_End(end) {}
 
+    // Over an object already there (the last message's), its members are found again and
+    // only their values written: no node made or freed for a name that comes back. Members
+    // the text does not write again are removed at the end.
     bool object(Json::Value& out, int depth) {
-        set(out, Json::Value(Json::objectValue));
+        const Json::ArrayIndex kept = out.isObject() ? out.size() : 0;
+        if (kept == 0 || kept > MAX_KEPT) return freshObject(out, depth);
+        const char* const start = m_At;
+        // Every member the text writes, once each (a name may be written twice); more of them
+        // than fit, and the object is read again, fresh.
+        const Json::Value* seen[MAX_SEEN];
+        Json::ArrayIndex seenCount = 0;
+        Json::ArrayIndex keptSeen = 0;
+        Json::ArrayIndex size = kept;
+        bool overflow = false;
+        const bool read = members([&](const char* begin, const char* end) {
+            Json::Value* slot = out.demand(begin, end);
+            const Json::ArrayIndex now = out.size();
+            const bool added = now != size;
+            size = now;
+            if (added || std::find(seen, seen + seenCount, slot) == seen + seenCount) {
+                if (seenCount == MAX_SEEN) {
+                    overflow = true;
+                } else {
+                    seen[seenCount++] = slot;
+                    if (!added) ++keptSeen;
+                }
+            }
+            return value(*slot, depth);
+        });
+        if (!read) return false;
+        if (overflow) {
+            m_At = start;
+            return freshObject(out, depth);
+        }
+        if (keptSeen < kept) {
+            std::vector<std::string> stale;
+            for (auto it = out.begin(); it != out.end(); ++it) {
+                if (std::find(seen, seen + seenCount, &*it) != seen + seenCount) continue;
+                const char* nameEnd = nullptr;
+                const char* name = it.memberName(&nameEnd);
+                stale.emplace_back(name, nameEnd);
+            }
+            for (const std::string& name : stale) out.removeMember(name);
+        }
+        return true;
+    }
+
+    bool freshObject(Json::Value& out, int depth) {
+        if (!out.isObject() || !out.empty()) set(out, Json::Value(Json::objectValue));
         return members([this, &out, depth](const char* begin, const char* end) {
             return value(*out.demand(begin, end), depth);
         });
@@ -129,12 +205,15 @@ public:
     }
 
 private:
+    // Over an array already there, its elements are written again and the ones past the
+    // text's end removed.
     bool array(Json::Value& out, int depth) {
         ++m_At;
-        set(out, Json::Value(Json::arrayValue));
+        if (!out.isArray()) set(out, Json::Value(Json::arrayValue));
         skipSpace();
         if (m_At < m_End && *m_At == ']') {
             ++m_At;
+            out.resize(0);
             return true;
         }
         for (Json::ArrayIndex index = 0;; ++index) {
@@ -143,6 +222,7 @@ private:
             if (m_At >= m_End) return false;
             if (*m_At == ']') {
                 ++m_At;
+                if (out.size() > index + 1) out.resize(index + 1);
                 return true;
             }
             if (*m_At != ',') return false;
@@ -202,17 +282,20 @@ private:
     // reader's buffer.
     bool string(const char*& begin, const char*& end) {
         const char* start = ++m_At;
-        const char* at = start;
-        const char* const stop = m_End;
-        while (at < stop && !STRING_STOPS.stop[static_cast<unsigned char>(*at)]) ++at;
-        m_At = at;
-        if (m_At >= m_End) return false;
-        if (*m_At == '"') {
+        m_At = plainRun(start, m_End);
+        if (m_At < m_End && *m_At == '"') {
             begin = start;
             end = m_At++;
             return true;
         }
-        if (*m_At != '\\') return false;
+        return escaped(start, begin, end);
+    }
+
+    // At the first byte that ended the plain run from `start`: the string decoded into the
+    // buffer. Apart, so that the plain case above is small enough to be inlined.
+    __attribute__((noinline)) bool escaped(const char* start, const char*& begin,
+                                           const char*& end) {
+        if (m_At >= m_End || *m_At != '\\') return false;
         m_Buffer.assign(start, m_At);
         while (m_At < m_End) {
             const auto c = static_cast<unsigned char>(*m_At++);
@@ -292,23 +375,34 @@ struct Name {
 constexpr Name NAMES[ReceivedMessage::MEMBER_COUNT] = {
     {"args", 4},   {"builtinError", 12}, {"component", 9}, {"customError", 11}, {"forceSend", 9},
     {"method", 6}, {"signal", 6},        {"token", 5},     {"type", 4}};
+template <std::size_t N>
+bool is(const char* key, const char (&name)[N]) {
+    return std::memcmp(key, name, N - 1) == 0;  // of a constant length: compiled inline
+}
 // The member of that name, or MEMBER_COUNT.
 int memberNamed(const char* key, const char* end) {
-    const auto length = static_cast<std::size_t>(end - key);
+    using M = ReceivedMessage;
+    constexpr int NONE = M::MEMBER_COUNT;
     // Names of one length differ in their first letter.
-    int member = ReceivedMessage::MEMBER_COUNT;
-    switch (length) {
-        case 4: member = *key == 'a' ? ReceivedMessage::ARGS : ReceivedMessage::TYPE; break;
-        case 5: member = ReceivedMessage::TOKEN; break;
-        case 6: member = *key == 'm' ? ReceivedMessage::METHOD : ReceivedMessage::SIGNAL; break;
-        case 9: member = *key == 'c' ? ReceivedMessage::COMPONENT : ReceivedMessage::FORCE_SEND;
-            break;
-        case 11: member = ReceivedMessage::CUSTOM_ERROR; break;
-        case 12: member = ReceivedMessage::BUILTIN_ERROR; break;
-        default: return ReceivedMessage::MEMBER_COUNT;
+    switch (end - key) {
+        case 4:
+            if (*key == 'a') return is(key, "args") ? M::ARGS : NONE;
+            return is(key, "type") ? M::TYPE : NONE;
+        case 5:
+            return is(key, "token") ? M::TOKEN : NONE;
+        case 6:
+            if (*key == 'm') return is(key, "method") ? M::METHOD : NONE;
+            return is(key, "signal") ? M::SIGNAL : NONE;
+        case 9:
+            if (*key == 'c') return is(key, "component") ? M::COMPONENT : NONE;
+            return is(key, "forceSend") ? M::FORCE_SEND : NONE;
+        case 11:
+            return is(key, "customError") ? M::CUSTOM_ERROR : NONE;
+        case 12:
+            return is(key, "builtinError") ? M::BUILTIN_ERROR : NONE;
+        default:
+            return NONE;
     }
-    return std::memcmp(NAMES[member].text, key, length) == 0 ? member
-                                                               : ReceivedMessage::MEMBER_COUNT;
 }
 
 }  // namespace
@@ -333,6 +427,10 @@ bool ReceivedMessage::text(Member member, const char*& begin, const char*& end) 
            m_Found[member]->getString(&begin, &end);
 }
 
+void ReceivedMessage::release() {
+    clear();
+}
+
 void ReceivedMessage::clear() {
     for (int member = 0; member < MEMBER_COUNT; ++member) {
         m_Values[member].reset();
@@ -343,6 +441,12 @@ void ReceivedMessage::clear() {
 }
 
 bool ReceivedMessage::readPlain(const char* begin, const char* end) {
+    // The last message's values stay, to be read over; none of them is found until read again.
+    for (int member = 0; member < MEMBER_COUNT; ++member) {
+        m_Found[member] = nullptr;
+        m_Spans[member][0] = m_Spans[member][1] = nullptr;
+    }
+    m_Root.reset();
     Reader reader(begin, end);
     reader.skipSpace();
     // Other members are read (the text must be sound) and dropped; a member written twice
@@ -361,15 +465,15 @@ bool ReceivedMessage::readPlain(const char* begin, const char* end) {
             if (!decoded) {
                 m_Spans[member][0] = text;
                 m_Spans[member][1] = textEnd;
-                m_Values[member].reset();
                 m_Found[member] = nullptr;
                 return true;
             }
             m_Found[member] = &m_Values[member].emplace(text, textEnd);
             return true;
         }
-        if (!m_Found[member]) m_Found[member] = &m_Values[member].emplace();
-        return reader.value(*m_Values[member], 1);
+        Json::Value& slot = m_Values[member] ? *m_Values[member] : m_Values[member].emplace();
+        m_Found[member] = &slot;
+        return reader.value(slot, 1);
     });
     if (read) reader.skipSpace();
     if (read && reader.atEnd()) return true;

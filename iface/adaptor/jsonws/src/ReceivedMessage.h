@@ -41,7 +41,9 @@ public:
     static const char* name(Member member);
 
     // Reads a text of the plain form; false when the text is not of it (nothing kept). The
-    // text must stay while the message is used.
+    // text must stay while the message is used. Read again, a message reads the next text over
+    // the values of the last (an object's members that come back keep their nodes); what it
+    // finds is this text's alone.
     bool readPlain(const char* begin, const char* end);
     // Takes the tree the library's reader made; false when it is not an object.
     bool adopt(Json::Value root);
@@ -51,11 +53,15 @@ public:
     // The member's text when it is a string, without making its value.
     bool text(Member member, const char*& begin, const char*& end) const;
 
+    // Frees the values kept for the next text (nothing is found until read again).
+    void release();
+
 private:
     void clear();
 
-    // Made only for the members the text has; a string without escapes only when asked for
-    // (until then a span of the text, which outlives the message).
+    // Made only for the members a text has, and kept for the next text to be read over; a
+    // string without escapes only when asked for (until then a span of the text, which
+    // outlives the message). A value is this text's only where `m_Found` points at it.
     mutable std::optional<Json::Value> m_Values[MEMBER_COUNT];
     mutable const Json::Value* m_Found[MEMBER_COUNT] = {};
     const char* m_Spans[MEMBER_COUNT][2] = {};

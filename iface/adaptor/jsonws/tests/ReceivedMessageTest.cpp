@@ -32,6 +32,16 @@ std::string nested(int depth) {
            std::string(static_cast<std::size_t>(depth), ']');
 }
 
+// "m01":1,"m02":2,... up to count, each with a comma after it.
+std::string members(int count) {
+    std::string out;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        out += "\"m" + std::string(i < 10 ? "0" : "") + n + "\":" + n + ",";
+    }
+    return out;
+}
+
 // Every member the dispatcher reads is there exactly when the library's tree has it, with the
 // same value and type.
 void expectMembersOf(const Json::Value& library, const ReceivedMessage& message) {
@@ -140,6 +150,94 @@ TEST(ReceivedMessage, ThePlainFormIsReadAsTheLibraryReadsItAndTheRestIsLeftToThe
             ASSERT_TRUE(adopted.adopt(library));
             expectMembersOf(library, adopted);
         }
+    }
+}
+
+// A string is scanned several bytes at a time: every byte that ends or breaks the plain run
+// (its closing quote, an escape, a control character) is found at whatever offset it stands,
+// and bytes beside them (a space, DEL, bytes beyond ASCII) are kept.
+TEST(ReceivedMessage, StringsAreReadWhereverTheirSpecialBytesStand) {
+    struct Kind {
+        const char* name;
+        std::string bytes;
+        bool plain;
+    } kinds[] = {
+        {"nothing special", "", true},
+        {"an escaped quote", "\\\"", true},
+        {"an escaped backslash", "\\\\", true},
+        {"a unicode escape", "\\u00e9", true},
+        {"a space and DEL", " \x7f", true},
+        {"UTF-8 and a byte of 0xa2", "\xc3\xa9\xa2", true},
+        {"a byte of 0xdc (a backslash with its high bit)", "\xdc", true},
+        {"a tab", "\t", false},
+        {"a line feed", "\n", false},
+        {"a NUL", std::string(1, '\0'), false},
+        {"0x1f", "\x1f", false},
+    };
+    for (const Kind& kind : kinds) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            for (std::size_t after : {0, 1, 7, 8, 9}) {
+                const std::string value = std::string(before, 'a') + kind.bytes +
+                                          std::string(after, 'b');
+                const std::string text = "{\"method\":\"" + value + "\",\"token\":1}";
+                SCOPED_TRACE(std::string(kind.name) + " after " + std::to_string(before) +
+                             " bytes, " + std::to_string(after) + " after it");
+                ReceivedMessage message;
+                ASSERT_EQ(kind.plain, message.readPlain(text.data(), text.data() + text.size()));
+                if (!kind.plain) continue;
+                Json::Value library;
+                ASSERT_TRUE(libraryRead(text, library));
+                expectMembersOf(library, message);
+            }
+        }
+    }
+}
+
+// One message reads text after text over the values of the one before: each time it holds what
+// the library's tree of that text holds, and nothing of an earlier text (members dropped, met
+// in another order, of another type, nested deeper or shallower, written twice, a refused
+// or adopted text between).
+TEST(ReceivedMessage, EachTextReadOverTheLastHoldsItsOwnValuesOnly) {
+    const std::string texts[] = {
+        "{\"args\":{\"a\":1,\"b\":{\"c\":[1,2,3],\"d\":\"x\"},\"e\":true},\"token\":1}",
+        "{\"args\":{\"b\":{\"c\":[4]},\"a\":2},\"token\":\"t\"}",
+        "{\"args\":{\"a\":\"s\",\"b\":[{\"c\":1}],\"f\":null},\"type\":\"request\"}",
+        "{\"args\":{\"a\":1,\"b\":",
+        "{\"args\":{\"a\":{\"x\":1,\"y\":2},\"a\":{\"z\":3},\"b\":[1,2],\"b\":[]}}",
+        "{\"args\":{}}",
+        "{\"args\":{\"a\":{\"z\":{\"q\":[[1],[2,3]]}},\"b\":[[5,6],{}]},\"token\":{\"n\":1}}",
+        "{\"args\":{\"a\":{\"z\":{}},\"b\":[[],{\"k\":\"v\"}]},\"token\":{}}",
+        "{\"type\":\"request\"}",
+        "{\"args\":[{\"a\":1},2],\"args\":[{\"b\":2}]}",
+        "{\"args\":{\"a\":1.5,\"b\":{\"c\":1}}}",
+        "{\"args\":{\"b\":{\"d\":2}},\"args\":{\"b\":{\"d\":3,\"e\":4}}}",
+        "{\"args\":\"plain\",\"method\":\"a.B\"}",
+        "{\"args\":{\"b\":{\"e\":4}},\"method\":{\"a\":1}}",
+        "{\"args\":{\"k01\":1,\"k02\":2,\"k03\":3,\"k04\":4,\"k05\":5,\"k06\":6,\"k07\":7,"
+        "\"k08\":8,\"k09\":9,\"k10\":10,\"k11\":11,\"k12\":12,\"k13\":13,\"k14\":14,"
+        "\"k15\":15,\"k16\":16,\"k17\":17}}",
+        "{\"args\":{\"k17\":1,\"k03\":{\"x\":[]}}}",
+        "{\"args\":{\"\\u0061\":1,\"a\":2,\"k17\":3}}",
+        "{\"args\":{\"b\":1,\"b\":2}}",
+        "{\"args\":{\"c\":1,\"b\":[1]}}",
+        "{\"args\":{" + members(26) + "\"b\":{}}}",
+        "{\"args\":{\"m26\":[],\"b\":1}}",
+    };
+    ReceivedMessage message;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Json::Value library;
+        const bool read = libraryRead(text, library);
+        if (message.readPlain(text.data(), text.data() + text.size())) {
+            ASSERT_TRUE(read);
+        } else if (!read) {
+            for (int i = 0; i < ReceivedMessage::MEMBER_COUNT; ++i)
+                EXPECT_EQ(nullptr, message.find(static_cast<ReceivedMessage::Member>(i)));
+            continue;
+        } else {
+            ASSERT_TRUE(message.adopt(library));
+        }
+        expectMembersOf(library, message);
     }
 }
 

@@ -69,6 +69,8 @@ private:
     };
     using SubscriptionKey = std::pair<MessageAddress, uint32_t>;
 
+    // Reads the text into `message` and dispatches it.
+    void readAndDispatch(ReceivedMessage& message, const std::string& text, uint32_t connection);
     void dispatch(const ReceivedMessage& message, const std::string& text, uint32_t connection);
     void dispatchRequest(const ReceivedMessage& message, std::string_view component,
                          const std::string& text, uint32_t connection);
@@ -91,6 +93,10 @@ private:
     std::map<PendingKey, core::AutoPtr<IMethodCallResultHandler>> m_Pending;
     std::map<SubscriptionKey, core::AutoPtr<ISignalReceiveHandler>> m_Subscriptions;
     std::unique_ptr<Json::CharReader> m_Reader;
+    // Kept from one message to the next, which is read over it (a request's args reuse the
+    // last one's nodes); in use while a message is processed.
+    std::unique_ptr<ReceivedMessage> m_Received;
+    bool m_Receiving = false;
     // The library's writer for what results and signals leave to it (compact, no line feed).
     Json::FastWriter m_Member;
 };
