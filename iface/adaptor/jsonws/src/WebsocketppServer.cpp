@@ -63,9 +63,9 @@ struct WebsocketppServer::Impl {
     void resume(const Handle& handle) {
         connections.resume(owner.m_Log, owner.maxInFlight(), endpoint, handle);
     }
-    void transmit(const Handle& handle, std::string&& text) {
+    void transmit(const Handle& handle, std::string&& text, bool framedHere) {
         connections.transmit(endpoint, owner.m_Log, handle, std::move(text),
-                             settings.maxBufferedBytes);
+                             settings.maxBufferedBytes, framedHere);
     }
 
     WebsocketppServer& owner;
@@ -89,17 +89,20 @@ struct WebsocketppServer::Impl {
 class WebsocketppServer::WebsocketppServerMessageQueue : public IMessageQueue {
 public:
     WebsocketppServerMessageQueue(WebsocketppServer::Impl* owner,
-                                  std::shared_ptr<boost::asio::io_service> io, Handle handle)
-        : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
+                                  std::shared_ptr<boost::asio::io_service> io, Handle handle,
+                                  bool framedHere)
+        : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)),
+          m_FramedHere(framedHere) {}
 
     void send(std::string text) override {
         // The task on the server's loop writes at once, in the order it sends.
         if (m_Owner->loop && m_Owner->loop->onLoopThread()) {
-            m_Owner->transmit(m_Handle, std::move(text));
+            m_Owner->transmit(m_Handle, std::move(text), m_FramedHere);
             return;
         }
-        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)]() mutable {
-            owner->transmit(handle, std::move(text));
+        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text),
+                    framed = m_FramedHere]() mutable {
+            owner->transmit(handle, std::move(text), framed);
         });
     }
 
@@ -111,6 +114,7 @@ private:
     WebsocketppServer::Impl* m_Owner;
     std::shared_ptr<boost::asio::io_service> m_Io;
     Handle m_Handle;
+    const bool m_FramedHere;  // the connection's frames are made by transmit
 };
 
 WebsocketppServer::WebsocketppServer(JsonWsCommunicationTask* task, uint16_t port,
@@ -303,9 +307,13 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
     handshakes.erase(handle);
     JsonWsCommunicationTask* task = owner.m_Task;
     core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
+    bool framedHere = false;
+    detail::guarded(owner.m_Log, "failed reading the protocol version", [&] {
+        framedHere = detail::framesAsRfc6455(*endpoint.get_con_from_hdl(handle));
+    });
     auto queue =
         core::memory::pointer::refcounted::RefCountedPtr<WebsocketppServerMessageQueue>::create(
-            model, this, io, handle);
+            model, this, io, handle, framedHere);
     if (!queue) {
         owner.m_Log.error("no memory for the queue of a new connection; closing it");
         detail::guarded(owner.m_Log, "failed closing connection", [&] {
