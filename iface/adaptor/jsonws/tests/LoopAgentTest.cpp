@@ -194,19 +194,21 @@ TEST(LoopAgent, SwitchesBetweenSleepingAndPollingAsRepliesComeAndGo) {
             return loopCpuTime(agent) - before;
         };
         const auto wait = std::chrono::milliseconds(200);
+        // A polling loop uses most of the wait even on a busy host, a sleeping one nearly none.
+        const auto line = wait / 10;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             change(1, 0);
             ASSERT_TRUE(postNamed(agent, journal, "polled " + std::to_string(round)));
-            EXPECT_GT(busyOver(wait), wait / 5);
+            EXPECT_GT(busyOver(wait), line);
             // Three awaited: too many to poll for; back to two: polling again.
             change(2, 0);
-            EXPECT_LT(busyOver(wait), wait / 5);
+            EXPECT_LT(busyOver(wait), line);
             change(0, 1);
-            EXPECT_GT(busyOver(wait), wait / 5);
+            EXPECT_GT(busyOver(wait), line);
             change(0, 2);
             ASSERT_TRUE(postNamed(agent, journal, "asleep " + std::to_string(round)));
-            EXPECT_LT(busyOver(wait), wait / 5);
+            EXPECT_LT(busyOver(wait), line);
         }
         if (stopWhilePolling) change(1, 0);
         ASSERT_TRUE(postNamed(agent, journal, "last"));
