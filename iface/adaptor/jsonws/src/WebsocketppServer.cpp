@@ -20,7 +20,20 @@ namespace jsonws {
 
 using detail::Handle;
 using detail::HandleLess;
-using ServerEndpoint = websocketpp::server<websocketpp::config::asio>;
+namespace {
+// Every handler of the endpoint runs on its one thread (the task's loop or the server's own;
+// other threads only post to it), so the library's strand per connection, which every read,
+// write and timer went through, serves nothing.
+struct ServerConfig : websocketpp::config::asio {
+    typedef ServerConfig type;
+    struct transport_config : websocketpp::config::asio::transport_config {
+        static bool const enable_multithreading = false;
+    };
+    typedef websocketpp::transport::asio::endpoint<transport_config> transport_type;
+};
+}  // namespace
+
+using ServerEndpoint = websocketpp::server<ServerConfig>;
 
 namespace {
 // The loop of the task's agent when it is a LoopAgent.
