@@ -117,8 +117,8 @@ void LoopAgent::Loop::serve() {
     polling = false;
     pausing = false;
     for (;;) {
-        // The library's own loop serves while no reply is awaited; awaitReplies stops it when
-        // one is, and only the end stops it otherwise.
+        // The library's own loop serves while polling does not pay; awaitedChanged stops it
+        // when it does, and only the end stops it otherwise.
         io.run();
         if (ending) return;
         io.restart();

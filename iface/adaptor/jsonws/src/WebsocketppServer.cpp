@@ -4,6 +4,7 @@
 #include "WebsocketppSupport.h"
 #include "core/RefCountedPtr.h"
 
+#include <websocketpp/concurrency/none.hpp>
 #include <websocketpp/config/asio_no_tls.hpp>
 #include <websocketpp/server.hpp>
 
@@ -23,10 +24,16 @@ using detail::HandleLess;
 namespace {
 // Every handler of the endpoint runs on its one thread (the task's loop or the server's own;
 // other threads only post to it), so the library's strand per connection, which every read,
-// write and timer went through, serves nothing.
+// write and timer went through, and its locks serve nothing.
 struct ServerConfig : websocketpp::config::asio {
     typedef ServerConfig type;
+    typedef websocketpp::concurrency::none concurrency_type;
+    typedef websocketpp::log::basic<concurrency_type, websocketpp::log::elevel> elog_type;
+    typedef websocketpp::log::basic<concurrency_type, websocketpp::log::alevel> alog_type;
     struct transport_config : websocketpp::config::asio::transport_config {
+        typedef type::concurrency_type concurrency_type;
+        typedef type::elog_type elog_type;
+        typedef type::alog_type alog_type;
         static bool const enable_multithreading = false;
     };
     typedef websocketpp::transport::asio::endpoint<transport_config> transport_type;
