@@ -48,6 +48,15 @@ struct LoopAgent::Loop {
     void run();
     // Runs the handlers until the loop ends, polling (bounded) while a reply is awaited.
     void serve();
+    // The polling phase of serve: until no reply is awaited, the loop stopped or the bound
+    // passed without work.
+    void pollForReplies();
+    // On the loop thread, after the count of awaited replies changed: leaves the library's run
+    // for the polling phase when polling pays.
+    void awaitedChanged();
+    // With more replies awaited (many busy peers) the loop seldom sleeps for long, and a
+    // polling loop would only take the processor from the agents that answer.
+    bool spinWorthwhile() const { return awaitedReplies != 0 && awaitedReplies <= 2; }
     // Lets a gated loop run; also when it stops without having been released.
     void release();
 
@@ -72,6 +81,9 @@ struct LoopAgent::Loop {
     std::chrono::microseconds replySpin{0};
     // Loop thread only.
     uint32_t awaitedReplies = 0;
+    bool polling = false;  // in the polling phase of serve
+    bool pausing = false;  // the library's run stopped for the polling phase
+    bool ending = false;   // stopped for good
     std::vector<Kept> kept;
     bool ended = false;
 };

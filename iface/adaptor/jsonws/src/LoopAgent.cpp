@@ -23,8 +23,6 @@ namespace {
 // only bounds an endpoint that never finishes.
 constexpr auto END_BOUND = std::chrono::seconds(3);
 constexpr auto END_POLL = std::chrono::milliseconds(5);
-// The loop polls for replies only while this few are awaited.
-constexpr uint32_t SPIN_MAX_AWAITED = 2;
 
 void invoke(const std::string& name, core::exec::Procedure& procedure, bool run) {
     try {
@@ -73,6 +71,7 @@ void LoopAgent::Loop::endWhenFinished(std::chrono::steady_clock::time_point dead
     bool finished = true;
     for (const Kept& entry : kept) finished = finished && entry.finished();
     if (finished || std::chrono::steady_clock::now() >= deadline) {
+        ending = true;
         work.reset();
         io.stop();
         return;
@@ -115,26 +114,40 @@ void LoopAgent::Loop::run() {
 }
 
 void LoopAgent::Loop::serve() {
-    if (replySpin.count() <= 0) {
+    polling = false;
+    pausing = false;
+    for (;;) {
+        // The library's own loop serves while polling does not pay; awaitedChanged stops it
+        // when it does, and only the end stops it otherwise.
         io.run();
-        return;
+        if (ending) return;
+        io.restart();
+        pausing = false;
+        pollForReplies();
     }
+}
+
+void LoopAgent::Loop::pollForReplies() {
     using Clock = std::chrono::steady_clock;
-    while (io.run_one() != 0) {
-        // With more replies awaited (many busy peers) the loop seldom sleeps for long, and a
-        // polling loop would only take the processor from the agents that answer.
-        if (awaitedReplies == 0 || awaitedReplies > SPIN_MAX_AWAITED) continue;
-        // A reply is on its way from another agent: poll (the sockets too) rather than sleep,
-        // until it came or nothing happened for the bound.
-        Clock::time_point last = Clock::now();
-        while (awaitedReplies != 0 && awaitedReplies <= SPIN_MAX_AWAITED && !io.stopped()) {
-            if (io.poll_one() != 0) {
-                last = Clock::now();
-                continue;
-            }
-            if (Clock::now() - last >= replySpin) break;
+    // A reply is on its way from another agent: poll (the sockets too) rather than sleep,
+    // until it came or nothing happened for the bound.
+    polling = true;
+    Clock::time_point last = Clock::now();
+    while (spinWorthwhile() && !io.stopped()) {
+        if (io.poll_one() != 0) {
+            last = Clock::now();
+            continue;
         }
+        if (Clock::now() - last >= replySpin) break;
     }
+    polling = false;
+}
+
+void LoopAgent::Loop::awaitedChanged() {
+    if (polling || pausing || ending || replySpin.count() <= 0 || !spinWorthwhile()) return;
+    // Handed back to serve() once the running handler returns.
+    pausing = true;
+    io.stop();
 }
 
 constexpr std::chrono::microseconds LoopAgent::REPLY_SPIN;
@@ -225,6 +238,7 @@ void LoopAgent::awaitReplies(uint32_t added, uint32_t settled) {
     if (!m_Loop->onLoopThread()) return;
     uint32_t& awaited = m_Loop->awaitedReplies;
     awaited = awaited + added - std::min(settled, awaited + added);
+    m_Loop->awaitedChanged();
 }
 
 bool LoopAgent::runsOnCallingThread() const {

@@ -4,6 +4,7 @@
 #include "WebsocketppSupport.h"
 #include "core/RefCountedPtr.h"
 
+#include <websocketpp/concurrency/none.hpp>
 #include <websocketpp/config/asio_no_tls.hpp>
 #include <websocketpp/server.hpp>
 
@@ -20,7 +21,26 @@ namespace jsonws {
 
 using detail::Handle;
 using detail::HandleLess;
-using ServerEndpoint = websocketpp::server<websocketpp::config::asio>;
+namespace {
+// Every handler of the endpoint runs on its one thread (the task's loop or the server's own;
+// other threads only post to it), so the library's strand per connection, which every read,
+// write and timer went through, and its locks serve nothing.
+struct ServerConfig : websocketpp::config::asio {
+    typedef ServerConfig type;
+    typedef websocketpp::concurrency::none concurrency_type;
+    typedef websocketpp::log::basic<concurrency_type, websocketpp::log::elevel> elog_type;
+    typedef websocketpp::log::basic<concurrency_type, websocketpp::log::alevel> alog_type;
+    struct transport_config : websocketpp::config::asio::transport_config {
+        typedef type::concurrency_type concurrency_type;
+        typedef type::elog_type elog_type;
+        typedef type::alog_type alog_type;
+        static bool const enable_multithreading = false;
+    };
+    typedef websocketpp::transport::asio::endpoint<transport_config> transport_type;
+};
+}  // namespace
+
+using ServerEndpoint = websocketpp::server<ServerConfig>;
 
 namespace {
 // The loop of the task's agent when it is a LoopAgent.
@@ -63,9 +83,9 @@ struct WebsocketppServer::Impl {
     void resume(const Handle& handle) {
         connections.resume(owner.m_Log, owner.maxInFlight(), endpoint, handle);
     }
-    void transmit(const Handle& handle, std::string&& text) {
+    void transmit(const Handle& handle, std::string&& text, bool framedHere) {
         connections.transmit(endpoint, owner.m_Log, handle, std::move(text),
-                             settings.maxBufferedBytes);
+                             settings.maxBufferedBytes, framedHere);
     }
 
     WebsocketppServer& owner;
@@ -89,17 +109,20 @@ struct WebsocketppServer::Impl {
 class WebsocketppServer::WebsocketppServerMessageQueue : public IMessageQueue {
 public:
     WebsocketppServerMessageQueue(WebsocketppServer::Impl* owner,
-                                  std::shared_ptr<boost::asio::io_service> io, Handle handle)
-        : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)) {}
+                                  std::shared_ptr<boost::asio::io_service> io, Handle handle,
+                                  bool framedHere)
+        : m_Owner(owner), m_Io(std::move(io)), m_Handle(std::move(handle)),
+          m_FramedHere(framedHere) {}
 
     void send(std::string text) override {
         // The task on the server's loop writes at once, in the order it sends.
         if (m_Owner->loop && m_Owner->loop->onLoopThread()) {
-            m_Owner->transmit(m_Handle, std::move(text));
+            m_Owner->transmit(m_Handle, std::move(text), m_FramedHere);
             return;
         }
-        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text)]() mutable {
-            owner->transmit(handle, std::move(text));
+        m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text),
+                    framed = m_FramedHere]() mutable {
+            owner->transmit(handle, std::move(text), framed);
         });
     }
 
@@ -111,6 +134,7 @@ private:
     WebsocketppServer::Impl* m_Owner;
     std::shared_ptr<boost::asio::io_service> m_Io;
     Handle m_Handle;
+    const bool m_FramedHere;  // the connection's frames are made by transmit
 };
 
 WebsocketppServer::WebsocketppServer(JsonWsCommunicationTask* task, uint16_t port,
@@ -303,9 +327,13 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
     handshakes.erase(handle);
     JsonWsCommunicationTask* task = owner.m_Task;
     core::memory::Model* model = owner.m_Task ? owner.m_Task->getMemoryModel() : nullptr;
+    bool framedHere = false;
+    detail::guarded(owner.m_Log, "failed reading the protocol version", [&] {
+        framedHere = detail::framesAsRfc6455(*endpoint.get_con_from_hdl(handle));
+    });
     auto queue =
         core::memory::pointer::refcounted::RefCountedPtr<WebsocketppServerMessageQueue>::create(
-            model, this, io, handle);
+            model, this, io, handle, framedHere);
     if (!queue) {
         owner.m_Log.error("no memory for the queue of a new connection; closing it");
         detail::guarded(owner.m_Log, "failed closing connection", [&] {

@@ -13,10 +13,14 @@
 #include <websocketpp/error.hpp>
 #include <websocketpp/frame.hpp>
 #include <websocketpp/processors/base.hpp>
+#include <websocketpp/processors/processor.hpp>
+#include <websocketpp/utf8_validator.hpp>
 
 #include <boost/asio/ip/tcp.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -68,6 +72,31 @@ inline void check(const websocketpp::lib::error_code& ec) {
     if (ec) throw websocketpp::exception(ec);
 }
 
+// Whether a text is UTF-8, as the library checks a text frame; ASCII, what most answers are,
+// a word at a time (the library's check goes byte by byte through a table).
+inline bool isUtf8(const std::string& text) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    for (uint64_t word = 0; end - at >= 8; at += 8) {
+        std::memcpy(&word, at, sizeof word);
+        if (word & HIGH_BITS) break;
+    }
+    while (at != end && !(static_cast<unsigned char>(*at) & 0x80)) ++at;
+    if (at == end) return true;
+    // From the first byte that is not ASCII, which begins a character.
+    websocketpp::utf8_validator::validator validator;
+    return validator.decode(at, end) && validator.complete();
+}
+
+// Whether frames of the connection may be framed by us: the framing of every version since
+// the 7th draft (that of RFC 6455); the oldest drafts frame otherwise.
+template <class Connection>
+bool framesAsRfc6455(Connection& connection) {
+    return connection.is_server() &&
+           websocketpp::processor::get_websocket_version(connection.get_request()) >= 7;
+}
+
 // Small replies must not wait for delayed acknowledgements.
 template <class Endpoint>
 void disableNagle(Endpoint& endpoint, const Handle& handle) {
@@ -94,9 +123,12 @@ struct Connections {
     // exceed the cap is closed (1008): its peer does not read, and buffering for it without end
     // would exhaust memory. Frames for a connection closed that way are dropped quietly. The
     // text becomes the frame's payload (the library's send of a text would copy it first).
+    // With framedHere (a server's frames, neither masked nor compressed) the frame is made
+    // here as the library would make it, so that its send neither copies the text into a second
+    // message nor checks it byte by byte.
     template <class Endpoint>
     void transmit(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
-                  std::string&& text, std::size_t maxBuffered) {
+                  std::string&& text, std::size_t maxBuffered, bool framedHere = false) {
         try {
             if (overflowed.count(handle)) return;
             websocketpp::lib::error_code ec;
@@ -117,8 +149,21 @@ struct Connections {
                 return;
             }
             auto message = connection->get_message(websocketpp::frame::opcode::text, 0);
+            if (framedHere) {
+                if (!isUtf8(text)) {
+                    log.warn("failed sending message (contains non UTF-8 characters): %s",
+                             text.c_str());
+                    return;
+                }
+                using namespace websocketpp::frame;
+                message->set_header(prepare_header(
+                    basic_header(opcode::text, text.size(), true, false, false),
+                    extended_header(text.size())));
+                message->set_prepared(true);
+            } else {
+                message->set_compressed(true);  // as the library's send of a text
+            }
             message->get_raw_payload().swap(text);
-            message->set_compressed(true);  // as the library's send of a text
             ec = connection->send(message);
             if (ec == websocketpp::processor::error::make_error_code(
                           websocketpp::processor::error::invalid_payload) ||

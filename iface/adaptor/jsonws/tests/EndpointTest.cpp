@@ -234,6 +234,63 @@ TEST(Server, TextThatIsNotUtf8IsNotSentAndTheConnectionStays) {
     EXPECT_TRUE(client.probe(5));
 }
 
+// The server's text frames byte for byte: a final text frame, unmasked, the length in the
+// shortest form, the text as it was; what is not UTF-8 (wherever the first byte that is not
+// ASCII stands) is not sent, and the connection goes on.
+TEST(Server, TextFramesCarryTheirLengthAndOnlyUtf8) {
+    ScopedLogRecorder log;
+    ServedTask served(freePort());
+    served.start();
+    RawClient client(served.port());
+    ASSERT_TRUE(client.isUpgraded());
+    ASSERT_TRUE(served.waitConnections(1));
+    const std::string ascii8 = "{\"a\":12}";  // eight bytes: one word
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string header;  // empty: not sent
+    } cases[] = {
+        {"empty", "", std::string("\x81\x00", 2)},
+        {"125 bytes", std::string(125, 'x'), "\x81\x7d"},
+        {"126 bytes", std::string(126, 'x'), std::string("\x81\x7e\x00\x7e", 4)},
+        {"65535 bytes", std::string(65535, 'x'), "\x81\x7e\xff\xff"},
+        {"65536 bytes", std::string(65536, 'x'),
+         std::string("\x81\x7f\x00\x00\x00\x00\x00\x01\x00\x00", 10)},
+        {"two-byte character first", "\xc3\xa9" + ascii8, "\x81\x0a"},
+        {"characters across a word's end", "1234567\xe2\x82\xac" + ascii8 + "\xf0\x9f\x98\x80",
+         "\x81\x16"},
+        {"a character at the very end", ascii8 + ascii8 + "\xc2\xa0", "\x81\x12"},
+        {"a stray continuation byte after a word", ascii8 + "x\x80", ""},
+        {"a character cut at the end", ascii8 + "\xe2\x82", ""},
+        {"an overlong form", "\xc0\xaf" + ascii8, ""},
+        {"a surrogate", ascii8 + ascii8 + "\xed\xa0\x80", ""},
+        {"bytes that are never UTF-8", "\xff\xfe", ""},
+    };
+    std::size_t refused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        served.runner().run([&] {
+            served.task().findConnection(1)->send(c.text);
+            served.task().findConnection(1)->send("after");
+        });
+        RawClient::Frame frame;
+        if (!c.header.empty()) {
+            ASSERT_TRUE(client.readFrame(frame));
+            EXPECT_EQ(c.header, frame.header);
+            EXPECT_TRUE(frame.fin);
+            EXPECT_EQ(RawClient::TEXT, frame.opcode);
+            EXPECT_TRUE(frame.payload == c.text);
+        } else {
+            ++refused;
+            EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN,
+                                     "failed sending message (contains non UTF-8 characters)",
+                                     refused));
+        }
+        ASSERT_TRUE(client.readFrame(frame));
+        EXPECT_EQ("after", frame.payload);
+    }
+}
+
 TEST(Client, ConnectsToALateServerAndReconnectsAfterALoss) {
     const uint16_t port = freePort();
     ServedTask calling(0);

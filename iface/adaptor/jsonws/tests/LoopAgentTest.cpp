@@ -170,6 +170,62 @@ TEST(LoopAgent, AwaitedRepliesKeepTheOrderTheStopAndAnIdleLoopAsleep) {
     }
 }
 
+// The loop leaves its sleeping run for polling when a reply comes to be awaited and goes back
+// to sleep once it is settled, as often as that happens; jobs keep their order across the
+// switches, and a stop while it polls (here with a bound far beyond the test) ends it at once.
+TEST(LoopAgent, SwitchesBetweenSleepingAndPollingAsRepliesComeAndGo) {
+    const std::chrono::microseconds bound = std::chrono::seconds(30);
+    for (const bool stopWhilePolling : {true, false}) {
+        SCOPED_TRACE(stopWhilePolling ? "stopped while polling" : "stopped asleep");
+        Journal journal;
+        core::Agent agent(new LoopAgent(false, bound));
+        LoopAgent* loop = static_cast<LoopAgent*>(agent.getImplementation());
+        ASSERT_TRUE(loop->start("JsonWsLoopTest"));
+        const auto change = [&](uint32_t added, uint32_t settled) {
+            core::exec::Procedure procedure([loop, added, settled](bool run) {
+                if (run) loop->awaitReplies(added, settled);
+            });
+            ASSERT_TRUE(agent.post(procedure));
+        };
+        // The loop's CPU time over a wait: most of it while it polls, little while it sleeps.
+        const auto busyOver = [&](std::chrono::milliseconds wait) {
+            const std::chrono::nanoseconds before = loopCpuTime(agent);
+            std::this_thread::sleep_for(wait);
+            return loopCpuTime(agent) - before;
+        };
+        const auto wait = std::chrono::milliseconds(200);
+        // A polling loop uses most of the wait even on a busy host, a sleeping one nearly none.
+        const auto line = wait / 10;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            change(1, 0);
+            ASSERT_TRUE(postNamed(agent, journal, "polled " + std::to_string(round)));
+            EXPECT_GT(busyOver(wait), line);
+            // Three awaited: too many to poll for; back to two: polling again.
+            change(2, 0);
+            EXPECT_LT(busyOver(wait), line);
+            change(0, 1);
+            EXPECT_GT(busyOver(wait), line);
+            change(0, 2);
+            ASSERT_TRUE(postNamed(agent, journal, "asleep " + std::to_string(round)));
+            EXPECT_LT(busyOver(wait), line);
+        }
+        if (stopWhilePolling) change(1, 0);
+        ASSERT_TRUE(postNamed(agent, journal, "last"));
+        loopCpuTime(agent);
+        const auto stopping = std::chrono::steady_clock::now();
+        EXPECT_TRUE(loop->stop());
+        EXPECT_TRUE(loop->join());
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(2));
+        EXPECT_FALSE(postNamed(agent, journal, "late"));
+        std::vector<std::string> ran;
+        for (const std::string& entry : journal.entries())
+            ran.push_back(entry.substr(0, entry.find(" on loop")));
+        EXPECT_EQ((std::vector<std::string>{"polled 0", "asleep 0", "polled 1", "asleep 1", "last"}),
+                  ran);
+    }
+}
+
 TEST(LoopAgent, JobsOfALoopThatNeverRanAreDiscardedWhenItGoes) {
     Journal journal;
     {

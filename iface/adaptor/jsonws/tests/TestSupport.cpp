@@ -429,6 +429,7 @@ bool RawClient::readFrame(Frame& frame, std::chrono::milliseconds wait) {
     if (!fill(header + length, deadline)) return false;  // servers do not mask
     frame.fin = (b0 & 0x80) != 0;
     frame.opcode = b0 & 0x0F;
+    frame.header = m_Buffer.substr(0, header);
     frame.payload = m_Buffer.substr(header, length);
     m_Buffer.erase(0, header + length);
     return true;

@@ -192,6 +192,7 @@ public:
     struct Frame {
         bool fin = false;
         uint8_t opcode = 0;
+        std::string header;  // the frame's bytes before its payload
         std::string payload;
     };
     enum : uint8_t {
