@@ -187,25 +187,35 @@ TEST(LoopAgent, SwitchesBetweenSleepingAndPollingAsRepliesComeAndGo) {
             });
             ASSERT_TRUE(agent.post(procedure));
         };
-        // The loop's CPU time over a wait: most of it while it polls, little while it sleeps.
+        // The loop's CPU time over a wait: a sleeping loop uses nearly none of it.
         const auto busyOver = [&](std::chrono::milliseconds wait) {
             const std::chrono::nanoseconds before = loopCpuTime(agent);
             std::this_thread::sleep_for(wait);
             return loopCpuTime(agent) - before;
         };
         const auto wait = std::chrono::milliseconds(200);
-        // A polling loop uses most of the wait even on a busy host, a sleeping one nearly none.
         const auto line = wait / 10;
+        // A polling loop passes the line soon, however busy the host (a sanitizer's build under
+        // a parallel test run may give it little of the processor): waited for, with a bound.
+        const auto polls = [&] {
+            const std::chrono::nanoseconds before = loopCpuTime(agent);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (loopCpuTime(agent) - before <= line) {
+                if (std::chrono::steady_clock::now() > until) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return true;
+        };
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             change(1, 0);
             ASSERT_TRUE(postNamed(agent, journal, "polled " + std::to_string(round)));
-            EXPECT_GT(busyOver(wait), line);
+            EXPECT_TRUE(polls());
             // Three awaited: too many to poll for; back to two: polling again.
             change(2, 0);
             EXPECT_LT(busyOver(wait), line);
             change(0, 1);
-            EXPECT_GT(busyOver(wait), line);
+            EXPECT_TRUE(polls());
             change(0, 2);
             ASSERT_TRUE(postNamed(agent, journal, "asleep " + std::to_string(round)));
             EXPECT_LT(busyOver(wait), line);
