@@ -380,6 +380,7 @@ class HmiClient:
         self.verbose = verbose
         self.next_token = 100
         self.pending = []  # messages received that nobody has taken yet
+        self.registered = set()  # (component, signal) registered on this connection
 
     async def send(self, message):
         text = json.dumps(message)
@@ -450,6 +451,12 @@ class HmiClient:
         return values[-1] if values else None
 
     async def register(self, component, signal, force_send=True):
+        # Once per connection: the BL answers a second registration of a signal with an
+        # AlreadyRegistered error and nothing else, and a later wait for the signal would take
+        # that error for a failure.
+        if (component, signal) in self.registered:
+            return
+        self.registered.add((component, signal))
         await self.send({"type": "register", "component": component, "signal": signal,
                          "forceSend": force_send})
 
