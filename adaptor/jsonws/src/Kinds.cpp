@@ -1,5 +1,6 @@
 #include "jsonws/Kinds.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qz {
@@ -101,7 +102,16 @@ bool toJson(Json::Value& target, double value) {
 }
 
 bool toJson(Json::Value& target, const std::string& value) {
-    target = value;
+    // A kept tree often holds the very text already (a name, a version): no copy then.
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (target.type() == Json::stringValue && target.getString(&begin, &end) &&
+        static_cast<std::size_t>(end - begin) == value.size() &&
+        std::equal(begin, end, value.data())) {
+        return true;
+    }
+    Json::Value text(value);
+    target.swapPayload(text);
     return true;
 }
 

@@ -207,6 +207,9 @@ TEST(JsonKinds, FieldsWrittenOverAnEarlierTreeLeaveTheirOwnValues) {
         {nullptr, {4294967295u, "a\"b", true}, "table",
          R"({"active":true,"name":"a\"b","size":4294967295})"},
         {nullptr, {3, "three", false}, "", R"({"active":false,"name":"three","size":3})"},
+        // The same text again, then another of its length.
+        {nullptr, {4, "three", false}, "", R"({"active":false,"name":"three","size":4})"},
+        {nullptr, {4, "there", false}, "", R"({"active":false,"name":"there","size":4})"},
         // The same keys as texts of their own.
         {R"({"size":1,"name":"one","active":true})", {2, "two", false}, "",
          R"({"active":false,"name":"two","size":2})"},
