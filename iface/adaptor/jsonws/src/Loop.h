@@ -81,7 +81,7 @@ struct LoopAgent::Loop {
     // Jobs posted and not yet taken by the loop, under postMutex: one handler of the library's
     // runs every job posted until it runs (the first post queues it).
     std::vector<core::exec::Procedure> batch;
-    std::vector<core::exec::Procedure> running;  // loop thread only: the batch being run
+    std::vector<core::exec::Procedure> spare;  // loop thread only: the last batch's storage
     // On the loop thread: runs the batch, in order.
     void runBatch();
     // Discards the jobs not yet run.

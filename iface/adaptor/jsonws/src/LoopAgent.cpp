@@ -37,19 +37,25 @@ void invoke(const std::string& name, core::exec::Procedure& procedure, bool run)
 }  // namespace
 
 void LoopAgent::Loop::runBatch() {
+    // The batch's storage goes back and forth between the posts and this run, so that neither
+    // allocates once it has grown; a run of its own, so that a job that runs the loop's
+    // handlers itself cannot take the jobs from under this one.
+    std::vector<core::exec::Procedure> jobs(std::move(spare));
+    spare.clear();
     {
         std::lock_guard<std::mutex> lock(postMutex);
-        running.swap(batch);
+        jobs.swap(batch);
     }
-    // By index: a job that posts adds to the next batch, not to this one.
-    for (std::size_t i = 0; i < running.size(); ++i) {
-        core::exec::Procedure procedure(std::move(running[i]));
+    // What a job posts goes to the next batch, behind these.
+    for (core::exec::Procedure& job : jobs) {
+        core::exec::Procedure procedure(std::move(job));
         queued.fetch_sub(1);
         recorder.onJobStart(procedure, 0);
         invoke(name, procedure, true);
         recorder.onJobEnd(procedure, 0);
     }
-    running.clear();
+    jobs.clear();
+    spare = std::move(jobs);
 }
 
 void LoopAgent::Loop::discardBatch() {
