@@ -1,5 +1,6 @@
 #include "jsonws/Kinds.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qz {
@@ -35,65 +36,82 @@ bool readBoundedSigned(const Json::Value& source, T& target) {
     return true;
 }
 
+// A scalar replaces the target's value only: an assignment would also swap the (always empty)
+// comments and offsets of the trees written here, a third of its cost.
+template <class T>
+void setScalar(Json::Value& target, T value) {
+    Json::Value scalar(value);
+    target.swapPayload(scalar);
+}
+
 }  // namespace
 
 bool toJson(Json::Value& target, bool value) {
-    target = value;
+    setScalar(target, value);
     return true;
 }
 
 bool toJson(Json::Value& target, std::uint8_t value) {
-    target = Json::UInt(value);
+    setScalar(target, Json::UInt(value));
     return true;
 }
 
 bool toJson(Json::Value& target, std::uint16_t value) {
-    target = Json::UInt(value);
+    setScalar(target, Json::UInt(value));
     return true;
 }
 
 bool toJson(Json::Value& target, std::uint32_t value) {
-    target = Json::UInt(value);
+    setScalar(target, Json::UInt(value));
     return true;
 }
 
 bool toJson(Json::Value& target, std::uint64_t value) {
-    target = Json::UInt64(value);
+    setScalar(target, Json::UInt64(value));
     return true;
 }
 
 bool toJson(Json::Value& target, std::int8_t value) {
-    target = Json::Int(value);
+    setScalar(target, Json::Int(value));
     return true;
 }
 
 bool toJson(Json::Value& target, std::int16_t value) {
-    target = Json::Int(value);
+    setScalar(target, Json::Int(value));
     return true;
 }
 
 bool toJson(Json::Value& target, std::int32_t value) {
-    target = Json::Int(value);
+    setScalar(target, Json::Int(value));
     return true;
 }
 
 bool toJson(Json::Value& target, std::int64_t value) {
-    target = Json::Int64(value);
+    setScalar(target, Json::Int64(value));
     return true;
 }
 
 bool toJson(Json::Value& target, float value) {
-    target = static_cast<double>(value);
+    setScalar(target, static_cast<double>(value));
     return true;
 }
 
 bool toJson(Json::Value& target, double value) {
-    target = value;
+    setScalar(target, value);
     return true;
 }
 
 bool toJson(Json::Value& target, const std::string& value) {
-    target = value;
+    // A kept tree often holds the very text already (a name, a version): no copy then.
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (target.type() == Json::stringValue && target.getString(&begin, &end) &&
+        static_cast<std::size_t>(end - begin) == value.size() &&
+        std::equal(begin, end, value.data())) {
+        return true;
+    }
+    Json::Value text(value);
+    target.swapPayload(text);
     return true;
 }
 
@@ -243,11 +261,37 @@ bool writeFields(Json::Value& target, const FieldOut* fields, std::size_t count,
     if (!prepareObject(target)) {
         return false;
     }
+    // A tree kept from the record's last write holds these members under the very key texts
+    // (the tree keeps a static key's pointer): they are found by that pointer in one walk
+    // instead of a search of the map per key. Any key not found so is looked up as usual.
+    constexpr std::size_t KEPT = 16;
+    Json::Value* kept[KEPT];
+    const char* keptKeys[KEPT];
+    std::size_t keptCount = 0;
+    if (count <= KEPT && target.size() == count) {
+        const Json::ValueIterator end = target.end();
+        for (Json::ValueIterator it = target.begin(); it != end; ++it) {
+            const char* keyEnd = nullptr;
+            keptKeys[keptCount] = it.memberName(&keyEnd);
+            kept[keptCount] = &*it;
+            ++keptCount;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         // The keys are the generated tables' texts, there as long as the program: the tree
         // keeps them as they are instead of copying each twice into its map.
-        const Json::StaticString key(keys ? keys[i] : fields[i].key);
-        if (!fields[i].write(target[key], fields[i].value)) {
+        const char* key = keys ? keys[i] : fields[i].key;
+        Json::Value* member = nullptr;
+        for (std::size_t j = 0; j < keptCount; ++j) {
+            if (keptKeys[j] == key) {
+                member = kept[j];
+                break;
+            }
+        }
+        if (!member) {
+            member = &target[Json::StaticString(key)];
+        }
+        if (!fields[i].write(*member, fields[i].value)) {
             return false;
         }
     }

@@ -29,6 +29,11 @@ bool readAs(const Json::Value& source, long double& out) {
     return true;
 }
 
+template <class T>
+bool writeAs(Json::Value& target, const void* value) {
+    return toJson(target, *static_cast<const T*>(value));
+}
+
 bool readKind(const std::string& kind, const Json::Value& source, long double& out) {
     if (kind == "bool") return readAs<bool>(source, out);
     if (kind == "u8") return readAs<std::uint8_t>(source, out);
@@ -172,6 +177,59 @@ TEST(JsonKinds, RecordWithoutFieldsIsNull) {
     EXPECT_TRUE(emptyFromJson(parse("{\"any\": [1, 2]}")));
     EXPECT_FALSE(emptyFromJson(parse("[]")));
     EXPECT_FALSE(emptyFromJson(parse("5")));
+}
+
+// Fields written one after another into the same tree, as a request processor keeps its last
+// result: each write leaves exactly its own values, whatever the tree held before (written by
+// the same table, parsed from text with the same keys, or other members).
+TEST(JsonKinds, FieldsWrittenOverAnEarlierTreeLeaveTheirOwnValues) {
+    // Declared out of the map's (byte) order, so that a member taken by position is wrong.
+    static const char* const kKeys[] = {"size", "name", "active"};
+    struct Record {
+        std::uint32_t size;
+        std::string name;
+        bool active;
+    };
+    const auto write = [](Json::Value& target, const Record& record, const char* const* keys) {
+        const FieldOut fields[] = {{"size", &writeAs<std::uint32_t>, &record.size},
+                                   {"name", &writeAs<std::string>, &record.name},
+                                   {"active", &writeAs<bool>, &record.active}};
+        return writeFields(target, fields, 3, keys);
+    };
+    const struct {
+        const char* before;  // null: the tree of the step before
+        Record record;
+        const char* keys;  // "table": kKeys, else the fields' own
+        const char* after;
+    } steps[] = {
+        {"null", {7, "seven", true}, "", R"({"active":true,"name":"seven","size":7})"},
+        {nullptr, {0, "", false}, "", R"({"active":false,"name":"","size":0})"},
+        {nullptr, {4294967295u, "a\"b", true}, "table",
+         R"({"active":true,"name":"a\"b","size":4294967295})"},
+        {nullptr, {3, "three", false}, "", R"({"active":false,"name":"three","size":3})"},
+        // The same text again, then another of its length.
+        {nullptr, {4, "three", false}, "", R"({"active":false,"name":"three","size":4})"},
+        {nullptr, {4, "there", false}, "", R"({"active":false,"name":"there","size":4})"},
+        // The same keys as texts of their own.
+        {R"({"size":1,"name":"one","active":true})", {2, "two", false}, "",
+         R"({"active":false,"name":"two","size":2})"},
+        // As many members, one of another key: it stays, the missing one is added.
+        {R"({"size":1,"name":"one","other":[1]})", {5, "five", true}, "",
+         R"({"active":true,"name":"five","other":[1],"size":5})"},
+        // Other kinds under the keys are replaced whole.
+        {R"({"size":"x","name":{"a":1},"active":[true]})", {6, "six", true}, "",
+         R"({"active":true,"name":"six","size":6})"},
+        {nullptr, {8, "eight", false}, "", R"({"active":false,"name":"eight","size":8})"},
+    };
+    Json::Value tree;
+    for (const auto& step : steps) {
+        if (step.before) tree = parse(step.before);
+        const bool table = std::string(step.keys) == "table";
+        ASSERT_TRUE(write(tree, step.record, table ? kKeys : nullptr)) << step.after;
+        EXPECT_EQ(std::string(step.after), jsontext::text(tree));
+    }
+    Json::Value number(5);
+    EXPECT_FALSE(write(number, Record{1, "", false}, nullptr));
 }
 
 enum class Category : std::int32_t { HOME = 0, WORK = 1, SIZEOF = 7 };

@@ -35,6 +35,7 @@ struct LoopAgent::Loop {
     };
 
     Loop() : work(boost::asio::make_work_guard(io)) { recorder.allocateSlots(0); }
+    ~Loop() { discardBatch(); }
 
     bool onLoopThread() const { return thread.load() == std::this_thread::get_id(); }
     // On the loop thread: keeps an endpoint that has been shut down until the loop ends, so that
@@ -77,6 +78,14 @@ struct LoopAgent::Loop {
     std::atomic<bool> open{true};
     std::mutex postMutex;  // a post's check of open and its queueing, against stop's close
     std::atomic<std::size_t> queued{0};  // jobs posted and not yet run or discarded
+    // Jobs posted and not yet taken by the loop, under postMutex: one handler of the library's
+    // runs every job posted until it runs (the first post queues it).
+    std::vector<core::exec::Procedure> batch;
+    std::vector<core::exec::Procedure> spare;  // loop thread only: the last batch's storage
+    // On the loop thread: runs the batch, in order.
+    void runBatch();
+    // Discards the jobs not yet run.
+    void discardBatch();
     std::atomic<std::thread::id> thread{};
     std::chrono::microseconds replySpin{0};
     // Loop thread only.

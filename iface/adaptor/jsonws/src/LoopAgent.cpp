@@ -34,32 +34,41 @@ void invoke(const std::string& name, core::exec::Procedure& procedure, bool run)
     }
 }
 
-// A job in the loop's queue; one destroyed without having run is discarded.
-class LoopJob {
-public:
-    LoopJob(LoopAgent::Loop* loop, core::exec::Procedure procedure)
-        : m_Loop(loop), m_Procedure(std::move(procedure)) {}
-    LoopJob(LoopJob&&) noexcept = default;
-    LoopJob& operator=(LoopJob&&) = delete;
-    ~LoopJob() {
-        if (!m_Procedure) return;
-        m_Loop->queued.fetch_sub(1);
-        invoke(m_Loop->name, m_Procedure, false);
-    }
-
-    void operator()() {
-        core::exec::Procedure procedure(std::move(m_Procedure));
-        m_Loop->queued.fetch_sub(1);
-        m_Loop->recorder.onJobStart(procedure, 0);
-        invoke(m_Loop->name, procedure, true);
-        m_Loop->recorder.onJobEnd(procedure, 0);
-    }
-
-private:
-    LoopAgent::Loop* m_Loop;
-    core::exec::Procedure m_Procedure;
-};
 }  // namespace
+
+void LoopAgent::Loop::runBatch() {
+    // The batch's storage goes back and forth between the posts and this run, so that neither
+    // allocates once it has grown; a run of its own, so that a job that runs the loop's
+    // handlers itself cannot take the jobs from under this one.
+    std::vector<core::exec::Procedure> jobs(std::move(spare));
+    spare.clear();
+    {
+        std::lock_guard<std::mutex> lock(postMutex);
+        jobs.swap(batch);
+    }
+    // What a job posts goes to the next batch, behind these.
+    for (core::exec::Procedure& job : jobs) {
+        core::exec::Procedure procedure(std::move(job));
+        queued.fetch_sub(1);
+        recorder.onJobStart(procedure, 0);
+        invoke(name, procedure, true);
+        recorder.onJobEnd(procedure, 0);
+    }
+    jobs.clear();
+    spare = std::move(jobs);
+}
+
+void LoopAgent::Loop::discardBatch() {
+    std::vector<core::exec::Procedure> left;
+    {
+        std::lock_guard<std::mutex> lock(postMutex);
+        left.swap(batch);
+    }
+    for (core::exec::Procedure& procedure : left) {
+        queued.fetch_sub(1);
+        invoke(name, procedure, false);
+    }
+}
 
 bool LoopAgent::Loop::keep(std::shared_ptr<void> object, std::function<bool()> finished) {
     if (ended) return false;
@@ -110,6 +119,7 @@ void LoopAgent::Loop::run() {
     ended = true;
     // Pending operations hold connections of the kept endpoints: they go first.
     io.discard();
+    discardBatch();
     kept.clear();
 }
 
@@ -217,7 +227,12 @@ bool LoopAgent::post(core::exec::Procedure& procedure) {
     if (!m_Loop->open.load()) return false;
     m_Loop->recorder.onScheduled();
     m_Loop->queued.fetch_add(1);
-    boost::asio::post(m_Loop->io, LoopJob(m_Loop.get(), std::move(procedure)));
+    const bool first = m_Loop->batch.empty();
+    m_Loop->batch.push_back(std::move(procedure));
+    if (first) {
+        Loop* loop = m_Loop.get();
+        boost::asio::post(loop->io, [loop] { loop->runBatch(); });
+    }
     return true;
 }
 

@@ -236,6 +236,59 @@ TEST(LoopAgent, SwitchesBetweenSleepingAndPollingAsRepliesComeAndGo) {
     }
 }
 
+// Jobs posted while others run, from the loop's own jobs and from several threads at once:
+// each runs once, a job posted from a job runs after those queued before it, and every
+// poster's jobs keep their order.
+TEST(LoopAgent, JobsPostedWhileOthersRunKeepTheirOrderAndRunOnce) {
+    Journal journal;
+    core::Agent agent(new LoopAgent());
+    LoopAgent* loop = static_cast<LoopAgent*>(agent.getImplementation());
+    const auto named = [&journal](const std::string& name) {
+        return core::exec::Procedure([&journal, name](bool run) {
+            if (run) journal.add(name);
+        });
+    };
+    core::exec::Procedure outer([&agent, &journal, &named](bool run) {
+        if (!run) return;
+        journal.add("outer");
+        for (const char* name : {"inner 1", "inner 2"}) {
+            core::exec::Procedure inner = named(name);
+            EXPECT_TRUE(agent.post(inner));
+        }
+    });
+    core::exec::Procedure afterOuter = named("after outer");
+    ASSERT_TRUE(agent.post(outer));
+    ASSERT_TRUE(agent.post(afterOuter));
+    ASSERT_TRUE(loop->start("JsonWsLoopTest"));
+    postMarker(agent).wait();
+    postMarker(agent).wait();
+    EXPECT_EQ((std::vector<std::string>{"outer", "after outer", "inner 1", "inner 2"}),
+              journal.entries());
+
+    constexpr int POSTERS = 4;
+    constexpr int JOBS = 2000;
+    std::vector<std::vector<int>> seen(POSTERS);  // written on the loop's thread only
+    std::vector<std::thread> posters;
+    for (int poster = 0; poster < POSTERS; ++poster) {
+        posters.emplace_back([&agent, &seen, poster] {
+            for (int job = 0; job < JOBS; ++job) {
+                core::exec::Procedure procedure([&seen, poster, job](bool run) {
+                    if (run) seen[poster].push_back(job);
+                });
+                EXPECT_TRUE(agent.post(procedure));
+            }
+        });
+    }
+    for (std::thread& poster : posters) poster.join();
+    postMarker(agent).wait();
+    for (int poster = 0; poster < POSTERS; ++poster) {
+        ASSERT_EQ(static_cast<std::size_t>(JOBS), seen[poster].size()) << poster;
+        for (int job = 0; job < JOBS; ++job) ASSERT_EQ(job, seen[poster][job]) << poster;
+    }
+    EXPECT_TRUE(loop->stop());
+    EXPECT_TRUE(loop->join());
+}
+
 TEST(LoopAgent, JobsOfALoopThatNeverRanAreDiscardedWhenItGoes) {
     Journal journal;
     {
