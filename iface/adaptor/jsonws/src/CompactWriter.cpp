@@ -157,6 +157,43 @@ void value(const Json::Value& value, Json::FastWriter& library, std::string& out
     }
 }
 
+void openMessage(const Json::Value& args, const MessageAddress& address,
+                 Json::FastWriter& library, std::string& out) {
+    // A getter's answer is about 200 bytes: growing the text would cost a copy.
+    out.reserve(out.size() + 256);
+    out += '{';
+    if (!args.isNull()) {
+        out += "\"args\":";
+        value(args, library, out);
+        out += ',';
+    }
+    if (address.written) {
+        out += address.written->component;
+    } else {
+        out += "\"component\":";
+        string(address.component, library, out);
+    }
+}
+
+void wireName(const MessageAddress& address, Json::FastWriter& library, std::string& out) {
+    if (address.written)
+        out += address.written->wireName;
+    else
+        wireName(address.interface, address.name, library, out);
+}
+
+void result(const MessageAddress& address, const Json::Value& args, const Json::Value& token,
+            Json::FastWriter& library, std::string& out) {
+    openMessage(args, address, library, out);
+    out += ",\"method\":";
+    wireName(address, library, out);
+    if (!token.isNull()) {
+        out += ",\"token\":";
+        value(token, library, out);
+    }
+    out += ",\"type\":\"result\"}\n";
+}
+
 }  // namespace compact
 }  // namespace jsonws
 }  // namespace adaptor

@@ -7,6 +7,8 @@
 // hold byte for byte. The library's writer builds a text of its own per call and the message
 // tree to call it on, which cost more than the answer's socket work.
 
+#include "jsonws/MessageAddress.h"
+
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -29,6 +31,16 @@ inline void string(const std::string& text, Json::FastWriter& library, std::stri
 // "interface.name" quoted, or the name alone without an interface (MessageAddress::wireName).
 void wireName(const std::string& interface, const std::string& name, Json::FastWriter& library,
               std::string& out);
+
+// The members every written result and signal starts with, in the library's order: the args
+// when there are any, then the component (as kept with a handler's address when it is).
+void openMessage(const Json::Value& args, const MessageAddress& address,
+                 Json::FastWriter& library, std::string& out);
+// The address's wire name, quoted (as kept with a handler's address when it is).
+void wireName(const MessageAddress& address, Json::FastWriter& library, std::string& out);
+// A whole "result" message with its trailing line feed, as the library writes its tree.
+void result(const MessageAddress& address, const Json::Value& args, const Json::Value& token,
+            Json::FastWriter& library, std::string& out);
 
 }  // namespace compact
 

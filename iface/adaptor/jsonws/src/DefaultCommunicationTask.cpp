@@ -23,35 +23,6 @@ namespace {
 
 const Json::Value NULL_VALUE;
 
-// The members every written result and signal starts with, in the library's order: the args
-// when there are any, then the component (as kept with a handler's address when it is).
-std::string openMessage(const Json::Value& args, const MessageAddress& address,
-                        Json::FastWriter& member) {
-    std::string text;
-    // A getter's answer is about 200 bytes: growing the text would cost a copy.
-    text.reserve(256);
-    text += '{';
-    if (!args.isNull()) {
-        text += "\"args\":";
-        compact::value(args, member, text);
-        text += ',';
-    }
-    if (address.written) {
-        text += address.written->component;
-    } else {
-        text += "\"component\":";
-        compact::string(address.component, member, text);
-    }
-    return text;
-}
-
-void writeWireName(const MessageAddress& address, Json::FastWriter& member, std::string& text) {
-    if (address.written)
-        text += address.written->wireName;
-    else
-        compact::wireName(address.interface, address.name, member, text);
-}
-
 using Member = ReceivedMessage::Member;
 
 // Up to this length a message's values are kept to read the next one over.
@@ -167,14 +138,8 @@ DefaultCommunicationTask::~DefaultCommunicationTask() = default;
 // Building the message's tree first, with a copy of the args, cost as much as writing it.
 void DefaultCommunicationTask::sendResult(const MessageAddress& address, const Json::Value& args,
                                           const Json::Value& token, uint32_t connection) {
-    std::string text = openMessage(args, address, m_Member);
-    text += ",\"method\":";
-    writeWireName(address, m_Member, text);
-    if (!token.isNull()) {
-        text += ",\"token\":";
-        compact::value(token, m_Member, text);
-    }
-    text += ",\"type\":\"result\"}\n";
+    std::string text;
+    compact::result(address, args, token, m_Member, text);
     sendText(std::move(text), connection, true);
 }
 
@@ -194,10 +159,11 @@ void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,
 // every registered connection.
 void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
                                           bool invalid, uint32_t connection) {
-    std::string text = openMessage(args, address, m_Member);
+    std::string text;
+    compact::openMessage(args, address, m_Member, text);
     if (invalid) text += ",\"invalid\":true";
     text += ",\"signal\":";
-    writeWireName(address, m_Member, text);
+    compact::wireName(address, m_Member, text);
     text += ",\"type\":\"signal\"}\n";
     sendText(std::move(text), connection, false);
 }

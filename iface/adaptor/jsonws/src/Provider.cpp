@@ -5,6 +5,7 @@
 #include "jsonws/JsonWsCommunicationTask.h"
 #include "log/Context.h"
 
+#include <utility>
 #include <vector>
 
 namespace qz {
@@ -147,6 +148,12 @@ bool Provider::sendResult(const MessageAddress& address, const Json::Value& args
                           const Json::Value& token, uint32_t connection) {
     if (!m_Task) return false;
     m_Task->sendResult(address, args, token, connection);
+    return true;
+}
+
+bool Provider::sendWrittenResult(std::string text, uint32_t connection) {
+    if (!m_Task) return false;
+    m_Task->sendText(std::move(text), connection, true);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "jsonws/SimpleProviderBase.h"
 
+#include "CompactWriter.h"
 #include "config/Configuration.h"
 #include "core/InPlace.h"
 #include "core/Procedure.h"
@@ -137,8 +138,8 @@ void RequestProcessorBase::noteResult(const CallerContext& context) {
 
 void RequestProcessorBase::resultUnwritable() { m_Log.error("failed to serialize message"); }
 
-void RequestProcessorBase::sendResult(const CallerContext& context, const Json::Value& args) {
-    m_Provider->sendResult(makeAddress(), args, context.token, context.senderHandle);
+void RequestProcessorBase::sendWrittenResult(const CallerContext& context, std::string text) {
+    m_Provider->sendWrittenResult(std::move(text), context.senderHandle);
 }
 
 void RequestProcessorBase::noteError() {
@@ -194,6 +195,7 @@ PendingRequest::PendingRequest(RequestProcessor& processor, const CallerContext&
     : m_Processor(&processor), m_Context(context), m_Record(record) {}
 
 void PendingRequest::answered() {
+    m_Processor->prepare(*this);
     if (!m_Processor->getAgent().post(static_cast<core::Job*>(this))) release();
 }
 
@@ -261,6 +263,8 @@ PendingRequest* RequestProcessor::makeRequest(std::size_t size, std::size_t alig
 
 bool RequestProcessor::processRequest(const Json::Value& args, const Json::Value& token,
                                       uint32_t connection) {
+    // Made here, before any call is posted: the answers are written on the answering thread.
+    makeAddress();
     switch (m_Operation.issue(*this, args, CallerContext(connection, token))) {
         case RequestOperation::ISSUED:
             return true;
@@ -286,31 +290,46 @@ bool holdsArray(const Json::Value& value) {
 
 }  // namespace
 
+void RequestProcessor::prepare(PendingRequest& request) {
+    PendingRequest::Answer& answer = request.getAnswer();
+    const bool kept = !m_ResultTaken.exchange(true, std::memory_order_acquire);
+    Json::Value own;
+    Json::Value& tree = kept ? m_Result : own;
+    answer.status = m_Operation.answer(request.getRecord(), tree, answer.written);
+    if (answer.status == PendingRequest::STATUS_RESULT) {
+        if (answer.written) {
+            Json::FastWriter library;
+            library.omitEndingLineFeed();
+            compact::result(makeAddress(), tree, request.getContext().token, library, answer.text);
+            if (kept && m_KeepResult == Keep::UNKNOWN)
+                m_KeepResult = holdsArray(tree) ? Keep::NO : Keep::YES;
+        }
+        if (!answer.written || (kept && m_KeepResult == Keep::NO))
+            tree = Json::Value();  // partly written, or not to be kept
+    } else if (answer.status == PendingRequest::STATUS_ERROR) {
+        // The error record travels as "customError"; without one there is none.
+        if (answer.written) answer.error.swap(tree);
+        tree = Json::Value();
+    }
+    if (kept) m_ResultTaken.store(false, std::memory_order_release);
+}
+
 void RequestProcessor::answer(PendingRequest& request) {
     const CallerContext& context = request.getContext();
-    bool written = false;
-    switch (m_Operation.answer(request.getRecord(), m_Result, written)) {
+    PendingRequest::Answer& answer = request.getAnswer();
+    switch (answer.status) {
         case PendingRequest::STATUS_RESULT:
             noteResult(context);
-            if (!written) {
-                m_Result = Json::Value();  // partly written
+            if (!answer.written) {
                 resultUnwritable();
                 return;
             }
-            sendResult(context, m_Result);
-            if (m_KeepResult == Keep::UNKNOWN)
-                m_KeepResult = holdsArray(m_Result) ? Keep::NO : Keep::YES;
-            if (m_KeepResult == Keep::NO) m_Result = Json::Value();
+            sendWrittenResult(context, std::move(answer.text));
             break;
-        case PendingRequest::STATUS_ERROR: {
+        case PendingRequest::STATUS_ERROR:
             noteError();
-            // The error record travels as "customError"; without one there is none.
-            Json::Value args;
-            if (written) args.swap(m_Result);
-            m_Result = Json::Value();
-            sendCustomError(context, args);
+            sendCustomError(context, answer.error);
             break;
-        }
         case PendingRequest::STATUS_NOT_PROCESSED:
             sendNotProcessed(context);
             break;

@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 QZ_JSON_PROVIDER_TESTS(navigation, Lifecycle);
@@ -229,6 +230,64 @@ TEST(LifecycleJson, EachResultCarriesItsOwnValuesAfterTheOneBefore) {
                                   ",\"type\":\"error\"}"},
                   World::taken(queue));
     }
+}
+
+// Answers are written on the thread that answers the call: several threads answering calls of
+// one operation at once each write their own values (one of them over the kept tree of the last
+// result, the others over trees of their own), and every answer reaches its request.
+TEST(LifecycleJson, AnswersWrittenOnSeveralThreadsAtOnceCarryTheirOwnValues) {
+    constexpr int CALLS = 96;
+    constexpr int THREADS = 4;
+    World world;
+    auto queue = world.open();
+    for (int token = 1; token <= CALLS; ++token)
+        world.task->postIncomingMessage(
+            world.request("GetVersion", ",\"token\":" + std::to_string(token)), queue);
+    world.settle();
+    ASSERT_TRUE(world.server.waitForCalls<mgr::Lifecycle::GetVersionOperation>(CALLS));
+    // The oldest call is taken and filled under the fake's lock, so the n-th filled is token n;
+    // every seventh is answered NotProcessed, the others with a version of their own length.
+    int filled = 0;
+    auto version = [](int token) { return std::string(token % 11, 'v') + std::to_string(token); };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&world, &filled, &version, t] {
+            for (int i = 0; i < CALLS / THREADS; ++i) {
+                const int status = (t + i) % 7 == 0 ? 0 : 1;
+                EXPECT_TRUE(world.server.answer<mgr::Lifecycle::GetVersionOperation>(
+                    status, [&filled, &version](mgr::Lifecycle::GetVersionRecord& record) {
+                        const int token = ++filled;
+                        record.m_Result.apiVersion.MajorNum = static_cast<uint8_t>(token);
+                        record.m_Result.apiVersion.VersionString = version(token);
+                        return true;
+                    }));
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    world.settle();
+    std::vector<std::string> sent = World::taken(queue);
+    ASSERT_EQ(static_cast<std::size_t>(CALLS), sent.size());
+    int results = 0;
+    for (const std::string& text : sent) {
+        const Json::Value reply = parse(text);
+        const int token = reply["token"].asInt();
+        SCOPED_TRACE(text);
+        const std::string tail = "GetVersion\",\"token\":" + std::to_string(token);
+        if (reply["type"].asString() == "error") {
+            EXPECT_EQ("{\"builtinError\":\"NotProcessed\"," + METHOD + tail + ",\"type\":\"error\"}",
+                      text);
+            continue;
+        }
+        ++results;
+        EXPECT_EQ("{\"args\":{\"apiVersion\":{\"MajorNum\":" + std::to_string(token) +
+                      ",\"MicroNum\":0,\"MinorNum\":0,\"VersionString\":\"" + version(token) +
+                      "\"}}," + METHOD + tail + ",\"type\":\"result\"}",
+                  text);
+    }
+    int refused = 0;
+    for (int t = 0; t < THREADS; ++t)
+        for (int i = 0; i < CALLS / THREADS; ++i) refused += (t + i) % 7 == 0;
+    EXPECT_EQ(CALLS - refused, results);
 }
 
 TEST(LifecycleJson, CallThatCannotBeIssuedIsAnsweredNotProcessedWithoutDescription) {

@@ -113,6 +113,8 @@ public:
     // Forward to the task; false (nothing sent) without a task.
     bool sendResult(const MessageAddress& address, const Json::Value& args,
                     const Json::Value& token, uint32_t connection);
+    // A "result" written already, as the task writes it (compact::result).
+    bool sendWrittenResult(std::string text, uint32_t connection);
     bool sendCustomError(const MessageAddress& address, const Json::Value& customError,
                          const Json::Value& token, uint32_t connection);
     bool sendSignal(const MessageAddress& address, const Json::Value& value, bool invalid,

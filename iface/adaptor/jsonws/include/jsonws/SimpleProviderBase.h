@@ -108,7 +108,8 @@ protected:
     void refuseCall(const Json::Value& token, uint32_t connection);
     void noteResult(const CallerContext& context);
     void resultUnwritable();
-    void sendResult(const CallerContext& context, const Json::Value& args);
+    // A result written already (compact::result, RequestProcessor::prepare).
+    void sendWrittenResult(const CallerContext& context, std::string text);
     void noteError();
     void sendCustomError(const CallerContext& context, const Json::Value& custom);
     void sendNotProcessed(const CallerContext& context);
@@ -157,13 +158,24 @@ public:
 
     PendingRequest(RequestProcessor& processor, const CallerContext& context, void* record);
 
+    // The answer as written where the call was answered; read on the task's agent.
+    struct Answer {
+        int status = STATUS_NOT_PROCESSED;
+        bool written = false;
+        // The whole "result" message, for a written result.
+        std::string text;
+        // The error record, for a written error.
+        Json::Value error;
+    };
+
     // The block that holds the record and this, released when the record is disposed.
     void setBlock(core::memory::Control* control) { m_Block = control; }
     const CallerContext& getContext() const { return m_Context; }
     void* getRecord() const { return m_Record; }
+    Answer& getAnswer() { return m_Answer; }
 
-    // The provider answered: the answer travels to the task's agent; without one (or when it
-    // refuses) the answer is dropped and the call released.
+    // The provider answered: the answer is written here, on the answering thread, and travels
+    // to the task's agent; without one (or when it refuses) it is dropped and the call released.
     void answered();
     // Destroys the block; nothing of it may be touched afterwards.
     void dispose();
@@ -178,6 +190,7 @@ private:
     CallerContext m_Context;
     void* m_Record;
     core::memory::Control* m_Block = nullptr;
+    Answer m_Answer;
 };
 
 // The request processor of one operation, driven by its operation's functions; `proxy` is the
@@ -209,6 +222,9 @@ public:
     bool processRequest(const Json::Value& args, const Json::Value& token,
                         uint32_t connection) override;
 
+    // Writes the answer of a call on the thread that answered it (the manager's agent, as a
+    // rule), so that the task's agent, which serves every connection, only sends it.
+    void prepare(PendingRequest& request);
     // The answer of a call, on the task's agent.
     void answer(PendingRequest& request);
 
@@ -225,9 +241,11 @@ private:
     // The last result's tree: the next result of the operation writes the same members, so only
     // their values change and no member is made again (about a tenth of a getter's work). A
     // result with a list is not kept (a list is written anew, and a long one is not to be held);
-    // whether it has one is seen in the first result.
+    // whether it has one is seen in the first result. Answers may be written on several threads
+    // at once: the one that takes m_ResultTaken uses the tree, the others a tree of their own.
     Json::Value m_Result;
     enum class Keep : unsigned char { UNKNOWN, YES, NO } m_KeepResult = Keep::UNKNOWN;
+    std::atomic<bool> m_ResultTaken{false};
 };
 
 // What a generated provider's sign-in processor does that does not depend on the attribute:
