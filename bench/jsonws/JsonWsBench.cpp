@@ -51,6 +51,7 @@
 #include <websocketpp/server.hpp>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -68,6 +69,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -624,13 +626,71 @@ long voluntarySwitches() {
     return usage.ru_nvcsw;
 }
 
+// Time on a processor of every thread of the process (/proc/self/task/*/schedstat, ns), with
+// its name: with many clients the server's busiest thread bounds the rate, and how much of the
+// wall time it is busy tells whether it waits for another thread.
+struct ThreadTime {
+    std::string name;
+    unsigned long long ns = 0;
+    long switches = 0;  // voluntary
+};
+std::map<long, ThreadTime> threadTimes() {
+    std::map<long, ThreadTime> out;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return out;
+    while (dirent* entry = ::readdir(tasks)) {
+        const long tid = std::atol(entry->d_name);
+        if (tid <= 0) continue;
+        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+        ThreadTime time;
+        if (std::FILE* file = std::fopen((dir + "/schedstat").c_str(), "r")) {
+            if (std::fscanf(file, "%llu", &time.ns) != 1) time.ns = 0;
+            std::fclose(file);
+        }
+        if (std::FILE* file = std::fopen((dir + "/status").c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof(line), file))
+                if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &time.switches) == 1) break;
+            std::fclose(file);
+        }
+        if (std::FILE* file = std::fopen((dir + "/comm").c_str(), "r")) {
+            char name[64] = {};
+            if (std::fgets(name, sizeof(name), file)) time.name = name;
+            std::fclose(file);
+            if (!time.name.empty() && time.name.back() == '\n') time.name.pop_back();
+        }
+        out[tid] = time;
+    }
+    ::closedir(tasks);
+    return out;
+}
+
 int runOnly(const std::string& road, int count, int clients) {
     const uint16_t port = freePort();
     Figures f;
     long switches = 0;
+    struct Busy {
+        unsigned long long ns;
+        long switches;
+        std::string name;
+        bool operator<(const Busy& other) const { return ns < other.ns; }
+    };
+    std::vector<Busy> busiest;
+    double wallNs = 0;
     const auto measured = [&](auto&&... arguments) {
         const long before = voluntarySwitches();
+        const std::map<long, ThreadTime> times = threadTimes();
+        const Clock::time_point start = Clock::now();
         Figures figures = measure(arguments...);
+        wallNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        for (const auto& entry : threadTimes()) {
+            const auto was = times.find(entry.first);
+            const bool known = was != times.end();
+            busiest.push_back(Busy{entry.second.ns - (known ? was->second.ns : 0),
+                                   entry.second.switches - (known ? was->second.switches : 0),
+                                   entry.second.name});
+        }
+        std::sort(busiest.rbegin(), busiest.rend());
         switches = voluntarySwitches() - before;
         return figures;
     };
@@ -663,6 +723,12 @@ int runOnly(const std::string& road, int count, int clients) {
                 "switches per round trip\n",
                 road.c_str(), clients, count, f.p50, f.perSecond,
                 static_cast<double>(switches) / (static_cast<double>(count + count / 10) * clients));
+    const double trips = static_cast<double>(count + count / 10) * clients;
+    for (std::size_t i = 0; i < busiest.size() && i < 3; ++i)
+        std::printf("  thread %-16s %6.2f us on a processor per round trip, %5.1f %% of the time, "
+                    "%.2f voluntary switches per round trip\n",
+                    busiest[i].name.c_str(), busiest[i].ns / 1000.0 / trips,
+                    100.0 * busiest[i].ns / wallNs, busiest[i].switches / trips);
     return 0;
 }
 
