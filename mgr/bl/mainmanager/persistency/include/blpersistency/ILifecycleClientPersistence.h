@@ -106,6 +106,9 @@ public:
     void stop(int emergency) override {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_operationState == lcm::OPERATION_STATE_DOWN) return;
+        // A start still waiting for its read is given up: the read's answer must not start the
+        // controller after its stop, and settings never read are not written over the stored ones.
+        if (m_persistPhase == PersistReading) m_persistPhase = PersistFinished;
         if (emergency == 0 && m_operationState != lcm::OPERATION_STATE_STOPPING &&
             m_persistPhase != PersistFinished) {
             setOperationState(lcm::OPERATION_STATE_STOPPING);
@@ -370,10 +373,11 @@ private:
     }
 
     void readFinished() {
-        if (m_persistPhase == PersistReading) m_persistPhase = PersistReady;
+        const bool starting = m_persistPhase == PersistReading;
+        if (starting) m_persistPhase = PersistReady;
         if (m_operationState == lcm::OPERATION_STATE_INITIAL ||
             m_operationState == lcm::OPERATION_STATE_DOWN) {
-            start();
+            if (starting) start();
         } else if (m_operationState == lcm::OPERATION_STATE_READY_TO_RELOAD) {
             applySettings(1);
             setOperationState(lcm::OPERATION_STATE_UP);

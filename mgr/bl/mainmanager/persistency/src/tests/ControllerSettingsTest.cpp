@@ -404,6 +404,45 @@ TEST_F(ControllerSettings, StopWritesOnWriteThroughUnlessItIsAnEmergency) {
     }
 }
 
+// A stop while the start still waits for its settings gives the start up: the read's answer,
+// coming after the stop, does not start the controller again, and the settings it never read
+// are not written over the stored ones.
+TEST_F(ControllerSettings, AStopBeforeTheReadIsAnsweredGivesTheStartUp) {
+    const struct {
+        const char* name;
+        bool readable;  // a status before the start, so that its read is sent at once
+        int emergency;
+    } cases[] = {
+        {"orderly, no status yet", false, 0},
+        {"orderly, read in flight", true, 0},
+        {"emergency, read in flight", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_TRUE(bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0")
+                        .write(stored(true)));
+        connect();
+        if (c.readable) setMode(ModeValue::NORMAL);
+        // The read and its answer wait on the manager's agent until the stop was made.
+        auto held = std::make_shared<std::atomic<bool>>(true);
+        ASSERT_TRUE(qz::core::post(m_manager->getAgent(), [held] {
+            while (held->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+        m_controller->start();
+        m_controller->stop(c.emergency);
+        held->store(false);
+        settle();
+        if (!c.readable) setMode(ModeValue::NORMAL);
+        setMode(ModeValue::WRITE_THROUGH);
+        settle();
+        EXPECT_EQ(0, m_controller->starts) << "started after its stop";
+        EXPECT_EQ(std::vector<int>{c.emergency}, m_controller->stops);
+        EXPECT_EQ((std::vector<int32_t>{0, 0, 7}), m_lifecycle.states());
+        EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
+    }
+}
+
 // Persistence gone while a stop waits: 5 is reported and the stop still waits for its write.
 TEST_F(ControllerSettings, AStopWaitingForItsWriteOutlivesPersistenceGoingAway) {
     connect();
