@@ -196,6 +196,13 @@ protected:
         SetUp();
         bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0").remove();
     }
+    // restart() with the switch stored on, and the controller connected.
+    void restartWithStoredSwitchOn() {
+        restart();
+        ASSERT_TRUE(bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0")
+                        .write(stored(true)));
+        connect();
+    }
     std::size_t errors(const std::string& part) const {
         std::size_t n = 0;
         for (const std::string& line : m_Log.texts(LEVEL_ERROR))
@@ -279,10 +286,7 @@ TEST_F(ControllerSettings, StartsAfterTheReadWhateverTheStatusAtStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        ASSERT_TRUE(bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0")
-                        .write(stored(true)));
-        connect();
+        ASSERT_NO_FATAL_FAILURE(restartWithStoredSwitchOn());
         for (ModeValue mode : c.before) setMode(mode);
         m_controller->start();
         if (c.before.empty()) {
@@ -419,10 +423,7 @@ TEST_F(ControllerSettings, AStopBeforeTheReadIsAnsweredGivesTheStartUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        restart();
-        ASSERT_TRUE(bl::mgr::persistency::FilePersistency(std::string(KEY) + ".User_0")
-                        .write(stored(true)));
-        connect();
+        ASSERT_NO_FATAL_FAILURE(restartWithStoredSwitchOn());
         if (c.readable) setMode(ModeValue::NORMAL);
         // The read and its answer wait on the manager's agent until the stop was made.
         auto held = std::make_shared<std::atomic<bool>>(true);
