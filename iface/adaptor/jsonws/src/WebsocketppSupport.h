@@ -6,6 +6,7 @@
 
 #include "jsonws/IMessageQueue.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "jsonws/Sensitive.h"
 #include "log/Context.h"
 
 #include <websocketpp/close.hpp>
@@ -89,6 +90,12 @@ inline bool isUtf8(const std::string& text) {
     return validator.decode(at, end) && validator.complete();
 }
 
+// A text that is not UTF-8 is not sent; the line shows it as every line of a message does,
+// sensitive values withheld.
+inline void refuseNotUtf8(const base::log::Context& log, const std::string& text) {
+    log.warn("failed sending message (contains non UTF-8 characters): %s", redacted(text).c_str());
+}
+
 // Whether frames of the connection may be framed by us: the framing of every version since
 // the 7th draft (that of RFC 6455); the oldest drafts frame otherwise.
 template <class Connection>
@@ -151,8 +158,7 @@ struct Connections {
             auto message = connection->get_message(websocketpp::frame::opcode::text, 0);
             if (framedHere) {
                 if (!isUtf8(text)) {
-                    log.warn("failed sending message (contains non UTF-8 characters): %s",
-                             text.c_str());
+                    refuseNotUtf8(log, text);
                     return;
                 }
                 using namespace websocketpp::frame;
@@ -168,8 +174,7 @@ struct Connections {
             if (ec == websocketpp::processor::error::make_error_code(
                           websocketpp::processor::error::invalid_payload) ||
                 ec == websocketpp::error::make_error_code(websocketpp::error::payload_violation)) {
-                log.warn("failed sending message (contains non UTF-8 characters): %s",
-                         message->get_payload().c_str());
+                refuseNotUtf8(log, message->get_payload());
                 return;
             }
             check(ec);

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "jsonws/Facade.h"
+#include "jsonws/Sensitive.h"
 #include "jsonws/WebsocketppEndpoints.h"
 
 #include <gtest/gtest.h>
@@ -222,15 +223,21 @@ TEST(Server, APeerThatVanishesMidRequestDisturbsNoOne) {
     EXPECT_TRUE(stays.probe(3));
 }
 
+// The refused text's line withholds its sensitive values, as every line of a message does.
 TEST(Server, TextThatIsNotUtf8IsNotSentAndTheConnectionStays) {
+    ASSERT_TRUE(addSensitiveKeys({"refusedFramePin"}));
     ScopedLogRecorder log;
     ServedTask served(freePort());
     served.start();
     TestClient client(served.port());
     ASSERT_TRUE(served.waitConnections(1));
-    served.runner().run([&] { served.task().findConnection(1)->send("{\"bad\":\"\xff\xfe\"}"); });
+    served.runner().run([&] {
+        served.task().findConnection(1)->send(
+            "{\"args\":{\"bad\":\"\xff\xfe\",\"refusedFramePin\":\"4711\"}}");
+    });
     EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN,
                              "failed sending message (contains non UTF-8 characters)"));
+    EXPECT_EQ(0u, log->count(base::log::LEVEL_WARN, "4711"));
     EXPECT_TRUE(client.probe(5));
 }
 
