@@ -28,7 +28,6 @@
 from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING
 from .routing import calculate, calculation_info, calculation_status, more_routes
-from .arguments import add_switches
 
 
 def location_value(message, key):
@@ -256,7 +255,7 @@ def add_address(sub):
     entry.add_argument("--house", default="12")
     entry.add_argument("--crossing", help="a cross road of the street to select")
     entry.add_argument("--postcode", help="a post code whose addresses to list")
-    add_switches(entry, ("--exact", "the post code is complete"))
+    entry.add_argument("--exact", action="store_true", help="the post code is complete")
     entry.add_argument("--geocode", type=float, nargs=2, metavar=("LAT", "LON"),
                        help="a coordinate whose address (and its coordinate) to show")
     entry.add_argument("--route", nargs="?", const="tour",

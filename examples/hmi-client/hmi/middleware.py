@@ -18,7 +18,6 @@ import asyncio
 
 from .session import COMPONENT
 from .interfaces import LIFECYCLE, MAP, MIDDLEWARE
-from .arguments import add_switches
 
 
 async def middleware(client, heartbeats, language, lifecycle_language=None, navi_start=False):
@@ -80,9 +79,9 @@ def add_middleware(sub):
     mw.add_argument("--lifecycle-language", nargs="+",
                     help="wait for the navigation's system language to be each of these in "
                     "turn (RUSSIAN, ...)")
-    add_switches(mw,
-        ("--navi-start", "wait for a map view shown again after the head unit started navigation "
-                         "(Map MapVisibleAfterNaviStart)"))
+    mw.add_argument("--navi-start", action="store_true",
+                    help="wait for a map view shown again after the head unit started "
+                    "navigation (Map MapVisibleAfterNaviStart)")
     mw.set_defaults(run=lambda client, options: middleware(
         client, options.heartbeats, options.language, options.lifecycle_language,
         options.navi_start))

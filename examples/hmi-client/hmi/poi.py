@@ -18,7 +18,6 @@
 from .session import COMPONENT, Failure
 from .interfaces import EVCS, LOCATION_INPUT, POI
 from .address import set_current_location
-from .arguments import add_switches
 
 
 POI_CONTEXT = {"hmiContext": "GUI", "appId": "NAVTGATION", "inputInstanceNumber": 0}
@@ -160,13 +159,14 @@ def add_poi(sub):
     points.add_argument("--category", default="EV_CHARGING_STATION",
                         help="a PredefinedPoiCategory name")
     points.add_argument("--keyword", help="search the POIs' names for this instead")
-    add_switches(points,
-        ("--along-route", "along the calculated route instead of around the vehicle"))
+    points.add_argument("--along-route", action="store_true",
+                        help="along the calculated route instead of around the vehicle")
     points.add_argument("--ev-filter", nargs="*", choices=EV_FILTER_KEYS,
                         help="set the EV charging-station filter to these criteria first")
     points.add_argument("--member", nargs="*",
                         help="charging networks the EV filter keeps (with --ev-filter or alone)")
-    add_switches(points, ("--set-location", "make the first POI found the current location"))
+    points.add_argument("--set-location", action="store_true",
+                        help="make the first POI found the current location")
     points.add_argument("--store-shortcut", type=int, metavar="N",
                         help="store the category searched as shortcut N (kept over restarts)")
     points.set_defaults(run=lambda client, options: poi(

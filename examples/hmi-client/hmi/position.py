@@ -242,7 +242,7 @@ async def position(client, initialize_args, demo, count, speed_port=None, addres
 def add_position(sub):
     pos = sub.add_parser("position")
     pos.add_argument("--initialize-args", default=INITIALIZE_ARGS)
-    add_switches(pos, ("--demo", "switch demo mode on first"))
+    pos.add_argument("--demo", action="store_true", help="switch demo mode on first")
     pos.add_argument("--count", type=int, default=3, help="positions to print")
     pos.add_argument("--speed-port", type=int, help="also read velocities from this speed socket")
     add_switches(pos,

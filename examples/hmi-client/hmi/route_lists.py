@@ -31,7 +31,7 @@ from .session import COMPONENT
 from .interfaces import GUIDANCE, ROUTE_INFOS, ROUTING
 from .guidance import start_guided_tour, while_guided
 from .routing import calculate_tour, destination_metres, highway_pair_text
-from .arguments import add_place, add_switches
+from .arguments import add_place
 
 
 def maneuver_entry_text(info):
@@ -338,9 +338,9 @@ def add_route_list(sub):
     listing.add_argument("--page-size", type=int, default=2)
     listing.add_argument("--avoid", type=int, metavar="INDEX",
                          help="avoid the entry of that indexInRouteList, then cancel it")
-    add_switches(listing,
-        ("--stop", "with --avoid: stop guidance instead of the cancel, then calculate the tour "
-                   "again"))
+    listing.add_argument("--stop", action="store_true",
+                         help="with --avoid: stop guidance instead of the cancel, then calculate "
+                              "the tour again")
     listing.set_defaults(run=lambda client, options: route_list(
         client, options.via, options.to, options.page_size, options.avoid, options.stop))
 

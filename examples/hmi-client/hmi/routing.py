@@ -507,7 +507,8 @@ def add_route(sub):
     routing.add_argument("--toll-roads", choices=["ON", "PREFER", "OFF"])
     routing.add_argument("--hov-passengers", type=int)
     routing.add_argument("--more-routes", choices=["MULTIPLE", "ALTERNATIVE"])
-    add_switches(routing, ("--alternatives", "after the route, a set of routes for its waypoints"))
+    routing.add_argument("--alternatives", action="store_true",
+                         help="after the route, a set of routes for its waypoints")
     routing.add_argument("--select", type=int, metavar="N",
                          help="with --alternatives: highlight route N of the set, activate it "
                               "(Routing ActivateHighlightedRoute) and guide it")
@@ -518,8 +519,8 @@ def add_route(sub):
         ("--delete-learned", "first make the engine forget the routes and destinations it learnt"))
     routing.add_argument("--jam-ahead", type=int, metavar="METRES",
                          help="guide the route, take the jam-ahead detour of that length, cancel it")
-    add_switches(routing,
-        ("--recalculate", "guide the route, then recalculate it (ReRouteCalculate)"))
+    routing.add_argument("--recalculate", action="store_true",
+                         help="guide the route, then recalculate it (ReRouteCalculate)")
     routing.add_argument("--avoid-area", nargs=4, metavar=("NAME", "LATITUDE", "LONGITUDE", "EDGE"),
                          help="add an avoid area around the centre, EDGE metres wide")
     routing.set_defaults(run=run_route)

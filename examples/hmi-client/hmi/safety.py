@@ -17,7 +17,7 @@
 from .session import COMPONENT
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
 from .routing import calculate_tour, start_guidance
-from .arguments import add_place, add_switches
+from .arguments import add_place
 
 
 def reminder_text(settings):
@@ -91,9 +91,10 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
 def add_safety(sub):
     guard = sub.add_parser("safety")
     add_place(guard, "--to", [48.2, 11.65])
-    add_switches(guard, "--wrong-way")
+    guard.add_argument("--wrong-way", action="store_true")
     guard.add_argument("--cameras", type=int, default=0, metavar="N",
                        help="traffic cameras to wait for during the drive")
-    add_switches(guard, ("--end-demo", "drive in demo mode and end it at the first camera"))
+    guard.add_argument("--end-demo", action="store_true",
+                       help="drive in demo mode and end it at the first camera")
     guard.set_defaults(run=lambda client, options: safety(
         client, options.to, options.wrong_way, options.cameras, options.end_demo))

@@ -15,7 +15,6 @@
 from .session import COMPONENT
 from .interfaces import LOCATION_INPUT, SEARCH
 from .address import route_to, set_current_location
-from .arguments import add_switches
 
 
 def result_page(message):
@@ -97,11 +96,11 @@ def add_search(sub):
     finder.add_argument("text", help="the search text")
     finder.add_argument("--page-size", type=int, default=3)
     finder.add_argument("--pages", type=int, default=2, help="pages to show at most")
-    add_switches(finder,
-        ("--route", "choose the first result of the last page and calculate a route to it"))
+    finder.add_argument("--route", action="store_true",
+                        help="choose the first result of the last page and calculate a route to it")
     finder.add_argument("--history", metavar="MATCH",
                         help="then list the search history's texts containing MATCH")
-    add_switches(finder, ("--clear-history", "then clear the history"))
+    finder.add_argument("--clear-history", action="store_true", help="then clear the history")
     finder.set_defaults(run=lambda client, options: search(
         client, options.text, options.page_size, options.pages, options.route, options.history,
         options.clear_history))

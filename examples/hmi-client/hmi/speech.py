@@ -18,7 +18,7 @@ from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
 from .address import set_current_location
 from .routing import calculate_tour, start_guidance
-from .arguments import add_place, add_switches
+from .arguments import add_place
 
 
 async def speak(client, count):
@@ -138,7 +138,8 @@ def add_speak_address(sub):
     spoken.add_argument("--district")
     spoken.add_argument("--street", default="丸の内")
     spoken.add_argument("--house", default="1")
-    add_switches(spoken, ("--set-location", "make the matched address the current location"))
+    spoken.add_argument("--set-location", action="store_true",
+                        help="make the matched address the current location")
     spoken.set_defaults(run=lambda client, options: speak_address(
         client, [("STATE", options.state), ("PLACE", options.city),
                  ("CITYDISTRICT", options.district), ("ROAD", options.street),
@@ -147,8 +148,8 @@ def add_speak_address(sub):
 
 def add_speech(sub):
     voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
-    add_switches(voice,
-        ("--stop", "stop guidance at the first announcement instead of repeating it"))
+    voice.add_argument("--stop", action="store_true",
+                       help="stop guidance at the first announcement instead of repeating it")
     add_place(voice, "--via", [48.2, 11.65])
     add_place(voice, "--to", [48.3, 11.65])
     voice.add_argument("--quiet", type=float, default=3.0,

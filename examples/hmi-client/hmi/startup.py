@@ -13,7 +13,6 @@ import os
 
 from .session import AVAILABILITY, COMPONENT, Failure
 from .interfaces import LIFECYCLE
-from .arguments import add_switches
 
 # The "args" of Initialize the client sends unless told otherwise.
 INITIALIZE_ARGS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
@@ -101,11 +100,7 @@ def add_startup(sub):
     start = sub.add_parser("startup")
     start.add_argument("--initialize-args", default=INITIALIZE_ARGS,
                        help="the \"args\" of Initialize (a whole ConfigurationInfos)")
-    start.set_defaults(run=run_startup)
-
-
-async def run_startup(client, options):
-    await startup(client, read_initialize_args(options))
+    start.set_defaults(run=lambda client, options: startup(client, read_initialize_args(options)))
 
 
 def read_initialize_args(options):
@@ -117,8 +112,8 @@ def add_call(sub):
     call = sub.add_parser("call")
     call.add_argument("name", help="interface.Operation")
     call.add_argument("args", nargs="?", help="JSON text of \"args\"")
-    add_switches(call,
-        ("--wait", "wait until the BL serves the interface (a framework side's, say)"))
+    call.add_argument("--wait", action="store_true",
+                      help="wait until the BL serves the interface (a framework side's, say)")
     call.set_defaults(run=run_call)
 
 

@@ -26,7 +26,6 @@ import json
 
 from .session import COMPONENT, Failure
 from .interfaces import LIFECYCLE, TRAFFIC, TRAFFIC_INFO
-from .arguments import add_switches
 
 
 def details_of(message):
@@ -185,7 +184,8 @@ def add_vics(sub):
     vics_command = sub.add_parser("vics", help="VICS over the FM multiplex tuner")
     vics_command.add_argument("--area", type=int,
                               help="choose this FM information area (manual) first")
-    add_switches(vics_command, ("--pages", "wait for reception and pages and show some of them"))
+    vics_command.add_argument("--pages", action="store_true",
+                              help="wait for reception and pages and show some of them")
     vics_command.set_defaults(run=lambda client, options: vics(client, options.area, options.pages))
 
 
@@ -194,6 +194,7 @@ def add_tpeg(sub):
     online.add_argument("--master", choices=("on", "off"),
                         help="switch the traffic master switch first (on starts a download)")
     online.add_argument("--wait-id", type=int, help="wait for the list to hold this message id")
-    add_switches(online, ("--wait-lost", "wait for the service's lost-connection status first"))
+    online.add_argument("--wait-lost", action="store_true",
+                        help="wait for the service's lost-connection status first")
     online.set_defaults(run=lambda client, options: tpeg(
         client, options.master, options.wait_id, options.wait_lost))
