@@ -535,7 +535,7 @@ TEST_P(SafetyReminderTest, WarnsOnThePositionControllersSpeedAndNotDuringADemoDr
     onMain([this] { m_position.demo = false; });
     drive(6000);
     ASSERT_EQ(1u, speedWarnings());
-    const auto& request = m_tts.requests().back();
+    const auto request = m_tts.requests().back();
     EXPECT_EQ(90, std::get<std::int32_t>(request.arguments.at("current_speed")));
     EXPECT_EQ(60, std::get<std::int32_t>(request.arguments.at("limited_speed")));
 }
