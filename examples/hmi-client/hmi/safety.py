@@ -81,6 +81,24 @@ async def over_the_reminder(client, limit, seconds):
           flush=True)
 
 
+async def current_settings(client):
+    """The safety settings in force, printed with the reminder (the caller has signed in to
+    SafetySettings)."""
+    current = await client.signal(SAFETY + ".SafetySettings")
+    settings = current.get("args", {}).get("safetySettings", {})
+    print(reminder_text(settings), flush=True)
+    return settings
+
+
+async def stop_guidance(client):
+    """Guidance stopped, once the BL says it is inactive (the caller has signed in to
+    GuidanceActive)."""
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
 async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
@@ -88,9 +106,7 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
         await client.register(COMPONENT, SAFETY + ".CameraTypeAndSpeed", True)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
-    current = await client.signal(SAFETY + ".SafetySettings")
-    settings = current.get("args", {}).get("safetySettings", {})
-    print(reminder_text(settings), flush=True)
+    settings = await current_settings(client)
     # Switched on and applied: the settings come back with the reminder on.
     await switch_reminder(client, settings, True)
 
@@ -125,10 +141,7 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
         await client.signal(SAFETY + ".CameraTypeAndSpeed",
                             lambda m: camera_type(m) == "CAMERA_UMKNOWN")
         print("traffic camera passed", flush=True)
-    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
-    print("guidance active: false", flush=True)
+    await stop_guidance(client)
 
 
 async def reminder_drive(client, destination, seconds, demo):
@@ -142,9 +155,7 @@ async def reminder_drive(client, destination, seconds, demo):
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
     await client.register(COMPONENT, POSITION + ".PositionStatusInfo", True)
-    current = await client.signal(SAFETY + ".SafetySettings")
-    settings = current.get("args", {}).get("safetySettings", {})
-    print(reminder_text(settings), flush=True)
+    settings = await current_settings(client)
     await calculate_tour(client, None, destination)
     await start_guidance(client)
     if demo:
@@ -160,10 +171,7 @@ async def reminder_drive(client, destination, seconds, demo):
         # A demo drive lasts until StopDemo (or the destination), whatever guidance does.
         await client.request(COMPONENT, POSITION + ".StopDemo")
         print("demo drive ended", flush=True)
-    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
-    print("guidance active: false", flush=True)
+    await stop_guidance(client)
 
 
 def add_safety(sub):
