@@ -11,8 +11,9 @@ With --hov, a value wider than a byte: the HOV passenger count 300 is set and ap
 a restart it reads 300, not 44.
 
 With --delay0, the write delay at 0: a burst of 200 changes of the HOV passenger count, each
-updated and applied and both acknowledged; once the last one is on disk (waited for with a generous bound) the host is killed
-(SIGKILL), and started again it has the last value.
+updated and applied and both acknowledged; once the last one is on disk (waited for with a
+generous bound) the host is killed (SIGKILL), and started again it has the last value and has
+removed the temporary file a write cut short would leave.
 
     host_stored_data.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--hov | --delay0]
 
@@ -231,9 +232,13 @@ def delay0(host, config, client):
                 raise
             process.send_signal(signal.SIGKILL)
             process.wait()
+        # What a write cut short leaves (here a made one of 0 bytes) goes at the next start.
+        open(path + ".tmp0badc0de", "wb").close()
         restarted = session(host, config, client, state, [["route", "--settings-only"]])[-1]
         if "HOV passengers %d," % last not in restarted:
             raise SystemExit("the last change was lost to the kill: %r" % restarted)
+        if leftovers(state):
+            raise SystemExit("left in the settings folder: %r" % leftovers(state))
     print("with the write delay at 0 the last of %d changes was on disk and survived a kill" % last)
 
 
