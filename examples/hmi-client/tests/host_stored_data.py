@@ -95,18 +95,30 @@ def with_peer(port, work):
     return asyncio.run(run())
 
 
-def started(host, config, client, state, log, extra=()):
-    """The host after the client's start-up road."""
+def hosted(host, config, client, state, work, extra=(), kill=False):
+    """One run of the host after the client's start-up road: work(port), then a stop (SIGTERM,
+    or SIGKILL with kill); what work gave and the host's log."""
     environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
-    process, port = start_host(
-        lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port] + list(extra),
-        log, environment)
-    run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
-                         timeout=BOUND, capture_output=True, text=True)
-    if run.returncode != 0:
-        kill_host(process, log)
-        raise SystemExit("startup failed: %s" % run.stderr)
-    return process, port
+    with tempfile.TemporaryFile(mode="w+") as log:
+        process, port = start_host(
+            lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port]
+            + list(extra), log, environment)
+        try:
+            run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
+                                 timeout=BOUND, capture_output=True, text=True)
+            if run.returncode != 0:
+                raise SystemExit("startup failed: %s" % run.stderr)
+            result = work(port)
+        except BaseException:
+            kill_host(process, log)
+            raise
+        if kill:
+            process.send_signal(signal.SIGKILL)
+            process.wait()
+        else:
+            stop_host(process, log)
+        log.seek(0)
+        return result, log.read()
 
 
 def station(name, latitude):
@@ -124,37 +136,21 @@ def leftovers(state):
 
 def bad_text(host, config, client):
     with tempfile.TemporaryDirectory() as state:
-        with tempfile.TemporaryFile(mode="w+") as log:
-            process, port = started(host, config, client, state, log)
-
-            async def store(peer):
-                good = await peer.request(EVCS + ".AddEvCsPPoi",
-                                          {"evCsPPoiInfo": station("Good Station", 48.4)})
-                if good.get("args", {}).get("evCsPPoiStatusCode") != "SUCCESS":
-                    raise SystemExit("the good station was not stored: %r" % good)
-                # Sent as the escape itself: json.dumps writes the lone surrogate as \udc80.
-                return await peer.request(EVCS + ".AddEvCsPPoi",
-                                          {"evCsPPoiInfo": station("Bad\udc80Name", 48.5)})
-            try:
-                bad = with_peer(port, store)
-            except BaseException:
-                kill_host(process, log)
-                raise
-            stop_host(process, log)
+        async def store(peer):
+            good = await peer.request(EVCS + ".AddEvCsPPoi",
+                                      {"evCsPPoiInfo": station("Good Station", 48.4)})
+            if good.get("args", {}).get("evCsPPoiStatusCode") != "SUCCESS":
+                raise SystemExit("the good station was not stored: %r" % good)
+            # Sent as the escape itself: json.dumps writes the lone surrogate as \udc80.
+            return await peer.request(EVCS + ".AddEvCsPPoi",
+                                      {"evCsPPoiInfo": station("Bad\udc80Name", 48.5)})
+        bad, _ = hosted(host, config, client, state, lambda port: with_peer(port, store))
         accepted = bad.get("type") == "result" and \
             bad.get("args", {}).get("evCsPPoiStatusCode") == "SUCCESS"
         print("the bad name was %s: %s" % ("stored" if accepted else "refused", json.dumps(bad)))
 
-        with tempfile.TemporaryFile(mode="w+") as log:
-            process, port = started(host, config, client, state, log)
-            try:
-                listed = with_peer(port, lambda peer: peer.signal(EVCS + ".EvCsPPoiInfos"))
-            except BaseException:
-                kill_host(process, log)
-                raise
-            stop_host(process, log)
-            log.seek(0)
-            text = log.read()
+        listed, text = hosted(host, config, client, state, lambda port: with_peer(
+            port, lambda peer: peer.signal(EVCS + ".EvCsPPoiInfos")))
         names = [s["name"] for s in listed["args"]["evCsPPoiInfos"]]
         print("after the restart: %s" % names)
         if "Good Station" not in names:
@@ -198,40 +194,30 @@ def delay0(host, config, client):
     wanted = b"\x68" + varint(last)
     with tempfile.TemporaryDirectory() as state:
         path = os.path.join(state, ROUTE_FILE)
-        with tempfile.TemporaryFile(mode="w+") as log:
-            process, port = started(host, config, client, state, log,
-                                    ["--main.PersistenceWriteDelay=0"])
 
-            async def burst(peer):
-                options = (await peer.signal(ROUTING + ".RouteOptionsSettings"))["args"][
-                    "routeOptionsSettings"]
-                # A route option is taken over by the update and stored when applied.
-                for count in range(1, last + 1):
-                    options["numPassengersHOVLanes"] = count
-                    for method, args in ((ROUTING + ".UpdateRouteOptionSettings",
-                                          {"routeOptionsSettings": options}),
-                                         (LIFECYCLE + ".ApplySettings", None)):
-                        answer = await peer.request(method, args)
-                        if answer.get("type") != "result":
-                            raise SystemExit("change %d was not acknowledged: %r" % (count, answer))
-            try:
-                with_peer(port, burst)
-                deadline = time.monotonic() + BOUND
-                while True:
-                    try:
-                        with open(path, "rb") as f:
-                            if wanted in f.read():
-                                break
-                    except OSError:
-                        pass
-                    if time.monotonic() > deadline:
-                        raise SystemExit("the last acknowledged change never reached the disk")
-                    time.sleep(0.05)
-            except BaseException:
-                kill_host(process, log)
-                raise
-            process.send_signal(signal.SIGKILL)
-            process.wait()
+        async def burst(peer):
+            options = (await peer.signal(ROUTING + ".RouteOptionsSettings"))["args"][
+                "routeOptionsSettings"]
+            # A route option is taken over by the update and stored when applied.
+            for count in range(1, last + 1):
+                options["numPassengersHOVLanes"] = count
+                for method, args in ((ROUTING + ".UpdateRouteOptionSettings",
+                                      {"routeOptionsSettings": options}),
+                                     (LIFECYCLE + ".ApplySettings", None)):
+                    answer = await peer.request(method, args)
+                    if answer.get("type") != "result":
+                        raise SystemExit("change %d was not acknowledged: %r" % (count, answer))
+
+        def changed_until_on_disk(port):
+            with_peer(port, burst)
+            deadline = time.monotonic() + BOUND
+            while not os.path.exists(path) or wanted not in open(path, "rb").read():
+                if time.monotonic() > deadline:
+                    raise SystemExit("the last acknowledged change never reached the disk")
+                time.sleep(0.05)
+
+        hosted(host, config, client, state, changed_until_on_disk,
+               ["--main.PersistenceWriteDelay=0"], kill=True)
         # What a write cut short leaves (here a made one of 0 bytes) goes at the next start.
         open(path + ".tmp0badc0de", "wb").close()
         restarted = session(host, config, client, state, [["route", "--settings-only"]])[-1]

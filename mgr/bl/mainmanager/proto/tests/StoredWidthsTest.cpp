@@ -74,6 +74,19 @@ RoundTrip profile(std::uint32_t LocalRouteSettings::VehicleProfile::*member)
         });
 }
 
+// One member of a stored avoid area.
+RoundTrip area(std::uint32_t LocalRouteSettings::AvoidAreaInfo::*member)
+{
+    return through<LocalRouteSettings>(
+        [member](LocalRouteSettings& s, std::uint64_t v) {
+            s.avoidAreaInfos = {routeArea(1)};
+            s.avoidAreaInfos[0].info.*member = static_cast<std::uint32_t>(v);
+        },
+        [member](const LocalRouteSettings& s) -> std::uint64_t {
+            return s.avoidAreaInfos.empty() ? 0 : s.avoidAreaInfos[0].info.*member;
+        });
+}
+
 LocalEvCsPPoiSettings::Station station()
 {
     LocalEvCsPPoiSettings::Station s;
@@ -134,24 +147,8 @@ TEST(StoredWidths, EveryNumberACallerGivesComesBackAsGiven)
              [](const LocalRouteSettings& s) {
                  return s.avoidAreaInfos.empty() ? 0 : s.avoidAreaInfos[0].info.id;
              })},
-        {"route avoidAreaMapScale (u32)", u32,
-         through<LocalRouteSettings>(
-             [](LocalRouteSettings& s, std::uint64_t v) {
-                 s.avoidAreaInfos = {routeArea(1)};
-                 s.avoidAreaInfos[0].info.avoidAreaMapScale = static_cast<std::uint32_t>(v);
-             },
-             [](const LocalRouteSettings& s) {
-                 return s.avoidAreaInfos.empty() ? 0 : s.avoidAreaInfos[0].info.avoidAreaMapScale;
-             })},
-        {"route avoidAreaEdgeLength (u32)", u32,
-         through<LocalRouteSettings>(
-             [](LocalRouteSettings& s, std::uint64_t v) {
-                 s.avoidAreaInfos = {routeArea(1)};
-                 s.avoidAreaInfos[0].info.avoidAreaEdgeLength = static_cast<std::uint32_t>(v);
-             },
-             [](const LocalRouteSettings& s) {
-                 return s.avoidAreaInfos.empty() ? 0 : s.avoidAreaInfos[0].info.avoidAreaEdgeLength;
-             })},
+        {"route avoidAreaMapScale (u32)", u32, area(&LocalRouteSettings::AvoidAreaInfo::avoidAreaMapScale)},
+        {"route avoidAreaEdgeLength (u32)", u32, area(&LocalRouteSettings::AvoidAreaInfo::avoidAreaEdgeLength)},
         {"safety highwaySpeed (u32)", u32,
          speed(&LocalSafetySettings::SpeedLimitReminderSettings::highwaySpeed)},
         {"safety expresswaySpeed (u32)", u32,

@@ -164,6 +164,8 @@ public:
         if (isPersisting()) {
             setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
         } else if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
+            // Changes made while this write was on its way are written before the stop ends.
+            if (m_writeWanted && writeSettings()) return;
             m_persistPhase = PersistFinished;
             stop(0);
             return;
@@ -410,6 +412,7 @@ private:
     void writeFailed() {
         m_log.error("[ERROR] onWrite Error persistence NOT saved");
         if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
+            if (m_writeWanted && writeSettings()) return;
             m_persistPhase = PersistFinished;
             stop(0);
             return;

@@ -549,3 +549,28 @@ TEST_F(ControllerSettings, ABurstOfChangesCostsTwoWritesAndTheLastOneReachesTheD
     EXPECT_EQ(0u, errors("NOT saved"));
     EXPECT_EQ(SettingsPersistence::PersistReady, m_controller->getPersistPhase());
 }
+
+// A stop while a write is on its way and a later change waits for the next one: the answer of
+// the write on its way does not end the stop before the later change is written.
+TEST_F(ControllerSettings, AStopDuringAWriteStillWritesTheChangeMadeAfterIt) {
+    connect();
+    setMode(ModeValue::NORMAL);
+    m_controller->start();
+    settle();
+    ASSERT_TRUE(waitForStart());
+    Waiter gate;
+    bool open = false;
+    qz::core::exec::Procedure hold([&](bool) { gate.waitFor([&] { return open; }); });
+    ASSERT_TRUE(m_manager->getAgent().post(hold));
+    m_controller->settings.masterSwitchTraffic = false;
+    EXPECT_TRUE(m_controller->requestWrite());
+    m_controller->settings.masterSwitchTraffic = true;
+    EXPECT_TRUE(m_controller->requestWrite());
+    m_controller->stop(0);
+    gate.change([&] { open = true; });
+    ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+    settle();
+    EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
+    EXPECT_EQ(1u, m_controller->stops.size());
+    EXPECT_EQ(0u, errors("NOT saved"));
+}
