@@ -4,6 +4,7 @@
 #include "route/BLRouteController.h"
 
 #include "common/BLUnitFormatter.h"
+#include "strings/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,12 @@ void BLRouteController::UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSe
 void BLRouteController::AddAvoidAreaA(Call<AddAvoidAreaARecord> call) {
     m_logContext.debug("received AddAvoidAreaA Call");
     const auto& a = call->m_Argument;
+    // Stored, and sent to JSON peers, who cannot be sent a text that is not UTF-8.
+    if (!qz::base::strings::isWellFormedUtf8(a.avoidAreaName)) {
+        m_logContext.error("AddAvoidAreaA: the name is not UTF-8");
+        qz::comm::failCall(call);
+        return;
+    }
     BLRouteAvoidAreas::NewArea area;
     area.name = a.avoidAreaName;
     area.latitude = a.centerGeoCoordinate.latitude;

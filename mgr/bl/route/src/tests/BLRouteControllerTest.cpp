@@ -921,6 +921,7 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
         {"a name already stored", [&] { return addArea("home", 48.3, 11.7, 500); }},
         {"a centre beyond the pole", [&] { return addArea("north", 91.0, 11.7, 500); }},
         {"no edge", [&] { return addArea("flat", 48.3, 11.7, 0); }},
+        {"a name that is not UTF-8", [&] { return addArea("Bad\xED\xB2\x80Name", 48.3, 11.7, 500); }},
         {"modify of an unknown id",
          [&] {
              return call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [](auto& r) {

@@ -304,6 +304,16 @@ TEST_F(VicsControllerTest, AnUpdateIsStoredAndPublishedOnlyWhenItDiffers) {
     EXPECT_EQ(1u, settingsPushes());
     EXPECT_EQ(1, held().vicsSettings.vicsDisplayTargetRoad);
     onMain([&] { EXPECT_TRUE(m_controller->settingsChanged()); });
+
+    // An area text that is not UTF-8 is refused, not stored.
+    constexpr int ERROR = TrafficInfoExtension::UpdateVicsSettingsRecord::STATUS_ERROR;
+    EXPECT_EQ(ERROR, updateSettings([](auto& s) {
+                  s.vicsFmInfoArea.Text = "Bad\xED\xB2\x80";
+                  s.vicsDisplayTargetRoad = Road::ALL_ROADS;
+              }));
+    EXPECT_EQ(ERROR, updateSettings([](auto& s) { s.vicsFmInfoAreaHistoryList[0].Text = "\xFF\xFE"; }));
+    EXPECT_EQ(1u, settingsPushes());
+    EXPECT_EQ(1, held().vicsSettings.vicsDisplayTargetRoad);
 }
 
 TEST_F(VicsControllerTest, ApplyingRunsOncePerChangeAndKeepsThreeAreasNewestFirst) {
