@@ -832,11 +832,14 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
         return status.storeRouteStatus == Infos::StoreRouteStatus::OK;
     }));
     EXPECT_EQ(id >> 32, 5u);
-    // Not cached until the list is asked for: nothing to calculate yet.
+    // Calculable at once, before the HMI lists the stored routes.
     onMain([&] {
         BLRoute out;
         bl::mgr::route::LocalRouteSettings settings;
-        EXPECT_FALSE(m_controller->getStoredRoutePoints(id, out, settings, false));
+        ASSERT_TRUE(m_controller->getStoredRoutePoints(id, out, settings, false));
+        ASSERT_EQ(out.getNumberOfWaypoints(), 3u);
+        EXPECT_EQ(out.getWaypoints()[0].location.getStreetString(), "First Road");
+        EXPECT_EQ(settings.routeCriterion, BLRoute::ROUTE_CRITERION_AUTONOMOUS);
     });
     call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes,
                                                       [](auto& r) { r.m_Argument.numElements = 20; });
@@ -980,6 +983,26 @@ TEST_F(DestinationMemoryControllerTest, NothingIsStoredWithoutARouteAndAFailedSt
                Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR;
     }));
     onMain([&] { EXPECT_EQ(m_controller->status().numberOfRoutes, 0u); });
+
+    // The refused route is not taken for the next one stored.
+    onMain([&] { m_controller->setCalculatedRouteSource([&](BLRoute& out) {
+        out.clear();
+        out.insertWaypoint(0, place("Second Road", 48.4, 11.4), {}, false);
+        return true;
+    }); });
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto&) {});
+    DestinationMemoryId id = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        id = m_controller->storedRouteStatus().storedRouteId;
+        return m_controller->storedRouteStatus().storeRouteStatus == Infos::StoreRouteStatus::OK;
+    }));
+    onMain([&] {
+        BLRoute out;
+        bl::mgr::route::LocalRouteSettings settings;
+        ASSERT_TRUE(m_controller->getStoredRoutePoints(id, out, settings, false));
+        ASSERT_EQ(out.getNumberOfWaypoints(), 1u);
+        EXPECT_EQ(out.getWaypoints()[0].location.getStreetString(), "Second Road");
+    });
 }
 
 TEST_F(DestinationMemoryControllerTest, AReplacedStoredRouteTakesTheCalculatedRouteAndItsFinalName) {
