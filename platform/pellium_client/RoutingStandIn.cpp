@@ -83,6 +83,56 @@ RoutingStandIn::RequestId RoutingStandIn::unsubscribeTrafficAlternatives() {
     }, Reply());
 }
 
+RoutingStandIn::RequestId RoutingStandIn::subscribeCalculationProgress() {
+    return request("SubscribeCalculationProgress", {}, nullptr, [] {
+        return Reply([](Listener& l, Ticket t) { l.onSubscribeCalculationProgress(t); });
+    }, Reply());
+}
+
+RoutingStandIn::RequestId RoutingStandIn::subscribeCalculationResults() {
+    return request("SubscribeCalculationResults", {}, nullptr, [] {
+        return Reply([](Listener& l, Ticket t) { l.onSubscribeCalculationResults(t); });
+    }, Reply());
+}
+
+// No map data changes under the stand-in: no route ever becomes invalid.
+RoutingStandIn::RequestId RoutingStandIn::subscribeRouteInvalidation() {
+    return request("SubscribeRouteInvalidation", {}, nullptr, [] {
+        return Reply([](Listener& l, Ticket t) { l.onSubscribeRouteInvalidation(t); });
+    }, Reply());
+}
+
+RoutingStandIn::RequestId RoutingStandIn::getRoutingCapabilities() {
+    return request("GetRoutingCapabilities", {}, nullptr, [] {
+        return Reply([](Listener& l, Ticket t) {
+            route::RoutingCapabilities capabilities;
+            capabilities.maxWaypoints = 100;
+            capabilities.maxAlternatives = 3;
+            capabilities.maxRoutes = static_cast<uint16_t>(kMaxRoutes);
+            l.onGetRoutingCapabilities(t, capabilities);
+        });
+    }, Reply());
+}
+
+// The car alone.
+RoutingStandIn::RequestId RoutingStandIn::getSupportedTransportationMeans() {
+    return request("GetSupportedTransportationMeans", {}, nullptr, [] {
+        return Reply([](Listener& l, Ticket t) { l.onGetSupportedTransportationMeans(t, {384}); });
+    }, Reply());
+}
+
+RoutingStandIn::RequestId RoutingStandIn::unsubscribeCalculationProgress() {
+    return recorded("UnsubscribeCalculationProgress");
+}
+
+RoutingStandIn::RequestId RoutingStandIn::unsubscribeCalculationResults() {
+    return recorded("UnsubscribeCalculationResults");
+}
+
+RoutingStandIn::RequestId RoutingStandIn::unsubscribeRouteInvalidation() {
+    return recorded("UnsubscribeRouteInvalidation");
+}
+
 void RoutingStandIn::followDrive(const DrivePosition& position) {
     if (!m_trafficAlternatives || position.route == 0) return;
     const auto plan = core().routePlans().find(position.route);

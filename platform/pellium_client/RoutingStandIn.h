@@ -75,6 +75,16 @@ public:
                                const std::vector<uint16_t>& keys, Ticket ticket) override;
     RequestId subscribeTrafficAlternatives() override;
     RequestId unsubscribeTrafficAlternatives() override;
+    // Journaled and answered; a request names no listener, so every listener keeps hearing
+    // every calculation whatever was subscribed.
+    RequestId subscribeCalculationProgress() override;
+    RequestId subscribeCalculationResults() override;
+    RequestId subscribeRouteInvalidation() override;
+    RequestId getRoutingCapabilities() override;
+    RequestId getSupportedTransportationMeans() override;
+    RequestId unsubscribeCalculationProgress() override;
+    RequestId unsubscribeCalculationResults() override;
+    RequestId unsubscribeRouteInvalidation() override;
 
     struct Point {
         double latitude = 0;
