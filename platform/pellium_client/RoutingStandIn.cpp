@@ -83,23 +83,24 @@ RoutingStandIn::RequestId RoutingStandIn::unsubscribeTrafficAlternatives() {
     }, Reply());
 }
 
-RoutingStandIn::RequestId RoutingStandIn::subscribeCalculationProgress() {
-    return request("SubscribeCalculationProgress", {}, nullptr, [] {
-        return Reply([](Listener& l, Ticket t) { l.onSubscribeCalculationProgress(t); });
+RoutingStandIn::RequestId RoutingStandIn::confirmed(const char* operation,
+                                                    void (Listener::*confirmation)(Ticket)) {
+    return request(operation, {}, nullptr, [confirmation] {
+        return Reply([confirmation](Listener& l, Ticket t) { (l.*confirmation)(t); });
     }, Reply());
 }
 
+RoutingStandIn::RequestId RoutingStandIn::subscribeCalculationProgress() {
+    return confirmed("SubscribeCalculationProgress", &Listener::onSubscribeCalculationProgress);
+}
+
 RoutingStandIn::RequestId RoutingStandIn::subscribeCalculationResults() {
-    return request("SubscribeCalculationResults", {}, nullptr, [] {
-        return Reply([](Listener& l, Ticket t) { l.onSubscribeCalculationResults(t); });
-    }, Reply());
+    return confirmed("SubscribeCalculationResults", &Listener::onSubscribeCalculationResults);
 }
 
 // No map data changes under the stand-in: no route ever becomes invalid.
 RoutingStandIn::RequestId RoutingStandIn::subscribeRouteInvalidation() {
-    return request("SubscribeRouteInvalidation", {}, nullptr, [] {
-        return Reply([](Listener& l, Ticket t) { l.onSubscribeRouteInvalidation(t); });
-    }, Reply());
+    return confirmed("SubscribeRouteInvalidation", &Listener::onSubscribeRouteInvalidation);
 }
 
 RoutingStandIn::RequestId RoutingStandIn::getRoutingCapabilities() {

@@ -122,6 +122,9 @@ private:
         std::vector<Segment> segments;
     };
 
+    // A request without arguments that the listeners' confirmation answers.
+    RequestId confirmed(const char* operation, void (Listener::*confirmation)(Ticket));
+
     // Engine thread only.
     RouteHandle newHandle();
     void finishCalculation(RouteHandle route, uint32_t calculation);

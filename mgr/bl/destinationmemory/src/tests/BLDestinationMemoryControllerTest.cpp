@@ -113,6 +113,15 @@ protected:
     // Polls on the agent until the condition holds.
     bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
+    // The waypoints the route controller gets for a stored route (none when it cannot have them),
+    // and the criterion the settings are left with.
+    std::pair<bl::mgr::common::BLRoute, std::int32_t> storedRoutePoints(std::uint64_t id) {
+        bl::mgr::common::BLRoute out;
+        bl::mgr::route::LocalRouteSettings settings;
+        onMain([&] { EXPECT_TRUE(m_controller->getStoredRoutePoints(id, out, settings, false)); });
+        return {out, settings.routeCriterion};
+    }
+
     // Straight into the engine's storage, before the controller reads it.
     void seed(ds::StorageId storage, const std::string& name, double latitude, int locations = 1) {
         ds::Location location;
@@ -833,14 +842,10 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
     }));
     EXPECT_EQ(id >> 32, 5u);
     // Calculable at once, before the HMI lists the stored routes.
-    onMain([&] {
-        BLRoute out;
-        bl::mgr::route::LocalRouteSettings settings;
-        ASSERT_TRUE(m_controller->getStoredRoutePoints(id, out, settings, false));
-        ASSERT_EQ(out.getNumberOfWaypoints(), 3u);
-        EXPECT_EQ(out.getWaypoints()[0].location.getStreetString(), "First Road");
-        EXPECT_EQ(settings.routeCriterion, BLRoute::ROUTE_CRITERION_AUTONOMOUS);
-    });
+    const auto atOnce = storedRoutePoints(id);
+    ASSERT_EQ(atOnce.first.getNumberOfWaypoints(), 3u);
+    EXPECT_EQ(atOnce.first.getWaypoints()[0].location.getStreetString(), "First Road");
+    EXPECT_EQ(atOnce.second, BLRoute::ROUTE_CRITERION_AUTONOMOUS);
     call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes,
                                                       [](auto& r) { r.m_Argument.numElements = 20; });
     // The route is named after its final destination, a bare coordinate's own text.
@@ -996,13 +1001,9 @@ TEST_F(DestinationMemoryControllerTest, NothingIsStoredWithoutARouteAndAFailedSt
         id = m_controller->storedRouteStatus().storedRouteId;
         return m_controller->storedRouteStatus().storeRouteStatus == Infos::StoreRouteStatus::OK;
     }));
-    onMain([&] {
-        BLRoute out;
-        bl::mgr::route::LocalRouteSettings settings;
-        ASSERT_TRUE(m_controller->getStoredRoutePoints(id, out, settings, false));
-        ASSERT_EQ(out.getNumberOfWaypoints(), 1u);
-        EXPECT_EQ(out.getWaypoints()[0].location.getStreetString(), "Second Road");
-    });
+    const BLRoute second = storedRoutePoints(id).first;
+    ASSERT_EQ(second.getNumberOfWaypoints(), 1u);
+    EXPECT_EQ(second.getWaypoints()[0].location.getStreetString(), "Second Road");
 }
 
 TEST_F(DestinationMemoryControllerTest, AReplacedStoredRouteTakesTheCalculatedRouteAndItsFinalName) {
