@@ -476,10 +476,16 @@ TEST_F(GuidanceControllerTest, WhileGuidedAnotherRoutesArrivalLeavesTheGuidedOne
     });
 }
 
+// Slow enough for many remaining times before the waypoint, however loaded the machine is.
+class GuidanceWaypointRecordsTest : public GuidanceControllerTest {
+protected:
+    const char* demoSpeedArgument() const override { return "--pellium.demo_speed=150"; }
+};
+
 // The route controller as guidance's client: as the guided drive goes on, the waypoint's record
 // (WaypointInfo) and its DistanceETAChanged record come nearer, beside the destination's; once
 // the waypoint is passed only the destination has a record.
-TEST_F(GuidanceControllerTest, TheRouteControllersWaypointRecordsFollowTheGuidedDrive) {
+TEST_F(GuidanceWaypointRecordsTest, TheRouteControllersWaypointRecordsFollowTheGuidedDrive) {
     Probe<Routing::DistanceETAChangedRecord> eta;
     Probe<Routing::WaypointInfoRecord> waypoint;
     // (metres, seconds) of the waypoint's WaypointInfo, asked at every remaining time.
@@ -503,9 +509,14 @@ TEST_F(GuidanceControllerTest, TheRouteControllersWaypointRecordsFollowTheGuided
         asked.emplace_back(data.distinationToEndMeter, data.arriveTime);
     };
     ASSERT_EQ(RESULT, startGuidance());
-    ASSERT_TRUE(waitOnMain([this] {
-        auto finals = m_final.values();
-        return !finals.empty() && finals.back().isFinalDestinationReached;
+    // Until the waypoint is passed: the destination's record alone after both.
+    ASSERT_TRUE(waitOnMain([&] {
+        bool both = false;
+        for (const auto& v : eta.values()) {
+            if (v.wayPointDatas.size() == 2) both = true;
+            if (both && v.wayPointDatas.size() == 1 && v.wayPointDatas[0].coordinate.latitude != 0.0) return true;
+        }
+        return false;
     }));
     onMain([&] {
         m_observer.onRemaining = nullptr;
