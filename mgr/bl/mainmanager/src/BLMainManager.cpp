@@ -356,6 +356,9 @@ engineering::EngineeringSources BLMainManager::engineeringSources() {
     // Both controllers run on this agent.
     sources.demoModeActive = [this] { return m_positionController.isDemoModeActive(); };
     sources.setDemoMode = [this](bool active) { m_positionController.setDemoMode(active); };
+    sources.statisticalTraffic = [this] { return m_routeController.getStatisticalTrafficInfo(); };
+    sources.setStatisticalTraffic = [this](bool on) { m_routeController.setStatisticalTrafficInfo(on); };
+    sources.testGeoFence = [this](bool circular) { m_mapController.testGeoFence(circular); };
     return sources;
 }
 
