@@ -472,6 +472,7 @@ TEST(InProcessTypeNames, EveryTypeOfTheInterfaceTablesExistsOnBothSides) {
     QZ_BOTH_FORMS(RouteInfos, RouteCalculationInfoAlternativeItem)
     QZ_BOTH_FORMS(RouteInfos, RouteCalculationReason)
     QZ_BOTH_FORMS(RouteInfos, RouteCalculationStatus)
+    QZ_BOTH_FORMS(RouteInfos, RouteCriterion)
     QZ_BOTH_FORMS(RouteInfos, RouteInfoProperties)
     QZ_BOTH_FORMS(RouteInfos, RouteInfoPropertyPresence)
     QZ_BOTH_FORMS(RouteInfos, RouteListElementIndexMapEntry)
@@ -578,7 +579,7 @@ TEST(InProcessTypeNames, EveryTypeOfTheInterfaceTablesExistsOnBothSides) {
     QZ_NESTED(sdkFramework, mgrFramework, Cluster, ClusterType)
     QZ_NESTED(sdkFramework, mgrFramework, Cluster, ClusterViewMode)
     QZ_NESTED(sdkFramework, mgrFramework, Cluster, HudActivation)
-    EXPECT_EQ(456U, count);
+    EXPECT_EQ(457U, count);
 }
 
 #undef QZ_BOTH_FORMS
