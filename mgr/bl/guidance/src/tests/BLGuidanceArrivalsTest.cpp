@@ -301,7 +301,7 @@ TEST_F(GuidanceControllerTest, ARouteChoicesArrivalTakesEachRoutesTollOnceItIsTh
         // 22:13:20 now, an hour to go.
         EXPECT_EQ(item.etaToNextDestination, "23:13");
         EXPECT_EQ(item.timeOfFinalDestination.Hour, 23u);
-        EXPECT_EQ(item.routeCriterion, navigation::RouteSettings::RouteCriterion::FAST);
+        EXPECT_EQ(item.routeCriterion, navigation::RouteInfos::RouteCriterion::FAST);
         EXPECT_EQ(item.routeColor.red, 76);
         EXPECT_EQ(item.routeColor.green, 20);
         EXPECT_EQ(item.routeColor.blue, 255);
