@@ -73,12 +73,12 @@ protected:
 
 namespace detail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::blocking::Blocking> BlockingListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
+typedef IListenerAdaptor::EngineListeners<pellium::blocking::Blocking,
+                                          pellium::roadbook::Roadbook>
+    BlockingHandlerListeners;
 }  // namespace detail
 
-class BLRouteBlockingHandler : public detail::BlockingListener,
-                               public detail::RoadbookListener,
+class BLRouteBlockingHandler : public detail::BlockingHandlerListeners,
                                public IBlockingHandlerPublisher,
                                public IRerouteObserver {
 public:
