@@ -59,7 +59,7 @@ const char* BLRouteBlockingHandler::CallTicket::nameOf(Kind kind) {
 BLRouteBlockingHandler::BLRouteBlockingHandler(const qz::core::ResourcesBinder& binder,
                                                const ConfigFromIni& config,
                                                const RouteContainerPtr& currentRoute, Publish publish)
-    : detail::BlockingHandlerListeners(binder),
+    : EngineListeners(binder),
       m_logContext("bl::mgr::route::BLRouteBlockingHandler", 3343),
       m_config(config),
       m_currentRoute(currentRoute),
