@@ -36,10 +36,7 @@ BLAdasController::BLAdasController(const qz::core::ResourcesBinder& binder,
                                    guidance::IBLGuidanceController* guidanceController,
                                    pos::IBLPositionProvider* positionProvider)
     : Callback(binder.getModel(), binder.getAgent()),
-      detail::AdasBranchListener(binder),
-      detail::PosInputListener(binder),
-      detail::TrafficMessagesListener(binder),
-      detail::AdasTrafficListener(binder),
+      detail::EngineListeners(binder),
       m_lifecycleProvider(lifecycleProvider),
       m_interfaceFactory(interfaceFactory),
       m_log(typeid(BLAdasController)),
@@ -123,10 +120,10 @@ void BLAdasController::start() {
         m_adasTraffic = m_interfaceFactory->getAdasTraffic();
         m_trafficMessages = m_interfaceFactory->getTrafficMessages();
     }
-    m_connector.addListener(m_posInput, static_cast<detail::PosInputListener*>(this));
-    m_connector.addListener(m_adasBranch, static_cast<detail::AdasBranchListener*>(this));
-    m_connector.addListener(m_adasTraffic, static_cast<detail::AdasTrafficListener*>(this));
-    m_connector.addListener(m_trafficMessages, static_cast<detail::TrafficMessagesListener*>(this));
+    m_connector.addListener(m_posInput, listenerFor(m_posInput));
+    m_connector.addListener(m_adasBranch, listenerFor(m_adasBranch));
+    m_connector.addListener(m_adasTraffic, listenerFor(m_adasTraffic));
+    m_connector.addListener(m_trafficMessages, listenerFor(m_trafficMessages));
     if (!m_extCanMsgServiceProxy.isAvailable()) m_log.warn("ExtCanMsgService proxy not available");
     m_log.debug("onStart: connect Listeners");
     m_connector.connect();

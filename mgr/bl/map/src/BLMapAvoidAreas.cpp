@@ -51,7 +51,7 @@ void BLMapAvoidAreas::resetIds() {
 }
 
 BLMapAvoidAreas::BLMapAvoidAreas(const ::qz::core::ResourcesBinder& binder, BLMapCommandBroker& view)
-    : detail::AvoidAreaViewerListener(binder), detail::AvoidAreaBlockingListener(binder), m_view(view) {}
+    : detail::AvoidAreaListeners(binder), m_view(view) {}
 
 BLMapAvoidAreas::~BLMapAvoidAreas() { stop(); }
 
@@ -59,12 +59,12 @@ void BLMapAvoidAreas::start() {
     if (m_view.m_interfaceFactory == nullptr) return;
     if (m_viewer == nullptr) {
         m_viewer = m_view.m_interfaceFactory->getMapViewerControl();
-        if (m_viewer != nullptr) m_viewer->addListener(static_cast<detail::AvoidAreaViewerListener*>(this));
+        if (m_viewer != nullptr) m_viewer->addListener(listenerFor(m_viewer));
     }
     if (m_blocking == nullptr) {
         m_blocking = m_view.m_interfaceFactory->getBlocking();
         if (m_blocking != nullptr)
-            m_blocking->addListener(static_cast<detail::AvoidAreaBlockingListener*>(this));
+            m_blocking->addListener(listenerFor(m_blocking));
     }
 }
 
@@ -76,9 +76,9 @@ void BLMapAvoidAreas::stop() {
     m_requests.clear();
     m_drawn.clear();
     m_preview = BLMapCommandBroker::AvoidAreaPolygon();
-    if (m_viewer != nullptr) m_viewer->removeListener(static_cast<detail::AvoidAreaViewerListener*>(this));
+    if (m_viewer != nullptr) m_viewer->removeListener(listenerFor(m_viewer));
     if (m_blocking != nullptr)
-        m_blocking->removeListener(static_cast<detail::AvoidAreaBlockingListener*>(this));
+        m_blocking->removeListener(listenerFor(m_blocking));
     m_viewer = nullptr;
     m_blocking = nullptr;
 }

@@ -32,13 +32,7 @@ BLMapCommandBroker::BLMapCommandBroker(const ::qz::core::ResourcesBinder& binder
                                        IProxyConnector::Connector* connector)
     : IBLMapCommandBroker(name),
       Callback(binder.getModel(), binder.getAgent()),
-      detail::MapViewerListener(binder),
-      detail::MapSessionListener(binder),
-      detail::LocationListener(binder),
-      detail::StreetViewListener(binder),
-      detail::PoiSearchListener(binder),
-      detail::TrafficMessagesListener(binder),
-      detail::ParkingListener(binder),
+      detail::EngineListeners(binder),
       m_logContext(name.c_str()),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
@@ -83,12 +77,12 @@ BLMapCommandBroker::~BLMapCommandBroker() {
     stopTimer(m_longTouchTimer);
     stopTimer(m_flickTimer);
     stopTimer(m_pickingDistanceTimer);
-    if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
-    if (m_poiSearch != nullptr) m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
+    if (m_location != nullptr) m_location->removeListener(listenerFor(m_location));
+    if (m_poiSearch != nullptr) m_poiSearch->removeListener(listenerFor(m_poiSearch));
     if (m_trafficMessages != nullptr)
-        m_trafficMessages->removeListener(static_cast<detail::TrafficMessagesListener*>(this));
+        m_trafficMessages->removeListener(listenerFor(m_trafficMessages));
     if (m_dynamicParking != nullptr)
-        m_dynamicParking->removeListener(static_cast<detail::ParkingListener*>(this));
+        m_dynamicParking->removeListener(listenerFor(m_dynamicParking));
     disconnectStreetView();
 }
 
@@ -121,28 +115,28 @@ void BLMapCommandBroker::start() {
     // Picking details are asked for when the service is there; the view does not wait for it.
     if (m_interfaceFactory != nullptr && m_location == nullptr) {
         m_location = m_interfaceFactory->getLocation();
-        if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
+        if (m_location != nullptr) m_location->addListener(listenerFor(m_location));
     }
     if (m_interfaceFactory != nullptr && m_trafficMessages == nullptr) {
         m_trafficMessages = m_interfaceFactory->getTrafficMessages();
         if (m_trafficMessages != nullptr)
-            m_trafficMessages->addListener(static_cast<detail::TrafficMessagesListener*>(this));
+            m_trafficMessages->addListener(listenerFor(m_trafficMessages));
     }
     if (m_interfaceFactory != nullptr && m_dynamicParking == nullptr) {
         m_dynamicParking = m_interfaceFactory->getDynamicParkingDescription();
         if (m_dynamicParking != nullptr)
-            m_dynamicParking->addListener(static_cast<detail::ParkingListener*>(this));
+            m_dynamicParking->addListener(listenerFor(m_dynamicParking));
     }
     // So are the engine categories of the standard POI categories.
     if (m_interfaceFactory != nullptr && m_poiSearch == nullptr) {
         m_poiSearch = m_interfaceFactory->getPOISearch();
-        if (m_poiSearch != nullptr) m_poiSearch->addListener(static_cast<detail::PoiSearchListener*>(this));
+        if (m_poiSearch != nullptr) m_poiSearch->addListener(listenerFor(m_poiSearch));
     }
     connectStreetView();
     m_avoidAreas->start();
     if (m_connector != nullptr) {
-        m_connector->addListener(m_mapViewerControl, static_cast<detail::MapViewerListener*>(this));
-        m_connector->addListener(m_mapSession, static_cast<detail::MapSessionListener*>(this));
+        m_connector->addListener(m_mapViewerControl, listenerFor(m_mapViewerControl));
+        m_connector->addListener(m_mapSession, listenerFor(m_mapSession));
     }
     // The main view's tracking dots are written with the settings.
     if (mapViewId() == MapInfos::MapViewId::PRIMARY && m_localMapSettings != nullptr)
@@ -173,19 +167,19 @@ void BLMapCommandBroker::stop() {
     m_avoidAreas->stop();
     disconnectStreetView();
     if (m_location != nullptr) {
-        m_location->removeListener(static_cast<detail::LocationListener*>(this));
+        m_location->removeListener(listenerFor(m_location));
         m_location = nullptr;
     }
     if (m_poiSearch != nullptr) {
-        m_poiSearch->removeListener(static_cast<detail::PoiSearchListener*>(this));
+        m_poiSearch->removeListener(listenerFor(m_poiSearch));
         m_poiSearch = nullptr;
     }
     if (m_trafficMessages != nullptr) {
-        m_trafficMessages->removeListener(static_cast<detail::TrafficMessagesListener*>(this));
+        m_trafficMessages->removeListener(listenerFor(m_trafficMessages));
         m_trafficMessages = nullptr;
     }
     if (m_dynamicParking != nullptr) {
-        m_dynamicParking->removeListener(static_cast<detail::ParkingListener*>(this));
+        m_dynamicParking->removeListener(listenerFor(m_dynamicParking));
         m_dynamicParking = nullptr;
     }
     m_pendingStandardCategoryAnswers = 0;

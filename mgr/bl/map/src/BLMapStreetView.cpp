@@ -45,12 +45,12 @@ void BLMapCommandBroker::connectStreetView() {
     if (m_interfaceFactory == nullptr || m_streetView != nullptr) return;
     m_streetView = m_interfaceFactory->getStreetView();
     if (m_streetView != nullptr)
-        m_streetView->addListener(static_cast<detail::StreetViewListener*>(this));
+        m_streetView->addListener(listenerFor(m_streetView));
 }
 
 void BLMapCommandBroker::disconnectStreetView() {
     if (m_streetView != nullptr)
-        m_streetView->removeListener(static_cast<detail::StreetViewListener*>(this));
+        m_streetView->removeListener(listenerFor(m_streetView));
     m_streetView = nullptr;
     // The engine's instances end with its life; a new view life creates its own.
     m_streetViewInstanceHandle = 0;

@@ -18,8 +18,7 @@ constexpr std::uint32_t END_REQUEST_BASE = 0x79000000u;
 BLMoveICController::BLMoveICController(const qz::core::ResourcesBinder& binder,
                                        main::IInterfaceFactory* interfaceFactory,
                                        ILifecycleProvider* lifecycleProvider)
-    : detail::InterchangeListener(binder),
-      detail::LocationListener(binder),
+    : detail::EngineListeners(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_log(typeid(BLMoveICController)),
@@ -46,12 +45,12 @@ void BLMoveICController::start() {
         // Without the engine every start is refused.
         m_log.error("POISearch is not available");
     } else {
-        m_connector.addListener(m_search, static_cast<detail::InterchangeListener*>(this));
+        m_connector.addListener(m_search, listenerFor(m_search));
         m_connector.connect();
     }
     // Only names the route's ends: the lists do without it.
     m_location = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr;
-    if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
+    if (m_location != nullptr) m_location->addListener(listenerFor(m_location));
     report(lcm::OPERATION_STATE_UP);
 }
 
@@ -61,7 +60,7 @@ void BLMoveICController::stop(int emergency) {
     m_connector.disconnect();
     m_search = nullptr;
     m_connected = false;
-    if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
+    if (m_location != nullptr) m_location->removeListener(listenerFor(m_location));
     m_location = nullptr;
     m_endRequests.clear();
     if (m_searching) finishSearch(nullptr);

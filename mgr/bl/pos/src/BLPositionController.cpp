@@ -35,11 +35,7 @@ BLPositionController::BLPositionController(const qz::core::ResourcesBinder& bind
                                            IBLConfigurationProvider* configurationProvider,
                                            int speedSocketPort)
     : Callback(binder.getModel(), binder.getAgent()),
-      detail::LocationListener(binder),
-      detail::DemoControlListener(binder),
-      detail::MpdListener(binder),
-      detail::PositioningListener(binder),
-      detail::PosInputListener(binder),
+      detail::EngineListeners(binder),
       m_interfaceFactory(interfaceFactory),
       m_lifecycleProvider(lifecycleProvider),
       m_configurationProvider(configurationProvider),
@@ -126,15 +122,15 @@ void BLPositionController::start() {
     // The connector puts the controller's listeners on the services; a service the engine
     // lacks is not waited for (without positioning or location the controller never comes up).
     if (m_positioning != nullptr)
-        m_connector.addListener(m_positioning, static_cast<detail::PositioningListener*>(this));
+        m_connector.addListener(m_positioning, listenerFor(m_positioning));
     if (m_mpdConsumer != nullptr)
-        m_connector.addListener(m_mpdConsumer, static_cast<detail::MpdListener*>(this));
+        m_connector.addListener(m_mpdConsumer, listenerFor(m_mpdConsumer));
     if (m_positionDemoControl != nullptr)
-        m_connector.addListener(m_positionDemoControl, static_cast<detail::DemoControlListener*>(this));
+        m_connector.addListener(m_positionDemoControl, listenerFor(m_positionDemoControl));
     if (m_posInput != nullptr)
-        m_connector.addListener(m_posInput, static_cast<detail::PosInputListener*>(this));
+        m_connector.addListener(m_posInput, listenerFor(m_posInput));
     if (m_location != nullptr)
-        m_connector.addListener(m_location, static_cast<detail::LocationListener*>(this));
+        m_connector.addListener(m_location, listenerFor(m_location));
     m_demoHandler.start();
     // The position status follows the positioning's own availability from now on.
     subscribePosStatus();

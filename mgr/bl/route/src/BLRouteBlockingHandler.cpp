@@ -59,8 +59,7 @@ const char* BLRouteBlockingHandler::CallTicket::nameOf(Kind kind) {
 BLRouteBlockingHandler::BLRouteBlockingHandler(const qz::core::ResourcesBinder& binder,
                                                const ConfigFromIni& config,
                                                const RouteContainerPtr& currentRoute, Publish publish)
-    : detail::BlockingListener(binder),
-      detail::RoadbookListener(binder),
+    : EngineListeners(binder),
       m_logContext("bl::mgr::route::BLRouteBlockingHandler", 3343),
       m_config(config),
       m_currentRoute(currentRoute),
@@ -70,10 +69,10 @@ BLRouteBlockingHandler::BLRouteBlockingHandler(const qz::core::ResourcesBinder& 
 
 BLRouteBlockingHandler::~BLRouteBlockingHandler() {
     if (m_blockingListening && m_pPelliumBlocking != nullptr) {
-        m_pPelliumBlocking->removeListener(static_cast<detail::BlockingListener*>(this));
+        m_pPelliumBlocking->removeListener(listenerFor(m_pPelliumBlocking));
     }
     if (m_roadbookListening && m_pPelliumRoadbook != nullptr) {
-        m_pPelliumRoadbook->removeListener(static_cast<detail::RoadbookListener*>(this));
+        m_pPelliumRoadbook->removeListener(listenerFor(m_pPelliumRoadbook));
     }
 }
 
@@ -115,7 +114,7 @@ void BLRouteBlockingHandler::connection() {
     if (m_pPelliumBlocking == nullptr) {
         m_logContext.error("ERROR - m_pPelliumBlocking is NULL Point!!!");
     } else if (!m_blockingListening) {
-        m_pPelliumBlocking->addListener(static_cast<detail::BlockingListener*>(this));
+        m_pPelliumBlocking->addListener(listenerFor(m_pPelliumBlocking));
         m_blockingListening = true;
     }
     if (m_pPelliumRoadbook == nullptr) {
@@ -123,7 +122,7 @@ void BLRouteBlockingHandler::connection() {
         return;
     }
     if (!m_roadbookListening) {
-        m_pPelliumRoadbook->addListener(static_cast<detail::RoadbookListener*>(this));
+        m_pPelliumRoadbook->addListener(listenerFor(m_pPelliumRoadbook));
         m_roadbookListening = true;
     }
     const bool enabled = ::qz::base::config::Configuration::getSection("IVI_REG_ENABLE")
@@ -154,14 +153,14 @@ void BLRouteBlockingHandler::stop() {
             m_pPelliumRoadbook->unregisterSubscriptionUpdate();
         }
         if (m_roadbookListening) {
-            m_pPelliumRoadbook->removeListener(static_cast<detail::RoadbookListener*>(this));
+            m_pPelliumRoadbook->removeListener(listenerFor(m_pPelliumRoadbook));
         }
     }
     m_roadbookEnabled = false;
     m_roadbookListening = false;
     m_pPelliumRoadbook = nullptr;
     if (m_pPelliumBlocking != nullptr && m_blockingListening) {
-        m_pPelliumBlocking->removeListener(static_cast<detail::BlockingListener*>(this));
+        m_pPelliumBlocking->removeListener(listenerFor(m_pPelliumBlocking));
     }
     m_blockingListening = false;
     m_pPelliumBlocking = nullptr;

@@ -84,8 +84,7 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
                                      ILifecycleProvider* lifecycleProvider,
                                      std::function<std::int64_t()> clock)
     : detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
-      detail::RoutingListener(binder),
-      detail::TollListener(binder),
+      detail::EngineListeners(binder),
       m_interfaceFactory(interfaceFactory),
       m_logContext(typeid(BLRouteController)),
       m_clock(clock ? std::move(clock) : std::function<std::int64_t()>(&systemSeconds)),
@@ -106,7 +105,7 @@ BLRouteController::BLRouteController(const qz::core::ResourcesBinder& binder,
 BLRouteController::~BLRouteController() {
     m_blockingHandler.removeBlockingHandlerObserver(this);
     m_connector.disconnect();
-    if (m_pToll != nullptr) m_pToll->removeListener(static_cast<detail::TollListener*>(this));
+    if (m_pToll != nullptr) m_pToll->removeListener(listenerFor(m_pToll));
     m_alternativeRouteHandle.clear();
     m_newRoute.reset();
     m_currentRoute.reset();
@@ -135,14 +134,14 @@ void BLRouteController::onStart() {
     // Fees come whenever the engine has them; the toll service does not hold up the start.
     m_pToll = m_interfaceFactory != nullptr ? m_interfaceFactory->getToll() : nullptr;
     m_pLearning = m_interfaceFactory != nullptr ? m_interfaceFactory->getLearning() : nullptr;
-    if (m_pToll != nullptr) m_pToll->addListener(static_cast<detail::TollListener*>(this));
+    if (m_pToll != nullptr) m_pToll->addListener(listenerFor(m_pToll));
     m_tollHandler.addTollHandlerObserver(this);
     if (m_pRouting == nullptr) {
         // Without the engine's routing the controller stays below UP; calculations fail at once.
         m_logContext.error("onStart: route::Routing not available");
         return;
     }
-    m_connector.addListener(m_pRouting, static_cast<detail::RoutingListener*>(this));
+    m_connector.addListener(m_pRouting, listenerFor(m_pRouting));
     m_logContext.debug("onStart: connect Listeners");
     m_connector.connect();
 }
@@ -171,7 +170,7 @@ void BLRouteController::onStop(int emergency) {
     m_connector.disconnect();
     m_blockingHandler.stop();
     m_avoidAreas.stop();
-    if (m_pToll != nullptr) m_pToll->removeListener(static_cast<detail::TollListener*>(this));
+    if (m_pToll != nullptr) m_pToll->removeListener(listenerFor(m_pToll));
     m_pToll = nullptr;
     m_pLearning = nullptr;
     m_tollHandler.removeTollHandlerObserver(this);

@@ -31,10 +31,7 @@ BLSafetyController::BLSafetyController(const qz::core::ResourcesBinder& binder,
                                        std::function<std::uint64_t()> clock)
     : Callback(binder.getModel(), binder.getAgent()),
       detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
-      detail::PositioningListener(binder),
-      detail::WarningListener(binder),
-      detail::RoadbookListener(binder),
-      detail::DsssListener(binder),
+      detail::EngineListeners(binder),
       m_interfaceFactory(interfaceFactory),
       m_tts(tts),
       m_log("bl::mgr::safety::BLSafetyController", 3343),
@@ -139,10 +136,10 @@ void BLSafetyController::onStart() {
     }
     if (m_positioning != nullptr && m_warning != nullptr && m_dsss != nullptr &&
         m_roadbook != nullptr) {
-        m_connector.addListener(m_positioning, static_cast<detail::PositioningListener*>(this));
-        m_connector.addListener(m_warning, static_cast<detail::WarningListener*>(this));
-        m_connector.addListener(m_dsss, static_cast<detail::DsssListener*>(this));
-        m_connector.addListener(m_roadbook, static_cast<detail::RoadbookListener*>(this));
+        m_connector.addListener(m_positioning, listenerFor(m_positioning));
+        m_connector.addListener(m_warning, listenerFor(m_warning));
+        m_connector.addListener(m_dsss, listenerFor(m_dsss));
+        m_connector.addListener(m_roadbook, listenerFor(m_roadbook));
     } else {
         // Without them the controller stays below UP.
         m_log.error("could not register to positioning/warning/DSSS/roadbook, not available");

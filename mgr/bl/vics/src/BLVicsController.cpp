@@ -127,10 +127,7 @@ BLVicsController::BLVicsController(const qz::core::ResourcesBinder& binder,
                                    const Neighbours& neighbours)
     : Callback(binder.getModel(), binder.getAgent()),
       detail::VicsSettingsClient(lifecycleProvider, CLIENT_NAME),
-      detail::VicsControlListener(binder),
-      detail::VicsL1L2Listener(binder),
-      detail::TIControlListener(binder),
-      detail::TrafficMessagesListener(binder),
+      detail::EngineListeners(binder),
       m_interfaceFactory(factory),
       m_tts(tts),
       m_neighbours(neighbours),
@@ -182,13 +179,13 @@ void BLVicsController::onStart() {
     m_appliedAreaAuto = m_localSettings.vicsSettings.vicsFmInfoAreaAuto;
     m_appliedAreaIndex = m_localSettings.vicsSettings.vicsFmInfoArea.Index;
     if (m_pPelliumVicsControl != nullptr)
-        m_connector.addListener(m_pPelliumVicsControl, static_cast<detail::VicsControlListener*>(this));
+        m_connector.addListener(m_pPelliumVicsControl, listenerFor(m_pPelliumVicsControl));
     if (m_pVicsL1L2 != nullptr)
-        m_connector.addListener(m_pVicsL1L2, static_cast<detail::VicsL1L2Listener*>(this));
+        m_connector.addListener(m_pVicsL1L2, listenerFor(m_pVicsL1L2));
     if (m_pTIControl != nullptr)
-        m_connector.addListener(m_pTIControl, static_cast<detail::TIControlListener*>(this));
+        m_connector.addListener(m_pTIControl, listenerFor(m_pTIControl));
     if (m_pTrafficMessages != nullptr)
-        m_connector.addListener(m_pTrafficMessages, static_cast<detail::TrafficMessagesListener*>(this));
+        m_connector.addListener(m_pTrafficMessages, listenerFor(m_pTrafficMessages));
     m_logContext.verbose("pos start: connect Listeners");
     m_connector.connect();
     // The shared message list's updates reach every registered client.

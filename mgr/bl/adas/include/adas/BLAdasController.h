@@ -40,17 +40,15 @@ namespace adas {
 
 namespace detail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::adas::AdasBranch> AdasBranchListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::pos::PosInput> PosInputListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::traffic::TrafficMessages> TrafficMessagesListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::adas::AdasTraffic> AdasTrafficListener;
+typedef IListenerAdaptor::EngineListeners<pellium::adas::AdasBranch,
+                                          pellium::pos::PosInput,
+                                          pellium::traffic::TrafficMessages,
+                                          pellium::adas::AdasTraffic>
+    EngineListeners;
 }  // namespace detail
 
 class BLAdasController : public qz::comm::Callback<BLAdasController, qz::core::ResourcesBinder>,
-                         public detail::AdasBranchListener,
-                         public detail::PosInputListener,
-                         public detail::TrafficMessagesListener,
-                         public detail::AdasTrafficListener,
+                         public detail::EngineListeners,
                          public ::qz::iface::mgr::com::quellor::navigation::VicsOnHorizon,
                          public ILifecycleClient,
                          public IProxyConnector::IConnectorConsumer {

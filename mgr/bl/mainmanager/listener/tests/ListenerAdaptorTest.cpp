@@ -14,18 +14,15 @@
 namespace {
 
 using namespace listenertest;
-using bl::mgr::IListenerAdaptor::IListenerAdaptor;
+using bl::mgr::IListenerAdaptor::EngineListeners;
 using pellium::Ticket;
 using pellium::common::Configuration;
 using pellium::common::Session;
 
 // A controller listening to two services.
-class Controller : public IListenerAdaptor<Session, Session::IListener>,
-                   public IListenerAdaptor<Configuration, Configuration::IListener> {
+class Controller : public EngineListeners<Session, Configuration> {
 public:
-    explicit Controller(const qz::core::ResourcesBinder& binder)
-        : IListenerAdaptor<Session, Session::IListener>(binder),
-          IListenerAdaptor<Configuration, Configuration::IListener>(binder) {}
+    explicit Controller(const qz::core::ResourcesBinder& binder) : EngineListeners(binder) {}
 
     Session::IListener* session() { return this; }
     Configuration::IListener* configuration() { return this; }

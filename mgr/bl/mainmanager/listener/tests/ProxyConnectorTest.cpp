@@ -21,7 +21,7 @@
 namespace {
 
 using namespace listenertest;
-using bl::mgr::IListenerAdaptor::IListenerAdaptor;
+using bl::mgr::IListenerAdaptor::EngineListeners;
 using bl::mgr::IProxyConnector::Connector;
 using bl::mgr::IProxyConnector::IConnectorConsumer;
 using control::Availability;
@@ -33,29 +33,21 @@ using Strings = std::vector<std::string>;
 
 // A controller of the four services the lifecycle controller uses; it writes every availability
 // callback of its own listeners and every connection report.
-class Controller : public IListenerAdaptor<Session, Session::IListener>,
-                   public IListenerAdaptor<Configuration, Configuration::IListener>,
-                   public IListenerAdaptor<PosInput, PosInput::IListener>,
-                   public IListenerAdaptor<MpdConsumer, MpdConsumer::IListener>,
+class Controller : public EngineListeners<Session, Configuration, PosInput, MpdConsumer>,
                    public IConnectorConsumer {
 public:
     Controller(const qz::core::ResourcesBinder& binder, bool reportOnAgent)
-        : IListenerAdaptor<Session, Session::IListener>(binder),
-          IListenerAdaptor<Configuration, Configuration::IListener>(binder),
-          IListenerAdaptor<PosInput, PosInput::IListener>(binder),
-          IListenerAdaptor<MpdConsumer, MpdConsumer::IListener>(binder),
+        : EngineListeners(binder),
           connector(reportOnAgent ? std::make_unique<Connector>(this, binder.getAgent())
                                   : std::make_unique<Connector>(this)) {}
 
     // The handlers a start step creates.
     void addServices(qz::sdk::Pellium& engine, bool all) {
-        connector->addListener(engine.getSession(), static_cast<Session::IListener*>(this));
-        connector->addListener(engine.getConfiguration(),
-                               static_cast<Configuration::IListener*>(this));
+        listen(engine.getSession());
+        listen(engine.getConfiguration());
         if (all) {
-            connector->addListener(engine.getPosInput(), static_cast<PosInput::IListener*>(this));
-            connector->addListener(engine.getMpdConsumer(),
-                                   static_cast<MpdConsumer::IListener*>(this));
+            listen(engine.getPosInput());
+            listen(engine.getMpdConsumer());
         }
     }
 
@@ -73,6 +65,12 @@ public:
 
     Lines lines;
     std::unique_ptr<Connector> connector;
+
+private:
+    template <class S>
+    void listen(S* service) {
+        connector->addListener(service, listenerFor(service));
+    }
 };
 
 // Pulls on the engine thread; added after the connector's handler, it hears each change after

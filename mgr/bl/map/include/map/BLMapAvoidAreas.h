@@ -30,13 +30,12 @@ namespace mgr {
 namespace map {
 
 namespace detail {
-typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::MapViewerControl>
-    AvoidAreaViewerListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::blocking::Blocking> AvoidAreaBlockingListener;
+typedef IListenerAdaptor::EngineListeners<pellium::mapviewer::MapViewerControl,
+                                          pellium::blocking::Blocking>
+    AvoidAreaListeners;
 }  // namespace detail
 
-class BLMapAvoidAreas : public detail::AvoidAreaViewerListener,
-                        public detail::AvoidAreaBlockingListener {
+class BLMapAvoidAreas : public detail::AvoidAreaListeners {
 public:
     using Map = IBLMapCommandBroker::Map;
     template <class Record>

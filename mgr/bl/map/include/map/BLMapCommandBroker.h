@@ -52,27 +52,20 @@ class BLGuidanceViewCommandBroker;
 
 namespace detail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::MapViewerControl>
-    MapViewerListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::mapviewer::Session> MapSessionListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::streetview::StreetView> StreetViewListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::poi::POISearch> PoiSearchListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::traffic::TrafficMessages> TrafficMessagesListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::location::DynamicParkingDescription>
-    ParkingListener;
+typedef IListenerAdaptor::EngineListeners<pellium::mapviewer::MapViewerControl,
+                                          pellium::mapviewer::Session,
+                                          pellium::location::Location,
+                                          pellium::streetview::StreetView,
+                                          pellium::poi::POISearch,
+                                          pellium::traffic::TrafficMessages,
+                                          pellium::location::DynamicParkingDescription>
+    EngineListeners;
 }  // namespace detail
 
 class BLMapCommandBroker : public IBLMapCommandBroker,
                            public TouchGestureDetector,
                            public ::qz::comm::Callback<BLMapCommandBroker, ::qz::core::ResourcesBinder>,
-                           public detail::MapViewerListener,
-                           public detail::MapSessionListener,
-                           public detail::LocationListener,
-                           public detail::StreetViewListener,
-                           public detail::PoiSearchListener,
-                           public detail::TrafficMessagesListener,
-                           public detail::ParkingListener,
+                           public detail::EngineListeners,
                            public proto::ISettingsListener<LocalMapSettings> {
 public:
     using MapViewerControl = ::qz::sdk::com::quellor::pellium::mapviewer::MapViewerControl;

@@ -38,18 +38,16 @@ namespace mgr {
 namespace moveic {
 
 namespace detail {
-typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::poi::POISearch>
-    InterchangeListener;
-typedef IListenerAdaptor::IListenerAdaptor<::qz::sdk::com::quellor::pellium::location::Location>
-    LocationListener;
+typedef IListenerAdaptor::EngineListeners<::qz::sdk::com::quellor::pellium::poi::POISearch,
+                                          ::qz::sdk::com::quellor::pellium::location::Location>
+    EngineListeners;
 }  // namespace detail
 
 class BLMoveICController
     : public ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionControllerBase,
       public IBLMoveICController,
       public ILifecycleClient,
-      public detail::InterchangeListener,
-      public detail::LocationListener,
+      public detail::EngineListeners,
       public IProxyConnector::IConnectorConsumer {
 public:
     using RouteInfosExtension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtension;

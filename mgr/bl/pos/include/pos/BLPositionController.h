@@ -47,16 +47,12 @@ namespace mgr {
 namespace pos {
 
 namespace detail {
-typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::location::Location>
-    LocationListener;
-typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::mpd::MpdConsumer>
-    MpdListener;
-typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::Positioning>
-    PositioningListener;
-typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::PositionDemoControl>
-    DemoControlListener;
-typedef IListenerAdaptor::IListenerAdaptor<qz::sdk::com::quellor::pellium::pos::PosInput>
-    PosInputListener;
+typedef IListenerAdaptor::EngineListeners<qz::sdk::com::quellor::pellium::location::Location,
+                                          qz::sdk::com::quellor::pellium::mpd::MpdConsumer,
+                                          qz::sdk::com::quellor::pellium::pos::Positioning,
+                                          qz::sdk::com::quellor::pellium::pos::PositionDemoControl,
+                                          qz::sdk::com::quellor::pellium::pos::PosInput>
+    EngineListeners;
 }  // namespace detail
 
 class BLPositionController
@@ -69,11 +65,7 @@ class BLPositionController
       public IBLConfigurationObserver,
       public guidance::IGuidanceCtrlClient,
       public mw::INavMiddlewareListener,
-      public detail::LocationListener,
-      public detail::DemoControlListener,
-      public detail::MpdListener,
-      public detail::PositioningListener,
-      public detail::PosInputListener,
+      public detail::EngineListeners,
       public IProxyConnector::IConnectorConsumer {
 public:
     typedef qz::sdk::com::quellor::pellium::location::Location EngineLocation;

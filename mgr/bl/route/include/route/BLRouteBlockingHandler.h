@@ -71,16 +71,11 @@ protected:
     ~IBlockingHandlerPublisher() = default;
 };
 
-namespace detail {
-namespace pellium = ::qz::sdk::com::quellor::pellium;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::blocking::Blocking> BlockingListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
-}  // namespace detail
-
-class BLRouteBlockingHandler : public detail::BlockingListener,
-                               public detail::RoadbookListener,
-                               public IBlockingHandlerPublisher,
-                               public IRerouteObserver {
+class BLRouteBlockingHandler
+    : public IListenerAdaptor::EngineListeners<::qz::sdk::com::quellor::pellium::blocking::Blocking,
+                                               ::qz::sdk::com::quellor::pellium::roadbook::Roadbook>,
+      public IBlockingHandlerPublisher,
+      public IRerouteObserver {
 public:
     using Blocking = ::qz::sdk::com::quellor::pellium::blocking::Blocking;
     using Roadbook = ::qz::sdk::com::quellor::pellium::roadbook::Roadbook;

@@ -61,8 +61,9 @@ typedef ILifecycleClientPersistence<
     ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
     pellium::common::Persistence, proto::settings::route::RouteControllerSettings>
     SettingsClient;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::route::Routing> RoutingListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::toll::Toll> TollListener;
+typedef IListenerAdaptor::EngineListeners<pellium::route::Routing,
+                                          pellium::toll::Toll>
+    EngineListeners;
 }  // namespace detail
 
 class BLRouteController
@@ -72,8 +73,7 @@ class BLRouteController
       public common::IRouteDeleter,
       public IBlockingHandlerObserver,
       public detail::SettingsClient,
-      public detail::RoutingListener,
-      public detail::TollListener,
+      public detail::EngineListeners,
       public IBLRouteTollHandlerObserver,
       public IProxyConnector::IConnectorConsumer,
       public guidance::IRouteListClient,

@@ -54,10 +54,11 @@ typedef ILifecycleClientPersistence<
     ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
     pellium::common::Persistence, proto::settings::safety::SafetyControllerSettings>
     SettingsClient;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::pos::Positioning> PositioningListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::warning::Warning> WarningListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::vics::DSSSService> DsssListener;
+typedef IListenerAdaptor::EngineListeners<pellium::pos::Positioning,
+                                          pellium::warning::Warning,
+                                          pellium::roadbook::Roadbook,
+                                          pellium::vics::DSSSService>
+    EngineListeners;
 }  // namespace detail
 
 class BLSafetyController
@@ -65,10 +66,7 @@ class BLSafetyController
       public qz::comm::Callback<BLSafetyController, qz::core::ResourcesBinder>,
       public IBLSafetyController,
       public detail::SettingsClient,
-      public detail::PositioningListener,
-      public detail::WarningListener,
-      public detail::RoadbookListener,
-      public detail::DsssListener,
+      public detail::EngineListeners,
       public tts::IBLTtsController::IListener,
       public IProxyConnector::IConnectorConsumer {
 public:

@@ -35,12 +35,12 @@ namespace safety {
 
 namespace warningdetail {
 namespace pellium = ::qz::sdk::com::quellor::pellium;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::warning::Warning> WarningListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
+typedef IListenerAdaptor::EngineListeners<pellium::warning::Warning,
+                                          pellium::roadbook::Roadbook>
+    EngineListeners;
 }  // namespace warningdetail
 
-class BLWarningHandler : public warningdetail::WarningListener,
-                         public warningdetail::RoadbookListener,
+class BLWarningHandler : public warningdetail::EngineListeners,
                          public guidance::IGuidanceCtrlClient,
                          public pos::IPositionCtrlClient {
 public:

@@ -65,11 +65,11 @@ typedef ILifecycleClientPersistence<
     ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
     pellium::common::Persistence, proto::settings::vics::VicsControllerSettings>
     VicsSettingsClient;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::vics::VicsControl> VicsControlListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::vics::VicsL1L2> VicsL1L2Listener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::traffic::TIControl> TIControlListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::traffic::TrafficMessages>
-    TrafficMessagesListener;
+typedef IListenerAdaptor::EngineListeners<pellium::vics::VicsControl,
+                                          pellium::vics::VicsL1L2,
+                                          pellium::traffic::TIControl,
+                                          pellium::traffic::TrafficMessages>
+    EngineListeners;
 }  // namespace detail
 
 // The other controllers the VICS controller reads or tells; each borrowed, may be null.
@@ -87,10 +87,7 @@ class BLVicsController
       public ::qz::iface::mgr::com::quellor::navigation::TrafficControllerBase,
       public IBLVicsController,
       public detail::VicsSettingsClient,
-      public detail::VicsControlListener,
-      public detail::VicsL1L2Listener,
-      public detail::TIControlListener,
-      public detail::TrafficMessagesListener,
+      public detail::EngineListeners,
       public tts::IBLTtsController::IListener,
       public IProxyConnector::IConnectorConsumer,
       public pos::IBLPositionObserver,

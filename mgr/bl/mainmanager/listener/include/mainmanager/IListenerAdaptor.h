@@ -41,6 +41,25 @@ protected:
     qz::core::Agent m_agent;
 };
 
+// A controller's listeners on all the engine services it hears, declared as one base: one
+// IListenerAdaptor per service, each on the controller's agent, so that the controller only
+// overrides the events it handles. listenerFor(service) is the listener to register with
+// that service (the bases alone would be ambiguous where services share a callback name).
+template <class... Services>
+class EngineListeners : public IListenerAdaptor<Services>... {
+public:
+    explicit EngineListeners(const qz::core::ResourcesBinder& binder)
+        : IListenerAdaptor<Services>(binder)... {}
+
+    template <class S>
+    IListenerAdaptor<S>* listenerFor(S*) {
+        return this;
+    }
+
+protected:
+    ~EngineListeners() = default;
+};
+
 }  // namespace IListenerAdaptor
 }  // namespace mgr
 }  // namespace bl
