@@ -508,8 +508,13 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
                          connection);
         return;
     }
-    if (!handled)
+    if (!handled) {
         m_Log.warn("failed to process JSON message: %s", describeMessage(message).c_str());
+        return;
+    }
+    // A connection that waits for signal values is not idle however long it says nothing.
+    if (core::AutoPtr<IMessageQueue> queue = findConnection(connection))
+        queue->setRegistered(component + '\n' + signal, reg);
 }
 
 bool DefaultCommunicationTask::findPending(const ReceivedMessage& message,
