@@ -62,6 +62,11 @@ def seed(path, entries):
         f.write("\n".join(lines) + "\n")
 
 
+# The shipped configuration logs warnings and state changes; a test that reads the host's
+# DEBUG lines asks for them with this option.
+DEBUG_LOG = "--DLT.Context=.* D0F"
+
+
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))

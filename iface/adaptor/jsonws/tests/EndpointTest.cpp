@@ -21,9 +21,15 @@ const std::string ECHO =
     "{\"type\":\"request\",\"component\":\"PelliumBL\","
     "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":";
 
-const std::string REGISTER_STATUS =
-    "{\"type\":\"register\",\"component\":\"PelliumBL\","
-    "\"signal\":\"com.quellor.navigation.Test.Status\"}";
+// Registers the client for the test provider's signal and waits until the task has taken the
+// registration (the answer to a probe sent behind it has come).
+void registerStatus(TestClient& client, int token) {
+    client.send(
+        "{\"type\":\"register\",\"component\":\"PelliumBL\","
+        "\"signal\":\"com.quellor.navigation.Test.Status\"}");
+    ASSERT_EQ("signal", client.nextJson()["type"].asString());
+    ASSERT_TRUE(client.probe(token));
+}
 
 // A binary frame of UTF-8 is read as the same text frame; one that is no UTF-8 (which a text
 // frame cannot carry) is no JSON text and goes no further.
@@ -104,9 +110,7 @@ TEST(Server, AtTheLimitTheLongestIdleConnectionGivesWayToANewClient) {
     ServedTask served(freePort(), settings);
     served.start();
     TestClient registered(served.port());
-    registered.send(REGISTER_STATUS);
-    ASSERT_EQ("signal", registered.nextJson()["type"].asString());
-    ASSERT_TRUE(registered.probe(1));
+    registerStatus(registered, 1);
     TestClient oldest(served.port());
     ASSERT_TRUE(served.waitConnections(2));
     TestClient newer(served.port());
@@ -135,9 +139,7 @@ TEST(Server, ClosesConnectionsIdlePastTheTime) {
     ServedTask served(freePort(), settings);
     served.start();
     TestClient registered(served.port());
-    registered.send(REGISTER_STATUS);
-    ASSERT_EQ("signal", registered.nextJson()["type"].asString());
-    ASSERT_TRUE(registered.probe(1));
+    registerStatus(registered, 1);
     TestClient idle(served.port());
     ASSERT_TRUE(idle.isOpen());
     ASSERT_TRUE(idle.waitClosed());
@@ -243,11 +245,8 @@ TEST(Server, RefusesConnectionsBeyondTheLimit) {
     auto first = std::make_unique<TestClient>(served.port());
     TestClient second(served.port());
     ASSERT_TRUE(first->isOpen() && second.isOpen());
-    for (TestClient* client : {first.get(), &second}) {
-        client->send(REGISTER_STATUS);
-        ASSERT_EQ("signal", client->nextJson()["type"].asString());
-        ASSERT_TRUE(client->probe(1));
-    }
+    registerStatus(*first, 1);
+    registerStatus(second, 1);
     RawClient third(served.port());
     EXPECT_FALSE(third.isUpgraded());
     EXPECT_NE(std::string::npos, third.handshakeResponse().find("503"))
