@@ -14,6 +14,7 @@ skipped).
 import http.server
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -90,20 +91,37 @@ class Site:
         self.server.server_close()
 
 
+def group_alive(group):
+    try:
+        os.killpg(group, 0)
+        return True
+    except (ProcessLookupError, PermissionError):
+        return False
+
+
 def show(browser, site):
     """The browser shows the page until it reported (or the bound passed); its report."""
-    with tempfile.TemporaryDirectory() as profile:
+    # The browser's helpers write to the profile until they are gone too: the browser runs in
+    # a process group of its own, which is ended whole.
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile:
         process = subprocess.Popen(
             [browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
              "--no-first-run", "--no-default-browser-check", "--disable-extensions",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--mute-audio", "--user-data-dir=" + profile, site.origin + "/"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             site.reported.wait(BROWSER_BOUND)
         finally:
-            process.kill()
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             process.wait()
+            # Its helpers may take a moment longer to go.
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and group_alive(process.pid):
+                time.sleep(0.05)
     return site.reports[0] if site.reports else None
 
 
