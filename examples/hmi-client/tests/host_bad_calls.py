@@ -24,7 +24,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -295,61 +294,49 @@ def main():
                 calls.append((method, what, expected, message, binary))
     operations = sum(len(o) for _, _, o in interfaces)
 
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
-        environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
-        process, port = hosting.start_host(
-            lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p,
-                       "--main.PersistencyPath=" + state], log, environment)
-        try:
-            # The system is brought up first, so that the calls that read reach the controllers.
-            run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
-                                 timeout=60, capture_output=True, text=True)
-            if run.returncode != 0:
-                raise SystemExit("the host did not start up: %s" % (run.stdout + run.stderr))
-            before = resident_kb(process.pid)
-            began = time.monotonic()
-            answers, alive = asyncio.run(run_calls(port, calls))
-            took = time.monotonic() - began
-            after = resident_kb(process.pid)
-            peak = resident_kb(process.pid, "VmHWM")
-            failures = []
-            kinds = collections.Counter()
-            for token, (method, what, expected, _, _) in enumerate(calls):
-                got = answers.get(token, [])
-                if len(got) != 1:
-                    failures.append("%s, %s: %d answers" % (method, what, len(got)))
-                    continue
-                answer = got[0]
-                kind = answer.get("builtinError") or answer["type"]
-                kinds[kind] += 1
-                if expected and kind != expected:
-                    failures.append("%s, %s: %s, not %s" % (method, what, kind, expected))
-            for extra in answers.get("extra", []):
-                failures.append("an answer to no call: %s" % json.dumps(extra)[:200])
-            if process.poll() is not None:
-                failures.append("the host ended with %s" % process.returncode)
-            if alive.get("type") != "result" or alive.get("token") != "alive":
-                failures.append("the host did not answer GetVersion after the calls: %s" % alive)
-            if after - before > MEMORY_GROWTH_BOUND_KB:
-                failures.append("resident memory grew from %d kB to %d kB" % (before, after))
-            print("%d interfaces, %d operations: %d calls in %.1f s, %d answered once" % (
-                len(interfaces), operations, len(calls), took,
-                sum(1 for t in range(len(calls)) if len(answers.get(t, [])) == 1)))
-            print("answers by kind: " + ", ".join(
-                "%s %d" % (k, n) for k, n in sorted(kinds.items(), key=lambda e: -e[1])))
-            print("resident memory: %d kB before, %d kB after, peak %d kB" % (
-                before, after, peak))
-            if failures:
-                hosting.kill_host(process, log)
-                for line in failures[:40]:
-                    print(line)
-                raise SystemExit("%d of %d bad calls were not answered as they must be"
-                                 % (len(failures), len(calls)))
-        except BaseException:
-            if process.poll() is None:
-                hosting.kill_host(process, log)
-            raise
-        hosting.stop_host(process, log)
+    with hosting.running_host(host, config) as (process, port, log):
+        # The system is brought up first, so that the calls that read reach the controllers.
+        run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
+                             timeout=60, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise SystemExit("the host did not start up: %s" % (run.stdout + run.stderr))
+        before = resident_kb(process.pid)
+        began = time.monotonic()
+        answers, alive = asyncio.run(run_calls(port, calls))
+        took = time.monotonic() - began
+        after = resident_kb(process.pid)
+        peak = resident_kb(process.pid, "VmHWM")
+        failures = []
+        kinds = collections.Counter()
+        for token, (method, what, expected, _, _) in enumerate(calls):
+            got = answers.get(token, [])
+            if len(got) != 1:
+                failures.append("%s, %s: %d answers" % (method, what, len(got)))
+                continue
+            answer = got[0]
+            kind = answer.get("builtinError") or answer["type"]
+            kinds[kind] += 1
+            if expected and kind != expected:
+                failures.append("%s, %s: %s, not %s" % (method, what, kind, expected))
+        for extra in answers.get("extra", []):
+            failures.append("an answer to no call: %s" % json.dumps(extra)[:200])
+        if process.poll() is not None:
+            failures.append("the host ended with %s" % process.returncode)
+        if alive.get("type") != "result" or alive.get("token") != "alive":
+            failures.append("the host did not answer GetVersion after the calls: %s" % alive)
+        if after - before > MEMORY_GROWTH_BOUND_KB:
+            failures.append("resident memory grew from %d kB to %d kB" % (before, after))
+        print("%d interfaces, %d operations: %d calls in %.1f s, %d answered once" % (
+            len(interfaces), operations, len(calls), took,
+            sum(1 for t in range(len(calls)) if len(answers.get(t, [])) == 1)))
+        print("answers by kind: " + ", ".join(
+            "%s %d" % (k, n) for k, n in sorted(kinds.items(), key=lambda e: -e[1])))
+        print("resident memory: %d kB before, %d kB after, peak %d kB" % (before, after, peak))
+        if failures:
+            for line in failures[:40]:
+                print(line)
+            raise SystemExit("%d of %d bad calls were not answered as they must be"
+                             % (len(failures), len(calls)))
     print("ok")
 
 

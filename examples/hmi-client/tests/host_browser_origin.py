@@ -129,27 +129,15 @@ def visit(host, config, browser, allowed):
     """A host (allowing the page's origin or not) and the page shown to it: the page's report
     and the host's log."""
     site = Site()
-    process = None
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
-        try:
-            def command(port):
-                arguments = [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                             "--main.PersistencyPath=" + state]
-                if allowed:
-                    arguments.append("--interface.json_allowed_origins=" + site.origin)
-                return arguments
-
-            process, site.host_port = hosting.start_host(
-                command, log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
+    try:
+        extra = ["--interface.json_allowed_origins=" + site.origin] if allowed else []
+        with hosting.running_host(host, config, extra) as (_, port, log):
+            site.host_port = port
             report = show(browser, site)
             text = hosting.read_log(log)
-            hosting.stop_host(process, log)
-            process = None
-            return report, text
-        finally:
-            if process is not None and process.poll() is None:
-                hosting.kill_host(process, log)
-            site.close()
+        return report, text
+    finally:
+        site.close()
 
 
 def main():

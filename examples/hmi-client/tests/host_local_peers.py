@@ -88,28 +88,19 @@ async def idle_peers_give_way(port):
 def main():
     host, config = sys.argv[1:3]
     refuses_wildcards(host, config)
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
-        process, port = hosting.start_host(
-            lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p,
-                       "--main.PersistencyPath=" + state],
-            log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
-        try:
-            # First, while no other peer is there: the peer that gives way is the test's.
-            asyncio.run(idle_peers_give_way(port))
-            forged = handshake(port, "Origin: http://evil.example\r\n")
-            plain = handshake(port, "")
-            if not forged.startswith("HTTP/1.1 403") or not plain.startswith("HTTP/1.1 101"):
-                raise SystemExit("forged origin: %s; none: %s" % (forged, plain))
-            print("forged origin: %s; none: %s" % (forged, plain))
-            text = hosting.read_log(log)
-            for wanted in ("refusing connection from a page of origin 'http://evil.example'",
-                           "idle, room for a new client"):
-                if wanted not in text:
-                    raise SystemExit("the host did not log: %s" % wanted)
-        except BaseException:
-            hosting.kill_host(process, log)
-            raise
-        hosting.stop_host(process, log)
+    with hosting.running_host(host, config) as (_, port, log):
+        # First, while no other peer is there: the peer that gives way is the test's.
+        asyncio.run(idle_peers_give_way(port))
+        forged = handshake(port, "Origin: http://evil.example\r\n")
+        plain = handshake(port, "")
+        if not forged.startswith("HTTP/1.1 403") or not plain.startswith("HTTP/1.1 101"):
+            raise SystemExit("forged origin: %s; none: %s" % (forged, plain))
+        print("forged origin: %s; none: %s" % (forged, plain))
+        text = hosting.read_log(log)
+        for wanted in ("refusing connection from a page of origin 'http://evil.example'",
+                       "idle, room for a new client"):
+            if wanted not in text:
+                raise SystemExit("the host did not log: %s" % wanted)
     print("ok")
 
 

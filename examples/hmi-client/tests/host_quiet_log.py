@@ -14,7 +14,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import host_destination_memory as hosting  # noqa: E402  (exits 77 without python3-websockets)
@@ -42,23 +41,14 @@ async def requests(port):
 
 def logged(host, config, client, extra):
     """The host's log after its start-up, and what the requests added to it."""
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
-        process, port = hosting.start_host(
-            lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p,
-                       "--main.PersistencyPath=" + state] + extra,
-            log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
-        try:
-            run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
-                                 timeout=60, capture_output=True, text=True)
-            if run.returncode != 0:
-                raise SystemExit("the host did not start up: %s" % (run.stdout + run.stderr))
-            started = hosting.read_log(log)
-            asyncio.run(requests(port))
-            after = hosting.read_log(log)
-        except BaseException:
-            hosting.kill_host(process, log)
-            raise
-        hosting.stop_host(process, log)
+    with hosting.running_host(host, config, extra) as (_, port, log):
+        run = subprocess.run([sys.executable, client, "--port", str(port), "startup"],
+                             timeout=60, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise SystemExit("the host did not start up: %s" % (run.stdout + run.stderr))
+        started = hosting.read_log(log)
+        asyncio.run(requests(port))
+        after = hosting.read_log(log)
     return started, after[len(started):]
 
 
