@@ -11,6 +11,7 @@ packages=(
   libtinyxml-dev liblua5.2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-websockets openssl ccache
+  chromium
   clang libclang-rt-14-dev llvm
 )
 

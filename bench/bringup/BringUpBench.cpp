@@ -95,7 +95,7 @@ long peakKilobytes() {
 std::vector<std::string> arguments(bool fakeInit) {
     return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
             std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
-            "--interface.json_port=0", "--DLT.Output=D0F",
+            "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
             std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
 }
 

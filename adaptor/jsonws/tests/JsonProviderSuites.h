@@ -71,6 +71,44 @@ TYPED_TEST_P(JsonProvider, EachOperationReachesItsSlotOrRefusesAnEmptyObject) {
     }
 }
 
+// Without the interface behind it (a framework interface without its peer) a request is
+// checked all the same: an unknown name is InvalidMethod, arguments that do not read are
+// InvalidArguments, and only a request that reads is NotProcessed "server not connected".
+// Registrations alike: an unknown signal is InvalidSignal.
+TYPED_TEST_P(JsonProvider, WithoutTheInterfaceRequestsAreCheckedFirst) {
+    using World = typename TypeParam::World;
+    World world;
+    world.master.setAvailable(false);
+    world.settle();
+    world.server.clearEvents();  // the subscriptions made while it was there
+    auto queue = world.open();
+    const auto answer = [&](const std::string& text) {
+        world.receive(queue, text);
+        const std::vector<std::string> replies = World::taken(queue);
+        EXPECT_EQ(1u, replies.size()) << text;
+        return replies.empty() ? Json::Value() : parse(replies[0]);
+    };
+    Json::Value reply = answer(world.request("NoSuchOperation", ",\"args\":{},\"token\":1"));
+    EXPECT_EQ("InvalidMethod", reply["builtinError"].asString());
+    EXPECT_EQ(1, reply["token"].asInt());
+    reply = answer(world.registration("NoSuchAttribute", false));
+    EXPECT_EQ("InvalidSignal", reply["builtinError"].asString());
+    for (const auto& c : TypeParam::Wiring::operations()) {
+        SCOPED_TRACE(c.name);
+        // A number is no argument record of any operation; {} is one only without fields.
+        reply = answer(world.request(c.name, ",\"args\":5,\"token\":2"));
+        EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
+        EXPECT_EQ(2, reply["token"].asInt());
+        reply = answer(world.request(c.name, ",\"args\":{},\"token\":3"));
+        if (reply["builtinError"].asString() != "InvalidArguments") {
+            EXPECT_EQ("NotProcessed", reply["builtinError"].asString());
+            EXPECT_EQ("server not connected", reply["description"].asString());
+        }
+        EXPECT_EQ(3, reply["token"].asInt());
+    }
+    EXPECT_TRUE(world.server.events().empty());
+}
+
 // Every attribute is subscribed once as soon as the interface is there, before any peer
 // registers, and stays subscribed once however often the interface goes and comes back.
 TYPED_TEST_P(JsonProvider, EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes) {
@@ -128,6 +166,7 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
 
 REGISTER_TYPED_TEST_SUITE_P(JsonProvider, NameTableHoldsEveryOperationAndAttribute,
                             EachOperationReachesItsSlotOrRefusesAnEmptyObject,
+                            WithoutTheInterfaceRequestsAreCheckedFirst,
                             EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes,
                             EveryForcedRegistrationGetsThePlaceholderThenTheValue);
 

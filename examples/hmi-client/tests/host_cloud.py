@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import DEBUG_LOG, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command  # noqa: E402
 from host_safety import wait_for_log  # noqa: E402
 
@@ -38,7 +38,7 @@ def run(host, config, client, state, configs, expected_log):
     with tempfile.TemporaryFile(mode="w+") as log:
         process, port = start_host(
             lambda port: [host] + ["--config+=" + c for c in configs + [config]] +
-            ["--interface.json_port=%d" % port], log, environment)
+            [DEBUG_LOG, "--interface.json_port=%d" % port], log, environment)
         try:
             subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True,
                            capture_output=True)

@@ -25,6 +25,7 @@ again and then removed, and after a further restart only the second is left.
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
 
+import contextlib
 import os
 import re
 import signal
@@ -60,6 +61,11 @@ def seed(path, entries):
     lines.append("END")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
+
+
+# The shipped configuration logs warnings and state changes; a test that reads the host's
+# DEBUG lines asks for them with this option.
+DEBUG_LOG = "--DLT.Context=.* D0F"
 
 
 def free_port():
@@ -164,6 +170,25 @@ def stop_host(process, log):
         log.seek(0)
         sys.stderr.write(log.read()[-8000:])
         raise SystemExit("the host exited with %d" % status)
+
+
+@contextlib.contextmanager
+def running_host(host, config, extra=()):
+    """The host as shipped, with a persistency folder of its own, JSON on a free port and the
+    extra arguments, for the body: (process, port, log). Stopped after the body (which must
+    leave it running); killed, with the end of its log shown, when the body fails."""
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryFile(mode="w+") as log:
+        process, port = start_host(
+            lambda p: [host, "--config+=" + config, "--interface.json_port=%d" % p,
+                       "--main.PersistencyPath=" + state] + list(extra),
+            log, dict(os.environ, QZ_PERSISTENCY_DIR=state))
+        try:
+            yield process, port, log
+        except BaseException:
+            if process.poll() is None:
+                kill_host(process, log)
+            raise
+        stop_host(process, log)
 
 
 def session(host, config, client, state, commands, host_arguments=(), timeout=60):

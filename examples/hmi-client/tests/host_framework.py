@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import start_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import DEBUG_LOG, start_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_safety import wait_for_log  # noqa: E402
 from host_speech import client_command  # noqa: E402
 
@@ -143,7 +143,8 @@ def main():
         environment = dict(os.environ, QZ_PERSISTENCY_DIR=state)
         with tempfile.TemporaryFile(mode="w+") as log:
             process, port = start_host(
-                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                lambda port: [host, "--config+=" + config, DEBUG_LOG,
+                               "--interface.json_port=%d" % port,
                               "--interface.json_framework_side=true"],
                 log, environment)
             try:

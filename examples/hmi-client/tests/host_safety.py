@@ -38,7 +38,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import DEBUG_LOG, read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 from host_speech import client_command, journal_lines, wait_for_line  # noqa: E402
 
 # The announcement scripts the TTS controller's tests use, the "warnings" script among them.
@@ -209,7 +209,8 @@ def main():
                            QZ_AUDIO_JOURNAL=played)
         with tempfile.TemporaryFile(mode="w+") as log:
             process, port = start_host(
-                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                lambda port: [host, "--config+=" + config, DEBUG_LOG,
+                              "--interface.json_port=%d" % port,
                               "--IVI_REG_ENABLE.warning=%s" % ("true" if warning else "false"),
                               "--guidance.laser_lua_path=" + os.path.abspath(SCRIPTS)],
                 log, environment)

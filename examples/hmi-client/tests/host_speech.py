@@ -29,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from host_destination_memory import free_port, read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
+from host_destination_memory import DEBUG_LOG, free_port, read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
 
 DING = "\x1b\\audio=\"ding.wav\"\\"
 REQUESTS = ["immediately " + DING + "In 200 meters turn left", "immediately Turn left", "repeat"]
@@ -143,7 +143,8 @@ def main():
             environment["QZ_ANNOUNCEMENT_STATUS"] = "hall"
         with tempfile.TemporaryFile(mode="w+") as log:
             process, port = start_host(
-                lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
+                lambda port: [host, "--config+=" + config, DEBUG_LOG,
+                               "--interface.json_port=%d" % port,
                               "--IVI.audio_player_port=%d" % free_port(), "--pellium.demo_speed=200"],
                 log, environment)
             listener = None

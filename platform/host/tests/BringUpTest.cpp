@@ -98,7 +98,7 @@ qz::sdk::PelliumBL* loadedApplication() {
 Strings arguments(bool fakeInit) {
     return {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini",
             std::string("--bl.deploy=") + QZ_SOURCE_DIR + "/etc/qz_deploy.json",
-            "--interface.json_port=0", "--DLT.Output=D0F",
+            "--interface.json_port=0", "--DLT.Output=D0F", "--DLT.Context=.* D0F",
             std::string("--main.fake_init=") + (fakeInit ? "true" : "false")};
 }
 

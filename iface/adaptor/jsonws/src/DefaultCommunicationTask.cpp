@@ -116,6 +116,11 @@ const Json::Value& valueOf(const ReceivedMessage& message, Member key) {
     return value ? *value : NULL_VALUE;
 }
 
+// The name under which a connection holds a registration this side made at its peer.
+std::string atThePeer(const MessageAddress& address) {
+    return "at the peer\n" + address.component + '\n' + address.wireName();
+}
+
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -232,6 +237,7 @@ bool DefaultCommunicationTask::registerSignal(const core::AutoPtr<ISignalReceive
         return false;
     }
     m_Subscriptions.emplace(key, handler);
+    setRegistered(connection, atThePeer(address), true);
     if (send) {
         Json::Value message(Json::objectValue);
         message["type"] = "register";
@@ -258,6 +264,7 @@ bool DefaultCommunicationTask::unregisterSignal(const MessageAddress& address, u
         sendMessage(message, connection);
     }
     m_Subscriptions.erase(it);
+    setRegistered(connection, atThePeer(address), false);
     return true;
 }
 
@@ -508,8 +515,20 @@ void DefaultCommunicationTask::dispatchRegistration(const ReceivedMessage& messa
                          connection);
         return;
     }
-    if (!handled)
+    if (!handled) {
         m_Log.warn("failed to process JSON message: %s", describeMessage(message).c_str());
+        return;
+    }
+    setRegistered(connection, component + '\n' + signal, reg);
+}
+
+// A connection that waits for signal values, whichever side registered them, is not idle
+// however long it says nothing: a peer that serves the framework side sends only when a value
+// changes.
+void DefaultCommunicationTask::setRegistered(uint32_t connection, const std::string& signal,
+                                             bool registered) {
+    if (core::AutoPtr<IMessageQueue> queue = findConnection(connection))
+        queue->setRegistered(signal, registered);
 }
 
 bool DefaultCommunicationTask::findPending(const ReceivedMessage& message,
@@ -615,6 +634,7 @@ void DefaultCommunicationTask::dispatchError(const ReceivedMessage& message,
     }
     core::AutoPtr<ISignalReceiveHandler> handler = it->second;
     m_Subscriptions.erase(it);
+    setRegistered(connection, atThePeer(address), false);
     handler->onInvalid();
 }
 

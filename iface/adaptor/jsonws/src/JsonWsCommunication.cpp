@@ -96,6 +96,11 @@ WebsocketSettings JsonWsCommunication::readSettings() {
     settings.maxInFlight = section.getValue("json_max_in_flight")
                                .asUInt(0, static_cast<uint32_t>(settings.maxInFlight));
     if (settings.maxInFlight == 0) settings.maxInFlight = 1;
+    settings.allowNonLoopback = section.getValue("json_allow_non_loopback").asBool(0, false);
+    for (const std::string& origin : section.getValue("json_allowed_origins"))
+        if (!origin.empty()) settings.allowedOrigins.push_back(origin);
+    settings.idleTimeoutMs = section.getValue("json_idle_timeout_ms")
+                                 .asUInt64(0, static_cast<uint64_t>(settings.idleTimeoutMs));
     return settings;
 }
 

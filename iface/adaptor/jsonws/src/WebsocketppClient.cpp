@@ -181,8 +181,7 @@ void WebsocketppClient::Impl::onClose(Handle handle) {
 }
 
 void WebsocketppClient::Impl::onMessage(Handle handle, ClientEndpoint::message_ptr message) {
-    connections.received(owner.m_Log, owner.m_Task, endpoint, handle,
-                         std::move(message->get_raw_payload()));
+    connections.received(owner.m_Log, owner.m_Task, endpoint, handle, *message);
 }
 
 void WebsocketppClient::Impl::shutdown() {

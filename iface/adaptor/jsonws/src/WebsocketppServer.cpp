@@ -11,8 +11,11 @@
 #include <boost/asio/io_service.hpp>
 #include <boost/asio/ip/address.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace qz {
 namespace iface {
@@ -61,6 +64,14 @@ struct WebsocketppServer::Impl {
 
     void install();
     bool onValidate(Handle handle);
+    // Whether the handshake's page (its Origin, sent by browsers only) may connect.
+    bool originAllowed(Handle handle);
+    // At the limit: the connection idle the longest, if any, closes for a new client.
+    bool makeRoom();
+    // Closes the connections idle past the time, then looks again after a while.
+    void armSweep();
+    void sweep();
+    void closeIdle(const Handle& handle, const char* reason);
     void onOpen(Handle handle);
     void onFail(Handle handle);
     void onClose(Handle handle);
@@ -99,6 +110,9 @@ struct WebsocketppServer::Impl {
     // Touched only on the endpoint thread.
     detail::Connections connections;
     std::set<Handle, HandleLess> handshakes;
+    // Closed for idling until their close arrives; they count no more against the limit.
+    std::set<Handle, HandleLess> leaving;
+    ServerEndpoint::timer_ptr sweepTimer;
     bool shuttingDown = false;
     bool retired = false;  // handed to the loop by a task that let it go
     bool prepared = false;  // set up once; listening tells whether the socket opened
@@ -224,6 +238,18 @@ void WebsocketppServer::Impl::prepare(uint16_t port) {
         failure = "invalid listen address '" + settings.address + "'";
         return;
     }
+    // Every process of the unit may be a peer, no one else: the network is reached only where
+    // the configuration says so expressly.
+    if (!detail::isLoopback(address)) {
+        if (!settings.allowNonLoopback) {
+            failure = "'" + settings.address +
+                      "' is not a loopback address (json_allow_non_loopback = true allows it)";
+            return;
+        }
+        owner.m_Log.warn("listening on %s, which is not a loopback address: peers on the network "
+                         "reach every served interface",
+                         settings.address.c_str());
+    }
     const boost::asio::ip::tcp::endpoint where(address, port);
     websocketpp::lib::error_code ec;
     endpoint.listen(where, ec);
@@ -244,6 +270,66 @@ void WebsocketppServer::Impl::begin(uint16_t port) {
     websocketpp::lib::error_code ec;
     endpoint.start_accept(ec);
     detail::check(ec);
+    armSweep();
+}
+
+void WebsocketppServer::Impl::armSweep() {
+    if (settings.idleTimeoutMs == 0 || shuttingDown) return;
+    // A tenth of the time, so that an idle connection goes little after it; not more often
+    // than every 10 ms nor less often than every second.
+    const long every =
+        static_cast<long>(std::min<std::size_t>(1000, std::max<std::size_t>(10, settings.idleTimeoutMs / 10)));
+    sweepTimer = endpoint.set_timer(every, [this](const websocketpp::lib::error_code& ec) {
+        if (ec || shuttingDown) return;
+        detail::guarded(owner.m_Log, "failed closing idle connections", [&] { sweep(); });
+        armSweep();
+    });
+}
+
+void WebsocketppServer::Impl::sweep() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::milliseconds(settings.idleTimeoutMs);
+    std::vector<Handle> idle;
+    for (const auto& entry : connections.queues) {
+        if (leaving.count(entry.first) || connections.overflowed.count(entry.first)) continue;
+        if (entry.second->isIdle() && now - entry.second->lastHeard() >= limit)
+            idle.push_back(entry.first);
+    }
+    for (const Handle& handle : idle) closeIdle(handle, "idle");
+}
+
+bool WebsocketppServer::Impl::makeRoom() {
+    const Handle* oldest = nullptr;
+    std::chrono::steady_clock::time_point since;
+    for (const auto& entry : connections.queues) {
+        if (leaving.count(entry.first) || connections.overflowed.count(entry.first)) continue;
+        if (!entry.second->isIdle()) continue;
+        if (!oldest || entry.second->lastHeard() < since) {
+            oldest = &entry.first;
+            since = entry.second->lastHeard();
+        }
+    }
+    if (!oldest) return false;
+    const Handle handle = *oldest;
+    closeIdle(handle, "idle, room for a new client");
+    return true;
+}
+
+void WebsocketppServer::Impl::closeIdle(const Handle& handle, const char* reason) {
+    auto it = connections.queues.find(handle);
+    if (it == connections.queues.end()) return;
+    const auto idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - it->second->lastHeard());
+    owner.m_Log.warn("closing a connection without registration or request for %lld ms (%s)",
+                     static_cast<long long>(idleMs.count()), reason);
+    leaving.insert(handle);
+    detail::guarded(owner.m_Log, "failed closing connection", [&] {
+        websocketpp::lib::error_code ec;
+        endpoint.close(handle, websocketpp::close::status::normal, reason, ec);
+        detail::check(ec);
+    });
+    // A peer that does not answer the closing frame does not hold the place either.
+    connections.cutIfStillOpen(endpoint, owner.m_Log, handle);
 }
 
 namespace {
@@ -308,11 +394,39 @@ void WebsocketppServer::run() {
     setState(ran ? STOPPED : FAILED);
 }
 
+namespace {
+// What a line may show of a header a peer wrote: short printable text as it is, else its length.
+std::string shown(const std::string& text) {
+    constexpr std::size_t SHOWN = 100;
+    bool printable = text.size() <= SHOWN;
+    for (const char c : text) printable = printable && c >= 0x20 && c < 0x7f;
+    return printable ? "'" + text + "'" : "of " + std::to_string(text.size()) + " bytes";
+}
+}  // namespace
+
+bool WebsocketppServer::Impl::originAllowed(Handle handle) {
+    auto connection = endpoint.get_con_from_hdl(handle);
+    // The drafts before RFC 6455 named the header differently.
+    std::string origin = connection->get_request_header("Origin");
+    if (origin.empty()) origin = connection->get_request_header("Sec-WebSocket-Origin");
+    if (origin.empty()) return true;
+    for (const std::string& allowed : settings.allowedOrigins)
+        if (origin == allowed) return true;
+    owner.m_Log.warn("refusing connection from a page of origin %s (not in json_allowed_origins)",
+                     shown(origin).c_str());
+    connection->set_status(websocketpp::http::status_code::forbidden);
+    return false;
+}
+
 bool WebsocketppServer::Impl::onValidate(Handle handle) {
-    const std::size_t open = connections.queues.size() + handshakes.size();
-    if (shuttingDown || open >= settings.maxConnections) {
-        owner.m_Log.warn("refusing connection: %zu connections open or opening (limit %zu)", open,
-                         settings.maxConnections);
+    if (!shuttingDown && !originAllowed(handle)) return false;
+    const auto open = [this] {
+        return connections.queues.size() + handshakes.size() - leaving.size();
+    };
+    if (!shuttingDown && open() >= settings.maxConnections) makeRoom();
+    if (shuttingDown || open() >= settings.maxConnections) {
+        owner.m_Log.warn("refusing connection: %zu connections open or opening (limit %zu)",
+                         open(), settings.maxConnections);
         detail::guarded(owner.m_Log, "failed refusing connection", [&] {
             endpoint.get_con_from_hdl(handle)->set_status(
                 websocketpp::http::status_code::service_unavailable);
@@ -344,6 +458,7 @@ void WebsocketppServer::Impl::onOpen(Handle handle) {
         return;
     }
     core::AutoPtr<IMessageQueue> entry(queue);
+    entry->heard(std::chrono::steady_clock::now());
     connections.queues.emplace(handle, entry);
     if (task) task->postOpenConnection(entry);
     if (shuttingDown || !task) {
@@ -362,18 +477,22 @@ void WebsocketppServer::Impl::onFail(Handle handle) {
 
 void WebsocketppServer::Impl::onClose(Handle handle) {
     handshakes.erase(handle);
+    leaving.erase(handle);
     connections.closed(owner.m_Log, owner.m_Task, handle);
     if (finished()) stopped();
 }
 
 void WebsocketppServer::Impl::onMessage(Handle handle, ServerEndpoint::message_ptr message) {
-    connections.received(owner.m_Log, owner.m_Task, endpoint, handle,
-                         std::move(message->get_raw_payload()));
+    connections.received(owner.m_Log, owner.m_Task, endpoint, handle, *message);
 }
 
 void WebsocketppServer::Impl::shutdown() {
     owner.m_Log.debug("shutting down websocket server");
     shuttingDown = true;
+    if (sweepTimer) {
+        sweepTimer->cancel();
+        sweepTimer.reset();
+    }
     detail::guarded(owner.m_Log, "failed stop_listening", [&] {
         websocketpp::lib::error_code ec;
         endpoint.stop_listening(ec);

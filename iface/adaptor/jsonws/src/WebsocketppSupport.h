@@ -6,6 +6,7 @@
 
 #include "jsonws/IMessageQueue.h"
 #include "jsonws/JsonWsCommunicationTask.h"
+#include "jsonws/Kinds.h"
 #include "jsonws/Sensitive.h"
 #include "log/Context.h"
 
@@ -15,10 +16,11 @@
 #include <websocketpp/frame.hpp>
 #include <websocketpp/processors/base.hpp>
 #include <websocketpp/processors/processor.hpp>
-#include <websocketpp/utf8_validator.hpp>
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,21 +75,18 @@ inline void check(const websocketpp::lib::error_code& ec) {
     if (ec) throw websocketpp::exception(ec);
 }
 
-// Whether a text is UTF-8, as the library checks a text frame; ASCII, what most answers are,
-// a word at a time (the library's check goes byte by byte through a table).
+// Whether the address is one of this machine's loopback addresses (also as an IPv4-mapped
+// IPv6 address).
+inline bool isLoopback(const boost::asio::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address.to_v6())
+            .is_loopback();
+    return address.is_loopback();
+}
+
+// Whether a text is UTF-8, as the library checks a text frame.
 inline bool isUtf8(const std::string& text) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
-    for (uint64_t word = 0; end - at >= 8; at += 8) {
-        std::memcpy(&word, at, sizeof word);
-        if (word & HIGH_BITS) break;
-    }
-    while (at != end && !(static_cast<unsigned char>(*at) & 0x80)) ++at;
-    if (at == end) return true;
-    // From the first byte that is not ASCII, which begins a character.
-    websocketpp::utf8_validator::validator validator;
-    return validator.decode(at, end) && validator.complete();
+    return jsonws::isUtf8(text.data(), text.data() + text.size());
 }
 
 // A text that is not UTF-8 is not sent; the line shows it as every line of a message does,
@@ -234,15 +233,25 @@ struct Connections {
     // dropped. With more than maxInFlight messages of the connection in flight, reading stops
     // (the library still hands out the frames of the buffer it has read) until half of them
     // settled; the queue's resumeReading then calls resume on this thread.
-    template <class Endpoint>
+    template <class Endpoint, class Message>
     void received(const base::log::Context& log, JsonWsCommunicationTask* task,
-                  Endpoint& endpoint, const Handle& handle, std::string payload) {
+                  Endpoint& endpoint, const Handle& handle, Message& message) {
         auto it = queues.find(handle);
         if (it == queues.end()) {
             log.warn("unknown client tries to send message; blocked!");
             return;
         }
         if (!task) return;  // stopped: the connection is closing
+        it->second->heard(std::chrono::steady_clock::now());
+        std::string payload = std::move(message.get_raw_payload());
+        // The library checks only text frames. A binary one that is no UTF-8 is no JSON text:
+        // it reaches the task empty, which is answered MalformedMessage as any text that is not
+        // JSON, and none of its bytes goes further.
+        if (message.get_opcode() != websocketpp::frame::opcode::text && !isUtf8(payload)) {
+            log.warn("binary message that is not UTF-8 (%zu bytes); read as no JSON",
+                     payload.size());
+            payload.clear();
+        }
         IMessageQueue& queue = *it->second;
         task->postIncomingMessage(std::move(payload), it->second);
         const std::size_t limit = task->getSettings().maxInFlight;

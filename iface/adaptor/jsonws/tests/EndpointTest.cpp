@@ -21,7 +21,20 @@ const std::string ECHO =
     "{\"type\":\"request\",\"component\":\"PelliumBL\","
     "\"method\":\"com.quellor.navigation.Test.Echo\",\"token\":";
 
-TEST(Server, AnswersTextAndBinaryFramesAlike) {
+// Registers the client for the test provider's signal and waits until the task has taken the
+// registration (the answer to a probe sent behind it has come).
+void registerStatus(TestClient& client, int token) {
+    client.send(
+        "{\"type\":\"register\",\"component\":\"PelliumBL\","
+        "\"signal\":\"com.quellor.navigation.Test.Status\"}");
+    ASSERT_EQ("signal", client.nextJson()["type"].asString());
+    ASSERT_TRUE(client.probe(token));
+}
+
+// A binary frame of UTF-8 is read as the same text frame; one that is no UTF-8 (which a text
+// frame cannot carry) is no JSON text and goes no further.
+TEST(Server, AnswersTextAndBinaryFramesAlikeAndBinaryThatIsNoUtf8AsNoJson) {
+    ScopedLogRecorder log;
     ServedTask served(freePort());
     served.start();
     TestClient client(served.port());
@@ -33,6 +46,111 @@ TEST(Server, AnswersTextAndBinaryFramesAlike) {
     EXPECT_EQ(1, text["token"].asInt());
     EXPECT_EQ(2, binary["token"].asInt());
     EXPECT_TRUE(binary["args"]["b"].asBool());
+    for (const std::string& payload :
+         {std::string("\xff\xfe"), ECHO + "3,\"args\":{\"name\":\"Bad\xff\xfeName\"}}"}) {
+        client.send(payload, true);
+        std::string reply;
+        ASSERT_TRUE(client.next(reply));
+        EXPECT_EQ("{\"builtinError\":\"MalformedMessage\",\"type\":\"error\"}\n", reply);
+    }
+    EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN, "binary message that is not UTF-8"));
+    EXPECT_TRUE(client.probe(4));
+}
+
+// Browsers send the Origin of the page that opens the WebSocket; HMI clients send none. A
+// page is let in only from an origin the configuration allows.
+TEST(Server, RefusesHandshakesFromOriginsNotAllowed) {
+    ScopedLogRecorder log;
+    WebsocketSettings settings;
+    settings.allowedOrigins = {"http://127.0.0.1:8080"};
+    ServedTask served(freePort(), settings);
+    served.start();
+    const auto handshake = [&](const std::string& headers) {
+        return "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(served.port()) + "\r\n" +
+               headers +
+               "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string headers;
+        bool upgraded;
+    } cases[] = {
+        {"no origin", "", true},
+        {"the allowed origin", "Origin: http://127.0.0.1:8080\r\n", true},
+        {"a forged origin", "Origin: http://evil.example\r\n", false},
+        {"the allowed host on another port", "Origin: http://127.0.0.1:8081\r\n", false},
+        {"a local file's opaque origin", "Origin: null\r\n", false},
+        {"the header of the older drafts", "Sec-WebSocket-Origin: http://evil.example\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient client(served.port(), 0, handshake(c.headers));
+        EXPECT_EQ(c.upgraded, client.isUpgraded()) << client.handshakeResponse();
+        if (!c.upgraded) {
+            EXPECT_EQ(0u, client.handshakeResponse().rfind("HTTP/1.1 403", 0))
+                << client.handshakeResponse();
+        }
+    }
+    EXPECT_EQ(2u, log->count(base::log::LEVEL_WARN,
+                             "refusing connection from a page of origin 'http://evil.example'"));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN, "of origin 'null'"));
+    TestClient client(served.port());
+    EXPECT_TRUE(client.probe(1));
+}
+
+// Idle peers cannot hold every place: at the limit the connection idle the longest (no
+// registration, nothing in flight) gives way to the new client, and those that hold a
+// registration keep theirs.
+TEST(Server, AtTheLimitTheLongestIdleConnectionGivesWayToANewClient) {
+    ScopedLogRecorder log;
+    WebsocketSettings settings;
+    settings.maxConnections = 3;
+    settings.idleTimeoutMs = 0;  // only the limit makes room here
+    ServedTask served(freePort(), settings);
+    served.start();
+    TestClient registered(served.port());
+    registerStatus(registered, 1);
+    TestClient oldest(served.port());
+    ASSERT_TRUE(served.waitConnections(2));
+    TestClient newer(served.port());
+    ASSERT_TRUE(served.waitConnections(3));
+    ASSERT_TRUE(newer.probe(2));  // heard after the oldest
+
+    TestClient fresh(served.port());
+    ASSERT_TRUE(fresh.isOpen());
+    EXPECT_TRUE(fresh.probe(3));
+    ASSERT_TRUE(oldest.waitClosed());
+    EXPECT_EQ(1000, oldest.closeCode());
+    EXPECT_EQ("idle, room for a new client", oldest.closeReason());
+    EXPECT_TRUE(newer.probe(4));
+    EXPECT_TRUE(registered.probe(5));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN,
+                             "closing a connection without registration or request"));
+    EXPECT_EQ(0u, log->count(base::log::LEVEL_WARN, "refusing connection"));
+}
+
+// A connection that neither holds a registration nor sends anything goes once the idle time
+// is over; one that holds a registration stays, however long it says nothing.
+TEST(Server, ClosesConnectionsIdlePastTheTime) {
+    ScopedLogRecorder log;
+    WebsocketSettings settings;
+    settings.idleTimeoutMs = 200;
+    ServedTask served(freePort(), settings);
+    served.start();
+    TestClient registered(served.port());
+    registerStatus(registered, 1);
+    TestClient idle(served.port());
+    ASSERT_TRUE(idle.isOpen());
+    ASSERT_TRUE(idle.waitClosed());
+    EXPECT_EQ(1000, idle.closeCode());
+    EXPECT_EQ("idle", idle.closeReason());
+    // Several idle times more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(registered.probe(2));
+    ASSERT_TRUE(served.waitConnections(1));
+    EXPECT_EQ(1u, log->count(base::log::LEVEL_WARN,
+                             "closing a connection without registration or request"));
 }
 
 TEST(Server, APortInUseFailsOnceWithoutRetry) {
@@ -118,6 +236,7 @@ TEST(Server, StoppingClosesEveryConnectionWithGoingAway) {
     EXPECT_EQ(1u, log->count(base::log::LEVEL_DEBUG, "stopped websocket server on port"));
 }
 
+// Connections that hold registrations are not idle: none gives way.
 TEST(Server, RefusesConnectionsBeyondTheLimit) {
     WebsocketSettings settings;
     settings.maxConnections = 2;
@@ -126,6 +245,8 @@ TEST(Server, RefusesConnectionsBeyondTheLimit) {
     auto first = std::make_unique<TestClient>(served.port());
     TestClient second(served.port());
     ASSERT_TRUE(first->isOpen() && second.isOpen());
+    registerStatus(*first, 1);
+    registerStatus(second, 1);
     RawClient third(served.port());
     EXPECT_FALSE(third.isUpgraded());
     EXPECT_NE(std::string::npos, third.handshakeResponse().find("503"))

@@ -92,14 +92,32 @@ TEST_F(Manager, WithoutConfigurationServesOnTheDefaultPortOfTheLoopback) {
 TEST_F(Manager, ReadsTheLimitsAndAddress) {
     provide(
         "[interface]\njson_port = 0\njson_address = 0.0.0.0\njson_max_connections = 3\n"
-        "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\njson_max_in_flight = 7\n");
+        "json_max_buffered_bytes = 1000\njson_max_message_size = 2000\njson_max_in_flight = 7\n"
+        "json_allow_non_loopback = true\njson_idle_timeout_ms = 1500\n"
+        "json_allowed_origins = http://127.0.0.1:8080\n"
+        "json_allowed_origins += https://hmi.example\n");
     const WebsocketSettings& settings = manager->getTask()->getSettings();
     EXPECT_EQ("0.0.0.0", settings.address);
     EXPECT_EQ(3u, settings.maxConnections);
     EXPECT_EQ(1000u, settings.maxBufferedBytes);
     EXPECT_EQ(2000u, settings.maxMessageSize);
     EXPECT_EQ(7u, settings.maxInFlight);
+    EXPECT_TRUE(settings.allowNonLoopback);
+    EXPECT_EQ(1500u, settings.idleTimeoutMs);
+    EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1:8080", "https://hmi.example"}),
+              settings.allowedOrigins);
     EXPECT_EQ(0u, manager->getTask()->getEndpointCount());
+}
+
+// By default peers come only from this machine, browsers' pages not at all, and an idle
+// connection goes after a minute.
+TEST_F(Manager, DefaultsServeOnlyLoopbackPeersWithoutAnOrigin) {
+    provide("[interface]\njson_port = 0\n");
+    const WebsocketSettings& settings = manager->getTask()->getSettings();
+    EXPECT_EQ("127.0.0.1", settings.address);
+    EXPECT_FALSE(settings.allowNonLoopback);
+    EXPECT_TRUE(settings.allowedOrigins.empty());
+    EXPECT_EQ(60000u, settings.idleTimeoutMs);
 }
 
 // The deployment fails when the server cannot listen: the line says where and why, in the
@@ -112,9 +130,19 @@ TEST_F(Manager, AServerThatCannotListenFailsTheConnect) {
         uint16_t port;
         bool listens;
         std::string reason;
-    } cases[] = {
+        bool allowed = false;  // json_allow_non_loopback
+    };
+    const std::string notLoopback = "' is not a loopback address "
+                                    "(json_allow_non_loopback = true allows it)";
+    const Case cases[] = {
         {"127.0.0.1", blocker.port(), false, "Address already in use"},
-        {"192.0.2.1", free, false, "Cannot assign requested address"},  // not an address of ours
+        // Every address but the loopback ones needs the key, whether it is ours or not.
+        {"0.0.0.0", free, false, "'0.0.0.0" + notLoopback},
+        {"::", free, false, "'::" + notLoopback},
+        {"192.0.2.1", free, false, "'192.0.2.1" + notLoopback},
+        {"::ffff:192.0.2.1", free, false, "'::ffff:192.0.2.1" + notLoopback},
+        // Allowed, it is listened on (with a warning), where it is an address of ours.
+        {"192.0.2.1", free, false, "Cannot assign requested address", true},
         {"no address", free, false, "invalid listen address 'no address'"},
         {"127.0.0.1", free, true, ""},
     };
@@ -122,9 +150,12 @@ TEST_F(Manager, AServerThatCannotListenFailsTheConnect) {
         SCOPED_TRACE(c.address + " " + std::to_string(c.port));
         log->clear();
         provide("[interface]\njson_address = " + c.address + "\njson_port = " +
-                std::to_string(c.port) + "\n");
+                std::to_string(c.port) + "\n" +
+                (c.allowed ? "json_allow_non_loopback = true\n" : ""));
         app::deploy::DeployInfo info;
         EXPECT_EQ(c.listens, manager->connectResources(info));
+        EXPECT_EQ(c.allowed ? 1u : 0u,
+                  log->count(base::log::LEVEL_WARN, "which is not a loopback address"));
         const auto lines = log->find(base::log::LEVEL_ERROR, "cannot listen for JSON peers on ");
         if (c.listens) {
             EXPECT_TRUE(lines.empty());

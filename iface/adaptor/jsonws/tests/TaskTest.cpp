@@ -367,12 +367,15 @@ TEST_F(CallingSide, SubscriptionsFollowRegistrationSignalsErrorsAndCloses) {
     EXPECT_EQ((std::vector<std::string>{"signal 7"}), kept->events);
     EXPECT_EQ((std::vector<std::string>{"invalid"}), ended->events);
     EXPECT_TRUE(duplicate->events.empty());
+    // A connection this side waits on for values is never idle.
+    EXPECT_TRUE(queue->hasRegistrations());
 
     // Unregistering tells nobody; a close ends what is left.
     auto closing = makeCounted<RecordingHandler>();
     auto pending = makeCounted<RecordingHandler>();
     runner.run([&] {
         EXPECT_TRUE(task->unregisterSignal(status, id, false));
+        EXPECT_FALSE(queue->hasRegistrations());
         EXPECT_FALSE(task->unregisterSignal(status, id, true));
         EXPECT_TRUE(task->registerSignal(closing, status, id, false));
         EXPECT_TRUE(task->sendRequest(pending, status, Json::Value(), id));

@@ -58,15 +58,18 @@ bool BLVicsController::debugFileBelowFolder(const std::string& path, std::string
     std::error_code error;
     const fs::path base = root.empty() ? fs::path() : fs::canonical(root, error);
     const fs::path file = fs::canonical(path, error);
+    // A refused path is the peer's text: its length is logged, not the text.
     if (root.empty() || base.empty() || file.empty()) {
-        m_logContext.error("readFileIntoVector file open error, File Name:%s", path.c_str());
+        m_logContext.error("readFileIntoVector refused: no such file below the engineering folder "
+                           "(%zu characters)",
+                           path.size());
         return false;
     }
     // Below the folder after every link and ".." is resolved.
     if (!common::isBelowFolder(base, file) || !fs::is_regular_file(file, error)) {
-        m_logContext.error("readFileIntoVector file open error, File Name:%s (not below the "
-                           "engineering folder)",
-                           path.c_str());
+        m_logContext.error("readFileIntoVector refused: not a file below the engineering folder "
+                           "(%zu characters)",
+                           path.size());
         return false;
     }
     resolved = file.string();

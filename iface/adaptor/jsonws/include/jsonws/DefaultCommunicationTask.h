@@ -88,6 +88,9 @@ private:
     void sendBuiltinError(const std::string& component, const std::string& method,
                           const std::string& signal, const Json::Value& token, int code,
                           const std::string& description, uint32_t connection);
+    // Marks the connection as holding a registration (its peer's, or ours at the peer) or no
+    // longer: a connection that holds one is never closed for idling.
+    void setRegistered(uint32_t connection, const std::string& signal, bool registered);
 
     uint32_t m_TokenCounter = 0;
     std::map<PendingKey, core::AutoPtr<IMethodCallResultHandler>> m_Pending;

@@ -9,7 +9,9 @@
 // once enough have settled.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace qz {
@@ -57,6 +59,25 @@ public:
     // Task agent: requests of this connection that await their replies.
     uint32_t getAwaitingReplies() const { return m_AwaitingReplies; }
 
+    // Task agent: the connection holds a registration of the signal (or no longer does). The
+    // endpoint asks whether it holds any: a connection with one waits for values and is never
+    // idle.
+    void setRegistered(const std::string& signal, bool registered) {
+        if (registered)
+            m_Registrations.insert(signal);
+        else
+            m_Registrations.erase(signal);
+        m_HasRegistrations.store(!m_Registrations.empty());
+    }
+    bool hasRegistrations() const { return m_HasRegistrations.load(); }
+
+    // Endpoint thread: when the connection opened or last sent a message.
+    void heard(std::chrono::steady_clock::time_point when) { m_LastHeard = when; }
+    std::chrono::steady_clock::time_point lastHeard() const { return m_LastHeard; }
+    // Endpoint thread: nothing of the connection is in flight, it holds no registration; it
+    // has been so since lastHeard at the latest.
+    bool isIdle() const { return m_InFlight.load() == 0 && !hasRegistrations(); }
+
     // Called once enough messages settled after awaitSettling (on the task's agent, or on the
     // endpoint thread): the endpoint looks at the connection again on its own thread.
     virtual void resumeReading() {}
@@ -79,6 +100,9 @@ private:
     std::atomic<uint32_t> m_InFlight{0};
     std::atomic<uint32_t> m_ResumeAt{0};
     std::atomic<bool> m_WantsResume{false};
+    std::set<std::string> m_Registrations;  // task agent only
+    std::atomic<bool> m_HasRegistrations{false};
+    std::chrono::steady_clock::time_point m_LastHeard{};  // endpoint thread only
 };
 
 }  // namespace jsonws

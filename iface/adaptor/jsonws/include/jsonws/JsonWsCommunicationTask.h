@@ -52,12 +52,25 @@ class WebsocketppServer;
 // An endpoint stops reading from a connection while more than maxInFlight of its messages
 // wait to be processed or answered, and reads on once half of them are, so that one busy peer
 // can neither queue work without end nor delay the others' requests.
+//
+// Any local process, a web page shown by a browser on the unit included, can reach the port:
+// browsers' handshakes are refused by their Origin, and idle connections cannot hold every
+// place of the limit.
 struct WebsocketSettings {
     std::string address = "127.0.0.1";
     std::size_t maxConnections = 32;
     std::size_t maxBufferedBytes = std::size_t(4) << 20;
     std::size_t maxMessageSize = 32000000;
     std::size_t maxInFlight = 128;
+    // Only a loopback address is listened on unless this allows another (a warning says so).
+    bool allowNonLoopback = false;
+    // Handshakes that carry an Origin (browsers do, HMI clients do not) are refused unless the
+    // origin is one of these.
+    std::vector<std::string> allowedOrigins;
+    // A connection that holds no registration and has nothing in flight is closed once it has
+    // sent nothing for this long (0: never). At the connection limit the one idle the longest
+    // gives way to a new client whatever this says.
+    std::size_t idleTimeoutMs = 60000;
 };
 
 class JsonWsCommunicationTask : public app::manager::Common {

@@ -717,6 +717,15 @@ TEST_F(VicsControllerTest, OnlyFilesBelowTheEngineeringFolderAreSpoken) {
         EXPECT_EQ(before + (c.spoken ? 1 : 0), m_tts.sentences().size()) << c.path;
     }
     EXPECT_EQ((std::vector<std::string>{"Hello from the engineering folder"}), m_tts.sentences());
+    // A refused path is logged by its length only.
+    const std::string outside = (folder / ".." / "secret.txt").string();
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
+                               "readFileIntoVector refused: not a file below the engineering "
+                               "folder (" + std::to_string(outside.size()) + " characters)"));
+    EXPECT_TRUE(m_log.contains(qz::base::log::LEVEL_ERROR,
+                               "readFileIntoVector refused: no such file below the engineering "
+                               "folder"));
+    EXPECT_FALSE(m_log.contains(qz::base::log::LEVEL_ERROR, "secret.txt"));
     // Switched off, not even a file inside is read.
     qz::base::config::Configuration::loadString("[engineering]\nenabled = false\n");
     onMain([&] { m_controller->executeDebugCommand("speakSentence " + (folder / "hello.txt").string() + " 1"); });
