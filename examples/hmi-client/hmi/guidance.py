@@ -1,0 +1,383 @@
+"""Guidance: guidance on a tour, its maneuvers, views, lanes and arrivals, the detour, the road,
+the guidance settings, off route and Carplay.
+
+    hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
+                                     [--views] [--countdown] [--decisions]
+                                            a route through the stops, then guidance on it: the
+                                            next maneuver with its lanes and the arrival as the
+                                            drive goes on, the waypoint and the destination
+                                            reached; --stop stops guidance at the first maneuver
+                                            and sees the next maneuver cleared; --arrivals also
+                                            prints each destination's remaining distance and
+                                            time, the next one marked with *; --views the
+                                            guidance view of each junction as it shows and goes;
+                                            --countdown each update of the next maneuver's
+                                            distance and time; --decisions the lanes of each
+                                            decision point (a fork without a maneuver) shortly
+                                            before it, and their end once it is passed
+    hmi_client.py --port 22529 detour [--to 48.262 10.85]
+                                            guidance to the destination with the detour the
+                                            engine's traffic alternative offers (the host's
+                                            [IVI_REG_ENABLE] traffic on): the time and distance
+                                            it saves, as RouteUpdateForDRG shows them
+    hmi_client.py --port 22529 guidance-settings [--eta on|off] [--voice on|off]
+                                            the guidance settings' isETA; --eta changes it and
+                                            --voice voice guidance (voiceGuidanceMode), each
+                                            applied (Lifecycle ApplySettings)
+"""
+
+import asyncio
+import json
+import os
+
+from .session import COMPONENT, Failure
+from .interfaces import GUIDANCE, LIFECYCLE, MIDDLEWARE, POSITION, ROUTING
+from .memory import show
+from .position import guided_demo, position_of
+from .routing import calculate_tour, start_guidance
+from .arguments import add_place, add_switches
+
+
+def lanes_text(lanes):
+    """The lanes left to right: R recommended, - not."""
+    return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
+
+
+def arrivals_text(infos):
+    """Every destination's remaining distance and time, the next one marked."""
+    current = infos.get("currentDestinationIndex", 0)
+    return "; ".join("%s%d: %d m (%s), %d s (%s)" % (
+        "*" if i == current else "", i + 1, e.get("distanceToDest", 0),
+        e.get("distanceToDestination"), e.get("timeToDest", 0), e.get("timeToDestination"))
+        for i, e in enumerate(infos.get("arrivalInfos", [])))
+
+
+async def guide(client, via, destination, stop, arrivals=False, views=False, countdown=False,
+                decisions=False):
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
+                   "FinalDestinationReached", "ManeuverViewInfo"):
+        await client.register(COMPONENT, GUIDANCE + "." + signal, False)
+    await calculate_tour(client, via, destination)
+    print("RouteCalculationStatus: COMPLETED", flush=True)
+    await start_guidance(client)
+    # What came before guidance was active is the calculated route's own arrival (the engine's
+    # overview, its toll), not the guided one.
+    client.drop(GUIDANCE + ".ArrivalInfos")
+
+    names = [GUIDANCE + "." + n for n in ("NextManeuverInfos", "LaneInfos", "ArrivalInfos",
+                                          "FinalDestinationReached", "GuidanceActive",
+                                          "ManeuverViewInfo")]
+    shown_street, shown_distance, shown_index = None, None, None
+    shown_symbol = None
+    shown_view = None
+    decision_lanes = ""
+    while True:
+        message = await client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names)
+        name = message["signal"].rpartition(".")[2]
+        args = message.get("args", {})
+        if name == "LaneInfos":
+            # A decision point's lanes; the next maneuver's come inside NextManeuverInfos.
+            lanes = lanes_text(args.get("laneInfos", {}).get("LaneInfos", []))
+            if decisions and lanes != decision_lanes:
+                print("decision lanes: %s" % (lanes or "none"), flush=True)
+            decision_lanes = lanes
+        elif name == "NextManeuverInfos":
+            info = args.get("nextManeuverInfos", {})
+            street = info.get("turnToStreets", "")
+            if countdown and street:
+                print("countdown: %s in %d m (%d s)" % (street, info.get("distanceManeuver", 0),
+                                                     info.get("traveTimeToManeuver", 0)), flush=True)
+            symbol = info.get("nextManeuverSymbolInfo", {})
+            # A symbol can follow its street: a roundabout's exit angle comes in after it.
+            if street and (street != shown_street or symbol.get("symbolIndex") != shown_symbol):
+                shown_street = street
+                shown_symbol = symbol.get("symbolIndex")
+                exit_text = " exit %d" % symbol["roundaboutExitNumber"] \
+                    if symbol.get("roundaboutExitNumberValid") else ""
+                print("next maneuver: %s %s%s in %d m (%d s)%s" % (
+                    symbol.get("symbolIndex"), street, exit_text, info.get("distanceManeuver", 0),
+                    info.get("traveTimeToManeuver", 0),
+                    " lanes " + lanes_text(info.get("LaneInfos", {}).get("LaneInfos", []))
+                    if info.get("LaneInfos", {}).get("LaneInfos") else ""), flush=True)
+                if stop:
+                    stop = False
+                    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+                    print("guidance stopped", flush=True)
+            elif not street and shown_street:
+                print("next maneuver: none", flush=True)
+                shown_street = ""
+        elif name == "ArrivalInfos":
+            entries = args.get("arrivalInfos", {}).get("arrivalInfos", [])
+            index = args.get("arrivalInfos", {}).get("currentDestinationIndex", 0)
+            if entries:
+                last = entries[-1]
+                metres = last.get("distanceToDest", 0)
+                # One line per few kilometres, and one at every destination reached.
+                if shown_distance is None or shown_distance - metres >= 4000 or \
+                        (arrivals and index != shown_index):
+                    shown_distance, shown_index = metres, index
+                    if arrivals:
+                        print("arrivals: " + arrivals_text(args["arrivalInfos"]), flush=True)
+                    print("arrival: %d m (%s), %d s (%s)" % (
+                        metres, last.get("distanceToDestination"), last.get("timeToDest", 0),
+                        last.get("timeToDestination")), flush=True)
+            elif shown_distance is not None:
+                print("arrival: none", flush=True)
+                shown_distance = None
+        elif name == "FinalDestinationReached":
+            if args.get("isFinalDestinationReached"):
+                print("destination reached", flush=True)
+        elif name == "ManeuverViewInfo" and views:
+            info = args.get("maneuverViewInfo", {})
+            kind = info.get("maneuverViewType", "NONE")
+            if kind != "NONE":
+                shown_view = kind
+                print("guidance view: %s of maneuver %d" % (kind, info.get("maneuverId", 0)),
+                      flush=True)
+            elif shown_view:
+                shown_view = None
+                print("guidance view: none", flush=True)
+        elif name == "GuidanceActive" and args.get("isGuidanceActive") is False:
+            print("guidance active: false", flush=True)
+            break
+    # Nothing of the drive stays on show.
+    if shown_street:
+        raise Failure("the next maneuver outlived guidance: %s" % shown_street)
+
+
+def append_request(path, line):
+    """A line for one of the host's stand-ins, appended to the request file it reads."""
+    if not path:
+        raise Failure("no request file named (--requests, or the host's environment variable)")
+    with open(path, "a") as requests:
+        requests.write(line + "\n")
+
+
+async def off_route(client, destination, requests):
+    """Guidance to the destination; then the vehicle leaves the route (the stand-in engine's
+    positioning reads "off_route" from its request file, QZ_POS_REQUESTS): NotifyActiveRouteChange
+    says off the route, and on it again once the engine guides a route anew; guidance is then
+    stopped."""
+    name = GUIDANCE + ".NotifyActiveRouteChange"
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.register(COMPONENT, name, True)
+    first = await client.signal(name)
+    print("off route: %s" % json.dumps(first.get("args", {}).get("isOffRoute")), flush=True)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
+    append_request(requests, "off_route")
+    await client.signal(name, lambda m: m.get("args", {}).get("isOffRoute") is True)
+    print("off route: true", flush=True)
+    await client.signal(name, lambda m: m.get("args", {}).get("isOffRoute") is False)
+    print("off route: false, a route taken again", flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
+async def carplay(client, destination, requests):
+    """The head unit stops the navigation (StopNavi, which the host's stand-in middleware sends
+    for a line of its request file, QZ_MIDDLEWARE_REQUESTS, once the first heartbeat linked it):
+    guidance mutes its voice and tells through Carplay whether the demo drive runs; first with
+    none, then, the navigation started again (StartNavi), during a guided demo drive to the
+    destination."""
+    name = GUIDANCE + ".Carplay"
+    await client.register(COMPONENT, name, True)
+    first = await client.signal(name)
+    print("carplay demo on: %s" % json.dumps(first.get("args", {}).get("isDemoOn")), flush=True)
+    connected = MIDDLEWARE + ".NotifyConnected"
+    await client.register(COMPONENT, connected, True)
+    await client.signal(connected)
+    await client.request(COMPONENT, MIDDLEWARE + ".HeartBeat")
+    await client.signal(connected)
+    print("middleware connected", flush=True)
+
+    async def stop_navi(lines, until=None):
+        # The demo counts as running once its guidance restarted, a moment after StartDemo's
+        # answer: until names the value to wait for, asking again a few times.
+        for attempt in range(40 if until is not None else 1):
+            client.drop(name)
+            for line in lines:
+                append_request(requests, line)
+            told = (await client.signal(name)).get("args", {}).get("isDemoOn")
+            if until is None or told == until:
+                break
+            await asyncio.sleep(0.25)
+        print("StopNavi: carplay demo on: %s" % json.dumps(told), flush=True)
+
+    await stop_navi(["StopNavi"])
+    status, start = await guided_demo(client, destination)
+    await client.signal(status, lambda m: not m.get("invalid") and position_of(m) != start)
+    print("demo drive running", flush=True)
+    await stop_navi(["StartNavi", "StopNavi"], until=True)
+    await client.request(COMPONENT, POSITION + ".StopDemo")
+    print("demo drive stopped", flush=True)
+
+
+async def start_guided_tour(client, via, destination, names):
+    """The tour calculated and guided, the named signals signed in to first."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    for name in list(names) + [GUIDANCE + ".GuidanceActive"]:
+        await client.register(COMPONENT, name, False)
+    await calculate_tour(client, via, destination)
+    await start_guidance(client)
+
+
+async def while_guided(client, names, follow):
+    """Hands each value of the named signals to follow(name, args) until guidance ends."""
+    watched = tuple(names) + (GUIDANCE + ".GuidanceActive",)
+    while True:
+        message = await client.take(lambda m: m.get("type") == "signal" and
+                                    m.get("signal") in watched)
+        args = message.get("args", {})
+        if message["signal"] == GUIDANCE + ".GuidanceActive":
+            if args.get("isGuidanceActive") is False:
+                print("guidance active: false", flush=True)
+                return
+            continue
+        follow(message["signal"], args)
+
+
+async def road(client, destination):
+    """Guidance along the motorway with the road the vehicle is on, each as it changes: whether
+    it is a highway and its speed limit (Guidance), and the intersection of the position's
+    address (Position PositionInfo: the decision point, road name or number guidance knows);
+    after guidance the intersection is the address's own again."""
+    highway, limit = GUIDANCE + ".RoadOnHighway", GUIDANCE + ".SpeedLimit"
+    address = POSITION + ".PositionInfo"
+    await start_guided_tour(client, None, destination, [highway, limit])
+    await client.register(COMPONENT, address, True)
+    shown = {}
+
+    def intersection(args):
+        return args.get("positionInfo", {}).get("currentIntersection") or "-"
+
+    def show(what, text):
+        if shown.get(what) != text:
+            shown[what] = text
+            print("%s: %s" % (what, text), flush=True)
+
+    def follow(name, args):
+        if name == highway:
+            show("on highway", "true" if args.get("isOnHighway") else "false")
+        elif name == limit:
+            show("speed limit", "%d km/h" % args.get("speedlimit", 0))
+        else:
+            show("intersection", intersection(args))
+    await while_guided(client, (highway, limit, address), follow)
+    # The address is looked at every few seconds: its next value once the guidance texts went.
+    during = shown.get("intersection")
+    try:
+        message = await asyncio.wait_for(client.signal(
+            address, lambda m: intersection(m.get("args", {})) != during), 15)
+        print("intersection after guidance: %s" % intersection(message.get("args", {})), flush=True)
+    except asyncio.TimeoutError:
+        print("intersection after guidance: %s" % during, flush=True)
+
+
+def detour_text(proposal):
+    """A detour proposal: the time and the distance it saves, each when it counts."""
+    saved = []
+    if proposal.get("shortenTimeValid"):
+        saved.append("%s h %s min" % (proposal.get("shortenTimeHoursNoUnit"),
+                                      proposal.get("shortenTimeMinutesNoUnit")))
+    if proposal.get("shortenDistanceValid"):
+        saved.append(proposal.get("shortenDistance"))
+    return "detour on route %d saves %s" % (proposal.get("routeHandle", 0), ", ".join(saved))
+
+
+async def detour(client, destination):
+    """Guidance until the engine's traffic alternative is proposed as a detour, then stopped."""
+    await start_guided_tour(client, None, destination, [GUIDANCE + ".RouteUpdateForDRG"])
+
+    def proposed(message):
+        proposal = message.get("args", {}).get("routeUpdateForDRG", {})
+        return proposal.get("shortenTimeValid") or proposal.get("shortenDistanceValid")
+    message = await client.signal(GUIDANCE + ".RouteUpdateForDRG", proposed)
+    print(detour_text(message["args"]["routeUpdateForDRG"]), flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
+async def guidance_settings(client, eta, voice=None):
+    """The guidance settings' ETA switch (isETA) and voice guidance (voiceGuidanceMode): printed,
+    and each one given ("on" or "off") changed, applied and waited for."""
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceSettingsChanged", True)
+    current = await client.signal(GUIDANCE + ".GuidanceSettingsChanged")
+    settings = current.get("args", {}).get("guidanceSettings", {})
+    print("isETA: %s" % str(settings.get("isETA")).lower(), flush=True)
+    for field, value in (("isETA", eta), ("voiceGuidanceMode", voice)):
+        if value is None:
+            continue
+        wanted = value == "on"
+        settings[field] = wanted
+        await client.request(COMPONENT, GUIDANCE + ".UpdateGuidanceSettings",
+                             {"guidanceSettings": settings})
+        await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+        await client.signal(GUIDANCE + ".GuidanceSettingsChanged",
+                            lambda m: m.get("args", {}).get("guidanceSettings", {}).get(field)
+                            is wanted)
+        print("%s: %s" % (field, str(wanted).lower()), flush=True)
+
+
+def add_guide(sub):
+    guiding = sub.add_parser("guide")
+    add_place(guiding, "--via", [48.2, 11.65])
+    add_place(guiding, "--to", [48.3, 11.65])
+    add_switches(guiding,
+        "--stop",
+        ("--arrivals", "also every destination's remaining distance and time"),
+        ("--views", "also the guidance view (the junction picture) as it shows and goes"),
+        ("--countdown", "also each update of the next maneuver's distance and time"),
+        ("--decisions", "also the lanes of each decision point ahead, and their end"))
+    guiding.set_defaults(run=lambda client, options: guide(
+        client, options.via, options.to, options.stop, options.arrivals, options.views,
+        options.countdown, options.decisions))
+
+
+def add_detour(sub):
+    proposal = sub.add_parser("detour", help="guidance until the traffic alternative's detour "
+                              "is proposed")
+    add_place(proposal, "--to", [48.262, 10.85])
+    proposal.set_defaults(run=lambda client, options: detour(client, options.to))
+
+
+def add_road(sub):
+    roads = sub.add_parser("road", help="guidance along the motorway with the road the vehicle "
+                           "is on: highway, speed limit and the position's intersection")
+    add_place(roads, "--to", [48.262, 10.85])
+    roads.set_defaults(run=lambda client, options: road(client, options.to))
+
+
+def add_guidance_settings(sub):
+    guidance_options = sub.add_parser("guidance-settings")
+    guidance_options.add_argument("--eta", choices=("on", "off"))
+    guidance_options.add_argument("--voice", choices=("on", "off"))
+    guidance_options.set_defaults(run=lambda client, options: guidance_settings(
+        client, options.eta, options.voice))
+
+
+def add_off_route(sub):
+    leave = sub.add_parser("off-route", help="guidance, the vehicle off the route and on a "
+                           "route again (NotifyActiveRouteChange)")
+    add_place(leave, "--to", [48.2, 11.65])
+    leave.add_argument("--requests", metavar="FILE",
+                       help="the stand-in positioning's request file (default QZ_POS_REQUESTS)")
+    leave.set_defaults(run=lambda client, options: off_route(
+        client, options.to, options.requests or os.environ.get("QZ_POS_REQUESTS")))
+
+
+def add_carplay(sub):
+    play = sub.add_parser("carplay", help="the head unit's StopNavi and guidance's Carplay")
+    add_place(play, "--to", [48.2, 11.65])
+    play.add_argument("--requests", metavar="FILE",
+                      help="the stand-in middleware's request file (default QZ_MIDDLEWARE_REQUESTS)")
+    play.set_defaults(run=lambda client, options: carplay(
+        client, options.to, options.requests or os.environ.get("QZ_MIDDLEWARE_REQUESTS")))

@@ -1,0 +1,354 @@
+"""The lists of a guided route: the maneuver list (Guidance), the route list (Routing) and the
+highway list (RouteInfosExtension).
+
+    hmi_client.py --port 22529 route-list [--avoid INDEX [--stop]]
+                                            guidance with its route list (each entry's turn
+                                            icon too), paged and followed to
+                                            the destination; --avoid avoids the entry of that
+                                            indexInRouteList (the route round it is longer) and
+                                            cancels the avoidance instead of driving on; --stop
+                                            stops guidance instead, which ends the avoidance
+                                            with the route: the tour calculated again is as long
+                                            as before
+    hmi_client.py --port 22529 drive [--via 48.2 11.65] [--to 48.3 11.65] [--page-size 2]
+                                     [--points METRES ...]
+                                            guidance with the maneuver list: the whole list,
+                                            its pages, each entry as the car passes it; with
+                                            --points the travel time to each point (metres
+                                            before the destination) while it is ahead
+    hmi_client.py --port 22529 highway-list [--to 48.262 10.85] [--page-size 2]
+                                            guidance to the destination (by default along the
+                                            motorway to Augsburg) with the highway list: the
+                                            route's first motorway entry and last exit, the
+                                            facilities ahead once the car is on the motorway
+                                            (with the toll due and the congestion at each),
+                                            their pages, each as the car passes it
+"""
+
+import asyncio
+
+from .session import COMPONENT
+from .interfaces import GUIDANCE, ROUTE_INFOS, ROUTING
+from .guidance import start_guided_tour, while_guided
+from .routing import calculate_tour, destination_metres, highway_pair_text
+from .arguments import add_place
+
+
+def maneuver_entry_text(info):
+    """One maneuver-list entry: what it is, and how far and long from the vehicle."""
+    data = info.get("ManeuverData", {})
+    symbol = data.get("GuidanceManeuver", {}).get("ManeuverSymbol") if isinstance(data, dict) else None
+    time = info.get("ManeuverTraveTime", {})
+    return "%s %s%s in %d m (%d s)" % (
+        info.get("ElementType"), info.get("Name") or "-", " " + symbol if symbol else "",
+        time.get("DistanceToEnd", 0) // 100, time.get("DistanceToEndTime", 0))
+
+
+def point_times_text(times):
+    """The travel times to the points asked for: where each is, how far and long from the car."""
+    return ", ".join("%d m in %d m (%d s)" % (t.get("Distance", 0), t.get("DistanceToEnd", 0),
+                                              t.get("DistanceToEndTime", 0)) for t in times)
+
+
+async def drive(client, via, destination, page_size, points=None):
+    """Guidance with the maneuver list: the whole list ahead, its pages, and the entries going
+    as the car passes them; with points (metres before the destination) also the travel time
+    to each point ahead, until the car has passed it."""
+    await start_guided_tour(client, via, destination, [
+        GUIDANCE + "." + signal for signal in ("GuidanceManeuverList", "DistanceTraveTimeList")])
+
+    def added(message):
+        entries = message.get("args", {}).get("maneuverInfoList", [])
+        return entries and all(e.get("ManeuverOpeType") == "MANEUVEROPE_ADD" for e in entries)
+
+    async def window(start, count):
+        # The BL drops the lists of earlier windows once the request is answered: a list pushed
+        # before the answer (an earlier window, the road book growing) is not this window's.
+        await client.request(COMPONENT, GUIDANCE + ".RequestGuidanceManeuverList",
+                             {"distance": start, "count": count})
+        client.drop(GUIDANCE + ".GuidanceManeuverList")
+        return (await client.signal(GUIDANCE + ".GuidanceManeuverList", added))["args"]
+
+    # The whole list ahead, nearest to the destination first, then page by page from an
+    # entry's own road-book distance.
+    # The route's waypoints are listed at once, its maneuvers once the engine has sent the road
+    # book's maneuvers: ask until the whole list is there.
+    for attempt in range(40):
+        whole = await window(0, 100)
+        listed = whole["maneuverInfoList"]
+        if len(listed) == whole["maxCount"] and any(
+                e.get("ElementType") == "MANEUVER" for e in listed):
+            break
+        await asyncio.sleep(0.25)
+    entries = whole["maneuverInfoList"]
+    print("maneuver list: %d of %d" % (len(entries), whole["maxCount"]), flush=True)
+    for info in entries:
+        print("  " + maneuver_entry_text(info), flush=True)
+    for first in range(0, len(entries), page_size):
+        start = entries[first]["ManeuverTraveTime"]["Distance"]
+        page = await window(start, page_size)
+        print("page from %d: %s" % (first, ", ".join(
+            e.get("Name") or "-" for e in page["maneuverInfoList"])), flush=True)
+
+    # Watch the list as the car drives: every passed entry is deleted from it.
+    shown = {}
+    for info in (await window(0, 100))["maneuverInfoList"]:
+        shown[(info["Distance"], info.get("Name"))] = info
+    if points:
+        # The times come as the car moves, the points it passed left out.
+        client.drop(GUIDANCE + ".DistanceTraveTimeList")
+        await client.request(COMPONENT, GUIDANCE + ".RequestDistanceTraveTimeList",
+                             {"Distancelist": points})
+    seen = {"points ahead": None, "last": None}
+
+    def follow(name, args):
+        if name.endswith("DistanceTraveTimeList"):
+            times = args.get("maneuverTraveTimeList", [])
+            # A line for the first times and whenever a point drops out.
+            if times and len(times) != seen["points ahead"]:
+                seen["points ahead"] = len(times)
+                print("point times: " + point_times_text(times), flush=True)
+            return
+        seen["last"] = args
+        for info in args.get("maneuverInfoList", []):
+            key = (info["Distance"], info.get("Name"))
+            if info.get("ManeuverOpeType") == "MANEUVEROPE_DELETE" and key in shown:
+                del shown[key]
+                print("passed: %s (%d left)" % (info.get("Name") or info.get("ElementType"),
+                                                len(shown)), flush=True)
+            elif info.get("ManeuverOpeType") == "MANEUVEROPE_ADD":
+                shown[key] = info
+    await while_guided(client, (GUIDANCE + ".GuidanceManeuverList",
+                                GUIDANCE + ".DistanceTraveTimeList"), follow)
+    last = seen["last"]
+    if last is None or last.get("maneuverInfoList"):
+        last = (await client.signal(GUIDANCE + ".GuidanceManeuverList",
+                                    lambda m: not m.get("args", {}).get("maneuverInfoList")))["args"]
+    print("maneuver list: empty", flush=True)
+
+
+def route_list_entry_text(info):
+    """One route-list entry: what and where it is, how far and long from the car, how long."""
+    return "%s %s in %d m (%d s), %d m long" % (
+        info.get("elementType"), info.get("roadInfo") or "-",
+        info.get("distanceToStartOfElementAsValue", 0), info.get("timeToStartOfElementSecond", 0),
+        info.get("lengthOfElementAsValue", 0))
+
+
+async def route_list(client, via, destination, page_size, avoid=None, stop=False):
+    """Guidance with the route list: the whole list, its pages, and the list shrinking as the
+    car passes its entries. With avoid, the entry of that indexInRouteList is avoided instead
+    of watching the drive: the route is recalculated round it (longer), the list is to be asked
+    for again, and the cancel brings the route back."""
+    await start_guided_tour(client, via, destination,
+                            [ROUTING + ".DistanceETAChanged", ROUTING + ".RouteListInfos"])
+    await client.request(COMPONENT, ROUTING + ".StartRouteListInfo",
+                         {"indexAlternative": 0, "routeListConfiguration": "DEFAULT"})
+    await client.request(COMPONENT, ROUTING + ".IsSendRouteInfo", {"isSend": True})
+
+    def infos(message):
+        return message.get("args", {}).get("routeListInfos", {})
+
+    async def window(start, count):
+        # The list answering this request: the entries from start (the first entry of the
+        # complete list is an empty one, so entry k has indexInRouteList k - 1).
+        await client.request(COMPONENT, ROUTING + ".RequestRouteList",
+                             {"indexAlternative": 0, "startIndex": start, "numOfElements": count})
+
+        def answers(message):
+            listed = infos(message).get("routeListElementInfos", [])
+            total = infos(message).get("totalNumberOfElements", 0)
+            if total in (0, 0xFFFF) or start >= total:
+                return False
+            wanted = total - start if count == 0 else min(count, total - start)
+            return len(listed) == wanted and (start == 0 or
+                                              listed[0].get("indexInRouteList") == start - 1)
+        return infos(await client.signal(ROUTING + ".RouteListInfos", answers))
+
+    # The list comes once the road book and its travel times are in: ask until it has entries.
+    for attempt in range(40):
+        whole = await window(0, 0)
+        if whole["totalNumberOfElements"] > 1:
+            break
+        await asyncio.sleep(0.25)
+    entries = whole["routeListElementInfos"][1:]
+    print("route list: %d entries" % len(entries), flush=True)
+    for info in entries:
+        print("  " + route_list_entry_text(info), flush=True)
+    # The turn each entry shows: a road's turn at its end, a stop's flag.
+    print("turn icons: %s" % ", ".join(str(e.get("turnListIconType")) for e in entries), flush=True)
+    for first in range(0, len(entries), page_size):
+        page = await window(first + 1, page_size)
+        print("page from %d: %s" % (first, ", ".join(
+            e.get("roadInfo") or "-" for e in page["routeListElementInfos"])), flush=True)
+
+    if avoid is not None:
+        await avoid_route_list_element(client, avoid, entries, (via, destination) if stop else None)
+        await client.request(COMPONENT, ROUTING + ".StopRouteListInfo", {"indexAlternative": 0})
+        print("route list stopped", flush=True)
+        return
+
+    # Watch the whole list as the car drives: passed entries leave it.
+    await window(0, 0)
+    shown = [e.get("roadInfo") for e in entries]
+
+    def follow(name, args):
+        listed = args.get("routeListInfos", {}).get("routeListElementInfos", [])[1:]
+        if args.get("routeListInfos", {}).get("totalNumberOfElements") in (0, 0xFFFF) or not listed:
+            return
+        names = [e.get("roadInfo") for e in listed]
+        # The list keeps the entries ahead: what went is at its front.
+        while len(shown) > len(names):
+            print("passed: %s (%d left, next %s)" % (
+                shown.pop(0), len(shown), route_list_entry_text(listed[0])), flush=True)
+    await while_guided(client, (ROUTING + ".RouteListInfos",), follow)
+    await client.request(COMPONENT, ROUTING + ".StopRouteListInfo", {"indexAlternative": 0})
+    print("route list stopped", flush=True)
+
+
+def highway_list_entry_text(info):
+    """One highway-list entry: what and which facility it is, how far and long from the car."""
+    return "%s %s in %d m (%d s)" % (
+        info.get("elementType"), info.get("nameOfElement") or "-",
+        info.get("remainingDistanceMeter", 0), info.get("remainingSecondTime", 0))
+
+
+async def highway_list(client, destination, page_size):
+    """Guidance with the highway list: the route's first motorway entry and last exit, then,
+    once the car is on the motorway, the facilities ahead up to where it leaves it, their
+    pages, each as the car passes it; stopped at the end."""
+    pair_name = ROUTE_INFOS + ".HighwayDefaultEntryExitElementInfo"
+    await start_guided_tour(client, None, destination, [ROUTE_INFOS + ".HighwayListInfos", pair_name])
+    await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayListInfo")
+    # Where the route enters the motorway and leaves it, as the entry/exit input defaults to.
+    await client.request(COMPONENT, ROUTE_INFOS + ".StartHighwayEntryExit")
+
+    def both_ends(message):
+        pair = message["args"]["highwayDefaultEntryExitElementInfo"]
+        return bool(pair["nameOfEntryElement"] and pair["nameOfExitElement"])
+    ends = await client.signal(pair_name, both_ends)
+
+    def infos(message):
+        return message.get("args", {}).get("highwayListInfos", {})
+
+    async def window(start, count):
+        # The list answering this request: its window starts at start.
+        await client.request(COMPONENT, ROUTE_INFOS + ".RequestHighwayList",
+                             {"startIndex": start, "numOfElements": count})
+
+        def answers(message):
+            listed = infos(message).get("highwayListElements", [])
+            total = infos(message).get("totalNumberOfElements", 0)
+            return total > start and infos(message).get("activeElementIndex") == start and \
+                len(listed) == min(count, total - start)
+        return infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos", answers))
+
+    # The list fills once the car is on the motorway; till then it comes empty.
+    entries = (await window(0, 100))["highwayListElements"]
+    # By now the road book's scan of the route has long named them.
+    newer = client.latest(pair_name)
+    if newer is not None and both_ends(newer):
+        ends = newer
+    print("first entry and last exit: %s" % highway_pair_text(ends), flush=True)
+    print("highway list: %d entries" % len(entries), flush=True)
+    for info in entries:
+        print("  " + highway_list_entry_text(info), flush=True)
+    # What is paid where, and how congested the road is at each facility.
+    for info in entries:
+        print("  %s: toll %s, congestion %d %%, turn %s" % (
+            info.get("nameOfElement") or "-", info.get("tollOfElement") or "-",
+            info.get("congestionDegree", 0), info.get("turnIconType")), flush=True)
+    for first in range(0, len(entries), page_size):
+        page = await window(first, page_size)
+        print("page from %d: %s" % (first, ", ".join(
+            e.get("nameOfElement") or "-" for e in page["highwayListElements"])), flush=True)
+
+    # Watch the list as the car drives: passed facilities leave its front.
+    await window(0, 100)
+    shown = [e.get("nameOfElement") for e in entries]
+
+    def follow(name, args):
+        names = [e.get("nameOfElement")
+                 for e in args.get("highwayListInfos", {}).get("highwayListElements", [])]
+        while len(shown) > len(names):
+            print("passed: %s (%d left)" % (shown.pop(0), len(shown)), flush=True)
+    await while_guided(client, (ROUTE_INFOS + ".HighwayListInfos",), follow)
+    client.drop(ROUTE_INFOS + ".HighwayListInfos")
+    await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayEntryExit")
+    await client.request(COMPONENT, ROUTE_INFOS + ".StopHighwayListInfo")
+    stopped = infos(await client.signal(ROUTE_INFOS + ".HighwayListInfos"))
+    print("highway list stopped: %d entries" % len(stopped.get("highwayListElements", [])),
+          flush=True)
+
+
+async def avoid_route_list_element(client, index, entries, end_with=None):
+    """AvoidRouteListElements for one entry of the list: the list asks to be requested again
+    once the route round the entry is calculated, and the route is longer; then the cancel,
+    after which the route is as long as before. With end_with (the tour's via and destination)
+    guidance is stopped instead of the cancel, which ends the route and its avoidance: the tour
+    calculated again is as long as before."""
+    def reload(message):
+        return message.get("args", {}).get("routeListInfos", {}).get("totalNumberOfElements") == 0xFFFF
+
+    length = destination_metres(await client.signal(ROUTING + ".DistanceETAChanged"))
+    name = next((e.get("roadInfo") for e in entries if e.get("indexInRouteList") == index), "-")
+    client.drop(ROUTING + ".RouteListInfos")
+    client.drop(ROUTING + ".DistanceETAChanged")
+    await client.request(COMPONENT, ROUTING + ".AvoidRouteListElements",
+                         {"indexAlternative": 0, "startIndex": index, "endIndex": index})
+    await client.signal(ROUTING + ".RouteListInfos", reload)
+    longer = await client.signal(ROUTING + ".DistanceETAChanged",
+                                 lambda m: destination_metres(m) > length)
+    print("avoided %s: route %d m -> %d m, list to be requested again" % (
+        name, length, destination_metres(longer)), flush=True)
+    if end_with is not None:
+        client.drop(GUIDANCE + ".GuidanceActive")
+        await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+        await client.signal(GUIDANCE + ".GuidanceActive",
+                            lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+        client.drop(ROUTING + ".DistanceETAChanged")
+        await calculate_tour(client, *end_with)
+        again = await client.signal(ROUTING + ".DistanceETAChanged",
+                                    lambda m: destination_metres(m) > 0)
+        print("guidance stopped, the tour again: route %d m" % destination_metres(again),
+              flush=True)
+        return
+    client.drop(ROUTING + ".RouteListInfos")
+    await client.request(COMPONENT, ROUTING + ".CancelAvoidRouteListElements")
+    await client.signal(ROUTING + ".RouteListInfos", reload)
+    await client.signal(ROUTING + ".DistanceETAChanged", lambda m: destination_metres(m) == length)
+    print("avoidance cancelled: route %d m" % length, flush=True)
+
+
+def add_drive(sub):
+    driving = sub.add_parser("drive", help="guidance with its maneuver list, paged and followed")
+    add_place(driving, "--via", [48.2, 11.65])
+    add_place(driving, "--to", [48.3, 11.65])
+    driving.add_argument("--page-size", type=int, default=2)
+    driving.add_argument("--points", type=int, nargs="+", metavar="METRES",
+                         help="points given by their distance to the destination")
+    driving.set_defaults(run=lambda client, options: drive(
+        client, options.via, options.to, options.page_size, options.points))
+
+
+def add_route_list(sub):
+    listing = sub.add_parser("route-list", help="guidance with its route list, paged and followed")
+    add_place(listing, "--via", [48.2, 11.65])
+    add_place(listing, "--to", [48.3, 11.65])
+    listing.add_argument("--page-size", type=int, default=2)
+    listing.add_argument("--avoid", type=int, metavar="INDEX",
+                         help="avoid the entry of that indexInRouteList, then cancel it")
+    listing.add_argument("--stop", action="store_true",
+                         help="with --avoid: stop guidance instead of the cancel, then calculate "
+                              "the tour again")
+    listing.set_defaults(run=lambda client, options: route_list(
+        client, options.via, options.to, options.page_size, options.avoid, options.stop))
+
+
+def add_highway_list(sub):
+    motorway = sub.add_parser("highway-list", help="guidance with its highway list along the "
+                              "motorway, paged and followed")
+    add_place(motorway, "--to", [48.262, 10.85])
+    motorway.add_argument("--page-size", type=int, default=2)
+    motorway.set_defaults(run=lambda client, options: highway_list(
+        client, options.to, options.page_size))

@@ -1,0 +1,147 @@
+"""The JSON session with the BL over WebSocket: all an HMI needs to talk to it.
+
+One JSON object per text frame. A request carries "type" "request", "component", "method"
+(interface, a dot and the operation) and a "token" that comes back with its single reply (a
+"result" or an "error"); "register" with "forceSend" true sends the signal's current value at
+once ("invalid": true while the BL has none yet). The BL may ask this side too (which
+interfaces it serves): the session answers that it serves none.
+
+    import asyncio
+    from hmi.session import COMPONENT, connect
+
+    LIFECYCLE = "com.quellor.navigation.Lifecycle"
+
+    async def main():
+        async with connect("127.0.0.1", 22529) as client:
+            _, reply = await client.request(COMPONENT, LIFECYCLE + ".GetVersion")
+            print(reply["args"])
+            await client.register(COMPONENT, LIFECYCLE + ".StateOfOperation")
+            message = await client.signal(LIFECYCLE + ".StateOfOperation")
+            print(message["args"], "(invalid)" if message.get("invalid") else "")
+
+    asyncio.run(main())
+
+request() sends and waits for its reply (a Failure if it is an error); register() signs in to a
+signal once per connection; signal() waits for the next value that accept() likes, keeping what
+else arrives meanwhile for later waits; latest() and drop() look at or forget what was kept.
+Every wait gives up after the session's timeout (asyncio.TimeoutError).
+"""
+
+import asyncio
+import contextlib
+import json
+
+import websockets
+
+COMPONENT = "PelliumBL"  # the component the BL serves its interfaces under
+AVAILABILITY = "qz.iface.adaptor.jsonws.Interface"
+
+
+@contextlib.asynccontextmanager
+async def connect(host, port, timeout=20.0, verbose=False):
+    """A session on the BL's JSON port; verbose prints every message sent (>>) and received (<<)."""
+    async with websockets.connect("ws://%s:%d/" % (host, port), open_timeout=timeout,
+                                  max_size=None) as socket:
+        yield HmiClient(socket, timeout, verbose)
+
+
+class Failure(Exception):
+    """A step that did not go as it should: an error reply, or a signal's error."""
+
+
+class HmiClient:
+    """Requests matched to their replies by token; signals kept in arrival order."""
+
+    def __init__(self, socket, timeout, verbose):
+        self.socket = socket
+        self.timeout = timeout
+        self.verbose = verbose
+        self.next_token = 100
+        self.pending = []  # messages received that nobody has taken yet
+        self.registered = set()  # (component, signal) registered on this connection
+
+    async def send(self, message):
+        text = json.dumps(message)
+        if self.verbose:
+            print(">>", text, flush=True)
+        await self.socket.send(text)
+
+    async def receive(self):
+        text = await asyncio.wait_for(self.socket.recv(), self.timeout)
+        if self.verbose:
+            print("<<", text.strip(), flush=True)
+        return json.loads(text)
+
+    async def take(self, accept):
+        """The first message, kept or arriving, that accept() likes."""
+        for i, message in enumerate(self.pending):
+            if accept(message):
+                return self.pending.pop(i)
+        while True:
+            message = await self.receive()
+            if message.get("type") == "request":
+                await self.answer(message)
+                continue
+            if accept(message):
+                return message
+            self.pending.append(message)
+
+    async def answer(self, message):
+        """A request of the BL (it asks which interfaces a peer serves): this client serves none."""
+        reply = {"component": message.get("component"), "method": message.get("method"),
+                 "token": message.get("token")}
+        if message.get("method") == AVAILABILITY + ".GetAvailableInterfaces":
+            reply.update(type="result", args={"list": []})
+        else:
+            reply.update(type="error", builtinError="InvalidMethod")
+        await self.send(reply)
+
+    async def send_request(self, component, method, args=None):
+        """Sends a request whose answer is taken later (reply); its token."""
+        self.next_token += 1
+        token = self.next_token
+        message = {"type": "request", "component": component, "method": method, "token": token}
+        if args is not None:
+            message["args"] = args
+        await self.send(message)
+        return token
+
+    async def reply(self, token, method):
+        reply = await self.take(lambda m: m.get("type") in ("result", "error")
+                                and m.get("token") == token)
+        if reply["type"] != "result":
+            raise Failure("%s answered %s" % (method, json.dumps(reply)))
+        return reply
+
+    async def request(self, component, method, args=None):
+        token = await self.send_request(component, method, args)
+        return token, await self.reply(token, method)
+
+    def drop(self, name):
+        """Forgets the values of the signal received so far."""
+        self.pending = [m for m in self.pending
+                        if not (m.get("type") == "signal" and m.get("signal") == name)]
+
+    def latest(self, name):
+        """The newest value of the signal received so far, or None; the older ones go too."""
+        values = [m for m in self.pending if m.get("type") == "signal" and m.get("signal") == name]
+        self.drop(name)
+        return values[-1] if values else None
+
+    async def register(self, component, signal, force_send=True):
+        # Once per connection: the BL answers a second registration of a signal with an
+        # AlreadyRegistered error and nothing else, and a later wait for the signal would take
+        # that error for a failure.
+        if (component, signal) in self.registered:
+            return
+        self.registered.add((component, signal))
+        await self.send({"type": "register", "component": component, "signal": signal,
+                         "forceSend": force_send})
+
+    async def signal(self, name, accept=lambda m: True):
+        def wanted(message):
+            if message.get("type") == "error" and message.get("signal") == name:
+                raise Failure("%s: %s" % (name, json.dumps(message)))
+            return message.get("type") == "signal" and message.get("signal") == name \
+                and accept(message)
+        return await self.take(wanted)

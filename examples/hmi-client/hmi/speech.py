@@ -1,0 +1,158 @@
+"""Speech: the announcements the speech-dialogue side hears, voice guidance, spoken addresses.
+
+    hmi_client.py --port 22529 speak [--count 3]
+                                            the speech-dialogue side: prints the parts of the
+                                            navigation's announcements (Speech Announcements) as
+                                            they come, until --count parts were heard
+    hmi_client.py --port 22529 speech [--via 48.2 11.65] [--to 48.3 11.65] [--quiet 3]
+                                            voice guidance: a route through the stops, guidance
+                                            on it, and every announcement the speech-dialogue
+                                            side hears (Speech Announcements); after the first
+                                            the current one is asked for again
+                                            (RetriggerAcousticOutput) and heard once more
+"""
+
+import asyncio
+
+from .session import COMPONENT, Failure
+from .interfaces import GUIDANCE, LOCATION_INPUT, ROUTING, SPEECH
+from .address import set_current_location
+from .routing import calculate_tour, start_guidance
+from .arguments import add_place
+
+
+async def speak(client, count):
+    """The announcement parts the navigation pushes to the speech-dialogue side, one line each:
+    its type, whether it was spoken at once, and its texts or record files."""
+    # The value held so far comes first (the default, marked invalid, before any announcement):
+    # from then on every part reaches this client.
+    await client.register(COMPONENT, SPEECH + ".Announcements", True)
+    await client.signal(SPEECH + ".Announcements")
+    print("listening to", SPEECH + ".Announcements", flush=True)
+    heard = 0
+    while heard < count:
+        message = await client.signal(SPEECH + ".Announcements")
+        args = message.get("args", {})
+        # The value held before the first announcement.
+        if not args.get("contexts"):
+            continue
+        kind = "file" if args.get("announcementType") == "NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE" \
+            else "text"
+        print("announcement %s%s: %s" % (kind, " (immediate)" if args.get("immediate") else "",
+                                         " | ".join(args["contexts"])), flush=True)
+        heard += 1
+
+
+async def speak_address(client, levels, set_location):
+    """A spoken address as the speech-dialogue side hands it over (Speech SdsCheckAddress):
+    prints the part the navigation confirmed with its options and the levels it asks for next;
+    when a house number is asked for, the house numbers it offers (RequestSdsHouseNumberPatterns);
+    with set_location the matched address becomes the current location."""
+    name = SPEECH + ".CurrentSDSAddressWithOptions"
+    await client.register(COMPONENT, name, True)
+    await client.signal(name)
+    elements = [{"addressElementType": kind, "data": data, "elementOptions": {"isAmbiguous": False}}
+                for kind, data in levels if data]
+    await client.request(COMPONENT, SPEECH + ".SdsCheckAddress",
+                         {"sdsAddress": {"addressElements": elements}})
+    value = (await client.signal(name))["args"]["sdsAddressWithOptions"]
+    confirmed = ["%s %s" % (e["addressElementType"], e["data"])
+                 for e in value["address"]["addressElements"]]
+    options = value["addressOptions"]
+    print("confirmed: %s" % (", ".join(confirmed) or "nothing"), flush=True)
+    print("navigable: %s, removed a level: %s, more levels: %s, house number valid: %s" % tuple(
+        str(bool(options.get(key))).lower() for key in (
+            "isNavigable", "hasRemovedInvalidEntry", "areMoreEntriesPossible",
+            "isHousenumberValid")), flush=True)
+    print("next: %s" % (", ".join(value.get("addressElementTypes", [])) or "nothing"), flush=True)
+    if options.get("isHousenumberAvailable") and not options.get("isHousenumberValid"):
+        patterns_name = SPEECH + ".SdsHouseNumberPatternsInfo"
+        await client.register(COMPONENT, patterns_name, True)
+        await client.signal(patterns_name)
+        await client.request(COMPONENT, SPEECH + ".RequestSdsHouseNumberPatterns")
+        patterns = (await client.signal(patterns_name))["args"]["sdsHouseNumberPatternsInfos"]
+        print("house numbers: %s (from %s to %s)" % (", ".join(patterns.get("patterns", [])),
+                                                     patterns.get("minimum", ""),
+                                                     patterns.get("maximum", "")), flush=True)
+    if set_location:
+        for signal in ("CurrentLocationString", "LocationDetails"):
+            await client.register(COMPONENT, LOCATION_INPUT + "." + signal, False)
+        await set_current_location(client, COMPONENT, SPEECH + ".SetLocationWithSdsInput")
+
+
+async def voice_guidance(client, via, destination, quiet, stop=False):
+    """Voice guidance as the speech-dialogue side hears it: a route through the stops and
+    guidance on it; every announcement the navigation speaks (Speech Announcements) is printed
+    as it comes; after the first one the current announcement is asked for again (Guidance
+    RetriggerAcousticOutput) and heard once more, or with stop guidance is stopped while it is
+    spoken; listening ends when guidance has ended and `quiet` seconds passed without
+    an announcement."""
+    await client.register(COMPONENT, SPEECH + ".Announcements", True)
+    await client.signal(SPEECH + ".Announcements")
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await calculate_tour(client, via, destination)
+    await start_guidance(client)
+    names = (SPEECH + ".Announcements", GUIDANCE + ".GuidanceActive")
+    repeated = False
+    guiding = True
+    while True:
+        try:
+            message = await asyncio.wait_for(
+                client.take(lambda m: m.get("type") == "signal" and m.get("signal") in names),
+                client.timeout if guiding else quiet)
+        except asyncio.TimeoutError:
+            if guiding:
+                raise Failure("guidance went quiet before its end")
+            break
+        args = message.get("args", {})
+        if message["signal"] == GUIDANCE + ".GuidanceActive":
+            if args.get("isGuidanceActive") is False and guiding:
+                guiding = False
+                print("guidance active: false", flush=True)
+            continue
+        if not args.get("contexts") or args.get("announcementType") != \
+                "NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT":
+            continue
+        print("announcement: %s" % " | ".join(args["contexts"]), flush=True)
+        if not repeated and guiding:
+            repeated = True
+            if stop:
+                await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+                print("guidance stopped", flush=True)
+                continue
+            await client.request(COMPONENT, GUIDANCE + ".RetriggerAcousticOutput")
+            print("repeat requested", flush=True)
+
+
+def add_speak(sub):
+    speech = sub.add_parser("speak")
+    speech.add_argument("--count", type=int, default=3)
+    speech.set_defaults(run=lambda client, options: speak(client, options.count))
+
+
+def add_speak_address(sub):
+    spoken = sub.add_parser("speak-address", help="a spoken address matched level by level")
+    spoken.add_argument("--state", default="東京都")
+    spoken.add_argument("--city", default="千代田区")
+    spoken.add_argument("--district")
+    spoken.add_argument("--street", default="丸の内")
+    spoken.add_argument("--house", default="1")
+    spoken.add_argument("--set-location", action="store_true",
+                        help="make the matched address the current location")
+    spoken.set_defaults(run=lambda client, options: speak_address(
+        client, [("STATE", options.state), ("PLACE", options.city),
+                 ("CITYDISTRICT", options.district), ("ROAD", options.street),
+                 ("HOUSENUMBER", options.house)], options.set_location))
+
+
+def add_speech(sub):
+    voice = sub.add_parser("speech", help="voice guidance heard, with one announcement repeated")
+    voice.add_argument("--stop", action="store_true",
+                       help="stop guidance at the first announcement instead of repeating it")
+    add_place(voice, "--via", [48.2, 11.65])
+    add_place(voice, "--to", [48.3, 11.65])
+    voice.add_argument("--quiet", type=float, default=3.0,
+                       help="seconds without an announcement after guidance ended")
+    voice.set_defaults(run=lambda client, options: voice_guidance(
+        client, options.via, options.to, options.quiet, options.stop))

@@ -1,0 +1,141 @@
+"""Lifecycle: the start-up road, which interfaces are served, and the generic call and watch.
+
+    hmi_client.py --port 22529 startup      the start-up road: which interfaces are served,
+                                            StateOfOperation with forceSend, Initialize, wait
+                                            until STARTED, then GetVersion
+    hmi_client.py --port 22529 call [--wait] com.quellor.navigation.Lifecycle.GetVersion '{}'
+    hmi_client.py --port 22529 watch com.quellor.navigation.Lifecycle.StateOfOperation
+"""
+
+import asyncio
+import json
+import os
+
+from .session import AVAILABILITY, COMPONENT, Failure
+from .interfaces import LIFECYCLE
+
+# The "args" of Initialize the client sends unless told otherwise.
+INITIALIZE_ARGS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                               "initialize-args.json")
+
+
+async def served_interfaces(client):
+    _, reply = await client.request("", AVAILABILITY + ".GetAvailableInterfaces")
+    served = set()
+    for entry in reply.get("args", {}).get("list", []):
+        for interface in entry.get("interfaces", []):
+            served.add((entry.get("component"), interface))
+    return served
+
+
+async def wait_until_served(client, interfaces):
+    """Waits until the BL lists every one of the interfaces as served (a provider lists its
+    interface once the manager side behind it is there)."""
+    loop = asyncio.get_running_loop()
+    deadline = loop.time() + client.timeout
+    wanted = {(COMPONENT, interface) for interface in interfaces}
+    while not wanted <= await served_interfaces(client):
+        if loop.time() > deadline:
+            raise Failure("the BL does not serve %s" % " and ".join(interfaces))
+        await asyncio.sleep(0.1)
+
+
+async def startup(client, initialize_args):
+    # The interface is listed once its provider has reached the BL's Lifecycle.
+    await wait_until_served(client, [LIFECYCLE])
+    print("served:", LIFECYCLE, flush=True)
+
+    state = LIFECYCLE + ".StateOfOperation"
+    await client.register(COMPONENT, state, True)
+    first = await client.signal(state)
+    print("StateOfOperation:", first.get("args", {}).get("stateOfOperation"),
+          "(no value yet)" if first.get("invalid") else "", flush=True)
+
+    await client.request(COMPONENT, LIFECYCLE + ".Initialize", initialize_args)
+    print("Initialize: accepted", flush=True)
+    await client.signal(state, lambda m: m.get("args", {}).get("stateOfOperation") == "STARTED"
+                        and not m.get("invalid"))
+    print("StateOfOperation: STARTED", flush=True)
+
+    token, reply = await client.request(COMPONENT, LIFECYCLE + ".GetVersion")
+    if reply.get("token") != token:
+        raise Failure("GetVersion answered with token %r" % reply.get("token"))
+    version = reply.get("args", {}).get("apiVersion", {})
+    print("GetVersion: %s.%s.%s %s (token %d)" % (
+        version.get("MajorNum"), version.get("MinorNum"), version.get("MicroNum"),
+        version.get("VersionString", ""), token), flush=True)
+
+
+async def request_when_started(client, method, args=None, attempts=40):
+    """The request, asked again while the navigation (re)starts and refuses calls."""
+    for attempt in range(attempts):
+        try:
+            return await client.request(COMPONENT, method, args)
+        except Failure:
+            if attempt == attempts - 1:
+                raise
+            await asyncio.sleep(0.5)
+            await wait_started(client)
+
+
+async def wait_started(client):
+    """Until the newest StateOfOperation is STARTED (registered once per connection)."""
+    state = LIFECYCLE + ".StateOfOperation"
+    if not getattr(client, "state_registered", False):
+        await client.register(COMPONENT, state, True)
+        client.state_registered = True
+        client.last_state = None
+    for message in client.pending:
+        if message.get("type") == "signal" and message.get("signal") == state:
+            client.last_state = None if message.get("invalid") else \
+                message.get("args", {}).get("stateOfOperation")
+    client.drop(state)
+    if client.last_state != "STARTED":
+        await client.signal(state, lambda m: m.get("args", {}).get("stateOfOperation") == "STARTED"
+                            and not m.get("invalid"))
+        client.last_state = "STARTED"
+
+
+def add_startup(sub):
+    start = sub.add_parser("startup")
+    start.add_argument("--initialize-args", default=INITIALIZE_ARGS,
+                       help="the \"args\" of Initialize (a whole ConfigurationInfos)")
+    start.set_defaults(run=lambda client, options: startup(client, read_initialize_args(options)))
+
+
+def read_initialize_args(options):
+    with open(options.initialize_args, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def add_call(sub):
+    call = sub.add_parser("call")
+    call.add_argument("name", help="interface.Operation")
+    call.add_argument("args", nargs="?", help="JSON text of \"args\"")
+    call.add_argument("--wait", action="store_true",
+                      help="wait until the BL serves the interface (a framework side's, say)")
+    call.set_defaults(run=run_call)
+
+
+async def run_call(client, options):
+    interface, _, _ = options.name.rpartition(".")
+    component = "" if interface == AVAILABILITY else COMPONENT
+    if options.wait:
+        await wait_until_served(client, [interface])
+    _, reply = await client.request(component, options.name,
+                                    json.loads(options.args) if options.args else None)
+    print(json.dumps(reply, indent=2))
+
+
+def add_watch(sub):
+    watch = sub.add_parser("watch")
+    watch.add_argument("name", help="interface.Signal")
+    watch.set_defaults(run=run_watch)
+
+
+async def run_watch(client, options):
+    await client.register(COMPONENT, options.name, True)
+    while True:
+        message = await client.signal(options.name)
+        print(json.dumps(message.get("args")), "(invalid)" if message.get("invalid") else "",
+              flush=True)

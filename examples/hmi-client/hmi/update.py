@@ -1,0 +1,162 @@
+"""NavDataUpdate: map-data updates from a medium, and the car maker's update.
+
+    hmi_client.py --port 22529 update --media DIR
+                                            a map-data update from the medium mounted at DIR
+                                            (its folder NaviUpdate): the medium's device entry,
+                                            an offer cancelled and made again, the list of the
+                                            available updates, one selected and installed with
+                                            its progress to the end
+"""
+
+from .session import COMPONENT, Failure
+from .interfaces import LIFECYCLE, UPDATE
+from .startup import request_when_started, wait_started
+
+
+def update_status(message):
+    return message.get("args", {}).get("navDataUpdateStatus", {})
+
+
+def usb_devices(message):
+    return [d for d in message.get("args", {}).get("navDataDeviceInfos", {})
+            .get("deviceStatusInfoList", []) if d["deviceType"] == "USB"]
+
+
+async def update_offer(client, media, device_id=0):
+    """Points the update at the medium (a mount path, or the device the host announced) and
+    waits for the offer; its entries."""
+    client.drop(UPDATE + ".AvailableUpdateInfo")
+    if media:
+        await request_when_started(client, UPDATE + ".RequestAvailableUpdatesB", {
+            "deviceId": 0, "path": media, "requestType": "INITIAL_REQUEST"})
+    else:
+        await request_when_started(client, UPDATE + ".RequestAvailableUpdatesA", {
+            "deviceId": device_id, "requestType": "INITIAL_REQUEST"})
+    message = await client.signal(UPDATE + ".AvailableUpdateInfo", lambda m: m.get("args", {})
+                                  .get("navDataUpdateOverviewInfo", {})
+                                  .get("totalNumberOfUpdates", 0) > 0)
+    overview = message["args"]["navDataUpdateOverviewInfo"]
+    print("available: %d updates, %s -> %s (%s)" % (
+        overview["totalNumberOfUpdates"], overview["currentVersion"], overview["newVersion"],
+        overview["updateableAreaName"]), flush=True)
+    return overview
+
+
+async def update(client, media, region=None):
+    await wait_started(client)
+    for signal in ("UpdateStatus", "AvailableUpdateInfo", "AvailableUpdatesList",
+                   "UpdateSelectionStatus"):
+        await client.register(COMPONENT, UPDATE + "." + signal, False)
+    # The devices now: the host may have announced its medium before this client came.
+    await client.register(COMPONENT, UPDATE + ".NavDataDeviceInfos", True)
+    if media:
+        await update_offer(client, media)
+    # Without a path: the medium the host announced, once it is listed.
+    devices = await client.signal(UPDATE + ".NavDataDeviceInfos", usb_devices)
+    usb = usb_devices(devices)[-1]
+    print("medium: device %d %s" % (usb["deviceId"], usb["devicsStatus"]), flush=True)
+    if not media:
+        await update_offer(client, None, usb["deviceId"])
+
+    # The first offer is cancelled; the update can then be asked for again.
+    await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesA", {
+        "deviceId": usb["deviceId"], "requestType": "CANCEL_SELECTION_REQUEST"})
+    print("offer cancelled", flush=True)
+    await update_offer(client, media, usb["deviceId"])
+
+    await client.request(COMPONENT, UPDATE + ".RequestAvailableUpdatesList",
+                         {"startIndex": 0, "nbrOfElements": -1})
+    message = await client.signal(UPDATE + ".AvailableUpdatesList")
+    entries = message["args"]["navDataUpdateInfos"]["updateInfoList"]
+    for entry in entries:
+        print("  %d %s %s %s (%d bytes)" % (entry["updateInfoId"], entry["productName"],
+                                           entry["regionName"], entry["versionName"],
+                                           entry["downloadSize"]), flush=True)
+    if not entries:
+        raise Failure("the list of available updates is empty")
+    if region:
+        matching = [e for e in entries if region in e["regionName"]]
+        if not matching:
+            raise Failure("no update for the region %r" % region)
+        chosen = matching[0]["updateInfoId"]
+        print("chosen region: %s" % matching[0]["regionName"], flush=True)
+    else:
+        chosen = entries[0]["updateInfoId"]
+    await client.request(COMPONENT, UPDATE + ".SetUpdateSelection",
+                         {"updateInfoId": chosen, "select": True})
+    message = await client.signal(UPDATE + ".UpdateSelectionStatus")
+    selection = message["args"]["navDataUpdateSelection"]
+    print("selected: %d of %d" % (selection["selectedNumberOfUpdates"],
+                                  selection["totalNumberOfUpdates"]), flush=True)
+
+    # The engine stops for the installation; the signals keep coming.
+    client.drop(UPDATE + ".UpdateStatus")
+    await client.request(COMPONENT, UPDATE + ".RequestUpdateBySelection")
+    seen = []
+    while True:
+        status = update_status(await client.signal(UPDATE + ".UpdateStatus"))
+        phase = status.get("dataUpdateStatus")
+        if not seen or seen[-1] != phase:
+            print("update: %s %d%%" % (phase, status.get("progress", 0)), flush=True)
+        seen.append(phase)
+        if phase == "DOWNLOAD_UPDATE_SUCCESSFULLY_FINISHED":
+            break
+        if phase not in ("DOWNLOAD_STARTED", "DOWNLOAD_IN_PROGRESS", "DOWNLOAD_FINISHED",
+                         "INSTALLATION_STARTED", "INSTALLATION_IN_PROGRESS",
+                         "INSTALLATION_FINISHED"):
+            raise Failure("the update ended with %s" % phase)
+    # A full update is copied as it is installed: it reports no download progress of its own.
+    if "INSTALLATION_IN_PROGRESS" not in seen:
+        raise Failure("no progress was reported")
+    print("update finished", flush=True)
+
+
+async def carmaker_update(client):
+    """The car maker's update from the medium the host announced: the package check, the
+    installation with its progress, and the restart of the system that follows."""
+    await wait_started(client)
+    # The check of the medium may have ended before this client came.
+    await client.register(COMPONENT, UPDATE + ".ZTDBUpdateInfos", True)
+    await client.register(COMPONENT, UPDATE + ".ZTDBUpdateProgress", False)
+    message = await client.signal(UPDATE + ".ZTDBUpdateInfos", lambda m: m.get("args", {})
+                                  .get("updateInfo") not in (None, "ZTDBU_INFO_NOFILE"))
+    info = message["args"]["updateInfo"]
+    print("package: %s" % info, flush=True)
+    if info != "ZTDBU_INFO_AVAILABLEFILE":
+        raise Failure("no package to install")
+    client.drop(UPDATE + ".ZTDBUpdateProgress")
+    await request_when_started(client, UPDATE + ".ZTDBUpdateStart")
+    last = None
+    while True:
+        args = (await client.signal(UPDATE + ".ZTDBUpdateProgress")).get("args", {})
+        state = (args.get("updateStatus"), args.get("Percent", 0))
+        if state != last:
+            print("install: %s %d%%" % state, flush=True)
+            last = state
+        if state[0] != "ZTDBU_STATUS_INSTALLING":
+            raise Failure("the installation ended with %s" % state[0])
+        if state[1] >= 100:
+            break
+    # The finished installation restarts the system: the navigation goes and comes back.
+    state = LIFECYCLE + ".StateOfOperation"
+    await client.signal(state, lambda m: m.get("invalid") or
+                        m.get("args", {}).get("stateOfOperation") != "STARTED")
+    print("restarting", flush=True)
+    await client.signal(state, lambda m: not m.get("invalid") and
+                        m.get("args", {}).get("stateOfOperation") == "STARTED")
+    print("restarted", flush=True)
+
+
+def add_update(sub):
+    updating = sub.add_parser("update")
+    updating.add_argument("--media", help="the mount path of a medium with the folder NaviUpdate "
+                          "(default: the medium the host announced)")
+    updating.add_argument("--region", help="install the entry whose region name contains this "
+                          "(default: the first entry)")
+    updating.set_defaults(run=lambda client, options: update(client, options.media, options.region))
+
+
+def add_carmaker_update(sub):
+    carmaker = sub.add_parser("carmaker-update", help="the car maker's update from the announced "
+                              "medium, installed; waits for the restart")
+    carmaker.set_defaults(run=lambda client, options: carmaker_update(client))
