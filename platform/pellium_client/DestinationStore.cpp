@@ -92,12 +92,29 @@ DestinationStore::DestinationStore(std::string path) : m_path(std::move(path)) {
     load();
 }
 
-std::string DestinationStore::defaultPath() {
+std::string DestinationStore::pathFor(const std::vector<std::string>& arguments) {
     const char* file = std::getenv("QZ_DESTSTORAGE_FILE");
     if (file != nullptr && *file != '\0') return file;
-    const char* folder = std::getenv("QZ_PERSISTENCY_DIR");
-    if (folder != nullptr && *folder != '\0') return std::string(folder) + "/deststorage.db";
-    return std::string();
+    // The host's own folder first: hosts side by side share the environment.
+    const std::string option = "--main.PersistencyPath=";
+    std::string folder;
+    for (const std::string& argument : arguments) {
+        if (argument.compare(0, option.size(), option) == 0) folder = argument.substr(option.size());
+    }
+    if (folder.empty()) {
+        const char* set = std::getenv("QZ_PERSISTENCY_DIR");
+        if (set != nullptr) folder = set;
+    }
+    return folder.empty() ? std::string() : folder + "/deststorage.db";
+}
+
+void DestinationStore::relocate(std::string path) {
+    if (path == m_path) return;
+    m_path = std::move(path);
+    for (auto& storage : m_storages) storage.clear();
+    m_nextIds.fill(1);
+    m_loadProblem.clear();
+    load();
 }
 
 std::string DestinationStore::encode(const std::array<std::vector<DestinationEntry>, 7>& storages,

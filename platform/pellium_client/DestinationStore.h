@@ -1,8 +1,9 @@
 #pragma once
 
 // The seven storages of the destination storage stand-in, kept in a file so that they survive a
-// restart of the host. The file is "$QZ_DESTSTORAGE_FILE", or
-// "deststorage.db" in "$QZ_PERSISTENCY_DIR"; with neither set the storages live in memory only.
+// restart of the host. The file is "$QZ_DESTSTORAGE_FILE", or "deststorage.db" in the
+// persistency folder the client was started with (its last "--main.PersistencyPath=" argument),
+// else in "$QZ_PERSISTENCY_DIR"; with none of them the storages live in memory only.
 // Every change rewrites the file through a temporary file and a rename, so a process killed
 // while storing leaves the previous list or the new one, never a part of either. A file that
 // cannot be read is kept aside as "<file>.bad" and the storages start empty.
@@ -29,7 +30,10 @@ public:
     // An empty path keeps the storages in memory.
     explicit DestinationStore(std::string path);
 
-    static std::string defaultPath();
+    // The file for the client's start arguments (see above).
+    static std::string pathFor(const std::vector<std::string>& arguments);
+    // Forgets the storages and takes those of the file at the path (empty: in memory).
+    void relocate(std::string path);
     static bool validStorage(StorageId storage) {
         return storage >= 0 && storage < sdk::com::quellor::pellium::deststorage::STORAGE_COUNT;
     }
@@ -63,7 +67,7 @@ private:
     bool save();
     void renumber(StorageId storage);
 
-    const std::string m_path;
+    std::string m_path;
     std::array<std::vector<DestinationEntry>, 7> m_storages;
     // The next destination id per storage; ids are not reused while others are free.
     std::array<uint32_t, 7> m_nextIds{};

@@ -6,7 +6,12 @@ namespace ds = sdk::com::quellor::pellium::deststorage;
 }  // namespace
 
 DeststorageStandIn::DeststorageStandIn(EngineCore& core, std::string path)
-    : ServiceStandIn(core, "deststorage::Deststorage"), m_store(std::move(path)) {}
+    : ServiceStandIn(core, "deststorage::Deststorage"), m_store(std::move(path)) {
+    // Posted by the client's start: before any request of the engine thread.
+    core.startObserver() = [this](const std::vector<std::string>& arguments) {
+        m_store.relocate(DestinationStore::pathFor(arguments));
+    };
+}
 
 DeststorageStandIn::RequestId DeststorageStandIn::getDestinationList(StorageId storage, int32_t sortOrder,
                                                  uint32_t offset, uint32_t length, Ticket ticket) {

@@ -126,6 +126,10 @@ public:
     bool started() const { return m_started.load(); }
     void setStarted(bool started) { m_started.store(started); }
 
+    // Engine thread only: told of the client's start arguments (the destination storage takes
+    // its file's folder from them).
+    std::function<void(const std::vector<std::string>&)>& startObserver() { return m_startObserver; }
+
     // Engine thread only: the routes by handle, written by the route calculation.
     std::map<uint8_t, RoutePlan>& routePlans() { return m_routePlans; }
     // Engine thread only: told of every route the route calculation stores (the toll fees
@@ -212,6 +216,7 @@ private:
     std::map<uint8_t, RoutePlan> m_routePlans;
     std::map<uint32_t, BlockedArea> m_blockedAreas;
     std::function<void(uint8_t, const RoutePlan&)> m_routeCalculatedObserver;
+    std::function<void(const std::vector<std::string>&)> m_startObserver;
     std::function<void(const DrivePosition&)> m_driveObserver;
     std::function<void(const DrivePosition&)> m_positionObserver;
     std::function<void(const DrivePosition&)> m_alternativeObserver;

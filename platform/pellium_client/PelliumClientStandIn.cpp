@@ -104,6 +104,9 @@ int PelliumClientStandIn::start(int argc, const char** argv) {
         return -1;
     }
     m_arguments = arguments;
+    m_core.thread().post([this, arguments] {
+        if (m_core.startObserver()) m_core.startObserver()(arguments);
+    });
     // The simulated vehicle's speed factor for guidance, as "--pellium.demo_speed=<factor>".
     const std::string demoSpeed = "--pellium.demo_speed=";
     for (const std::string& argument : arguments) {

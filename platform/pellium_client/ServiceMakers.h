@@ -65,7 +65,7 @@ MadeService<sdk::com::quellor::pellium::addr::LocationInput> makeLocationInputSt
 MadeService<sdk::com::quellor::pellium::location::Location> makeLocationStandIn(EngineCore& core);
 MadeService<sdk::com::quellor::pellium::location::DynamicParkingDescription>
 makeDynamicParkingStandIn(EngineCore& core);
-// StorageServices.cpp; kept in the file of DestinationStore::defaultPath.
+// StorageServices.cpp; kept in the file of DestinationStore::pathFor the start arguments.
 MadeService<sdk::com::quellor::pellium::deststorage::Deststorage> makeDeststorageStandIn(
     EngineCore& core);
 // TrafficServices.cpp.

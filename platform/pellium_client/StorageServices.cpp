@@ -28,8 +28,8 @@ MadeService<pellium::learning::Learning> makeLearningStandIn(EngineCore& core) {
 }
 
 MadeService<pellium::deststorage::Deststorage> makeDeststorageStandIn(EngineCore& core) {
-    return makeStandIn<pellium::deststorage::Deststorage, DeststorageStandIn>(
-        core, DestinationStore::defaultPath());
+    // In memory until the client starts and names its folder.
+    return makeStandIn<pellium::deststorage::Deststorage, DeststorageStandIn>(core, std::string());
 }
 
 }  // namespace qz::platform

@@ -149,8 +149,9 @@ async def carmaker_update(client):
 
 def add_update(sub):
     updating = sub.add_parser("update")
-    updating.add_argument("--media", help="the mount path of a medium with the folder NaviUpdate "
-                          "(default: the medium the host announced)")
+    updating.add_argument("--media", help="the mount path of a medium with the folder NaviUpdate, "
+                          "below a folder of [IVI] dbupdate_media_roots (default: the medium the "
+                          "host announced)")
     updating.add_argument("--region", help="install the entry whose region name contains this "
                           "(default: the first entry)")
     updating.set_defaults(run=lambda client, options: update(client, options.media, options.region))

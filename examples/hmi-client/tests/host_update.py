@@ -48,9 +48,17 @@ def make_incremental_medium(root):
         json.dump({"version": "2026.12", "packages": names}, f)
 
 
+def medium_below(root):
+    """A medium folder below a media root (the only folders the BL takes for media)."""
+    medium = os.path.join(root, "usb0")
+    os.makedirs(medium)
+    return medium, "--IVI.dbupdate_media_roots=" + root
+
+
 def incremental(host, config, client):
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium, \
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as root, \
             tempfile.TemporaryDirectory() as maps:
+        medium, roots = medium_below(root)
         make_incremental_medium(medium)
         with open(os.path.join(maps, "map.db"), "wb") as f:
             f.write(b"\0" * 1024)
@@ -58,7 +66,7 @@ def incremental(host, config, client):
                          [["update", "--media", medium, "--region", "south"]],
                          ["--IVI.dbupdate_enabled=true", "--IVI.dbupdates_arguments=maps",
                           "--IVI.dbupdate_PURelativePath=NaviUpdate/PU",
-                          "--IVI.dbupdate_dbpath=" + maps],
+                          "--IVI.dbupdate_dbpath=" + maps, roots],
                          timeout=150)[-1]
     for line in ("medium: device", "available: 2 updates", " 1-north 202612 (2048 bytes)",
                  " 2-south 202612 (4096 bytes)", "chosen region: 2-south", "selected: 1 of 2",
@@ -112,10 +120,11 @@ def main():
                    "restarting", "restarted"])
         print("the car maker's package was installed and the system restarted")
         return
-    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as medium:
+    with tempfile.TemporaryDirectory() as state, tempfile.TemporaryDirectory() as root:
+        medium, roots = medium_below(root)
         make_medium(medium)
         output = session(host, config, client, state, [["update", "--media", medium]],
-                         ["--IVI.dbupdate_demo_success=true"], timeout=150)[-1]
+                         ["--IVI.dbupdate_demo_success=true", roots], timeout=150)[-1]
     for line in ("medium: device", "available: 2 updates", "selected: 1 of 2",
                  "update: DOWNLOAD_IN_PROGRESS", "update: INSTALLATION_IN_PROGRESS",
                  "update finished", "offer cancelled"):

@@ -5,6 +5,7 @@
 #include "SharedPointers.h"
 
 #include "common/BLKPI.h"
+#include "common/CallBounds.h"
 #include "config/Configuration.h"
 #include "deploy/Deploy.h"
 #include "log/Context.h"
@@ -166,6 +167,8 @@ int PelliumBLImpl::start() {
     }
 
     ContextStandard log("qz::bl::main", base::log::DEFAULT_MASK);
+    // Before anything can be called: the bounds every call's arguments are checked against.
+    bl::mgr::common::applyCallBounds();
 
     // Replacing a running deployment would destroy its managers without shutting them down.
     if (deployment()) {

@@ -232,4 +232,44 @@ TEST_F(DestinationStoreTest, AKillWhileStoringLosesAtMostTheEntryBeingStored) {
     }
 }
 
+// The file follows the persistency folder the client was started with, so that hosts side by
+// side with one environment keep their own storages; an explicit file wins, the environment's
+// folder is the last resort. Relocating takes the other file's storages, nothing of the first.
+TEST_F(DestinationStoreTest, TheFileLiesInTheFolderTheClientWasStartedWith) {
+    const char* file = std::getenv("QZ_DESTSTORAGE_FILE");
+    const char* folder = std::getenv("QZ_PERSISTENCY_DIR");
+    const std::string savedFile = file ? file : "", savedFolder = folder ? folder : "";
+    ::unsetenv("QZ_DESTSTORAGE_FILE");
+    ::setenv("QZ_PERSISTENCY_DIR", "/shared", 1);
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* file;
+        const char* path;
+    } cases[] = {
+        {{"qz_pellium_client", "--main.PersistencyPath=/one", "--main.PersistencyPath=/two"}, nullptr,
+         "/two/deststorage.db"},
+        {{"qz_pellium_client", "--config+=etc/qz_vorel.ini"}, nullptr, "/shared/deststorage.db"},
+        {{"qz_pellium_client", "--main.PersistencyPath=/one"}, "/explicit.db", "/explicit.db"},
+    };
+    for (const Case& c : cases) {
+        if (c.file) ::setenv("QZ_DESTSTORAGE_FILE", c.file, 1);
+        EXPECT_EQ(DestinationStore::pathFor(c.arguments), c.path);
+        ::unsetenv("QZ_DESTSTORAGE_FILE");
+    }
+    ::unsetenv("QZ_PERSISTENCY_DIR");
+    EXPECT_EQ(DestinationStore::pathFor({"qz_pellium_client"}), "") << "in memory";
+    if (!savedFile.empty()) ::setenv("QZ_DESTSTORAGE_FILE", savedFile.c_str(), 1);
+    if (!savedFolder.empty()) ::setenv("QZ_PERSISTENCY_DIR", savedFolder.c_str(), 1);
+
+    {
+        DestinationStore first(m_path);
+        add(first, FAVOURITE, entry("Zoo", 48.1));
+    }
+    DestinationStore store("");
+    add(store, HOME, entry("in memory", 48.2));
+    store.relocate(m_path);
+    EXPECT_EQ(store.count(FAVOURITE), 1u);
+    EXPECT_EQ(store.count(HOME), 0u) << "nothing of the storages before";
+}
+
 }  // namespace

@@ -113,10 +113,22 @@ class TypeRef:
 ACCEPT_RULES = {"dialable": "isDialable", "callnumber": "isCallNumber",
                 "nocontrol": "hasNoControlCharacters"}
 
+# The bound classes a field can name (qzgen/Bounds.h): the texts' classes on a string field (or
+# a list or map of them), the coordinates' on a double.
+TEXT_BOUNDS = {"name": "BOUND_NAME", "address": "BOUND_ADDRESS", "keyword": "BOUND_KEYWORD"}
+NUMBER_BOUNDS = {"latitude": "BOUND_LATITUDE", "longitude": "BOUND_LONGITUDE"}
+BOUNDS = dict(TEXT_BOUNDS, **NUMBER_BOUNDS)
+
+
+def _innermost(type_ref):
+    while type_ref.kind in ("vector", "map"):
+        type_ref = type_ref.element
+    return type_ref
+
 
 class Field:
     def __init__(self, name, type_ref, default=None, pass_by=None, json_key=None,
-                 validity_of=None, sensitive=False, accept=None):
+                 validity_of=None, sensitive=False, accept=None, bound=None):
         self.name = name
         self.type = type_ref
         self.default = default
@@ -127,6 +139,8 @@ class Field:
         self.sensitive = sensitive
         # A rule the JSON reader applies to a text from a peer ("dialable"), or None.
         self.accept = accept
+        # The bound class of qzgen/Bounds.h the field names ("name", "latitude"), or None.
+        self.bound = bound
 
     def by_value(self):
         if self.pass_by == "value":
@@ -527,7 +541,8 @@ class _Builder:
             if not isinstance(options, dict):
                 self.fail(at, "options must be an object")
             for key in options:
-                if key not in ("default", "optional", "pass", "json", "sensitive", "accept"):
+                if key not in ("default", "optional", "pass", "json", "sensitive", "accept",
+                               "bound"):
                     self.fail(at, "unknown option '%s'" % key)
             default = options.get("default")
             if default is not None:
@@ -546,8 +561,17 @@ class _Builder:
                                        or type_ref.name != "string"):
                 self.fail(at, "'accept' takes %s, on a string field"
                           % " or ".join("'%s'" % r for r in sorted(ACCEPT_RULES)))
+            bound = options.get("bound")
+            if bound is not None:
+                inner = _innermost(type_ref)
+                kind = inner.name if inner.kind == "primitive" else None
+                if not ((bound in TEXT_BOUNDS and kind == "string") or
+                        (bound in NUMBER_BOUNDS and kind == "double" and type_ref is inner)):
+                    self.fail(at, "'bound' takes %s on a text (or a list or map of texts), "
+                              "%s on a double" % (" or ".join("'%s'" % b for b in sorted(TEXT_BOUNDS)),
+                                                  " or ".join("'%s'" % b for b in sorted(NUMBER_BOUNDS))))
             field = Field(name, type_ref, default, pass_by, json_key, sensitive=sensitive,
-                          accept=accept)
+                          accept=accept, bound=bound)
             added = [field]
             if options.get("optional"):
                 if not allow_optional:

@@ -2,7 +2,7 @@
 
 from . import cpp
 from .cpp import MGR, SDK
-from .model import Enum, Record, Variant
+from .model import BOUNDS, Enum, Record, Variant
 
 
 def declare_types(module, side):
@@ -77,14 +77,21 @@ def field_table(name, fields):
     """The record's field table (qzgen/Fields.h): a friend template found by argument-dependent
     lookup, so that only a source that walks the fields instantiates it. One line of QZ_FIELDS,
     written out where a field is sensitive."""
-    if len(fields) <= FIELDS_MACRO_LIMIT and not any(f.sensitive for f in fields):
+    if len(fields) <= FIELDS_MACRO_LIMIT and not any(f.sensitive or f.bound for f in fields):
         return ["    QZ_FIELDS(%s);" % ", ".join([name] + [f.name for f in fields])]
-    entries = ", ".join('::qz::gen::%s("%s", &%s::%s)' % ("secret" if f.sensitive else "field",
-                                                          f.name, name, f.name) for f in fields)
+    entries = ", ".join(_entry(name, f) for f in fields)
     return ["    template <typename Visit>",
             # "struct": a field may carry the record's own name.
             "    friend auto qzFields(const struct %s*, Visit&& visit) { return visit(%s); }"
             % (name, entries)]
+
+
+def _entry(record, f):
+    if f.bound:
+        return '::qz::gen::bounded("%s", &%s::%s, %s, ::qz::gen::%s)' % (
+            f.name, record, f.name, "true" if f.sensitive else "false", BOUNDS[f.bound])
+    return '::qz::gen::%s("%s", &%s::%s)' % ("secret" if f.sensitive else "field", f.name,
+                                            record, f.name)
 
 
 def equality_declaration(name, friend=False):

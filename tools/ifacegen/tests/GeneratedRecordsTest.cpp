@@ -4,11 +4,15 @@
 #include "idl/testing/ifacegentest/Shapes.h"
 
 #include "fcallcpp/testing/RecordRoundTrip.h"
+#include "qzgen/Bounds.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -161,6 +165,63 @@ TEST(GeneratedRecords, PrintersShowFieldsNamesAndEnumerators) {
     EXPECT_NE(std::string::npos, all.str().find("small=200, "));
     EXPECT_NE(std::string::npos, all.str().find("text=\"t\""));
     EXPECT_NE(std::string::npos, all.str().find("choice=3:\"v\""));
+}
+
+// Every text, list, byte list and coordinate of a record is held to its bound, however deep it
+// sits (lists, maps, variants, nested and optional records); the innermost field over its bound
+// is named; the limits can be changed and hold at their exact values.
+TEST(GeneratedRecords, EveryValueIsHeldToItsBoundAndTheFieldOverItNamed) {
+    using qz::gen::Limit;
+    const std::size_t saved[] = {qz::gen::limit(qz::gen::LIMIT_NAME), qz::gen::limit(qz::gen::LIMIT_LIST)};
+    qz::gen::setLimit(qz::gen::LIMIT_NAME, 4);
+    qz::gen::setLimit(qz::gen::LIMIT_LIST, 3);
+    struct Case {
+        const char* what;
+        std::function<void(mgr::Shapes::Bounded&)> change;
+        const char* where;  // null: within its bounds
+    } cases[] = {
+        {"as made", [](mgr::Shapes::Bounded&) {}, nullptr},
+        {"name at its bound", [](mgr::Shapes::Bounded& b) { b.name = "abcd"; }, nullptr},
+        {"name over", [](mgr::Shapes::Bounded& b) { b.name = "abcde"; }, "name"},
+        {"an alias over", [](mgr::Shapes::Bounded& b) { b.aliases = {"a", "abcde"}; }, "aliases"},
+        {"too many aliases", [](mgr::Shapes::Bounded& b) { b.aliases = {"a", "b", "c", "d"}; }, "aliases"},
+        {"an address element over the address bound",
+         [](mgr::Shapes::Bounded& b) { b.address[1] = std::string(1025, 'x'); }, "address"},
+        {"an address element over the name bound only",
+         [](mgr::Shapes::Bounded& b) { b.address[1] = "abcdefgh"; }, nullptr},
+        {"the poles and the date line",
+         [](mgr::Shapes::Bounded& b) { b.latitude = -90; b.longitude = 180; }, nullptr},
+        {"latitude 1000", [](mgr::Shapes::Bounded& b) { b.latitude = 1000; }, "latitude"},
+        {"longitude -5000", [](mgr::Shapes::Bounded& b) { b.longitude = -5000; }, "longitude"},
+        {"NaN", [](mgr::Shapes::Bounded& b) { b.latitude = std::nan(""); }, "latitude"},
+        {"any text over", [](mgr::Shapes::Bounded& b) { b.everything.text.assign(65537, 't'); }, "text"},
+        {"a byte list over",
+         [](mgr::Shapes::Bounded& b) { b.everything.blob.assign(1048577, 1); }, "blob"},
+        {"a long byte list is no list", [](mgr::Shapes::Bounded& b) { b.everything.blob.assign(10, 1); },
+         nullptr},
+        {"an inner list over",
+         [](mgr::Shapes::Bounded& b) { b.everything.matrix = {{1, 2, 3, 4}}; }, "matrix"},
+        {"a text in a variant in a list",
+         [](mgr::Shapes::Bounded& b) { b.everything.choices = {mgr::Shapes::Choice(std::in_place_index<3>,
+                                                                                  std::string(65537, 'v'))}; },
+         "choices"},
+        {"a list in an optional record",
+         [](mgr::Shapes::Bounded& b) { b.everything.holder.Shapes.resize(4); }, "Shapes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr::Shapes::Bounded value;
+        c.change(value);
+        const char* where = "unset";
+        const bool within = qz::gen::withinBounds(value, where);
+        EXPECT_EQ(c.where == nullptr, within);
+        if (c.where != nullptr) {
+            ASSERT_NE(nullptr, where);
+            EXPECT_STREQ(c.where, where);
+        }
+    }
+    qz::gen::setLimit(qz::gen::LIMIT_NAME, saved[0]);
+    qz::gen::setLimit(qz::gen::LIMIT_LIST, saved[1]);
 }
 
 }  // namespace

@@ -186,6 +186,10 @@ class FieldTables(unittest.TestCase):
         ("empty", [], "struct R : ::qz::gen::NoFields {};"),
         ("sensitive", [["user", "string"], ["pin", "string", {"sensitive": True}]],
          'visit(::qz::gen::field("user", &R::user), ::qz::gen::secret("pin", &R::pin));'),
+        ("bound classes", [["name", "string", {"bound": "name"}],
+                           ["lat", "double", {"sensitive": True, "bound": "latitude"}]],
+         'visit(::qz::gen::bounded("name", &R::name, false, ::qz::gen::BOUND_NAME), '
+         '::qz::gen::bounded("lat", &R::lat, true, ::qz::gen::BOUND_LATITUDE));'),
         ("too many for the macro", [["f%d" % n, "u8"] for n in range(49)],
          'visit(::qz::gen::field("f0", &R::f0), '),
     ]

@@ -35,6 +35,7 @@
 #include "jsonws/MessageAddress.h"
 #include "jsonws/SimpleProviderBase.h"
 #include "log/Context.h"
+#include "qzgen/Bounds.h"
 
 #include <json/value.h>
 
@@ -176,7 +177,9 @@ private:
         static RequestOperation::Issue issue(RequestProcessor& processor, const Json::Value& args,
                                              const CallerContext& context) {
             Argument argument{};
-            if (!readJson(args, argument)) return RequestOperation::ARGUMENTS_UNREAD;
+            // A text, list or coordinate over its bound counts as unreadable: nothing is cut.
+            if (!readJson(args, argument) || !::qz::gen::withinBounds(argument))
+                return RequestOperation::ARGUMENTS_UNREAD;
             const Proxy& proxy = *static_cast<const Proxy*>(processor.getProxy());
             if (!proxy.isAvailable()) return RequestOperation::NOT_ISSUED;
             PendingRequest* request = processor.makeRequest(

@@ -126,6 +126,14 @@ void BLDataBaseUpdateController::readSettings() {
     m_settings.autoReboot = ivi.getValue("dbupdate_autoReboot").asBool(0, false);
     m_settings.databasePath = ivi.getValue("database_path").asString(0, "");
     m_settings.softwareVersion = ivi.getValue("navi_software_version").asString(0, "");
+    const qz::base::config::Value roots = ivi.getValue("dbupdate_media_roots");
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const std::string root = roots.asString(i, "");
+        if (!root.empty()) m_settings.mediaRoots.push_back(root);
+    }
+    if (roots.size() == 0) m_settings.mediaRoots = {"/media", "/mnt", "/run/media"};
+    m_settings.maxMedia = static_cast<std::size_t>(
+        ivi.getValue("dbupdate_max_media").asUInt64(0, m_settings.maxMedia));
     m_log.debug("[ZTDBU] m_dbuSettings.updateEnabled :%d;", m_settings.updateEnabled ? 1 : 0);
     m_log.debug("[ZTDBU] m_dbuSettings.dbuTargetDir :%s;", m_settings.dbuTargetDir.c_str());
     m_log.debug("[ZTDBU] m_dbuSettings.fullUpdateSubDir :%s;", m_settings.fullUpdateSubDir.c_str());
@@ -431,15 +439,22 @@ void BLDataBaseUpdateController::RequestAvailableUpdatesB(Call<RequestAvailableU
     m_log.debug("RequestAvailableUpdatesB for deviceId:%u", argument.deviceId);
     std::uint32_t deviceId = argument.deviceId;
     if (!argument.path.empty()) {
-        // The medium the HMI names: registered like one the head unit announces.
+        // The medium the HMI names: one the host announced, or a folder below a media root,
+        // registered like one the host announces.
         std::string error;
         const std::string mountPath = checkedMountPath(argument.path, error);
-        if (mountPath.empty()) {
+        const bool announced =
+            !mountPath.empty() &&
+            std::any_of(m_deviceRegistry.begin(), m_deviceRegistry.end(),
+                        [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
+        if (!mountPath.empty() && !announced && !isBelowMediaRoots(mountPath, m_settings.mediaRoots))
+            error = "not below a media root";
+        if (mountPath.empty() || !error.empty()) {
             m_log.error("RequestAvailableUpdatesB: medium refused: %s", error.c_str());
             qz::comm::failCall(call);
             return;
         }
-        devMediaInfoChanged(MEDIA_INSERTED, mountPath);
+        if (!announced) devMediaInfoChanged(MEDIA_INSERTED, mountPath);
         const auto it = std::find_if(m_deviceRegistry.begin(), m_deviceRegistry.end(),
                                      [&](const UpdateSourceDevice& d) { return d.path == mountPath; });
         if (it == m_deviceRegistry.end()) {
@@ -543,6 +558,7 @@ bool BLDataBaseUpdateController::processRequestAvailableUpdates(
             updateType = UPDATE_TYPE_INCREMENTAL_OTHER;
         } else {
             m_log.debug("Got USB Device Request");
+            if (!checkUpdatePackage(m_currentDevice)) return false;
             updateType = m_currentDevice.deviceStatus == infos::NavDataDeviceStatus::INC_UPDATE
                              ? UPDATE_TYPE_INCREMENTAL_USB
                              : UPDATE_TYPE_FULL;
@@ -635,9 +651,15 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
         device.path = checkedMountPath(mountPath, error);
         m_log.debug("devMediaInfoChanged: New device: %u mounted at %s", device.deviceId,
                     mountPath.c_str());
+        const std::size_t media = static_cast<std::size_t>(
+            std::count_if(m_deviceRegistry.begin(), m_deviceRegistry.end(), [](const UpdateSourceDevice& d) {
+                return d.deviceType == infos::NavDataDeviceType::USB;
+            }));
         if (device.path.empty()) {
             if (!mountPath.empty())
                 m_log.warn("devMediaInfoChanged: medium refused: %s", error.c_str());
+        } else if (registered(device.path) == m_deviceRegistry.end() && media >= m_settings.maxMedia) {
+            m_log.warn("devMediaInfoChanged: medium refused: %zu media are registered already", media);
         } else {
             checkDataSource(device);
             if (registered(device.path) == m_deviceRegistry.end()) m_deviceRegistry.push_back(device);
@@ -667,32 +689,50 @@ void BLDataBaseUpdateController::devMediaInfoChanged(int mediaStatus, const std:
 }
 
 void BLDataBaseUpdateController::checkDataSource(UpdateSourceDevice& device) {
-    // The package metadata decides whether the medium carries an update at all.
-    PackageMetadata metadata;
-    std::string error;
-    if (!readPackageMetadata(device.path, metadata, error)) {
-        m_log.debug("checkDataSource: No update available (%s)", error.c_str());
-        return;
-    }
-    m_log.debug("checkDataSource: metadata of %zu bytes, %zu packages", metadata.size,
-                metadata.packages.size());
     if (!m_settings.updateEnabled) {
         device.deviceStatus = infos::NavDataDeviceStatus::FULL_UPDATE;
         device.folder = m_settings.fullUpdateSubDir;
         return;
     }
-    boost::system::error_code ignored;
-    if (!m_settings.fullUpdateSubDir.empty() &&
-        fs::is_directory(joinPath(device.path, m_settings.fullUpdateSubDir), ignored)) {
+    // A folder that leads out of the medium (a link elsewhere) is no update folder, nor is an
+    // unset one (else the medium itself would count as one).
+    const auto holds = [&](const std::string& folder) {
+        return !folder.empty() && !updateFolderOf(device.path, folder).empty();
+    };
+    if (holds(m_settings.fullUpdateSubDir)) {
         device.deviceStatus = infos::NavDataDeviceStatus::FULL_UPDATE;
         device.folder = m_settings.fullUpdateSubDir;
-    } else if (!m_settings.partialUpdateSubDir.empty() &&
-               fs::is_directory(joinPath(device.path, m_settings.partialUpdateSubDir), ignored)) {
+    } else if (holds(m_settings.partialUpdateSubDir)) {
         device.deviceStatus = infos::NavDataDeviceStatus::INC_UPDATE;
         device.folder = m_settings.partialUpdateSubDir;
     } else {
         m_log.debug("checkDataSource: No update available");
     }
+}
+
+bool BLDataBaseUpdateController::checkUpdatePackage(const UpdateSourceDevice& device) {
+    // The medium may have changed since it was classified: the folder handed to the update
+    // library must still lie inside it, and metadata it carries must be sound.
+    if (updateFolderOf(device.path, device.folder).empty()) {
+        m_log.error("update refused: the update folder is missing or leads out of the medium");
+        return false;
+    }
+    std::string text;
+    bool missing = false;
+    std::string error;
+    if (readMetadataText(device.path, text, missing, error)) {
+        PackageMetadata metadata;
+        if (!readPackageMetadata(device.path, metadata, error)) {
+            m_log.error("update refused: %s", error.c_str());
+            return false;
+        }
+        m_log.debug("update package: metadata of %zu bytes, %zu packages", metadata.size,
+                    metadata.packages.size());
+    } else if (!missing) {
+        m_log.error("update refused: %s", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 void BLDataBaseUpdateController::updateDevices() {

@@ -24,6 +24,10 @@ const char* const METADATA_FILE = "METADATA.JSON";
 
 std::string checkedMountPath(const std::string& path, std::string& error) {
     boost::system::error_code code;
+    if (path.find('\0') != std::string::npos) {
+        error = "the path holds a NUL byte";
+        return std::string();
+    }
     if (path.empty() || !fs::path(path).is_absolute()) {
         error = "not an absolute path";
         return std::string();
@@ -36,14 +40,35 @@ std::string checkedMountPath(const std::string& path, std::string& error) {
     return canonical.string();
 }
 
+bool isBelowMediaRoots(const std::string& mountPath, const std::vector<std::string>& roots) {
+    for (const std::string& root : roots) {
+        std::string ignored;
+        const std::string canonical = checkedMountPath(root, ignored);
+        if (!canonical.empty() && common::isBelowFolder(fs::path(canonical), fs::path(mountPath)))
+            return true;
+    }
+    return false;
+}
+
+std::string updateFolderOf(const std::string& mountPath, const std::string& folder) {
+    boost::system::error_code code;
+    const fs::path medium = fs::canonical(mountPath, code);
+    if (code) return std::string();
+    const fs::path path = folder.empty() ? medium : fs::canonical(medium / folder, code);
+    if (code || !fs::is_directory(path, code)) return std::string();
+    if (path != medium && !common::isBelowFolder(medium, path)) return std::string();
+    return path.string();
+}
+
 bool readMetadataText(const std::string& mountPath, std::string& text, bool& missing, std::string& error) {
     boost::system::error_code code;
     missing = true;
-    const fs::path folder = fs::canonical(fs::path(mountPath) / UPDATE_FOLDER, code);
-    if (code || !fs::is_directory(folder, code)) {
+    const std::string found = updateFolderOf(mountPath, UPDATE_FOLDER);
+    if (found.empty()) {
         error = "no update folder";
         return false;
     }
+    const fs::path folder(found);
     if (!fs::exists(fs::symlink_status(folder / METADATA_FILE, code))) {
         error = "no metadata file";
         return false;
@@ -74,7 +99,7 @@ bool readPackageMetadata(const std::string& mountPath, PackageMetadata& metadata
     bool missing = false;
     if (!readMetadataText(mountPath, text, missing, error)) return false;
     boost::system::error_code code;
-    const fs::path folder = fs::canonical(fs::path(mountPath) / UPDATE_FOLDER, code);
+    const fs::path folder(updateFolderOf(mountPath, UPDATE_FOLDER));
     metadata.size = text.size();
 
     Json::CharReaderBuilder builder;

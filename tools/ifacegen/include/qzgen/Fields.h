@@ -15,11 +15,23 @@
 namespace qz {
 namespace gen {
 
+// The bound class a field names in its description (checked by qzgen/Bounds.h); BOUND_KIND
+// takes the bound of the field's kind.
+enum Bound : unsigned char {
+    BOUND_KIND = 0,
+    BOUND_NAME,
+    BOUND_ADDRESS,
+    BOUND_KEYWORD,
+    BOUND_LATITUDE,
+    BOUND_LONGITUDE,
+};
+
 template <typename T, typename M>
 struct Field {
     const char* name;
     M T::*member;
     bool secret;  // printed as *** by the test support
+    unsigned char bound = 0;  // the class of qzgen/Bounds.h the description names, 0 by kind
 };
 
 template <typename T, typename M>
@@ -29,6 +41,11 @@ constexpr Field<T, M> field(const char* name, M T::*member) {
 template <typename T, typename M>
 constexpr Field<T, M> secret(const char* name, M T::*member) {
     return {name, member, true};
+}
+// A field whose description names its bound class (qzgen/Bounds.h).
+template <typename T, typename M>
+constexpr Field<T, M> bounded(const char* name, M T::*member, bool secret, unsigned char bound) {
+    return {name, member, secret, bound};
 }
 
 namespace empty {
@@ -105,7 +122,8 @@ bool operator!=(const T& a, const T& b) {
 // The field table of a record, one line per record in the generated headers:
 //   QZ_FIELDS(Version, major, minor);
 // declares the friend qzFields listing each field by its name and member. A record with a
-// sensitive field writes its friend out in full (with ::qz::gen::secret for that field).
+// sensitive field, or one naming its bound, writes its friend out in full (with
+// ::qz::gen::secret or ::qz::gen::bounded for that field).
 // "struct": a field may carry the record's own name.
 #define QZ_FIELDS(Record, ...)                                                              \
     template <typename Visit>                                                               \

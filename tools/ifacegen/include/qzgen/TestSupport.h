@@ -230,7 +230,8 @@ void fillField(T& value, int seed, int field) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         value = "s" + std::to_string(salt);
     } else if constexpr (std::is_floating_point_v<T>) {
-        value = static_cast<T>(salt) + 0.5;
+        // Within a latitude's range, so that a sample coordinate keeps its bounds.
+        value = static_cast<T>(salt % 90) + 0.5;
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
         value = static_cast<T>(-(salt));
     } else if constexpr (std::is_integral_v<T> && sizeof(T) == 1) {

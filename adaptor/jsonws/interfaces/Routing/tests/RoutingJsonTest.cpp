@@ -57,6 +57,53 @@ TEST(RoutingJson, TheVersionResultCarriesApiVersion) {
               parse(replies[0]));
 }
 
+// An avoid area's name is stored with the settings: one over its bound (a 2 MB name, one byte
+// over the configured bound) is refused as invalid arguments and never reaches the routing, one
+// of the bound's length is passed on whole; a list over its bound is refused the same way.
+TEST(RoutingJson, AvoidAreaNamesAndListsOverTheirBoundsAreRefusedAsInvalid) {
+    World world;
+    auto queue = world.open();
+    const auto addAvoidArea = [](const std::string& name) {
+        return ",\"args\":{\"avoidAreaName\":\"" + name +
+               "\",\"centerGeoCoordinate\":{\"latitude\":48.1,\"longitude\":11.5},"
+               "\"avoidAreaSize\":\"SMALL\",\"avoidAreaMapScale\":5,\"edgeLength\":1000,"
+               "\"avoidAreaOptions\":\"NONE\"},\"token\":7";
+    };
+    std::string waypoints;
+    for (int i = 0; i <= 1000; ++i) waypoints += (i ? "," : "") + std::to_string(i % 5);
+    struct Case {
+        const char* what;
+        const char* method;
+        std::string args;
+        bool passed;
+    } cases[] = {
+        {"2 MB name", "AddAvoidAreaA", addAvoidArea(std::string(2 * 1024 * 1024, 'n')), false},
+        {"one byte over", "AddAvoidAreaA", addAvoidArea(std::string(513, 'n')), false},
+        {"the bound's length", "AddAvoidAreaA", addAvoidArea(std::string(512, 'n')), true},
+        {"1001 list entries", "DeleteWaypoints",
+         ",\"args\":{\"waypointIndexList\":[" + waypoints + "],\"waypointEditMode\":\"WITH_RECALCULATION\"},\"token\":7", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.server.clearEvents();
+        world.receive(queue, world.request(c.method, c.args));
+        if (c.passed) {
+            ASSERT_TRUE(world.server.answer<mgr::Routing::AddAvoidAreaAOperation>(
+                1, [](mgr::Routing::AddAvoidAreaARecord& record) {
+                    EXPECT_EQ(512u, record.m_Argument.avoidAreaName.size());
+                    return true;
+                }));
+            world.settle();
+            ASSERT_EQ(1u, World::taken(queue).size());
+            continue;
+        }
+        const auto replies = World::taken(queue);
+        ASSERT_EQ(1u, replies.size());
+        EXPECT_EQ("InvalidArguments", parse(replies[0])["builtinError"].asString());
+        EXPECT_TRUE(world.server.events().empty());
+    }
+}
+
 // Requests that carry a tour stop's and a stored destination's contact data,
 // refused for one bad field each: the failure is logged with the method and the
 // token only.

@@ -82,6 +82,11 @@ public:
         // The installed database ("IVI" "database_path"), for the car maker's update.
         std::string databasePath;
         std::string softwareVersion;
+        // A medium the HMI names must lie below one of these ("IVI" "dbupdate_media_roots"),
+        // unless the host announced it.
+        std::vector<std::string> mediaRoots;
+        // Most media registered at once ("IVI" "dbupdate_max_media").
+        std::size_t maxMedia = 16;
     };
 
     // The interface factory and the lifecycle provider are borrowed (may be null in tests).
@@ -213,6 +218,8 @@ private:
                                         std::uint32_t deviceId);
     bool createExecutor(std::uint32_t updateType);
     void checkDataSource(UpdateSourceDevice& device);
+    // Whether the medium's update folder and its metadata may be handed to the update library.
+    bool checkUpdatePackage(const UpdateSourceDevice& device);
     void updateDevices();
     void onExtHallAvailability(bool available);
     void onExtHallPropertiesAvailability(bool available);

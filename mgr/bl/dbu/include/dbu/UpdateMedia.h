@@ -3,7 +3,8 @@
 // An update medium as a folder: its mount path and the update folder "NaviUpdate" with the
 // package metadata "METADATA.JSON", a JSON object whose "packages" lists the package files of
 // the folder by name. Nothing outside the update folder is read: a package name that leads out
-// of it (an absolute name, "..", a link elsewhere) makes the metadata invalid.
+// of it (an absolute name, "..", a link elsewhere) makes the metadata invalid, and an update
+// folder that is a link out of the medium is no update folder.
 
 #include <cstddef>
 #include <string>
@@ -25,8 +26,15 @@ struct PackageMetadata {
     std::vector<std::string> packages;
 };
 
-// The canonical mount path of an existing directory, or empty with the reason.
+// The canonical mount path of an existing directory, or empty with the reason (a path holding a
+// NUL byte names nothing).
 std::string checkedMountPath(const std::string& path, std::string& error);
+// Whether the canonical mount path lies strictly below one of the roots (each resolved first;
+// a root that does not exist holds nothing).
+bool isBelowMediaRoots(const std::string& mountPath, const std::vector<std::string>& roots);
+// The canonical path of the existing directory <mountPath>/<folder> when it lies inside the
+// medium (a link leading out of it does not count), else empty.
+std::string updateFolderOf(const std::string& mountPath, const std::string& folder);
 // The text of <mountPath>/NaviUpdate/METADATA.JSON as it stands (at most MAX_METADATA_BYTES, and
 // only a file inside the update folder); false with the reason (never the file's content),
 // `missing` telling a file that is not there from one that cannot be read.

@@ -93,13 +93,16 @@ protected:
         root = fs::path(::testing::TempDir()) / fs::unique_path("dbu-%%%%%%%%");
         fs::create_directories(root / "state");
         qz::base::config::Configuration::clear();
-        qz::base::config::Configuration::loadString("[main]\nPersistencyPath = " +
+        qz::base::config::Configuration::loadString("[IVI]\n" + mediaRoots() +
+                                                    "[main]\nPersistencyPath = " +
                                                     (root / "state").string() + "\n");
     }
     void TearDown() override {
         qz::base::config::Configuration::clear();
         fs::remove_all(root);
     }
+    // The media the tests name lie below the test's folder.
+    std::string mediaRoots() const { return "dbupdate_media_roots = " + root.string() + "\n"; }
     fs::path medium(const std::string& name, bool withMetadata) {
         const fs::path m = root / name;
         fs::create_directories(m / "NaviUpdate");
@@ -150,11 +153,12 @@ TEST_F(DataBaseUpdateControllerTest, ANamedMediumIsRegisteredAndTheDemoUpdateOff
     EXPECT_EQ(offer.last().navDataUpdateOverviewInfo.totalNumberOfUpdates, 8u) << "the error demo";
     EXPECT_EQ(controller.machineState(), DBUStateMachine::WaitStart);
 
-    // The same medium again keeps one entry; one without metadata carries no update.
+    // The same medium again keeps one entry; with updates disabled every medium counts as a
+    // full update, metadata or not.
     EXPECT_EQ(requestB(controller, medium("usb", true).string()), ANSWERED);
     EXPECT_EQ(requestB(controller, medium("empty", false).string()), ANSWERED);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1].devicsStatus, infos::NavDataDeviceStatus::AVAILABLE);
+    EXPECT_EQ(list[1].devicsStatus, infos::NavDataDeviceStatus::FULL_UPDATE);
 
     const std::uint32_t usb = list[0].deviceId;
     EXPECT_EQ(requestA(controller, usb, infos::NavDataUpdateRequestType::CANCEL_SELECTION_REQUEST),
@@ -175,6 +179,74 @@ TEST_F(DataBaseUpdateControllerTest, PathsThatNameNoMediumAreRefused) {
     }
     EXPECT_TRUE(devices.last().navDataDeviceInfos.deviceStatusInfoList.empty());
     EXPECT_EQ(controller.machineState(), DBUStateMachine::Idle);
+}
+
+// Only a folder below a media root is a medium the HMI may name: the file system's root, a
+// system folder, the root itself, a link from below a root to elsewhere and a path cut by a NUL
+// byte are refused; the registry holds a bounded number of media.
+TEST_F(DataBaseUpdateControllerTest, OnlyFoldersBelowTheMediaRootsAreMediaAndTheirNumberIsBounded) {
+    qz::base::config::Configuration::clear();
+    qz::base::config::Configuration::loadString("[IVI]\n" + mediaRoots() +
+                                                "dbupdate_max_media = 2\n[main]\nPersistencyPath = " +
+                                                (root / "state").string() + "\n");
+    BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
+    controller.init();
+    Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
+        controller, &NavDataUpdate::signInNavDataDeviceInfos);
+    const fs::path usb = medium("usb", true);
+    fs::create_symlink("/etc", root / "elsewhere");
+    for (const std::string& path :
+         {std::string("/"), std::string("/etc"), root.string(), (root / "elsewhere").string(),
+          usb.string() + std::string("\0/../../etc", 11)}) {
+        EXPECT_EQ(requestB(controller, path), REFUSED) << path.c_str();
+    }
+    EXPECT_TRUE(devices.last().navDataDeviceInfos.deviceStatusInfoList.empty());
+
+    EXPECT_EQ(requestB(controller, usb.string()), ANSWERED);
+    EXPECT_EQ(requestB(controller, medium("second", true).string()), ANSWERED);
+    EXPECT_EQ(requestB(controller, medium("third", true).string()), REFUSED) << "the registry is full";
+    EXPECT_EQ(requestB(controller, usb.string()), ANSWERED) << "a registered medium still counts";
+    EXPECT_EQ(devices.last().navDataDeviceInfos.deviceStatusInfoList.size(), 2u);
+}
+
+// A medium is classified by its update folders: the full one first, then the partial one, and
+// with neither it stays available without an update; with updates disabled it counts as a full
+// update without a look at it. An update folder that is a link out of the medium is none.
+TEST_F(DataBaseUpdateControllerTest, AMediumIsClassifiedByItsFullAndPartialFolders) {
+    fs::create_directories(root / "both/FU");
+    fs::create_directories(root / "both/PU");
+    fs::create_directories(root / "partial/PU");
+    fs::create_directories(root / "neither/other");
+    fs::create_directories(root / "outside/FU");
+    fs::create_directories(root / "linked");
+    fs::create_symlink(root / "outside/FU", root / "linked/FU");
+    using Status = infos::NavDataDeviceStatus;
+    struct Case {
+        bool enabled;
+        const char* medium;
+        Status status;
+    } cases[] = {
+        {true, "both", Status::FULL_UPDATE},     {true, "partial", Status::INC_UPDATE},
+        {true, "neither", Status::AVAILABLE},    {true, "linked", Status::AVAILABLE},
+        {false, "neither", Status::FULL_UPDATE}, {false, "linked", Status::FULL_UPDATE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.medium) + (c.enabled ? " enabled" : " disabled"));
+        qz::base::config::Configuration::clear();
+        qz::base::config::Configuration::loadString(
+            std::string("[IVI]\ndbupdate_enabled = ") + (c.enabled ? "true" : "false") +
+            "\ndbupdate_FURelativePath = FU\ndbupdate_PURelativePath = PU\n[main]\nPersistencyPath = " +
+            (root / "state").string() + "\n");
+        BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
+        Watch<NavDataUpdate::NavDataDeviceInfosRecord> devices(
+            controller, &NavDataUpdate::signInNavDataDeviceInfos);
+        controller.devMediaInfoChanged(BLDataBaseUpdateController::MEDIA_INSERTED,
+                                       (root / c.medium).string());
+        const auto& list = devices.last().navDataDeviceInfos.deviceStatusInfoList;
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back().deviceType, infos::NavDataDeviceType::USB);
+        EXPECT_EQ(list.back().devicsStatus, c.status);
+    }
 }
 
 TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
@@ -305,7 +377,7 @@ TEST_F(DataBaseUpdateControllerTest, TheMediumsFoldersChooseTheFullOrTheIncremen
     qz::platform::control::reset();
     qz::base::config::Configuration::clear();
     qz::base::config::Configuration::loadString(
-        "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
+        "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n" + mediaRoots() +
         "dbupdate_FURelativePath = NaviUpdate/FU\ndbupdate_PURelativePath = NaviUpdate/PU\n"
         "[main]\nPersistencyPath = " +
         (root / "state").string() + "\n");
@@ -480,7 +552,7 @@ TEST_F(HostHallTest, TheHostsMediaPropertyRegistersAndRemovesMedia) {
                                         ExtHallProperties::PropertiesChangedAttribute::INDEX));
     change("cm.navigation.NavigationExtService", 1, second);
     ASSERT_TRUE(waitForUsb(2));
-    EXPECT_EQ(usb()[1].second, infos::NavDataDeviceStatus::AVAILABLE) << "no metadata, no update";
+    EXPECT_EQ(usb()[1].second, infos::NavDataDeviceStatus::FULL_UPDATE) << "updates disabled: unlooked";
 
     change("cm.navigation.NavigationExtService", 1, (root / "missing").string());
     change("another.Service", 0, first);
@@ -495,9 +567,9 @@ TEST_F(HostHallTest, TheHostsMediaPropertyRegistersAndRemovesMedia) {
     EXPECT_EQ(usb()[0].second, infos::NavDataDeviceStatus::FULL_UPDATE) << "the first medium stays";
 }
 
-// Preparing a medium without an update remounts it read-write; the host's report of the
-// remount lets the machine export the database's metadata onto it (without the update library that fails, and the HMI
-// hears so). A report nobody asked for only republishes the device list.
+// Preparing a medium remounts it read-write and waits for the host's report of the remount;
+// with updates disabled the medium counts as a full update, so the report exports nothing. A
+// report nobody asked for only republishes the device list.
 TEST_F(HostHallTest, ThePrepareStepWaitsForTheHostsRemountReport) {
     ASSERT_TRUE(hall.waitForEvent(qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind::SIGN_IN,
                                   ExtHall::NaviSignalRemountStatusAttribute::INDEX));
@@ -529,13 +601,17 @@ TEST_F(HostHallTest, ThePrepareStepWaitsForTheHostsRemountReport) {
     bool early = true;
     ASSERT_TRUE(qztest::runOnAgent(main, [&] { early = prepared->count() == 0; }));
     EXPECT_TRUE(early) << "nothing before the host reports the remount";
+    // With updates disabled the medium counts as a full update, so the report exports nothing:
+    // only a medium without an update (updates enabled) has the metadata exported onto it.
     hall.push<ExtHall::NaviSignalRemountStatusAttribute>(ExtHall::NaviSignalRemountStatusStatus{1});
-    ASSERT_TRUE(qztest::waitOnAgent(main, [&] { return prepared->count() > 0; }));
-    infos::NavDataUpdateUSBDeviceStatus result = infos::NavDataUpdateUSBDeviceStatus::SUCCESS;
-    ASSERT_TRUE(qztest::runOnAgent(main, [&] { result = prepared->last().navDataUpdateUSBDeviceStatus; }));
-    EXPECT_EQ(result, infos::NavDataUpdateUSBDeviceStatus::FAILURE);
-    // Afterwards the medium goes back to read-only.
-    ASSERT_TRUE(hall.waitForCalls<ExtHall::NaviMethRemountPathOperation>(2));
+    ASSERT_TRUE(qztest::waitOnAgent(main, [&] {
+        return controller->machineState() == DBUStateMachine::Idle;
+    }));
+    qztest::settle(server);
+    qztest::settle(main);
+    int exported = -1;
+    ASSERT_TRUE(qztest::runOnAgent(main, [&] { exported = prepared->count(); }));
+    EXPECT_EQ(exported, 0);
 }
 
 // The car maker's update with the update library and the engine's configuration service.
@@ -552,7 +628,7 @@ protected:
         qz::platform::control::reset();
         qz::base::config::Configuration::clear();
         qz::base::config::Configuration::loadString(
-            "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n"
+            "[IVI]\ndbupdate_enabled = true\ndbupdates_arguments = --data=/maps\n" + mediaRoots() +
             "dbupdate_FURelativePath = NaviUpdate/FU\ndatabase_path = " + (root / "maps").string() +
             "\n[main]\nPersistencyPath = " + (root / "state").string() + "\n");
         client = qz_sdk_createPelliumClient();

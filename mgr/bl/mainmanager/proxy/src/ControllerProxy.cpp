@@ -24,5 +24,10 @@ void ControllerProxy::logRejection() {
                        static_cast<int>(m_systemState));
 }
 
+void ControllerProxy::logBoundsRefusal(const char* operation, const char* field) {
+    m_logContext.warn("%s: %s refused, argument %s over its bound", getClientName(), operation,
+                      field != nullptr ? field : "(whole)");
+}
+
 }  // namespace mgr
 }  // namespace bl

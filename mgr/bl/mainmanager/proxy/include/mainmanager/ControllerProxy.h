@@ -3,13 +3,14 @@
 // Base of the controller proxies: the objects published as the BL's navigation interfaces.
 // A proxy hands every call to its controller untouched, except that a state-guarded operation
 // is answered with an error while the system state last broadcast by the lifecycle is not
-// Ready (3). Sign-ins and sign-outs always pass. Everything runs on the main manager's agent,
+// Ready (3), and a call whose arguments are over their bounds is answered with an error. Sign-ins and sign-outs always pass. Everything runs on the main manager's agent,
 // so the state word needs no lock.
 
 #include "common/BLLogContext.h"
 #include "comm/Interface.h"
 #include "lifecycle/ILifecycleClient.h"
 #include "lifecycle/LifecycleOperationState.h"
+#include "qzgen/Bounds.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -35,9 +36,10 @@ public:
 
 protected:
     // Hand the call, the sign-in or the sign-out to the target's member of the tag in every
-    // state.
+    // state; a call whose arguments are over their bounds is answered with an error.
     template <class Tag, class Target>
-    static void pass(Target& target, qz::comm::InterfaceBase::Call<typename Tag::Record> call) {
+    void pass(Target& target, qz::comm::InterfaceBase::Call<typename Tag::Record> call) {
+        if (refusedOverBounds<Tag>(call)) return;
         Tag::call(target, call);
     }
     template <class Tag, class Target>
@@ -55,23 +57,47 @@ protected:
     template <class Tag, class Target>
     void guard(Target& target, qz::comm::InterfaceBase::Call<typename Tag::Record> call) {
         if (m_systemState == SYSTEM_STATE_READY) {
+            if (refusedOverBounds<Tag>(call)) return;
             Tag::call(target, call);
             return;
         }
         logRejection();
-        if (call.isEmpty()) return;
-        using Record = typename Tag::Record;
-        if constexpr (!std::is_void<typename Record::error_type>::value) {
-            call->m_Error = typename Record::error_type{};
+        fail(call);
+    }
+
+    // Texts, lists and coordinates over their bounds (qzgen/Bounds.h) never reach a
+    // controller: nothing is cut, the call is answered with an error.
+    template <class Tag>
+    bool refusedOverBounds(qz::comm::InterfaceBase::Call<typename Tag::Record>& call) {
+        using Argument = typename Tag::Record::argument_type;
+        if constexpr (qz::gen::HasFields<Argument>::value) {
+            if (call.isEmpty()) return false;
+            const char* where = nullptr;
+            if (qz::gen::withinBounds(call->m_Argument, where)) return false;
+            logBoundsRefusal(Tag::NAME, where);
+            fail(call);
+            return true;
+        } else {
+            return false;
         }
-        qz::comm::failCall(call);
     }
 
     // Some proxies set it once at construction; otherwise only broadcasts write it.
     void setSystemState(std::int32_t state) { m_systemState = state; }
 
 private:
+    // Answers the call with an error (and a zeroed error record where the operation has one).
+    template <class Record>
+    static void fail(qz::comm::InterfaceBase::Call<Record>& call) {
+        if (call.isEmpty()) return;
+        if constexpr (!std::is_void<typename Record::error_type>::value) {
+            call->m_Error = typename Record::error_type{};
+        }
+        qz::comm::failCall(call);
+    }
+
     void logRejection();
+    void logBoundsRefusal(const char* operation, const char* field);
 
     std::int32_t m_systemState = 0;
     common::BLLogContext m_logContext;

@@ -104,4 +104,40 @@ TEST(EvCsPPoiControllerProxy, CallsAreGuardedUnderTheBaseNameAndSubscriptionsPas
         "bl::mgr::ControllerProxy CallRejected current system stat: 0");
 }
 
+// A station's name and address are stored: in process, one over its bound is answered with an
+// error and never reaches the controller (nothing is cut); one of the bound's length passes.
+TEST(EvCsPPoiControllerProxy, TextsOverTheirBoundsAreAnsweredWithAnError) {
+    struct Case {
+        const char* what;
+        std::size_t name;
+        std::size_t address;
+        bool passes;
+    } cases[] = {
+        {"2 MB name", 2 * 1024 * 1024, 10, false},
+        {"name one byte over", 513, 10, false},
+        {"address one byte over", 10, 1025, false},
+        {"both of their bounds", 512, 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qztest::LogCapture log;
+        EvCsPPoiProxied w(3);
+        qz::sdk::com::quellor::navigation::EvCsPPoiTypes::EvCsPPoiInfo station;
+        station.name.assign(c.name, 'n');
+        station.address.assign(c.address, 'a');
+        station.coordinate.latitude = 48.1;
+        w.world.client->AddEvCsPPoi(station, token(1));
+        if (c.passes) {
+            ASSERT_TRUE(w.server.waitForEvents(1));
+            EXPECT_EQ(EventKind::CALL, w.server.events()[0].kind);
+            continue;
+        }
+        ASSERT_TRUE(w.world.listener.waitForEvents(1));
+        w.world.settleAll();
+        EXPECT_TRUE(w.server.events().empty());
+        EXPECT_EQ("onAddEvCsPPoiError", w.world.listener.events().at(0).name);
+        EXPECT_TRUE(log.contains(qz::base::log::LEVEL_WARN, "AddEvCsPPoi refused, argument"));
+    }
+}
+
 }  // namespace
