@@ -15,10 +15,12 @@
 // per second and bytes per client; peak resident memory and threads; start to STARTED; the
 // host's busiest threads over the drive.
 //
-//   bench_hmiload [--check] [--speed FACTOR] [--rate CALLS_PER_S]
+//   bench_hmiload [--check] [--keep] [--speed FACTOR] [--rate CALLS_PER_S] [--host ARGUMENT]...
 //
 // --check is the short form (a drive of a few seconds, no figures, generous time-outs) that
-// CTest runs.
+// CTest runs; --keep leaves the temporary folder with the host's output; the demo speed is 20
+// and the mix 20 calls per second unless given; --host adds an argument to the host's command
+// line (e.g. --host --DLT.Output=0).
 
 #include "BenchBaseline.h"
 #include "HostedBl.h"
@@ -741,8 +743,10 @@ bool settle(std::vector<std::unique_ptr<LoadClient>>& clients, Ms quiet, Ms limi
 
 struct Options {
     bool check = false;
+    bool keep = false;  // the temporary folder (the host's output) stays
     double speed = 20;
     double rate = 20;
+    std::vector<std::string> hostArguments;  // more of the host's command line
 };
 
 // A line on the progress of the run.
@@ -765,11 +769,11 @@ int run(const Options& options) {
     if (::mkdtemp(folder) == nullptr) return 1;
     const std::string state = folder;
     const uint16_t port = qzbench::freePort();
-    std::unique_ptr<HostProcess> host(new HostProcess(
-        {std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini", "--interface.json_port=" + std::to_string(port),
+    std::vector<std::string> hostArguments{std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini", "--interface.json_port=" + std::to_string(port),
          "--main.PersistencyPath=" + state, "--main.fake_init=true", "--IVI.speed_socket_port=0",
-         "--pellium.demo_speed=" + std::to_string(options.speed)},
-        state + "/host.log", state));
+         "--pellium.demo_speed=" + std::to_string(options.speed)};
+    hostArguments.insert(hostArguments.end(), options.hostArguments.begin(), options.hostArguments.end());
+    std::unique_ptr<HostProcess> host(new HostProcess(hostArguments, state + "/host.log", state));
     if (host->pid() <= 0) {
         std::fprintf(stderr, "cannot start %s\n", QZ_HOST);
         return 1;
@@ -963,13 +967,22 @@ int run(const Options& options) {
             bytes += f.bytes;
             signalCount += f.signal ? 1 : 0;
         }
+        std::size_t burstFrames = 0, burstBytes = 0;
+        for (const LoadClient::Frame& f : clients[i]->framesSinceMark()) {
+            if (f.arrived < driveStart || f.arrived > driveStart + Ms(500)) continue;
+            ++burstFrames;
+            burstBytes += f.bytes;
+        }
+        std::printf("%s: the drive's first 0.5 s: %zu frames, %.1f kB\n", clients[i]->name().c_str(), burstFrames,
+                    burstBytes / 1e3);
         framesPerClient.push_back(frames);
         bytesPerClient.push_back(bytes);
         signalsPerClient.push_back(signalCount);
         std::printf("%s: %zu signals (%.1f /s), %zu frames, %.1f kB during the drive\n", clients[i]->name().c_str(),
                     signalCount, signalCount / driveS, frames, bytes / 1e3);
     }
-    std::filesystem::remove_all(state);
+    if (options.keep) std::printf("the host's output: %s/host.log\n", state.c_str());
+    else std::filesystem::remove_all(state);
     if (!ok) return 1;
     if (options.check) {
         std::printf("every signal reached all three clients once and in order; every call was answered\n");
@@ -1021,6 +1034,24 @@ int run(const Options& options) {
                          static_cast<double>(threadsQuiet));
     qzbench::printFigure("start to STARTED, fake_init", startToStarted, "s", "the 0.5 s target", 0.5);
 
+    // The slowest calls during the drive: which of the mix, and when.
+    {
+        std::vector<std::pair<double, int>> slow;
+        const auto replies = caller.replies(driveTokens.first, driveTokens.second);
+        for (std::size_t i = 0; i < replies.size(); ++i)
+            if (replies[i].done) slow.push_back({micros(replies[i].answered - replies[i].sent), driveTokens.first + static_cast<int>(i)});
+        std::sort(slow.rbegin(), slow.rend());
+        std::printf("slowest calls during the drive:");
+        for (std::size_t i = 0; i < slow.size() && i < 5; ++i) {
+            const LoadClient::Reply& r = replies[static_cast<std::size_t>(slow[i].second - driveTokens.first)];
+            // Every request of the fourth client is one of the mix, in its order.
+            std::printf("%s %s %.1f ms at %.1f s", i == 0 ? "" : ",",
+                        MIX[static_cast<std::size_t>(slow[i].second - 1) % MIX.size()].first.c_str() + NAV.size(),
+                        slow[i].first / 1e3, seconds(r.sent - driveStart));
+        }
+        std::printf("\n");
+    }
+
     // Where the host's time went, by thread name (agents are named after their managers).
     std::map<std::string, unsigned long long> byName;
     for (const auto& entry : tasksAfter) {
@@ -1044,10 +1075,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--check") options.check = true;
+        else if (a == "--keep") options.keep = true;
+        else if (a == "--host" && i + 1 < argc) options.hostArguments.push_back(argv[++i]);
         else if (a == "--speed" && i + 1 < argc) options.speed = std::atof(argv[++i]);
         else if (a == "--rate" && i + 1 < argc) options.rate = std::atof(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--check] [--speed FACTOR] [--rate CALLS_PER_S]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--check] [--keep] [--speed FACTOR] [--rate CALLS_PER_S] [--host ARGUMENT]...\n", argv[0]);
             return 2;
         }
     }
