@@ -65,11 +65,7 @@ double micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 
 Json::Value parse(const std::string& text) {
     Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return Json::Value();
-    return value;
+    return qzbench::parseJson(text, value) ? value : Json::Value();
 }
 
 std::string readText(const std::string& path) {
@@ -239,14 +235,7 @@ public:
     };
 
     explicit LoadClient(std::string name) : m_Name(std::move(name)) {
-        m_Client.clear_access_channels(websocketpp::log::alevel::all);
-        m_Client.clear_error_channels(websocketpp::log::elevel::all);
-        m_Client.init_asio();
-        m_Client.set_tcp_post_init_handler([this](Handle h) {
-            boost::system::error_code ignored;
-            m_Client.get_con_from_hdl(h)->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true),
-                                                                      ignored);
-        });
+        qzbench::prepare(m_Client);
         m_Client.set_open_handler([this](Handle) { opened(1); });
         m_Client.set_fail_handler([this](Handle) { opened(-1); });
         m_Client.set_close_handler([this](Handle) { m_Closed = true; });
@@ -263,11 +252,7 @@ public:
     }
 
     bool connect(uint16_t port) {
-        websocketpp::lib::error_code ec;
-        auto connection = m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
-        if (ec) return false;
-        m_Handle = connection->get_handle();
-        m_Client.connect(connection);
+        if (!qzbench::startConnection(m_Client, port, m_Handle)) return false;
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_Open != 0; });
         const bool ok = m_Open > 0;
@@ -276,16 +261,7 @@ public:
     }
     bool closed() const { return m_Closed; }
 
-    Clock::time_point send(const std::string& text) {
-        std::promise<Clock::time_point> sent;
-        m_Client.get_io_service().post([&] {
-            const Clock::time_point now = Clock::now();
-            websocketpp::lib::error_code ec;
-            m_Client.send(m_Handle, text, websocketpp::frame::opcode::text, ec);
-            sent.set_value(now);
-        });
-        return sent.get_future().get();
-    }
+    Clock::time_point send(const std::string& text) { return qzbench::sendFrom(m_Client, m_Handle, text); }
 
     void registerSignal(const std::string& signal, bool forceSend) {
         send("{\"type\":\"register\",\"component\":\"" + COMPONENT + "\",\"signal\":\"" + signal +
@@ -554,15 +530,8 @@ public:
     };
 
     explicit FloorServer(uint16_t port) {
-        m_Server.clear_access_channels(websocketpp::log::alevel::all);
-        m_Server.clear_error_channels(websocketpp::log::elevel::all);
-        m_Server.init_asio();
+        qzbench::prepare(m_Server);
         m_Server.set_reuse_addr(true);
-        m_Server.set_tcp_post_init_handler([this](Handle h) {
-            boost::system::error_code ignored;
-            m_Server.get_con_from_hdl(h)->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true),
-                                                                      ignored);
-        });
         m_Server.set_open_handler([this](Handle h) {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Connections.push_back(h);
@@ -634,14 +603,7 @@ private:
 class CountingClient {
 public:
     CountingClient() {
-        m_Client.clear_access_channels(websocketpp::log::alevel::all);
-        m_Client.clear_error_channels(websocketpp::log::elevel::all);
-        m_Client.init_asio();
-        m_Client.set_tcp_post_init_handler([this](Handle h) {
-            boost::system::error_code ignored;
-            m_Client.get_con_from_hdl(h)->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true),
-                                                                      ignored);
-        });
+        qzbench::prepare(m_Client);
         m_Client.set_message_handler([this](Handle, qzbench::Client::message_ptr message) {
             m_Frames += 1;
             m_Bytes += message->get_payload().size();
@@ -652,8 +614,8 @@ public:
         if (m_Thread.joinable()) m_Thread.join();
     }
     void connect(uint16_t port) {
-        websocketpp::lib::error_code ec;
-        m_Client.connect(m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec));
+        Handle handle;
+        qzbench::startConnection(m_Client, port, handle);
         m_Thread = std::thread([this] { m_Client.run(); });
     }
     std::atomic<std::size_t> m_Frames{0}, m_Bytes{0};
