@@ -943,6 +943,24 @@ int run(const Options& options) {
         std::printf("%s: %zu signals (%.1f /s), %zu frames, %.1f kB during the drive\n", clients[i]->name().c_str(),
                     signalCount, signalCount / driveS, frames, bytes / 1e3);
     }
+    // The slowest calls during the drive: which of the mix, and when.
+    {
+        std::vector<std::pair<double, int>> slow;
+        const auto replies = caller.replies(driveTokens.first, driveTokens.second);
+        for (std::size_t i = 0; i < replies.size(); ++i)
+            if (replies[i].done) slow.push_back({micros(replies[i].answered - replies[i].sent), driveTokens.first + static_cast<int>(i)});
+        std::sort(slow.rbegin(), slow.rend());
+        std::printf("slowest calls during the drive:");
+        for (std::size_t i = 0; i < slow.size() && i < 5; ++i) {
+            const LoadClient::Reply& r = replies[static_cast<std::size_t>(slow[i].second - driveTokens.first)];
+            // Every request of the fourth client is one of the mix, in its order.
+            std::printf("%s %s %.1f ms at %.1f s", i == 0 ? "" : ",",
+                        MIX[static_cast<std::size_t>(slow[i].second - 1) % MIX.size()].first.c_str() + NAV.size(),
+                        slow[i].first / 1e3, seconds(r.sent - driveStart));
+        }
+        std::printf("\n");
+    }
+
     if (options.keep) std::printf("the host's output: %s/host.log\n", state.c_str());
     else std::filesystem::remove_all(state);
     if (!ok) return 1;
@@ -995,24 +1013,6 @@ int run(const Options& options) {
     qzbench::printFigure("peak threads during the drive", static_cast<double>(threadsPeak), "", "quiet host",
                          static_cast<double>(threadsQuiet));
     qzbench::printFigure("start to STARTED, fake_init", startToStarted, "s", "the 0.5 s target", 0.5);
-
-    // The slowest calls during the drive: which of the mix, and when.
-    {
-        std::vector<std::pair<double, int>> slow;
-        const auto replies = caller.replies(driveTokens.first, driveTokens.second);
-        for (std::size_t i = 0; i < replies.size(); ++i)
-            if (replies[i].done) slow.push_back({micros(replies[i].answered - replies[i].sent), driveTokens.first + static_cast<int>(i)});
-        std::sort(slow.rbegin(), slow.rend());
-        std::printf("slowest calls during the drive:");
-        for (std::size_t i = 0; i < slow.size() && i < 5; ++i) {
-            const LoadClient::Reply& r = replies[static_cast<std::size_t>(slow[i].second - driveTokens.first)];
-            // Every request of the fourth client is one of the mix, in its order.
-            std::printf("%s %s %.1f ms at %.1f s", i == 0 ? "" : ",",
-                        MIX[static_cast<std::size_t>(slow[i].second - 1) % MIX.size()].first.c_str() + NAV.size(),
-                        slow[i].first / 1e3, seconds(r.sent - driveStart));
-        }
-        std::printf("\n");
-    }
 
     // Where the host's time went, by thread name (agents are named after their managers).
     std::map<std::string, unsigned long long> byName;
