@@ -719,7 +719,7 @@ void step(const char* what) {
 
 int run(const Options& options) {
     const Ms patience(options.check ? 60000 : 20000);
-    bool ok = true;
+    std::atomic<bool> ok{true};  // the map and search threads fail too
     const auto fail = [&ok](const std::string& line) {
         std::fprintf(stderr, "FAILED: %s\n", line.c_str());
         ok = false;
