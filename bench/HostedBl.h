@@ -69,6 +69,49 @@ private:
     int m_Saved = -1;
 };
 
+// Logging off, asio set up and TCP_NODELAY on every connection of a websocketpp endpoint.
+template <typename Endpoint>
+void prepare(Endpoint& endpoint) {
+    endpoint.clear_access_channels(websocketpp::log::alevel::all);
+    endpoint.clear_error_channels(websocketpp::log::elevel::all);
+    endpoint.init_asio();
+    endpoint.set_tcp_post_init_handler([&endpoint](Handle h) {
+        boost::system::error_code ignored;
+        endpoint.get_con_from_hdl(h)->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true),
+                                                                  ignored);
+    });
+}
+
+// Starts a client's connection to the port on 127.0.0.1; false when it cannot be made.
+inline bool startConnection(Client& client, uint16_t port, Handle& handle) {
+    websocketpp::lib::error_code ec;
+    auto connection = client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
+    if (ec) return false;
+    handle = connection->get_handle();
+    client.connect(connection);
+    return true;
+}
+
+// Sends a text frame from the client's thread; the time just before the frame is written.
+inline Clock::time_point sendFrom(Client& client, Handle handle, const std::string& text) {
+    std::promise<Clock::time_point> sent;
+    client.get_io_service().post([&] {
+        const Clock::time_point now = Clock::now();
+        websocketpp::lib::error_code ec;
+        client.send(handle, text, websocketpp::frame::opcode::text, ec);
+        sent.set_value(now);
+    });
+    return sent.get_future().get();
+}
+
+// The text's JSON value; false when it is no JSON.
+inline bool parseJson(const std::string& text, Json::Value& value) {
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+}
+
 // One client on its own thread; every text frame is parsed and handed to whoever waits for one
 // that it accepts, with the time it arrived.
 class HmiClient {
@@ -76,24 +119,14 @@ public:
     using Accept = std::function<bool(const Json::Value&)>;
 
     HmiClient() {
-        m_Client.clear_access_channels(websocketpp::log::alevel::all);
-        m_Client.clear_error_channels(websocketpp::log::elevel::all);
-        m_Client.init_asio();
-        m_Client.set_tcp_post_init_handler([this](Handle h) {
-            boost::system::error_code ignored;
-            m_Client.get_con_from_hdl(h)->get_raw_socket().set_option(
-                boost::asio::ip::tcp::no_delay(true), ignored);
-        });
+        prepare(m_Client);
         m_Client.set_open_handler([this](Handle) { opened(true); });
         m_Client.set_fail_handler([this](Handle) { opened(false); });
         m_Client.set_message_handler([this](Handle, Client::message_ptr message) {
             const Clock::time_point arrived = Clock::now();
             Json::Value value;
-            Json::CharReaderBuilder builder;
-            std::string errors;
             const std::string& text = message->get_payload();
-            std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-            if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return;
+            if (!parseJson(text, value)) return;
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Received.push_back({arrived, text.size(), std::move(value)});
             m_Changed.notify_all();
@@ -105,11 +138,7 @@ public:
     }
 
     bool connect(uint16_t port) {
-        websocketpp::lib::error_code ec;
-        auto connection = m_Client.get_connection("ws://127.0.0.1:" + std::to_string(port) + "/", ec);
-        if (ec) return false;
-        m_Handle = connection->get_handle();
-        m_Client.connect(connection);
+        if (!startConnection(m_Client, port, m_Handle)) return false;
         if (!m_Thread.joinable()) m_Thread = std::thread([this] { m_Client.run(); });
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Changed.wait(lock, [this] { return m_OpenResult != 0; });
@@ -119,16 +148,7 @@ public:
     }
 
     // Sends from the client's thread; the time just before the frame is written.
-    Clock::time_point send(const std::string& text) {
-        std::promise<Clock::time_point> sent;
-        m_Client.get_io_service().post([&] {
-            const Clock::time_point now = Clock::now();
-            websocketpp::lib::error_code ec;
-            m_Client.send(m_Handle, text, websocketpp::frame::opcode::text, ec);
-            sent.set_value(now);
-        });
-        return sent.get_future().get();
-    }
+    Clock::time_point send(const std::string& text) { return sendFrom(m_Client, m_Handle, text); }
 
     struct Message {
         Clock::time_point arrived;

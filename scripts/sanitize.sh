@@ -8,7 +8,8 @@
 #
 # ASAN_BUILD_DIR / TSAN_BUILD_DIR choose the build folders (default build-asan/, build-tsan/),
 # JOBS the parallelism, QZ_EXCLUDE folders left out of the build (default "bench" and
-# "tools/ifacegen/tests": benchmarks hold no tests, and bench/run.sh measures them in a plain
+# "tools/ifacegen/tests": benchmarks hold no tests but the HMI load's short form, a run of the
+# whole host process that the plain stage covers, and bench/run.sh measures them in a plain
 # build; the generator's probes check the shapes of its output, which the plain stage covers,
 # and they cost about a tenth of the instrumented compilation). A report fails its test.
 # Suppressions are only for faults and false reports inside dependencies (the sanitizer runtimes
