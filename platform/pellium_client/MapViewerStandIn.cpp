@@ -264,6 +264,10 @@ MapViewerControlStandIn::RequestId MapViewerControlStandIn::setMapViewSettingLis
         [this, session, instance, settings] {
             View* view = find(session, instance);
             if (view == nullptr) return Reply();
+            std::string listed;
+            for (const auto& entry : settings)
+                listed += " " + std::to_string(entry.first) + ":" + std::to_string(entry.second);
+            journalFile(*view, "SetMapViewSettingList" + listed);
             const auto was = view->settings.find(kSatelliteSetting);
             const bool satelliteBefore = was != view->settings.end() && was->second != 0;
             for (const auto& entry : settings) view->settings[entry.first] = entry.second;

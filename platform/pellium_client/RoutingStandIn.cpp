@@ -83,6 +83,57 @@ RoutingStandIn::RequestId RoutingStandIn::unsubscribeTrafficAlternatives() {
     }, Reply());
 }
 
+RoutingStandIn::RequestId RoutingStandIn::confirmed(const char* operation,
+                                                    void (Listener::*confirmation)(Ticket)) {
+    return request(operation, {}, nullptr, [confirmation] {
+        return Reply([confirmation](Listener& l, Ticket t) { (l.*confirmation)(t); });
+    }, Reply());
+}
+
+RoutingStandIn::RequestId RoutingStandIn::subscribeCalculationProgress() {
+    return confirmed("SubscribeCalculationProgress", &Listener::onSubscribeCalculationProgress);
+}
+
+RoutingStandIn::RequestId RoutingStandIn::subscribeCalculationResults() {
+    return confirmed("SubscribeCalculationResults", &Listener::onSubscribeCalculationResults);
+}
+
+// No map data changes under the stand-in: no route ever becomes invalid.
+RoutingStandIn::RequestId RoutingStandIn::subscribeRouteInvalidation() {
+    return confirmed("SubscribeRouteInvalidation", &Listener::onSubscribeRouteInvalidation);
+}
+
+RoutingStandIn::RequestId RoutingStandIn::getRoutingCapabilities() {
+    return request("GetRoutingCapabilities", {}, nullptr, [] {
+        return Reply([](Listener& l, Ticket t) {
+            route::RoutingCapabilities capabilities;
+            capabilities.maxWaypoints = 100;
+            capabilities.maxAlternatives = 3;
+            capabilities.maxRoutes = static_cast<uint16_t>(kMaxRoutes);
+            l.onGetRoutingCapabilities(t, capabilities);
+        });
+    }, Reply());
+}
+
+// The car alone.
+RoutingStandIn::RequestId RoutingStandIn::getSupportedTransportationMeans() {
+    return request("GetSupportedTransportationMeans", {}, nullptr, [] {
+        return Reply([](Listener& l, Ticket t) { l.onGetSupportedTransportationMeans(t, {384}); });
+    }, Reply());
+}
+
+RoutingStandIn::RequestId RoutingStandIn::unsubscribeCalculationProgress() {
+    return recorded("UnsubscribeCalculationProgress");
+}
+
+RoutingStandIn::RequestId RoutingStandIn::unsubscribeCalculationResults() {
+    return recorded("UnsubscribeCalculationResults");
+}
+
+RoutingStandIn::RequestId RoutingStandIn::unsubscribeRouteInvalidation() {
+    return recorded("UnsubscribeRouteInvalidation");
+}
+
 void RoutingStandIn::followDrive(const DrivePosition& position) {
     if (!m_trafficAlternatives || position.route == 0) return;
     const auto plan = core().routePlans().find(position.route);

@@ -75,6 +75,16 @@ public:
                                const std::vector<uint16_t>& keys, Ticket ticket) override;
     RequestId subscribeTrafficAlternatives() override;
     RequestId unsubscribeTrafficAlternatives() override;
+    // Journaled and answered; a request names no listener, so every listener keeps hearing
+    // every calculation whatever was subscribed.
+    RequestId subscribeCalculationProgress() override;
+    RequestId subscribeCalculationResults() override;
+    RequestId subscribeRouteInvalidation() override;
+    RequestId getRoutingCapabilities() override;
+    RequestId getSupportedTransportationMeans() override;
+    RequestId unsubscribeCalculationProgress() override;
+    RequestId unsubscribeCalculationResults() override;
+    RequestId unsubscribeRouteInvalidation() override;
 
     struct Point {
         double latitude = 0;
@@ -111,6 +121,9 @@ private:
         bool calculating = false;
         std::vector<Segment> segments;
     };
+
+    // A request without arguments that the listeners' confirmation answers.
+    RequestId confirmed(const char* operation, void (Listener::*confirmation)(Ticket));
 
     // Engine thread only.
     RouteHandle newHandle();

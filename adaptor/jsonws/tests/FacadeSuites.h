@@ -7,6 +7,11 @@
 //
 //     QZ_JSON_FACADE_TESTS(navigation, DestinationMemory);
 //
+// The cases call GetVersion; an interface without it names the operation they call instead
+// (a probe, see GetVersionProbe):
+//
+//     QZ_JSON_FACADE_TESTS_CALLING(navigation, SafetyExtension, test::SafetyExtensionProbe);
+//
 // Include it in one source of a test binary only (it defines the tests).
 
 #include "TestSupport.h"
@@ -26,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,11 +41,33 @@ namespace adaptor {
 namespace jsonws {
 namespace test {
 
-template <class F, class Mgr>
+// The operation the generic cases call, as the JSON method's last part, with the "args" of a
+// result that reads and how the caller then prints the answer, and the "args" of a result
+// that does not read.
+template <class Mgr>
+struct GetVersionProbe {
+    using Operation = typename Mgr::GetVersionOperation;
+    using Argument = typename Mgr::GetVersionArg;
+    static constexpr const char* NAME = "GetVersion";
+    static constexpr const char* RESULT =
+        R"({"apiVersion":{"MajorNum":2,"MinorNum":7,"MicroNum":0,"VersionString":"x"}})";
+    static constexpr const char* ANSWER = "result 2.7 x";
+    static constexpr const char* UNREADABLE = "{}";
+};
+
+template <class F, class Mgr, class P = GetVersionProbe<Mgr>>
 struct JsonFacadeKind {
     using Facade = F;
     using Interface = Mgr;
+    using Probe = P;
 };
+
+// A version result, printed as "major.minor text".
+template <class Res, class = void>
+struct IsVersionResult : std::false_type {};
+template <class Res>
+struct IsVersionResult<Res, std::void_t<decltype(std::declval<Res>().apiVersion.VersionString)>>
+    : std::true_type {};
 
 // A local manager that calls and subscribes through a proxy onto the facade; it writes down
 // what comes back, the values of subscriptions as their records print.
@@ -94,13 +122,14 @@ private:
     std::mutex m_EventsMutex;
     std::condition_variable m_EventsChanged;
 
-    static std::string describe(const typename Mgr::GetVersionRes& result) {
-        return std::to_string(result.apiVersion.MajorNum) + "." +
-               std::to_string(result.apiVersion.MinorNum) + " " + result.apiVersion.VersionString;
-    }
     template <class Res>
     static std::string describe(const Res& result) {
-        return ::testing::PrintToString(result);
+        if constexpr (IsVersionResult<Res>::value) {
+            return std::to_string(result.apiVersion.MajorNum) + "." +
+                   std::to_string(result.apiVersion.MinorNum) + " " + result.apiVersion.VersionString;
+        } else {
+            return ::testing::PrintToString(result);
+        }
     }
 };
 
@@ -157,10 +186,12 @@ protected:
         queue->clear();
         return out;
     }
-    void callGetVersion() {
+    // Calls the kind's probe operation with its default argument.
+    void callProbe() {
+        using Probe = typename Kind::Probe;
         runner.run([this] {
-            ASSERT_TRUE(caller.template makeRequest<typename Mgr::GetVersionOperation>(
-                proxy, typename Mgr::GetVersionArg{}));
+            ASSERT_TRUE(caller.template makeRequest<typename Probe::Operation>(
+                proxy, typename Probe::Argument{}));
         });
         settle();
     }
@@ -183,29 +214,29 @@ protected:
 TYPED_TEST_SUITE_P(JsonFacade);
 
 TYPED_TEST_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothingIsSent) {
-    this->callGetVersion();
+    this->callProbe();
     EXPECT_EQ((std::vector<std::string>{"not processed"}), this->caller.take());
     EXPECT_TRUE(this->sent().empty());
 }
 
 TYPED_TEST_P(JsonFacade, EachReplyAnswersItsCallOnce) {
     this->connect();
-    const std::string method = this->interface + ".GetVersion";
+    using Probe = typename TypeParam::Probe;
+    const std::string method = this->interface + "." + Probe::NAME;
     struct Case {
         const char* what;
         std::string reply;  // members after the token
         std::string answer;
     } cases[] = {
-        {"result", R"("type":"result","args":{"apiVersion":{"MajorNum":2,"MinorNum":7,)"
-                   R"("MicroNum":0,"VersionString":"x"}})",
-         "result 2.7 x"},
-        {"result that does not read", R"("type":"result","args":{})", "error"},
+        {"result", std::string(R"("type":"result","args":)") + Probe::RESULT, Probe::ANSWER},
+        {"result that does not read", std::string(R"("type":"result","args":)") + Probe::UNREADABLE,
+         "error"},
         {"custom error", R"("type":"error","customError":{"code":1})", "error"},
         {"built-in error", R"("type":"error","builtinError":"InvalidArguments")", "not processed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        this->callGetVersion();
+        this->callProbe();
         const auto requests = this->sent();
         ASSERT_EQ(1u, requests.size());
         EXPECT_EQ("request", requests[0]["type"].asString());
@@ -225,7 +256,7 @@ TYPED_TEST_P(JsonFacade, EachReplyAnswersItsCallOnce) {
 // A request still pending at the peer when the task goes is answered as not processed.
 TYPED_TEST_P(JsonFacade, ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed) {
     this->connect();
-    this->callGetVersion();
+    this->callProbe();
     ASSERT_EQ(1u, this->sent().size());
     EXPECT_TRUE(this->caller.take().empty());
     this->runner.run([this] {
@@ -246,16 +277,23 @@ REGISTER_TYPED_TEST_SUITE_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothing
 }  // namespace iface
 }  // namespace qz
 
-// The facade suite for the interface <Interface> of module com.quellor.<module>; the kind is
-// named test::Interface##FacadeKind for the interface's own facade tests on FacadeWorld.
-#define QZ_JSON_FACADE_TESTS(module, Interface)                                          \
+// The facade suite for the interface <Interface> of module com.quellor.<module>, calling the
+// probe operation (a type in namespace qz::iface::adaptor::jsonws, named as from there); the
+// kind is named test::Interface##FacadeKind for the interface's own facade tests on
+// FacadeWorld.
+#define QZ_JSON_FACADE_TESTS_CALLING(module, Interface, Probe)                           \
     namespace qz::iface::adaptor::jsonws::test {                                         \
     struct Interface##FacadeKind                                                         \
         : JsonFacadeKind<com::quellor::module::Interface##Facade,                        \
-                         ::qz::iface::mgr::com::quellor::module::Interface> {            \
+                         ::qz::iface::mgr::com::quellor::module::Interface, Probe> {     \
         static constexpr const char* NAME =                                              \
             com::quellor::module::Interface##Provider::INTERFACE_NAME;                   \
     };                                                                                   \
     INSTANTIATE_TYPED_TEST_SUITE_P(Interface, JsonFacade, Interface##FacadeKind);        \
     }                                                                                    \
     static_assert(true, "")
+
+// The same calling GetVersion.
+#define QZ_JSON_FACADE_TESTS(module, Interface) \
+    QZ_JSON_FACADE_TESTS_CALLING(                 \
+        module, Interface, GetVersionProbe<::qz::iface::mgr::com::quellor::module::Interface>)

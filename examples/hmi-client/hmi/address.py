@@ -7,10 +7,12 @@
                                             and next valid characters for the first letter,
                                             the element selected; then the entered address
                                             becomes the current location
-                  [--crossing "Elm Street"] [--postcode 627 [--exact]] [--geocode LAT LON]
+                  [--crossing "Elm Street"] [--postcode 62701 [--exact]] [--geocode LAT LON]
                                             --crossing finds the street's cross road by its
                                             search text and selects it; --postcode lists the
-                                            addresses of a post code, --geocode the address at
+                                            addresses of a whole post code (the BL completes
+                                            whole codes only; --exact is sent as ExactMatch,
+                                            which it does not read), --geocode the address at
                                             a coordinate and the coordinate of that address;
                                             then the current location's details
                   [--route [restore|start|guide|guidance]] [--select N]
@@ -255,7 +257,8 @@ def add_address(sub):
     entry.add_argument("--house", default="12")
     entry.add_argument("--crossing", help="a cross road of the street to select")
     entry.add_argument("--postcode", help="a post code whose addresses to list")
-    entry.add_argument("--exact", action="store_true", help="the post code is complete")
+    entry.add_argument("--exact", action="store_true",
+                       help="sent as ExactMatch; the BL completes whole post codes either way")
     entry.add_argument("--geocode", type=float, nargs=2, metavar=("LAT", "LON"),
                        help="a coordinate whose address (and its coordinate) to show")
     entry.add_argument("--route", nargs="?", const="tour",

@@ -9,10 +9,11 @@
                                             departure; --sounds lists the entry sounds with their
                                             sound files (AddressbookMediaPath); --sound HORN
                                             gives the changed entry a sound (a warning near it)
-    hmi_client.py --port 22529 routes [--store NAME [--to 48.2 11.65]] [--calculate-first]
-                  [--delete-first]
+    hmi_client.py --port 22529 routes [--store NAME [--to 48.2 11.65] [--calculate-stored]]
+                  [--calculate-first] [--delete-first]
                                             the stored routes by name; --store calculates a route
-                                            to the coordinates and stores it under NAME first;
+                                            to the coordinates and stores it under NAME first
+                                            (--calculate-stored: and calculates it again at once);
                                             --calculate-first calculates the first stored route
                                             again (up to COMPLETED); --delete-first removes it
                                             and waits for the shorter list
@@ -163,7 +164,22 @@ async def stored_routes(client):
     return routes_in(await client.signal(MEMORY + ".StoredRoutes", lambda m: not m.get("invalid")))
 
 
-async def routes(client, store, destination, calculate_first, delete_first):
+async def calculate_stored(client, route_id, name):
+    """The stored route calculated again (StartStoredRouteCalculationWithDestinationMemoryId),
+    up to COMPLETED."""
+    for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "WaypointInfos"):
+        await client.register(COMPONENT, ROUTING + "." + signal, False)
+    await client.request(COMPONENT, ROUTING + ".StartStoredRouteCalculationWithDestinationMemoryId",
+                         {"routeId": route_id, "numberOfWaypointsToSkip": 0})
+    final = await client.signal(ROUTING + ".RouteCalculationStatus",
+                                lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
+    info = calculation_info(await client.signal(ROUTING + ".RouteCalculationInfo"))
+    print("calculated again: %s %s %s" % (name, calculation_status(final), info), flush=True)
+    if calculation_status(final) != "COMPLETED" or info != "ROUTE_AVAILABLE":
+        raise Failure("the stored route was not calculated")
+
+
+async def routes(client, store, destination, calculate_first, delete_first, calculate_stored_now=False):
     await client.register(COMPONENT, MEMORY + ".StoredRoutes", False)
     if store is not None:
         for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
@@ -178,20 +194,13 @@ async def routes(client, store, destination, calculate_first, delete_first):
         if stored["storeRouteStatus"] != "OK":
             raise Failure("the route was not stored: %s" % stored["storeRouteStatus"])
         print("stored: %s %#x" % (store, stored["storedRouteId"]), flush=True)
+        if calculate_stored_now:
+            # At once, before the stored routes are listed.
+            await calculate_stored(client, stored["storedRouteId"], store)
     listed = await stored_routes(client)
     show_routes(listed)
     if calculate_first and listed:
-        for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "WaypointInfos"):
-            await client.register(COMPONENT, ROUTING + "." + signal, False)
-        await client.request(COMPONENT, ROUTING + ".StartStoredRouteCalculationWithDestinationMemoryId",
-                             {"routeId": listed[0]["id"], "numberOfWaypointsToSkip": 0})
-        final = await client.signal(ROUTING + ".RouteCalculationStatus",
-                                    lambda m: calculation_status(m) not in ("IN_PROGRESS", None))
-        info = calculation_info(await client.signal(ROUTING + ".RouteCalculationInfo"))
-        print("calculated again: %s %s %s" % (listed[0]["name"], calculation_status(final), info),
-              flush=True)
-        if calculation_status(final) != "COMPLETED" or info != "ROUTE_AVAILABLE":
-            raise Failure("the stored route was not calculated")
+        await calculate_stored(client, listed[0]["id"], listed[0]["name"])
     if delete_first and listed:
         await client.request(COMPONENT, MEMORY + ".RemoveRoute", {"routeId": listed[0]["id"]})
         left = await client.signal(MEMORY + ".StoredRoutes",
@@ -213,6 +222,8 @@ def add_routes(sub):
     remembered = sub.add_parser("routes", help="stored routes: store, list, calculate, delete")
     remembered.add_argument("--store", metavar="NAME")
     add_place(remembered, "--to", [48.2, 11.65])
-    add_switches(remembered, "--calculate-first", "--delete-first")
+    add_switches(remembered, "--calculate-first", "--delete-first",
+                 ("--calculate-stored", "with --store: calculate the route just stored at once"))
     remembered.set_defaults(run=lambda client, options: routes(
-        client, options.store, options.to, options.calculate_first, options.delete_first))
+        client, options.store, options.to, options.calculate_first, options.delete_first,
+        options.calculate_stored))

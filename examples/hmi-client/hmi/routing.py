@@ -29,6 +29,13 @@ the jam-ahead detour, and the motorway entries and exits (RouteInfosExtension).
                                             picks the detour length of 500 m: the road ahead is
                                             blocked and the route seen longer, ACTIVE; then the
                                             detour is cancelled and the route back as it was
+    hmi_client.py --port 22529 route --via 48.2 11.65 --to 48.3 11.65 --watch [LISTS]
+                                            a tour through the via stop, guided on the stand-in's
+                                            drive: each DistanceETAChanged (a record per waypoint
+                                            ahead, the destination last) and the via stop's
+                                            WaypointInfo (RequestWaypointInfo 0), distance and
+                                            time shrinking, until the via stop is passed; then
+                                            guidance stops
     hmi_client.py --port 22529 route --delete-learned
                                             first the engine forgets the routes and
                                             destinations it learnt (DeleteLearnedRoutes)
@@ -98,11 +105,12 @@ def calculation_info(message):
     return message.get("args", {}).get("routeCalculationInfo", {}).get("status")
 
 
-async def calculate(client, name, latitude, longitude):
-    """Starts a tour to one place and follows its status to the end; the final status and the
-    calculation information that came with it."""
-    await client.request(COMPONENT, ROUTING + ".StartTourCalculation",
-                         {"tour": [tour_stop(name, latitude, longitude)]})
+async def calculate(client, name, latitude, longitude, via=None):
+    """Starts a tour to one place (through the via stop, if any) and follows its status to the
+    end; the final status and the calculation information that came with it."""
+    stops = [tour_stop("via stop", via[0], via[1])] if via else []
+    stops.append(tour_stop(name, latitude, longitude))
+    await client.request(COMPONENT, ROUTING + ".StartTourCalculation", {"tour": stops})
     await client.signal(ROUTING + ".RouteCalculationStatus",
                         lambda m: calculation_status(m) == "IN_PROGRESS")
     print("RouteCalculationStatus: IN_PROGRESS", flush=True)
@@ -368,9 +376,50 @@ async def route_toll_list(client):
     await client.request(COMPONENT, ROUTING + ".RemoveUnusedRoutes")
 
 
+def waypoint_text(data):
+    """One WayPointData record: where, how far, how long, when."""
+    where = data.get("coordinate", {})
+    return "%.5f %.5f %d m (%s) %d s arrival %d" % (
+        where.get("latitude", 0.0), where.get("longitude", 0.0), data.get("distinationToEndMeter", 0),
+        data.get("distinationToEnd", ""), data.get("arriveTime", 0), data.get("etaTime", 0))
+
+
+async def watch_arrivals(client, limit):
+    """Guides the route and follows its waypoints' records as the stand-in drives it: every
+    DistanceETAChanged (a record per waypoint ahead, the destination last) and the via stop's
+    WaypointInfo, until the via stop is passed (or limit lists came); then guidance stops."""
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.register(COMPONENT, ROUTING + ".WaypointInfo", False)
+    client.drop(ROUTING + ".DistanceETAChanged")
+    await start_guidance(client)
+    seen = 0
+    with_via = 0
+    while seen < limit:
+        eta = await client.signal(ROUTING + ".DistanceETAChanged",
+                                  lambda m: m.get("args", {}).get("wayPointDatas"))
+        records = eta["args"]["wayPointDatas"]
+        seen += 1
+        print("distance and arrival: %s" % " | ".join(waypoint_text(r) for r in records),
+              flush=True)
+        if len(records) < 2:
+            if with_via:
+                print("via stop passed", flush=True)
+                break
+            continue
+        with_via += 1
+        client.drop(ROUTING + ".WaypointInfo")
+        await client.request(COMPONENT, ROUTING + ".RequestWaypointInfo", {"index": 0})
+        info = await client.signal(ROUTING + ".WaypointInfo")
+        print("via stop: %s" % waypoint_text(info["args"]["wayPointData"]), flush=True)
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
 async def route(client, destination, unreachable, cancel, alternatives=False, recalculate=False,
                 toll=False, reverse=False, jam_ahead_metres=None, select=None,
-                toll_list=False):
+                toll_list=False, via=None, watch=None):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo", "RouteCalculationErrorInfo",
                    "WaypointInfos", "DistanceETAChanged", "RouteCalculationSuccess"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
@@ -379,7 +428,7 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
         await client.register(COMPONENT, GUIDANCE + ".ArrivalInfos", False)
     if toll or toll_list:
         await client.register(COMPONENT, GUIDANCE + ".ArrivalInfosAlternatives", False)
-    status, info = await calculate(client, "destination", destination[0], destination[1])
+    status, info = await calculate(client, "destination", destination[0], destination[1], via)
     if status != "COMPLETED" or info != "ROUTE_AVAILABLE":
         raise Failure("the route was not calculated: %s %s" % (status, info))
     success = await client.signal(ROUTING + ".RouteCalculationSuccess")
@@ -407,6 +456,8 @@ async def route(client, destination, unreachable, cancel, alternatives=False, re
     print("distance: %d m (%s), time: %d s, arrival: %d" % (
         last["distinationToEndMeter"], last["distinationToEnd"], last["arriveTime"],
         last["etaTime"]), flush=True)
+    if watch:
+        await watch_arrivals(client, watch)
     if toll_list:
         await route_toll_list(client)
     if toll:
@@ -500,6 +551,11 @@ async def highway_entry_exit(client, select_entry, select_exit, page_size):
 def add_route(sub):
     routing = sub.add_parser("route")
     add_place(routing, "--to", [48.2, 11.65])
+    add_place(routing, "--via", help="a via stop before the destination")
+    routing.add_argument("--watch", type=int, nargs="?", const=200, metavar="LISTS",
+                         help="guide the route and print each DistanceETAChanged and the via "
+                              "stop's WaypointInfo until the via stop is passed (at most LISTS "
+                              "lists, 200 without a number)")
     add_switches(routing,
         "--unreachable", "--cancel",
         ("--settings-only", "show (and change) the route settings, calculate no route"))
@@ -540,7 +596,7 @@ async def run_route(client, options):
         await route(client, options.to, options.unreachable, options.cancel,
                     options.alternatives, options.recalculate, options.toll,
                     options.reverse, options.jam_ahead, options.select,
-                    options.toll_list)
+                    options.toll_list, options.via, options.watch)
 
 
 def add_highway(sub):

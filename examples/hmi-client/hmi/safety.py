@@ -12,9 +12,21 @@
                                             --end-demo starts the demo drive with guidance
                                             and ends it at the first camera; then stops
                                             guidance
+    hmi_client.py --port 22529 safety --drive SECONDS [--demo] [--to 48.2 11.65]
+                                            guidance to the destination (with --demo as a demo
+                                            drive at the road's pace: StartDemo, SetDemoSpeed
+                                            100), the speed-limit reminder switched on until the
+                                            vehicle has driven faster than the other roads'
+                                            reminder speed for SECONDS, then off again, then
+                                            guidance stopped: the BL speaks the speed-limit
+                                            warning during a normal drive, never during a demo
+                                            drive
 """
 
-from .session import COMPONENT
+import asyncio
+import time
+
+from .session import COMPONENT, Failure
 from .interfaces import GUIDANCE, LIFECYCLE, POSITION, ROUTING, SAFETY
 from .routing import calculate_tour, start_guidance
 from .arguments import add_place
@@ -31,6 +43,62 @@ def camera_type(message):
     return message.get("args", {}).get("cameraType", "CAMERA_UMKNOWN")
 
 
+async def switch_reminder(client, settings, on):
+    """The speed-limit reminder switched on or off in the settings and applied; the settings as
+    they come back (the caller has signed in to SafetySettings)."""
+    settings.setdefault("speedLimitReminderSettings", {})["isSwitchOn"] = on
+    client.drop(SAFETY + ".SafetySettings")
+    await client.request(COMPONENT, SAFETY + ".UpdateSettings", {"settings": settings})
+    await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
+    applied = await client.signal(
+        SAFETY + ".SafetySettings",
+        lambda m: m.get("args", {}).get("safetySettings", {})
+        .get("speedLimitReminderSettings", {}).get("isSwitchOn") is on)
+    print(reminder_text(applied["args"]["safetySettings"]), flush=True)
+    return applied["args"]["safetySettings"]
+
+
+def vehicle_speed(message):
+    return message.get("args", {}).get("positionStatusInfo", {}).get("speed", 0.0)
+
+
+async def over_the_reminder(client, limit, seconds):
+    """Waits until every PositionStatusInfo for `seconds` has shown the vehicle faster than the
+    limit (the caller has signed in to it)."""
+    status = POSITION + ".PositionStatusInfo"
+    since = None
+    deadline = time.monotonic() + 120
+    while since is None or time.monotonic() - since < seconds:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise Failure("the vehicle did not drive faster than %s for %d s" % (limit, seconds))
+        message = await asyncio.wait_for(client.signal(status, lambda m: not m.get("invalid")), left)
+        if vehicle_speed(message) <= limit:
+            since = None
+        elif since is None:
+            since = time.monotonic()
+    print("faster than the other roads' reminder speed (%s) for %d s" % (limit, seconds),
+          flush=True)
+
+
+async def current_settings(client):
+    """The safety settings in force, printed with the reminder (the caller has signed in to
+    SafetySettings)."""
+    current = await client.signal(SAFETY + ".SafetySettings")
+    settings = current.get("args", {}).get("safetySettings", {})
+    print(reminder_text(settings), flush=True)
+    return settings
+
+
+async def stop_guidance(client):
+    """Guidance stopped, once the BL says it is inactive (the caller has signed in to
+    GuidanceActive)."""
+    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
+    await client.signal(GUIDANCE + ".GuidanceActive",
+                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
+    print("guidance active: false", flush=True)
+
+
 async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
     await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
     await client.register(COMPONENT, SAFETY + ".SafeDrivingEventFlags", True)
@@ -38,18 +106,9 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
         await client.register(COMPONENT, SAFETY + ".CameraTypeAndSpeed", True)
     await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
     await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
-    current = await client.signal(SAFETY + ".SafetySettings")
-    settings = current.get("args", {}).get("safetySettings", {})
-    print(reminder_text(settings), flush=True)
+    settings = await current_settings(client)
     # Switched on and applied: the settings come back with the reminder on.
-    settings.setdefault("speedLimitReminderSettings", {})["isSwitchOn"] = True
-    await client.request(COMPONENT, SAFETY + ".UpdateSettings", {"settings": settings})
-    await client.request(COMPONENT, LIFECYCLE + ".ApplySettings")
-    applied = await client.signal(
-        SAFETY + ".SafetySettings",
-        lambda m: m.get("args", {}).get("safetySettings", {})
-        .get("speedLimitReminderSettings", {}).get("isSwitchOn") is True)
-    print(reminder_text(applied["args"]["safetySettings"]), flush=True)
+    await switch_reminder(client, settings, True)
 
     await calculate_tour(client, None, destination)
     await start_guidance(client)
@@ -82,10 +141,37 @@ async def safety(client, destination, wrong_way, cameras=0, end_demo=False):
         await client.signal(SAFETY + ".CameraTypeAndSpeed",
                             lambda m: camera_type(m) == "CAMERA_UMKNOWN")
         print("traffic camera passed", flush=True)
-    await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
-    await client.signal(GUIDANCE + ".GuidanceActive",
-                        lambda m: m.get("args", {}).get("isGuidanceActive") is False)
-    print("guidance active: false", flush=True)
+    await stop_guidance(client)
+
+
+async def reminder_drive(client, destination, seconds, demo):
+    """A drive over the reminder speed with the reminder on: guided at the road's pace, or with
+    --demo as a demo drive (StartDemo) at the same pace (SetDemoSpeed 100). The reminder is on
+    while the vehicle has driven faster than the other roads' reminder speed (the stand-in's
+    roads are such roads) for `seconds`, and off again before the drive ends (and before the
+    demo drive, which would otherwise outlast guidance); what it spoke is the host's (its audio
+    player's journal)."""
+    await client.register(COMPONENT, SAFETY + ".SafetySettings", True)
+    await client.register(COMPONENT, GUIDANCE + ".GuidanceActive", False)
+    await client.register(COMPONENT, ROUTING + ".RouteCalculationStatus", False)
+    await client.register(COMPONENT, POSITION + ".PositionStatusInfo", True)
+    settings = await current_settings(client)
+    await calculate_tour(client, None, destination)
+    await start_guidance(client)
+    if demo:
+        await client.request(COMPONENT, POSITION + ".StartDemo")
+        await client.request(COMPONENT, POSITION + ".SetDemoSpeed", {"demoSpeed": 100})
+        print("demo drive started at the road's pace", flush=True)
+    settings = await switch_reminder(client, settings, True)
+    client.drop(POSITION + ".PositionStatusInfo")
+    limit = settings.get("speedLimitReminderSettings", {}).get("normalwaySpeed", 0)
+    await over_the_reminder(client, limit, seconds)
+    await switch_reminder(client, settings, False)
+    if demo:
+        # A demo drive lasts until StopDemo (or the destination), whatever guidance does.
+        await client.request(COMPONENT, POSITION + ".StopDemo")
+        print("demo drive ended", flush=True)
+    await stop_guidance(client)
 
 
 def add_safety(sub):
@@ -96,5 +182,11 @@ def add_safety(sub):
                        help="traffic cameras to wait for during the drive")
     guard.add_argument("--end-demo", action="store_true",
                        help="drive in demo mode and end it at the first camera")
-    guard.set_defaults(run=lambda client, options: safety(
+    guard.add_argument("--drive", type=int, metavar="SECONDS",
+                       help="drive faster than the reminder speed for SECONDS with the reminder "
+                            "on, then switch it off")
+    guard.add_argument("--demo", action="store_true",
+                       help="with --drive: as a demo drive at the road's pace")
+    guard.set_defaults(run=lambda client, options: reminder_drive(
+        client, options.to, options.drive, options.demo) if options.drive is not None else safety(
         client, options.to, options.wrong_way, options.cameras, options.end_demo))

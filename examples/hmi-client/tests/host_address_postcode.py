@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Geocoding through the host with the stand-in engine: the example client lists the addresses
-of an incomplete post code, finds the address at a coordinate and that address's coordinate,
+of a post code (a partial one finds nothing: post codes are completed whole), finds the address at a coordinate and that address's coordinate,
 then enters a street and its cross road over JSON, found by the cross road's search text.
 
     host_address_postcode.py <qz_host> <qz_vorel.ini> <hmi_client.py>
@@ -20,13 +20,12 @@ def main():
     host, config, client = sys.argv[1:4]
     with tempfile.TemporaryDirectory() as state:
         output = session(host, config, client, state,
-                         [["address", "--postcode", "627", "--geocode", "51.5240", "-0.1590",
+                         [["address", "--postcode", "62701", "--geocode", "51.5240", "-0.1590",
                            "--country", "United States", "--city", "Springfield",
                            "--street", "Main Street", "--house", "", "--crossing",
                            "Elm Street"]])[-1]
     for line in (
-            "post code 627: United States Illinois Springfield 62701; "
-            "United States Illinois Springfield 62702 (2)",
+            "post code 62701: United States Illinois Springfield 62701 (1)",
             "address at (51.5240, -0.1590): London, England, United Kingdom",
             "coordinate of London: (51.5238, -0.1585)",
             "CROSS_STREET 'El': Elm Street and Main Street",

@@ -280,12 +280,16 @@ def stored_routes(host, config, client):
     with tempfile.TemporaryDirectory() as state:
         seed(os.path.join(state, "deststorage.db"), [])
         stored = session(host, config, client, state, [
-            ["routes", "--store", "Airport run", "--to", "48.2", "11.65"],
+            ["routes", "--store", "Airport run", "--to", "48.2", "11.65", "--calculate-stored"],
             ["routes", "--store", "Zoo trip", "--to", "48.25", "11.6"]])
         both = stored[2].split("stored routes (2):")
         if "stored: Airport run" not in stored[1] or len(both) != 2 \
                 or both[1].find("Airport run") > both[1].find("Zoo trip"):
             raise SystemExit("the two routes were not stored and listed by name")
+        # Calculable at once, before any list of the stored routes.
+        if "calculated again: Airport run COMPLETED ROUTE_AVAILABLE" not in \
+                stored[1].split("stored routes")[0]:
+            raise SystemExit("the route just stored was not calculated at once")
         again = session(host, config, client, state, [
             ["routes", "--calculate-first", "--delete-first"]])[-1]
         listed = again.split("calculated again")[0]

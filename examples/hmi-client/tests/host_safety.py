@@ -17,7 +17,15 @@ again once passed, and the BL speaks each camera warning as the "warnings" scrip
 With --end-demo the drive runs in demo mode, which the client ends at the first camera: the BL
 then removes that camera's icon.
 
-    host_safety.py <qz_host> <qz_vorel.ini> <hmi_client.py> [--cameras | --end-demo]
+With --reminder the client drives over the reminder speed with the reminder on twice at the
+same pace (`safety --drive`): first as a demo drive, during which the host's stand-in audio
+player (QZ_AUDIO_JOURNAL) plays no speed warning, then guided as a normal drive, during which it
+plays the warning. The reminder takes the speed and the road from the position controller, so
+it speaks with the engine warning features ([IVI_REG_ENABLE] warning) off, the default, as with
+them on (--warning).
+
+    host_safety.py <qz_host> <qz_vorel.ini> <hmi_client.py>
+                   [--cameras | --end-demo | --reminder [--warning]]
 
 Exit status 0 on success, 77 when python3-websockets is missing (the test is then skipped).
 """
@@ -31,7 +39,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from host_destination_memory import read_log, start_host, kill_host, stop_host  # noqa: E402  (exits 77 without python3-websockets)
-from host_speech import client_command, wait_for_line  # noqa: E402
+from host_speech import client_command, journal_lines, wait_for_line  # noqa: E402
 
 # The announcement scripts the TTS controller's tests use, the "warnings" script among them.
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
@@ -129,6 +137,47 @@ def check_demo_end(host_log, client, port):
         raise SystemExit("the end of the demo drive did not remove the camera's icon")
 
 
+# What the audio player plays of the speed warning, as the "warnings" script words it; the
+# current speed is the stand-in's road pace.
+SPEED_WARNING = re.compile(r"^speak You are driving \d+ miles per hour, the limit is 60\.$")
+# Long enough over the reminder speed for the warning (more than five seconds), with room for a
+# loaded machine.
+OVER_SECONDS = "12"
+
+
+def speed_warnings(played, first):
+    lines = journal_lines(played) if os.path.exists(played) else []
+    return [line for line in lines[first:] if SPEED_WARNING.match(line)]
+
+
+def check_reminder(client, port, played):
+    def expected(demo):
+        off = "speed limit reminder: off, highway 120, expressway 80, other roads 60"
+        on = "speed limit reminder: on, highway 120, expressway 80, other roads 60"
+        over = "faster than the other roads' reminder speed (60) for %s s" % OVER_SECONDS
+        if demo:
+            return [off, "guidance active: true", "demo drive started at the road's pace", on,
+                    over, off, "demo drive ended", "guidance active: false", "ok"]
+        return [off, "guidance active: true", on, over, off, "guidance active: false", "ok"]
+
+    lines = safety_lines(client, port, ["--drive", OVER_SECONDS, "--demo"])
+    if lines != expected(True):
+        raise SystemExit("the client printed %r" % lines)
+    if speed_warnings(played, 0):
+        raise SystemExit("the speed warning was spoken during the demo drive: %r" %
+                         speed_warnings(played, 0))
+    first = len(journal_lines(played)) if os.path.exists(played) else 0
+    lines = safety_lines(client, port, ["--drive", OVER_SECONDS])
+    if lines != expected(False):
+        raise SystemExit("the client printed %r" % lines)
+    # Spoken during the drive; the player may still be at it.
+    deadline = time.monotonic() + 30
+    while not speed_warnings(played, first):
+        if time.monotonic() > deadline:
+            raise SystemExit("the audio player played no speed warning during the drive")
+        time.sleep(0.2)
+
+
 def check_cameras(host_log, client, port):
     lines = safety_lines(client, port, ["--cameras", "2"])
     expected = ["speed limit reminder: off, highway 120, expressway 80, other roads 60",
@@ -149,19 +198,26 @@ def main():
     host, config, client = sys.argv[1:4]
     cameras = "--cameras" in sys.argv[4:]
     end_demo = "--end-demo" in sys.argv[4:]
+    reminder = "--reminder" in sys.argv[4:]
+    # The engine warning features: on for the warnings of the engine (cameras, wrong way).
+    warning = not reminder or "--warning" in sys.argv[4:]
     with tempfile.TemporaryDirectory() as state:
         requests = os.path.join(state, "pos-requests.txt")
         open(requests, "w").close()
-        environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_POS_REQUESTS=requests)
+        played = os.path.join(state, "audio-journal.txt")
+        environment = dict(os.environ, QZ_PERSISTENCY_DIR=state, QZ_POS_REQUESTS=requests,
+                           QZ_AUDIO_JOURNAL=played)
         with tempfile.TemporaryFile(mode="w+") as log:
             process, port = start_host(
                 lambda port: [host, "--config+=" + config, "--interface.json_port=%d" % port,
-                              "--IVI_REG_ENABLE.warning=true",
+                              "--IVI_REG_ENABLE.warning=%s" % ("true" if warning else "false"),
                               "--guidance.laser_lua_path=" + os.path.abspath(SCRIPTS)],
                 log, environment)
             try:
                 subprocess.run(client_command(client, port, ["startup"]), timeout=60, check=True)
-                if end_demo:
+                if reminder:
+                    check_reminder(client, port, played)
+                elif end_demo:
                     check_demo_end(log, client, port)
                 elif cameras:
                     check_cameras(log, client, port)
@@ -171,7 +227,10 @@ def main():
                 kill_host(process, log)
                 raise
             stop_host(process, log)
-    if end_demo:
+    if reminder:
+        print("the reminder kept quiet during the demo drive and spoke during the normal drive "
+              "at the same pace (engine warning features %s)" % ("on" if warning else "off"))
+    elif end_demo:
         print("the end of the demo drive cleared the camera warning the HMI saw")
     elif cameras:
         print("the HMI saw both traffic cameras with their type and speed; the BL spoke them")

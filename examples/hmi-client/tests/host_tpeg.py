@@ -2,7 +2,8 @@
 """Online traffic through the host with the stand-in engine: the host's traffic source is the
 online service, a local TLS stand-in of it (tpeg_test_server.py, with a test authority the host
 is told to trust) serves a session and one message; the example client switches the traffic
-master switch on and sees the message in the on-route list over JSON. A second run against a
+master switch on and sees the message in the on-route list over JSON and the traffic layers on
+in the main map view, then off with the switch. A second run against a
 service that does not answer shows the lost-connection status.
 
     host_tpeg.py <qz_host> <qz_vorel.ini> <hmi_client.py> <tpeg_test_server.py> <make_test_certs.sh>
@@ -86,9 +87,23 @@ def main():
             with open(os.path.join(files, "getmessages.reply"), "wb") as out:
                 out.write(wrapped(MESSAGE))
             authority = os.path.join(certs, "test-ca.pem")
+            journal = os.path.join(work, "map-journal.txt")
+            os.environ["QZ_MAP_JOURNAL"] = journal
             shown = session(host, config, client, state,
-                            [["tpeg", "--master", "on", "--wait-id", "41"]],
-                            host_arguments(port, authority, data))[-1]
+                            [["tpeg", "--master", "on", "--wait-id", "41"],
+                             ["tpeg", "--master", "off"]],
+                            host_arguments(port, authority, data))[-2]
+            del os.environ["QZ_MAP_JOURNAL"]
+            # The traffic layers went to the main map view with the master switch: on, then off.
+            with open(journal) as f:
+                lists = [line.split()[3:] for line in f.read().splitlines()
+                         if line.split()[:3] == ["view", "0", "SetMapViewSettingList"]]
+            layers = ("4106", "4107", "4109", "4111", "4102", "44", "45", "4116", "4117")
+            last = lists[-1] if lists else []
+            if not any(all(layer + ":1" in entries for layer in layers) for entries in lists) or \
+                    not all(layer + ":0" in last for layer in layers):
+                raise SystemExit("the traffic layers did not follow the master switch in the main "
+                                 "map view: %r" % lists)
             for expected in ("traffic master switch: on",
                              "message 41: Stationary traffic on A9, 2500 m"):
                 if expected not in shown:
@@ -104,7 +119,7 @@ def main():
         finally:
             server.stdin.close()
             server.wait(timeout=30)
-        # The switch was kept on; switching it on again arms the report of a lost connection.
+        # Switching it on again arms the report of a lost connection.
         lost = session(host, config, client, state,
                        [["tpeg", "--master", "on", "--wait-lost"]],
                        host_arguments(closed_port(), authority, data))[-1]

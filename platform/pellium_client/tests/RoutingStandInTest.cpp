@@ -76,6 +76,18 @@ public:
                                           int32_t progress) override {
         add("progress " + std::to_string(status) + " " + std::to_string(progress));
     }
+    void onSubscribeCalculationProgress(Ticket) override { add("onSubscribeCalculationProgress"); }
+    void onSubscribeCalculationResults(Ticket) override { add("onSubscribeCalculationResults"); }
+    void onSubscribeRouteInvalidation(Ticket) override { add("onSubscribeRouteInvalidation"); }
+    void onGetRoutingCapabilities(Ticket, const pellium::route::RoutingCapabilities& c) override {
+        add("onGetRoutingCapabilities " + std::to_string(c.maxWaypoints) + " " +
+            std::to_string(c.maxAlternatives) + " " + std::to_string(c.maxRoutes));
+    }
+    void onGetSupportedTransportationMeans(Ticket, const std::vector<int32_t>& means) override {
+        std::string list;
+        for (int32_t m : means) list += " " + std::to_string(m);
+        add("onGetSupportedTransportationMeans" + list);
+    }
     void onAvailable(Routing*) override { add("onAvailable"); }
     void onEventsPending(Routing* service) override {
         while (service->dispatchEvents(this)) {
@@ -181,6 +193,33 @@ TEST_F(RoutingStandInTest, ACalculatedRouteHasPlausibleLengthTimeAndSegments) {
                                         "SetWaypointsWithRouteOptions", "SetTransportationMeans",
                                         "CalculateRoute", "GetRouteOverview", "DeleteRoute",
                                         "DeleteRoute", "GetRouteOverview"}));
+}
+
+// A client's connection requests: the subscriptions are confirmed, the capabilities are those
+// the stand-in keeps to (its live routes at most, the alternatives it makes, the car alone),
+// the unsubscriptions only written down.
+TEST_F(RoutingStandInTest, TheConnectionRequestsAreAnsweredAndRecorded) {
+    m_routing->subscribeCalculationProgress();
+    m_routing->subscribeCalculationResults();
+    m_routing->subscribeRouteInvalidation();
+    m_routing->getRoutingCapabilities();
+    m_routing->getSupportedTransportationMeans();
+    EXPECT_EQ(next(5), (std::vector<std::string>{
+                           "onSubscribeCalculationProgress", "onSubscribeCalculationResults",
+                           "onSubscribeRouteInvalidation", "onGetRoutingCapabilities 100 3 32",
+                           "onGetSupportedTransportationMeans 384"}));
+    m_routing->unsubscribeCalculationProgress();
+    m_routing->unsubscribeCalculationResults();
+    m_routing->unsubscribeRouteInvalidation();
+    // Nothing more is answered: the next answer is the route's.
+    m_routing->createRoute(1, nullptr);
+    EXPECT_EQ(next(1), (std::vector<std::string>{"onCreateRoute 1"}));
+    EXPECT_EQ(control::operations("route::Routing"),
+              (std::vector<std::string>{"addListener", "SubscribeCalculationProgress",
+                                        "SubscribeCalculationResults", "SubscribeRouteInvalidation",
+                                        "GetRoutingCapabilities", "GetSupportedTransportationMeans",
+                                        "UnsubscribeCalculationProgress", "UnsubscribeCalculationResults",
+                                        "UnsubscribeRouteInvalidation", "CreateRoute"}));
 }
 
 TEST_F(RoutingStandInTest, WhatCannotBeCalculatedIsAnsweredWithAnErrorOrAFailure) {

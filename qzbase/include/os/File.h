@@ -41,10 +41,15 @@ public:
     // Replaces the file at path with bytes so that a power cut leaves the old or the new
     // content, never a torn one: a unique temporary beside it (mode as given), written,
     // flushed, renamed over the path, then the directory synced. Returns 0, or the errno of
-    // the step that failed (the temporary is then gone and the old file untouched).
+    // the step that failed (the temporary is then gone and the old file untouched). The
+    // temporary, "<path>.tmp" and eight hexadecimal digits, is locked (flock) while in use; one
+    // left by a process that died meanwhile is no longer locked.
     // *directoryUnsynced, when given, tells that all but the directory sync succeeded.
     static int replaceDurably(const std::string& path, const std::string& bytes,
                               unsigned mode = 0600, bool* directoryUnsynced = nullptr);
+    // Deletes a temporary of replaceDurably left behind by an interrupted replacement: only a
+    // regular file that no replacement holds locked. True when it was deleted.
+    static bool removeUnusedTemporary(const std::string& path);
     // fsync of the directory holding path; a rename or unlink is durable only after it.
     static bool syncDirectoryOf(const std::string& path);
 };

@@ -25,6 +25,10 @@ uint32_t utf8Next(const char*& p);
 // U+10FFFF. False for null; true for the empty text.
 bool isValidUtf8(const char* s);
 
+// What a peer can be sent as text: every byte of s (NUL included) well-formed UTF-8, no
+// overlong forms, no surrogates (U+D800..U+DFFF), nothing above U+10FFFF.
+bool isWellFormedUtf8(const std::string& s);
+
 // Writes the 1 to 4 bytes of codePoint at p and advances p; nothing above U+10FFFF or for a null
 // p. The caller provides room for four bytes.
 void utf8Encode(uint32_t codePoint, char*& p);

@@ -5,6 +5,7 @@
 #include "strings/StringUtils.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,17 +149,37 @@ std::string File::createUnique(const std::string& pattern) {
     return std::string();
 }
 
+namespace {
+
+// The temporary of a replacement, created fresh and locked for as long as the replacement needs
+// it: a cleaner only removes temporaries it can lock, so one in use is never taken away.
+// -1 with errno set when none could be made.
+int createLockedTemporary(const std::string& path, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = Path::makeUnique(path + ".tmp%%%%%%%%");
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        struct stat st {};
+        // A cleaner may have taken the new file between its creation and the lock: then the
+        // name is gone (no links left) and another one is made.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
 int File::replaceDurably(const std::string& path, const std::string& bytes, unsigned mode,
                          bool* directoryUnsynced) {
     if (directoryUnsynced) *directoryUnsynced = false;
-    const std::string temporary = createUnique(path + ".tmp%%%%%%%%");
-    if (temporary.empty()) return errno != 0 ? errno : EEXIST;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return error;
-    }
+    std::string temporary;
+    const int fd = createLockedTemporary(path, temporary);
+    if (fd < 0) return errno != 0 ? errno : EEXIST;
     int error = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
     const char* next = bytes.data();
     std::size_t left = bytes.size();
@@ -173,14 +194,30 @@ int File::replaceDurably(const std::string& path, const std::string& bytes, unsi
         left -= static_cast<std::size_t>(put);
     }
     if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
+    // Renamed while still locked, so that no cleaner takes the temporary before it.
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
+    if (error != 0) ::unlink(temporary.c_str());
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) return error;
     if (!syncDirectoryOf(path) && directoryUnsynced) *directoryUnsynced = true;
     return 0;
+}
+
+bool File::removeUnusedTemporary(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat held {};
+    struct stat named {};
+    // Only a regular file nobody holds locked, and still the one under that name (a replacement
+    // that finished meanwhile has renamed it away, and its name may be in use again).
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+        removed = ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
 }
 
 bool File::syncDirectoryOf(const std::string& path) {

@@ -129,6 +129,40 @@ bool isValidUtf8(const char* s) {
     return true;
 }
 
+bool isWellFormedUtf8(const std::string& s) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char* const end = p + s.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) continue;
+        int following;
+        uint32_t cp;
+        uint32_t least;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            following = 1;
+            cp = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            following = 2;
+            cp = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            following = 3;
+            cp = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p < following) return false;
+        for (int i = 0; i < following; ++i) {
+            if (!isContinuation(*p)) return false;
+            cp = (cp << 6) | (*p++ & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
 void utf8Encode(uint32_t cp, char*& p) {
     if (p == nullptr || cp > 0x10FFFF) return;
     if (cp < 0x80) {

@@ -94,6 +94,16 @@ bool FilePersistency::clear() {
 
 bool FilePersistency::remove() { return m_File.removeFile(m_Container); }
 
+std::size_t FilePersistency::removeStaleTemporaries() {
+    std::string directory;
+    if (!detail::storeDirectory(directory)) return 0;
+    return detail::removeStaleTemporaries(storeLog(), directory.empty() ? "/" : directory);
+}
+
+bool FilePersistency::isTemporaryName(const std::string& name) {
+    return detail::isTemporaryName(name);
+}
+
 }  // namespace persistency
 }  // namespace mgr
 }  // namespace bl

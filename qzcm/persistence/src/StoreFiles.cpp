@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace qz {
 namespace base {
@@ -24,6 +25,8 @@ namespace {
 
 const char PATH_SUFFIX[] = ".persistency.bin";
 const char ASIDE_SUFFIX[] = ".bad";
+const char TEMPORARY_SUFFIX[] = ".persistency.bin.tmp";
+const std::size_t TEMPORARY_DIGITS = 8;
 
 std::string directoryOf(const std::string& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -74,14 +77,20 @@ std::string encodeKey(const std::string& key) {
     return out;
 }
 
-bool makeStorePath(const log::Context& log, const std::string& key, const std::string& typeName,
-                   bool create, std::string& path) {
-    if (key.empty() || typeName.empty()) return false;
+bool storeDirectory(std::string& directory) {
     const config::Section main = config::Configuration::getSection("main");
-    std::string directory = main.getValue("PersistencyPath").asString(0, std::string());
+    directory = main.getValue("PersistencyPath").asString(0, std::string());
     if (directory.empty()) return false;
     strings::trimRight(directory, "/\\");
     os::Path::toForwardSlashes(directory);
+    return true;
+}
+
+bool makeStorePath(const log::Context& log, const std::string& key, const std::string& typeName,
+                   bool create, std::string& path) {
+    if (key.empty() || typeName.empty()) return false;
+    std::string directory;
+    if (!storeDirectory(directory)) return false;
 
     if (create) {
         const std::string level = directory.empty() ? std::string("/") : directory;
@@ -148,7 +157,33 @@ bool writeContainer(const log::Context& log, const std::string& path,
     if (directoryUnsynced) {
         log.warn("write of '%s' done, but its directory could not be synced", path.c_str());
     }
+    // What an earlier write left when it was cut short goes with the next one.
+    removeStaleTemporaries(log, directoryOf(path));
     return true;
+}
+
+bool isTemporaryName(const std::string& name) {
+    const std::string lower = strings::toLower(name);
+    const std::string::size_type at = lower.rfind(TEMPORARY_SUFFIX);
+    return at != std::string::npos && at > 0 &&
+           lower.size() == at + sizeof(TEMPORARY_SUFFIX) - 1 + TEMPORARY_DIGITS;
+}
+
+std::size_t removeStaleTemporaries(const log::Context& log, const std::string& directory) {
+    std::vector<std::string> names;
+    os::Directory::listFiles(directory, names);
+    std::size_t removed = 0;
+    for (const std::string& name : names) {
+        if (isTemporaryName(name) && os::File::removeUnusedTemporary(directory + "/" + name)) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        syncDirectory(directory);
+        log.warn("removed %zu temporary file(s) of interrupted writes in '%s'", removed,
+                 directory.c_str());
+    }
+    return removed;
 }
 
 bool removeStoreFile(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include "log/Context.h"
 
+#include <cstddef>
 #include <string>
 
 namespace ByteVector {
@@ -20,6 +21,10 @@ namespace detail {
 // The key as one file-name component: "%", "/", "\" and NUL become "%25", "%2F", "%5C" and
 // "%00", so that no key reaches outside the persistency directory and no two keys share a file.
 std::string encodeKey(const std::string& key);
+
+// The configured persistency directory ("main"/"PersistencyPath") without trailing slashes;
+// false when none is configured. An empty result names the root.
+bool storeDirectory(std::string& directory);
 
 // "<PersistencyPath>/<typeName>-<encoded key>.persistency.bin". With create, the directory is
 // made when missing ("create path '%s' failed" at ERROR when that fails).
@@ -41,6 +46,14 @@ bool removeStoreFile(const std::string& path);
 
 // Moves a damaged file to "<path>.bad" for inspection and logs why at ERROR.
 void keepAside(const log::Context& log, const std::string& path, const char* reason);
+
+// Whether a file name is that of a write's temporary ("<file>.persistency.bin.tmp" and eight
+// characters).
+bool isTemporaryName(const std::string& name);
+
+// Deletes the temporaries of interrupted writes directly in the directory, leaving those a
+// write still uses; logs how many went. Returns that number.
+std::size_t removeStaleTemporaries(const log::Context& log, const std::string& directory);
 
 // Flushes every file system, as the BL store does after deleting a value.
 bool syncAll();

@@ -96,7 +96,7 @@ class TypeRef:
             return "vector<%s>" % self.element.describe()
         if self.kind == "map":
             return "map<%s,%s>" % (self.key.describe(), self.element.describe())
-        return self.declared.qualified
+        return self.declared.described
 
     def dependencies(self):
         if self.kind == "vector":
@@ -139,20 +139,29 @@ class Field:
 class Declared:
     sdk_only = False
 
-    def __init__(self, module, collection, name):
+    def __init__(self, module, collection, name, cpp_name=None):
         self.module = module
         self.collection = collection
-        self.name = name
+        # The C++ name; the description names the type by its own name (described), which the
+        # JSON tables use, where the in-process form spells it differently.
+        self.name = cpp_name or name
+        self.description_name = name
 
     @property
     def qualified(self):
+        """Collection::Name as the C++ code spells it."""
         return "%s::%s" % (self.collection, self.name)
+
+    @property
+    def described(self):
+        """Collection::Name as descriptions refer to the type."""
+        return "%s::%s" % (self.collection, self.description_name)
 
 
 class Enum(Declared):
     def __init__(self, module, collection, name, values, underlying, json_names=None,
-                 default=None):
-        super().__init__(module, collection, name)
+                 default=None, cpp_name=None):
+        super().__init__(module, collection, name, cpp_name)
         self.values = values  # [(name, int)]
         self.underlying = underlying
         self.json_names = dict(json_names or {})  # C++ name -> wire name, where they differ
@@ -170,16 +179,16 @@ class Enum(Declared):
 
 
 class Record(Declared):
-    def __init__(self, module, collection, name, fields, sdk_only=False):
-        super().__init__(module, collection, name)
+    def __init__(self, module, collection, name, fields, sdk_only=False, cpp_name=None):
+        super().__init__(module, collection, name, cpp_name)
         self.fields = fields
         # Declared on the client side only; the manager side names the client-side type.
         self.sdk_only = sdk_only
 
 
 class Variant(Declared):
-    def __init__(self, module, collection, name, alternatives):
-        super().__init__(module, collection, name)
+    def __init__(self, module, collection, name, alternatives, cpp_name=None):
+        super().__init__(module, collection, name, cpp_name)
         self.alternatives = alternatives  # [Field], in index order
 
 
@@ -317,7 +326,7 @@ class _Builder:
         self.module_id = module_id
         self.path = path
         self.data = data
-        self.local = {}  # qualified name -> Declared
+        self.local = {}  # described name -> Declared
 
     def fail(self, where, message):
         raise DescriptionError("%s: %s: %s" % (self.path, where, message))
@@ -343,7 +352,9 @@ class _Builder:
         self.visible = {}
         for imported in self.module.all_imports():
             for declared in imported.types:
-                self.visible.setdefault(declared.qualified, []).append(declared)
+                self.visible.setdefault(declared.described, []).append(declared)
+        # C++ names in use, which a declaration must not take again.
+        self.cpp_names = {d.qualified: d for ds in self.visible.values() for d in ds}
         for index, entry in enumerate(self._list(data, "types", "top level")):
             self.module.types.append(self._type(entry, "types[%d]" % index))
         if "interface" in data:
@@ -373,10 +384,21 @@ class _Builder:
         return collection, name
 
     def _declare(self, declared, where):
-        if declared.qualified in self.local or declared.qualified in self.visible:
-            self.fail(where, "'%s' is declared twice" % declared.qualified)
-        self.local[declared.qualified] = declared
+        if declared.described in self.local or declared.described in self.visible:
+            self.fail(where, "'%s' is declared twice" % declared.described)
+        other = self.cpp_names.get(declared.qualified)
+        if other is not None:
+            self.fail(where, "C++ name '%s' is also that of '%s'"
+                      % (declared.qualified, other.described))
+        self.cpp_names[declared.qualified] = declared
+        self.local[declared.described] = declared
         return declared
+
+    def _cpp_name(self, entry, where):
+        """The C++ name an entry's "cpp" key gives, or None."""
+        if "cpp" not in entry:
+            return None
+        return self._name(entry["cpp"], where, "C++ name")
 
     def _type(self, entry, where):
         if not isinstance(entry, dict):
@@ -390,22 +412,24 @@ class _Builder:
         if kind == "enum":
             return self._enum(entry, collection, name, where)
         if kind == "record":
-            allowed = {"record", "fields", "summary", "side"}
+            allowed = {"record", "fields", "summary", "side", "cpp"}
             self._keys(entry, allowed, where)
             side = entry.get("side")
             if side not in (None, "sdk"):
                 self.fail(where, "'side' is \"sdk\" (a record without a manager-side twin)")
-            record = Record(self.module, collection, name, [], side == "sdk")
+            record = Record(self.module, collection, name, [], side == "sdk",
+                            self._cpp_name(entry, where))
             record.fields = self._fields(entry.get("fields", []), where)
             return self._declare(record, where)
-        self._keys(entry, {"variant", "alternatives", "summary"}, where)
+        self._keys(entry, {"variant", "alternatives", "summary", "cpp"}, where)
         alternatives = self._fields(entry.get("alternatives", []), where, allow_optional=False)
         if not alternatives:
             self.fail(where, "a variant needs at least one alternative")
         for alternative in alternatives:
             if alternative.default is not None:
                 self.fail(where, "alternatives take no default")
-        return self._declare(Variant(self.module, collection, name, alternatives), where)
+        return self._declare(Variant(self.module, collection, name, alternatives,
+                                     self._cpp_name(entry, where)), where)
 
     def _keys(self, entry, allowed, where):
         for key in entry:
@@ -413,7 +437,7 @@ class _Builder:
                 self.fail(where, "unknown key '%s'" % key)
 
     def _enum(self, entry, collection, name, where):
-        self._keys(entry, {"enum", "values", "underlying", "default", "summary"}, where)
+        self._keys(entry, {"enum", "values", "underlying", "default", "summary", "cpp"}, where)
         underlying = entry.get("underlying", "i32")
         if underlying not in ENUM_UNDERLYING:
             self.fail(where, "underlying type must be one of %s" % ", ".join(ENUM_UNDERLYING))
@@ -455,7 +479,7 @@ class _Builder:
         if default is not None and default not in names:
             self.fail(where, "default %r is no enumerator of %s::%s" % (default, collection, name))
         return self._declare(Enum(self.module, collection, name, values, underlying, json_names,
-                                  default), where)
+                                  default, self._cpp_name(entry, where)), where)
 
     def _resolve(self, text, where):
         if not isinstance(text, str):

@@ -58,6 +58,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -141,11 +142,42 @@ TEST(ProbeWireNames, EnumeratorsTravelByTheirJsonNamesAndKeepTheirCppNames) {
     EXPECT_EQ(R"({"edition":"SW_VARIANT_1"})", written(status));
 }
 
+// A type whose C++ name differs from its description's: the code knows it by the C++ name
+// alone, on both sides, and its JSON form is that of its fields.
+TEST(ProbeWireNames, TypesWithAnOwnCppNameTravelByTheirFields) {
+    static_assert(std::is_enum<sdk::WireNamesTypes::Corners>::value, "client-side enumeration");
+    static_assert(std::is_enum<mgr::WireNamesTypes::Corners>::value, "manager-side enumeration");
+    static_assert(std::is_same<decltype(mgr::WireNamesTypes::Spots::corner),
+                               mgr::WireNamesTypes::Corners>::value,
+                  "fields name the C++ type");
+    static_assert(std::is_same<decltype(mgr::WireNames::MarkArg::spots),
+                               std::vector<mgr::WireNamesTypes::Spots>>::value,
+                  "arguments name the C++ type");
+    static_assert(std::is_same<std::variant_alternative_t<0, sdk::WireNamesTypes::Places>,
+                               sdk::WireNamesTypes::Spots>::value,
+                  "variants name the C++ type");
+
+    mgr::WireNames::MarkArg mark;
+    mark.spots = {{mgr::WireNamesTypes::Corners::FAR, 7}};
+    mark.place = mgr::WireNamesTypes::Corners::NEAR;
+    EXPECT_EQ(parse(R"({"spots": [{"corner": "FAR", "x": 7}], "place": {"corner": "NEAR"}})"),
+              parse(written(mark)));
+    mgr::WireNames::MarkedStatus marked;
+    marked.corner = mgr::WireNamesTypes::Corners::FAR;
+    marked.x = 3;
+    EXPECT_EQ(R"({"corner":"FAR","x":3})", written(marked));
+    sdk::WireNamesTypes::Spots read;
+    ASSERT_TRUE(fromJson(parse(R"({"corner": "FAR", "x": 9})"), read));
+    EXPECT_EQ(sdk::WireNamesTypes::Corners::FAR, read.corner);
+    EXPECT_EQ(9, read.x);
+    EXPECT_EQ("FAR", printed(read.corner));
+}
+
 TEST(ProbeWireNames, EveryKindIsGenerated) {
     WireNamesProxy proxy;
     (void)proxy;
-    EXPECT_EQ(1, mgr::WireNames::OPERATION_COUNT);
-    EXPECT_EQ(1, mgr::WireNames::ATTRIBUTE_COUNT);
+    EXPECT_EQ(2, mgr::WireNames::OPERATION_COUNT);
+    EXPECT_EQ(2, mgr::WireNames::ATTRIBUTE_COUNT);
     EXPECT_STREQ("com.quellor.navigation.WireNames",
                  qz::iface::adaptor::jsonws::com::quellor::navigation::WireNamesProvider::
                      INTERFACE_NAME);

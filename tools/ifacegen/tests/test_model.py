@@ -114,6 +114,16 @@ class Refusals(unittest.TestCase):
         ("collection named like the interface",
          interface_module({"name": "I"}, [{"enum": "I::E", "values": [["X", 0]]}]),
          "collection 'I' has the interface's name"),
+        ("C++ name that is no identifier",
+         types_module({"record": "A::R", "cpp": "R-2", "fields": []}),
+         "C++ name 'R-2' is not a C++ identifier"),
+        ("C++ name taken by another type",
+         types_module({"record": "A::R", "fields": []},
+                      {"enum": "A::E", "cpp": "R", "values": [["X", 0]]}),
+         "C++ name 'A::R' is also that of 'A::R'"),
+        ("C++ name taken by an imported type",
+         types_module({"enum": "A::E", "cpp": "R", "values": [["X", 0]]}, imports=["n"]),
+         "C++ name 'A::R' is also that of 'A::R'"),
         ("callbacks that meet after capitalising",
          interface_module({"name": "I", "operations": [{"name": "stop"}, {"name": "Stop"}]}),
          "callback 'onStop'"),
@@ -122,7 +132,8 @@ class Refusals(unittest.TestCase):
     def test_each_bad_description_is_refused(self):
         for what, module, message in self.CASES:
             with self.subTest(what):
-                root = DescriptionRoot({"m": module})
+                root = DescriptionRoot({"m": module,
+                                        "n": types_module({"record": "A::R", "fields": []})})
                 try:
                     with self.assertRaises(DescriptionError) as caught:
                         root.load("m")
@@ -174,6 +185,18 @@ class Meaning(unittest.TestCase):
         self.assertEqual([("EDITION_1", 0), ("EDITION_2", 1), ("PLAIN", 7)], edition.values)
         self.assertEqual(["SW_VARIANT_0", "SW_VARIANT_1", "PLAIN"],
                          [edition.json_name(n) for n, _ in edition.values])
+
+    def test_a_cpp_name_renames_the_type_and_descriptions_keep_theirs(self):
+        probe = self.loader.load("ifacegenprobe/WireNames")
+        spot = next(t for t in probe.types if t.description_name == "Spot")
+        self.assertEqual(("Spots", "WireNamesTypes::Spots", "WireNamesTypes::Spot"),
+                         (spot.name, spot.qualified, spot.described))
+        self.assertEqual("Corners", spot.fields[0].type.declared.name)
+        marked = probe.interface.attributes[1]
+        self.assertIs(spot, marked.status_record)
+        # Without a C++ name the two are one.
+        setup = next(t for t in probe.types if t.description_name == "Setup")
+        self.assertEqual(setup.qualified, setup.described)
 
     def test_imported_types_are_shared_not_copied(self):
         base = self.loader.load("ifacegentest/Base")

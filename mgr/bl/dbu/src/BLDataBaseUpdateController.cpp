@@ -92,9 +92,6 @@ BLDataBaseUpdateController::BLDataBaseUpdateController(const qz::core::Resources
     m_consumer = std::make_shared<Consumer>(*this);
     m_environment.consumer = m_consumer;
     m_environment.binder = &m_binder;
-    infos::NavDataCompatibilityInfo unknown;
-    unknown.compatibilityState = infos::CompatibilityState::UNKNOWN;
-    setAttributeNavDataCompatibilityInfo({unknown});
 }
 
 BLDataBaseUpdateController::~BLDataBaseUpdateController() {
@@ -508,10 +505,11 @@ void BLDataBaseUpdateController::RequestPrepareUSBDevice(Call<RequestPrepareUSBD
 void BLDataBaseUpdateController::CheckNavDataCompatibility(
     Call<CheckNavDataCompatibilityRecord> call) {
     m_log.debug("CheckNavDataCompatibility");
-    // Nothing checks the data yet: the HMI must not be told it is compatible.
-    infos::NavDataCompatibilityInfo unknown;
-    unknown.compatibilityState = infos::CompatibilityState::UNKNOWN;
-    setAttributeNavDataCompatibilityInfo({unknown});
+    // The map data carries no compatibility information of its own: every navigation version
+    // is taken as compatible, the arguments are not looked at.
+    infos::NavDataCompatibilityInfo compatible;
+    compatible.compatibilityState = infos::CompatibilityState::COMPATIBLE;
+    setAttributeNavDataCompatibilityInfo({compatible});
     succeed(call);
 }
 

@@ -97,6 +97,11 @@ void BLDestinationMemoryController::StoreRouteA(Call<StoreRouteARecord> call) {
         m_logContext.debug("-> [PL:addDestinationList] (storageId=ROUTES, UserListIndex=0, GroupID=0, "
                            "IconID0, InfoBlob.size=(0), locationList.size=%zu)",
                            locations.size());
+        DestinationEntry stored;
+        stored.storageId = STORAGE_ROUTES;
+        stored.destinationName = name;
+        stored.locationList = locations;
+        m_routesBeingStored.push_back(std::move(stored));
         m_destStorageControl->addDestinationList(STORAGE_ROUTES, name, 0, 0, 0, {}, locations,
                                                  storageToken(STORAGE_ROUTES));
     }
@@ -313,7 +318,18 @@ void BLDestinationMemoryController::onAddDestinationList(Ticket ticket, uint32_t
     m_elementCounts[storage] = elementCount;
     refreshDestinationMemoryStatus();
     if (storage == STORAGE_ROUTES) {
-        // The HMI asks for the list when it wants it; until then the new route is not cached.
+        // The new route joins the cache as stored (a list read later brings the engine's
+        // own record), so that it can be calculated at once.
+        if (!m_routesBeingStored.empty()) {
+            DestinationEntry stored = std::move(m_routesBeingStored.front());
+            m_routesBeingStored.pop_front();
+            stored.destinationId = destinationId;
+            auto& cached = m_storageCache[STORAGE_ROUTES].entries;
+            cached.erase(std::remove_if(cached.begin(), cached.end(),
+                                        [&](const DestinationEntry& e) { return e.destinationId == destinationId; }),
+                         cached.end());
+            cached.push_back(std::move(stored));
+        }
         publishStoredRouteStatus(Infos::StoreRouteStatus::OK,
                                  makeDestinationMemoryId(STORAGE_ROUTES, destinationId));
         return;
@@ -327,6 +343,7 @@ void BLDestinationMemoryController::onAddDestinationListError(Ticket ticket, int
     m_logContext.debug("onAddDestinationListError storageId=%s (%d)", storageIdName(storage).c_str(),
                        static_cast<int>(code));
     if (storage == STORAGE_ROUTES) {
+        if (!m_routesBeingStored.empty()) m_routesBeingStored.pop_front();
         publishStoredRouteStatus(Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR, 0);
     } else {
         m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());
@@ -338,6 +355,7 @@ void BLDestinationMemoryController::onAddDestinationListNotProcessed(Ticket tick
     m_logContext.debug("<- PL onAddDestinationListNotProcessed");
     m_logContext.debug("onAddDestinationListNotProcessed storageId=%s", storageIdName(storage).c_str());
     if (storage == STORAGE_ROUTES) {
+        if (!m_routesBeingStored.empty()) m_routesBeingStored.pop_front();
         publishStoredRouteStatus(Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR, 0);
     } else {
         m_logContext.debug("no status notification for storage %s", storageIdName(storage).c_str());

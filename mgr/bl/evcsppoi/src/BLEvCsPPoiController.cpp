@@ -2,6 +2,7 @@
 
 #include "comm/Interface.h"
 #include "common/LifecycleNumbers.h"
+#include "strings/Utf8.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -49,6 +50,17 @@ EvCsPPoiInfo fromStored(const LocalEvCsPPoiSettings::Station& s) {
     info.evCsPoiMembershipInfo.index = s.membershipIndex;
     info.evCsPoiMembershipInfo.membershipName = s.membershipName;
     return info;
+}
+
+// A text that is not UTF-8 could not be sent to a JSON peer: the whole list would no longer
+// reach them. Such a station is refused rather than stored.
+const char* textNotUtf8(const EvCsPPoiInfo& info) {
+    using qz::base::strings::isWellFormedUtf8;
+    if (!isWellFormedUtf8(info.name)) return "name";
+    if (!isWellFormedUtf8(info.address)) return "address";
+    if (!isWellFormedUtf8(info.phoneNumber)) return "phoneNumber";
+    if (!isWellFormedUtf8(info.evCsPoiMembershipInfo.membershipName)) return "membershipName";
+    return nullptr;
 }
 
 LocalEvCsPPoiSettings::Station toStored(const EvCsPPoiInfo& info) {
@@ -139,6 +151,11 @@ void BLEvCsPPoiController::AddEvCsPPoi(Call<AddEvCsPPoiRecord> call) {
         answerCode(call, StatusCode::ERROR_GENERAL);
         return;
     }
+    if (const char* field = textNotUtf8(station)) {
+        m_log.error("AddEvCsPPoi: the station's %s is not UTF-8", field);
+        answerCode(call, StatusCode::ERROR_GENERAL);
+        return;
+    }
     if (station.uniqueId == 0) {
         std::uint32_t highest = 0;
         for (const EvCsPPoiInfo& s : stations) highest = std::max(highest, s.uniqueId);
@@ -166,6 +183,11 @@ void BLEvCsPPoiController::UpdateEvCsPPoi(Call<UpdateEvCsPPoiRecord> call) {
     const auto it = findStation(stations, station.uniqueId);
     if (it == stations.end() || !validPosition(station)) {
         m_log.error("UpdateEvCsPPoi: no station %u, or an invalid position", station.uniqueId);
+        answerCode(call, StatusCode::ERROR_GENERAL);
+        return;
+    }
+    if (const char* field = textNotUtf8(station)) {
+        m_log.error("UpdateEvCsPPoi: the station's %s is not UTF-8", field);
         answerCode(call, StatusCode::ERROR_GENERAL);
         return;
     }

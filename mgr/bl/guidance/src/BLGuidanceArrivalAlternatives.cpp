@@ -65,7 +65,7 @@ BLGuidanceController::ArrivalInfosAlternativeItem BLGuidanceController::alternat
     item.indexOfReferencedAlternative = 0;
     if (route) {
         item.routeCriterion =
-            static_cast<navigation::RouteSettings::RouteCriterion>(route->routeCriterion);
+            static_cast<navigation::RouteInfos::RouteCriterion>(route->routeCriterion);
         item.routeColor = routeColor(route->routeIndex);
     }
     return item;

@@ -36,6 +36,25 @@ std::uint64_t secondsOfDay(std::int64_t seconds) {
     return static_cast<std::uint64_t>((seconds % day + day) % day);
 }
 
+// The distance and time left to each waypoint ahead, from the travel times to the end of the
+// route's waypoints and the vehicle's (distanceCm, timeS). The travel-time list holds the
+// waypoints ahead at guidance start, the destination last; the route also the ones before
+// them, so the positions count from the route's end.
+route::WaypointArrivalInfos waypointArrivalInfos(
+    const std::vector<pellium::roadbook::TravelTime>& waypoints, std::size_t routePoints,
+    std::uint32_t distanceCm, std::uint32_t timeS) {
+    route::WaypointArrivalInfos infos;
+    const std::size_t offset = routePoints > waypoints.size() ? routePoints - waypoints.size() : 0;
+    for (std::size_t i = 0; i < waypoints.size(); ++i) {
+        if (distanceCm < waypoints[i].distanceCm) continue;  // behind the vehicle
+        route::WaypointArrivalInfo& info = infos[static_cast<std::uint32_t>(offset + i)];
+        info.distanceCm = static_cast<std::int32_t>(distanceCm - waypoints[i].distanceCm);
+        info.timeToWaypointS =
+            timeS < waypoints[i].travelTimeS ? 0 : static_cast<std::int32_t>(timeS - waypoints[i].travelTimeS);
+    }
+    return infos;
+}
+
 // A remaining-time answer that says 0 s with 30 m and more to go is not stored on the route.
 const std::uint32_t UNRELIABLE_DISTANCE_CM = 3000;
 // The head unit's kind of the final destination among the remaining ones.
@@ -852,6 +871,11 @@ void BLGuidanceController::onGetRemainingTravelTime(
     }
     fillArrivalInfos(distanceCm, timeS, m_arrivalInfos, true);
     notifyArrivalInfos();
+    // The route controller's waypoint records read these on remainingTravelTime.
+    if (m_routeController != nullptr) {
+        m_routeController->setWaypointArrivalInfos(waypointArrivalInfos(
+            m_travelTimeList, m_locationList.getWaypoints().size(), distanceCm, timeS));
+    }
     for (IGuidanceCtrlClient* client : m_guidanceCtrlClients) client->remainingTravelTime();
     if (forDetour) m_trafficAlternativeHandler.UpdateTrafficRouteInfo();
 }

@@ -32,6 +32,8 @@ double degreesOf(const engine::AddressElement& element) {
     const double* value = boost::get<double>(&element.value);
     return value != nullptr ? *value : 0.0;
 }
+// Post codes are completed as whole codes only, whatever the HMI's ExactMatch asks.
+constexpr bool kPostCodeExactMatch = true;
 bool isDescriptionPart(std::uint16_t code) {
     return (code >= 166 && code <= 173) || (code >= 1010 && code <= 1013);
 }
@@ -75,10 +77,10 @@ void BLLocationInputController::sendGeocodingRequest(int instance, std::uint8_t 
         case INSTANCE_POST_CODE:
             m_logContext.debug(" request address info depend on the postcode.");
             m_logContext.debug("-> [PL:ReverseAddressCompletion] SH=%u, LIH=%u, exactMatch = %d",
-                               m_sessionHandle, handle, m_postCodeExactMatch ? 1 : 0);
+                               m_sessionHandle, handle, kPostCodeExactMatch ? 1 : 0);
             m_locationInputService->reverseAddressCompletion(m_sessionHandle, handle,
                                                              m_postCodeAddressList,
-                                                             m_postCodeExactMatch,
+                                                             kPostCodeExactMatch,
                                                              ticketOf(instance));
             break;
         case INSTANCE_ADDRESS_FROM_COORDINATES:
@@ -138,8 +140,6 @@ void BLLocationInputController::RequestAddressElementsForPostCode(
     m_logContext.debug("<- MW RequestAddressElementsForPostCode (length %zu, ExactMatch %d)",
                        postCode.size(), call->m_Argument.ExactMatch ? 1 : 0);
     m_logContext.verbose(" PostCodeStr = %s", postCode.c_str());
-    // The HMI's own choice: an incomplete post code lists every post code it starts.
-    m_postCodeExactMatch = call->m_Argument.ExactMatch;
     m_postCodeAddressList.assign(1, engine::AddressElement{engine::SELCRIT_ZIPCODE, postCode});
     std::uint8_t handle = 0;
     if (!openGeocodingRequest(call, INSTANCE_POST_CODE, handle) || handle == 0) return;

@@ -227,7 +227,7 @@ BLMainManager::BLMainManager(const qz::core::ResourcesBinder& binder)
     m_speechController.setLocationInputController(&m_locationInputController);
     // Railway-crossing warnings only while guidance runs.
     m_safetyController.setGuidanceController(&m_guidanceController);
-    m_safetyController.setPositionController(&m_positionController);
+    m_safetyController.setPositionController(&m_positionController, &m_positionController);
     m_positionController.setGuidanceController(&m_guidanceController);
     // The road on a highway and its speed limit, passed on by guidance.
     m_guidanceController.setPositionController(&m_positionController);
@@ -356,6 +356,9 @@ engineering::EngineeringSources BLMainManager::engineeringSources() {
     // Both controllers run on this agent.
     sources.demoModeActive = [this] { return m_positionController.isDemoModeActive(); };
     sources.setDemoMode = [this](bool active) { m_positionController.setDemoMode(active); };
+    sources.statisticalTraffic = [this] { return m_routeController.getStatisticalTrafficInfo(); };
+    sources.setStatisticalTraffic = [this](bool on) { m_routeController.setStatisticalTrafficInfo(on); };
+    sources.testGeoFence = [this](bool circular) { m_mapController.testGeoFence(circular); };
     return sources;
 }
 

@@ -3,6 +3,8 @@
 
 #include "map/BLMapAvoidAreas.h"
 
+#include "strings/Utf8.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -82,6 +84,13 @@ void BLMapAvoidAreas::stop() {
 }
 
 bool BLMapAvoidAreas::viewReady() const { return m_view.instanceValid(); }
+
+bool BLMapAvoidAreas::storableTexts(const std::string& name, const std::string& address) const {
+    if (qz::base::strings::isWellFormedUtf8(name) && qz::base::strings::isWellFormedUtf8(address))
+        return true;
+    m_view.m_logContext.error("avoid area refused: its name or address is not UTF-8");
+    return false;
+}
 
 BLMapAvoidAreas::Area* BLMapAvoidAreas::find(std::uint64_t id) {
     for (Area& area : m_view.m_localMapSettings->m_avoidAreaProtoInfoList)
@@ -249,6 +258,10 @@ void BLMapAvoidAreas::onSetMapViewBoundingBoxNotProcessed(Ticket ticket) {
 
 void BLMapAvoidAreas::AddAvoidArea(Call<Map::AddAvoidAreaRecord> call) {
     m_view.m_logContext.debug("Call<Map::AddAvoidArea> processed");
+    if (!storableTexts(call->m_Argument.Name, call->m_Argument.Address)) {
+        ::qz::comm::failCall(call);
+        return;
+    }
     double millimetres = 0;
     if (!viewReady() || m_blocking == nullptr || !millimetresPerPixel(millimetres)) {
         m_view.m_logContext.error("AddAvoidArea: no map view, blocking service or scale yet");
@@ -274,6 +287,10 @@ void BLMapAvoidAreas::AddAvoidArea(Call<Map::AddAvoidAreaRecord> call) {
 void BLMapAvoidAreas::EditAvoidArea(Call<Map::EditAvoidAreaRecord> call) {
     m_view.m_logContext.debug("Call<Map::EditAvoidArea> processed");
     const Map::EditAvoidAreaArg& arg = call->m_Argument;
+    if (!storableTexts(arg.Name, arg.Address)) {
+        ::qz::comm::failCall(call);
+        return;
+    }
     const Area* stored = find(arg.AvoidAreaId);
     double millimetres = 0;
     if (stored == nullptr) {

@@ -520,7 +520,7 @@ void BLMapCommandBroker::ScrollByDirection(Call<Map::ScrollByDirectionRecord> ca
         return;
     }
     const Map::ScrollByDirectionArg& arg = call->m_Argument;
-    if (arg.Status == MapInfos::ScrollStatus::STOP) {
+    if (arg.Status == MapInfos::Status::STOP) {
         setMapViewScroll(0, 0);
     } else {
         const double direction = directionFromVector(arg.posX - m_mapWindow.width * 0.5,

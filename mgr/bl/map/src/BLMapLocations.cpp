@@ -148,7 +148,7 @@ bool BLMapCommandBroker::locationAt(MapInfos::LocationInputType type, std::uint3
 
 void BLMapCommandBroker::ShowLocationsInMapB(Call<Map::ShowLocationsInMapBRecord> call) {
     const Map::ShowLocationsInMapBArg& arg = call->m_Argument;
-    const MapInfos::VisibleListInfo& list = arg.visibleListInfo;
+    const MapInfos::PickedPOIsVisibilityListInfo& list = arg.visibleListInfo;
     const std::int16_t selected = static_cast<std::int16_t>(list.selectedIndex);
     m_logContext.debug(
         "ShowLocationsInMapB: inputType = %s; startOffset = %u; index = %d; range = %u; mapScale = "

@@ -17,6 +17,7 @@ namespace map {
 namespace {
 
 namespace pellium = ::qz::sdk::com::quellor::pellium;
+using PoiCategory = ::qz::iface::mgr::com::quellor::navigation::MapSettings::EnabledMapPOICategories;
 
 // One HMI category: its engine categories as ranges from-to (a single id is id-id).
 struct CategoryRow {
@@ -82,7 +83,7 @@ void BLMapCommandBroker::initStandardPoiCategories() {
     m_standardPoiCategories.clear();
     for (const char* name : {"RESTAURANT", "GAS_STATION", "CONVENIENCE_STORE", "FAST_FOOD",
                              "BANKING_FACILITIES", "PARKING_LOT"}) {
-        ::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo info;
+        ::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfoList info;
         const auto found = m_poiCategoryTable.find(name);
         info.poiCategoryId = found == m_poiCategoryTable.end() ? 0u
                                                                : static_cast<std::uint32_t>(found->second);
@@ -166,7 +167,7 @@ void BLMapCommandBroker::refreshPoiCategories(const char* operation) {
     Map::MapIconSettingsStatus status;
     for (std::int32_t id : ids) {
         m_logContext.debug("%s  value = %d", operation, id);
-        status.mapIconSettings.enabledMapPOICategories.push_back(static_cast<MapInfos::PoiCategory>(id));
+        status.mapIconSettings.enabledMapPOICategories.push_back(static_cast<PoiCategory>(id));
     }
     m_attributes.get<Map::MapIconSettingsAttribute>().setValue(status);
 }

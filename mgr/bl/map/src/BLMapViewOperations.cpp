@@ -58,9 +58,9 @@ void BLMapCommandBroker::publishLinkedMode() {
 void BLMapCommandBroker::publishOnlineFeatures() {
     Map::MapOnlineFeatureAvailabilityInfosStatus status;
     MapInfos::MapOnlineFeatureAvailabilityInfos& infos = status.mapOnlineFeatureAvailabilityInfos;
-    infos.streetViewFeatureStatus = MapInfos::OnlineFeatureStatus::AVAILABLE;
-    infos.staticSatelliteViewFeatureStatus = MapInfos::OnlineFeatureStatus::AVAILABLE;
-    infos.dynamicSatelliteViewFeatureStatus = MapInfos::OnlineFeatureStatus::AVAILABLE;
+    infos.streetViewFeatureStatus = MapInfos::StreetViewFeatureStatus::AVAILABLE;
+    infos.staticSatelliteViewFeatureStatus = MapInfos::StreetViewFeatureStatus::AVAILABLE;
+    infos.dynamicSatelliteViewFeatureStatus = MapInfos::StreetViewFeatureStatus::AVAILABLE;
     m_attributes.get<Map::MapOnlineFeatureAvailabilityInfosAttribute>().setValue(status);
 }
 

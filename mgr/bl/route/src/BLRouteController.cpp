@@ -8,6 +8,7 @@
 #include "route/BLRouteCalculateOption.h"
 #include "route/RouteECOSetting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -113,6 +114,8 @@ BLRouteController::~BLRouteController() {
 
 void BLRouteController::onStart() {
     m_pRouting = m_interfaceFactory != nullptr ? m_interfaceFactory->getRouting() : nullptr;
+    // The destination's and the waypoints' figures follow the guided drive.
+    if (m_guidance != nullptr) m_guidance->registerGuidanceCtrlClient(this);
     // The settings as read (or built in): subscribers and clients hear them before anything
     // is calculated with them.
     publishSettings();
@@ -160,6 +163,11 @@ void BLRouteController::onStop(int emergency) {
         notifyRemoveRoute(m_currentRoute);
         m_currentRoute.reset();
     }
+    if (m_pRouting != nullptr) {
+        m_pRouting->unsubscribeCalculationProgress();
+        m_pRouting->unsubscribeCalculationResults();
+        m_pRouting->unsubscribeRouteInvalidation();
+    }
     m_connector.disconnect();
     m_blockingHandler.stop();
     m_avoidAreas.stop();
@@ -171,6 +179,7 @@ void BLRouteController::onStop(int emergency) {
     // Nothing answers the requests still open: their tickets go now.
     m_tickets.clear();
     setOperationState(lcm::OPERATION_STATE_DOWN);
+    if (m_guidance != nullptr) m_guidance->deregisterGuidanceCtrlClient(this);
 }
 
 void BLRouteController::onSessionHandleChanged(std::uint8_t sessionHandle) {
@@ -223,6 +232,13 @@ void BLRouteController::onConnectionChanged(bool allConnected) {
     m_logContext.debug("onConnectionChanged: %d", allConnected ? 1 : 0);
     if (allConnected) {
         if (m_pRouting == nullptr) return;
+        // The calculations' progress and outcome and the routes that went invalid; the first
+        // three are withdrawn at stop.
+        m_pRouting->subscribeCalculationProgress();
+        m_pRouting->subscribeCalculationResults();
+        m_pRouting->subscribeRouteInvalidation();
+        m_pRouting->getRoutingCapabilities();
+        m_pRouting->getSupportedTransportationMeans();
         if (m_pToll != nullptr) m_pToll->subscribeTollFeeCalculation();
         if (m_pLearning != nullptr) m_pLearning->setLearningMode(3, 0);
         setOperationState(lcm::OPERATION_STATE_UP);
@@ -237,6 +253,23 @@ void BLRouteController::onConnectionChanged(bool allConnected) {
     m_logContext.error("Pellium was disconnected during state: %d stopping controller now!",
                        static_cast<int>(m_operationState));
     onStop(0);
+}
+
+void BLRouteController::onGetRoutingCapabilities(
+    Ticket, const ::qz::sdk::com::quellor::pellium::route::RoutingCapabilities& capabilities) {
+    m_logContext.debug("onGetRoutingCapabilities: waypoints %u, alternatives %u, routes %u",
+                       capabilities.maxWaypoints, capabilities.maxAlternatives, capabilities.maxRoutes);
+}
+
+void BLRouteController::onGetSupportedTransportationMeans(Ticket, const std::vector<std::int32_t>& means) {
+    const bool car = std::find(means.begin(), means.end(), TRANSPORTATION_MEANS_CAR) != means.end();
+    if (car) {
+        m_logContext.debug("onGetSupportedTransportationMeans: %zu, the car among them", means.size());
+    } else {
+        // Every calculation asks for the car: the engine will refuse them.
+        m_logContext.error("onGetSupportedTransportationMeans: the car is not among the %zu",
+                           means.size());
+    }
 }
 
 // -- Clients --------------------------------------------------------------------------------

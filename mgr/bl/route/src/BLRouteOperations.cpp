@@ -4,6 +4,7 @@
 #include "route/BLRouteController.h"
 
 #include "common/BLUnitFormatter.h"
+#include "strings/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,12 @@ void BLRouteController::UpdateVehicleProfileSettings(Call<UpdateVehicleProfileSe
 void BLRouteController::AddAvoidAreaA(Call<AddAvoidAreaARecord> call) {
     m_logContext.debug("received AddAvoidAreaA Call");
     const auto& a = call->m_Argument;
+    // Stored, and sent to JSON peers, who cannot be sent a text that is not UTF-8.
+    if (!qz::base::strings::isWellFormedUtf8(a.avoidAreaName)) {
+        m_logContext.error("AddAvoidAreaA: the name is not UTF-8");
+        qz::comm::failCall(call);
+        return;
+    }
     BLRouteAvoidAreas::NewArea area;
     area.name = a.avoidAreaName;
     area.latitude = a.centerGeoCoordinate.latitude;
@@ -532,17 +539,28 @@ void BLRouteController::RequestDestinationInfo(Call<RequestDestinationInfoRecord
 void BLRouteController::remainingTravelTime() {
     m_logContext.debug("remainingTravelTime");
     const common::BLRoute& route = waypointSource();
+    const std::size_t count = route.getNumberOfWaypoints();
+    const std::size_t current = static_cast<std::size_t>(std::max(route.getCurrentWaypointIndex(), 0));
     Routing::DistanceETAChangedStatus status;
-    std::uint32_t b = 1;
-    for (auto it = m_waypointArrivalInfos.begin(); it != m_waypointArrivalInfos.end(); ++it, ++b) {
+    // The waypoints still ahead that the HMI lists; the last one is the destination, whose
+    // record comes from the route itself.
+    for (const auto& entry : m_waypointArrivalInfos) {
+        const std::size_t position = entry.first;
+        if (position < current || position + 1 >= count) continue;
+        if (route.getWaypoints()[position].location.getTag() ==
+            common::BLLocation::kInsertedWaypointTag) {
+            continue;
+        }
         WayPointData data;
-        getWaypointData(false, route, b, data);
+        fillWaypointData(false, route, position, data);
         status.wayPointDatas.push_back(data);
     }
+    // The destination's figures are the whole route's: they go with its last waypoint (none
+    // without a route: the record keeps its defaults).
     WayPointData destination;
-    getWaypointData(true, route, static_cast<std::uint32_t>(route.getCurrentWaypointIndex()),
-                    destination);
+    if (count > 0) fillWaypointData(true, route, count - 1, destination);
     status.wayPointDatas.push_back(destination);
+    m_logContext.debug("remainingTravelTime: %zu records", status.wayPointDatas.size());
     setAttributeDistanceETAChanged(status);
 }
 
@@ -595,7 +613,11 @@ void BLRouteController::getWaypointData(bool isDestination, const common::BLRout
     m_logContext.debug(" getWaypointData destination %d index = %u", isDestination ? 1 : 0, index);
     // A waypoint's index is the HMI's, which leaves the VIA point out; the destination's is the
     // route's own current index.
-    const std::size_t position = isDestination ? index : route.positionOfShown(index);
+    fillWaypointData(isDestination, route, isDestination ? index : route.positionOfShown(index), data);
+}
+
+void BLRouteController::fillWaypointData(bool isDestination, const common::BLRoute& route,
+                                         std::size_t position, WayPointData& data) const {
     if (position >= route.getNumberOfWaypoints()) return;
     const common::BLLocation& location = route.getWaypoints()[position].location;
     bool known = false;
@@ -607,12 +629,14 @@ void BLRouteController::getWaypointData(bool isDestination, const common::BLRout
             distanceCm = m_currentRoute->distanceCm;
             timeS = m_currentRoute->timeToDestinationS;
         }
-    } else if (index > 0 && index <= m_waypointArrivalInfos.size()) {
-        auto it = m_waypointArrivalInfos.begin();
-        std::advance(it, index - 1);
-        known = true;
-        distanceCm = it->second.distanceCm;
-        timeS = it->second.timeToWaypointS;
+    } else if (static_cast<std::int64_t>(position) >= route.getCurrentWaypointIndex()) {
+        // Guidance's figures, for a waypoint not yet passed.
+        const auto found = m_waypointArrivalInfos.find(static_cast<std::uint32_t>(position));
+        if (found != m_waypointArrivalInfos.end()) {
+            known = true;
+            distanceCm = found->second.distanceCm;
+            timeS = found->second.timeToWaypointS;
+        }
     }
     if (known) {
         data.arriveTime = timeS;
@@ -623,8 +647,9 @@ void BLRouteController::getWaypointData(bool isDestination, const common::BLRout
         data.distinationToEndMeter =
             static_cast<std::uint32_t>(common::BLUnitFormatter::roundDistance(distanceCm));
         data.etaTime = m_clock() + timeS;
-        m_logContext.debug(" getWaypointData m_distance_cm = %d, m_timeToDest_s = %d", distanceCm,
-                           timeS);
+        m_logContext.debug(isDestination ? " getWaypointData m_distance_cm = %d, m_timeToDest_s = %d"
+                                         : " getWaypointData via m_distance_cm = %d, m_timeToDest_s = %d",
+                           distanceCm, timeS);
     }
     data.name = location.getDescription();
     data.addressString = location.getAddressString();

@@ -244,8 +244,15 @@ void BLSafetyController::onSessionHandleChanged(std::uint8_t sessionHandle) {
     m_sessionHandle = sessionHandle;
 }
 
-void BLSafetyController::onAnnouncementStatus(std::uint32_t, const tts::NaviAnnouncementStatus&) {
+// A finished DSSS announcement is no longer pending: a later empty DSSS list must not cancel
+// its handle. The outcome may come on the audio player's thread, under the TTS controller's
+// lock: the handle is forgotten on this controller's agent, after the job that kept it.
+void BLSafetyController::onAnnouncementStatus(std::uint32_t handle, const tts::NaviAnnouncementStatus&) {
     m_log.debug("onAnnouncementStatus");
+    if (handle == 0) return;
+    qz::core::post(getAgent(), m_lifetime.weak().guard([this, handle] {
+        if (handle == m_pendingDsssAnnouncement) m_pendingDsssAnnouncement = 0;
+    }));
 }
 
 // -- Wrong-way detection --------------------------------------------------------------------
@@ -253,9 +260,7 @@ void BLSafetyController::onAnnouncementStatus(std::uint32_t, const tts::NaviAnno
 void BLSafetyController::onPosStatusError() { m_log.error("onPosStatusError"); }
 
 void BLSafetyController::onPosStatus(const PosStatus& status) {
-    m_speedWarning.setSpeed(status.m_Speed);
     m_vehicleSpeed = status.m_Speed;
-    m_speedWarning.setRoadAttributes(status.m_RoadClass, status.m_RoadAttribute);
 
     using Event = WrongWayDetectionStateHolder::Event;
     const bool wrongWay =

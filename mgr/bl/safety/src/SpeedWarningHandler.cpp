@@ -27,7 +27,11 @@ SpeedWarningHandler::SpeedWarningHandler(const qz::core::ResourcesBinder& binder
     m_lastWarning = m_overLimitSince;
 }
 
-SpeedWarningHandler::~SpeedWarningHandler() { endTimer(); }
+// The position controller outlives the handler (the main manager made it first).
+SpeedWarningHandler::~SpeedWarningHandler() {
+    if (m_positionProvider != nullptr) m_positionProvider->deregisterObserver(this);
+    endTimer();
+}
 
 void SpeedWarningHandler::setTimerMgr(const qz::comm::DynamicProxy<TimerMgr>& timerMgr) {
     m_log.debug("set timer in speed warning handler");
@@ -39,11 +43,15 @@ void SpeedWarningHandler::start() {
     m_roadType = ROAD_NONE;
     m_limitChanged = true;
     m_phase = 0;
+    // Told at once when the attributes are known already.
+    if (m_positionProvider != nullptr)
+        m_positionProvider->registerObserver(this, {pos::POSITION_PROPERTY_ROAD_ATTRIBUTES});
 }
 
 // Checks end with the controller: no warning is spoken for a stopped controller.
 void SpeedWarningHandler::stop() {
     if (m_tts != nullptr) m_tts->removeListener(this);
+    if (m_positionProvider != nullptr) m_positionProvider->deregisterObserver(this);
     stopOverSpeedWarning();
 }
 
@@ -82,7 +90,13 @@ void SpeedWarningHandler::endTimer() {
     m_timer = nullptr;
 }
 
-void SpeedWarningHandler::setRoadAttributes(std::int32_t roadClass, std::int32_t attribute) {
+void SpeedWarningHandler::onUpdate(const pos::TPositionPropertyIds& propertyId) {
+    if (propertyId != pos::POSITION_PROPERTY_ROAD_ATTRIBUTES || m_positionProvider == nullptr) return;
+    const pos::RoadAttributes attributes = m_positionProvider->getRoadAttributes();
+    setRoadAttributes(attributes.words[0], attributes.words[1]);
+}
+
+void SpeedWarningHandler::setRoadAttributes(std::uint32_t roadClass, std::uint32_t attribute) {
     std::int32_t type = ROAD_OTHER;
     if (roadClass == 1 && attribute == 0) type = ROAD_HIGHWAY;
     if (roadClass == 2 && attribute == 0) type = ROAD_EXPRESSWAY;
@@ -111,9 +125,13 @@ void SpeedWarningHandler::onCancel(CheckTimer& timer) {
 }
 
 void SpeedWarningHandler::check() {
+    if (m_positionController == nullptr) return;
+    // Paused: the phase and its references stay as they were.
+    if (m_positionController->isDemoDriveActive()) return;
+    const float vehicleSpeed = m_positionController->getPosStatus().m_Speed;
     // A negative speed (reversing, a bad sample) is standing.
     const std::uint32_t speed =
-        m_speed > 0.0F ? static_cast<std::uint32_t>(m_speed + 0.5F) : 0u;
+        vehicleSpeed > 0.0F ? static_cast<std::uint32_t>(vehicleSpeed + 0.5F) : 0u;
     if (m_limitChanged) {
         m_currentLimit = m_roadType == ROAD_EXPRESSWAY ? m_expresswaySpeed
                          : m_roadType == ROAD_HIGHWAY  ? m_highwaySpeed
@@ -136,9 +154,9 @@ void SpeedWarningHandler::check() {
         }
     } else if (now > m_lastWarning + REPETITION_MS) {
         announce(speed);
-        // On the grid of the first warning; a repetition that is more than a period late
-        // (checks paused) starts a new grid rather than a burst of warnings.
-        m_lastWarning = now > m_lastWarning + 2 * REPETITION_MS ? now : m_lastWarning + REPETITION_MS;
+        // On the grid of the first warning: after a pause (a demo drive) the checks catch up,
+        // one warning per check, until the grid is reached again.
+        m_lastWarning += REPETITION_MS;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/LifecycleNumbers.h"
 #include "config/Configuration.h"
+#include "strings/Utf8.h"
 #include "traffic/TrafficEventInfosCSVParser.h"
 #include "tts/IBLTtsController.h"
 
@@ -398,6 +399,15 @@ void BLVicsController::RequestEmergencyMessageHistoryList(
 void BLVicsController::UpdateVicsSettings(Call<UpdateVicsSettingsRecord> call) {
     m_logContext.debug("updateVicsSettings");
     const LocalVicsSettings::VicsSettings received = toHeld(call->m_Argument.vicsSettings);
+    // Stored texts go to JSON peers, who cannot be sent a text that is not UTF-8.
+    bool texts = qz::base::strings::isWellFormedUtf8(received.vicsFmInfoArea.Text);
+    for (const auto& area : received.vicsFmInfoAreaHistoryList)
+        texts = texts && qz::base::strings::isWellFormedUtf8(area.Text);
+    if (!texts) {
+        m_logContext.error("updateVicsSettings: an area text is not UTF-8");
+        qz::comm::failCall(call);
+        return;
+    }
     if (!sameSettings(received, m_localSettings.vicsSettings)) {
         m_settingsChanged = true;
         m_localSettings.vicsSettings = received;

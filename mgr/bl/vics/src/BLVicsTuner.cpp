@@ -342,9 +342,7 @@ void BLVicsController::updateVicsReceptionStatus() {
         status.trafficServiceReceptionStatusInfoValid = true;
         m_l1l2ReceptionTime = 0;
         m_tiReceptionTime = 0;
-        // Ten minutes from the newest reception: counted from the first of a run, the status
-        // would go to not available while data still arrive.
-        stopTimer(m_receptionStateTimer);
+        // Ten minutes from the first reception of a run; later receptions leave it running.
         startTimer(m_receptionStateTimer);
     } else {
         info.trafficReceptionState = Infos::TrafficReceptionState::NOT_AVAILABLE;

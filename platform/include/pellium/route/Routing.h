@@ -55,6 +55,15 @@ struct EcoConsumptionParameter {
     std::vector<SpeedConsumption> m_CSC;
 };
 
+// What the routing of this engine can do, answered to GetRoutingCapabilities.
+struct RoutingCapabilities {
+    // Waypoints after the start of one route, and alternatives beside one route, at most.
+    uint16_t maxWaypoints = 0;
+    uint8_t maxAlternatives = 0;
+    // Live routes of all sessions at once, at most.
+    uint16_t maxRoutes = 0;
+};
+
 // What made the engine look for a traffic alternative: the traffic message on the route.
 struct TrafficAlternativeTrigger {
     uint32_t messageId = 0;
@@ -113,6 +122,13 @@ public:
                                                    const std::vector<TrafficAlternativeTrigger>& triggers) {}
         virtual void onTrafficAlternativesAvailableError() {}
 
+        // Answers of the connection requests (no ticket of the caller's: it is null).
+        virtual void onSubscribeCalculationProgress(Ticket ticket) {}
+        virtual void onSubscribeCalculationResults(Ticket ticket) {}
+        virtual void onSubscribeRouteInvalidation(Ticket ticket) {}
+        virtual void onGetRoutingCapabilities(Ticket ticket, const RoutingCapabilities& capabilities) {}
+        virtual void onGetSupportedTransportationMeans(Ticket ticket, const std::vector<int32_t>& means) {}
+
         virtual void onAvailable(Routing* service) {}
         virtual void onUnavailable(Routing* service) {}
         virtual void onEventsPending(Routing* service) = 0;
@@ -152,6 +168,17 @@ public:
                                        const std::vector<uint16_t>& keys, Ticket ticket) = 0;
     virtual RequestId subscribeTrafficAlternatives() = 0;
     virtual RequestId unsubscribeTrafficAlternatives() = 0;
+    // A client's connection: it asks for the progress and the outcome of calculations and for
+    // the routes that became invalid, then what the routing can do; the unsubscriptions end
+    // the first three and are not answered.
+    virtual RequestId subscribeCalculationProgress() = 0;
+    virtual RequestId subscribeCalculationResults() = 0;
+    virtual RequestId subscribeRouteInvalidation() = 0;
+    virtual RequestId getRoutingCapabilities() = 0;
+    virtual RequestId getSupportedTransportationMeans() = 0;
+    virtual RequestId unsubscribeCalculationProgress() = 0;
+    virtual RequestId unsubscribeCalculationResults() = 0;
+    virtual RequestId unsubscribeRouteInvalidation() = 0;
 
 protected:
     ~Routing() = default;

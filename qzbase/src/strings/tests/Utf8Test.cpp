@@ -104,6 +104,31 @@ TEST(Utf8, ValidityTable) {
     EXPECT_FALSE(isValidUtf8(nullptr));
 }
 
+// What may be stored and sent as text: the table above, but surrogates and overlong forms of
+// three and four bytes refused too, and a NUL inside the text taken as a character.
+TEST(Utf8, WellFormedTable) {
+    for (const ValidityCase& c : kValidityCases) {
+        SCOPED_TRACE(hexOf(c.bytes));
+        EXPECT_EQ(isWellFormedUtf8(c.bytes), c.valid && c.bytes != "\xED\xA0\x80");
+    }
+    const struct {
+        std::string bytes;
+        bool wellFormed;
+    } more[] = {
+        {"Bad\xED\xB2\x80Name", false},      // a lone low surrogate
+        {"\xED\x9F\xBF", true},               // U+D7FF, just below the surrogates
+        {"\xEE\x80\x80", true},               // U+E000, just above them
+        {"\xE0\x80\xAF", false},              // overlong three-byte "/"
+        {"\xF0\x8F\xBF\xBF", false},          // overlong four-byte form
+        {"\xFF\xFE", false},
+        {std::string("a\0b", 3), true},
+    };
+    for (const auto& c : more) {
+        SCOPED_TRACE(hexOf(c.bytes));
+        EXPECT_EQ(isWellFormedUtf8(c.bytes), c.wellFormed);
+    }
+}
+
 TEST(Utf8, EncodeTable) {
     const struct {
         uint32_t codePoint;

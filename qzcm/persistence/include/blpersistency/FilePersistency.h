@@ -10,6 +10,7 @@
 #include "blpersistency/BLFilePersistency.h"
 #include "log/Context.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ public:
     bool remove();
 
     const BLFilePersistency& file() const { return m_File; }
+
+    // Deletes the temporary files that writes cut short (by a crash or a kill) left in the
+    // persistency directory; those of writes still under way stay. Every write does it
+    // afterwards too. Returns how many went.
+    static std::size_t removeStaleTemporaries();
+    // Whether a name in the persistency directory is that of a write's temporary file.
+    static bool isTemporaryName(const std::string& name);
 
 private:
     qz::base::log::ContextStandard m_Log;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -237,4 +241,42 @@ TEST_F(BLFileStore, ADirectoryInPlaceOfTheFileFailsCleanly) {
     EXPECT_TRUE(m_Log.contains(LEVEL_WARN, "write of '" + fileOf("k") + "' failed"));
     EXPECT_EQ(std::vector<std::string>{"ByteVector.DataVector-k.persistency.bin"},
               entries(directory()));
+}
+
+// Writes cut short by a crash leave their temporaries behind ("<file>.tmp" and eight hex
+// digits, some of 0 bytes): the next write removes them, and so does a start; a temporary that
+// a write still holds (locked, as every write holds its own) is left alone.
+TEST_F(BLFileStore, TemporariesOfInterruptedWritesGoButOneInUseStays) {
+    const std::string stale[] = {fileOf("a") + ".tmp0123abcd", fileOf("b") + ".tmpffffffff"};
+    m_Temp.write("persist/" + stale[0].substr(stale[0].rfind('/') + 1), "");
+    m_Temp.write("persist/" + stale[1].substr(stale[1].rfind('/') + 1), "half a valu");
+    const std::string inUse = fileOf("c") + ".tmp00000000";
+    m_Temp.write("persist/" + inUse.substr(inUse.rfind('/') + 1), "");
+    // Not the store's: other names are never touched.
+    m_Temp.write("persist/notes.tmp01234567", "mine");
+    m_Temp.write("persist/" + std::string("ByteVector.DataVector-d.persistency.bin.tmp123"), "");
+
+    const int held = ::open(inUse.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(FilePersistency("k").write(bytes("v")));
+    EXPECT_EQ((std::vector<std::string>{"ByteVector.DataVector-c.persistency.bin.tmp00000000",
+                                        "ByteVector.DataVector-d.persistency.bin.tmp123",
+                                        "ByteVector.DataVector-k.persistency.bin", "notes.tmp01234567"}),
+              entries(directory()));
+    EXPECT_TRUE(m_Log.contains(LEVEL_WARN, "removed 2 temporary file(s) of interrupted writes"));
+
+    // The write holding it ends (its process died): the next start takes it.
+    ::close(held);
+    EXPECT_EQ(FilePersistency::removeStaleTemporaries(), 1u);
+    EXPECT_EQ((std::vector<std::string>{"ByteVector.DataVector-d.persistency.bin.tmp123",
+                                        "ByteVector.DataVector-k.persistency.bin", "notes.tmp01234567"}),
+              entries(directory()));
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(FilePersistency("k").read(out));
+    EXPECT_EQ(out, bytes("v"));
+    // Nothing configured: nothing to clean, nothing fails.
+    persisttest::setPersistencyPath("");
+    EXPECT_EQ(FilePersistency::removeStaleTemporaries(), 0u);
 }

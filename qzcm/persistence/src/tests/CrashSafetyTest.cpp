@@ -117,11 +117,15 @@ TEST_P(StoreSurvivesKilledWriters, EveryKillLeavesOneWholeValue) {
     }
     EXPECT_GT(kills, 0);
 
-    // Leftovers of interrupted writes never look like settings files.
+    // Leftovers of interrupted writes never look like settings files, and a start takes them:
+    // then the settings file is all there is.
     for (const std::string& name : entries(directory())) {
         if (name == "ByteVector.DataVector-" + key + ".persistency.bin") continue;
         EXPECT_FALSE(qz::base::strings::endsWith(name, ".persistency.bin", false)) << name;
     }
+    bl::mgr::persistency::FilePersistency::removeStaleTemporaries();
+    EXPECT_EQ(std::vector<std::string>{"ByteVector.DataVector-" + key + ".persistency.bin"},
+              entries(directory()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreSurvivesKilledWriters, ::testing::Values("bl", "digest"));

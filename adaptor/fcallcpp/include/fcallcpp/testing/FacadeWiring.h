@@ -3,9 +3,15 @@
 // Walks every operation and attribute of an interface through its facade with the generated
 // wiring table: the consumer's call reaches the fake host service with the sample arguments,
 // the host's sample answer comes back to the consumer with its token; a subscription reaches
-// the host as one subscribe, and the host's sample value reaches the subscriber.
+// the host as one subscribe, and the host's sample value reaches the subscriber. One line
+// instantiates both walks for an interface, at file scope:
+//
+//     QZ_IN_PROCESS_FACADE_TESTS(navigation, Traffic);
+//
+// (its facade, provider and test support headers included before).
 
 #include "fcallcpp/testing/AdaptorWorld.h"
+#include "fcallcpp/testing/FacadeWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -59,3 +65,23 @@ void expectEveryAttributeThroughTheFacade() {
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
+
+// The two walks for the interface <Interface> of module com.quellor.<module>, as the tests
+// <Interface>Facade.EveryOperation... and <Interface>Facade.EveryAttribute....
+#define QZ_IN_PROCESS_FACADE_TESTS(module, Interface)                                             \
+    namespace {                                                                                   \
+    using Interface##FacadeWorld = ::qz::iface::adaptor::fcallcpp::testing::FacadeWorld<          \
+        ::qz::iface::adaptor::fcallcpp::com::quellor::module::Interface##Facade,                  \
+        ::qz::iface::adaptor::fcallcpp::com::quellor::module::Interface##Provider,                \
+        ::qz::iface::testing::com::quellor::module::Interface##FakeHost,                          \
+        ::qz::iface::testing::com::quellor::module::Interface##RecordingListener>;                \
+    TEST(Interface##Facade, EveryOperationReachesTheHostAndItsAnswerTheConsumer) {                \
+        ::qz::iface::adaptor::fcallcpp::testing::expectEveryOperationThroughTheFacade<            \
+            Interface##FacadeWorld, ::qz::iface::testing::com::quellor::module::Interface##Wiring>(); \
+    }                                                                                             \
+    TEST(Interface##Facade, EveryAttributeReachesTheHostAndItsValuesTheSubscriber) {              \
+        ::qz::iface::adaptor::fcallcpp::testing::expectEveryAttributeThroughTheFacade<            \
+            Interface##FacadeWorld, ::qz::iface::testing::com::quellor::module::Interface##Wiring>(); \
+    }                                                                                             \
+    }                                                                                             \
+    static_assert(true, "")

@@ -46,12 +46,12 @@ TEST(MapRecords, EnumeratorNumbersAreThoseOfTheInterface) {
         QZ_CASE(MapInfos::RotationSpeed::ROTATION_SPEED_1, 1),
         QZ_CASE(MapInfos::RotationSpeed::ROTATION_SPEED_9, 9),
         QZ_CASE(MapInfos::ScrollSpeed::SCROLL_SPEED_9, 8),
-        QZ_CASE(MapInfos::PoiCategory::RECREATION, 3),
-        QZ_CASE(MapInfos::PoiCategory::GOVERNMENT_AGENCY, 708),
-        QZ_CASE(MapInfos::PoiCategory::ZANTREL_DEALER, 1179),
+        QZ_CASE(MapSettings::EnabledMapPOICategories::RECREATION, 3),
+        QZ_CASE(MapSettings::EnabledMapPOICategories::GOVERNMENT_AGENCY, 708),
+        QZ_CASE(MapSettings::EnabledMapPOICategories::ZANTREL_DEALER, 1179),
         QZ_CASE(MapInfos::MapPitch::_3D, 1),
-        QZ_CASE(MapInfos::WeatherFeatureAvailability::AVAILABLE, 1),
-        QZ_CASE(MapInfos::OnlineFeatureStatus::AVAILABLE, 0),
+        QZ_CASE(MapInfos::StormAttributesAvailability::AVAILABLE, 1),
+        QZ_CASE(MapInfos::StreetViewFeatureStatus::AVAILABLE, 0),
         QZ_CASE(MapInfos::ScreenId::CLUSTER, 2),
         QZ_CASE(MapInfos::MapViewId::FOUR, 3),
         QZ_CASE(MapSettings::MapTrackingDotsDistance::FIFTY_METER, 50),
@@ -66,7 +66,7 @@ TEST(MapRecords, EnumeratorNumbersAreThoseOfTheInterface) {
 // Everything starts at zero except a POI category (RECREATION, the lowest) and the tracking-dot
 // distance (fifty metres); a rotation speed starts at 0, which names no speed.
 TEST(MapRecords, OnlyThePoiCategoryAndTheTrackingDotDistanceStartAboveZero) {
-    EXPECT_EQ(mgr::MapInfos::PoiCategory::RECREATION, mgr::Map::AddPOICategroyIdArg().CategroyId);
+    EXPECT_EQ(mgr::MapSettings::EnabledMapPOICategories::RECREATION, mgr::Map::AddPOICategroyIdArg().CategroyId);
     EXPECT_EQ(mgr::MapSettings::MapTrackingDotsDistance::FIFTY_METER,
               mgr::MapSettings::MapTrackingDotsSettings().mapTrackingDotsDistance);
     EXPECT_EQ(0, static_cast<int>(mgr::Map::StartRotatingMapArg().rotationSpeed));

@@ -19,4 +19,4 @@ QZ_RECORD_ROUND_TRIP_TESTS(
     RecordSides<sdk::TrafficSettings::TrafficSettings, mgr::TrafficSettings::TrafficSettings>,
     RecordSides<sdk::LocationBasedServicesSettings::LocationBasedServicesSettings, mgr::LocationBasedServicesSettings::LocationBasedServicesSettings>,
     RecordSides<sdk::WeatherInfos::WeatherReportConfiguration, mgr::WeatherInfos::WeatherReportConfiguration>,
-    RecordSides<sdk::WeatherInfos::WeatherDataResult, mgr::WeatherInfos::WeatherDataResult>);
+    RecordSides<sdk::WeatherInfos::WeatherDataInfos, mgr::WeatherInfos::WeatherDataInfos>);

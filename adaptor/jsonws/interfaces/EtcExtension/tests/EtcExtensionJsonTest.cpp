@@ -2,7 +2,7 @@
 // 8-bit arguments, the capitalised keys, results and the placeholders of forced registrations,
 // and values that leave as the record holds them.
 
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/EtcExtension.h"
 #include "idl/jsonws/navigation/EtcExtensionProvider.h"
@@ -10,27 +10,20 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::EtcExtensionProvider;
-using World = ProviderWorld<Provider, fake::EtcExtensionFakeServer>;
-using Lines = std::vector<std::string>;
+using Cases = ProviderCases<com::quellor::navigation::EtcExtensionProvider, fake::EtcExtensionFakeServer>;
+using World = Cases::World;
+using Lines = Cases::Lines;
 using Etc = mgr::EtcExtension;
 namespace types = mgr::EtcExtensionTypes;
 
-const std::string METHOD = "\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.EtcExtension.";
 const std::string DATE = "{\"day\":0,\"month\":0,\"year\":0}";
 const std::string BASIC_INFORMATION =
     "{\"etcBasicInformation\":{\"ASLId\":\"\",\"dsrcSetUp\":false,\"etcDate\":" + DATE +
@@ -38,43 +31,9 @@ const std::string BASIC_INFORMATION =
     "\"manufacturer\":\"\",\"serialNumber\":\"\",\"softwareVersion\":\"\",\"unitManagementNumber\":\"\","
     "\"unitRegistrationNumber\":\"\"}}";
 
-std::string invalid(const std::string& op) {
-    return "{\"builtinError\":\"InvalidArguments\"," + METHOD + op + "\",\"token\":1,\"type\":\"error\"}";
-}
-std::string done(const std::string& op, const std::string& args) {
-    return "{" + (args.empty() ? "" : "\"args\":" + args + ",") + METHOD + op +
-           "\",\"token\":1,\"type\":\"result\"}";
-}
-std::string signal(const char* name, const std::string& args, bool invalid) {
-    return "{\"args\":" + args + ",\"component\":\"PelliumBL\"," + (invalid ? "\"invalid\":true," : "") +
-           "\"signal\":\"com.quellor.navigation.EtcExtension." + name + "\",\"type\":\"signal\"}";
-}
-
-// Answers the pending call of Tag with its default result and gives its argument as printed.
-template <class Tag>
-std::string answeredArgument(World& world) {
-    std::ostringstream printed;
-    const bool answered = world.server.answer<Tag>(1, [&](typename Tag::Record& record) {
-        mgr::printValue(printed, record.m_Argument);
-        return true;
-    });
-    return answered ? printed.str() : "(no call)";
-}
-
 TEST(EtcExtensionJson, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::EtcExtensionWiring>(6, 5);
-    EXPECT_EQ("com.quellor.navigation.EtcExtension", world.provider->getInterface());
+    Cases::expectNameTable<fake::EtcExtensionWiring>(6, 5, "com.quellor.navigation.EtcExtension");
 }
-
-struct RequestCase {
-    const char* what;
-    const char* method;
-    std::string args;  // the "args" member, or empty for none
-    std::function<std::string(World&)> argument;  // null: the request must be refused
-    std::string issuedWith;
-    std::string resultArgs;  // of the default result
-};
 
 TEST(EtcExtensionJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
     using History = Etc::RequestEtcUsageDataHistoryListOperation;
@@ -85,9 +44,9 @@ TEST(EtcExtensionJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
     using Cancel = Etc::CancelEtcUsageDataHistoryListRequestOperation;
     const std::string path = "{\"EtcLogPath\":\"\"}";
     const std::string switched = "{\"SetLogSwitchResult\":false}";
-    const std::vector<RequestCase> cases = {
+    Cases::expectRequests({
         {"16-bit bounds", "RequestEtcUsageDataHistoryList", "{\"startIndex\":65535,\"numElements\":0}",
-         answeredArgument<History>, "{startIndex=65535, numElements=0}", ""},
+         Cases::answered<History>, "{startIndex=65535, numElements=0}", ""},
         {"16-bit overflow", "RequestEtcUsageDataHistoryList", "{\"startIndex\":65536,\"numElements\":0}",
          nullptr, "", ""},
         {"negative index", "RequestEtcUsageDataHistoryList", "{\"startIndex\":-1,\"numElements\":0}", nullptr,
@@ -96,7 +55,7 @@ TEST(EtcExtensionJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
          nullptr, "", ""},
         {"count missing", "RequestEtcUsageDataHistoryList", "{\"startIndex\":1}", nullptr, "", ""},
         {"largest level", "SetEtcLogSwitch", "{\"EtcLogSwitch\":true,\"EtcLogLevel\":255}",
-         answeredArgument<LogSwitch>, "{EtcLogSwitch=true, EtcLogLevel=255}", switched},
+         Cases::answered<LogSwitch>, "{EtcLogSwitch=true, EtcLogLevel=255}", switched},
         {"level overflow", "SetEtcLogSwitch", "{\"EtcLogSwitch\":true,\"EtcLogLevel\":256}", nullptr, "", ""},
         {"switch as number", "SetEtcLogSwitch", "{\"EtcLogSwitch\":1,\"EtcLogLevel\":1}", nullptr, "", ""},
         {"keys in lower case", "SetEtcLogSwitch", "{\"etcLogSwitch\":true,\"etcLogLevel\":1}", nullptr, "",
@@ -104,45 +63,26 @@ TEST(EtcExtensionJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
         {"whole settings", "UpdateEtcSettings",
          "{\"settings\":{\"noCardWarningEnabled\":true,\"cardForgettingWarningEnabled\":false,"
          "\"voiceAnnounceEnabled\":true}}",
-         answeredArgument<Settings>,
+         Cases::answered<Settings>,
          "{settings={noCardWarningEnabled=true, cardForgettingWarningEnabled=false, voiceAnnounceEnabled=true}}",
          ""},
         {"settings lacking a flag", "UpdateEtcSettings",
          "{\"settings\":{\"noCardWarningEnabled\":true,\"cardForgettingWarningEnabled\":false}}", nullptr, "",
          ""},
-        {"path, no args", "GetEtcLogPath", "", answeredArgument<LogPath>, "{}", path},
-        {"path, null args", "GetEtcLogPath", "null", answeredArgument<LogPath>, "{}", path},
-        {"path, unrelated keys", "GetEtcLogPath", "{\"x\":1}", answeredArgument<LogPath>, "{}", path},
+        {"path, no args", "GetEtcLogPath", "", Cases::answered<LogPath>, "{}", path},
+        {"path, null args", "GetEtcLogPath", "null", Cases::answered<LogPath>, "{}", path},
+        {"path, unrelated keys", "GetEtcLogPath", "{\"x\":1}", Cases::answered<LogPath>, "{}", path},
         {"path, array args", "GetEtcLogPath", "[]", nullptr, "", ""},
-        {"basic information", "RequestEtcBasicInformation", "{}", answeredArgument<Basic>, "{}",
+        {"basic information", "RequestEtcBasicInformation", "{}", Cases::answered<Basic>, "{}",
          BASIC_INFORMATION},
-        {"cancel", "CancelEtcUsageDataHistoryListRequest", "null", answeredArgument<Cancel>, "{}",
+        {"cancel", "CancelEtcUsageDataHistoryListRequest", "null", Cases::answered<Cancel>, "{}",
          "{\"cancelResult\":false}"},
         {"cancel, array args", "CancelEtcUsageDataHistoryListRequest", "[1]", nullptr, "", ""},
-    };
-    World world;
-    auto queue = world.open();
-    for (const RequestCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        world.server.clearEvents();
-        world.receive(queue,
-                      world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) + ",\"token\":1"));
-        if (!c.argument) {
-            EXPECT_EQ(Lines{invalid(c.method)}, World::taken(queue));
-            EXPECT_TRUE(world.server.events().empty());
-            continue;
-        }
-        EXPECT_EQ(c.issuedWith, c.argument(world));
-        world.settle();
-        EXPECT_EQ(Lines{done(c.method, c.resultArgs)}, World::taken(queue));
-    }
+    });
 }
 
 TEST(EtcExtensionJson, ForcedRegistrationBeforeAnyValueGetsTheDefaultValue) {
-    struct Case {
-        const char* signal;
-        std::string args;
-    } cases[] = {
+    Cases::expectPlaceholders({
         {"EtcUsageDataHistoryCompleted",
          "{\"etcUsageDataHistoryList\":{\"etcUsageDataEntries\":[],\"listStatus\":\"STATUS_OK\","
          "\"totalHistoryDataCount\":0}}"},
@@ -153,14 +93,7 @@ TEST(EtcExtensionJson, ForcedRegistrationBeforeAnyValueGetsTheDefaultValue) {
         {"EtcSettingInformation",
          "{\"etcExtensionSetting\":{\"cardForgettingWarningEnabled\":false,\"noCardWarningEnabled\":false,"
          "\"voiceAnnounceEnabled\":false}}"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.signal);
-        world.receive(queue, world.registration(c.signal, true));
-        EXPECT_EQ(Lines{signal(c.signal, c.args, true)}, World::taken(queue));
-    }
+    });
 }
 
 TEST(EtcExtensionJson, ValuesLeaveAsTheRecordHoldsThem) {
@@ -197,29 +130,26 @@ TEST(EtcExtensionJson, ValuesLeaveAsTheRecordHoldsThem) {
         Etc::EtcStatusInformationStatus{static_cast<types::EtcStatusInformation>(9)});
     world.settle();
     EXPECT_EQ((Lines{
-                  signal("EtcUsageDataHistoryCompleted",
-                         "{\"etcUsageDataHistoryList\":{\"etcUsageDataEntries\":[],\"listStatus\":\"STATUS_NO_CARD\","
-                         "\"totalHistoryDataCount\":65535}}",
-                         false),
-                  signal("EtcUsageDataHistoryCompleted",
-                         "{\"etcUsageDataHistoryList\":{\"etcUsageDataEntries\":[{\"entranceGate\":\"In\","
-                         "\"entranceRoadName\":\"R1\",\"etcEntranceSectionStatus\":\"FLAT_RATE\","
-                         "\"etcExitSectionStatus\":\"NO_GATE_NAME\",\"exitGate\":\"Out\",\"exitRoadName\":\"R2\","
-                         "\"tollFee\":{\"date\":{\"day\":28,\"month\":12,\"year\":2026},\"fee\":-1200,"
-                         "\"feeString\":\"1,200\",\"time\":{\"hour\":23,\"minute\":59,\"second\":1}}}],"
-                         "\"listStatus\":\"STATUS_OK\",\"totalHistoryDataCount\":65535}}",
-                         false),
-                  signal("TollGateIndicationInformation", "{\"tollGateIndicationInformation\":\"PASSAGE_UNKNOWN\"}",
-                         false),
-                  signal("TollGateIndicationInformation", "{\"tollGateIndicationInformation\":\"\"}", false),
-                  signal("EtcStatusInformation", "{\"etcStatusInformation\":\"\"}", false),
+                  Cases::signal("EtcUsageDataHistoryCompleted",
+                                "{\"etcUsageDataHistoryList\":{\"etcUsageDataEntries\":[],"
+                                "\"listStatus\":\"STATUS_NO_CARD\",\"totalHistoryDataCount\":65535}}",
+                                false),
+                  Cases::signal("EtcUsageDataHistoryCompleted",
+                                "{\"etcUsageDataHistoryList\":{\"etcUsageDataEntries\":[{\"entranceGate\":\"In\","
+                                "\"entranceRoadName\":\"R1\",\"etcEntranceSectionStatus\":\"FLAT_RATE\","
+                                "\"etcExitSectionStatus\":\"NO_GATE_NAME\",\"exitGate\":\"Out\","
+                                "\"exitRoadName\":\"R2\","
+                                "\"tollFee\":{\"date\":{\"day\":28,\"month\":12,\"year\":2026},\"fee\":-1200,"
+                                "\"feeString\":\"1,200\",\"time\":{\"hour\":23,\"minute\":59,\"second\":1}}}],"
+                                "\"listStatus\":\"STATUS_OK\",\"totalHistoryDataCount\":65535}}",
+                                false),
+                  Cases::signal("TollGateIndicationInformation",
+                                "{\"tollGateIndicationInformation\":\"PASSAGE_UNKNOWN\"}", false),
+                  Cases::signal("TollGateIndicationInformation", "{\"tollGateIndicationInformation\":\"\"}", false),
+                  Cases::signal("EtcStatusInformation", "{\"etcStatusInformation\":\"\"}", false),
               }),
               World::taken(queue));
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

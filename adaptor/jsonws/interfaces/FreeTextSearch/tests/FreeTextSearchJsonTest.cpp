@@ -3,7 +3,7 @@
 // signals (the element attributes nested as an object holding the list) and the placeholders of
 // forced registrations.
 
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/FreeTextSearch.h"
 #include "idl/jsonws/navigation/FreeTextSearchProvider.h"
@@ -11,28 +11,20 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::FreeTextSearchProvider;
-using World = ProviderWorld<Provider, fake::FreeTextSearchFakeServer>;
-using Lines = std::vector<std::string>;
+using Cases = ProviderCases<com::quellor::navigation::FreeTextSearchProvider, fake::FreeTextSearchFakeServer>;
+using World = Cases::World;
+using Lines = Cases::Lines;
 using Fts = mgr::FreeTextSearch;
 namespace li = mgr::LocationInfos;
-
-const std::string METHOD = "\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.FreeTextSearch.";
 
 // One element with every key, as a peer sends it.
 const std::string ELEMENT =
@@ -45,48 +37,9 @@ const std::string ELEMENT =
 const std::string SCOPE = "{\"type\":\"ALONG_ROUTE\",\"waypointIndex\":1,\"searchRadius\":\"REACHABLE_AREA\"}";
 const std::string CONTEXT = "{\"hmiContext\":\"SDS\",\"appId\":\"SXM\",\"inputInstanceNumber\":2}";
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-std::string invalid(const std::string& op) {
-    return "{\"builtinError\":\"InvalidArguments\"," + METHOD + op + "\",\"token\":1,\"type\":\"error\"}";
-}
-std::string done(const std::string& op, const std::string& args) {
-    return "{" + (args.empty() ? "" : "\"args\":" + args + ",") + METHOD + op +
-           "\",\"token\":1,\"type\":\"result\"}";
-}
-std::string signal(const char* name, const std::string& args, bool invalid) {
-    return "{\"args\":" + args + ",\"component\":\"PelliumBL\"," + (invalid ? "\"invalid\":true," : "") +
-           "\"signal\":\"com.quellor.navigation.FreeTextSearch." + name + "\",\"type\":\"signal\"}";
-}
-
-// Answers the pending call of Tag with its default result and gives its argument as printed.
-template <class Tag>
-std::string answeredArgument(World& world) {
-    std::ostringstream printed;
-    const bool answered = world.server.answer<Tag>(1, [&](typename Tag::Record& record) {
-        mgr::printValue(printed, record.m_Argument);
-        return true;
-    });
-    return answered ? printed.str() : "(no call)";
-}
-
 TEST(FreeTextSearchJson, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::FreeTextSearchWiring>(14, 4);
-    EXPECT_EQ("com.quellor.navigation.FreeTextSearch", world.provider->getInterface());
+    Cases::expectNameTable<fake::FreeTextSearchWiring>(14, 4, "com.quellor.navigation.FreeTextSearch");
 }
-
-struct RequestCase {
-    const char* what;
-    const char* method;
-    std::string args;  // the "args" member, or empty for none
-    std::function<std::string(World&)> argument;  // null: the request must be refused
-    std::string issuedWith = "";
-    std::string resultArgs = "";
-};
 
 TEST(FreeTextSearchJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
     using Leave = Fts::LeaveFreeTextSearchInputOperation;
@@ -103,14 +56,14 @@ TEST(FreeTextSearchJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
         "attributes={attributes=[{type=UNDEFINED, typeName=\"\"}]}, sourceId=255, imageId=18446744073709551615, "
         "imageBlob=[1, 2], imageBlobLength=2, childrenSize=0, iconPath=\"i.png\", routeStatus=\"\", "
         "isPoiElement=true, phoneNumber=***}}";
-    const std::vector<RequestCase> cases = {
-        {"no args", "LeaveFreeTextSearchInput", "", answeredArgument<Leave>, "{}"},
-        {"null args", "LeaveFreeTextSearchInput", "null", answeredArgument<Leave>, "{}"},
-        {"empty object", "LeaveFreeTextSearchInput", "{}", answeredArgument<Leave>, "{}"},
+    Cases::expectRequests({
+        {"no args", "LeaveFreeTextSearchInput", "", Cases::answered<Leave>, "{}"},
+        {"null args", "LeaveFreeTextSearchInput", "null", Cases::answered<Leave>, "{}"},
+        {"empty object", "LeaveFreeTextSearchInput", "{}", Cases::answered<Leave>, "{}"},
         {"array args", "LeaveFreeTextSearchInput", "[]", nullptr},
         {"text args", "LeaveFreeTextSearchInput", "\"x\"", nullptr},
         {"number args", "LeaveFreeTextSearchInput", "1", nullptr},
-        {"search input", "StartFreeTextSearchInput", start, answeredArgument<Start>,
+        {"search input", "StartFreeTextSearchInput", start, Cases::answered<Start>,
          "{searchType=POI, searchScope={type=ALONG_ROUTE, waypointIndex=1, searchRadius=REACHABLE_AREA}, "
          "searchSource=ON_AND_OFFLINE, context={hmiContext=SDS, appId=SXM, inputInstanceNumber=2}}"},
         {"search type in lower case", "StartFreeTextSearchInput", replaced(start, "\"POI\"", "\"poi\""), nullptr},
@@ -121,18 +74,18 @@ TEST(FreeTextSearchJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
          replaced(start, "\"SXM\"", "\"NAVIGATION\""), nullptr},
         {"context in lower case", "StartFreeTextSearchInput", replaced(start, "\"SDS\"", "\"sds\""), nullptr},
         {"page", "RequestFreeTextSearchResults", "{\"startIndex\":0,\"numElements\":20,\"filterType\":\"COMBINED\"}",
-         answeredArgument<Results>, "{startIndex=0, numElements=20, filterType=COMBINED}"},
+         Cases::answered<Results>, "{startIndex=0, numElements=20, filterType=COMBINED}"},
         {"negative count", "RequestFreeTextSearchResults",
          "{\"startIndex\":0,\"numElements\":-1,\"filterType\":\"COMBINED\"}", nullptr},
         {"fractional count", "RequestFreeTextSearchResults",
          "{\"startIndex\":0,\"numElements\":2.5,\"filterType\":\"COMBINED\"}", nullptr},
         {"filter missing", "RequestFreeTextSearchResults", "{\"startIndex\":0,\"numElements\":20}", nullptr},
-        {"sort order", "SetFreeTextSearchSortOrder", "{\"sortOrder\":\"BY_RELEVANCE\"}", answeredArgument<Sort>,
+        {"sort order", "SetFreeTextSearchSortOrder", "{\"sortOrder\":\"BY_RELEVANCE\"}", Cases::answered<Sort>,
          "{sortOrder=BY_RELEVANCE}"},
         {"sort order in lower case", "SetFreeTextSearchSortOrder", "{\"sortOrder\":\"by_relevance\"}", nullptr},
         {"unknown sort order", "SetFreeTextSearchSortOrder", "{\"sortOrder\":\"BY_NAME\"}", nullptr},
         {"whole element", "SetLocationWithFreeTextSearchResult", "{\"locationInfo\":" + ELEMENT + "}",
-         answeredArgument<Take>, element},
+         Cases::answered<Take>, element},
         {"element without phone number", "SetLocationWithFreeTextSearchResult",
          "{\"locationInfo\":" + replaced(ELEMENT, ",\"phoneNumber\":\"+81\"", "") + "}", nullptr},
         {"source id beyond a byte", "SetLocationWithFreeTextSearchResult",
@@ -152,24 +105,8 @@ TEST(FreeTextSearchJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
              replaced(ELEMENT, "{\"attributes\":[{\"type\":\"UNDEFINED\",\"typeName\":\"\"}]}",
                       "{\"attributes\":[]}") +
              "}",
-         answeredArgument<Take>, replaced(element, "[{type=UNDEFINED, typeName=\"\"}]", "[]")},
-    };
-    World world;
-    auto queue = world.open();
-    for (const RequestCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        world.server.clearEvents();
-        world.receive(queue,
-                      world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) + ",\"token\":1"));
-        if (!c.argument) {
-            EXPECT_EQ(Lines{invalid(c.method)}, World::taken(queue));
-            EXPECT_TRUE(world.server.events().empty());
-            continue;
-        }
-        EXPECT_EQ(c.issuedWith, c.argument(world));
-        world.settle();
-        EXPECT_EQ(Lines{done(c.method, c.resultArgs)}, World::taken(queue));
-    }
+         Cases::answered<Take>, replaced(element, "[{type=UNDEFINED, typeName=\"\"}]", "[]")},
+    });
 }
 
 TEST(FreeTextSearchJson, HistoryResultIsAnArrayOfTextsAndOtherResultsHaveNoArgs) {
@@ -183,14 +120,15 @@ TEST(FreeTextSearchJson, HistoryResultIsAnArrayOfTextsAndOtherResultsHaveNoArgs)
             return r.m_Argument.matchText == "Mu";
         }));
         world.settle();
-        EXPECT_EQ(Lines{done("CustomSearchHistory",
-                             history.empty() ? "{\"historyInfos\":[]}" : "{\"historyInfos\":[\"Munich\",\"Muenster\"]}")},
+        EXPECT_EQ(Lines{Cases::done("CustomSearchHistory", history.empty()
+                                                               ? "{\"historyInfos\":[]}"
+                                                               : "{\"historyInfos\":[\"Munich\",\"Muenster\"]}")},
                   World::taken(queue));
     }
     world.receive(queue, world.request("SetFreeTextSearchString", ",\"args\":{\"searchString\":\"M\"},\"token\":1"));
-    EXPECT_EQ("{searchString=\"M\"}", answeredArgument<Fts::SetFreeTextSearchStringOperation>(world));
+    EXPECT_EQ("{searchString=\"M\"}", Cases::answered<Fts::SetFreeTextSearchStringOperation>(world));
     world.settle();
-    EXPECT_EQ(Lines{done("SetFreeTextSearchString", "")}, World::taken(queue));
+    EXPECT_EQ(Lines{Cases::done("SetFreeTextSearchString", "")}, World::taken(queue));
 }
 
 const std::string DEFAULT_LIST =
@@ -203,10 +141,7 @@ const std::string DEFAULT_LIST =
     "\"startingLetterIndexMap\":[],\"startingLetterIndexMapValid\":false}";
 
 TEST(FreeTextSearchJson, ForcedRegistrationBeforeAnyValueGetsTheDefaultValue) {
-    struct Case {
-        const char* signal;
-        std::string args;
-    } cases[] = {
+    Cases::expectPlaceholders({
         {"FreeTextSearchString", "{\"freeTextSearchString\":\"\"}"},
         {"FreeTextSearchResultInfos", "{\"locationInfos\":" + DEFAULT_LIST + "}"},
         {"FreeTextSearchSpellerInfo",
@@ -217,14 +152,7 @@ TEST(FreeTextSearchJson, ForcedRegistrationBeforeAnyValueGetsTheDefaultValue) {
          "\"destinationMemoryAliasInfo\":{\"destinationMemoryEntryCategory\":\"HOME\",\"name\":\"\"},"
          "\"destinationMemoryAliasInfoValid\":false,\"locationDetails\":[],\"locationType\":\"COORDINATE\","
          "\"motorwaySelectionStatus\":\"UNKNOWN\"}}"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.signal);
-        world.receive(queue, world.registration(c.signal, true));
-        EXPECT_EQ(Lines{signal(c.signal, c.args, true)}, World::taken(queue));
-    }
+    });
 }
 
 // The elements stand at args, "locationInfos", "locationInfos"; their attributes as an object
@@ -268,13 +196,9 @@ TEST(FreeTextSearchJson, ResultListsLeaveWithTheirElementsNested) {
                      element("\"\",\"directionValid\":false",
                              "[{\"type\":\"OPENING_HOURS\",\"typeName\":\"9-17\"}]", "\"imageId\":0,\"index\":0") +
                      ",\"sourceId\":0}]");
-    EXPECT_EQ(Lines{signal("FreeTextSearchResultInfos", "{\"locationInfos\":" + list + "}", false)},
+    EXPECT_EQ(Lines{Cases::signal("FreeTextSearchResultInfos", "{\"locationInfos\":" + list + "}", false)},
               World::taken(queue));
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -418,7 +418,7 @@ TEST(GuidanceJson, ArrivalRecordsKeepTheirTwoFormsOfTheTollKey) {
     EXPECT_TRUE(back == arrival);
 
     RI::ArrivalInfosAlternativeItem alternative;
-    alternative.routeCriterion = mgr::RouteSettings::RouteCriterion::AUTONOMOUS;
+    alternative.routeCriterion = mgr::RouteInfos::RouteCriterion::AUTONOMOUS;
     alternative.tollToDestination.amount = 5.0f;
     written = Json::Value();
     ASSERT_TRUE(toJson(written, alternative));

@@ -3,7 +3,7 @@
 // detail variant, the capitalised "ExactMatch"), the placeholders of forced registrations, the
 // two keys of one record and the picking result as a peer reads it.
 
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/common/PickingResult.h"
 #include "idl/jsonws/navigation/LocationInput.h"
@@ -12,26 +12,19 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::LocationInputProvider;
-using World = ProviderWorld<Provider, fake::LocationInputFakeServer>;
-using Lines = std::vector<std::string>;
+using Cases = ProviderCases<com::quellor::navigation::LocationInputProvider, fake::LocationInputFakeServer>;
+using World = Cases::World;
+using Lines = Cases::Lines;
 using Li = mgr::LocationInput;
 
-const std::string METHOD = "\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.LocationInput.";
 const std::string CONTEXT = "{\"hmiContext\":\"GUI\",\"appId\":\"NAVTGATION\",\"inputInstanceNumber\":1}";
 const std::string ICON = "{\"iconFilePath\":\"t.png\"}";
 const std::string TM = "{\"iconData\":" + ICON +
@@ -51,44 +44,10 @@ std::string picking(const std::string& detail, const std::string& elementType = 
            ",\"airDistance\":\"5 km\",\"airDistanceMeter\":5000000000,\"airDistanceValid\":true,"
            "\"direction\":\"NORTH\",\"directionValid\":false,\"locationId\":[],\"locationIdValid\":true}";
 }
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-std::string invalid(const std::string& op) {
-    return "{\"builtinError\":\"InvalidArguments\"," + METHOD + op + "\",\"token\":1,\"type\":\"error\"}";
-}
-std::string done(const std::string& op) { return "{" + METHOD + op + "\",\"token\":1,\"type\":\"result\"}"; }
-std::string signal(const char* name, const std::string& args, bool invalid) {
-    return "{\"args\":" + args + ",\"component\":\"PelliumBL\"," + (invalid ? "\"invalid\":true," : "") +
-           "\"signal\":\"com.quellor.navigation.LocationInput." + name + "\",\"type\":\"signal\"}";
-}
-
-// Answers the pending call of Tag with success and gives its argument record as printed.
-template <class Tag>
-std::string answeredArgument(World& world) {
-    std::ostringstream printed;
-    const bool answered = world.server.answer<Tag>(1, [&](typename Tag::Record& record) {
-        mgr::printValue(printed, record.m_Argument);
-        return true;
-    });
-    return answered ? printed.str() : "(no call)";
-}
 
 TEST(LocationInputJson, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::LocationInputWiring>(31, 16);
-    EXPECT_EQ("com.quellor.navigation.LocationInput", world.provider->getInterface());
+    Cases::expectNameTable<fake::LocationInputWiring>(31, 16, "com.quellor.navigation.LocationInput");
 }
-
-struct RequestCase {
-    const char* what;
-    const char* method;
-    std::string args;  // the "args" member, or empty for none
-    std::function<std::string(World&)> argument;  // null: the request must be refused
-    std::string issuedWith = "";  // the argument as printed, or a part of it after "..."
-};
 
 TEST(LocationInputJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
     using Coordinates = Li::SetLocationWithCoordinatesOperation;
@@ -104,67 +63,67 @@ TEST(LocationInputJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
         return "{\"context\":" + CONTEXT + ",\"addressElement\":" + elements + "}";
     };
     const std::string context = "context={hmiContext=GUI, appId=NAVTGATION, inputInstanceNumber=1}";
-    const std::vector<RequestCase> cases = {
+    Cases::expectRequests({
         {"coordinates", "SetLocationWithCoordinates", "{\"latitude\":48,\"longitude\":11.5}",
-         answeredArgument<Coordinates>, "{latitude=48, longitude=11.5}"},
+         Cases::answered<Coordinates>, "{latitude=48, longitude=11.5}"},
         {"longitude missing", "SetLocationWithCoordinates", "{\"latitude\":48.0}", nullptr},
         {"largest waypoint", "SetLocationWithWaypointIndex", "{\"waypointIndex\":4294967295}",
-         answeredArgument<Waypoint>, "{waypointIndex=4294967295}"},
-        {"integral real", "SetLocationWithWaypointIndex", "{\"waypointIndex\":7.0}", answeredArgument<Waypoint>,
+         Cases::answered<Waypoint>, "{waypointIndex=4294967295}"},
+        {"integral real", "SetLocationWithWaypointIndex", "{\"waypointIndex\":7.0}", Cases::answered<Waypoint>,
          "{waypointIndex=7}"},
         {"waypoint overflow", "SetLocationWithWaypointIndex", "{\"waypointIndex\":4294967296}", nullptr},
         {"negative waypoint", "SetLocationWithWaypointIndex", "{\"waypointIndex\":-1}", nullptr},
         {"fractional waypoint", "SetLocationWithWaypointIndex", "{\"waypointIndex\":2.5}", nullptr},
         {"64-bit id", "SetLocationWithDestinationMemoryId", "{\"destinationMemoryId\":4294967296}",
-         answeredArgument<Stored>, "{destinationMemoryId=4294967296}"},
+         Cases::answered<Stored>, "{destinationMemoryId=4294967296}"},
         {"flag as number", "SetAllowPositionBasedDistanceAndDirectionUpdates", "{\"allow\":1}", nullptr},
         {"flag as text", "SetAllowPositionBasedDistanceAndDirectionUpdates", "{\"allow\":\"true\"}", nullptr},
-        {"flag", "SetAllowPositionBasedDistanceAndDirectionUpdates", "{\"allow\":true}", answeredArgument<Allow>,
+        {"flag", "SetAllowPositionBasedDistanceAndDirectionUpdates", "{\"allow\":true}", Cases::answered<Allow>,
          "{allow=true}"},
         {"post code", "RequestAddressElementsForPostCode", "{\"postCode\":\"80331\",\"ExactMatch\":true}",
-         answeredArgument<PostCode>, "{postCode=\"80331\", ExactMatch=true}"},
+         Cases::answered<PostCode>, "{postCode=\"80331\", ExactMatch=true}"},
         {"exact match in lower case", "RequestAddressElementsForPostCode",
          "{\"postCode\":\"80331\",\"exactMatch\":true}", nullptr},
         {"first text of a category wins", "StartFormHierarchicalAddressInput",
-         hierarchical("[[\"CITY\",\"A\"],[\"CITY\",\"B\"]]"), answeredArgument<Hierarchical>,
+         hierarchical("[[\"CITY\",\"A\"],[\"CITY\",\"B\"]]"), Cases::answered<Hierarchical>,
          "{" + context + ", addressElement={CITY: \"A\"}}"},
         {"categories in ascending order", "StartFormHierarchicalAddressInput",
-         hierarchical("[[\"TOWN\",\"T\"],[\"COUNTRY\",\"C\"]]"), answeredArgument<Hierarchical>,
+         hierarchical("[[\"TOWN\",\"T\"],[\"COUNTRY\",\"C\"]]"), Cases::answered<Hierarchical>,
          "{" + context + ", addressElement={COUNTRY: \"C\", TOWN: \"T\"}}"},
         {"no address elements", "StartFormHierarchicalAddressInput", hierarchical("[]"),
-         answeredArgument<Hierarchical>, "{" + context + ", addressElement={}}"},
+         Cases::answered<Hierarchical>, "{" + context + ", addressElement={}}"},
         {"entry without text", "StartFormHierarchicalAddressInput", hierarchical("[[\"CITY\"]]"), nullptr},
         {"entry of three", "StartFormHierarchicalAddressInput", hierarchical("[[\"CITY\",\"A\",\"x\"]]"), nullptr},
         {"not a category", "StartFormHierarchicalAddressInput", hierarchical("[[\"DISTRICT\",\"A\"]]"), nullptr},
         {"context missing", "StartFormHierarchicalAddressInput", "{\"addressElement\":[[\"CITY\",\"A\"]]}",
          nullptr},
-        {"leave, no args", "LeaveFormBasedAddressInput", "", answeredArgument<Leave>, "{}"},
-        {"leave, null args", "LeaveFormBasedAddressInput", "null", answeredArgument<Leave>, "{}"},
-        {"leave, empty object", "LeaveFormBasedAddressInput", "{}", answeredArgument<Leave>, "{}"},
+        {"leave, no args", "LeaveFormBasedAddressInput", "", Cases::answered<Leave>, "{}"},
+        {"leave, null args", "LeaveFormBasedAddressInput", "null", Cases::answered<Leave>, "{}"},
+        {"leave, empty object", "LeaveFormBasedAddressInput", "{}", Cases::answered<Leave>, "{}"},
         {"leave, array args", "LeaveFormBasedAddressInput", "[]", nullptr},
         {"leave, number args", "LeaveFormBasedAddressInput", "0", nullptr},
-        {"scope by name", "SetFormBasedAddressInputScope", "{\"scope\":\"TOWN\"}", answeredArgument<Scope>,
+        {"scope by name", "SetFormBasedAddressInputScope", "{\"scope\":\"TOWN\"}", Cases::answered<Scope>,
          "{scope=TOWN}"},
         {"scope by number", "SetFormBasedAddressInputScope", "{\"scope\":3}", nullptr},
         {"traffic message detail after a null key", "SetLocationWithPickingResult",
          "{\"pickingResult\":" + picking("{\"pickingResultDetailRoad\":null,\"pickingResultDetailTm\":" + TM + "}") +
              "}",
-         answeredArgument<Picked>, "...pickingResultDetailData=4:{iconData={iconFilePath=\"t.png\"}, tmId=12,"},
+         Cases::answered<Picked>, "...pickingResultDetailData=4:{iconData={iconFilePath=\"t.png\"}, tmId=12,"},
         {"the first present key wins", "SetLocationWithPickingResult",
          "{\"pickingResult\":" +
              picking("{\"pickingResultDetail\":{\"iconData\":" + ICON + "},\"pickingResultDetailPoi\":5}") + "}",
-         answeredArgument<Picked>, "...pickingResultDetailData=0:{iconData={iconFilePath=\"t.png\"}}"},
+         Cases::answered<Picked>, "...pickingResultDetailData=0:{iconData={iconFilePath=\"t.png\"}}"},
         {"the chosen detail is no object", "SetLocationWithPickingResult",
          "{\"pickingResult\":" + picking("{\"pickingResultDetailPoi\":5}") + "}", nullptr},
         {"no detail", "SetLocationWithPickingResult", "{\"pickingResult\":" + picking("{}") + "}", nullptr},
         {"cursor spelt as on the wire", "SetLocationWithPickingResult",
          "{\"pickingResult\":" + picking("{\"pickingResultDetailTm\":" + TM + "}", "CARSOR") + "}",
-         answeredArgument<Picked>, "...elementType=CARSOR"},
+         Cases::answered<Picked>, "...elementType=CARSOR"},
         {"cursor spelt right", "SetLocationWithPickingResult",
          "{\"pickingResult\":" + picking("{\"pickingResultDetailTm\":" + TM + "}", "CURSOR") + "}", nullptr},
         {"hail spelt as on the wire", "SetLocationWithPickingResult",
          "{\"pickingResult\":" + picking("{\"pickingResultDetailStormAttributes\":" + STORM + "}") + "}",
-         answeredArgument<Picked>, "...stormTypeHail=POSITVE"},
+         Cases::answered<Picked>, "...stormTypeHail=POSITVE"},
         {"hail spelt right", "SetLocationWithPickingResult",
          "{\"pickingResult\":" +
              picking("{\"pickingResultDetailStormAttributes\":" + replaced(STORM, "POSITVE", "POSITIVE") + "}") + "}",
@@ -173,28 +132,7 @@ TEST(LocationInputJson, RequestArgumentsAreReadOrRefusedAsInvalid) {
          "{\"pickingResult\":" +
              replaced(picking("{\"pickingResultDetailTm\":" + TM + "}"), "\"title\":\"\"", "\"title\":null") + "}",
          nullptr},
-    };
-    World world;
-    auto queue = world.open();
-    for (const RequestCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        world.server.clearEvents();
-        world.receive(queue,
-                      world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) + ",\"token\":1"));
-        if (!c.argument) {
-            EXPECT_EQ(Lines{invalid(c.method)}, World::taken(queue));
-            EXPECT_TRUE(world.server.events().empty());
-            continue;
-        }
-        const std::string printed = c.argument(world);
-        if (c.issuedWith.rfind("...", 0) == 0) {
-            EXPECT_NE(std::string::npos, printed.find(c.issuedWith.substr(3))) << printed;
-        } else {
-            EXPECT_EQ(c.issuedWith, printed);
-        }
-        world.settle();
-        EXPECT_EQ(Lines{done(c.method)}, World::taken(queue));
-    }
+    });
 }
 
 // Every key of the address input, false flags and empty texts; the same record under another key.
@@ -213,10 +151,7 @@ const std::string DEFAULT_ADDRESS =
     "\"isValidDestination\":false,\"isWardSelectable\":false,\"noHouseNumbersAvailableInSelectedStreet\":false}";
 
 TEST(LocationInputJson, ForcedRegistrationBeforeAnyValueGetsTheDefaultValue) {
-    struct Case {
-        const char* signal;
-        std::string args;
-    } cases[] = {
+    Cases::expectPlaceholders({
         {"CurrentLocationString", "{\"currentLocationString\":\"\"}"},
         {"RequestLocationDetailsErrorOut", "{\"locationError\":\"INTERNAL_FAILURE\"}"},
         {"LocationOnlineSearchAvailability", "{\"onlineServiceAvailability\":\"UNKNOWN\"}"},
@@ -231,14 +166,7 @@ TEST(LocationInputJson, ForcedRegistrationBeforeAnyValueGetsTheDefaultValue) {
         {"AddressSpellerInfo",
          "{\"elementSpellerInfo\":{\"currentSpellerMatch\":\"\",\"nextSpellerCharacters\":\"\","
          "\"numberOfMatchingElements\":0}}"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.signal);
-        world.receive(queue, world.registration(c.signal, true));
-        EXPECT_EQ(Lines{signal(c.signal, c.args, true)}, World::taken(queue));
-    }
+    });
 }
 
 TEST(LocationInputJson, ValuesLeaveAsTheRecordHoldsThem) {
@@ -256,13 +184,14 @@ TEST(LocationInputJson, ValuesLeaveAsTheRecordHoldsThem) {
     formats.addressFormatInfos.addressFormatInfos.push_back({"DEU", "%street %number, %zip %city"});
     world.server.push<Li::AddressFormatInfosAttribute>(formats);
     world.settle();
-    EXPECT_EQ((Lines{signal("RequestLocationDetailsErrorOut", "{\"locationError\":\"LOCATION_IS_OFF_MAP\"}", false),
-                     signal("RequestLocationDetailsErrorOut", "{\"locationError\":\"\"}", false),
-                     signal("FormBasedAddressInputScope", "{\"addressCategory\":\"\"}", false),
-                     signal("AddressFormatInfos",
-                            "{\"addressFormatInfos\":{\"addressFormatInfos\":[{\"addressFormat\":"
-                            "\"%street %number, %zip %city\",\"isoCountryCode\":\"DEU\"}]}}",
-                            false)}),
+    EXPECT_EQ((Lines{Cases::signal("RequestLocationDetailsErrorOut", "{\"locationError\":\"LOCATION_IS_OFF_MAP\"}",
+                                   false),
+                     Cases::signal("RequestLocationDetailsErrorOut", "{\"locationError\":\"\"}", false),
+                     Cases::signal("FormBasedAddressInputScope", "{\"addressCategory\":\"\"}", false),
+                     Cases::signal("AddressFormatInfos",
+                                   "{\"addressFormatInfos\":{\"addressFormatInfos\":[{\"addressFormat\":"
+                                   "\"%street %number, %zip %city\",\"isoCountryCode\":\"DEU\"}]}}",
+                                   false)}),
               World::taken(queue));
 }
 
@@ -317,8 +246,4 @@ TEST(LocationInputJson, PickingResultsAreWrittenWithTheirOneDetail) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

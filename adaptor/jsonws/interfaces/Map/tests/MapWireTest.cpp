@@ -169,7 +169,7 @@ TEST(MapWire, SettingsSignalsAndTheirOwnKeys) {
     EXPECT_EQ(parse(R"({"mMapViewSettings":{"mapHMISplitMode":"TURN_LIST"}})"),
               signalArgs<M::MapViewSettingsAttribute>(view));
     M::MapWeatherSettingsStatus weather;
-    weather.mapWeatherSettings.mapWeatherTypes = MS::MapWeatherType::WINDS;
+    weather.mapWeatherSettings.mapWeatherTypes = MS::MapWeatherTypes::WINDS;
     EXPECT_EQ(parse(R"({"mapWeatherSettings":{"mapWeatherTypes":"WINDS"}})"),
               signalArgs<M::MapWeatherSettingsAttribute>(weather));
     M::MapCarsorSettingsStatus carsor;
@@ -179,8 +179,8 @@ TEST(MapWire, SettingsSignalsAndTheirOwnKeys) {
         "specialCarsorPath":"carsor/special.png"}})"),
               signalArgs<M::MapCarsorSettingsAttribute>(carsor));
     M::MapIconSettingsStatus icons;
-    icons.mapIconSettings.enabledMapPOICategories = {MI::PoiCategory::ZANTREL_DEALER,
-                                                     static_cast<MI::PoiCategory>(4)};
+    icons.mapIconSettings.enabledMapPOICategories = {MS::EnabledMapPOICategories::ZANTREL_DEALER,
+                                                     static_cast<MS::EnabledMapPOICategories>(4)};
     EXPECT_EQ(parse(R"({"mapIconSettings":{"enabledMapPOICategories":["ZANTREL_DEALER",""]}})"),
               signalArgs<M::MapIconSettingsAttribute>(icons));
 
@@ -206,7 +206,7 @@ TEST(MapWire, SettingsSignalsAndTheirOwnKeys) {
 
     M::MapDynamicIconSettingsStatus dynamic;
     dynamic.mapDynamicIconSettings.poiCategoryInfoList.resize(1);
-    MS::PoiCategoryInfo& category = dynamic.mapDynamicIconSettings.poiCategoryInfoList[0];
+    MS::PoiCategoryInfoList& category = dynamic.mapDynamicIconSettings.poiCategoryInfoList[0];
     category.poiCategoryName = "Fuel";
     category.poiCategoryId = 202;
     category.availableBrands.resize(1);
@@ -298,10 +298,10 @@ TEST(MapWire, OverlayIntersectionAndOnlineSignals) {
               signalArgs<M::AvoidAreaHMIOverlayAttribute>(overlay));
 
     M::IntersectionMapVectorDataInfosStatus vectors;
-    MI::IntersectionMapVectorDataInfo& v = vectors.intersectionMapVectorDataInfos.info;
+    MI::Info& v = vectors.intersectionMapVectorDataInfos.info;
     v.roads.resize(1);
     v.roads[0].coordinates = {{-1, 2}, {-32768, 32767}};
-    v.roads[0].roadclass = MI::RoadClass::LEAST_IMPORTANT;
+    v.roads[0].roadclass = MI::Roadclass::LEAST_IMPORTANT;
     v.noEntryIcons = {{3, -4}};
     v.intersectionNumber = 255;
     v.isValid = true;
@@ -322,7 +322,7 @@ TEST(MapWire, OverlayIntersectionAndOnlineSignals) {
 
     // The two availabilities name 0 differently.
     M::WeatherFeaturesStatusInfoStatus weather;
-    weather.weatherFeaturesStatusInfo.weatherAlertsAvailability = MI::WeatherFeatureAvailability::AVAILABLE;
+    weather.weatherFeaturesStatusInfo.weatherAlertsAvailability = MI::StormAttributesAvailability::AVAILABLE;
     EXPECT_EQ(parse(R"({"mapViewId":"PRIMARY","weatherFeaturesStatusInfo":{
         "stormAttributesAvailability":"NOT_AVAILABLE","stormTrackAvailability":"NOT_AVAILABLE",
         "pressureMapAvailability":"NOT_AVAILABLE","weatherIconsAvailability":"NOT_AVAILABLE",
@@ -331,7 +331,7 @@ TEST(MapWire, OverlayIntersectionAndOnlineSignals) {
               signalArgs<M::WeatherFeaturesStatusInfoAttribute>(weather));
     M::MapOnlineFeatureAvailabilityInfosStatus online;
     online.mapOnlineFeatureAvailabilityInfos.dynamicSatelliteViewFeatureStatus =
-        MI::OnlineFeatureStatus::UNAVAILABLE;
+        MI::StreetViewFeatureStatus::UNAVAILABLE;
     EXPECT_EQ(parse(R"({"mapOnlineFeatureAvailabilityInfos":{"streetViewFeatureStatus":"AVAILABLE",
         "staticSatelliteViewFeatureStatus":"AVAILABLE",
         "dynamicSatelliteViewFeatureStatus":"UNAVAILABLE"}})"),
@@ -514,7 +514,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
     expectIssued<M::ScrollByDirectionOperation>(
         R"({"mapViewId":"PRIMARY","Status":"STOP","posX":1,"posY":2,"speed":65535})",
         [](const M::ScrollByDirectionArg& a) {
-            EXPECT_EQ(MI::ScrollStatus::STOP, a.Status);
+            EXPECT_EQ(MI::Status::STOP, a.Status);
             EXPECT_EQ(65535, a.speed);
         });
     expectIssued<M::StartRotatingMapOperation>(
@@ -571,7 +571,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
         [](const M::ConfigureMapLocationMarkersArg& a) {
             ASSERT_EQ(1u, a.mapLocationMarkers.markers.size());
             EXPECT_EQ(MI::MarkerDisplayMode::HIGHLIGHT, a.mapLocationMarkers.markers[0].markerDisplayMode);
-            EXPECT_EQ(MI::LocationMarkerOperation::REPLACE, a.operation);
+            EXPECT_EQ(MI::Operation::REPLACE, a.operation);
         });
     expectIssued<M::UpdateMapViewSettingsOperation>(
         R"({"mapViewSettings":{"mapHMISplitMode":"FULL_MAP"}})",
@@ -613,7 +613,7 @@ TEST(MapWire, PathsTravelAsTextAndAPeersImageAddressIsDropped) {
             "poiCategoryIconValid":true}]}})",
         [](const M::UpdateMapDynamicIconSettingsArg& a) {
             ASSERT_EQ(1u, a.mapDynamicIconSettings.poiCategoryInfoList.size());
-            const MS::PoiCategoryInfo& c = a.mapDynamicIconSettings.poiCategoryInfoList[0];
+            const MS::PoiCategoryInfoList& c = a.mapDynamicIconSettings.poiCategoryInfoList[0];
             ASSERT_EQ(1u, c.availableBrands.size());
             EXPECT_EQ(0u, c.availableBrands[0].brandImage.imageDataPtr);
             EXPECT_EQ("brands/b.png", c.availableBrands[0].brandImage.imageFilePath);

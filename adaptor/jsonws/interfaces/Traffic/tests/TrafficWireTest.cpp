@@ -2,7 +2,7 @@
 // against the provider on the whole road with a recording fake of the manager side.
 
 #include "JsonText.h"
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/Traffic.h"
 #include "idl/jsonws/navigation/TrafficProvider.h"
@@ -12,33 +12,24 @@
 
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 using jsontext::parse;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::TrafficProvider;
-using World = ProviderWorld<Provider, fake::TrafficFakeServer>;
+using Cases = ProviderCases<com::quellor::navigation::TrafficProvider, fake::TrafficFakeServer>;
+using World = Cases::World;
 using T = mgr::Traffic;
 namespace TM = mgr::TrafficMessageInfos;
 
 TEST(TrafficWire, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::TrafficWiring>(18, 10);
-    EXPECT_EQ("com.quellor.navigation.Traffic", world.provider->getInterface());
+    Cases::expectNameTable<fake::TrafficWiring>(18, 10, "com.quellor.navigation.Traffic");
 }
 
 // A register with forceSend before any value: the default status, marked invalid.
 TEST(TrafficWire, DefaultsBeforeAnyValue) {
-    const struct {
-        const char* signal;
-        const char* args;
-    } cases[] = {
+    Cases::expectParsedPlaceholders({
         {"CountOfAllTrafficMessages", R"({"countOfAllTrafficMessages":0})"},
         {"WeatherDataReceptionState", R"({"weatherReceptionState":"UNKNOWN"})"},
         {"LocationBasedServicesSettings",
@@ -49,19 +40,7 @@ TEST(TrafficWire, DefaultsBeforeAnyValue) {
              "trafficServiceReceptionStatus":false,"trafficReceptionState":"UNKNOWN",
              "trafficReceptionTime":"","trafficReceptionTimeUTC":0,"trafficReceptionTimeValid":false},
              "trafficServiceReceptionStatusInfoValid":false})"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
-        world.receive(queue, world.registration(c.signal, true));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        EXPECT_EQ(parse(std::string(R"({"type":"signal","component":"PelliumBL",
-            "signal":"com.quellor.navigation.Traffic.)") + c.signal +
-                        R"(","invalid":true,"args":)" + c.args + "}"),
-                  parse(replies[0]));
-    }
+    });
 }
 
 TM::TrafficMessageInfo jam() {
@@ -228,12 +207,7 @@ std::string settings(const std::string& port) {
 }
 
 TEST(TrafficWire, RequestsAreReadOrRefused) {
-    struct Case {
-        const char* method;
-        std::string args;
-        bool issued;
-    };
-    const Case cases[] = {
+    Cases::expectIssuedOrRefused({
         {"GetVersion", "null", true},
         {"RequestTrafficMessageList",
          R"({"startIndex":0,"numElements":20,"listType":"ALONG_CURRENT_ROUTE","textType":"LIST"})", true},
@@ -264,28 +238,7 @@ TEST(TrafficWire, RequestsAreReadOrRefused) {
         {"UpdateLocationBasedServicesSettings",
          R"({"locationBasedServicesSettings":{"weatherInformationSource":"TOMTOM",
              "weatherDataCommunicationEnabled":true}})", true},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.method, ",\"args\":" + c.args + ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const Json::Value reply = parse(replies[0]);
-        EXPECT_EQ("com.quellor.navigation.Traffic." + std::string(c.method), reply["method"].asString());
-        if (c.issued) {
-            EXPECT_EQ("result", reply["type"].asString());
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ(parse(R"({"type":"error","component":"PelliumBL","method":"com.quellor.navigation.Traffic.)" +
-                            std::string(c.method) + R"(","token":2,"builtinError":"InvalidArguments"})"),
-                      reply);
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
+    });
 }
 
 // The arguments arrive field by field, the settings whole; the version comes back as a record.
@@ -327,8 +280,4 @@ TEST(TrafficWire, ArgumentsArriveAndTheVersionComesBack) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -2,7 +2,7 @@
 // JSON tables, against the provider on the whole road with a recording fake of the manager side.
 
 #include "JsonText.h"
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/TrafficInfoExtension.h"
 #include "idl/jsonws/navigation/TrafficInfoExtensionProvider.h"
@@ -12,25 +12,20 @@
 
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 using jsontext::parse;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::TrafficInfoExtensionProvider;
-using World = ProviderWorld<Provider, fake::TrafficInfoExtensionFakeServer>;
+using Cases =
+    ProviderCases<com::quellor::navigation::TrafficInfoExtensionProvider, fake::TrafficInfoExtensionFakeServer>;
+using World = Cases::World;
 using TIE = mgr::TrafficInfoExtension;
 namespace V = mgr::TrafficInfoExtensionTypes;
 
 TEST(TrafficInfoExtensionWire, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::TrafficInfoExtensionWiring>(9, 11);
-    EXPECT_EQ("com.quellor.navigation.TrafficInfoExtension", world.provider->getInterface());
+    Cases::expectNameTable<fake::TrafficInfoExtensionWiring>(9, 11, "com.quellor.navigation.TrafficInfoExtension");
 }
 
 const char* const DEFAULT_PAGE =
@@ -38,10 +33,7 @@ const char* const DEFAULT_PAGE =
         "isImportantPage":false})";
 
 TEST(TrafficInfoExtensionWire, DefaultsBeforeAnyValue) {
-    const struct {
-        const char* signal;
-        std::string args;
-    } cases[] = {
+    Cases::expectParsedPlaceholders({
         {"VicsSourceConnection", R"({"vicsSource":"INVALID","isConnected":false})"},
         {"TrafficDetourStatus", R"({"vicsDetourType":"NONE"})"},
         {"UpdateHistory", R"({"availablePagesHistory":[]})"},
@@ -59,19 +51,7 @@ TEST(TrafficInfoExtensionWire, DefaultsBeforeAnyValue) {
              "vicsFmInfoAreaAuto":false,"vicsFmInfoArea":{"Index":0,"Text":""},
              "vicsTrafficInfoDownloadWhenDestinationIsSet":false,"vicsTrafficUpdateTimeInSeconds":0,
              "vicsFmInfoAreaHistoryList":[],"vicsRealTimeTrafficMap":false}})"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
-        world.receive(queue, world.registration(c.signal, true));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        EXPECT_EQ(parse(std::string(R"({"type":"signal","component":"PelliumBL",
-            "signal":"com.quellor.navigation.TrafficInfoExtension.)") + c.signal +
-                        R"(","invalid":true,"args":)" + c.args + "}"),
-                  parse(replies[0]));
-    }
+    });
 }
 
 TEST(TrafficInfoExtensionWire, PageAndAreaSignals) {
@@ -127,12 +107,7 @@ std::string page(const std::string& fmProgramNo, const std::string& pageNo) {
 }
 
 TEST(TrafficInfoExtensionWire, RequestsAreReadOrRefused) {
-    struct Case {
-        const char* method;
-        std::string args;
-        bool issued;
-    };
-    const Case cases[] = {
+    Cases::expectIssuedOrRefused({
         {"RequestHistory", "null", true},
         {"RequestPage", page("65535", "255"), true},
         {"RequestPage", page("65536", "1"), false},
@@ -141,25 +116,7 @@ TEST(TrafficInfoExtensionWire, RequestsAreReadOrRefused) {
         {"UpdateMasterSwitchTrafficSettings", R"({"Traffic":1})", false},
         {"UpdateMasterSwitchTrafficSettings", R"({"traffic":true})", false},
         {"GetTrafficMasterSettingStatus", "{}", true},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.method, ",\"args\":" + c.args + ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const Json::Value reply = parse(replies[0]);
-        if (c.issued) {
-            EXPECT_EQ("result", reply["type"].asString());
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
+    });
 }
 
 // The master switch's flags: "Traffic" in, "isChanged" and "IsOn" out.
@@ -192,8 +149,4 @@ TEST(TrafficInfoExtensionWire, MasterSwitchResults) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

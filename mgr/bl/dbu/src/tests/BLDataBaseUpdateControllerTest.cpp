@@ -1,7 +1,7 @@
 // The map-update controller through NavDataUpdate: a medium the HMI names is checked and
 // registered, the demo update is offered for it, requests for unknown devices and unsupported
 // kinds are refused, the database check at start reports to the lifecycle (a lock file left by
-// an interrupted update asks for recovery), and compatibility is never claimed unchecked. The
+// an interrupted update asks for recovery), and every navigation version is compatible. The
 // host announces media through its HALL properties and reports the remounts it was asked for.
 
 #include "dbu/BLDataBaseUpdateController.h"
@@ -199,17 +199,35 @@ TEST_F(DataBaseUpdateControllerTest, ALockFileLeftByAnUpdateAsksForRecovery) {
     EXPECT_TRUE(fs::exists(root / "state/dbupdate.lock/keep"));
 }
 
-TEST_F(DataBaseUpdateControllerTest, CompatibilityStaysUnknownAndTheCarMakerPathFailsWithoutItsLibrary) {
+TEST_F(DataBaseUpdateControllerTest, EveryVersionIsCompatibleAndTheCarMakerPathFailsWithoutItsLibrary) {
     BLDataBaseUpdateController controller(qz::core::ResourcesBinder::getDefault(), nullptr, &lifecycle);
     Watch<NavDataUpdate::NavDataCompatibilityInfoRecord> compatibility(
         controller, &NavDataUpdate::signInNavDataCompatibilityInfo);
-    NavDataUpdate::CheckNavDataCompatibilityArg check;
-    check.navigationVersionString = "1.0";
-    EXPECT_EQ(status<NavDataUpdate::CheckNavDataCompatibilityRecord>(
-                  controller, &NavDataUpdate::CheckNavDataCompatibility, check),
-              ANSWERED);
+    // Before any check the attribute holds COMPATIBLE.
+    EXPECT_EQ(compatibility.count(), 1);
     EXPECT_EQ(compatibility.last().navDataCompatibilityInfo.compatibilityState,
-              infos::CompatibilityState::UNKNOWN);
+              infos::CompatibilityState::COMPATIBLE);
+    // Each check answers a result and notifies COMPATIBLE, whatever it names: the empty request
+    // included.
+    const struct {
+        const char* version;
+        std::vector<std::uint8_t> data;
+    } checks[] = {{"1.0", {1, 2, 3}}, {"", {}}, {"not a version", {0xFF}}};
+    int pushes = compatibility.count();
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.version);
+        compatibility.last().navDataCompatibilityInfo.compatibilityState =
+            infos::CompatibilityState::UNKNOWN;
+        NavDataUpdate::CheckNavDataCompatibilityArg check;
+        check.navigationVersionString = c.version;
+        check.compatibilityInfoData = c.data;
+        EXPECT_EQ(status<NavDataUpdate::CheckNavDataCompatibilityRecord>(
+                      controller, &NavDataUpdate::CheckNavDataCompatibility, check),
+                  ANSWERED);
+        EXPECT_EQ(compatibility.count(), ++pushes);
+        EXPECT_EQ(compatibility.last().navDataCompatibilityInfo.compatibilityState,
+                  infos::CompatibilityState::COMPATIBLE);
+    }
     EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateStartRecord>(controller, &NavDataUpdate::ZTDBUpdateStart, {}),
               REFUSED);
     EXPECT_EQ(status<NavDataUpdate::ZTDBUpdateCancleRecord>(controller, &NavDataUpdate::ZTDBUpdateCancle, {}),

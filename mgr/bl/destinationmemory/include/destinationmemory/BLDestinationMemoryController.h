@@ -33,6 +33,7 @@
 #include "safety/ICustomHotspotClient.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -356,6 +357,10 @@ private:
     common::BLLogContext m_logContext;
     destinationmemory::LocalDestinationMemorySettings m_localSettings;
     std::map<StorageId, std::uint32_t> m_elementCounts;
+    // The routes StoreRouteA asked the engine to store, in asking order, until each is
+    // answered: a stored route is then cached at once, so that it can be calculated before
+    // the HMI lists the stored routes again.
+    std::deque<DestinationEntry> m_routesBeingStored;
     std::map<StorageId, StorageListState> m_storageCache;
     // The scan's windows of the storage being read.
     std::vector<DestinationEntry> m_scanEntries;

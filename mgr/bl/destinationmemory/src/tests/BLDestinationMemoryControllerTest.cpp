@@ -113,6 +113,15 @@ protected:
     // Polls on the agent until the condition holds.
     bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
+    // The waypoints the route controller gets for a stored route (none when it cannot have them),
+    // and the criterion the settings are left with.
+    std::pair<bl::mgr::common::BLRoute, std::int32_t> storedRoutePoints(std::uint64_t id) {
+        bl::mgr::common::BLRoute out;
+        bl::mgr::route::LocalRouteSettings settings;
+        onMain([&] { EXPECT_TRUE(m_controller->getStoredRoutePoints(id, out, settings, false)); });
+        return {out, settings.routeCriterion};
+    }
+
     // Straight into the engine's storage, before the controller reads it.
     void seed(ds::StorageId storage, const std::string& name, double latitude, int locations = 1) {
         ds::Location location;
@@ -832,12 +841,11 @@ TEST_F(DestinationMemoryControllerTest, ACalculatedRouteIsStoredListedCalculated
         return status.storeRouteStatus == Infos::StoreRouteStatus::OK;
     }));
     EXPECT_EQ(id >> 32, 5u);
-    // Not cached until the list is asked for: nothing to calculate yet.
-    onMain([&] {
-        BLRoute out;
-        bl::mgr::route::LocalRouteSettings settings;
-        EXPECT_FALSE(m_controller->getStoredRoutePoints(id, out, settings, false));
-    });
+    // Calculable at once, before the HMI lists the stored routes.
+    const auto atOnce = storedRoutePoints(id);
+    ASSERT_EQ(atOnce.first.getNumberOfWaypoints(), 3u);
+    EXPECT_EQ(atOnce.first.getWaypoints()[0].location.getStreetString(), "First Road");
+    EXPECT_EQ(atOnce.second, BLRoute::ROUTE_CRITERION_AUTONOMOUS);
     call<DestinationMemory::RequestStoredRoutesRecord>(&DestinationMemory::RequestStoredRoutes,
                                                       [](auto& r) { r.m_Argument.numElements = 20; });
     // The route is named after its final destination, a bare coordinate's own text.
@@ -980,6 +988,22 @@ TEST_F(DestinationMemoryControllerTest, NothingIsStoredWithoutARouteAndAFailedSt
                Infos::StoreRouteStatus::STORE_ROUTE_STATUS_ERROR;
     }));
     onMain([&] { EXPECT_EQ(m_controller->status().numberOfRoutes, 0u); });
+
+    // The refused route is not taken for the next one stored.
+    onMain([&] { m_controller->setCalculatedRouteSource([&](BLRoute& out) {
+        out.clear();
+        out.insertWaypoint(0, place("Second Road", 48.4, 11.4), {}, false);
+        return true;
+    }); });
+    call<DestinationMemory::StoreRouteARecord>(&DestinationMemory::StoreRouteA, [](auto&) {});
+    DestinationMemoryId id = 0;
+    ASSERT_TRUE(waitOnMain([&] {
+        id = m_controller->storedRouteStatus().storedRouteId;
+        return m_controller->storedRouteStatus().storeRouteStatus == Infos::StoreRouteStatus::OK;
+    }));
+    const BLRoute second = storedRoutePoints(id).first;
+    ASSERT_EQ(second.getNumberOfWaypoints(), 1u);
+    EXPECT_EQ(second.getWaypoints()[0].location.getStreetString(), "Second Road");
 }
 
 TEST_F(DestinationMemoryControllerTest, AReplacedStoredRouteTakesTheCalculatedRouteAndItsFinalName) {

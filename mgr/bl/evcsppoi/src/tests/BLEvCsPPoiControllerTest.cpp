@@ -127,6 +127,16 @@ TEST_F(EvCsPPoiControllerTest, StationsAreAddedUpdatedAndRemovedWithAStatusCodeE
         {"a position off the earth",
          [](EvCsPPoiControllerTest& t) { return t.add(station(0, "moon", 91.0)); },
          Code::ERROR_GENERAL, {}},
+        {"a name that is not UTF-8 (a lone surrogate)",
+         [](EvCsPPoiControllerTest& t) { return t.add(station(0, "Bad\xED\xB2\x80Name")); },
+         Code::ERROR_GENERAL, {}},
+        {"an update with a phone number that is not UTF-8",
+         [](EvCsPPoiControllerTest& t) {
+             Info changed = station(7, "office");
+             changed.phoneNumber = "\xFF\xFE";
+             return t.update(changed);
+         },
+         Code::ERROR_GENERAL, {}},
         {"an update", [](EvCsPPoiControllerTest& t) { return t.update(station(7, "office")); },
          Code::SUCCESS, {1, 7, 8}},
         {"an update of an unknown id",

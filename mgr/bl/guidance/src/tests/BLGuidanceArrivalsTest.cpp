@@ -301,7 +301,7 @@ TEST_F(GuidanceControllerTest, ARouteChoicesArrivalTakesEachRoutesTollOnceItIsTh
         // 22:13:20 now, an hour to go.
         EXPECT_EQ(item.etaToNextDestination, "23:13");
         EXPECT_EQ(item.timeOfFinalDestination.Hour, 23u);
-        EXPECT_EQ(item.routeCriterion, navigation::RouteSettings::RouteCriterion::FAST);
+        EXPECT_EQ(item.routeCriterion, navigation::RouteInfos::RouteCriterion::FAST);
         EXPECT_EQ(item.routeColor.red, 76);
         EXPECT_EQ(item.routeColor.green, 20);
         EXPECT_EQ(item.routeColor.blue, 255);
@@ -473,6 +473,87 @@ TEST_F(GuidanceControllerTest, WhileGuidedAnotherRoutesArrivalLeavesTheGuidedOne
         EXPECT_EQ(alternatives.values().back().arrivalInfosAlternatives.arrivalInfosAlternatives.at(0)
                       .distanceToNextDestinationMeter,
                   5000u);
+    });
+}
+
+// Slow enough for many remaining times before the waypoint, however loaded the machine is.
+class GuidanceWaypointRecordsTest : public GuidanceControllerTest {
+protected:
+    const char* demoSpeedArgument() const override { return "--pellium.demo_speed=150"; }
+};
+
+// The route controller as guidance's client: as the guided drive goes on, the waypoint's record
+// (WaypointInfo) and its DistanceETAChanged record come nearer, beside the destination's; once
+// the waypoint is passed only the destination has a record.
+TEST_F(GuidanceWaypointRecordsTest, TheRouteControllersWaypointRecordsFollowTheGuidedDrive) {
+    Probe<Routing::DistanceETAChangedRecord> eta;
+    Probe<Routing::WaypointInfoRecord> waypoint;
+    // (metres, seconds) of the waypoint's WaypointInfo, asked at every remaining time.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> asked;
+    calculateRoute();
+    onMain([&] {
+        m_routeGuidance.reset(new bl::mgr::route::RouteGuidanceAdaptor<BLGuidanceController>(*m_guidance));
+        m_route->setGuidance(m_routeGuidance.get());
+        // As the route controller's start does.
+        m_guidance->registerGuidanceCtrlClient(m_route.get());
+        m_route->signInDistanceETAChanged(eta.registration());
+        m_route->signInWaypointInfo(waypoint.registration());
+        eta.clear();
+    });
+    m_observer.onRemaining = [&] {
+        Routing::RequestWaypointInfoRecord record;
+        record.m_Routine = &recordAnswer<Routing::RequestWaypointInfoRecord>;
+        record.m_Argument.index = 0;
+        m_route->RequestWaypointInfo(Routing::Call<Routing::RequestWaypointInfoRecord>(&record));
+        const auto& data = waypoint.values().back().wayPointData;
+        asked.emplace_back(data.distinationToEndMeter, data.arriveTime);
+    };
+    ASSERT_EQ(RESULT, startGuidance());
+    // Until the waypoint is passed: the destination's record alone after both.
+    ASSERT_TRUE(waitOnMain([&] {
+        bool both = false;
+        for (const auto& v : eta.values()) {
+            if (v.wayPointDatas.size() == 2) both = true;
+            if (both && v.wayPointDatas.size() == 1 && v.wayPointDatas[0].coordinate.latitude != 0.0) return true;
+        }
+        return false;
+    }));
+    onMain([&] {
+        m_observer.onRemaining = nullptr;
+        std::vector<Routing::DistanceETAChangedStatus> both, destinationOnly;
+        for (const auto& v : eta.values()) {
+            ASSERT_FALSE(v.wayPointDatas.empty());
+            // Once the route is over there is nothing left to show.
+            if (v.wayPointDatas.back().coordinate.latitude == 0.0) continue;
+            // The destination last, always.
+            EXPECT_DOUBLE_EQ(v.wayPointDatas.back().coordinate.latitude, 48.3);
+            (v.wayPointDatas.size() == 2 ? both : destinationOnly).push_back(v);
+        }
+        ASSERT_GE(both.size(), 3u);
+        ASSERT_GE(destinationOnly.size(), 1u);
+        for (std::size_t i = 1; i < both.size(); ++i) {
+            const auto& before = both[i - 1].wayPointDatas;
+            const auto& now = both[i].wayPointDatas;
+            EXPECT_DOUBLE_EQ(now[0].coordinate.latitude, 48.2);
+            EXPECT_LE(now[0].distinationToEndMeter, before[0].distinationToEndMeter);
+            EXPECT_LE(now[0].arriveTime, before[0].arriveTime);
+            // The waypoint lies before the destination.
+            EXPECT_LT(now[0].distinationToEndMeter, now[1].distinationToEndMeter);
+            EXPECT_LT(now[0].arriveTime, now[1].arriveTime);
+        }
+        EXPECT_LT(both.back().wayPointDatas[0].distinationToEndMeter,
+                  both.front().wayPointDatas[0].distinationToEndMeter);
+        EXPECT_LT(both.back().wayPointDatas[0].arriveTime, both.front().wayPointDatas[0].arriveTime);
+        // The waypoint's WaypointInfo (with figures once guidance has the waypoint's travel
+        // time) came nearer too, and had nothing once passed.
+        const auto first = std::find_if(asked.begin(), asked.end(), [](const auto& a) { return a.first > 0; });
+        ASSERT_NE(first, asked.end());
+        EXPECT_GT(first->first, 7000u);
+        EXPECT_GT(first->second, 0);
+        EXPECT_TRUE(std::any_of(first, asked.end(),
+                                [](const auto& a) { return a.first > 0 && a.first < 7000; }));
+        EXPECT_EQ(asked.back(), (std::pair<std::uint32_t, std::int32_t>{0, 0}));
+        m_guidance->deregisterGuidanceCtrlClient(m_route.get());
     });
 }
 

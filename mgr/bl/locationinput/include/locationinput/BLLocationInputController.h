@@ -301,7 +301,6 @@ private:
     bool m_haveSearchResult = false;
     // Inputs of the geocoding requests, kept until their context exists.
     engine::AddressList m_postCodeAddressList;
-    bool m_postCodeExactMatch = true;
     double m_reverseGeocodeLatitude = 0;
     double m_reverseGeocodeLongitude = 0;
     engine::AddressList m_geocodeAddressList;

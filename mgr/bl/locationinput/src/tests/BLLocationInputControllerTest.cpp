@@ -796,7 +796,7 @@ TEST_F(GeocodingTest, WithoutASessionEveryRequestFailsAndTheEngineHearsNothing) 
     EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 0U);
 }
 
-TEST_F(GeocodingTest, PostCodesListTheirAddressesAsExactOrAsPrefix) {
+TEST_F(GeocodingTest, PostCodesAreCompletedAsWholeCodesWhateverTheHmiAsks) {
     startController();
     struct Case {
         const char* postCode;
@@ -804,14 +804,16 @@ TEST_F(GeocodingTest, PostCodesListTheirAddressesAsExactOrAsPrefix) {
         std::vector<std::string> names;
     };
     const std::vector<Case> cases = {
+        // The first request waits for its context, the others go out at once.
+        {"62701", false, {"United States Illinois Springfield 62701"}},
         {"62701", true, {"United States Illinois Springfield 62701"}},
-        {"627", false,
-         {"United States Illinois Springfield 62701", "United States Illinois Springfield 62702"}},
+        // A partial code finds nothing, also when the HMI asks for prefixes.
+        {"627", false, {}},
         {"627", true, {}},
         {"nw1 6xe", true, {"United Kingdom England London NW1 6XE"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.postCode);
+        SCOPED_TRACE(std::string(c.postCode) + (c.exact ? " exact" : " prefix"));
         const std::size_t before = countOf(m_postCodes);
         ASSERT_EQ(postCode(c.postCode, c.exact), RESULT);
         const auto list = next(m_postCodes, before).locationInfos;
@@ -826,9 +828,16 @@ TEST_F(GeocodingTest, PostCodesListTheirAddressesAsExactOrAsPrefix) {
             EXPECT_NEAR(list.locationInfos.at(0).coordinate.latitude, 39.8017, 1e-6);
         }
     }
-    // The context was created once, by the first request, and kept.
+    // The context was created once, by the first request, and kept; every completion was asked
+    // as an exact match.
     EXPECT_EQ(control::callCount("addr::LocationInput", "CreateLocationInput"), 1U);
-    EXPECT_EQ(control::callCount("addr::LocationInput", "ReverseAddressCompletion"), cases.size());
+    std::size_t completions = 0;
+    for (const auto& c : control::calls("addr::LocationInput")) {
+        if (c.operation != "ReverseAddressCompletion") continue;
+        ++completions;
+        EXPECT_EQ(c.arguments.at(3), "true");
+    }
+    EXPECT_EQ(completions, cases.size());
 }
 
 TEST_F(GeocodingTest, ACoordinateGivesItsAddressWithoutStreetOrHouseNumber) {

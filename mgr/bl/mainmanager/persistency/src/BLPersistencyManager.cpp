@@ -29,11 +29,8 @@ const std::uint32_t DEFAULT_WRITE_DELAY_US = 300000000;
 bool isSettingsFileName(const std::string& name) {
     using qz::base::strings::endsWith;
     static const std::string FILE_SUFFIX = ".persistency.bin";
-    if (endsWith(name, FILE_SUFFIX, false) || endsWith(name, FILE_SUFFIX + ".bad", false)) {
-        return true;
-    }
-    const std::string::size_type temp = qz::base::strings::toLower(name).rfind(FILE_SUFFIX + ".tmp");
-    return temp != std::string::npos && name.size() == temp + FILE_SUFFIX.size() + 4 + 8;
+    return endsWith(name, FILE_SUFFIX, false) || endsWith(name, FILE_SUFFIX + ".bad", false) ||
+           FilePersistency::isTemporaryName(name);
 }
 
 // Answers with the result record as filled, or with an error.
@@ -63,7 +60,10 @@ BLPersistencyManager::BLPersistencyManager(const qz::core::ResourcesBinder& bind
       m_timer(&m_frameworkTimer),
       m_writeDelay(qz::base::config::Configuration::getSection("main")
                        .getValue("PersistenceWriteDelay")
-                       .asUInt(0, DEFAULT_WRITE_DELAY_US)) {}
+                       .asUInt(0, DEFAULT_WRITE_DELAY_US)) {
+    // Writes of an earlier run cut short by a crash or a kill.
+    FilePersistency::removeStaleTemporaries();
+}
 
 BLPersistencyManager::~BLPersistencyManager() {
     try {

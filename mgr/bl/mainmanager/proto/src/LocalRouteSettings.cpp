@@ -61,8 +61,8 @@ void writeOptions(const LocalRouteSettings::RouteOptionsSettings& o, pb::RouteOp
     m.set_optionbordercrossings(static_cast<pb::OptionBorderCrossings>(o.optionBorderCrossings));
     m.set_optionavoidarea(static_cast<pb::OptionAvoidArea>(o.optionAvoidArea));
     m.set_optioncarshuttletrain(static_cast<pb::OptionCarShuttleTrain>(o.optionCarShuttleTrain));
-    // The stored form keeps the low eight bits only.
-    m.set_numpassengershovlanes(o.numPassengersHOVLanes & 0xFFu);
+    // All 32 bits: a value the HMI was told is set must come back after a restart as it was.
+    m.set_numpassengershovlanes(o.numPassengersHOVLanes);
     m.set_optionlearnedroutes(static_cast<pb::OptionLearnedRoutes>(o.optionLearnedRoutes));
     m.set_moreroutestype(static_cast<pb::MoreRoutesType>(o.moreRoutesType));
     m.set_optionfreeways(static_cast<pb::OptionFreeways>(o.optionFreeways));

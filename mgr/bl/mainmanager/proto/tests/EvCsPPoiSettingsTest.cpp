@@ -103,4 +103,16 @@ TEST(EvCsPPoiSettings, ReadingLeavesOutStationsTheControllerWouldRefuse)
     EXPECT_TRUE(h.stations().empty());
 }
 
+// A file stored with a name that is not UTF-8 (a lone surrogate's three bytes) beside a good
+// station, as files written before the texts were `bytes` may hold: both stations read back.
+TEST(EvCsPPoiSettings, AStoredNameThatIsNotUtf8KeepsTheFileReadable)
+{
+    LocalEvCsPPoiSettings h;
+    wiretest::load("0A 0E 08 01 12 0A 42 61 64 ED B2 80 4E 61 6D 65"
+                   " 0A 08 08 02 12 04 47 6F 6F 64", h);
+    ASSERT_EQ(h.stations().size(), 2u);
+    EXPECT_EQ(h.stations()[0].name, "Bad\xED\xB2\x80Name");
+    EXPECT_EQ(h.stations()[1].name, "Good");
+}
+
 }  // namespace

@@ -162,8 +162,8 @@ TEST(RouteSettings, WhatARestartKeepsOfOptionsAndProfiles)
     restart(before, after);
     // Not stored: keeps the value the reading holder had.
     EXPECT_EQ(after.routeOptions.optionUseAutomaticGuidanceProposal, 0);
-    // Stored in eight bits.
-    EXPECT_EQ(after.routeOptions.numPassengersHOVLanes, 3u);
+    // Stored as given, not in eight bits.
+    EXPECT_EQ(after.routeOptions.numPassengersHOVLanes, 0x103u);
     EXPECT_EQ(after.routeOptions.optionRealTimeTraffic, pb::OPTION_REAL_TIME_TRAFFIC_PROMPT);
     // Every profile value comes back, the consumption-model types included.
     EXPECT_EQ(after.vehicleProfileSettings.defaultVehicleProfile.ecoVehicleType, 5u);

@@ -15,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -246,6 +251,34 @@ TEST(SchemaDecoding, InvalidUtf8TextStillReads)
     ASSERT_TRUE(stored.ParseFromString(wiretest::bytes("0A 0C 0A 08 08 01 12 02 C3 28 3A 00 10 05 20 02")));
     EXPECT_EQ(stored.avoidareas().avoidareainfos(0).avoidareaname(), std::string("\xC3\x28", 2));
     EXPECT_EQ(stored.avoidareas().nextavoidareaid(), 5u);
+}
+
+// The runtime refuses a whole proto3 message when one `string` field holds invalid UTF-8, so a
+// single bad text would make a settings file unreadable: every schema declares its texts
+// `bytes`. Read from the schema files themselves, so a schema added later is held to it too.
+TEST(SchemaDecoding, NoSchemaDeclaresATextThatFailsItsWholeFile)
+{
+    std::vector<std::string> schemas;
+    if (DIR* dir = ::opendir(QZ_SCHEMA_DIR)) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".proto") == 0) schemas.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    ASSERT_GE(schemas.size(), 14u) << QZ_SCHEMA_DIR;
+    const std::regex textField(R"((^|[\s;{])(repeated\s+|optional\s+)?string\s+\w+\s*=)");
+    for (const std::string& name : schemas) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(QZ_SCHEMA_DIR) + "/" + name);
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            line = line.substr(0, line.find("//"));
+            EXPECT_FALSE(std::regex_search(line, textField)) << "line " << number << ": " << line;
+        }
+    }
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ private:
     };
 
     bool viewReady() const;
+    // Name and address are stored and sent to JSON peers, who cannot be sent a text that is not
+    // UTF-8: false (logged) for such a text.
+    bool storableTexts(const std::string& name, const std::string& address) const;
     Area* find(std::uint64_t id);
     Request* request(Ticket ticket);
     // Answers the request's call with an error and forgets it.

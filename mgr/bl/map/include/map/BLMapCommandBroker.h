@@ -174,7 +174,7 @@ public:
     void onLocaleChanged(const std::string& languageCode) override;
     // The six standard POI categories with their ids of "map_poi_cat_to_std_cat_table" (0 for
     // a name it lacks), the value MapDynamicIconSettings holds.
-    const std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo>&
+    const std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfoList>&
     standardPoiCategories() const {
         return m_standardPoiCategories;
     }
@@ -580,7 +580,7 @@ private:
     void initStandardPoiCategories();
     // HMI category name to standard POI category id.
     std::map<std::string, std::int32_t> m_poiCategoryTable;
-    std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfo>
+    std::vector<::qz::iface::mgr::com::quellor::navigation::MapSettings::PoiCategoryInfoList>
         m_standardPoiCategories;
     std::string m_languageCode;
     void requestPoiCategoriesByStandardId();

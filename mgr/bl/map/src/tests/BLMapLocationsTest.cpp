@@ -367,7 +367,7 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
     forgetRequests();
     ASSERT_EQ(call<Map::AddPOICategroyIdRecord>(&Map::AddPOICategroyId, [](auto& r) {
                   r.m_Argument.MapViewId = ViewId::THREE;
-                  r.m_Argument.CategroyId = MapInfos::PoiCategory::PARKING_LOT;
+                  r.m_Argument.CategroyId = navigation::MapSettings::EnabledMapPOICategories::PARKING_LOT;
               }),
               RESULT);
     // The addressed view sends the list; only the main view publishes, here nothing.
@@ -378,7 +378,7 @@ TEST_F(MapLocationTest, ThePoiCategoriesReachEveryViewAndTheMainViewTellsTheHmi)
     onMain([&] { seen = settings.values().size(); });
     ASSERT_EQ(call<Map::DeletePOICategroyIdRecord>(&Map::DeletePOICategroyId, [](auto& r) {
                   r.m_Argument.MapViewId = ViewId::PRIMARY;
-                  r.m_Argument.CategroyId = MapInfos::PoiCategory::PARKING_LOT;
+                  r.m_Argument.CategroyId = navigation::MapSettings::EnabledMapPOICategories::PARKING_LOT;
               }),
               RESULT);
     EXPECT_EQ(mainViewRequests("SetPoiViewList", main()),

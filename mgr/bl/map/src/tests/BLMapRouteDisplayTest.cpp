@@ -533,6 +533,9 @@ TEST_F(MapAvoidAreaTest, AnAreaTheEngineCannotPlaceOrBlockIsNotKept) {
         EXPECT_EQ(pending, 0u);
     }
     EXPECT_TRUE(m_routes.mapBlockages.empty());
+    // A name (and so its address) that is not UTF-8 is not stored.
+    EXPECT_EQ(answer(add("Bad\xED\xB2\x80Name", 100, 300)), ERROR);
+    EXPECT_TRUE(stored().empty());
     // A stopped view has no engine to place an area with.
     onMain([this] { m_controller->onStop(0); });
     EXPECT_EQ(answer(add("Early", 100, 300)), ERROR);

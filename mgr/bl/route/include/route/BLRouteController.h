@@ -20,6 +20,7 @@
 #include "common/BLRouteContainer.h"
 #include "common/IRouteDeleter.h"
 #include "core/ResourcesBinder.h"
+#include "guidance/IBLGuidanceController.h"
 #include "guidance/IRouteListClient.h"
 #include "idl/controller/navigation/RouteInfosExtensionControllerBase.h"
 #include "idl/controller/navigation/RoutingControllerBase.h"
@@ -75,7 +76,8 @@ class BLRouteController
       public detail::TollListener,
       public IBLRouteTollHandlerObserver,
       public IProxyConnector::IConnectorConsumer,
-      public guidance::IRouteListClient {
+      public guidance::IRouteListClient,
+      public guidance::IGuidanceCtrlClient {
 public:
     using Routing = ::qz::iface::mgr::com::quellor::navigation::Routing;
     using RouteInfosExtension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtension;
@@ -90,12 +92,6 @@ public:
     static constexpr std::int32_t TRANSPORTATION_MEANS_CAR = 384;
     // The overview keys asked for, in this order.
     static const std::vector<std::uint16_t> OVERVIEW_KEYS;
-
-    // Distance and time left to one waypoint of the guided route.
-    struct ArrivalInfo {
-        std::int32_t distanceCm = 0;
-        std::int32_t timeToWaypointS = 0;
-    };
 
     // The factory and the lifecycle provider are borrowed; the main manager owns them. The
     // clock gives the display time in seconds (etaTime); the system clock without one.
@@ -245,6 +241,13 @@ public:
         override;
     void setWaypointTravelTimes(const WaypointTravelTimes& times) override { m_waypointTravelTimes = times; }
     const WaypointTravelTimes& waypointTravelTimes() const { return m_waypointTravelTimes; }
+    // Read by the waypoint records (WaypointInfo, DistanceETAChanged) until the next ones come
+    // or another route is adopted.
+    void setWaypointArrivalInfos(const WaypointArrivalInfos& infos) override {
+        m_waypointArrivalInfos = infos;
+    }
+    void setStatisticalTrafficInfo(bool on) override { m_waypointFlag = on; }
+    bool getStatisticalTrafficInfo() const override { return m_waypointFlag; }
     // Jam ahead and avoided route-list elements, by the blocking handler; always answered
     // with result, what became of them in JamAheadListInfo.
     void AvoidRouteListElements(Call<AvoidRouteListElementsRecord> call) override;
@@ -266,7 +269,7 @@ public:
     void onNewBlockage(std::int32_t reason) override;
     void onBlockageRemoved(std::int32_t reason) override;
 
-    // Lifecycle.
+    // Lifecycle, and as guidance's client.
     const char* getClientName() override { return CLIENT_NAME; }
     void onStart() override;
     void onStop(int emergency) override;
@@ -281,8 +284,9 @@ public:
     // IConnectorConsumer.
     void onConnectionChanged(bool allConnected) override;
 
-    // The remaining distance and time of the route changed: rebuilds DistanceETAChanged.
-    void remainingTravelTime();
+    // IGuidanceCtrlClient: the remaining distance and time of the guided route changed;
+    // rebuilds DistanceETAChanged, one record per waypoint still ahead, then the destination.
+    void remainingTravelTime() override;
 
     // Engine replies and notifications.
     void onCreateRoute(Ticket ticket, RouteHandle route) override;
@@ -318,6 +322,12 @@ public:
     void onRouteCalculationFailed(RouteHandle route, std::int32_t errorCode) override;
     void onRouteCalculationProgressUpdate(RouteHandle route, std::int32_t status,
                                           std::int32_t progress) override;
+    // What the routing can do, asked at connection: logged.
+    void onGetRoutingCapabilities(
+        Ticket ticket,
+        const ::qz::sdk::com::quellor::pellium::route::RoutingCapabilities& capabilities) override;
+    void onGetSupportedTransportationMeans(Ticket ticket,
+                                           const std::vector<std::int32_t>& means) override;
     // The toll service: the current route's fee goes to guidance as a text; every fee is
     // collected.
     void onTollFeeCalculationSuccessful(
@@ -420,6 +430,9 @@ private:
     const common::BLRoute& waypointSource() const;
     void getWaypointData(bool isDestination, const common::BLRoute& route, std::uint32_t index,
                          WayPointData& data) const;
+    // The record of the waypoint at that position of the route (passed ones counted).
+    void fillWaypointData(bool isDestination, const common::BLRoute& route, std::size_t position,
+                          WayPointData& data) const;
 
     template <class Record>
     void answerIndexError(Call<Record>& call, const char* line);
@@ -461,7 +474,7 @@ private:
     common::BLRoute m_calculatedRoute;
     common::BLRoute m_editRoutePoints;
     bool m_waypointFlag = false;
-    std::map<std::uint32_t, ArrivalInfo> m_waypointArrivalInfos;
+    WaypointArrivalInfos m_waypointArrivalInfos;
     bool m_isMapViewInitialized = false;
     std::int32_t m_calculationErrorCode = 0;
     // The tickets of requests still unanswered, by the engine ticket they travel as.

@@ -6,6 +6,7 @@
 
 #include "common/BLRoute.h"
 #include "common/BLRouteContainer.h"
+#include "guidance/IBLGuidanceController.h"
 #include "idl/mgr/navigation/RouteInfos.h"
 #include "pellium/roadbook/Roadbook.h"
 #include "proto/LocalRouteSettings.h"
@@ -50,6 +51,15 @@ struct WaypointTravelTime {
     std::uint32_t m_travelTime = 0;
 };
 typedef std::map<std::uint32_t, WaypointTravelTime> WaypointTravelTimes;
+
+// What is left to drive to one waypoint of the guided route.
+struct WaypointArrivalInfo {
+    std::int32_t distanceCm = 0;
+    std::int32_t timeToWaypointS = 0;
+};
+// By the waypoint's position in the calculated route (counting from 0, passed ones included);
+// the waypoints the vehicle has passed have none.
+typedef std::map<std::uint32_t, WaypointArrivalInfo> WaypointArrivalInfos;
 
 // The route controller as the other controllers reach it, on the main manager's agent.
 class IBLRouteController {
@@ -108,6 +118,12 @@ public:
         const std::vector<::qz::sdk::com::quellor::pellium::roadbook::VehiclePosition>& positions) = 0;
     // Guidance's table of the waypoints ahead; the controller keeps a copy.
     virtual void setWaypointTravelTimes(const WaypointTravelTimes& times) { (void)times; }
+    // Guidance's figures for the waypoints ahead, replaced as a whole each time it has new ones.
+    virtual void setWaypointArrivalInfos(const WaypointArrivalInfos& infos) { (void)infos; }
+    // Whether the route calculation uses statistical traffic information: carried by every
+    // waypoint added to a route from then on.
+    virtual void setStatisticalTrafficInfo(bool on) { (void)on; }
+    virtual bool getStatisticalTrafficInfo() const { return false; }
     // The blockages of the avoid areas the map keeps itself, all of them each time; the route
     // option for avoid areas then applies to them too.
     virtual void onSetAvoidAreaInfoFromMap(const std::vector<std::uint32_t>& blockageIds) = 0;
@@ -147,6 +163,9 @@ public:
     virtual bool checkSimpleArrivalInfoTollInfo(RouteTollDataMap tollData) = 0;
     virtual void notifyArrivalInfosAlternativesToll() = 0;
     virtual void notifyArrivalInfosToll() = 0;
+    // The route controller follows the guided drive (remainingTravelTime) as guidance's client.
+    virtual void registerGuidanceCtrlClient(guidance::IGuidanceCtrlClient* client) { (void)client; }
+    virtual void deregisterGuidanceCtrlClient(guidance::IGuidanceCtrlClient* client) { (void)client; }
 
 protected:
     ~IRouteGuidance() = default;
@@ -183,6 +202,12 @@ public:
     }
     void notifyArrivalInfosAlternativesToll() override { m_guidance.notifyArrivalInfosAlternativesToll(); }
     void notifyArrivalInfosToll() override { m_guidance.notifyArrivalInfosToll(); }
+    void registerGuidanceCtrlClient(guidance::IGuidanceCtrlClient* client) override {
+        m_guidance.registerGuidanceCtrlClient(client);
+    }
+    void deregisterGuidanceCtrlClient(guidance::IGuidanceCtrlClient* client) override {
+        m_guidance.deregisterGuidanceCtrlClient(client);
+    }
 
 private:
     Guidance& m_guidance;

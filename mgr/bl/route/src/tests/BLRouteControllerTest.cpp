@@ -27,8 +27,10 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -355,6 +357,13 @@ protected:
         }
         void notifyArrivalInfosAlternativesToll() override { ++multiRefreshed; }
         void notifyArrivalInfosToll() override { ++simpleRefreshed; }
+        void registerGuidanceCtrlClient(bl::mgr::guidance::IGuidanceCtrlClient* client) override {
+            clients.insert(client);
+        }
+        void deregisterGuidanceCtrlClient(bl::mgr::guidance::IGuidanceCtrlClient* client) override {
+            clients.erase(client);
+        }
+        std::set<bl::mgr::guidance::IGuidanceCtrlClient*> clients;
         struct Arrival {
             std::uint32_t handle;
             std::int32_t distanceCm;
@@ -394,15 +403,18 @@ TEST_F(RouteControllerTest, ATourToCoordinatesCompletesWithItsDistanceAndArrival
     EXPECT_EQ(statuses(), (std::vector<Status>{Status::IN_PROGRESS, Status::COMPLETED}));
     EXPECT_EQ(lastInfo().status, RouteInfos::CalculationInfoStatus::ROUTE_AVAILABLE);
     EXPECT_TRUE(errorCodes().empty());
+    // The connection's requests, then the calculation's chain.
     EXPECT_EQ(control::operations("route::Routing"),
-              (std::vector<std::string>{"addListener", "addListener", "CreateRoute",
-                                        "SetWaypointsWithRouteOptions", "SetTransportationMeans",
-                                        "CalculateRoute", "GetRouteOverview"}));
+              (std::vector<std::string>{"addListener", "addListener", "SubscribeCalculationProgress",
+                                        "SubscribeCalculationResults", "SubscribeRouteInvalidation",
+                                        "GetRoutingCapabilities", "GetSupportedTransportationMeans",
+                                        "CreateRoute", "SetWaypointsWithRouteOptions",
+                                        "SetTransportationMeans", "CalculateRoute", "GetRouteOverview"}));
     const auto means = control::calls("route::Routing");
-    EXPECT_EQ(means[4].arguments[2], "384");
+    EXPECT_EQ(means[9].arguments[2], "384");
     // One waypoint after the start, replacing the route's list.
-    EXPECT_EQ(means[3].arguments[2], "1");
-    EXPECT_EQ(means[3].arguments[3], "1");
+    EXPECT_EQ(means[8].arguments[2], "1");
+    EXPECT_EQ(means[8].arguments[3], "1");
 
     ASSERT_TRUE(waitOnMain([this] { return !m_eta.values().empty(); }));
     onMain([this] {
@@ -921,6 +933,7 @@ TEST_F(RouteControllerTest, AvoidAreasAreBlockedListedChangedAndRemoved) {
         {"a name already stored", [&] { return addArea("home", 48.3, 11.7, 500); }},
         {"a centre beyond the pole", [&] { return addArea("north", 91.0, 11.7, 500); }},
         {"no edge", [&] { return addArea("flat", 48.3, 11.7, 0); }},
+        {"a name that is not UTF-8", [&] { return addArea("Bad\xED\xB2\x80Name", 48.3, 11.7, 500); }},
         {"modify of an unknown id",
          [&] {
              return call<Routing::ModifyAvoidAreaARecord>(&Routing::ModifyAvoidAreaA, [](auto& r) {
@@ -2249,6 +2262,130 @@ TEST_F(RouteControllerTest, DeleteLearnedRoutesMakesTheEngineForgetRoutesAndDest
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"SetLearningMode 3 0", "DeleteLearnedData 1 0",
                                                "DeleteLearnedData 2 0"}));
+}
+
+// At the engine connection the controller asks for the calculations' progress and outcome and
+// the routes that went invalid, then what the routing can do; at stop it withdraws the three
+// subscriptions and is no longer guidance's client.
+TEST_F(RouteControllerTest, TheConnectionSubscribesToTheRoutingAndTheStopWithdrawsIt) {
+    const auto requests = [] {
+        std::vector<std::string> list;
+        for (const std::string& operation : control::operations("route::Routing"))
+            if (operation != "addListener" && operation != "removeListener") list.push_back(operation);
+        return list;
+    };
+    const std::vector<std::string> connection{"SubscribeCalculationProgress", "SubscribeCalculationResults",
+                                              "SubscribeRouteInvalidation", "GetRoutingCapabilities",
+                                              "GetSupportedTransportationMeans"};
+    EXPECT_EQ(requests(), connection);
+    onMain([&] {
+        EXPECT_EQ(m_guidance.clients.count(m_controller.get()), 1u);
+        m_controller->onStop(0);
+        EXPECT_TRUE(m_guidance.clients.empty());
+    });
+    std::vector<std::string> all = connection;
+    all.insert(all.end(), {"UnsubscribeCalculationProgress", "UnsubscribeCalculationResults",
+                           "UnsubscribeRouteInvalidation"});
+    EXPECT_EQ(requests(), all);
+}
+
+// Guidance's figures for the waypoints ahead make their records: the waypoint's WaypointInfo
+// and one DistanceETAChanged record per waypoint ahead, then the destination with the whole
+// route's figures; a waypoint passed has none.
+TEST_F(RouteControllerTest, TheWaypointsAheadCarryGuidancesFiguresInTheirRecords) {
+    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}, {48.3, 11.6}}));
+    ASSERT_TRUE(waitForFinal());
+    Probe<Routing::WaypointInfoRecord> records;
+    onMain([&] { m_controller->signInWaypointInfo(records.registration()); });
+    const auto waypointRecord = [&](std::uint32_t index) {
+        call<Routing::RequestWaypointInfoRecord>(&Routing::RequestWaypointInfo,
+                                                 [&](auto& r) { r.m_Argument.index = index; });
+        RouteInfos::WayPointData record;
+        onMain([&] { record = records.values().back().wayPointData; });
+        return record;
+    };
+    // (latitude, metres, seconds) of each DistanceETAChanged record.
+    typedef std::vector<std::tuple<double, std::uint32_t, std::int32_t>> Rows;
+    const auto published = [&](std::function<void()> step) {
+        Rows rows;
+        onMain([&] {
+            m_eta.clear();
+            step();
+            m_controller->remainingTravelTime();
+            for (const auto& d : m_eta.values().back().wayPointDatas)
+                rows.emplace_back(d.coordinate.latitude, d.distinationToEndMeter, d.arriveTime);
+        });
+        return rows;
+    };
+    std::int32_t routeCm = 0;
+    std::int32_t routeS = 0;
+    onMain([&] {
+        routeCm = m_controller->getCurrentRoute()->distanceCm;
+        routeS = m_controller->getCurrentRoute()->timeToDestinationS;
+    });
+    const auto routeM = static_cast<std::uint32_t>(bl::mgr::common::BLUnitFormatter::roundDistance(routeCm));
+
+    // Before guidance hands anything over: the destination alone.
+    EXPECT_EQ(published([] {}), (Rows{{48.3, routeM, routeS}}));
+    EXPECT_EQ(waypointRecord(0).arriveTime, 0);
+
+    EXPECT_EQ(published([&] { m_controller->setWaypointArrivalInfos({{0, {45000, 60}}, {1, {123449, 180}}, {2, {900000, 600}}}); }),
+              (Rows{{48.1, 450, 60}, {48.2, 1200, 180}, {48.3, routeM, routeS}}));
+    const auto second = waypointRecord(1);
+    EXPECT_DOUBLE_EQ(second.coordinate.latitude, 48.2);
+    EXPECT_EQ(second.distinationToEndMeter, 1200u);
+    EXPECT_EQ(second.arriveTime, 180);
+    EXPECT_EQ(second.etaTime, kNow + 180);
+    EXPECT_FALSE(second.distinationToEnd.empty());
+
+    // The first waypoint passed: no record, and its WaypointInfo has no figures left.
+    EXPECT_EQ(published([&] { m_controller->updateCurrentDestinationIndex(1, false); }),
+              (Rows{{48.2, 1200, 180}, {48.3, routeM, routeS}}));
+    const auto passed = waypointRecord(0);
+    EXPECT_DOUBLE_EQ(passed.coordinate.latitude, 48.1);
+    EXPECT_EQ(passed.arriveTime, 0);
+    EXPECT_EQ(passed.distinationToEndMeter, 0u);
+
+    // A new route forgets the figures of the last.
+    ASSERT_EQ(RESULT, startTour({{48.1, 11.6}, {48.2, 11.6}}));
+    ASSERT_TRUE(waitForFinal());
+    EXPECT_EQ(waypointRecord(0).arriveTime, 0);
+}
+
+// The engineering menu's statistical traffic switch: every waypoint added from then on
+// carries it, those already in the route keep what they had.
+TEST_F(RouteControllerTest, StatisticalTrafficIsCarriedByTheWaypointsAddedAfterIt) {
+    // The edited list's flags right after the tour is given (its calculation then empties it).
+    const auto tourFlags = [this](const std::vector<Stop>& stops) {
+        std::vector<bool> list;
+        onMain([&] {
+            EXPECT_EQ(RESULT, callHere<Routing::StartTourCalculationRecord>(&Routing::StartTourCalculation,
+                                                                            tour(stops)));
+            for (const auto& w : m_controller->editRoutePoints().getWaypoints()) list.push_back(w.flag);
+        });
+        return list;
+    };
+    onMain([&] { EXPECT_FALSE(m_controller->getStatisticalTrafficInfo()); });
+    EXPECT_EQ(tourFlags({{48.1, 11.6}}), (std::vector<bool>{false}));
+    ASSERT_TRUE(waitForFinal());
+    onMain([&] {
+        m_controller->setStatisticalTrafficInfo(true);
+        EXPECT_TRUE(m_controller->getStatisticalTrafficInfo());
+        m_controller->setCurrentLocation([] { return bl::mgr::common::BLLocation("here", 48.05, 11.6); },
+                                         [](const bl::mgr::common::BLLocation&) {});
+    });
+    ASSERT_EQ(RESULT, call<Routing::InsertWaypointRecord>(&Routing::InsertWaypoint, [&](auto& r) {
+                  r.m_Argument.newIndex = 0;
+                  r.m_Argument.waypointEditMode = RouteInfos::WaypointEditMode::WITHOUT_RECALCULATION;
+              }));
+    onMain([&] {
+        std::vector<bool> list;
+        for (const auto& w : m_controller->editRoutePoints().getWaypoints()) list.push_back(w.flag);
+        EXPECT_EQ(list, (std::vector<bool>{true, false}));
+        m_status.clear();
+    });
+    EXPECT_EQ(tourFlags({{48.1, 11.6}, {48.2, 11.6}}), (std::vector<bool>{true, true}));
+    ASSERT_TRUE(waitForFinal());
 }
 
 }  // namespace

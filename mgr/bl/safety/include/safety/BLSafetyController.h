@@ -4,7 +4,7 @@
 // keeps and persists the safety settings and publishes them, the set of active safe-driving
 // events and the traffic camera warned about; it runs the wrong-way detection on the engine's
 // position statuses with its repeated warning sound, and the speed-limit reminder on the
-// speed and road class of those statuses. Switching a warning off is the HMI's to ask; every
+// position controller's speed and road class. Switching a warning off is the HMI's to ask; every
 // such request is logged.
 //
 // Everything runs on the main manager's agent: calls through the proxy, lifecycle hooks, the
@@ -108,9 +108,11 @@ public:
     void setGuidanceController(guidance::IBLGuidanceController* guidance) {
         m_warningHandler.setGuidanceController(guidance);
     }
-    // The end of a demo drive clears the warnings.
-    void setPositionController(pos::IBLPositionController* position) {
+    // The end of a demo drive clears the warnings; the speed-limit reminder checks the
+    // position controller's speed on its road, and pauses during a demo drive.
+    void setPositionController(pos::IBLPositionController* position, pos::IBLPositionProvider* provider) {
         m_warningHandler.setPositionController(position);
+        m_speedWarning.setPosition(provider, position);
     }
     void setWarningIconSink(BLWarningHandler::IconSink sink) {
         m_warningHandler.setIconSink(std::move(sink));

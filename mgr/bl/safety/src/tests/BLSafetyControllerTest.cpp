@@ -5,6 +5,7 @@
 
 #include "safety/BLSafetyController.h"
 
+#include "FakePosition.h"
 #include "FakeTts.h"
 #include "idl/testing/navigation/ExtCanMsgService.h"
 #include "config/Configuration.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <memory>
@@ -69,7 +71,9 @@ protected:
         ASSERT_TRUE(m_agents.releaseAgents());
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
-            m_safety.reset(new BLSafetyController(binder, &m_factory, &m_tts, nullptr));
+            m_safety.reset(new BLSafetyController(binder, &m_factory, &m_tts, nullptr,
+                                                  [this] { return m_now.load(); }));
+            m_safety->setPositionController(&m_position, &m_position);
             m_safety->setTimerMgr(qz::comm::DynamicProxy<TimerMgr>(qz::comm::LocalProxy<TimerMgr>(
                 m_main, qz::core::AutoPtr<TimerMgr>(&m_timers, nullptr))));
             m_safety->signInSafetySettings(m_settings.registration());
@@ -145,6 +149,9 @@ protected:
     CInterfaceFactory m_factory;
     qz::sdk::PelliumClient* m_client = nullptr;
     safetytest::FakeTts m_tts;
+    // The position controller (on the main agent only) and the reminder's clock.
+    safetytest::FakePosition m_position;
+    std::atomic<std::uint64_t> m_now{1000000};
     ManualTimers m_timers;
     Probe<SafetyExtension::SafetySettingsRecord> m_settings;
     Probe<SafetyExtension::SafeDrivingEventFlagsRecord> m_events;
@@ -271,6 +278,41 @@ TEST_F(SafetyControllerTest, DsssInformationBecomesEventsAndAnnouncements) {
         onMain([&] { EXPECT_EQ("", m_safety->executeDebugCommand(command)); });
     }
     EXPECT_EQ(pushed, m_events.values().size());
+}
+
+// A DSSS announcement is pending until the TTS controller reports its end (from any thread, as
+// the audio player's does): an empty list cancels one still running, and none that ended.
+TEST_F(SafetyControllerTest, AnEmptyDsssListCancelsOnlyTheAnnouncementStillRunning) {
+    BLSafetyController::Settings settings = current();
+    settings.DSSSIRBeaconInformationEnabled = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    const auto announce = [this](const char* command) {
+        onMain([&] { m_safety->executeDebugCommand(command); });
+        return static_cast<std::uint32_t>(m_tts.requests().size() + 1);  // the fake's handle
+    };
+    const auto clear = [this] { onMain([this] { m_safety->onServiceAvailable({}); }); };
+
+    const std::uint32_t running = announce("ServiceAvailable 80 1");
+    clear();
+    EXPECT_EQ((std::vector<std::uint32_t>{running}), m_tts.cancelled());
+    clear();  // nothing pending any more
+    EXPECT_EQ(1u, m_tts.cancelled().size());
+
+    // Outcomes of other handles leave the pending one.
+    const std::uint32_t pending = announce("ServiceAvailable 80 2");
+    m_tts.finish(running);
+    m_tts.finish(pending + 1);
+    onMain([] {});  // the outcomes are taken on the controller's agent
+    clear();
+    EXPECT_EQ((std::vector<std::uint32_t>{running, pending}), m_tts.cancelled());
+
+    const std::uint32_t ended = announce("ServiceAvailable 80 2");
+    m_tts.finish(ended);
+    onMain([] {});
+    clear();
+    EXPECT_EQ((std::vector<std::uint32_t>{running, pending}), m_tts.cancelled())
+        << "the ended announcement was cancelled";
 }
 
 // The engine's DSSS service: subscribed once connected, its states become events, and the
@@ -453,6 +495,55 @@ TEST_F(SafetyControllerTest, StoppingEndsTheReminderChecks) {
     EXPECT_TRUE(waitOnMain([this] { return m_timers.running() == 0; }));
     EXPECT_EQ(7, m_safety->getOperationState());
 }
+
+// The reminder checks the position controller's speed on its road, with the engine warning
+// features (and the controller's own position statuses) on or off; a demo drive keeps it quiet.
+class SafetyReminderTest : public SafetyControllerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { start(GetParam() ? "[IVI_REG_ENABLE]\nwarning=true\n" : "[IVI]\n"); }
+
+    // Checks every half second for the time.
+    void drive(std::uint64_t forMs) {
+        for (std::uint64_t t = 0; t < forMs; t += 500) {
+            m_timers.fire();
+            onMain([] {});  // the check has run
+            m_now += 500;
+        }
+    }
+    std::size_t speedWarnings() const {
+        std::size_t count = 0;
+        for (const std::string& function : m_tts.functions()) count += function == "speed_limited";
+        return count;
+    }
+};
+
+TEST_P(SafetyReminderTest, WarnsOnThePositionControllersSpeedAndNotDuringADemoDrive) {
+    BLSafetyController::Settings settings = current();
+    settings.speedLimitReminderSettings.isSwitchOn = true;
+    updateSettings(settings);
+    onMain([this] { m_safety->applySettings(0); });
+    ASSERT_TRUE(waitOnMain([this] { return m_timers.running() == 1; }));
+    onMain([this] {
+        m_position.setRoad(3, 0);
+        m_position.setSpeed(90);
+        m_position.demo = true;
+    });
+    // The engine's own status to the safety controller says nothing of the reminder's speed.
+    if (GetParam()) status(0, 0.0F);
+    drive(30000);
+    EXPECT_EQ(0u, speedWarnings()) << "spoken during the demo drive";
+    onMain([this] { m_position.demo = false; });
+    drive(6000);
+    ASSERT_EQ(1u, speedWarnings());
+    const auto request = m_tts.requests().back();
+    EXPECT_EQ(90, std::get<std::int32_t>(request.arguments.at("current_speed")));
+    EXPECT_EQ(60, std::get<std::int32_t>(request.arguments.at("limited_speed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WarningFeatures, SafetyReminderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "On" : "Off";
+                         });
 
 // Without the engine warning features the position statuses are not subscribed.
 class SafetyControllerWithoutWarningsTest : public SafetyControllerTest {

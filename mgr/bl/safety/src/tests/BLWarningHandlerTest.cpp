@@ -7,6 +7,7 @@
 
 #include "guidancetest/FakeGuidanceController.h"
 
+#include "FakePosition.h"
 #include "FakeTts.h"
 #include "config/Configuration.h"
 #include "core/Agents.h"
@@ -40,24 +41,6 @@ using RoadbookListener = pellium::roadbook::Roadbook::IListener;
 const std::uint8_t ROUTE = 1;
 const std::uint32_t UID = 7;
 
-// The demo-drive state and the clients told of its changes.
-class FakePositionController : public bl::mgr::pos::IBLPositionController {
-public:
-    void registerPositionCtrlClient(bl::mgr::pos::IPositionCtrlClient* client) override {
-        clients.insert(client);
-    }
-    void deregisterPositionCtrlClient(bl::mgr::pos::IPositionCtrlClient* client) override {
-        clients.erase(client);
-    }
-    bool isDemoDriveActive() const override { return demo; }
-    PosStatus getPosStatus() const override { return PosStatus(); }
-    void setDemo(bool active) {
-        demo = active;
-        for (auto* client : clients) client->demoDriveStatusChanged();
-    }
-    std::set<bl::mgr::pos::IPositionCtrlClient*> clients;
-    bool demo = false;
-};
 
 struct Icon {
     bool shown;
@@ -171,7 +154,7 @@ protected:
     qz::sdk::PelliumClient* m_client = nullptr;
     safetytest::FakeTts m_tts;
     guidancetest::FakeGuidanceController m_guidance;
-    FakePositionController m_position;
+    safetytest::FakePosition m_position;
     // Written and read on the agent only.
     std::vector<BLWarningHandler::CameraStatus> m_pushed;
     std::vector<Icon> m_icons;

@@ -304,6 +304,16 @@ TEST_F(VicsControllerTest, AnUpdateIsStoredAndPublishedOnlyWhenItDiffers) {
     EXPECT_EQ(1u, settingsPushes());
     EXPECT_EQ(1, held().vicsSettings.vicsDisplayTargetRoad);
     onMain([&] { EXPECT_TRUE(m_controller->settingsChanged()); });
+
+    // An area text that is not UTF-8 is refused, not stored.
+    constexpr int ERROR = TrafficInfoExtension::UpdateVicsSettingsRecord::STATUS_ERROR;
+    EXPECT_EQ(ERROR, updateSettings([](auto& s) {
+                  s.vicsFmInfoArea.Text = "Bad\xED\xB2\x80";
+                  s.vicsDisplayTargetRoad = Road::ALL_ROADS;
+              }));
+    EXPECT_EQ(ERROR, updateSettings([](auto& s) { s.vicsFmInfoAreaHistoryList[0].Text = "\xFF\xFE"; }));
+    EXPECT_EQ(1u, settingsPushes());
+    EXPECT_EQ(1, held().vicsSettings.vicsDisplayTargetRoad);
 }
 
 TEST_F(VicsControllerTest, ApplyingRunsOncePerChangeAndKeepsThreeAreasNewestFirst) {
@@ -949,13 +959,17 @@ TEST_F(VicsTunerTest, AnEtcPushPhaseEndsFourSecondsAfterItsLastDataOrWhenTheArea
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "updateRWData", 3, kTimeout));
     EXPECT_EQ(1u, engineCalls("startUpdateRWData"));
     EXPECT_EQ(0u, engineCalls("stopUpdateRWData"));
-    // The push data also make the engine report reception, each restarting the reception timer:
-    // both timers run once the last restarts have reached the timer manager.
+    // The push data also make the engine report reception: the first report starts the
+    // reception timer, the later ones leave it running; each push data restarts the ETC timer.
     auto started = [&](std::int64_t period) {
         const auto periods = m_timers.periods();
         return std::count(periods.begin(), periods.end(), period);
     };
-    ASSERT_TRUE(waitOnMain([&] { return started(600000000) == 3 && started(4000000) == 3 && m_timers.running() == 2; }));
+    ASSERT_TRUE(waitOnMain([&] {
+        return m_log.count(qz::base::log::LEVEL_DEBUG, "onVicsL1L2Status") == 3 &&
+               started(4000000) == 3 && m_timers.running() == 2;
+    }));
+    onMain([&] { EXPECT_EQ(1, started(600000000)); });
     m_timers.fire();
     ASSERT_TRUE(control::waitForCall("vics::VicsControl", "stopUpdateRWData", 1, kTimeout));
     ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
@@ -1005,7 +1019,7 @@ TEST_F(VicsTunerTest, HooksAndEngineeringCommandsReachTheEnginesVicsControl) {
     fs::remove_all(top);
 }
 
-TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
+TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesAfterTheFirstReception) {
     Probe<Traffic::TrafficServiceReceptionStatusInfoRecord> reception;
     onMain([&] { m_controller->signInTrafficServiceReceptionStatusInfo(reception.registration()); });
     auto last = [&] {
@@ -1032,18 +1046,21 @@ TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
     EXPECT_TRUE(info.trafficReceptionTimeValid);
     EXPECT_TRUE(last().trafficServiceReceptionStatusInfoValid);
     ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 1; }));
+    EXPECT_EQ((std::vector<std::int64_t>{600000000}), m_timers.periods());
 
-    // Five minutes later, from the traffic control: the newer time, and the ten minutes count
-    // from it.
+    // Five minutes later, from the traffic control: the newer time; the ten minutes still count
+    // from the first reception, the timer is neither stopped nor started again.
     ASSERT_TRUE(control::notify<pellium::traffic::TIControl>([first](pellium::traffic::TIControl::IListener& l) {
         l.onTrafficDataSourceKindState({{3, {false, true, false, first + 300}}, {4, {false, false, false, first + 900}}});
     }));
     ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 3; }));
     EXPECT_EQ("13:10", last().trafficServiceReceptionStatusInfo.trafficReceptionTime);
-    ASSERT_TRUE(waitOnMain([&] { return m_timers.periods().size() == 2 && m_timers.running() == 1; }));
-    EXPECT_EQ((std::vector<std::int64_t>{600000000, 600000000}), m_timers.periods());
+    onMain([&] {
+        EXPECT_EQ(1u, m_timers.running());
+        EXPECT_EQ((std::vector<std::int64_t>{600000000}), m_timers.periods());
+    });
 
-    // The ten minutes run out: not available.
+    // Ten minutes after the first reception: not available, though the second came later.
     m_timers.fire();
     ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 4; }));
     info = last().trafficServiceReceptionStatusInfo;
@@ -1051,11 +1068,20 @@ TEST_F(VicsTunerTest, TheReceptionStatusShowsTheNewestTimeUntilTenMinutesPass) {
     EXPECT_EQ("", info.trafficReceptionTime);
     EXPECT_FALSE(info.trafficReceptionTimeValid);
     ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
-    // No source receiving: still not available.
-    l1l2({{0, {false, first}}});
+    // The next reception shows OK with its time and starts the ten minutes again.
+    l1l2({{0, {true, first + 1200}}});
     ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 5; }));
+    info = last().trafficServiceReceptionStatusInfo;
+    EXPECT_EQ(navigation::TrafficMessageInfos::TrafficReceptionState::OK, info.trafficReceptionState);
+    EXPECT_EQ("13:25", info.trafficReceptionTime);
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 1; }));
+    EXPECT_EQ((std::vector<std::int64_t>{600000000, 600000000}), m_timers.periods());
+    // No source receiving: not available, and the timer stops.
+    l1l2({{0, {false, first}}});
+    ASSERT_TRUE(waitOnMain([&] { return reception.values().size() == 6; }));
     EXPECT_EQ(navigation::TrafficMessageInfos::TrafficReceptionState::NOT_AVAILABLE,
               last().trafficServiceReceptionStatusInfo.trafficReceptionState);
+    ASSERT_TRUE(waitOnMain([&] { return m_timers.running() == 0; }));
 }
 
 // Pages: the stand-in engine holds FM pages and travel times once it has DARC data.

@@ -164,11 +164,14 @@ public:
         if (isPersisting()) {
             setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
         } else if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
+            // Changes made while this write was on its way are written before the stop ends.
+            if (m_writeWanted && writeSettings()) return;
             m_persistPhase = PersistFinished;
             stop(0);
             return;
         }
         if (m_persistPhase == PersistWriting) m_persistPhase = PersistReady;
+        sendWantedWrite();
     }
 
     void onWriteError(void* callerToken) override {
@@ -281,9 +284,16 @@ public:
 
     // After a change of a persisted value, and from executePersistSettings. False (nothing
     // done) until the settings were read; otherwise writes now or as soon as writing is allowed.
+    // While a write is on its way, changes only mark the settings for one more write, sent with
+    // the then current values once the earlier one is answered: a burst of changes costs two
+    // writes, and the file is never more than that behind, however fast the changes come.
     bool requestWrite() {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_persistPhase != PersistReady) return false;
+        if (writeInFlight()) {
+            m_writeWanted = true;
+            return true;
+        }
         if (!writeSettings()) m_persistPhase = PersistWriting;
         return true;
     }
@@ -313,6 +323,8 @@ protected:
         std::string serialised;
         if (!message.SerializeToString(&serialised)) return false;
         const std::string name = m_settings->getSettingsName();
+        // This write carries every change made so far.
+        m_writeWanted = false;
         if (!m_asideData.empty()) {
             m_persistence->Write(name + ".bad", m_asideData, newRequest(REQUEST_ASIDE));
             m_asideData.clear();
@@ -361,6 +373,19 @@ private:
         return true;
     }
 
+    bool writeInFlight() const {
+        for (const auto& request : m_inFlight) {
+            if (request.second == REQUEST_WRITE) return true;
+        }
+        return false;
+    }
+
+    // The write that changes made while another one was on its way are waiting for.
+    void sendWantedWrite() {
+        if (!m_writeWanted || m_persistPhase != PersistReady || writeInFlight()) return;
+        if (!writeSettings()) m_persistPhase = PersistWriting;
+    }
+
     void sendRead() {
         if (m_settings == nullptr || !m_persistence) return;
         m_persistence->Read(m_settings->getSettingsName(), newRequest(REQUEST_READ));
@@ -387,6 +412,7 @@ private:
     void writeFailed() {
         m_log.error("[ERROR] onWrite Error persistence NOT saved");
         if (m_operationState == lcm::OPERATION_STATE_STOPPING) {
+            if (m_writeWanted && writeSettings()) return;
             m_persistPhase = PersistFinished;
             stop(0);
             return;
@@ -394,6 +420,7 @@ private:
         // A profile change must not wait for a write that is given up.
         if (isPersisting()) setOperationState(lcm::OPERATION_STATE_READY_TO_RELOAD);
         if (m_persistPhase == PersistWriting) m_persistPhase = PersistReady;
+        sendWantedWrite();
     }
 
     std::int32_t systemState() const {
@@ -423,6 +450,8 @@ private:
     ClientPtr m_drainClient;
     ::qz::core::Agent m_drainAgent;
     std::vector<std::uint8_t> m_asideData;
+    // A change was made while a write was on its way.
+    bool m_writeWanted = false;
 };
 
 }  // namespace mgr

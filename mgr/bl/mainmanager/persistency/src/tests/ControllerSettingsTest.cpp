@@ -512,3 +512,65 @@ TEST_F(ControllerSettings, TwoRequestsInFlightAreMatchedToTheirOwnTokens) {
     EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
     EXPECT_EQ(SettingsPersistence::PersistReady, m_controller->getPersistPhase());
 }
+
+// Changes faster than the disk: while the first write waits behind a busy manager, a hundred
+// more changes make one more write, with the last value, not a hundred queued behind it that a
+// kill would lose. With the delay at 0 the last change is on disk two writes after it was made.
+TEST_F(ControllerSettings, ABurstOfChangesCostsTwoWritesAndTheLastOneReachesTheDisk) {
+    connect();
+    setMode(ModeValue::NORMAL);
+    m_controller->start();
+    settle();
+    ASSERT_TRUE(waitForStart());
+    Waiter gate;
+    bool open = false;
+    qz::core::exec::Procedure hold([&](bool) { gate.waitFor([&] { return open; }); });
+    ASSERT_TRUE(m_manager->getAgent().post(hold));
+    const auto writes = [&] {
+        std::size_t n = 0;
+        for (const std::string& line : m_Log.texts(qz::base::log::LEVEL_DEBUG))
+            n += line.rfind("BL Write key=" + std::string(KEY) + " ", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const std::size_t before = writes();
+    for (int change = 1; change <= 100; ++change) {
+        m_controller->settings.masterSwitchTraffic = change % 2 == 0;
+        EXPECT_TRUE(m_controller->requestWrite());
+    }
+    gate.change([&] { open = true; });
+    const auto deadline = std::chrono::steady_clock::now() + FAILURE_BOUND;
+    while (m_controller->getPersistPhase() != SettingsPersistence::PersistReady ||
+           onDisk(std::string(KEY) + ".User_0") != text(stored(true))) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the last change never reached the disk";
+        settle();
+    }
+    settle();
+    EXPECT_EQ(before + 2, writes());
+    EXPECT_EQ(0u, errors("NOT saved"));
+    EXPECT_EQ(SettingsPersistence::PersistReady, m_controller->getPersistPhase());
+}
+
+// A stop while a write is on its way and a later change waits for the next one: the answer of
+// the write on its way does not end the stop before the later change is written.
+TEST_F(ControllerSettings, AStopDuringAWriteStillWritesTheChangeMadeAfterIt) {
+    connect();
+    setMode(ModeValue::NORMAL);
+    m_controller->start();
+    settle();
+    ASSERT_TRUE(waitForStart());
+    Waiter gate;
+    bool open = false;
+    qz::core::exec::Procedure hold([&](bool) { gate.waitFor([&] { return open; }); });
+    ASSERT_TRUE(m_manager->getAgent().post(hold));
+    m_controller->settings.masterSwitchTraffic = false;
+    EXPECT_TRUE(m_controller->requestWrite());
+    m_controller->settings.masterSwitchTraffic = true;
+    EXPECT_TRUE(m_controller->requestWrite());
+    m_controller->stop(0);
+    gate.change([&] { open = true; });
+    ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
+    settle();
+    EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));
+    EXPECT_EQ(1u, m_controller->stops.size());
+    EXPECT_EQ(0u, errors("NOT saved"));
+}

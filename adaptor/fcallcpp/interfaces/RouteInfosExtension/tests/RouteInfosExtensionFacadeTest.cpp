@@ -1,0 +1,11 @@
+// The RouteInfosExtension facade with real agents: every operation and attribute through it, between a
+// consumer and a recording fake host implementation of the client-side form.
+
+#include "fcallcpp/testing/FacadeWiring.h"
+#include "idl/fcallcpp/navigation/RouteInfosExtensionFacade.h"
+#include "idl/fcallcpp/navigation/RouteInfosExtensionProvider.h"
+#include "idl/testing/navigation/RouteInfosExtension.h"
+
+#include <gtest/gtest.h>
+
+QZ_IN_PROCESS_FACADE_TESTS(navigation, RouteInfosExtension);

@@ -1,0 +1,11 @@
+// The Speech facade with real agents: every operation and attribute through it, between a
+// consumer and a recording fake host implementation of the client-side form.
+
+#include "fcallcpp/testing/FacadeWiring.h"
+#include "idl/fcallcpp/navigation/SpeechFacade.h"
+#include "idl/fcallcpp/navigation/SpeechProvider.h"
+#include "idl/testing/navigation/Speech.h"
+
+#include <gtest/gtest.h>
+
+QZ_IN_PROCESS_FACADE_TESTS(navigation, Speech);

@@ -1,0 +1,588 @@
+// The record and enumeration names a host compiles against: every type of the in-process
+// interfaces, as their interface tables name it, exists on the client side
+// (qz::sdk::com::quellor::<family>) and on the manager side (qz::iface::mgr::com::quellor::<family>).
+// The list is typed from the interface tables, not taken from the generated headers; a type
+// renamed or dropped in a description stops this file compiling.
+
+#include "idl/sdk/common/Color.h"
+#include "idl/mgr/common/Color.h"
+#include "idl/sdk/common/CommonTypes.h"
+#include "idl/mgr/common/CommonTypes.h"
+#include "idl/sdk/common/ConfigurationInfos.h"
+#include "idl/mgr/common/ConfigurationInfos.h"
+#include "idl/sdk/common/DistanceUnit.h"
+#include "idl/mgr/common/DistanceUnit.h"
+#include "idl/sdk/common/ExitPoiCategory.h"
+#include "idl/mgr/common/ExitPoiCategory.h"
+#include "idl/sdk/common/ExternalLocation.h"
+#include "idl/mgr/common/ExternalLocation.h"
+#include "idl/sdk/common/ImageBlob.h"
+#include "idl/mgr/common/ImageBlob.h"
+#include "idl/sdk/common/InfoTypes.h"
+#include "idl/mgr/common/InfoTypes.h"
+#include "idl/sdk/common/LanguageCode.h"
+#include "idl/mgr/common/LanguageCode.h"
+#include "idl/sdk/common/LimitedFeatureMode.h"
+#include "idl/mgr/common/LimitedFeatureMode.h"
+#include "idl/sdk/common/LocationInfos.h"
+#include "idl/mgr/common/LocationInfos.h"
+#include "idl/sdk/common/MonetaryValue.h"
+#include "idl/mgr/common/MonetaryValue.h"
+#include "idl/sdk/common/PickingResult.h"
+#include "idl/mgr/common/PickingResult.h"
+#include "idl/sdk/common/RouteSettings.h"
+#include "idl/mgr/common/RouteSettings.h"
+#include "idl/sdk/common/ScreenCoordinate.h"
+#include "idl/mgr/common/ScreenCoordinate.h"
+#include "idl/sdk/common/UserProfile.h"
+#include "idl/mgr/common/UserProfile.h"
+#include "idl/sdk/common/VehicleProfile.h"
+#include "idl/mgr/common/VehicleProfile.h"
+#include "idl/sdk/common/WeatherInfos.h"
+#include "idl/mgr/common/WeatherInfos.h"
+#include "idl/sdk/common/WindowInfoTypes.h"
+#include "idl/mgr/common/WindowInfoTypes.h"
+#include "idl/sdk/navigation/DestinationMemoryInfos.h"
+#include "idl/mgr/navigation/DestinationMemoryInfos.h"
+#include "idl/sdk/navigation/Engineering.h"
+#include "idl/mgr/navigation/Engineering.h"
+#include "idl/sdk/navigation/GuidanceExtension.h"
+#include "idl/mgr/navigation/GuidanceExtension.h"
+#include "idl/sdk/navigation/GuidanceInfos.h"
+#include "idl/mgr/navigation/GuidanceInfos.h"
+#include "idl/sdk/navigation/GuidanceSettings.h"
+#include "idl/mgr/navigation/GuidanceSettings.h"
+#include "idl/sdk/navigation/Location.h"
+#include "idl/mgr/navigation/Location.h"
+#include "idl/sdk/navigation/LocationInput.h"
+#include "idl/mgr/navigation/LocationInput.h"
+#include "idl/sdk/navigation/MapInfos.h"
+#include "idl/mgr/navigation/MapInfos.h"
+#include "idl/sdk/navigation/MapSettings.h"
+#include "idl/mgr/navigation/MapSettings.h"
+#include "idl/sdk/navigation/NavDataUpdateInfos.h"
+#include "idl/mgr/navigation/NavDataUpdateInfos.h"
+#include "idl/sdk/navigation/NavMiddleware.h"
+#include "idl/mgr/navigation/NavMiddleware.h"
+#include "idl/sdk/navigation/NavigationExtAgent.h"
+#include "idl/mgr/navigation/NavigationExtAgent.h"
+#include "idl/sdk/navigation/PositionInfos.h"
+#include "idl/mgr/navigation/PositionInfos.h"
+#include "idl/sdk/navigation/RouteInfos.h"
+#include "idl/mgr/navigation/RouteInfos.h"
+#include "idl/sdk/navigation/RouteInfosExtensionTypes.h"
+#include "idl/mgr/navigation/RouteInfosExtensionTypes.h"
+#include "idl/sdk/navigation/RoutingTypes.h"
+#include "idl/mgr/navigation/RoutingTypes.h"
+#include "idl/sdk/navigation/Speech.h"
+#include "idl/mgr/navigation/Speech.h"
+#include "idl/sdk/navigation/Traffic.h"
+#include "idl/mgr/navigation/Traffic.h"
+#include "idl/sdk/navigation/TrafficInfoExtension.h"
+#include "idl/mgr/navigation/TrafficInfoExtension.h"
+#include "idl/sdk/framework/WrapperControl.h"
+#include "idl/mgr/framework/WrapperControl.h"
+#include "idl/sdk/framework/WrapperCanControl.h"
+#include "idl/mgr/framework/WrapperCanControl.h"
+#include "idl/sdk/framework/WrapperVicsFM.h"
+#include "idl/mgr/framework/WrapperVicsFM.h"
+#include "idl/sdk/framework/Adas.h"
+#include "idl/mgr/framework/Adas.h"
+#include "idl/sdk/framework/HomeTile.h"
+#include "idl/mgr/framework/HomeTile.h"
+#include "idl/sdk/framework/Cluster.h"
+#include "idl/mgr/framework/Cluster.h"
+#include "idl/sdk/navigation/Lifecycle.h"
+#include "idl/mgr/navigation/Lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace {
+
+namespace sdk = ::qz::sdk::com::quellor::navigation;
+namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
+namespace sdkFramework = ::qz::sdk::com::quellor::framework;
+namespace mgrFramework = ::qz::iface::mgr::com::quellor::framework;
+
+// Both forms of a type of the navigation collections; a name that is missing does not compile.
+#define QZ_BOTH_FORMS(Collection, Name)                                                  \
+    static_assert(sizeof(sdk::Collection::Name) > 0 && sizeof(mgr::Collection::Name) > 0, \
+                  #Collection "::" #Name);                                               \
+    ++count;
+// A type declared inside an interface: in the client side's detail::I<Interface> (which the
+// client interface inherits) and in the manager side's <Interface>.
+#define QZ_NESTED(sdkNs, mgrNs, Interface, Name)                                              \
+    static_assert(sizeof(sdkNs::detail::I##Interface::Name) > 0 &&                            \
+                      sizeof(sdkNs::Interface::Name) > 0 && sizeof(mgrNs::Interface::Name) > 0, \
+                  #Interface "::" #Name);                                                     \
+    ++count;
+
+TEST(InProcessTypeNames, EveryTypeOfTheInterfaceTablesExistsOnBothSides) {
+    std::size_t count = 0;
+    QZ_BOTH_FORMS(CommonTypes, AnnouncementType)
+    QZ_BOTH_FORMS(CommonTypes, UserProfile)
+    QZ_BOTH_FORMS(CommonTypes, Version)
+    QZ_BOTH_FORMS(ConfigurationInfos, AvoidAreaInfo)
+    QZ_BOTH_FORMS(ConfigurationInfos, ConfigItem)
+    QZ_BOTH_FORMS(ConfigurationInfos, ConfigItemType)
+    QZ_BOTH_FORMS(ConfigurationInfos, ConfigItemsGetResult)
+    QZ_BOTH_FORMS(ConfigurationInfos, ConfigResultCode)
+    QZ_BOTH_FORMS(ConfigurationInfos, DateFormat)
+    QZ_BOTH_FORMS(ConfigurationInfos, DisplayAspectRatio)
+    QZ_BOTH_FORMS(ConfigurationInfos, DistanceUnitSystem)
+    QZ_BOTH_FORMS(ConfigurationInfos, GenericConfigItem)
+    QZ_BOTH_FORMS(ConfigurationInfos, LightMode)
+    QZ_BOTH_FORMS(ConfigurationInfos, Market)
+    QZ_BOTH_FORMS(ConfigurationInfos, RegionType)
+    QZ_BOTH_FORMS(ConfigurationInfos, RegisteredConfigItem)
+    QZ_BOTH_FORMS(ConfigurationInfos, RegisteredConfigItemsList)
+    QZ_BOTH_FORMS(ConfigurationInfos, RestoreType)
+    QZ_BOTH_FORMS(ConfigurationInfos, ScreenSize)
+    QZ_BOTH_FORMS(ConfigurationInfos, SettingsGroup)
+    QZ_BOTH_FORMS(ConfigurationInfos, SoftwareVariant)
+    QZ_BOTH_FORMS(ConfigurationInfos, SystemConfiguration)
+    QZ_BOTH_FORMS(ConfigurationInfos, SystemPowerMode)
+    QZ_BOTH_FORMS(ConfigurationInfos, SystemState)
+    QZ_BOTH_FORMS(ConfigurationInfos, SystemType)
+    QZ_BOTH_FORMS(ConfigurationInfos, TcuStatus)
+    QZ_BOTH_FORMS(ConfigurationInfos, TimeFormat)
+    QZ_BOTH_FORMS(ConfigurationInfos, TimeZoneAndDSTConsideration)
+    QZ_BOTH_FORMS(ConfigurationInfos, UserProfileGroup)
+    QZ_BOTH_FORMS(ConfigurationInfos, VehicleBrandType)
+    QZ_BOTH_FORMS(ConfigurationInfos, VehicleFuelType)
+    QZ_BOTH_FORMS(ConfigurationInfos, VehicleModeType)
+    QZ_BOTH_FORMS(ConfigurationInfos, VehicleType)
+    QZ_BOTH_FORMS(DestinationMemoryInfos, DestinationMemoryEntry)
+    QZ_BOTH_FORMS(DestinationMemoryInfos, DestinationMemoryEntryList)
+    QZ_BOTH_FORMS(DestinationMemoryInfos, DestinationMemoryItem)
+    QZ_BOTH_FORMS(DestinationMemoryInfos, DestinationMemoryItemList)
+    QZ_BOTH_FORMS(DestinationMemoryInfos, DestinationMemoryRoute)
+    QZ_BOTH_FORMS(EngineeringInfos, DebugInterface)
+    QZ_BOTH_FORMS(EngineeringInfos, EngineeringDebugInfos)
+    QZ_BOTH_FORMS(EngineeringInfos, EngineeringInfos)
+    QZ_BOTH_FORMS(EngineeringInfos, NavDataVersionInfo)
+    QZ_BOTH_FORMS(GuidanceExtension, DisplayMode)
+    QZ_BOTH_FORMS(GuidanceExtension, GuidanceExtensionSettings)
+    QZ_BOTH_FORMS(GuidanceExtension, IntersectionVoiceGuidanceMode)
+    QZ_BOTH_FORMS(GuidanceInfos, DeformedImageArrowType)
+    QZ_BOTH_FORMS(GuidanceInfos, DeformedImageDescription)
+    QZ_BOTH_FORMS(GuidanceInfos, DeformedImageRoadType)
+    QZ_BOTH_FORMS(GuidanceInfos, DestinationReachedInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, GeneralData)
+    QZ_BOTH_FORMS(GuidanceInfos, GuidanceManeuver)
+    QZ_BOTH_FORMS(GuidanceInfos, GuidedRouteChangeMode)
+    QZ_BOTH_FORMS(GuidanceInfos, HorizonEventInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, LaneInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, LaneInfos)
+    QZ_BOTH_FORMS(GuidanceInfos, LaneKind)
+    QZ_BOTH_FORMS(GuidanceInfos, LaneStatus)
+    QZ_BOTH_FORMS(GuidanceInfos, LevelOfService)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverData)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverElementType)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverOpeType)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverPoi)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverSymbol)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverSymbolInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverSymbolType)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverTraveTime)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverType)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverViewInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, ManeuverViewType)
+    QZ_BOTH_FORMS(GuidanceInfos, NextManeuverInfos)
+    QZ_BOTH_FORMS(GuidanceInfos, PoiAlertType)
+    QZ_BOTH_FORMS(GuidanceInfos, PoiAttribute)
+    QZ_BOTH_FORMS(GuidanceInfos, PoiAttributeValue)
+    QZ_BOTH_FORMS(GuidanceInfos, ReachedDestinationType)
+    QZ_BOTH_FORMS(GuidanceInfos, RouteUpdateForDRG)
+    QZ_BOTH_FORMS(GuidanceInfos, SamplePhraseType)
+    QZ_BOTH_FORMS(GuidanceInfos, SignPostInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, SignPostPosition)
+    QZ_BOTH_FORMS(GuidanceInfos, SignpostRoadNumberInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, SpeedCamInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, SpeedInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, SpeedLimitData)
+    QZ_BOTH_FORMS(GuidanceInfos, SpeedLimitUsage)
+    QZ_BOTH_FORMS(GuidanceInfos, SpeedUnit)
+    QZ_BOTH_FORMS(GuidanceInfos, SuppressMode)
+    QZ_BOTH_FORMS(GuidanceInfos, TollBooth)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficEnforcementAlertState)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficEnforcementCameraType)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficEnforcementDistanceType)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficEnforcementInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficFlowData)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficFlowInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficSignId)
+    QZ_BOTH_FORMS(GuidanceInfos, TrafficSignInfo)
+    QZ_BOTH_FORMS(GuidanceInfos, VehicleType)
+    QZ_BOTH_FORMS(GuidanceInfos, VisibilityMode)
+    QZ_BOTH_FORMS(GuidanceSettings, AudioTone)
+    QZ_BOTH_FORMS(GuidanceSettings, GuidanceSettings)
+    QZ_BOTH_FORMS(GuidanceSettings, SafetyCameraSettings)
+    QZ_BOTH_FORMS(GuidanceSettings, SafetyGuidanceSettings)
+    QZ_BOTH_FORMS(GuidanceSettings, TrafficEnforcementZoneWarningSource)
+    QZ_BOTH_FORMS(GuidanceSettings, VoiceGuidanceFrequenceMode)
+    QZ_BOTH_FORMS(InfoTypes, Color)
+    QZ_BOTH_FORMS(InfoTypes, DistanceUnit)
+    QZ_BOTH_FORMS(InfoTypes, ExternalLocation)
+    QZ_BOTH_FORMS(InfoTypes, GeoCoordinateDegree)
+    QZ_BOTH_FORMS(InfoTypes, IconData)
+    QZ_BOTH_FORMS(InfoTypes, Image)
+    QZ_BOTH_FORMS(InfoTypes, ImageBlob)
+    QZ_BOTH_FORMS(InfoTypes, LanguageCode)
+    QZ_BOTH_FORMS(InfoTypes, LimitedFeatureMode)
+    QZ_BOTH_FORMS(InfoTypes, LocationDetailInfos)
+    QZ_BOTH_FORMS(InfoTypes, LocationDetails)
+    QZ_BOTH_FORMS(InfoTypes, MonetaryValue)
+    QZ_BOTH_FORMS(InfoTypes, OnlineServiceAvailability)
+    QZ_BOTH_FORMS(InfoTypes, PoiData)
+    QZ_BOTH_FORMS(InfoTypes, PoiId)
+    QZ_BOTH_FORMS(InfoTypes, RequiredFeature)
+    QZ_BOTH_FORMS(LocationBasedServicesSettings, LocationBasedServicesSettings)
+    QZ_BOTH_FORMS(LocationBasedServicesSettings, WeatherInformationSource)
+    QZ_BOTH_FORMS(LocationInfos, AddressCategory)
+    QZ_BOTH_FORMS(LocationInfos, AddressFormatInfo)
+    QZ_BOTH_FORMS(LocationInfos, AddressFormatInfos)
+    QZ_BOTH_FORMS(LocationInfos, AddressInputInfo)
+    QZ_BOTH_FORMS(LocationInfos, ElementSpellerInfo)
+    QZ_BOTH_FORMS(LocationInfos, LocationAttribute)
+    QZ_BOTH_FORMS(LocationInfos, LocationContext)
+    QZ_BOTH_FORMS(LocationInfos, LocationError)
+    QZ_BOTH_FORMS(LocationInfos, LocationInfo)
+    QZ_BOTH_FORMS(LocationInfos, LocationInfos)
+    QZ_BOTH_FORMS(LocationInfos, LocationSearchScope)
+    QZ_BOTH_FORMS(LocationInfos, StartingLetterIndex)
+    QZ_BOTH_FORMS(LocationSettings, ParkingSettings)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_ACCEL_MEAS)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_ACCEL_PARAM_INFO)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_ALL_SVS_INFO)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_ALT_FILTER)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_FIX_MODE_INFO)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_FW_INFO)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_GNSSDR_HEALTH)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_GNSS_FIX)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_GYRO_MEAS)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_GYRO_MOUNT_INFO)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_GYRO_PARAM_INFO)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_MMFB)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_POS_INFO)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_RAW_DR)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_REPLAY_CMD)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_SET_GYRO_MOUNT)
+    QZ_BOTH_FORMS(LocationTypes, LOCSRV_UTC_CONST)
+    QZ_BOTH_FORMS(MapInfos, ActiveStyle)
+    QZ_BOTH_FORMS(MapInfos, ArrowDirection)
+    QZ_BOTH_FORMS(MapInfos, AvoidAreaDetailInfo)
+    QZ_BOTH_FORMS(MapInfos, AvoidAreaHMIOverlay)
+    QZ_BOTH_FORMS(MapInfos, AvoidAreaPreviewStyle)
+    QZ_BOTH_FORMS(MapInfos, AvoidAreaVisibility)
+    QZ_BOTH_FORMS(MapInfos, CameraAnimation)
+    QZ_BOTH_FORMS(MapInfos, CameraConfiguration)
+    QZ_BOTH_FORMS(MapInfos, CarsorPosition)
+    QZ_BOTH_FORMS(MapInfos, CarsorState)
+    QZ_BOTH_FORMS(MapInfos, CartypeLimit)
+    QZ_BOTH_FORMS(MapInfos, CoordinateAxis)
+    QZ_BOTH_FORMS(MapInfos, Coordinates)
+    QZ_BOTH_FORMS(MapInfos, CrossHairVisibility)
+    QZ_BOTH_FORMS(MapInfos, DataLoadingStatus)
+    QZ_BOTH_FORMS(MapInfos, DataRenderingStatus)
+    QZ_BOTH_FORMS(MapInfos, DestinationPreference)
+    QZ_BOTH_FORMS(MapInfos, FilterType)
+    QZ_BOTH_FORMS(MapInfos, GeoFence)
+    QZ_BOTH_FORMS(MapInfos, GeoFenceType)
+    QZ_BOTH_FORMS(MapInfos, Info)
+    QZ_BOTH_FORMS(MapInfos, IntersectionMapCarsorPosition)
+    QZ_BOTH_FORMS(MapInfos, IntersectionMapVectorDataInfos)
+    QZ_BOTH_FORMS(MapInfos, LineId)
+    QZ_BOTH_FORMS(MapInfos, ListDisplayOption)
+    QZ_BOTH_FORMS(MapInfos, ListItemDisplayOptions)
+    QZ_BOTH_FORMS(MapInfos, LocationInputType)
+    QZ_BOTH_FORMS(MapInfos, LocationMarkerType)
+    QZ_BOTH_FORMS(MapInfos, MapCameraInfos)
+    QZ_BOTH_FORMS(MapInfos, MapCameraMode)
+    QZ_BOTH_FORMS(MapInfos, MapCameraModeInfo)
+    QZ_BOTH_FORMS(MapInfos, MapDimensionMode)
+    QZ_BOTH_FORMS(MapInfos, MapIconInfo)
+    QZ_BOTH_FORMS(MapInfos, MapLocationMarkers)
+    QZ_BOTH_FORMS(MapInfos, MapMultiViewInfo)
+    QZ_BOTH_FORMS(MapInfos, MapOnlineFeatureAvailabilityInfos)
+    QZ_BOTH_FORMS(MapInfos, MapOrientation)
+    QZ_BOTH_FORMS(MapInfos, MapPitch)
+    QZ_BOTH_FORMS(MapInfos, MapRepresentation)
+    QZ_BOTH_FORMS(MapInfos, MapRepresentationInfo)
+    QZ_BOTH_FORMS(MapInfos, MapScaleRange)
+    QZ_BOTH_FORMS(MapInfos, MapScreenMode)
+    QZ_BOTH_FORMS(MapInfos, MapViewId)
+    QZ_BOTH_FORMS(MapInfos, MapViewStatusInfos)
+    QZ_BOTH_FORMS(MapInfos, MapViewVisibility)
+    QZ_BOTH_FORMS(MapInfos, MarkerDisplayMode)
+    QZ_BOTH_FORMS(MapInfos, Markers)
+    QZ_BOTH_FORMS(MapInfos, Mode)
+    QZ_BOTH_FORMS(MapInfos, MoreRouteTypesValue)
+    QZ_BOTH_FORMS(MapInfos, MultiViewMode)
+    QZ_BOTH_FORMS(MapInfos, NominalScaleInfo)
+    QZ_BOTH_FORMS(MapInfos, NominalScaleInfos)
+    QZ_BOTH_FORMS(MapInfos, OnlineImageStatus)
+    QZ_BOTH_FORMS(MapInfos, Operation)
+    QZ_BOTH_FORMS(MapInfos, ParkingState)
+    QZ_BOTH_FORMS(MapInfos, PickedIndexFromPoiIcons)
+    QZ_BOTH_FORMS(MapInfos, PickedPOIsVisibilityListInfo)
+    QZ_BOTH_FORMS(MapInfos, PickingResult)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetail)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailAddressBookPoi)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailDestination)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailGeoPos)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailParking)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailPoi)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailRoad)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailStormAttributes)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailStormPosition)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailTm)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailWeatherAlert)
+    QZ_BOTH_FORMS(MapInfos, PickingResultDetailWeatherIcon)
+    QZ_BOTH_FORMS(MapInfos, PickingResultElementType)
+    QZ_BOTH_FORMS(MapInfos, PickingResultFilter)
+    QZ_BOTH_FORMS(MapInfos, PickingResults)
+    QZ_BOTH_FORMS(MapInfos, PitchRange)
+    QZ_BOTH_FORMS(MapInfos, PrepareSatelliteViewInfo)
+    QZ_BOTH_FORMS(MapInfos, PrepareStreetViewStatusInfo)
+    QZ_BOTH_FORMS(MapInfos, PreviewColorForFreewayInclusion)
+    QZ_BOTH_FORMS(MapInfos, ReachableAreaVisibility)
+    QZ_BOTH_FORMS(MapInfos, Roadclass)
+    QZ_BOTH_FORMS(MapInfos, Roads)
+    QZ_BOTH_FORMS(MapInfos, RotationSpeed)
+    QZ_BOTH_FORMS(MapInfos, RotationType)
+    QZ_BOTH_FORMS(MapInfos, ScreenCoordinates)
+    QZ_BOTH_FORMS(MapInfos, ScreenId)
+    QZ_BOTH_FORMS(MapInfos, ScrollDirection)
+    QZ_BOTH_FORMS(MapInfos, ScrollSpeed)
+    QZ_BOTH_FORMS(MapInfos, ShowAlternatives)
+    QZ_BOTH_FORMS(MapInfos, Status)
+    QZ_BOTH_FORMS(MapInfos, StormAttributesAvailability)
+    QZ_BOTH_FORMS(MapInfos, StormCategory)
+    QZ_BOTH_FORMS(MapInfos, StormType)
+    QZ_BOTH_FORMS(MapInfos, StormTypeHail)
+    QZ_BOTH_FORMS(MapInfos, StreetViewFeatureStatus)
+    QZ_BOTH_FORMS(MapInfos, StreetViewPreviewImageInfo)
+    QZ_BOTH_FORMS(MapInfos, TouchActions)
+    QZ_BOTH_FORMS(MapInfos, TouchEventInfo)
+    QZ_BOTH_FORMS(MapInfos, TouchEventScreenCoordinate)
+    QZ_BOTH_FORMS(MapInfos, TouchGesturePinch)
+    QZ_BOTH_FORMS(MapInfos, TouchGestureRotate)
+    QZ_BOTH_FORMS(MapInfos, TouchGestureSwipe)
+    QZ_BOTH_FORMS(MapInfos, TouchGestureTap)
+    QZ_BOTH_FORMS(MapInfos, TouchGestureTapType)
+    QZ_BOTH_FORMS(MapInfos, TouchGestureType)
+    QZ_BOTH_FORMS(MapInfos, TouchGestureTypeDetail)
+    QZ_BOTH_FORMS(MapInfos, TrafficFlowDisplayLimit)
+    QZ_BOTH_FORMS(MapInfos, TrafficRouteOverviewMode)
+    QZ_BOTH_FORMS(MapInfos, TransformedViewPositionsInfo)
+    QZ_BOTH_FORMS(MapInfos, ViewDimensions)
+    QZ_BOTH_FORMS(MapInfos, ViewModeConfiguration)
+    QZ_BOTH_FORMS(MapInfos, ViewModeOptions)
+    QZ_BOTH_FORMS(MapInfos, WeatherFeaturesStatusInfo)
+    QZ_BOTH_FORMS(MapInfos, WindowRectangle)
+    QZ_BOTH_FORMS(MapInfos, WindowSize)
+    QZ_BOTH_FORMS(MapInfos, ZoomType)
+    QZ_BOTH_FORMS(MapSettings, AvailableBrands)
+    QZ_BOTH_FORMS(MapSettings, ChangeMapViewSettings)
+    QZ_BOTH_FORMS(MapSettings, EnabledMapPOICategories)
+    QZ_BOTH_FORMS(MapSettings, MapCarsorSettings)
+    QZ_BOTH_FORMS(MapSettings, MapCarsorType)
+    QZ_BOTH_FORMS(MapSettings, MapColorStyle)
+    QZ_BOTH_FORMS(MapSettings, MapDetailTriggerSettings)
+    QZ_BOTH_FORMS(MapSettings, MapDynamicIconSettings)
+    QZ_BOTH_FORMS(MapSettings, MapEvSettings)
+    QZ_BOTH_FORMS(MapSettings, MapHMISplitMode)
+    QZ_BOTH_FORMS(MapSettings, MapIconSettings)
+    QZ_BOTH_FORMS(MapSettings, MapLightMode)
+    QZ_BOTH_FORMS(MapSettings, MapSettings)
+    QZ_BOTH_FORMS(MapSettings, MapTextFilterSettings)
+    QZ_BOTH_FORMS(MapSettings, MapTextSize)
+    QZ_BOTH_FORMS(MapSettings, MapTrackingDotsDistance)
+    QZ_BOTH_FORMS(MapSettings, MapTrackingDotsSettings)
+    QZ_BOTH_FORMS(MapSettings, MapView)
+    QZ_BOTH_FORMS(MapSettings, MapViewSettings)
+    QZ_BOTH_FORMS(MapSettings, MapWeatherSettings)
+    QZ_BOTH_FORMS(MapSettings, MapWeatherTypes)
+    QZ_BOTH_FORMS(MapSettings, PoiCategoryInfoList)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, CompatibilityState)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, DataUpdateStatus)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataCompatibilityInfo)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataDeviceInfos)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataDeviceStatus)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataDeviceStatusInfo)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataDeviceType)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataUpdateInfoItem)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataUpdateInfos)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataUpdateOverviewInfo)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataUpdateRequestType)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataUpdateSelection)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataUpdateStatus)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, NavDataUpdateUSBDeviceStatus)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, ScomoComponent)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, ZTDBUpdateInfo)
+    QZ_BOTH_FORMS(NavDataUpdateInfos, ZTDBUpdateStatus)
+    QZ_BOTH_FORMS(NavMiddlewareInfos, Favorite_Info)
+    QZ_BOTH_FORMS(NavMiddlewareInfos, Navi_FgBg_State)
+    QZ_BOTH_FORMS(NavMiddlewareInfos, Navi_Fore_Back)
+    QZ_BOTH_FORMS(NavMiddlewareInfos, System_Language)
+    QZ_BOTH_FORMS(NavMiddlewareInfos, System_Theme)
+    QZ_BOTH_FORMS(NavMiddlewareInfos, Vehicle_Type)
+    QZ_BOTH_FORMS(NavMiddlewareInfos, Window_Disp_Mode)
+    QZ_BOTH_FORMS(NavigationExtAgentTypes, DeadreckoningInfo)
+    QZ_BOTH_FORMS(NavigationExtAgentTypes, TimeZoneInformation)
+    QZ_BOTH_FORMS(POIInfos, ExitPoiCategory)
+    QZ_BOTH_FORMS(PositionInfos, CarSpeedInfo)
+    QZ_BOTH_FORMS(PositionInfos, CurrentLocationInfo)
+    QZ_BOTH_FORMS(PositionInfos, GnssDataInfo)
+    QZ_BOTH_FORMS(PositionInfos, HomePositionStatus)
+    QZ_BOTH_FORMS(PositionInfos, PositionInfo)
+    QZ_BOTH_FORMS(PositionInfos, PositionQuality)
+    QZ_BOTH_FORMS(PositionInfos, PositionStatusInfo)
+    QZ_BOTH_FORMS(PositionInfos, RnwDataAvailability)
+    QZ_BOTH_FORMS(PositionInfos, SdsPositionInfo)
+    QZ_BOTH_FORMS(PositionInfos, TripRecordingStatusInfo)
+    QZ_BOTH_FORMS(PositionInfos, TripReplayStatusInfo)
+    QZ_BOTH_FORMS(PositionInfos, VehicleMovingStatus)
+    QZ_BOTH_FORMS(PositionInfos, WhereAmIInfo)
+    QZ_BOTH_FORMS(RouteInfos, AlternativeCalculationStatus)
+    QZ_BOTH_FORMS(RouteInfos, ArrivalInfo)
+    QZ_BOTH_FORMS(RouteInfos, ArrivalInfos)
+    QZ_BOTH_FORMS(RouteInfos, ArrivalInfosAlternativeItem)
+    QZ_BOTH_FORMS(RouteInfos, ArrivalInfosAlternatives)
+    QZ_BOTH_FORMS(RouteInfos, CalculationErrorCode)
+    QZ_BOTH_FORMS(RouteInfos, CalculationInfoError)
+    QZ_BOTH_FORMS(RouteInfos, CalculationInfoStatus)
+    QZ_BOTH_FORMS(RouteInfos, ConsumptionUnit)
+    QZ_BOTH_FORMS(RouteInfos, DateTime)
+    QZ_BOTH_FORMS(RouteInfos, DestinationInfoItem)
+    QZ_BOTH_FORMS(RouteInfos, DestinationInfos)
+    QZ_BOTH_FORMS(RouteInfos, EcoRating)
+    QZ_BOTH_FORMS(RouteInfos, ExitPOIInfo)
+    QZ_BOTH_FORMS(RouteInfos, JamAheadListEntry)
+    QZ_BOTH_FORMS(RouteInfos, JamAheadListInfo)
+    QZ_BOTH_FORMS(RouteInfos, PoiOpeningHoursStatus)
+    QZ_BOTH_FORMS(RouteInfos, ReachabilityMode)
+    QZ_BOTH_FORMS(RouteInfos, RoadPreferenceSource)
+    QZ_BOTH_FORMS(RouteInfos, RouteCalculationDurationInfos)
+    QZ_BOTH_FORMS(RouteInfos, RouteCalculationInfo)
+    QZ_BOTH_FORMS(RouteInfos, RouteCalculationInfoAlternativeItem)
+    QZ_BOTH_FORMS(RouteInfos, RouteCalculationReason)
+    QZ_BOTH_FORMS(RouteInfos, RouteCalculationStatus)
+    QZ_BOTH_FORMS(RouteInfos, RouteCriterion)
+    QZ_BOTH_FORMS(RouteInfos, RouteInfoProperties)
+    QZ_BOTH_FORMS(RouteInfos, RouteInfoPropertyPresence)
+    QZ_BOTH_FORMS(RouteInfos, RouteListElementIndexMapEntry)
+    QZ_BOTH_FORMS(RouteInfos, RouteListElementInfo)
+    QZ_BOTH_FORMS(RouteInfos, RouteListInfos)
+    QZ_BOTH_FORMS(RouteInfos, RouteListSignPostInfo)
+    QZ_BOTH_FORMS(RouteInfos, RouteListTrafficInfo)
+    QZ_BOTH_FORMS(RouteInfos, StartPositionInfo)
+    QZ_BOTH_FORMS(RouteInfos, StateOfCharge)
+    QZ_BOTH_FORMS(RouteInfos, StateOfChargeAndReachabilityInfo)
+    QZ_BOTH_FORMS(RouteInfos, TourElement)
+    QZ_BOTH_FORMS(RouteInfos, TrafficImpactCause)
+    QZ_BOTH_FORMS(RouteInfos, TrafficImpactRouteAlternativeInfos)
+    QZ_BOTH_FORMS(RouteInfos, WayPointData)
+    QZ_BOTH_FORMS(RouteInfos, WaypointEntry)
+    QZ_BOTH_FORMS(RouteInfos, WaypointInfos)
+    QZ_BOTH_FORMS(RouteInfosExtensionTypes, TurnIconType)
+    QZ_BOTH_FORMS(RouteSettings, ActiveVehicleProfileType)
+    QZ_BOTH_FORMS(RouteSettings, MinimizeOption)
+    QZ_BOTH_FORMS(RouteSettings, MoreRoutesType)
+    QZ_BOTH_FORMS(RouteSettings, OptionCargoType)
+    QZ_BOTH_FORMS(RouteSettings, OptionRoofLoad)
+    QZ_BOTH_FORMS(RouteSettings, OptionTrailer)
+    QZ_BOTH_FORMS(RouteSettings, OptionVehicleType)
+    QZ_BOTH_FORMS(RouteSettings, RestrictionOption)
+    QZ_BOTH_FORMS(RouteSettings, RoadUsageOption)
+    QZ_BOTH_FORMS(RouteSettings, RouteCriteriaSettings)
+    QZ_BOTH_FORMS(RouteSettings, RouteCriterion)
+    QZ_BOTH_FORMS(RouteSettings, RouteOptionsSettings)
+    QZ_BOTH_FORMS(RouteSettings, SwitchOption)
+    QZ_BOTH_FORMS(RouteSettings, TrafficOption)
+    QZ_BOTH_FORMS(RouteSettings, VehicleProfile)
+    QZ_BOTH_FORMS(RouteSettings, VehicleProfileSettings)
+    QZ_BOTH_FORMS(SdsLocationInfos, RefinementWithIdInfos)
+    QZ_BOTH_FORMS(SdsLocationInfos, SDSAddressWithOptions)
+    QZ_BOTH_FORMS(SdsLocationInfos, SdsCityNamedObjectHasStreet)
+    QZ_BOTH_FORMS(SdsLocationInfos, SdsCountryAndSubCountryInfos)
+    QZ_BOTH_FORMS(SdsLocationInfos, SdsGlobalDataInfo)
+    QZ_BOTH_FORMS(SdsLocationInfos, SdsHouseNumberPatternsInfos)
+    QZ_BOTH_FORMS(SdsLocationInfos, SdsNdsIdStringInfo)
+    QZ_BOTH_FORMS(TrafficInfoExtensionSettings, VicsDisplayTargetRoad)
+    QZ_BOTH_FORMS(TrafficInfoExtensionSettings, VicsSettings)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, DetourReason)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, DetourRouteData)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, DetourStatus)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, DetourTrigger)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, KeyCodeMapEntry)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, SelectPage)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, VicsDetourType)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, VicsFmInfoArea)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, VicsPage)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, VicsPageKind)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, VicsRequiredTime)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, VicsSource)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, WideEmergencyMessage)
+    QZ_BOTH_FORMS(TrafficInfoExtensionTypes, WideEmergencyMessageList)
+    QZ_BOTH_FORMS(TrafficMessageInfos, EventCategoryTextIconPair)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficIconSelectionCriteria)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficIconSelectionItem)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficIconSelectionListInfo)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficMessageDetailsInfo)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficMessageInfo)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficMessageListInfos)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficMessageListType)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficMessageSource)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficMessageTextType)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficMessageUserRule)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficReceptionState)
+    QZ_BOTH_FORMS(TrafficMessageInfos, TrafficServiceReceptionStatusInfo)
+    QZ_BOTH_FORMS(TrafficSettings, TrafficSettings)
+    QZ_BOTH_FORMS(TrafficSettings, TrafficTestServerType)
+    QZ_BOTH_FORMS(WeatherInfos, CloudCover)
+    QZ_BOTH_FORMS(WeatherInfos, UVIndex)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherConfigurationInformation)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherDataInfo)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherDataInfos)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherIconType)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherLocationType)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherReceptionState)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherReport)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherReportConfiguration)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherReportType)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherSeverity)
+    QZ_BOTH_FORMS(WeatherInfos, WeatherSituation)
+    QZ_BOTH_FORMS(WindowInfoTypes, WindowId)
+    QZ_BOTH_FORMS(WindowInfoTypes, WindowMode)
+    // Types the framework interfaces and Lifecycle declare inside the interface.
+    QZ_NESTED(sdk, mgr, Lifecycle, StateOfOperationEnum)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperControl, AddressInfo)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperControl, DestinationInfo)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperControl, GeoInfo)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperControl, HMIAppForegroundState)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperControl, LifeCycleState)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperControl, NaviServiceType)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperControl, SystemComponentResultType)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperCanControl, ODORollingCount2101Info)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperCanControl, VehicleSpeedInfo)
+    QZ_NESTED(sdkFramework, mgrFramework, WrapperVicsFM, VicsDarcData)
+    QZ_NESTED(sdkFramework, mgrFramework, Adas, FatigueState)
+    QZ_NESTED(sdkFramework, mgrFramework, Adas, SettingOnOffState)
+    QZ_NESTED(sdkFramework, mgrFramework, Adas, TrafficJamPilotState)
+    QZ_NESTED(sdkFramework, mgrFramework, HomeTile, ButtonType)
+    QZ_NESTED(sdkFramework, mgrFramework, HomeTile, ListItemType)
+    QZ_NESTED(sdkFramework, mgrFramework, Cluster, ClusterType)
+    QZ_NESTED(sdkFramework, mgrFramework, Cluster, ClusterViewMode)
+    QZ_NESTED(sdkFramework, mgrFramework, Cluster, HudActivation)
+    EXPECT_EQ(457U, count);
+}
+
+#undef QZ_BOTH_FORMS
+#undef QZ_NESTED
+
+}  // namespace
