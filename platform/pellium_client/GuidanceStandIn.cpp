@@ -23,15 +23,22 @@ constexpr int32_t kStraightOn = 112;
 constexpr int32_t kLeft = 128;
 constexpr int32_t kRight = 131;
 
-// Three lanes; the one towards the maneuver is recommended and follows the route.
+// The engine's lane direction codes the stand-in uses: one step left, ahead, one step right.
+constexpr int32_t kLaneLeftOne = 9;
+constexpr int32_t kLaneAhead = 6;
+constexpr int32_t kLaneRightOne = 3;
+
+// Three lanes, left to right: left, ahead, right; the one towards the maneuver is recommended
+// and follows the route.
 std::vector<guidance::LaneRecord> lanesFor(int32_t direction) {
-    const int32_t codes[] = {kLeft, kStraightOn, kRight};
+    const int32_t maneuvers[] = {kLeft, kStraightOn, kRight};
+    const int32_t codes[] = {kLaneLeftOne, kLaneAhead, kLaneRightOne};
     std::vector<guidance::LaneRecord> lanes;
-    for (int32_t code : codes) {
+    for (std::size_t i = 0; i < 3; ++i) {
         guidance::LaneRecord lane;
-        const bool towards = code == direction;
+        const bool towards = maneuvers[i] == direction;
         lane.recommendation = towards ? 3 : 1;
-        lane.directions.push_back({code == kLeft ? 3 : code == kRight ? 2 : 1, towards ? 3 : 0});
+        lane.directions.push_back({codes[i], towards ? 3 : 0});
         lanes.push_back(lane);
     }
     return lanes;
@@ -240,7 +247,7 @@ GuidanceStandIn::RequestId GuidanceStandIn::getDecisionPointInfo(
                         guidance::LaneRecord record;
                         record.recommendation = lane == 2 ? 2 : 3;
                         record.laneKinds.push_back(lane == 2 ? 11 : 10);
-                        record.directions.push_back({1, 3});
+                        record.directions.push_back({kLaneAhead, 3});
                         info.lanes.push_back(record);
                     }
                     infos.push_back(info);
@@ -252,9 +259,9 @@ GuidanceStandIn::RequestId GuidanceStandIn::getDecisionPointInfo(
                 info.intersectionName = name;
                 guidance::LaneRecord left;
                 left.recommendation = 3;
-                left.directions.push_back({1, 3});
+                left.directions.push_back({kLaneLeftOne, 3});
                 guidance::LaneRecord right;
-                right.directions.push_back({1, 0});
+                right.directions.push_back({kLaneAhead, 0});
                 info.lanes = {left, right};
                 infos.push_back(info);
             }
@@ -282,6 +289,16 @@ GuidanceStandIn::RequestId GuidanceStandIn::setAnnouncementLevel(SessionHandle s
                                                                  int32_t level) {
     return request("SetAnnouncementLevel", {std::to_string(session), std::to_string(level)},
                    nullptr, nullptr, Reply());
+}
+
+GuidanceStandIn::RequestId GuidanceStandIn::setAnnouncementConfig(
+    SessionHandle session, const guidance::AnnouncementConfig& config, Ticket ticket) {
+    return request(
+        "SetAnnouncementConfig",
+        {std::to_string(session), config.laneVoiceGuidance ? "1" : "0", config.second ? "1" : "0",
+         config.third ? "1" : "0", std::to_string(config.level)},
+        ticket, [] { return Reply([](Listener& l, Ticket t) { l.onSetAnnouncementConfig(t); }); },
+        [](Listener& l, Ticket t) { l.onSetAnnouncementConfigNotProcessed(t); });
 }
 
 GuidanceStandIn::RequestId GuidanceStandIn::retriggerAcousticOutput(int32_t which) {

@@ -57,6 +57,11 @@ public:
     RequestId setVoiceGuidance(bool on, const std::string& text, Ticket ticket) override;
     RequestId setVoiceOutputState(int32_t state) override;
     RequestId setAnnouncementLevel(SessionHandle session, int32_t level) override;
+    // Recorded with its values (session, lane guidance, second, third, level) and answered; the
+    // stand-in's announcements do not change with it.
+    RequestId setAnnouncementConfig(SessionHandle session,
+                                    const sdk::com::quellor::pellium::guidance::AnnouncementConfig& config,
+                                    Ticket ticket) override;
     // Repeats the last announcement while guidance drives.
     RequestId retriggerAcousticOutput(int32_t which) override;
 

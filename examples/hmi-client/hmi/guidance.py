@@ -2,7 +2,7 @@
 the guidance settings, off route and Carplay.
 
     hmi_client.py --port 22529 guide [--via 48.2 11.65] [--to 48.3 11.65] [--stop] [--arrivals]
-                                     [--views] [--countdown] [--decisions]
+                                     [--views] [--countdown] [--decisions] [--lanes]
                                             a route through the stops, then guidance on it: the
                                             next maneuver with its lanes and the arrival as the
                                             drive goes on, the waypoint and the destination
@@ -14,7 +14,11 @@ the guidance settings, off route and Carplay.
                                             --countdown each update of the next maneuver's
                                             distance and time; --decisions the lanes of each
                                             decision point (a fork without a maneuver) shortly
-                                            before it, and their end once it is passed
+                                            before it, and their end once it is passed; --lanes
+                                            each lane of the next maneuver (and with
+                                            --decisions of each decision point), left to right:
+                                            its status and its direction bits, all it allows
+                                            and those that follow the route
     hmi_client.py --port 22529 detour [--to 48.262 10.85]
                                             guidance to the destination with the detour the
                                             engine's traffic alternative offers (the host's
@@ -43,6 +47,14 @@ def lanes_text(lanes):
     return "".join("R" if lane.get("laneStatus") == "RECOMMENDED" else "-" for lane in lanes)
 
 
+def lane_bits_text(lanes):
+    """Each lane left to right: its status, the directions it allows and those of the route."""
+    return ", ".join("%s 0x%x/0x%x" % (lane.get("laneStatus"),
+                                       lane.get("combinedFollowingLaneDirection", 0),
+                                       lane.get("guidedFollowingLaneDirection", 0))
+                     for lane in lanes)
+
+
 def arrivals_text(infos):
     """Every destination's remaining distance and time, the next one marked."""
     current = infos.get("currentDestinationIndex", 0)
@@ -53,7 +65,7 @@ def arrivals_text(infos):
 
 
 async def guide(client, via, destination, stop, arrivals=False, views=False, countdown=False,
-                decisions=False):
+                decisions=False, lane_bits=False):
     for signal in ("RouteCalculationStatus", "RouteCalculationInfo"):
         await client.register(COMPONENT, ROUTING + "." + signal, False)
     for signal in ("GuidanceActive", "NextManeuverInfos", "LaneInfos", "ArrivalInfos",
@@ -79,9 +91,12 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
         args = message.get("args", {})
         if name == "LaneInfos":
             # A decision point's lanes; the next maneuver's come inside NextManeuverInfos.
-            lanes = lanes_text(args.get("laneInfos", {}).get("LaneInfos", []))
+            listed = args.get("laneInfos", {}).get("LaneInfos", [])
+            lanes = lanes_text(listed)
             if decisions and lanes != decision_lanes:
                 print("decision lanes: %s" % (lanes or "none"), flush=True)
+                if lane_bits and listed:
+                    print("decision lane bits: %s" % lane_bits_text(listed), flush=True)
             decision_lanes = lanes
         elif name == "NextManeuverInfos":
             info = args.get("nextManeuverInfos", {})
@@ -101,6 +116,9 @@ async def guide(client, via, destination, stop, arrivals=False, views=False, cou
                     info.get("traveTimeToManeuver", 0),
                     " lanes " + lanes_text(info.get("LaneInfos", {}).get("LaneInfos", []))
                     if info.get("LaneInfos", {}).get("LaneInfos") else ""), flush=True)
+                if lane_bits and info.get("LaneInfos", {}).get("LaneInfos"):
+                    print("lane bits: %s" % lane_bits_text(info["LaneInfos"]["LaneInfos"]),
+                          flush=True)
                 if stop:
                     stop = False
                     await client.request(COMPONENT, GUIDANCE + ".StopGuidance")
@@ -336,10 +354,11 @@ def add_guide(sub):
         ("--arrivals", "also every destination's remaining distance and time"),
         ("--views", "also the guidance view (the junction picture) as it shows and goes"),
         ("--countdown", "also each update of the next maneuver's distance and time"),
-        ("--decisions", "also the lanes of each decision point ahead, and their end"))
+        ("--decisions", "also the lanes of each decision point ahead, and their end"),
+        ("--lanes", "also each lane's status and direction bits (all it allows/the route's)"))
     guiding.set_defaults(run=lambda client, options: guide(
         client, options.via, options.to, options.stop, options.arrivals, options.views,
-        options.countdown, options.decisions))
+        options.countdown, options.decisions, options.lanes))
 
 
 def add_detour(sub):

@@ -104,7 +104,9 @@ async def demo_mode_along_route(client, destination, count, activate):
         return lambda m: not m.get("invalid") and \
             m.get("args", {}).get("isDemoModeActive") is on
 
-    await client.signal(active, demo_mode(False))
+    # Off before it was ever switched: the forced registration's answer may be the default
+    # marked invalid (no value yet), which says off as well.
+    await client.signal(active, lambda m: m.get("args", {}).get("isDemoModeActive") is False)
     # Outside the demo the position is the engine's: the vehicle on the guided road.
     road = info(await client.signal(status, lambda m: info(m).get("speed", 0) > 0))["speed"]
     print("guided at %.0f km/h" % road, flush=True)

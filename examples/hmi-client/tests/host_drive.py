@@ -34,9 +34,11 @@ def main():
     # Nearest to the destination first: the destination, the maneuvers after the waypoint, the
     # waypoint, the maneuvers before it; every one with its distance and time from the car.
     entries = lines[lines.index("maneuver list: 6 of 6") + 1:][:6]
-    expected = [r"WAYPOINT destination in \d+ m", r"MANEUVER Ring Road TURN_LEFT in",
+    # A roundabout leaves to the side of its own second direction (the stand-in's: right), the
+    # side the next-maneuver panel's ROUNDABOUT_TRAFFICSENSE_RIGHT_... symbol shows.
+    expected = [r"WAYPOINT destination in \d+ m", r"MANEUVER Ring Road TURN_RIGHT in",
                 r"MANEUVER Street 4 TURN_LEFT in", r"WAYPOINT waypoint in",
-                r"MANEUVER Ring Road TURN_LEFT in", r"MANEUVER Street 1 TURN_RIGHT in"]
+                r"MANEUVER Ring Road TURN_RIGHT in", r"MANEUVER Street 1 TURN_RIGHT in"]
     for entry, pattern in zip(entries, expected):
         if not re.search(pattern, entry):
             raise SystemExit("maneuver list entry %r is not %r" % (entry, pattern))

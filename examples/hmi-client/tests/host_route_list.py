@@ -60,6 +60,10 @@ def main():
             not any(icon.startswith(("TURN_", "ROUNDABOUT_")) for icon in shown.values()) or \
             "INVALID" in shown.values():
         raise SystemExit("the entries do not show their turns: %r" % shown)
+    # The roads that end at a roundabout leave it to the side of the maneuver's own second
+    # direction (the stand-in's: right), as the maneuver list and the next-maneuver panel show.
+    if shown.get("ROADNAME Street 2") != "TURN_RIGHT" or shown.get("ROADNAME Street 5") != "TURN_RIGHT":
+        raise SystemExit("the roundabouts do not turn right: %r" % shown)
     # Pages of two, each two neighbours of the route from its start index on (the car passing
     # an entry meanwhile moves the rest of the list up), the last one ending at the destination.
     pages = [line for line in lines if line.startswith("page from ")]

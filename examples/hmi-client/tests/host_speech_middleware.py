@@ -100,8 +100,9 @@ def check(host, config, client, state):
             if listener.wait(timeout=30) != 0:
                 raise SystemExit("the middleware command failed")
             listener = None
-            # Voice language 4 (Russian) with the male tone 256.
-            wait_for_entry(played, "settings 260", 30)
+            # Voice language 4 (Russian) with the guidance settings' voice, female (512) unless
+            # changed.
+            wait_for_entry(played, "settings 516", 30)
 
             append(engine_requests, "announce Turn right\n")
             spoken = wait_for_journal(played, len(lines_of(played)) + 2, 30)

@@ -4,8 +4,9 @@ default, so that a controller overrides only what it serves.
 - Every operation not overridden is logged as "ERROR: <Op> not implemented" (through the
   controller's logNotServed) and answered not processed: no caller waits for ever.
 - Every attribute keeps its value and registrations in a comm::AttributeState (attribute<Name>()):
-  a sign-in gets the current value at once, a sign-out is closed, a new value reaches every
-  registration (setAttribute<Name>).
+  a sign-in gets the current value at once (none before its first value), a sign-out is closed,
+  a new value reaches every registration (setAttribute<Name>).
+- An attribute described with "state": "none" keeps nothing: its sign-in and sign-out do nothing.
 """
 
 from . import cpp
@@ -49,7 +50,8 @@ def header(module):
               "    }"]
     if i.attributes:
         lines.append("")
-    lines += ["    QZ_GEN_ATTRIBUTE_STATE(%s, %s);" % (attr.name, cpp.capitalised(attr.name))
+    lines += ["    QZ_GEN_%s(%s, %s);" % ("NO_ATTRIBUTE_STATE" if attr.stateless else "ATTRIBUTE_STATE",
+                                          attr.name, cpp.capitalised(attr.name))
               for attr in i.attributes]
     lines += ["};", "", "}  // namespace %s" % "::".join(parts)]
     return lines

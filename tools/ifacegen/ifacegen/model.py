@@ -215,12 +215,15 @@ class Operation:
 
 
 class Attribute:
-    def __init__(self, name, status, status_record=None):
+    def __init__(self, name, status, status_record=None, stateless=False):
         self.name = name
         self.status = status  # the fields of <name>Status
         # When set, the status has this record's fields and a client-side listener receives the
         # record whole instead of the fields one by one.
         self.status_record = status_record
+        # "state": "none": the serving side keeps no value and no registration of it, so a
+        # subscriber gets no value and no end.
+        self.stateless = stateless
 
     def listener_fields(self):
         """The value callback's parameters: the status fields, or the one record."""
@@ -663,9 +666,12 @@ class _Builder:
             at = "attributes[%d]" % index
             if not isinstance(attr, dict):
                 self.fail(at, "expected an object")
-            self._keys(attr, {"name", "status", "summary"}, at)
+            self._keys(attr, {"name", "status", "summary", "state"}, at)
             attr_name = self._name(attr.get("name"), at)
             at = "%s (%s)" % (at, attr_name)
+            state = attr.get("state")
+            if state not in (None, "none"):
+                self.fail(at, "'state' is \"none\" or left out, not %r" % (state,))
             status = attr.get("status", [])
             if isinstance(status, str):
                 # A record named as the status: its fields, and its whole value for listeners.
@@ -673,9 +679,9 @@ class _Builder:
                 if not type_ref.is_record():
                     self.fail(at, "a status named by type must be a record")
                 record = type_ref.declared
-                attributes.append(Attribute(attr_name, list(record.fields), record))
+                attributes.append(Attribute(attr_name, list(record.fields), record, state == "none"))
             else:
-                attributes.append(Attribute(attr_name, self._fields(status, at)))
+                attributes.append(Attribute(attr_name, self._fields(status, at), None, state == "none"))
             self._unique(seen, attr_name, at)
         nested = self._list(raw, "nested", where)
         collections = {t.collection for t in self.module.types}

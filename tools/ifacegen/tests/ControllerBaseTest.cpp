@@ -1,8 +1,9 @@
 // The generated controller base, on Lifecycle: a controller that serves nothing answers every
 // operation not processed with its log line, and keeps every attribute's value and
-// registrations.
+// registrations; on Position, an attribute described without state keeps nothing.
 
 #include "idl/controller/navigation/LifecycleControllerBase.h"
+#include "idl/controller/navigation/PositionControllerBase.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,60 @@ TEST(ControllerBase, AnAttributeGivesItsValueAtSignInAndEveryNewOneUntilSignOut)
     controller.setAttributeDBVersion(value);
     controller.signOutDBVersion(&record);  // no longer signed in: nothing
     EXPECT_EQ((std::vector<std::string>{"before", "after", "closed"}), Pushed<Record>::log());
+}
+
+// Before its first value a sign-in gets the default marked as no value; from the first value
+// on (the default too) every push is a value.
+TEST(ControllerBase, BeforeItsFirstValueASignInGetsTheDefaultMarkedAsNoValue) {
+    using Record = Lifecycle::DBVersionRecord;
+    struct Marked {
+        static std::vector<std::string>& log() {
+            static std::vector<std::string> all;
+            return all;
+        }
+        static void routine(Record& record, const Record::status_type* value) {
+            log().push_back(!value ? "closed" : (record.m_NoValue ? "no value: " : "value: ") + value->DBVersion);
+        }
+    };
+    ServesNothing controller;
+    Record first;
+    first.m_Routine = &Marked::routine;
+    Record second;
+    second.m_Routine = &Marked::routine;
+    Marked::log().clear();
+    controller.signInDBVersion(Lifecycle::Registration<Record>(&first));
+    controller.setAttributeDBVersion(Record::status_type());
+    controller.signInDBVersion(Lifecycle::Registration<Record>(&second));
+    EXPECT_EQ((std::vector<std::string>{"no value: ", "value: ", "value: "}), Marked::log());
+    EXPECT_FALSE(first.m_NoValue);
+}
+
+class PositionServesNothing : public navigation::PositionControllerBase {
+protected:
+    void logNotServed(const char*) override {}
+};
+
+template <class Record>
+struct Heard {
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+    static void routine(Record&, const typename Record::status_type*) { ++count(); }
+};
+
+TEST(ControllerBase, AnAttributeWithoutStateNeitherKeepsNorAnswersItsRegistrations) {
+    using Position = navigation::Position;
+    using Record = Position::HomeStatusRecord;
+    PositionServesNothing controller;
+    Record record;
+    record.m_Routine = &Heard<Record>::routine;
+    Heard<Record>::count() = 0;
+    controller.signInHomeStatus(Position::Registration<Record>(&record));
+    controller.signOutHomeStatus(&record);
+    // No value, and no end either.
+    EXPECT_EQ(0, Heard<Record>::count());
+    EXPECT_FALSE(record.m_Closed);
 }
 
 }  // namespace

@@ -395,6 +395,29 @@ class Proxy(unittest.TestCase):
             root.close()
 
 
+class ControllerBase(unittest.TestCase):
+    def test_an_attribute_without_state_keeps_nothing_the_others_keep_their_state(self):
+        attributes = [dict(INTERFACE["attributes"][0], state="none"), INTERFACE["attributes"][1]]
+        root = DescriptionRoot({"demo/Probe": interface_module(dict(INTERFACE, attributes=attributes))})
+        try:
+            files = outputs(root.load("demo/Probe"), "controller")
+        finally:
+            root.close()
+        header = files["idl/controller/demo/ProbeControllerBase.h"]
+        slots = re.findall(r"^    QZ_GEN_(NO_ATTRIBUTE_STATE|ATTRIBUTE_STATE)\((\w+), (\w+)\);$", header, re.M)
+        self.assertEqual([("NO_ATTRIBUTE_STATE", "deadreckoning_info", "Deadreckoning_info"),
+                          ("ATTRIBUTE_STATE", "ClearTurnList", "ClearTurnList")], slots)
+
+    def test_state_is_none_or_left_out(self):
+        attributes = [dict(INTERFACE["attributes"][0], state="kept")]
+        root = DescriptionRoot({"demo/Probe": interface_module(dict(INTERFACE, attributes=attributes))})
+        try:
+            with self.assertRaisesRegex(DescriptionError, "'state' is \"none\" or left out"):
+                root.load("demo/Probe")
+        finally:
+            root.close()
+
+
 class OneLineSlots(unittest.TestCase):
     """The test support's slots are one macro line each as long as the macros spell their
     parameter lists out; longer lists are written out."""

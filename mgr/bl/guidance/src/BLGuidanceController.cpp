@@ -165,21 +165,23 @@ void BLGuidanceController::onStart() {
         100;
     m_guidanceControl = m_interfaceFactory != nullptr ? m_interfaceFactory->getGuidance() : nullptr;
     m_roadBook = m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr;
-    if (m_guidanceControl != nullptr && m_roadBook != nullptr) {
+    m_location = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr;
+    if (m_guidanceControl != nullptr && m_roadBook != nullptr && m_location != nullptr) {
         m_connector.addListener(m_guidanceControl, static_cast<detail::GuidanceListener*>(this));
         m_connector.addListener(m_roadBook, static_cast<detail::RoadbookListener*>(this));
+        // The road and intersection names: the controller is up only once it is there too.
+        m_connector.addListener(m_location, static_cast<detail::LocationListener*>(this));
+        sendAnnouncementSettings();
     } else {
         // Without them the controller stays below UP.
         m_logContext.error("could not register to guidanceControl/guidanceExport, not available");
     }
     m_logContext.debug("onStart: connect Listeners");
-    // Road names only: guidance goes on without it.
-    m_location = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr;
-    if (m_location != nullptr) m_location->addListener(static_cast<detail::LocationListener*>(this));
     startGuidanceViewer();
     m_connector.connect();
     publishSettings();
     applyVoiceGuidanceMode();
+    applyAudioTone("BLGuidanceController::onStart()");
     if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
     m_trafficManeuverListHandler.registerObserver(this);
     m_waypointHandler.registerObserver(this);
@@ -196,6 +198,8 @@ void BLGuidanceController::onConnectionChanged(bool allConnected) {
     if (allConnected) {
         if (m_guidanceControl == nullptr || m_roadBook == nullptr) return;
         subscribeEngine();
+        // A restarted engine has lost them.
+        sendAnnouncementSettings();
         startRoadBookHandlers();
         publishSettings();
         if (m_routeController != nullptr) m_routeController->registerRouteCtrlClient(this);
@@ -329,7 +333,6 @@ void BLGuidanceController::finishStop() {
     m_connector.disconnect();
     m_guidanceControl = nullptr;
     m_roadBook = nullptr;
-    if (m_location != nullptr) m_location->removeListener(static_cast<detail::LocationListener*>(this));
     m_location = nullptr;
     m_resolveRequests.clear();
     // Nothing stays on show from a guidance that is over.

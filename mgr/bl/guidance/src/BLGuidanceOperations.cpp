@@ -455,9 +455,37 @@ void BLGuidanceController::applySettings(std::int32_t force) {
     }
     m_trafficAlternativeHandler.setDynamicRoutingPlanning(
         m_guidanceSettings.guidanceSettings.dynamicRoutingPlanning);
+    applyAudioTone("BLGuidanceController::applySettings()");
     publishSettings();
     requestWrite();
     m_settingsChanged = false;
+}
+
+void BLGuidanceController::applyAudioTone(const char* caller) {
+    const std::int32_t tone = m_guidanceSettings.guidanceSettings.audioTone;
+    m_logContext.warn("%s tone = %d", caller, tone);
+    const bool known = tone == static_cast<std::int32_t>(GuidanceSettings::AudioTone::MALE) ||
+                       tone == static_cast<std::int32_t>(GuidanceSettings::AudioTone::FEMALE);
+    if (known && m_tts != nullptr) m_tts->setTTSTone(tone);
+}
+
+void BLGuidanceController::sendAnnouncementSettings() {
+    if (m_guidanceControl != nullptr) {
+        pellium::guidance::AnnouncementConfig config;
+        config.laneVoiceGuidance = m_guidanceSettings.guidanceExtensionSettings.laneVoiceGuidanceEnabled;
+        config.second = true;
+        config.third = true;
+        config.level = 2;
+        m_guidanceControl->setAnnouncementConfig(m_sessionHandle, config, nullptr);
+    }
+    if (m_trafficAnnouncementSink)
+        m_trafficAnnouncementSink(m_guidanceSettings.guidanceSettings.trafficAnnouncements);
+}
+
+void BLGuidanceController::onSetAnnouncementConfig(Ticket) { m_logContext.debug("onSetAnnouncementConfig()"); }
+
+void BLGuidanceController::onSetAnnouncementConfigError(Ticket) {
+    m_logContext.debug("onSetAnnouncementConfigError()");
 }
 
 void BLGuidanceController::resetOperation(std::int32_t resetType) {
@@ -494,6 +522,8 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
     std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage,
     const ManeuverMetaInfo& metaInfo) {
+    // A function of its own for the tests; its lines go to a context of their own.
+    static const common::BLLogContext log("bl::mgr::guidance::BLGuidanceController::NextManeuverInfos");
     NextManeuverInfos info;
     info.waypointIndex = waypointIndex;
     info.turnToStreets = maneuver.roadNumberAfter;
@@ -526,30 +556,17 @@ BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
     info.distanceManeuver = distanceMetres;
     info.traveTimeToManeuver = travelTimeS;
     info.etaTimeToManeuver = etaTime;
-    info.LaneInfos = laneInfos(maneuver);
-    return info;
-}
-
-BLGuidanceController::LaneInfos BLGuidanceController::laneInfos(
-    const std::vector<pellium::guidance::LaneRecord>& records) {
-    LaneInfos lanes;
-    for (const pellium::guidance::LaneRecord& record : records) {
-        if (record.kind != 1) continue;
-        GuidanceInfos::LaneInfo lane;
-        lane.laneStatus = record.recommendation == 3 ? GuidanceInfos::LaneStatus::RECOMMENDED
-                                                     : GuidanceInfos::LaneStatus::NOT_RECOMMENDED;
-        for (const pellium::guidance::LaneDirection& direction : record.directions) {
-            lane.combinedFollowingLaneDirection |= 1 << direction.code;
-            if (direction.flag == 3) lane.guidedFollowingLaneDirection |= 1 << direction.code;
-        }
-        for (std::int32_t kind : record.laneKinds) {
-            if (kind == 2) lane.isHOVLane = true;
-            if (kind == 10 || kind == 11)
-                lane.laneKinds.push_back(static_cast<GuidanceInfos::LaneKind>(kind));
-        }
-        lanes.LaneInfos.push_back(lane);
+    // The lanes are the meta information's lane recommendation, not the maneuver record's.
+    convertLaneInfos(log, metaInfo, info.LaneInfos.LaneInfos, true);
+    for (std::size_t i = 0; i < info.LaneInfos.LaneInfos.size(); ++i) {
+        const GuidanceInfos::LaneInfo& lane = info.LaneInfos.LaneInfos[i];
+        log.debug("Current Lane Index: %zu, lane status: %d, lane combined FollowingLane Direction: %d, "
+                  "lane guided FollowingLane Direction: %d, is HOV lane: %d, lane Occupancy: %d",
+                  i, static_cast<int>(lane.laneStatus), static_cast<int>(lane.combinedFollowingLaneDirection),
+                  static_cast<int>(lane.guidedFollowingLaneDirection), lane.isHOVLane ? 1 : 0,
+                  static_cast<int>(lane.laneOccupancy));
     }
-    return lanes;
+    return info;
 }
 
 }  // namespace guidance

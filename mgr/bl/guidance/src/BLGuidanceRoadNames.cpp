@@ -147,7 +147,9 @@ void BLGuidanceController::updateDecisionPoints(std::uint32_t distanceCm) {
         const std::int64_t vehicle = distanceCm;
         if (point < vehicle && vehicle - point <= DECISION_LANE_AHEAD_CM) {
             m_logContext.debug("notifyLaneInfos for showing decision lane");
-            notifyLaneInfos(laneInfos(m_decisionPointInfoList.front().lanes));
+            LaneInfos lanes;
+            convertLanes(m_logContext, false, m_decisionPointInfoList.front().lanes, lanes.LaneInfos, false);
+            notifyLaneInfos(lanes);
             m_decisionLaneState = DECISION_LANE_SHOWN;
         }
     }

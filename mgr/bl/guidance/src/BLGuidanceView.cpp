@@ -75,6 +75,11 @@ void BLGuidanceController::updateGuidanceLightMode() {
     if (m_guidanceViewer != nullptr) m_guidanceViewer->setTheme(m_sessionHandle, theme, nullptr);
 }
 
+void BLGuidanceController::setGuidanceLightMode(std::int32_t value) {
+    m_logContext.debug("BLGuidanceController::setGuidanceLightMode: %d", value);
+    if (m_guidanceViewer != nullptr) m_guidanceViewer->setTheme(m_sessionHandle, value, nullptr);
+}
+
 void BLGuidanceController::setEnlargeViewMode(bool enable) {
     m_logContext.debug("setEnlargeViewMode: %d", enable ? 1 : 0);
     if (m_guidanceViewer == nullptr) return;

@@ -453,14 +453,6 @@ void BLVicsController::GetTrafficMasterSettingStatus(Call<GetTrafficMasterSettin
     call.complete(GetTrafficMasterSettingStatusRecord::STATUS_RESULT);
 }
 
-void BLVicsController::signInPageAvailable(Registration<PageAvailableRecord> registration) {
-    attributePageAvailable().signIn(registration, false);
-}
-
-void BLVicsController::signInTrafficDetourStatus(Registration<TrafficDetourStatusRecord> registration) {
-    attributeTrafficDetourStatus().signIn(registration, false);
-}
-
 void BLVicsController::GetVersion(Call<Traffic::GetVersionRecord> call) {
     call->m_Result.apiVersion = {};
     call.complete(Traffic::GetVersionRecord::STATUS_RESULT);
@@ -489,20 +481,10 @@ QZ_VICS_DEFAULT_ANSWER(ReleaseWeatherData)
 QZ_VICS_DEFAULT_ANSWER(UpdateLocationBasedServicesSettings)
 #undef QZ_VICS_DEFAULT_ANSWER
 
-// Traffic attributes this controller does not publish: kept, never pushed.
-#define QZ_VICS_QUIET_SIGN_IN(Attr)                                              \
-    void BLVicsController::signIn##Attr(Registration<Attr##Record> registration) { \
-        attribute##Attr().signIn(registration, false);                           \
-    }
-QZ_VICS_QUIET_SIGN_IN(TrafficMessageListInfos)
-QZ_VICS_QUIET_SIGN_IN(XUrgentTrafficMessageListInfos)
-QZ_VICS_QUIET_SIGN_IN(TrafficSettings)
-QZ_VICS_QUIET_SIGN_IN(WeatherDataInfos)
-QZ_VICS_QUIET_SIGN_IN(CountOfAllTrafficMessages)
-QZ_VICS_QUIET_SIGN_IN(TrafficIconSelectionListInfo)
-QZ_VICS_QUIET_SIGN_IN(LocationBasedServicesSettings)
-QZ_VICS_QUIET_SIGN_IN(WeatherDataReceptionState)
-#undef QZ_VICS_QUIET_SIGN_IN
+// Published by the online traffic controller, never by this one: kept, never pushed.
+void BLVicsController::signInTrafficMessageListInfos(Registration<TrafficMessageListInfosRecord> registration) {
+    attributeTrafficMessageListInfos().signIn(registration, false);
+}
 
 void BLVicsController::RequestTrafficMessageDetails(Call<RequestTrafficMessageDetailsRecord> call) {
     const std::uint32_t id = call->m_Argument.trafficmessageID;

@@ -57,14 +57,16 @@ struct ManeuverDetail {
     uint16_t roundaboutExit = 0;
 };
 
-// The direction of one lane (engine code 1 to 9) and whether it follows the route (3).
+// The direction of one lane and whether it follows the route (flag 3). Codes: 1 U-turn left,
+// 2 U-turn right, 3 right one, 4 right two, 5 right three, 6 ahead, 7 left three, 8 left two,
+// 9 left one.
 struct LaneDirection {
     int32_t code = 0;
     int32_t flag = 0;
 };
 
-// One lane before the maneuver: kind 1 is a lane; recommendation 1 not, 2 possible, 3
-// recommended; the lane kinds (2 HOV, 10 and 11 toll).
+// One lane before the maneuver: kind 1 is a lane; recommendation 1 not, 2 recommended, 3 best
+// recommended; the lane kinds (1 and 2 high-occupancy, 10 cash toll, 11 electronic toll).
 struct LaneRecord {
     int32_t kind = 1;
     int32_t recommendation = 1;
@@ -93,6 +95,16 @@ struct DecisionPointInfo {
     std::vector<LaneRecord> lanes;
 };
 
+// What the announcements say beyond the maneuver itself: the lane to take (the user's lane voice
+// guidance switch), two further parts the BL always has on, and the engine's detail level. The
+// meaning of the last three is the engine's.
+struct AnnouncementConfig {
+    bool laneVoiceGuidance = false;
+    bool second = true;
+    bool third = true;
+    int32_t level = 2;
+};
+
 class Guidance {
 public:
     class IListener {
@@ -116,6 +128,9 @@ public:
         virtual void onGetDecisionPointInfo(Ticket ticket, const std::vector<DecisionPointInfo>& infos) {}
         virtual void onGetDecisionPointInfoError(Ticket ticket) {}
         virtual void onGetDecisionPointInfoNotProcessed(Ticket ticket) {}
+        virtual void onSetAnnouncementConfig(Ticket ticket) {}
+        virtual void onSetAnnouncementConfigError(Ticket ticket) {}
+        virtual void onSetAnnouncementConfigNotProcessed(Ticket ticket) {}
 
         // Notifications, each after its subscription.
         virtual void onGuidanceStatusChanged(int32_t status) {}
@@ -160,6 +175,10 @@ public:
     }
     virtual RequestId setVoiceOutputState(int32_t state) { return 0; }
     virtual RequestId setAnnouncementLevel(SessionHandle session, int32_t level) { return 0; }
+    virtual RequestId setAnnouncementConfig(SessionHandle session, const AnnouncementConfig& config,
+                                            Ticket ticket) {
+        return 0;
+    }
     // Speaks the current announcement again (argument 0).
     virtual RequestId retriggerAcousticOutput(int32_t which) { return 0; }
 

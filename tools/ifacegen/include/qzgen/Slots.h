@@ -37,6 +37,13 @@ protected: \
 private: \
     qz::comm::AttributeState<Name##Record> m_##Name
 
+// An attribute without state: a sign-in is neither kept nor answered, a sign-out ends nothing.
+#define QZ_GEN_NO_ATTRIBUTE_STATE(Name, Cap) \
+public: \
+    void signIn##Cap(Registration<Name##Record>) override {} \
+    void signOut##Cap(Name##Record*) override {} \
+    static_assert(true, "")
+
 // A proxy's forwarding: every slot handed with its tag to the proxy class (self()).
 #define QZ_GEN_FORWARD_OPERATION(Op) \
     void Op(Call<Op##Record> call) override { self().template forwardCall<Op##Operation>(call); } \

@@ -237,6 +237,7 @@ public:
     void approachAvoidArea(const std::vector<std::string>& names, bool flag) override;
     void approachStoredLocation(const std::string& soundPath) override;
     void setResidualMileage(std::int32_t vehicleType, std::int32_t distanceKm, bool lowPower) override;
+    void setGuidanceLightMode(std::int32_t value) override;
     // IBLRouteTollObserver: the route controller keeps a route's toll until guidance took it.
     void onRouteTollDeleteRequest(std::uint8_t routeHandle) override;
     // The route list, kept by its handler.
@@ -404,6 +405,9 @@ public:
         Ticket ticket,
         const std::vector<::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>& infos) override;
     void onGetDecisionPointInfoError(Ticket ticket) override;
+    // The announcement configuration's answers are only logged; a failure is not repeated.
+    void onSetAnnouncementConfig(Ticket ticket) override;
+    void onSetAnnouncementConfigError(Ticket ticket) override;
     // Engine location: the names of the road and road number the vehicle is on.
     void onResolveLocationId(std::uint32_t requestId, std::int32_t kind,
                              const ::qz::sdk::com::quellor::pellium::location::ResolvedLocation& answer) override;
@@ -418,8 +422,6 @@ public:
                                                std::uint32_t waypointIndex,
                                                std::int32_t systemLanguage = ENGLISH_US,
                                                const ManeuverMetaInfo& metaInfo = ManeuverMetaInfo());
-    static LaneInfos laneInfos(const Maneuver& maneuver) { return laneInfos(maneuver.lanes); }
-    static LaneInfos laneInfos(const std::vector<::qz::sdk::com::quellor::pellium::guidance::LaneRecord>& lanes);
 
     // What the tests look at.
     std::int32_t getOperationState() const { return m_operationState; }
@@ -495,6 +497,11 @@ private:
     void notifyArrivalInfos();
     void publishSettings();
     void applyVoiceGuidanceMode();
+    // The lane voice guidance switch (in the engine's announcement configuration) and the
+    // traffic announcements (to the traffic controller), at the start and each connection.
+    void sendAnnouncementSettings();
+    // The voice (male or female) to the speech output; logged under the caller's name.
+    void applyAudioTone(const char* caller);
     // To the head unit, while it is connected: guidance starting (0, 0) or stopping (0, 1).
     void sendGuidanceInfo(std::int32_t mode, std::int32_t action);
     void unmuteInForeground();

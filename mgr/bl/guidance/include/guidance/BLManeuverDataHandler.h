@@ -183,6 +183,8 @@ private:
     std::unique_ptr<BLManeuverDataKey> takeKey(Ticket ticket);
     std::unique_ptr<BLManeuverDataKey> takeLocationKey(std::uint32_t requestId);
     void requestLocations(const BLManeuverDataKey& key, const std::vector<Item>& items);
+    // Decision points: their names and lanes, one entry per item.
+    void requestDecisionPoints(const BLManeuverDataKey& key, const std::vector<Item>& items);
     void requestTollInfo(std::uint8_t route, std::uint32_t uid, std::uint32_t watermark,
                          const BLManeuverDataKey& key, const std::vector<Item>& items);
     Ticket send(std::unique_ptr<BLManeuverDataKey> key);

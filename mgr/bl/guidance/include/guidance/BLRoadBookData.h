@@ -7,6 +7,7 @@
 
 #include "common/BLLogContext.h"
 #include "idl/mgr/navigation/GuidanceInfos.h"
+#include "pellium/guidance/Guidance.h"
 
 #include <cstdint>
 #include <map>
@@ -49,7 +50,9 @@ struct TollBoothDecision {
     std::vector<::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::LaneInfo> lanes;
 };
 
-typedef std::variant<std::uint64_t, GuidanceManeuver, PoiItemData, TollBoothDecision>
+// A decision point keeps the engine's record (its name and its lanes as the engine gave them).
+typedef std::variant<std::uint64_t, GuidanceManeuver, PoiItemData, TollBoothDecision,
+                     ::qz::sdk::com::quellor::pellium::guidance::DecisionPointInfo>
     RoadBookElementData;
 
 // Engine element types the road book holds.
@@ -111,6 +114,9 @@ public:
 
 private:
     BLRoadBookData();
+    // The lane lines of a maneuver or, at verbose level, of a decision point.
+    void logLanes(const std::vector<::qz::iface::mgr::com::quellor::navigation::GuidanceInfos::LaneInfo>& lanes,
+                  const char* what, bool verbose) const;
 
     common::BLLogContext m_logContext;
     std::int32_t m_subscriptionKind = 0;

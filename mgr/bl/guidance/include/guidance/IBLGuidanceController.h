@@ -87,6 +87,8 @@ public:
     // The vehicle's range: whether the fuel or charge is low, how far it goes (km) and the
     // vehicle type as FuelEmptyToDestination names it.
     virtual void setResidualMileage(std::int32_t vehicleType, std::int32_t distanceKm, bool lowPower) = 0;
+    // The guidance view's theme (the light mode's value: 1 night, 0 day) for the engine's viewer.
+    virtual void setGuidanceLightMode(std::int32_t value) = 0;
 
 protected:
     ~IBLGuidanceController() = default;

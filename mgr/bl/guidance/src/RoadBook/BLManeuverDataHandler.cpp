@@ -212,10 +212,20 @@ void BLManeuverData::requestElementDetails(std::uint8_t route, std::uint32_t uid
         case RB_TOLL_BOOTH:
             requestTollInfo(route, uid, watermark, key, items);
             return;
+        case RB_DECISION_POINT:
+            requestDecisionPoints(key, items);
+            return;
         default:
-            // Ferries need nothing; no road book of the maneuver lists holds decision points.
+            // Ferries need nothing.
             return;
     }
+}
+
+void BLManeuverData::requestDecisionPoints(const BLManeuverDataKey& key, const std::vector<Item>& items) {
+    if (m_guidance == nullptr) return;
+    std::vector<std::vector<std::uint8_t>> locationIds;
+    for (const Item& item : items) locationIds.push_back(item.locationId);
+    m_guidance->getDecisionPointInfo(locationIds, send(std::unique_ptr<BLManeuverDataKey>(new BLManeuverDataKey(key))));
 }
 
 void BLManeuverData::requestTollInfo(std::uint8_t route, std::uint32_t uid, std::uint32_t watermark,
@@ -272,6 +282,20 @@ void BLManeuverData::onGetDecisionPointInfo(Ticket ticket,
     std::unique_ptr<BLManeuverDataKey> key = takeKey(ticket);
     if (!key) return;
     m_logContext.debug("BLManeuverData::onGetDecisionPointInfo");
+    if (key->elementType == RB_DECISION_POINT) {
+        RoadBookElements batch;
+        for (std::size_t i = 0; i < infos.size(); ++i) {
+            std::uint32_t distance = 0;
+            if (!key->distance(i, distance)) continue;
+            RoadBookElement element;
+            element.elementType = RB_DECISION_POINT;
+            element.data = infos[i];
+            element.name = infos[i].intersectionName;
+            batch.emplace(distance, element);
+        }
+        notifyElements(batch);
+        return;
+    }
     if (key->elementType != RB_TOLL_BOOTH) return;
     RoadBookElements batch = key->elements;
     for (std::size_t i = 0; i < infos.size(); ++i) {
@@ -375,10 +399,9 @@ void BLManeuverData::onGetManeuversList(Ticket ticket, std::uint16_t numberOfMan
         element.elementType = RB_MANEUVER;
         GuidanceManeuver data;
         data.maneuverType = detail.type;
-        data.maneuverSymbol =
-            static_cast<std::uint32_t>(toManeuverListSymbol(detail.type, detail.direction, 0));
-        // The maneuver record carries its lanes itself.
-        convertLanes(m_logContext, true, maneuver.lanes, data.lanes, false);
+        data.maneuverSymbol = static_cast<std::uint32_t>(
+            toManeuverListSymbol(detail.type, detail.direction, maneuver.secondDirection));
+        // The lanes come with the meta information's lane recommendation.
         element.data = data;
         element.name = maneuver.roadNameAfter;
         m_logContext.debug("LManeuverData::onGetManeuversList m_Name = %s", element.name.c_str());

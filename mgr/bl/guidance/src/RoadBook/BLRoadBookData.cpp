@@ -2,6 +2,8 @@
 
 #include "guidance/BLRoadBookData.h"
 
+#include "guidance/BLManeuverConvert.h"
+
 #include <algorithm>
 
 namespace bl {
@@ -10,6 +12,7 @@ namespace guidance {
 
 namespace {
 namespace GuidanceInfos = ::qz::iface::mgr::com::quellor::navigation::GuidanceInfos;
+namespace pellium = ::qz::sdk::com::quellor::pellium;
 const char* const kPrefix = "BLManeuverDataHandler::notifyRoadBookData ";
 }  // namespace
 
@@ -44,19 +47,12 @@ void BLRoadBookData::addRoadBookData(const RoadBookElements& batch) {
 void BLRoadBookData::notifyRoadBookData(const RoadBookElementData& data) const {
     if (const GuidanceManeuver* maneuver = std::get_if<GuidanceManeuver>(&data)) {
         m_logContext.debug("%sManeuverSymbol %u", kPrefix, maneuver->maneuverSymbol);
-        for (const GuidanceInfos::LaneInfo& lane : maneuver->lanes) {
-            m_logContext.debug("%sLane info m_combinedFollowingLaneDirection: %d", kPrefix,
-                               lane.combinedFollowingLaneDirection);
-            m_logContext.debug("%sLane info m_guidedFollowingLaneDirection: %d", kPrefix,
-                               lane.guidedFollowingLaneDirection);
-            m_logContext.debug("%sLane info m_isHOVLane: %d", kPrefix, lane.isHOVLane ? 1 : 0);
-            m_logContext.debug("%sLane info m_laneOccupancy: %d", kPrefix, lane.laneOccupancy);
-            for (GuidanceInfos::LaneKind kind : lane.laneKinds) {
-                const int value = static_cast<int>(kind);
-                if (value == 10) m_logContext.verbose("%sLane info LaneKind: TOLL_CASH ", kPrefix);
-                if (value == 11) m_logContext.verbose("%sLane info LaneKind: TOLL_ETC ", kPrefix);
-            }
-        }
+        logLanes(maneuver->lanes, "Lane info", false);
+    } else if (const auto* point = std::get_if<pellium::guidance::DecisionPointInfo>(&data)) {
+        m_logContext.debug("%sDecisionPointInfo  m_Name %s", kPrefix, point->intersectionName.c_str());
+        std::vector<GuidanceInfos::LaneInfo> lanes;
+        convertLanes(m_logContext, false, point->lanes, lanes, false);
+        logLanes(lanes, "DecisionPointInfo Lane info", true);
     } else if (const PoiItemData* poi = std::get_if<PoiItemData>(&data)) {
         m_logContext.debug("%sPoiItemEx  poiname: %s IconPath: %s BrandIconPath: %s CategoryIconPath: %s",
                            kPrefix, poi->name.c_str(), poi->iconPath.c_str(),
@@ -72,6 +68,28 @@ void BLRoadBookData::notifyRoadBookData(const RoadBookElementData& data) const {
         m_logContext.debug("%sToll  m_amount: %f m_currency: %s size: %zu", kPrefix,
                            static_cast<double>(toll->amount), toll->currency.c_str(),
                            toll->lanes.size());
+    }
+}
+
+void BLRoadBookData::logLanes(const std::vector<GuidanceInfos::LaneInfo>& lanes, const char* what,
+                              bool verbose) const {
+    const auto line = [&](const char* format, int value) {
+        if (verbose) {
+            m_logContext.verbose(format, kPrefix, what, value);
+        } else {
+            m_logContext.debug(format, kPrefix, what, value);
+        }
+    };
+    for (const GuidanceInfos::LaneInfo& lane : lanes) {
+        line("%s%s m_combinedFollowingLaneDirection: %d", lane.combinedFollowingLaneDirection);
+        line("%s%s m_guidedFollowingLaneDirection: %d", lane.guidedFollowingLaneDirection);
+        line("%s%s m_isHOVLane: %d", lane.isHOVLane ? 1 : 0);
+        line("%s%s m_laneOccupancy: %d", lane.laneOccupancy);
+        for (GuidanceInfos::LaneKind kind : lane.laneKinds) {
+            const int value = static_cast<int>(kind);
+            if (value == 10) m_logContext.verbose("%s%s LaneKind: TOLL_CASH ", kPrefix, what);
+            if (value == 11) m_logContext.verbose("%s%s LaneKind: TOLL_ETC ", kPrefix, what);
+        }
     }
 }
 

@@ -899,6 +899,7 @@ void BLRouteListHandler::onGetManeuversList(Ticket ticket, std::uint16_t,
         RouteListManeuver maneuver;
         maneuver.roadName = engine.roadNameAfter;
         maneuver.roadNumber = engine.roadNumberAfter;
+        maneuver.secondDirection = engine.secondDirection;
         for (const pellium::guidance::ManeuverDetail& detail : engine.details) {
             maneuver.details.push_back({detail.type, detail.direction});
         }

@@ -20,16 +20,18 @@ TEST_F(GuidanceControllerTest, GuidanceDrivesToTheDestinationWithManeuversLanesA
     auto operations = control::operations("guidance::Guidance");
     // The road book's maneuver requests race the subscription: they follow its own progress.
     operations.erase(std::remove(operations.begin(), operations.end(), "GetManeuversList"), operations.end());
-    operations.resize(std::min<std::size_t>(operations.size(), 14));
-    // The voice guidance setting goes out at the start; the third listener is the road book's
+    operations.resize(std::min<std::size_t>(operations.size(), 16));
+    // The announcement configuration and the voice guidance setting go out at the start, the
+    // configuration again with the connection; the third listener is the road book's
     // maneuver requester, the fourth the route list (its toll booths' decision points), the
     // fifth the next-maneuver handler, which follows the maneuvers once guidance is active.
-    EXPECT_EQ(operations, (std::vector<std::string>{"addListener", "addListener",
+    EXPECT_EQ(operations, (std::vector<std::string>{"SetAnnouncementConfig", "addListener", "addListener",
                                                     "SetVoiceGuidance", "SetVoiceOutputState",
                                                     "SetAnnouncementLevel",
                                                     "SubscribeGuidanceStatusChanged",
                                                     "SubscribeWaypointReached",
-                                                    "SubscribeActiveRouteChanged", "addListener",
+                                                    "SubscribeActiveRouteChanged",
+                                                    "SetAnnouncementConfig", "addListener",
                                                     "addListener", "addListener",
                                                     "SetRouteCalculationMode",
                                                     "StartGuidance", "SubscribeGuidanceManeuverInfo"}));
@@ -704,6 +706,80 @@ TEST_F(GuidanceControllerTest, VoiceGuidanceSwitchesTheEngineAnnouncementsAndThe
     EXPECT_EQ(arguments("SetVoiceGuidance"), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(arguments("SetVoiceOutputState"), (std::vector<std::string>{"66", "65"}));
     EXPECT_EQ(control::callCount("guidance::Guidance", "SetAnnouncementLevel"), 1u);
+}
+
+// The start and every connection of the engine configure its announcements (the lane voice
+// guidance switch) and hand the traffic controller its announcement setting; the voice goes to
+// the speech output at the start and at each apply.
+TEST_F(GuidanceControllerTest, AnnouncementsAndTheVoiceAreConfiguredAtStartConnectionAndApply) {
+    // The lane switch, the two fixed parts and the level of every configuration sent so far.
+    const auto configurations = [] {
+        std::vector<std::vector<std::string>> all;
+        for (const control::Call& c : control::calls("guidance::Guidance"))
+            if (c.operation == "SetAnnouncementConfig")
+                all.emplace_back(c.arguments.begin() + 1, c.arguments.begin() + 5);
+        return all;
+    };
+    const std::vector<std::string> laneOff{"0", "1", "1", "2"};
+    const std::vector<std::string> laneOn{"1", "1", "1", "2"};
+    // Lane guidance is on by default.
+    EXPECT_EQ(configurations(), (std::vector<std::vector<std::string>>{laneOn, laneOn}));
+    const int female = static_cast<int>(navigation::GuidanceSettings::AudioTone::FEMALE);
+    const int male = static_cast<int>(navigation::GuidanceSettings::AudioTone::MALE);
+    onMain([&] { EXPECT_EQ(m_speech.tones, std::vector<int>{female}); });
+
+    // A male voice and no lane announcements: the voice goes out with the apply...
+    navigation::GuidanceSettings::GuidanceSettings current;
+    onMain([&] { current = m_settings.values().back().guidanceSettings; });
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::UpdateGuidanceSettingsRecord>(
+                          *m_guidance, &Guidance::UpdateGuidanceSettings,
+                          [current](Guidance::UpdateGuidanceSettingsRecord& r) {
+                              r.m_Argument.guidanceSettings = current;
+                              r.m_Argument.guidanceSettings.audioTone =
+                                  navigation::GuidanceSettings::AudioTone::MALE;
+                              r.m_Argument.guidanceSettings.trafficAnnouncements = false;
+                          })));
+    EXPECT_EQ(RESULT, (call<Guidance, Guidance::UpdateGuidanceExtensionSettingsRecord>(
+                          *m_guidance, &Guidance::UpdateGuidanceExtensionSettings,
+                          [](Guidance::UpdateGuidanceExtensionSettingsRecord& r) {
+                              r.m_Argument.guidanceExtensionSettings.laneVoiceGuidanceEnabled = false;
+                          })));
+    onMain([&] {
+        m_guidance->applySettings(0);
+        EXPECT_EQ(m_speech.tones, (std::vector<int>{female, male}));
+        EXPECT_EQ(m_settings.values().back().guidanceSettings.audioTone,
+                  navigation::GuidanceSettings::AudioTone::MALE);
+    });
+    // ...the lane switch with the next start and its connection.
+    std::vector<bool> announcements;
+    onMain([&] {
+        m_guidance->onStop(0);
+        m_guidance->setTrafficAnnouncementSink([&](bool on) { announcements.push_back(on); });
+    });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    onMain([this] { m_guidance->onStart(); });
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 3; }));
+    EXPECT_EQ(configurations(), (std::vector<std::vector<std::string>>{laneOn, laneOn, laneOff, laneOff}));
+    onMain([&] {
+        EXPECT_EQ(announcements, (std::vector<bool>{false, false}));
+        EXPECT_EQ(m_speech.tones, (std::vector<int>{female, male, male}));
+    });
+}
+
+// Without the location service the controller stays below up, however ready the others are;
+// it comes up once the service is there.
+TEST_F(GuidanceControllerTest, TheControllerWaitsForTheLocationService) {
+    control::setAvailability<pellium::location::Location>(control::Availability::UNAVAILABLE);
+    ASSERT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 7; }));
+    const std::size_t listeners = control::callCount("guidance::Guidance", "addListener");
+    onMain([this] { m_guidance->onStart(); });
+    ASSERT_TRUE(control::waitForCall("guidance::Guidance", "addListener", listeners + 1,
+                                     std::chrono::milliseconds(20000)));
+    // The guidance and road book services answer their listeners on the main agent.
+    onMain([] {});
+    onMain([this] { EXPECT_NE(m_guidance->getOperationState(), 3); });
+    control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
+    EXPECT_TRUE(waitOnMain([this] { return m_guidance->getOperationState() == 3; }));
 }
 
 TEST_F(GuidanceControllerTest, ARepeatGoesToTheEngineOnlyDuringGuidanceAndHalfASecondApart) {

@@ -30,6 +30,10 @@ TEST(ManeuverConvert, SymbolAndIconFollowTheTypeAndDirectionTable) {
         {7, LEFT, LEFT, 33, 16},
         {7, UTURN_LEFT, RIGHT, 35, 14},     // ... unless it is a U-turn
         {54, RIGHT, LEFT, 33, 16},
+        {54, STRAIGHT_ON, RIGHT, 30, 12},
+        {54, UTURN_RIGHT, LEFT, 36, 20},
+        {20, STRAIGHT_ON, RIGHT, 30, 12},     // starting on a roundabout
+        {20, STRAIGHT_ON, SLIGHT_RIGHT, 33, 16},  // only RIGHT itself counts as right
         {12, STRAIGHT_ON, 0, 11, 19},       // exits: anything not left counts as right
         {8, SLIGHT_LEFT, 0, 10, 18},
         {9, HARD_LEFT, 0, 37, 8},
@@ -197,6 +201,94 @@ TEST(LaneConvert, OnlyLaneRecordsCountAndTheLastRecommendationSetIsUsed) {
     EXPECT_TRUE(convertLaneInfos(log, meta, kept, false));
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].combinedFollowingLaneDirection, 0x40);
+}
+
+// Every row of the lane tables, one lane each, through every form of the conversion: the full
+// one, the route list's and the meta information's lane recommendation (the next maneuver's).
+TEST(LaneConvert, EveryRowOfTheLaneTables) {
+    const bl::mgr::common::BLLogContext log("LaneConvertTest");
+    using S = GuidanceInfos::LaneStatus;
+    const auto convertAll = [&](const pellium::guidance::LaneRecord& record) {
+        LaneList full;
+        convertLanes(log, true, {record}, full, false);
+        LaneList routeList;
+        EXPECT_TRUE(convertRouteListLanes(log, false, {record}, routeList, false));
+        ManeuverMetaInfo meta;
+        meta.LaneRecommendation = {{record}};
+        LaneList panel;
+        EXPECT_TRUE(convertLaneInfos(log, meta, panel, false));
+        EXPECT_EQ(full.size(), 1u);
+        EXPECT_EQ(routeList.size(), 1u);
+        EXPECT_EQ(panel.size(), 1u);
+        return std::vector<LaneList>{full, routeList, panel};
+    };
+
+    struct Recommendation {
+        int recommendation;
+        S status;
+        const char* text;
+    };
+    const Recommendation recommendations[] = {
+        {1, S::NOT_RECOMMENDED, "LR_NOT_RECOMMEND,"}, {2, S::RECOMMENDED, "LR_RECOMMENDED,"},
+        {3, S::RECOMMENDED, "LR_BEST_RECOMMENDED,"},  {0, S::UNKNOWN, "UNKNOWN,"},
+        {4, S::UNKNOWN, "UNKNOWN,"},                   {-1, S::UNKNOWN, "UNKNOWN,"},
+    };
+    for (const Recommendation& r : recommendations) {
+        SCOPED_TRACE("recommendation " + std::to_string(r.recommendation));
+        const pellium::guidance::LaneRecord record = lane(1, r.recommendation, {}, {});
+        for (const LaneList& lanes : convertAll(record)) EXPECT_EQ(lanes.at(0).laneStatus, r.status);
+        EXPECT_EQ(laneDescription({record}),
+                  std::string("lane[0]:") + r.text + "best recommended lane: lane directions: ");
+    }
+
+    struct Kind {
+        int kind;
+        bool hov, passed;
+    };
+    const Kind kinds[] = {{1, true, false},   {2, true, false},   {10, false, true}, {11, false, true},
+                          {0, false, false},  {3, false, false},  {9, false, false}, {12, false, false}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE("lane kind " + std::to_string(k.kind));
+        const std::vector<LaneList> forms = convertAll(lane(1, 3, {k.kind}, {}));
+        for (const LaneList& lanes : forms) EXPECT_EQ(lanes.at(0).isHOVLane, k.hov);
+        EXPECT_EQ(forms[0].at(0).laneKinds.size(), k.passed ? 1u : 0u);
+        if (k.passed) {
+            EXPECT_EQ(static_cast<int>(forms[0].at(0).laneKinds.at(0)), k.kind);
+        }
+        EXPECT_TRUE(forms[1].at(0).laneKinds.empty());
+        EXPECT_EQ(forms[2].at(0).laneKinds, forms[0].at(0).laneKinds);
+        EXPECT_EQ(laneDescription({lane(1, 3, {k.kind}, {})}),
+                  std::string("lane[0]:LR_BEST_RECOMMENDED,") + (k.hov ? "isHOVLane," : "") +
+                      "best recommended lane: lane directions: ");
+    }
+
+    struct DirectionRow {
+        int code;
+        const char* text;
+        int bit;
+    };
+    const DirectionRow directions[] = {
+        {1, "LD_UTURN_LEFT,", 0x80}, {2, "LD_UTURN_RIGHT,", 0x100}, {3, "LD_RIGHT_ONE,", 0x40},
+        {4, "LD_RIGHT_TWO,", 0x4},   {5, "LD_RIGHT_THREE,", 0x10},  {6, "LD_AHEAD,", 0x1},
+        {7, "LD_LEFT_THREE,", 0x8},  {8, "LD_LEFT_TWO,", 0x2},      {9, "LD_LEFT_ONE,", 0x20},
+        {0, "NONE,", 0},             {10, "NONE,", 0},              {-1, "NONE,", 0},
+    };
+    for (const DirectionRow& d : directions) {
+        SCOPED_TRACE("direction code " + std::to_string(d.code));
+        EXPECT_EQ(laneDirectionText(d.code), d.text);
+        // Following the route (flag 3): in both fields; any other flag: combined only.
+        for (const LaneList& lanes : convertAll(lane(1, 3, {}, {{d.code, 3}}))) {
+            EXPECT_EQ(lanes.at(0).combinedFollowingLaneDirection, d.bit);
+            EXPECT_EQ(lanes.at(0).guidedFollowingLaneDirection, d.bit);
+        }
+        for (const LaneList& lanes : convertAll(lane(1, 1, {}, {{d.code, 2}}))) {
+            EXPECT_EQ(lanes.at(0).combinedFollowingLaneDirection, d.bit);
+            EXPECT_EQ(lanes.at(0).guidedFollowingLaneDirection, 0);
+        }
+        EXPECT_EQ(laneDescription({lane(1, 3, {}, {{d.code, 3}})}),
+                  std::string("lane[0]:LR_BEST_RECOMMENDED,best recommended lane: ") + d.text +
+                      "lane directions: " + d.text);
+    }
 }
 
 }  // namespace

@@ -168,14 +168,16 @@ TEST_F(ManeuverListTest, ABatchWaitsForEveryTypeAndManeuversGetTheirSymbols) {
     // The waypoint came at once, named from the route; its maneuver is left out.
     EXPECT_EQ(stored(), (std::vector<std::uint32_t>{4000}));
     EXPECT_EQ(BLRoadBookData::getInstance().elements().at(4000).name, "stop 1");
+    // Leaving the roundabout by its second direction, right (131).
+    pellium::guidance::Maneuver ring = maneuver(54, 112, "Ring");
+    ring.secondDirection = 131;
     m_handler.maneuverData().onGetManeuversList(m_guidance.lists[0].ticket, 3,
-                                 {maneuver(2, 129, "Elm Street"), maneuver(54, 131, "Ring"),
-                                  maneuver(17, 0, "")});
+                                 {maneuver(2, 129, "Elm Street"), ring, maneuver(17, 0, "")});
     EXPECT_EQ(stored(), (std::vector<std::uint32_t>{4000, 6000, 9000}));
     const auto& elements = BLRoadBookData::getInstance().elements();
     EXPECT_EQ(elements.at(4000).elementType, RB_WAYPOINT);
     EXPECT_EQ(std::get<GuidanceManeuver>(elements.at(9000).data).maneuverSymbol, 34u);  // half left
-    EXPECT_EQ(std::get<GuidanceManeuver>(elements.at(6000).data).maneuverSymbol, 33u);
+    EXPECT_EQ(std::get<GuidanceManeuver>(elements.at(6000).data).maneuverSymbol, 30u);  // turn right
     EXPECT_EQ(elements.at(9000).name, "Elm Street");
     // An answer that is not this handler's (another listener's ticket) changes nothing.
     int foreign = 0;
@@ -285,6 +287,37 @@ TEST_F(ManeuverListTest, ManeuversWaitForTheirMetaInformationWhichIsMatchedByInd
                                                 {maneuver(2, 129, "Elm Street")});
     m_handler.maneuverData().onGetManeuverMetaInfoListExportedError(exported.metaInfos.back().ticket);
     EXPECT_EQ(stored(), (std::vector<std::uint32_t>{9000}));
+}
+
+// Decision points (the road book of kind 1) are asked for by their location ids in one request;
+// each answer lands at its own item's distance, named, with the engine's record.
+TEST_F(ManeuverListTest, DecisionPointsAreAskedByTheirIdsAndKeepTheEngineRecord) {
+    m_handler.subscribeRoadBook(5, 1);
+    roadbook::RouteUid id;
+    id.m_Uid = 3;
+    std::vector<roadbook::ProgressInformation> book{progress(3, 0, {})};
+    book[0].m_UpdateInformation = {facility("Fork A", 0, 50000), facility("Fork B", 0, 20000)};
+    m_handler.onSubscribe(m_roadbook.subscriptions.back().ticket, 40, 5, id, 1, book);
+    ASSERT_EQ(m_guidance.decisionPoints.size(), 1u);
+    const std::string a = "Fork A", b = "Fork B";
+    EXPECT_EQ(m_guidance.decisionPoints[0].locationIds,
+              (std::vector<std::vector<uint8_t>>{{a.begin(), a.end()}, {b.begin(), b.end()}}));
+    pellium::guidance::DecisionPointInfo first;
+    first.intersectionName = "Fork A";
+    pellium::guidance::LaneRecord lane;
+    lane.recommendation = 3;
+    lane.directions.push_back({6, 3});
+    first.lanes = {lane, lane};
+    pellium::guidance::DecisionPointInfo second;
+    second.intersectionName = "Fork B";
+    m_handler.maneuverData().onGetDecisionPointInfo(m_guidance.decisionPoints[0].ticket, {first, second});
+    ASSERT_EQ(stored(), (std::vector<std::uint32_t>{20000, 50000}));
+    const auto& elements = BLRoadBookData::getInstance().elements();
+    EXPECT_EQ(elements.at(50000).elementType, RB_DECISION_POINT);
+    EXPECT_EQ(elements.at(50000).name, "Fork A");
+    EXPECT_EQ(std::get<pellium::guidance::DecisionPointInfo>(elements.at(50000).data).lanes.size(), 2u);
+    EXPECT_EQ(elements.at(20000).name, "Fork B");
+    EXPECT_EQ(m_handler.maneuverData().pendingRequests(), 0u);
 }
 
 TEST_F(ManeuverListTest, TollBoothsGetTheirFeeThenTheirNameAndLanes) {

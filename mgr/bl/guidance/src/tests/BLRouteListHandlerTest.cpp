@@ -835,6 +835,28 @@ TEST_F(RouteListHandlerDetailsTest, ElementsShowTheTurnAtTheirEndOnceTheirManeuv
     EXPECT_EQ(m_handler.openTickets(), 0u);
 }
 
+// A square and a roundabout leave by the side of the maneuver's own second direction, as the
+// maneuver list and the next-maneuver panel show them.
+TEST_F(RouteListHandlerDetailsTest, SquaresAndRoundaboutsTurnToTheirSecondDirection) {
+    m_handler.guidedRouteChanged(m_route);
+    std::vector<roadbook::ProgressInformation> book = roadBook();
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 0), item(0, 0, "", 1)}});
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
+    answerTravelTimes(0);
+    ASSERT_EQ(m_guidance.lists.size(), 1u);
+    pellium::guidance::Maneuver square = maneuverOf(7, 128);
+    square.secondDirection = 131;
+    pellium::guidance::Maneuver roundabout = maneuverOf(54, 112);
+    roundabout.secondDirection = 128;
+    m_handler.onGetManeuversList(m_guidance.lists[0].ticket, 2, {square, roundabout});
+    m_handler.onGetManeuverMetaInfoListExported(m_exported.metaInfos[0].ticket, {});
+    const RouteListInfos& list = nextList();
+    ASSERT_GE(list.routeListElementInfos.size(), 3u);
+    EXPECT_EQ(list.routeListElementInfos.at(1).turnListIconType, Extension::TurnIconType::TURN_RIGHT);
+    EXPECT_EQ(list.routeListElementInfos.at(2).turnListIconType, Extension::TurnIconType::TURN_LEFT);
+}
+
 TEST_F(RouteListHandlerDetailsTest, ManeuversThatFailReleaseTheList) {
     m_handler.guidedRouteChanged(m_route);
     std::vector<roadbook::ProgressInformation> book = roadBook();

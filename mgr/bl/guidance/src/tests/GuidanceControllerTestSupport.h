@@ -141,7 +141,7 @@ public:
     void cancelAnnouncement(std::uint32_t, bool) override {}
     void speakAnnouncementByLua(const bl::mgr::tts::AnnouncementScriptRequest&) override {}
     void setTTSLanguage(int) override {}
-    void setTTSTone(int) override {}
+    void setTTSTone(int tone) override { tones.push_back(tone); }
     void setMute(bool isMute) override { mutes.push_back(isMute); }
     void onVoiceConnected(bool) override {}
     void onVoiceStatus(int) override {}
@@ -149,6 +149,7 @@ public:
     bool addListener(IListener*) override { return true; }
     bool removeListener(IListener*) override { return true; }
     std::vector<bool> mutes;
+    std::vector<int> tones;
     int silenced = 0;
 };
 

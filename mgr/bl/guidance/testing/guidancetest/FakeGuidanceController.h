@@ -37,6 +37,7 @@ public:
     void approachAvoidArea(const std::vector<std::string>&, bool) override {}
     void approachStoredLocation(const std::string&) override {}
     void setResidualMileage(std::int32_t, std::int32_t, bool) override {}
+    void setGuidanceLightMode(std::int32_t) override {}
     bool getRouteListElementInfo(std::uint32_t, std::uint32_t&, std::uint32_t&,
                                  bl::mgr::guidance::RouteSection&, RouteContainerPtr&) override {
         return false;

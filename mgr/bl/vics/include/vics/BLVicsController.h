@@ -151,9 +151,6 @@ public:
     void RequestVicsFmInfoAreaList(Call<RequestVicsFmInfoAreaListRecord> call) override;
     void UpdateMasterSwitchTrafficSettings(Call<UpdateMasterSwitchTrafficSettingsRecord> call) override;
     void GetTrafficMasterSettingStatus(Call<GetTrafficMasterSettingStatusRecord> call) override;
-    // Attributes without a value of this controller: the registration is kept, nothing pushed.
-    void signInPageAvailable(Registration<PageAvailableRecord> registration) override;
-    void signInTrafficDetourStatus(Registration<TrafficDetourStatusRecord> registration) override;
 
     // Traffic.
     void GetVersion(Call<Traffic::GetVersionRecord> call) override;
@@ -179,16 +176,6 @@ public:
     void UpdateLocationBasedServicesSettings(
         Call<UpdateLocationBasedServicesSettingsRecord> call) override;
     void signInTrafficMessageListInfos(Registration<TrafficMessageListInfosRecord> registration) override;
-    void signInXUrgentTrafficMessageListInfos(
-        Registration<XUrgentTrafficMessageListInfosRecord> registration) override;
-    void signInTrafficSettings(Registration<TrafficSettingsRecord> registration) override;
-    void signInWeatherDataInfos(Registration<WeatherDataInfosRecord> registration) override;
-    void signInCountOfAllTrafficMessages(Registration<CountOfAllTrafficMessagesRecord> registration) override;
-    void signInTrafficIconSelectionListInfo(
-        Registration<TrafficIconSelectionListInfoRecord> registration) override;
-    void signInLocationBasedServicesSettings(
-        Registration<LocationBasedServicesSettingsRecord> registration) override;
-    void signInWeatherDataReceptionState(Registration<WeatherDataReceptionStateRecord> registration) override;
 
     // IBLVicsController.
     void forwardToVicsControl(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) override;
