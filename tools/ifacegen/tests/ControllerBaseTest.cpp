@@ -122,7 +122,7 @@ struct Heard {
     static void routine(Record&, const typename Record::status_type*) { ++count(); }
 };
 
-TEST(ControllerBase, AnAttributeWithoutStateNeitherKeepsNorAnswersItsRegistrations) {
+TEST(ControllerBase, AnAttributeWithoutStateNeverAnswersARegistrationAndClosesItAtSignOut) {
     using Position = navigation::Position;
     using Record = Position::HomeStatusRecord;
     PositionServesNothing controller;
@@ -130,10 +130,12 @@ TEST(ControllerBase, AnAttributeWithoutStateNeitherKeepsNorAnswersItsRegistratio
     record.m_Routine = &Heard<Record>::routine;
     Heard<Record>::count() = 0;
     controller.signInHomeStatus(Position::Registration<Record>(&record));
-    controller.signOutHomeStatus(&record);
-    // No value, and no end either.
+    // No value, not even the default.
     EXPECT_EQ(0, Heard<Record>::count());
     EXPECT_FALSE(record.m_Closed);
+    // The sign-out closes it, so that the subscriber can let its registration go.
+    controller.signOutHomeStatus(&record);
+    EXPECT_TRUE(record.m_Closed);
 }
 
 }  // namespace

@@ -37,12 +37,18 @@ protected: \
 private: \
     qz::comm::AttributeState<Name##Record> m_##Name
 
-// An attribute without state: a sign-in is neither kept nor answered, a sign-out ends nothing.
+// An attribute without state: a sign-in is never answered and no value is kept, but the
+// registration is held until its sign-out closes it, since the subscriber frees it only then
+// (a JSON peer's subscription would otherwise never be released).
 #define QZ_GEN_NO_ATTRIBUTE_STATE(Name, Cap) \
 public: \
-    void signIn##Cap(Registration<Name##Record>) override {} \
-    void signOut##Cap(Name##Record*) override {} \
-    static_assert(true, "")
+    void signIn##Cap(Registration<Name##Record> registration) override { \
+        m_##Name.signIn(registration, false); \
+    } \
+    void signOut##Cap(Name##Record* record) override { m_##Name.signOut(record); } \
+\
+private: \
+    qz::comm::AttributeState<Name##Record> m_##Name
 
 // A proxy's forwarding: every slot handed with its tag to the proxy class (self()).
 #define QZ_GEN_FORWARD_OPERATION(Op) \
