@@ -43,6 +43,10 @@ ANSWER_BOUND = 60  # seconds for every answer to come
 # The host's resident memory may grow by this much over the calls (some 40 MB after its
 # start); the long texts, 100 kB each and some 20 MB together, are gone once answered.
 MEMORY_GROWTH_BOUND_KB = 64 * 1024
+# A host built with AddressSanitizer keeps freed memory in its quarantine (256 MB by default)
+# before it reuses it, so its resident memory grows by that much more.
+if "ASAN_OPTIONS" in os.environ:
+    MEMORY_GROWTH_BOUND_KB += 256 * 1024
 
 
 def served_interfaces():
