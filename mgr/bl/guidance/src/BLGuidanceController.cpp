@@ -88,10 +88,7 @@ BLGuidanceController::BLGuidanceController(const qz::core::ResourcesBinder& bind
                                            route::IBLRouteController* routeController,
                                            std::function<std::int64_t()> clock)
     : detail::SettingsClient(lifecycleProvider, CLIENT_NAME),
-      detail::GuidanceListener(binder),
-      detail::RoadbookListener(binder),
-      detail::ViewerListener(binder),
-      detail::LocationListener(binder),
+      detail::EngineListeners(binder),
       m_interfaceFactory(interfaceFactory),
       m_routeController(routeController),
       m_logContext(typeid(BLGuidanceController)),
@@ -167,10 +164,10 @@ void BLGuidanceController::onStart() {
     m_roadBook = m_interfaceFactory != nullptr ? m_interfaceFactory->getRoadbook() : nullptr;
     m_location = m_interfaceFactory != nullptr ? m_interfaceFactory->getLocation() : nullptr;
     if (m_guidanceControl != nullptr && m_roadBook != nullptr && m_location != nullptr) {
-        m_connector.addListener(m_guidanceControl, static_cast<detail::GuidanceListener*>(this));
-        m_connector.addListener(m_roadBook, static_cast<detail::RoadbookListener*>(this));
+        m_connector.addListener(m_guidanceControl, listenerFor(m_guidanceControl));
+        m_connector.addListener(m_roadBook, listenerFor(m_roadBook));
         // The road and intersection names: the controller is up only once it is there too.
-        m_connector.addListener(m_location, static_cast<detail::LocationListener*>(this));
+        m_connector.addListener(m_location, listenerFor(m_location));
         sendAnnouncementSettings();
     } else {
         // Without them the controller stays below UP.

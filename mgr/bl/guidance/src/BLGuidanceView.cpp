@@ -45,7 +45,7 @@ void BLGuidanceController::startGuidanceViewer() {
     }
     if (m_guidanceViewer == nullptr) return;
     // The viewer takes no part in the engine's connection state: without it guidance runs.
-    m_guidanceViewer->addListener(static_cast<detail::ViewerListener*>(this));
+    m_guidanceViewer->addListener(listenerFor(m_guidanceViewer));
     if (qz::base::config::Configuration::getSection("IVI_REG_ENABLE").getValue("guid_viewer").asBool(0, false)) {
         m_guidanceViewer->subscribeGuidanceViewWindow();
     }
@@ -56,7 +56,7 @@ void BLGuidanceController::stopGuidanceViewer() {
     if (m_configurationProvider != nullptr) m_configurationProvider->deregisterObserver(this);
     if (m_guidanceViewer == nullptr) return;
     m_guidanceViewer->unsubscribeGuidanceViewWindow();
-    m_guidanceViewer->removeListener(static_cast<detail::ViewerListener*>(this));
+    m_guidanceViewer->removeListener(listenerFor(m_guidanceViewer));
     m_guidanceViewer = nullptr;
 }
 

@@ -69,20 +69,17 @@ typedef ILifecycleClientPersistence<
     ::qz::iface::adaptor::fcallcpp::com::quellor::pellium::common::PersistenceProvider,
     pellium::common::Persistence, proto::settings::guidance::GuidanceControllerSettings>
     SettingsClient;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::guidance::Guidance> GuidanceListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::roadbook::Roadbook> RoadbookListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::guidanceviewer::GuidanceViewer> ViewerListener;
-typedef IListenerAdaptor::IListenerAdaptor<pellium::location::Location> LocationListener;
+typedef IListenerAdaptor::EngineListeners<pellium::guidance::Guidance, pellium::roadbook::Roadbook,
+                                          pellium::guidanceviewer::GuidanceViewer,
+                                          pellium::location::Location>
+    EngineListeners;
 }  // namespace detail
 
 class BLGuidanceController : public ::qz::iface::mgr::com::quellor::navigation::GuidanceControllerBase,
                              public IBLGuidanceController,
                              public route::IRouteCtrlClient,
                              public detail::SettingsClient,
-                             public detail::GuidanceListener,
-                             public detail::RoadbookListener,
-                             public detail::ViewerListener,
-                             public detail::LocationListener,
+                             public detail::EngineListeners,
                              public IBLConfigurationObserver,
                              public IProxyConnector::IConnectorConsumer,
                              public IBLManeuverListHandlerObserver,
