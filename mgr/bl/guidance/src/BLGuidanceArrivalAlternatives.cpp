@@ -4,6 +4,8 @@
 
 #include "guidance/BLGuidanceController.h"
 
+#include "BLGuidanceInternal.h"
+
 #include "common/BLUnitFormatter.h"
 
 namespace bl {
@@ -12,7 +14,6 @@ namespace guidance {
 
 namespace {
 
-namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
 namespace RouteInfos = navigation::RouteInfos;
 using Container = common::BLRouteContainer;
 
@@ -30,11 +31,6 @@ navigation::InfoTypes::Color routeColor(std::int32_t index) {
     colour.green = colours[index][1];
     colour.blue = colours[index][2];
     return colour;
-}
-
-template <class Record>
-void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
-    qz::comm::succeedCallNoResult(call);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The Guidance operations the guidance controller serves, its settings (stored at once, applied
-// and persisted by the lifecycle's apply step), and the conversion of an engine maneuver into
-// what the next-maneuver panel shows.
+// The Guidance operations the guidance controller serves, and its settings (stored at once,
+// applied and persisted by the lifecycle's apply step).
 
 #include "guidance/BLGuidanceController.h"
+
+#include "BLGuidanceInternal.h"
 
 #include "common/BLUnitFormatter.h"
 
@@ -14,23 +15,10 @@ namespace guidance {
 
 namespace {
 
-namespace pellium = ::qz::sdk::com::quellor::pellium;
-namespace navigation = ::qz::iface::mgr::com::quellor::navigation;
 namespace GuidanceInfos = navigation::GuidanceInfos;
 namespace GuidanceSettings = navigation::GuidanceSettings;
 namespace GuidanceExtension = navigation::GuidanceExtension;
 using Local = LocalGuidanceSettings;
-
-template <class Record>
-void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
-    qz::comm::succeedCallNoResult(call);
-}
-
-// Engine maneuver types and directions.
-const std::int32_t MT_WAYPOINT = 17;
-const std::int32_t MT_ENTER_FERRY = 38;
-const std::int32_t MT_TOLL_BOOTH = 46;
-const std::int32_t MT_LEAVE_ROUNDABOUT = 54;
 
 GuidanceSettings::GuidanceSettings toInterface(const Local::GuidanceSettings& s) {
     GuidanceSettings::GuidanceSettings r;
@@ -67,13 +55,6 @@ Local::GuidanceSettings fromInterface(const GuidanceSettings::GuidanceSettings& 
     s.crossPointDisplayed = r.crossPointDisplayed;
     s.audioTone = static_cast<std::int32_t>(r.audioTone);
     return s;
-}
-
-// A waypoint ahead without a road name, in the system language.
-std::string waypointPrefix(std::int32_t language) {
-    if (language == BLGuidanceController::RUSSIAN) return "на полпути ";
-    if (language == BLGuidanceController::VIETNAMESE) return "Midway ";
-    return "waypoint ";
 }
 
 // Every field but borderCrossingInformation.
@@ -514,59 +495,6 @@ void BLGuidanceController::publishSettings() {
         m_trafficLightSink(m_guidanceSettings.guidanceExtensionSettings.intersectionInfoMode);
     setAttributeGuidanceExtensionSettings(
         {toInterface(m_guidanceSettings.guidanceExtensionSettings)});
-}
-
-// -- Next maneuver --------------------------------------------------------------------------
-
-BLGuidanceController::NextManeuverInfos BLGuidanceController::nextManeuverInfos(
-    const Maneuver& maneuver, std::uint32_t distanceMetres, std::uint32_t travelTimeS,
-    std::uint32_t etaTime, std::uint32_t waypointIndex, std::int32_t systemLanguage,
-    const ManeuverMetaInfo& metaInfo) {
-    // A function of its own for the tests; its lines go to a context of their own.
-    static const common::BLLogContext log("bl::mgr::guidance::BLGuidanceController::NextManeuverInfos");
-    NextManeuverInfos info;
-    info.waypointIndex = waypointIndex;
-    info.turnToStreets = maneuver.roadNumberAfter;
-    if (!maneuver.roadNameAfter.empty()) {
-        if (!info.turnToStreets.empty()) info.turnToStreets += "/";
-        info.turnToStreets += maneuver.roadNameAfter;
-    }
-    if (!maneuver.details.empty()) {
-        const pellium::guidance::ManeuverDetail& detail = maneuver.details.front();
-        GuidanceInfos::ManeuverSymbolInfo& symbol = info.nextManeuverSymbolInfo;
-        // Roundabouts draw their exit from the angle in the meta information.
-        symbol.symbolIndex = static_cast<GuidanceInfos::ManeuverSymbol>(
-            toManeuverSymbol(detail.type, detail.direction, maneuver.secondDirection, metaInfo));
-        if (detail.type == MT_WAYPOINT || detail.type == MT_ENTER_FERRY ||
-            detail.type == MT_TOLL_BOOTH) {
-            symbol.maneuverType = static_cast<GuidanceInfos::ManeuverType>(detail.type);
-        }
-        if (detail.type == MT_LEAVE_ROUNDABOUT && detail.roundaboutExit != 0) {
-            symbol.roundaboutExitNumber = detail.roundaboutExit;
-            symbol.roundaboutExitNumberValid = true;
-        }
-        if (info.turnToStreets.empty()) {
-            info.turnToStreets = detail.type == MT_WAYPOINT
-                                     ? waypointPrefix(systemLanguage) + maneuver.intersectionName
-                                     : maneuver.intersectionName;
-        }
-    } else if (info.turnToStreets.empty()) {
-        info.turnToStreets = maneuver.intersectionName;
-    }
-    info.distanceManeuver = distanceMetres;
-    info.traveTimeToManeuver = travelTimeS;
-    info.etaTimeToManeuver = etaTime;
-    // The lanes are the meta information's lane recommendation, not the maneuver record's.
-    convertLaneInfos(log, metaInfo, info.LaneInfos.LaneInfos, true);
-    for (std::size_t i = 0; i < info.LaneInfos.LaneInfos.size(); ++i) {
-        const GuidanceInfos::LaneInfo& lane = info.LaneInfos.LaneInfos[i];
-        log.debug("Current Lane Index: %zu, lane status: %d, lane combined FollowingLane Direction: %d, "
-                  "lane guided FollowingLane Direction: %d, is HOV lane: %d, lane Occupancy: %d",
-                  i, static_cast<int>(lane.laneStatus), static_cast<int>(lane.combinedFollowingLaneDirection),
-                  static_cast<int>(lane.guidedFollowingLaneDirection), lane.isHOVLane ? 1 : 0,
-                  static_cast<int>(lane.laneOccupancy));
-    }
-    return info;
 }
 
 }  // namespace guidance

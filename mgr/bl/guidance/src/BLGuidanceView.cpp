@@ -4,6 +4,8 @@
 
 #include "guidance/BLGuidanceController.h"
 
+#include "BLGuidanceInternal.h"
+
 #include "config/Configuration.h"
 
 namespace bl {
@@ -26,11 +28,6 @@ GuidanceInfos::ManeuverViewType viewTypeOf(std::int32_t viewKind) {
         case viewer::VIEW_KIND_INTERSECTION_MAP: return GuidanceInfos::ManeuverViewType::INTERSECTION_MAP;
         default: return GuidanceInfos::ManeuverViewType::NONE;
     }
-}
-
-template <class Record>
-void answer(const qz::comm::InterfaceBase::Call<Record>& call) {
-    qz::comm::succeedCallNoResult(call);
 }
 
 }  // namespace

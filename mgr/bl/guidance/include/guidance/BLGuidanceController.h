@@ -467,6 +467,8 @@ private:
     void processNotificationSet(std::uint8_t route, RoadBookUid uid,
                                 const std::vector<RoadBookProgress>& progress);
     void updateDestinationInfo(std::uint32_t distanceCm);
+    // The guided route's remaining travel time from distanceCm to the end, answered under ticket.
+    void requestTimeToEnd(std::uint32_t distanceCm, Ticket ticket);
     // The guided route's remainder from the vehicle, for the traffic alternative's comparison.
     void requestDrgDestinationInfo();
     // The position entries to the route list and the route controller, once the vehicle moved
