@@ -1,6 +1,7 @@
 // The guided route's waypoints: the engine's waypoint reached (the current destination index,
 // FinalDestinationReached, the end of guidance at the destination), a waypoint the vehicle
-// drove away from without passing it, and the places of the route the other parts ask for.
+// drove away from without passing it, the route's places by number (for the road-book handlers
+// and the route list) and the points reached (for the route controller and destination memory).
 
 #include "guidance/BLGuidanceController.h"
 
