@@ -163,10 +163,13 @@ void RoutingStandIn::followDrive(const DrivePosition& position) {
     });
 }
 
-RoutingStandIn::~RoutingStandIn() { detach(); }
+RoutingStandIn::~RoutingStandIn() {
+    detach();
+    // The engine thread reads the observer while it drives: it is stopped by now, not at detach.
+    core().alternativeObserver() = nullptr;
+}
 
 void RoutingStandIn::detach() {
-    core().alternativeObserver() = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_timerMutex);
         m_timerStopping = true;
