@@ -2,10 +2,14 @@
 
 #include "common/LoopbackConnect.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,8 +20,11 @@ namespace tts {
 namespace {
 
 typedef std::unique_lock<std::mutex> Lock;
+typedef std::chrono::steady_clock Clock;
 
 const std::chrono::milliseconds RETRY(500);
+// The middleware needs a second between giving the channel back and handing it out.
+const std::uint32_t CHANNEL_SPACING_MS = 1000;
 
 void putUint16(std::string& out, std::uint16_t value) {
     out.push_back(static_cast<char>(value & 0xFF));
@@ -38,30 +45,55 @@ std::string uint32Bytes(std::uint32_t value) {
     return out;
 }
 
+int msUntil(Clock::time_point when) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+// The shorter of two poll time-outs, -1 being none.
+int sooner(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
+}
+
 }  // namespace
 
 AudioPlayController::AudioPlayController(std::uint16_t port)
     : m_logContext("AudioPlayController"),
-      m_port(port != 0 ? port : common::configuredPort("audio_player_port", DEFAULT_PORT)) {}
+      m_port(port != 0 ? port : common::configuredPort("audio_player_port", DEFAULT_PORT)),
+      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_wakeFd < 0) {
+        m_logContext.warn("no wake descriptor (%s): a waiting text may go up to %u ms late",
+                          std::strerror(errno), static_cast<unsigned>(RETRY.count()));
+    }
+}
 
 AudioPlayController::~AudioPlayController() {
-    if (m_navMiddleware != nullptr) {
-        if (m_listening) m_navMiddleware->unregisterNavMiddlewareListener(this);
+    if (m_navMiddleware != nullptr && m_listening)
+        m_navMiddleware->unregisterNavMiddlewareListener(this);
+    // From here the reader sends no waiting text and reports nothing.
+    m_stopping = true;
+    {
+        Lock order(m_textMutex);
+        // Nobody is left to hear an outcome.
+        dropWaitingText("dropped at shutdown", false);
+        m_abortsToReport = 0;
         switchAudioChannel(false);
     }
+    wakeReader();
     {
         Lock lock(m_mutex);
-        m_stopping = true;
-        // Wakes a reader blocked on the socket; the reader closes it.
+        // Also wakes a reader that has no wake descriptor; the reader closes the socket.
         if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
     }
-    m_wake.notify_all();
     if (m_reader.joinable()) m_reader.join();
     Lock lock(m_mutex);
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
+    if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
 std::string AudioPlayController::frame(std::uint16_t type, const std::string& payload) {
@@ -77,6 +109,7 @@ void AudioPlayController::start() {
     if (m_navMiddleware != nullptr) {
         if (m_navMiddleware->isConnected()) {
             m_logContext.debug("ttsvoice middleware was already connected.");
+            Lock order(m_textMutex);
             switchAudioChannel(false);
         } else {
             m_logContext.debug("ttsvoice middleware is not connected.");
@@ -129,6 +162,26 @@ void AudioPlayController::sendText(const std::string& text) {
                           static_cast<unsigned>(MAX_PAYLOAD));
         payload.resize(MAX_PAYLOAD);
     }
+    Lock order(m_textMutex);
+    // The newest announcement is the one to hear.
+    dropWaitingText("replaced by a newer one", false);
+    const std::uint32_t wait = channelWaitMs();
+    if (wait == 0) {
+        speak(payload);
+        return;
+    }
+    // The reader sends it when the second is over, so that the caller's thread goes on.
+    m_waitingText.swap(payload);
+    m_textWaiting = true;
+    m_logContext.debug("text waits %u ms for the audio channel", static_cast<unsigned>(wait));
+    wakeReader();
+}
+
+void AudioPlayController::speak(const std::string& payload) {
+    if (!isConnected()) {
+        m_logContext.debug("BL -> startVoice, connect=false");
+        return;
+    }
     switchAudioChannel(true);
     if (sendFrame(SPEAK_TEXT, payload)) {
         m_logContext.debug("write successed: (type=%u,size=%u,string=%s)",
@@ -137,7 +190,21 @@ void AudioPlayController::sendText(const std::string& text) {
     }
 }
 
+void AudioPlayController::dropWaitingText(const char* why, bool reportAbort) {
+    if (!m_textWaiting) return;
+    m_logContext.debug("waiting text %s: %s", why, m_waitingText.c_str());
+    m_textWaiting = false;
+    m_waitingText.clear();
+    if (!reportAbort) return;
+    ++m_abortsToReport;
+    wakeReader();
+}
+
 void AudioPlayController::stopVoice() {
+    Lock order(m_textMutex);
+    // Never heard, but its outcome is still reported, as for a text the player stops (also
+    // when the connection is gone: the TTS controller waits for it).
+    dropWaitingText("cancelled by a stop", true);
     if (!isConnected()) {
         m_logContext.debug("BL -> stopVoice, connect=false");
         return;
@@ -157,19 +224,21 @@ void AudioPlayController::setVoiceSettings(std::uint32_t language, std::uint32_t
     }
 }
 
-void AudioPlayController::onConnectOutside() { switchAudioChannel(false); }
+void AudioPlayController::onConnectOutside() {
+    Lock order(m_textMutex);
+    switchAudioChannel(false);
+}
+
+std::uint32_t AudioPlayController::channelWaitMs() const {
+    if (m_navMiddleware == nullptr) return 0;
+    const std::uint32_t elapsed = monotonicMs() - m_lastReleaseMs;
+    return elapsed < CHANNEL_SPACING_MS ? CHANNEL_SPACING_MS - elapsed : 0;
+}
 
 void AudioPlayController::switchAudioChannel(bool acquire) {
     if (m_navMiddleware == nullptr) return;
-    std::uint32_t current = monotonicMs();
-    if (acquire) {
-        const std::uint32_t elapsed = current - m_lastReleaseMs;
-        // The middleware needs a second between giving the channel back and handing it out.
-        if (elapsed < 1000) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000 - elapsed));
-            current = monotonicMs();
-        }
-    }
+    // Callers keep the spacing (channelWaitMs): the channel is never waited for here.
+    const std::uint32_t current = monotonicMs();
     m_logContext.debug("request channel by middleware %s, last ms=%u, cur ms=%u",
                        acquire ? "true" : "false", static_cast<unsigned>(m_lastReleaseMs),
                        static_cast<unsigned>(current));
@@ -218,43 +287,79 @@ void AudioPlayController::closeConnection() {
     }
 }
 
-bool AudioPlayController::readStatus(int fd, std::uint16_t& value) {
-    unsigned char bytes[2];
-    std::size_t got = 0;
-    while (got < sizeof(bytes)) {
-        const ssize_t n = ::recv(fd, bytes + got, sizeof(bytes) - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    value = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-    return true;
+int AudioPlayController::descriptor() {
+    Lock lock(m_mutex);
+    return m_fd;
 }
 
+void AudioPlayController::wakeReader() {
+    if (m_wakeFd < 0) return;
+    const std::uint64_t one = 1;
+    // A full counter has woken the reader already.
+    while (::write(m_wakeFd, &one, sizeof(one)) < 0 && errno == EINTR) {
+    }
+}
+
+int AudioPlayController::serveWaitingText() {
+    unsigned aborted = 0;
+    {
+        Lock order(m_textMutex);
+        if (m_stopping) return -1;
+        std::swap(aborted, m_abortsToReport);
+    }
+    // Outside the lock: the TTS controller answers with its next part, which may wait in turn.
+    for (; aborted > 0; --aborted) dispatch(STATUS_BASE + NAVI_ANNOUNCEMENT_STATUS_ABORT_OK);
+    Lock order(m_textMutex);
+    if (m_stopping || !m_textWaiting) return -1;
+    const std::uint32_t wait = channelWaitMs();
+    if (wait > 0) return static_cast<int>(wait);
+    std::string payload;
+    payload.swap(m_waitingText);
+    m_textWaiting = false;
+    speak(payload);
+    return -1;
+}
+
+// One thread reads the statuses and sends the waiting text: a poll on the socket and the wake
+// descriptor, with the time until that text is due (or until the next connection attempt).
 void AudioPlayController::readLoop() {
     m_logContext.debug("pController = %p", static_cast<void*>(this));
     ::pthread_setname_np(::pthread_self(), "BL_AudioPlay");
-    for (;;) {
-        int fd = -1;
-        {
-            Lock lock(m_mutex);
-            if (m_stopping) return;
-            fd = m_fd;
-        }
-        if (fd < 0) {
+    unsigned char status[2];
+    std::size_t got = 0;
+    Clock::time_point nextAttempt = Clock::now();
+    while (!m_stopping) {
+        int fd = descriptor();
+        if (fd < 0 && Clock::now() >= nextAttempt) {
+            got = 0;
             if (connectOnce()) continue;
             m_logContext.debug("Connect to AudioPlayerServer failed.");
-            Lock lock(m_mutex);
-            m_wake.wait_for(lock, RETRY, [this] { return m_stopping; });
-            continue;
+            nextAttempt = Clock::now() + RETRY;
         }
+        int timeout = serveWaitingText();
+        if (fd < 0) timeout = sooner(timeout, msUntil(nextAttempt));
+        if (m_wakeFd < 0) timeout = sooner(timeout, static_cast<int>(RETRY.count()));
+        // A negative descriptor is left out by poll.
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(fds, 2, timeout) <= 0) continue;
+        if (fds[1].revents != 0) {
+            std::uint64_t count = 0;
+            while (::read(m_wakeFd, &count, sizeof(count)) < 0 && errno == EINTR) {
+            }
+        }
+        if (fd < 0 || fds[0].revents == 0) continue;
         // Only this thread closes the descriptor, so it stays valid while it reads.
-        std::uint16_t value = 0;
-        if (!readStatus(fd, value)) {
+        const ssize_t n = ::recv(fd, status + got, sizeof(status) - got, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
             closeConnection();
+            got = 0;
             continue;
         }
-        dispatch(value);
+        got += static_cast<std::size_t>(n);
+        if (got < sizeof(status)) continue;
+        got = 0;
+        dispatch(static_cast<std::uint16_t>(status[0] | (status[1] << 8)));
     }
 }
 
@@ -267,7 +372,10 @@ void AudioPlayController::dispatch(std::uint16_t value) {
     }
     const int status = value - STATUS_BASE;
     // A finished text gives the channel back; an abort's stop already did.
-    if (status <= NAVI_ANNOUNCEMENT_STATUS_PLAY_OK) switchAudioChannel(false);
+    if (status <= NAVI_ANNOUNCEMENT_STATUS_PLAY_OK) {
+        Lock order(m_textMutex);
+        switchAudioChannel(false);
+    }
     if (m_ttsController != nullptr) m_ttsController->onVoiceStatus(status);
     m_logContext.debug("BL <- onStatus:NAVI_TTSVOICE_STATUS_%s", NAMES[status]);
 }

@@ -7,9 +7,16 @@
 // onVoiceStatus on its reader thread "BL_AudioPlay". While the player is not reachable the
 // reader retries every 500 ms and every send is dropped with a log line.
 //
+// The middleware needs a second between giving the audio channel back and handing it out
+// again. A text that comes sooner is kept and sent by the reader when the second is over, so
+// that no caller waits for it; a newer text replaces a waiting one, and a stop cancels it and
+// its outcome is reported as aborted, on the reader, as the player reports a stopped text.
+//
 // Sends come from the agent, the engine's thread or the reader itself (the next part is sent
-// from inside onVoiceStatus): one mutex serialises them and guards the descriptor, which only
-// the reader opens and closes. The reader is stopped and joined at destruction.
+// from inside onVoiceStatus). m_textMutex orders the texts, stops and channel switches and
+// guards the waiting text; m_mutex guards the descriptor, which only the reader opens and
+// closes (taken inside m_textMutex, never around it). The reader is stopped and joined at
+// destruction.
 
 #include "common/BLLogContext.h"
 #include "mw/IBLNavMiddleware.h"
@@ -17,7 +24,6 @@
 #include "tts/IVoiceOutput.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -65,11 +71,23 @@ public:
     static std::string frame(std::uint16_t type, const std::string& payload);
 
 private:
+    // The following four need m_textMutex.
     void switchAudioChannel(bool acquire);
+    // Milliseconds until the channel may be asked for again; 0 when it may now.
+    std::uint32_t channelWaitMs() const;
+    // Acquires the channel and sends the text frame.
+    void speak(const std::string& payload);
+    // A waiting text is given up; a stop reports its outcome.
+    void dropWaitingText(const char* why, bool reportAbort);
+
     void readLoop();
+    // On the reader: reports what stops cancelled, sends the waiting text when it is due.
+    // Milliseconds until the waiting text is due, -1 when none waits.
+    int serveWaitingText();
+    void wakeReader();
     bool connectOnce();
-    bool readStatus(int fd, std::uint16_t& value);
     void closeConnection();
+    int descriptor();
     void dispatch(std::uint16_t value);
     // Writes the frame whole; false when not connected or the write failed.
     bool sendFrame(std::uint16_t type, const std::string& payload);
@@ -77,15 +95,23 @@ private:
     common::BLLogContext m_logContext;
     IBLTtsController* m_ttsController = nullptr;
     mw::IBLNavMiddleware* m_navMiddleware = nullptr;
-    // Monotonic milliseconds of the last channel release (senders and the reader).
-    std::atomic<std::uint32_t> m_lastReleaseMs{0};
     bool m_listening = false;
     const std::uint16_t m_port;
+
+    std::mutex m_textMutex;
+    // Monotonic milliseconds of the last channel release.
+    std::uint32_t m_lastReleaseMs = 0;
+    bool m_textWaiting = false;
+    std::string m_waitingText;
+    // Texts cancelled while waiting whose outcome the reader has still to report.
+    unsigned m_abortsToReport = 0;
+
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     // Guarded by m_mutex; -1 while not connected.
     int m_fd = -1;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping{false};
+    // Wakes the reader from its poll (an eventfd; -1 when none could be made).
+    const int m_wakeFd;
     std::thread m_reader;
 };
 

@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -96,10 +99,18 @@ private:
     std::uint16_t m_port = 0;
 };
 
-// The TTS controller's side: the statuses it was handed.
+// The TTS controller's side: the statuses it was handed. A reaction, when set, runs inside
+// onVoiceStatus on the link's reader before the status is recorded, as the TTS controller sends
+// its next part from there.
 class StatusRecorder : public NullTtsController {
 public:
     void onVoiceStatus(int status) override {
+        std::function<void(int)> reaction;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            reaction = m_reaction;
+        }
+        if (reaction) reaction(status);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_statuses.push_back(status);
         m_changed.notify_all();
@@ -109,11 +120,16 @@ public:
         m_changed.wait_for(lock, BOUND, [&] { return m_statuses.size() >= count; });
         return m_statuses;
     }
+    void react(std::function<void(int)> reaction) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reaction = std::move(reaction);
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<int> m_statuses;
+    std::function<void(int)> m_reaction;
 };
 
 bool waitConnected(AudioPlayController& link, bool connected) {
@@ -289,10 +305,12 @@ TEST(AudioPlayController, TakesTheAudioChannelForEachTextAndGivesItBack) {
         EXPECT_GE(middleware.time(1) - middleware.time(0), std::chrono::milliseconds(900));
         player.answer(0x0802);
         EXPECT_EQ(tts.waitFor(1), std::vector<int>{2});
-        // Stopped: the channel goes back before the stop; the abort gives nothing back again.
+        // Stopped while it plays: the channel goes back before the stop; the abort gives
+        // nothing back again.
         link.startVoice({"Turn right"});
+        EXPECT_EQ(player.read(15), std::string("\x01\x00\x0b\x00 Turn right", 15));
         link.stopVoice();
-        EXPECT_EQ(player.read(15 + 4).substr(15), std::string("\x02\x00\x00\x00", 4));
+        EXPECT_EQ(hex(player.read(4)), "02 00 00 00");
         player.answer(0x0804);
         EXPECT_EQ(tts.waitFor(2), (std::vector<int>{2, 4}));
         EXPECT_EQ(middleware.waitFor(5),
@@ -311,6 +329,112 @@ TEST(AudioPlayController, TakesTheAudioChannelForEachTextAndGivesItBack) {
     link.start();
     EXPECT_EQ(connected.waitFor(1), std::vector<std::string>{"release"});
     EXPECT_EQ(nullptr, connected.listener);
+
+    // A second after the release a text goes at once: asked for before startVoice returns.
+    std::this_thread::sleep_until(connected.time(0) + std::chrono::milliseconds(1100));
+    ASSERT_TRUE(waitConnected(link, true));
+    link.startVoice({"Later"});
+    EXPECT_EQ(connected.waitFor(0), (std::vector<std::string>{"release", "request"}));
+}
+
+// A link with a middleware that has never given the channel back, so that the first text goes
+// at once; it is playing when a case starts.
+struct ChannelLinked {
+    FakePlayer player;
+    StatusRecorder tts;
+    Middleware middleware;
+    std::unique_ptr<AudioPlayController> link{new AudioPlayController(player.port())};
+    ChannelLinked() {
+        link->setTtsController(&tts);
+        link->setNavMiddleware(&middleware);
+        link->start();
+        EXPECT_TRUE(player.accept());
+        EXPECT_TRUE(waitConnected(*link, true));
+        link->startVoice({"Turn left"});
+        EXPECT_EQ(player.read(14), std::string("\x01\x00\x0a\x00 Turn left", 14));
+        EXPECT_EQ(middleware.waitFor(1), std::vector<std::string>{"request"});
+    }
+};
+
+// Texts sent within a second of the channel's release, from inside the status that released it
+// (the reader's own thread, which alone sends a waiting text, so a caller that had to wait
+// would be seen waiting).
+TEST(AudioPlayController, ATextWithinASecondOfTheReleaseWaitsOnTheLinksThread) {
+    struct Case {
+        const char* what;
+        std::function<void(AudioPlayController&)> send;
+        // The next frame the player reads, the channel switches after the first text's
+        // request, and the statuses the TTS controller hears.
+        std::string frame;
+        std::vector<std::string> switches;
+        std::vector<int> statuses;
+    };
+    const std::string stop("\x02\x00\x00\x00", 4);
+    const std::vector<Case> cases = {
+        {"sent after the spacing, the channel asked for first",
+         [](AudioPlayController& l) { l.startVoice({"Turn right"}); },
+         std::string("\x01\x00\x0b\x00 Turn right", 15), {"release", "request"}, {2}},
+        {"a newer text replaces the waiting one",
+         [](AudioPlayController& l) {
+             l.startVoice({"old"});
+             l.startVoice({"new"});
+         },
+         std::string("\x01\x00\x04\x00 new", 8), {"release", "request"}, {2}},
+        {"a stop cancels it: never asked for nor spoken, reported aborted by the link",
+         [](AudioPlayController& l) {
+             l.startVoice({"Turn right"});
+             l.stopVoice();
+         },
+         stop, {"release", "release"}, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        ChannelLinked linked;
+        std::vector<std::string> atReturn;
+        linked.tts.react([&](int status) {
+            if (status != NAVI_ANNOUNCEMENT_STATUS_PLAY_OK) return;
+            c.send(*linked.link);
+            atReturn = linked.middleware.waitFor(0);
+        });
+        linked.player.answer(0x0802);
+        EXPECT_EQ(linked.tts.waitFor(c.statuses.size()), c.statuses) << c.what;
+        EXPECT_EQ(std::count(atReturn.begin(), atReturn.end(), "request"), 1) << c.what;
+        EXPECT_EQ(hex(linked.player.read(c.frame.size())), hex(c.frame)) << c.what;
+        // Nothing else once the waiting text would have been due.
+        std::this_thread::sleep_until(linked.middleware.time(1) + std::chrono::milliseconds(1100));
+        linked.link->setVoiceSettings(1, 256);
+        EXPECT_EQ(hex(linked.player.read(8)), "00 00 04 00 01 01 00 00") << c.what;
+        std::vector<std::string> switches = {"request"};
+        switches.insert(switches.end(), c.switches.begin(), c.switches.end());
+        EXPECT_EQ(linked.middleware.waitFor(switches.size()), switches) << c.what;
+    }
+}
+
+TEST(AudioPlayController, AWaitingTextGoesWithTheLink) {
+    ChannelLinked linked;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false;
+    linked.tts.react([&](int) {
+        linked.link->startVoice({"never"});
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            waiting = true;
+        }
+        changed.notify_all();
+        // Held on the reader until the destruction gives the channel back.
+        linked.middleware.waitFor(3);
+    });
+    linked.player.answer(0x0802);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, BOUND, [&] { return waiting; }));
+    }
+    linked.link.reset();
+    EXPECT_EQ(linked.middleware.waitFor(3),
+              (std::vector<std::string>{"request", "release", "release"}));
+    EXPECT_EQ(linked.tts.waitFor(1), std::vector<int>{2});
+    // The connection ends without the text.
+    EXPECT_EQ(hex(linked.player.read(1)), "");
 }
 
 }  // namespace
