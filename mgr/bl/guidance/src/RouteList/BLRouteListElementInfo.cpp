@@ -7,6 +7,8 @@
 #include "common/BLUnitFormatter.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace bl {
 namespace mgr {
@@ -59,6 +61,27 @@ std::int32_t elementLengthOf(const RouteListElement& element) {
 }
 
 RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
+
+using Properties = RouteInfos::RouteInfoProperties;
+// The property an item marks present, and the icon of a facility that replaces the maneuver's.
+struct ItemProperty {
+    std::int32_t type;
+    RouteInfos::RouteInfoPropertyPresence Properties::*property;
+    std::optional<Extension::TurnIconType> icon;
+};
+const std::vector<ItemProperty> ITEM_PROPERTIES{
+    {WAYPOINT, &Properties::waypoint, std::nullopt},
+    {SERVICE_AREA, &Properties::serviceAccess, Extension::TurnIconType::SERVICE_ACCESS},
+    {PARKING_AREA, &Properties::serviceAccess, Extension::TurnIconType::SERVICE_ACCESS},
+    {MOTORWAY_JUNCTION, &Properties::motorwayIntersection, Extension::TurnIconType::MOTORWAY_INTERSECTION},
+    {MOTORWAY_EXIT, &Properties::motorwayIntersection, std::nullopt},
+    {TOLL_BOOTH, &Properties::tollRoad, std::nullopt},
+    {TOLL_GATE, &Properties::tollRoad, std::nullopt},
+    {CONTROLLED_ACCESS_EXIT, &Properties::controlledAccessExit, std::nullopt},
+    {BORDER_CROSSING, &Properties::borderCrossing, Extension::TurnIconType::BORDER_CROSSING},
+    {FERRY, &Properties::ferry, std::nullopt},
+    {AUTO_TRAIN, &Properties::autoTrain, std::nullopt},
+};
 }  // namespace
 
 const BLRouteListHandler::ElementState* BLRouteListHandler::maneuverStateOf(const RouteListElement& element,
@@ -157,41 +180,10 @@ RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const Rout
     }
     info.destinationOfSegment = state.waypointIndex + 1;
     for (const auto& item : element.items) {
-        switch (item.first) {
-            case WAYPOINT:
-                info.routeInfoProperties.waypoint = present();
-                break;
-            case SERVICE_AREA:
-            case PARKING_AREA:
-                info.turnListIconType = Extension::TurnIconType::SERVICE_ACCESS;
-                info.routeInfoProperties.serviceAccess = present();
-                break;
-            case MOTORWAY_JUNCTION:
-                info.turnListIconType = Extension::TurnIconType::MOTORWAY_INTERSECTION;
-                info.routeInfoProperties.motorwayIntersection = present();
-                break;
-            case MOTORWAY_EXIT:
-                info.routeInfoProperties.motorwayIntersection = present();
-                break;
-            case TOLL_BOOTH:
-            case TOLL_GATE:
-                info.routeInfoProperties.tollRoad = present();
-                break;
-            case CONTROLLED_ACCESS_EXIT:
-                info.routeInfoProperties.controlledAccessExit = present();
-                break;
-            case BORDER_CROSSING:
-                info.turnListIconType = Extension::TurnIconType::BORDER_CROSSING;
-                info.routeInfoProperties.borderCrossing = present();
-                break;
-            case FERRY:
-                info.routeInfoProperties.ferry = present();
-                break;
-            case AUTO_TRAIN:
-                info.routeInfoProperties.autoTrain = present();
-                break;
-            default:
-                break;
+        for (const ItemProperty& entry : ITEM_PROPERTIES) {
+            if (entry.type != item.first) continue;
+            if (entry.icon) info.turnListIconType = *entry.icon;
+            info.routeInfoProperties.*entry.property = present();
         }
     }
     return info;

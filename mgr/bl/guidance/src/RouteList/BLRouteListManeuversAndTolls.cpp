@@ -26,21 +26,30 @@ void BLRouteListHandler::onGetDecisionPointInfo(Ticket ticket,
     const std::size_t n = std::min(descriptors->size(), infos.size());
     for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t key = (*descriptors)[i].key;
-        const auto state = m_states.find(key);
-        if (state == m_states.end() || snapshot.elements->count(key) == 0) {
-            m_logContext.error("onGetDecisionPointInfo: index out of range");
-            break;
-        }
-        ElementState& target = state->second;
+        ElementState* const answered = answeredElement(key, *snapshot.elements, "onGetDecisionPointInfo");
+        if (answered == nullptr) break;
+        ElementState& target = *answered;
         target.lanes = infos[i].lanes;
         target.intersectionName = infos[i].intersectionName;
         target.decisionPoint = true;
-        if (target.pending > 0) --target.pending;
         m_elements.markChanged();
         m_logContext.debug("onGetDecisionPointInfo[%d]: (intersectionName=%s, numLaneInfo=%zu)", key,
                            target.intersectionName.c_str(), target.lanes.size());
     }
     checkElementStatus();
+}
+
+BLRouteListHandler::ElementState* BLRouteListHandler::answeredElement(std::int32_t key,
+                                                                     const RouteListElementMap& elements,
+                                                                     const char* operation) {
+    const auto state = m_states.find(key);
+    if (state == m_states.end() || elements.count(key) == 0) {
+        m_logContext.error("%s: index out of range", operation);
+        return nullptr;
+    }
+    ElementState& target = state->second;
+    if (target.pending > 0) --target.pending;
+    return &target;
 }
 
 void BLRouteListHandler::failDetailRequest(Ticket ticket, const char* line) {
@@ -93,13 +102,9 @@ void BLRouteListHandler::onGetManeuversList(Ticket ticket, std::uint16_t,
     }
     const auto snapshot = m_elements.snapshot();
     for (const Descriptor& d : *descriptors) {
-        const auto state = m_states.find(d.key);
-        if (state == m_states.end() || snapshot.elements->count(d.key) == 0) {
-            m_logContext.error("onGetManeuversList: index out of range");
-            continue;
-        }
-        ElementState& target = state->second;
-        if (target.pending > 0) --target.pending;
+        ElementState* const answered = answeredElement(d.key, *snapshot.elements, "onGetManeuversList");
+        if (answered == nullptr) continue;
+        ElementState& target = *answered;
         // An index the answer does not reach has no maneuver: its element waits no longer.
         const std::size_t at = static_cast<std::size_t>(d.index - first);
         if (at >= maneuvers.size()) continue;
@@ -135,13 +140,9 @@ void BLRouteListHandler::onGetManeuverMetaInfoListExported(
     m_logContext.debug("onGetManeuverMetaInfoListExported: numElmn: %zu", metaInfos.size());
     const auto snapshot = m_elements.snapshot();
     for (const Descriptor& d : *descriptors) {
-        const auto state = m_states.find(d.key);
-        if (state == m_states.end() || snapshot.elements->count(d.key) == 0) {
-            m_logContext.error("onGetManeuverMetaInfoListExported: index out of range");
-            continue;
-        }
-        ElementState& target = state->second;
-        if (target.pending > 0) --target.pending;
+        ElementState* const answered = answeredElement(d.key, *snapshot.elements, "onGetManeuverMetaInfoListExported");
+        if (answered == nullptr) continue;
+        ElementState& target = *answered;
         // Matched by the maneuver's index: entries left out never shift the others.
         const auto found = d.index >= 0 ? metaInfos.find(static_cast<std::uint16_t>(d.index)) : metaInfos.end();
         if (found == metaInfos.end()) continue;
@@ -178,13 +179,9 @@ void BLRouteListHandler::onGetTollInfo(Ticket ticket, std::uint8_t, std::uint32_
     // One record per booth asked for, in that order.
     for (std::size_t i = 0; i < descriptors->size(); ++i) {
         const std::int32_t key = (*descriptors)[i].key;
-        const auto state = m_states.find(key);
-        if (state == m_states.end() || snapshot.elements->count(key) == 0) {
-            m_logContext.error("onGetTollInfo: index out of range");
-            continue;
-        }
-        ElementState& target = state->second;
-        if (target.pending > 0) --target.pending;
+        ElementState* const answered = answeredElement(key, *snapshot.elements, "onGetTollInfo");
+        if (answered == nullptr) continue;
+        ElementState& target = *answered;
         if (i >= infos.size()) continue;
         target.tollFee = RouteListTollFee{infos[i].amount, infos[i].currency};
         m_elements.markChanged();

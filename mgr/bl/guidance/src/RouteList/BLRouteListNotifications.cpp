@@ -10,16 +10,21 @@ namespace guidance {
 void BLRouteListHandler::notifyRouteList(const RouteListInfos& infos) {
     m_logContext.debug("notifyRouteList with %zu entries (totalNumberOfElements=%u)",
                        infos.routeListElementInfos.size(), infos.totalNumberOfElements);
-    if (!m_routeListStarted) {
-        m_logContext.warn("did not execute startRouteListInfo before");
-        return;
+    if (!mayNotify(m_routeListStarted, "did not execute startRouteListInfo before")) return;
+    for (IRouteListClient* client : m_routeListClients) client->notifyRouteList(infos);
+}
+
+bool BLRouteListHandler::mayNotify(bool started, const char* notStarted) const {
+    if (!started) {
+        m_logContext.warn("%s", notStarted);
+        return false;
     }
     if (!m_flagOfNotifyRouteList) {
         m_logContext.debug("don't notifyRouteList, RecalulateRoute for AvoidRouteListElements or "
                            "CancelAvoidRouteListElements");
-        return;
+        return false;
     }
-    for (IRouteListClient* client : m_routeListClients) client->notifyRouteList(infos);
+    return true;
 }
 
 IRouteListClient::HighwayListInfos BLRouteListHandler::buildHighwayListInfos() const {
@@ -48,15 +53,7 @@ IRouteListClient::HighwayListInfos BLRouteListHandler::buildHighwayListInfos() c
 void BLRouteListHandler::notifyHighwayList(const IRouteListClient::HighwayListInfos& infos) {
     m_logContext.debug("notifyHighwayList with %zu entries (totalNumberOfElements=%u)",
                        infos.highwayListElements.size(), infos.totalNumberOfElements);
-    if (!m_highwayListStarted) {
-        m_logContext.warn("did not execute startHighwayListInfo before");
-        return;
-    }
-    if (!m_flagOfNotifyRouteList) {
-        m_logContext.debug("don't notifyRouteList, RecalulateRoute for AvoidRouteListElements or "
-                           "CancelAvoidRouteListElements");
-        return;
-    }
+    if (!mayNotify(m_highwayListStarted, "did not execute startHighwayListInfo before")) return;
     for (IRouteListClient* client : m_routeListClients) client->notifyHighwayList(infos);
     if (infos.highwayListElements.empty()) {
         m_firstHighwayDistance.reset();

@@ -142,24 +142,20 @@ void BLRouteListHandler::onSubscribe(Ticket ticket, std::uint32_t subscriptionHa
     }
 }
 
-void BLRouteListHandler::onSubscribeError(Ticket ticket) {
+void BLRouteListHandler::failSubscription(Ticket ticket, const char* line) {
     if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0 || ticket != m_subscribeTicket) {
         return;
     }
     m_subscribeTicket = nullptr;
-    m_logContext.warn("onSubscribeError!");
+    m_logContext.warn("%s", line);
     m_subscribedRoute.reset();
     m_subscribedRouteHandle = 0;
 }
 
+void BLRouteListHandler::onSubscribeError(Ticket ticket) { failSubscription(ticket, "onSubscribeError!"); }
+
 void BLRouteListHandler::onSubscribeNotProcessed(Ticket ticket) {
-    if (ticket == nullptr || m_subscribeTickets.erase(ticket) == 0 || ticket != m_subscribeTicket) {
-        return;
-    }
-    m_subscribeTicket = nullptr;
-    m_logContext.warn("onSubscribeNotProcessed!");
-    m_subscribedRoute.reset();
-    m_subscribedRouteHandle = 0;
+    failSubscription(ticket, "onSubscribeNotProcessed!");
 }
 
 void BLRouteListHandler::onUnsubscribe(Ticket, std::uint32_t subscriptionHandle) {

@@ -127,20 +127,17 @@ void BLRouteListHandler::onGetRemainingTravelTime(Ticket ticket, std::uint8_t ro
     }
 }
 
+void BLRouteListHandler::failTravelTimeRequest(Ticket ticket, const char* line) {
+    if (m_tickets.count(ticket) != 0) m_position.updateFailed();
+    failDetailRequest(ticket, line);
+}
+
 void BLRouteListHandler::onGetRemainingTravelTimeError(Ticket ticket) {
-    if (!takeTicket(ticket)) return;
-    m_logContext.error("onGetRemainingTravelTimeError!");
-    m_position.updateFailed();
-    clearRequestCount();
-    checkElementStatus();
+    failTravelTimeRequest(ticket, "onGetRemainingTravelTimeError!");
 }
 
 void BLRouteListHandler::onGetRemainingTravelTimeNotProcessed(Ticket ticket) {
-    if (!takeTicket(ticket)) return;
-    m_logContext.error("onGetRemainingTravelTimeNotProcessed!");
-    m_position.updateFailed();
-    clearRequestCount();
-    checkElementStatus();
+    failTravelTimeRequest(ticket, "onGetRemainingTravelTimeNotProcessed!");
 }
 
 void BLRouteListHandler::setVehiclePositionInformation(const std::vector<VehiclePosition>& positions) {
