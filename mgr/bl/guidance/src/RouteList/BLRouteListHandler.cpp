@@ -2,6 +2,7 @@
 // refresh timer and the tickets of its requests.
 
 #include "guidance/BLRouteListHandler.h"
+#include "RouteListHandlerTypes.h"
 
 #include "config/Configuration.h"
 #include "mainmanager/IInterfaceFactory.h"
@@ -14,14 +15,9 @@ namespace bl {
 namespace mgr {
 namespace guidance {
 
+using namespace routelisthandler;
+
 namespace {
-namespace pellium = ::qz::sdk::com::quellor::pellium;
-
-// The refresh timer's period.
-constexpr std::int64_t REFRESH_PERIOD_US = 500000;
-// Before start reads the configured interval.
-constexpr std::uint32_t INITIAL_INTERVAL_MS = 5000;
-
 std::uint64_t steadyMs() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
@@ -34,6 +30,11 @@ std::uint64_t localSecondsOfDay() {
     localtime_r(&now, &parts);
     return static_cast<std::uint64_t>(parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec);
 }
+
+// The refresh timer's period.
+constexpr std::int64_t REFRESH_PERIOD_US = 500000;
+// Before start reads the configured interval.
+constexpr std::uint32_t INITIAL_INTERVAL_MS = 5000;
 }  // namespace
 
 BLRouteListHandler::BLRouteListHandler(const qz::core::ResourcesBinder& binder,
