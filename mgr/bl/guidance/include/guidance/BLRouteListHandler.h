@@ -266,6 +266,8 @@ private:
 
     void subscribeRoadBook(const RouteContainerPtr& route, std::int32_t routePathRole);
     void unsubscribeRoadbook();
+    // A subscription the engine will not make (error, not processed): no route is subscribed.
+    void failSubscription(Ticket ticket, const char* line);
     void resetElementData();
     void processUpdateInformationList(const std::vector<ProgressInformation>& progress);
     void processNotificationSets(const std::vector<UpdateInformation>& items, std::int32_t type,
@@ -277,6 +279,9 @@ private:
                                   Collector* collector);
     // An element detail that will not come (error, not processed): nothing waits for any.
     void failDetailRequest(Ticket ticket, const char* line);
+    // The element a detail answer is for, its pending count taken down; null (logged) when the
+    // element is gone.
+    ElementState* answeredElement(std::int32_t key, const RouteListElementMap& elements, const char* operation);
     void collectManeuver(std::int32_t key, ElementState& state, Collector& collector);
     void sendManeuverRequests(Collector& collector);
     // The element whose maneuver gives the element at `key` its turn icon (null: none).
@@ -286,6 +291,9 @@ private:
     void processLocaleChanged();
     void failLocationRequest(std::uint32_t requestId, const char* line);
     void sendTravelTimes(Collector& collector);
+    // Travel times that will not come: as a detail that will not come, and the car's update
+    // is not waited for either.
+    void failTravelTimeRequest(Ticket ticket, const char* line);
     void requestPositionTravelTime();
     void updateTravelTime();
     void updateElementStatus();
@@ -297,6 +305,8 @@ private:
     void transformElementInformationListIntoOutputList();
     void notifyRouteList(const RouteListInfos& infos);
     void notifyHighwayList(const IRouteListClient::HighwayListInfos& infos);
+    // Whether a list may go out: started, and no recalculation for an avoidance under way.
+    bool mayNotify(bool started, const char* notStarted) const;
     void notifyRouteScanFinished();
     bool waypointOfHighwayFacility(const char* operation, const std::vector<std::uint8_t>& found,
                                    bool last, std::vector<std::uint8_t>& locationId,

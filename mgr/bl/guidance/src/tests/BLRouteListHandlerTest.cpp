@@ -727,6 +727,70 @@ TEST_F(RouteListHandlerTest, TheHighwayListTellsTheInterchangesKinds) {
     }
 }
 
+// The route list marks what each element holds; a service area's and a junction's own icon
+// replace the element's turn.
+TEST_F(RouteListHandlerTest, ListElementsMarkTheFacilitiesTheyHold) {
+    std::vector<roadbook::ProgressInformation> book{
+        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 2)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {item(100000, 0, "Alpha")}},
+        {roadbook::ELEMENT_MOTORWAY_JUNCTION, 0, {facility(90000, 1)}},
+        // An exit with its service area at one place.
+        {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(80000, 1)}},
+        {roadbook::ELEMENT_SERVICE_AREA, 0, {facility(80000, 1)}},
+        {roadbook::ELEMENT_TOLL_BOOTH, 0, {facility(70000, 1)}},
+        {2000, 0, {item(60000, 40000)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(100000, 100000)}},
+    };
+    for (int32_t type : {1001, 1003}) book.push_back({type, 0, {}});
+    m_handler.guidedRouteChanged(m_route);
+    m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
+    answerLocations();
+    answerTravelTimes(0);
+    m_nowMs += 1000;
+    m_handler.requestRouteList(0, 0, 0);
+    ASSERT_FALSE(m_client.lists.empty());
+    const RouteListInfos& list = m_client.lists.back();
+    using Icon = Extension::TurnIconType;
+    struct Case {
+        Type type;
+        Icon icon;
+        std::string properties;
+    };
+    const std::vector<Case> cases{
+        {Type::JUNCTION, Icon::MOTORWAY_INTERSECTION, "motorwayIntersection"},
+        {Type::INTERCHANGE_OUT, Icon::SERVICE_ACCESS, "serviceAccess motorwayIntersection"},
+        {Type::TOLLGATE_IN, Icon::INVALID, "tollRoad"},
+        {Type::FERRY, Icon::INVALID, "ferry"},
+        {Type::DESTINATION, Icon::INVALID, "waypoint"},
+    };
+    const auto present = [](RouteInfos::RouteInfoPropertyPresence p) {
+        return p == RouteInfos::RouteInfoPropertyPresence::PRESENT;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        const auto found = std::find_if(list.routeListElementInfos.begin(), list.routeListElementInfos.end(),
+                                        [&c](const RouteInfos::RouteListElementInfo& info) {
+                                            return info.elementType == c.type;
+                                        });
+        ASSERT_NE(found, list.routeListElementInfos.end());
+        EXPECT_EQ(found->turnListIconType, c.icon);
+        const RouteInfos::RouteInfoProperties& p = found->routeInfoProperties;
+        std::string properties;
+        for (const auto& named : std::vector<std::pair<const char*, bool>>{
+                 {"waypoint", present(p.waypoint)},
+                 {"serviceAccess", present(p.serviceAccess)},
+                 {"motorwayIntersection", present(p.motorwayIntersection)},
+                 {"tollRoad", present(p.tollRoad)},
+                 {"controlledAccessExit", present(p.controlledAccessExit)},
+                 {"borderCrossing", present(p.borderCrossing)},
+                 {"ferry", present(p.ferry)},
+                 {"autoTrain", present(p.autoTrain)}}) {
+            if (named.second) properties += (properties.empty() ? "" : " ") + std::string(named.first);
+        }
+        EXPECT_EQ(properties, c.properties);
+    }
+}
+
 TEST(RouteListHandlerTollBooth, AHighwayTollBoothWaitsForItsDecisionPointsLanes) {
     FakeRoadbook engine;
     bl::mgr::guidance::testing::FakeGuidance guidance;

@@ -1,0 +1,194 @@
+// One element's entry in the route list: its type, name, turn icon, distances, times and
+// properties.
+
+#include "guidance/BLRouteListHandler.h"
+#include "RouteListHandlerTypes.h"
+
+#include "common/BLUnitFormatter.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+using namespace routelisthandler;
+
+namespace {
+constexpr std::int32_t TOLL_GATE = 1101;
+constexpr std::int32_t CONTROLLED_ACCESS_EXIT = 1102;
+constexpr std::int32_t BORDER_CROSSING = 1500;
+constexpr std::int32_t AUTO_TRAIN = 2001;
+
+using common::BLUnitFormatter;
+
+// The element's route-list type: a waypoint first, then the facility it holds.
+RouteInfos::RouteListElementType elementTypeOf(const RouteListElement& element) {
+    if (element.holds(WAYPOINT)) {
+        return element.key == 0 ? RouteInfos::RouteListElementType::DESTINATION
+                                : RouteInfos::RouteListElementType::WAYPOINT;
+    }
+    static const std::vector<std::pair<std::int32_t, RouteInfos::RouteListElementType>> order{
+        {TOLL_BOOTH, RouteInfos::RouteListElementType::TOLLGATE_IN},
+        {MOTORWAY_ENTRY, RouteInfos::RouteListElementType::INTERCHANGE_IN},
+        {MOTORWAY_EXIT, RouteInfos::RouteListElementType::INTERCHANGE_OUT},
+        {MOTORWAY_JUNCTION, RouteInfos::RouteListElementType::JUNCTION},
+        {SERVICE_AREA, RouteInfos::RouteListElementType::SERVICEAREA},
+        {PARKING_AREA, RouteInfos::RouteListElementType::PARKINGAREA},
+        {FERRY, RouteInfos::RouteListElementType::FERRY},
+        {ROAD_NAME, RouteInfos::RouteListElementType::ROADNAME},
+    };
+    for (const auto& entry : order) {
+        if (element.holds(entry.first)) return entry.second;
+    }
+    return RouteInfos::RouteListElementType::INVALID;
+}
+
+// The length of the element's leading item (cm).
+std::int32_t elementLengthOf(const RouteListElement& element) {
+    static const std::vector<std::int32_t> order{WAYPOINT,    FERRY,      MOTORWAY_ENTRY,
+                                                 MOTORWAY_EXIT, MOTORWAY_JUNCTION, PARKING_AREA,
+                                                 TOLL_BOOTH,  ROAD_NAME,  MANEUVER};
+    const RouteListItem* item = nullptr;
+    for (std::int32_t type : order) {
+        if ((item = itemOfType(element, type)) != nullptr) break;
+    }
+    if (item == nullptr && !element.items.empty()) item = &element.items.front().second;
+    if (item == nullptr) return 0;
+    return static_cast<std::int32_t>(item->startOfEvent) - static_cast<std::int32_t>(item->endOfEvent);
+}
+
+RouteInfos::RouteInfoPropertyPresence present() { return RouteInfos::RouteInfoPropertyPresence::PRESENT; }
+
+using Properties = RouteInfos::RouteInfoProperties;
+// The property an item marks present, and the icon of a facility that replaces the maneuver's.
+struct ItemProperty {
+    std::int32_t type;
+    RouteInfos::RouteInfoPropertyPresence Properties::*property;
+    std::optional<Extension::TurnIconType> icon;
+};
+const std::vector<ItemProperty> ITEM_PROPERTIES{
+    {WAYPOINT, &Properties::waypoint, std::nullopt},
+    {SERVICE_AREA, &Properties::serviceAccess, Extension::TurnIconType::SERVICE_ACCESS},
+    {PARKING_AREA, &Properties::serviceAccess, Extension::TurnIconType::SERVICE_ACCESS},
+    {MOTORWAY_JUNCTION, &Properties::motorwayIntersection, Extension::TurnIconType::MOTORWAY_INTERSECTION},
+    {MOTORWAY_EXIT, &Properties::motorwayIntersection, std::nullopt},
+    {TOLL_BOOTH, &Properties::tollRoad, std::nullopt},
+    {TOLL_GATE, &Properties::tollRoad, std::nullopt},
+    {CONTROLLED_ACCESS_EXIT, &Properties::controlledAccessExit, std::nullopt},
+    {BORDER_CROSSING, &Properties::borderCrossing, Extension::TurnIconType::BORDER_CROSSING},
+    {FERRY, &Properties::ferry, std::nullopt},
+    {AUTO_TRAIN, &Properties::autoTrain, std::nullopt},
+};
+}  // namespace
+
+const BLRouteListHandler::ElementState* BLRouteListHandler::maneuverStateOf(const RouteListElement& element,
+                                                                            const ElementState& state) const {
+    if (state.maneuver) return &state;
+    if (element.items.empty()) return nullptr;
+    // The maneuver where the element's stretch ends (a road's turn, a waypoint's flag).
+    RouteListItem end;
+    end.startOfEvent = end.endOfEvent = element.items.front().second.endOfEvent;
+    const auto found = m_states.find(m_elements.positionKey(end, MANEUVER));
+    return found != m_states.end() && found->second.maneuver ? &found->second : nullptr;
+}
+
+std::int32_t BLRouteListHandler::turnIconAt(std::int32_t key) const {
+    const auto snapshot = m_elements.snapshot();
+    const auto element = snapshot.elements->find(key);
+    const auto state = m_states.find(key);
+    if (element == snapshot.elements->end() || state == m_states.end()) {
+        return static_cast<std::int32_t>(Extension::TurnIconType::INVALID);
+    }
+    const ElementState* holder = maneuverStateOf(element->second, state->second);
+    return getTurnListIconType(m_logContext, holder != nullptr ? holder->maneuver : std::nullopt,
+                               getStartPosition(element->second));
+}
+
+RouteListNameSource BLRouteListHandler::locationSourceOf(const RouteListElement& element,
+                                                         const ElementState& state) const {
+    RouteListNameSource source;
+    const std::map<std::int32_t, RouteListLocationData>& resolved = state.locationData;
+    // Only this element's own locations are resolved (the list asks for no quarters).
+    source.locationData = [&resolved, &element](const RouteListElement& owner,
+                                                std::int32_t type) -> std::optional<RouteListLocationData> {
+        if (&owner != &element) return std::nullopt;
+        const auto found = resolved.find(type);
+        if (found == resolved.end()) return std::nullopt;
+        return found->second;
+    };
+    return source;
+}
+
+std::string BLRouteListHandler::nameOf(const RouteListElement& element, ElementState& state) const {
+    if (state.name) return *state.name;
+    RouteListNameSource source = locationSourceOf(element, state);
+    const RouteListItem* waypoint = itemOfType(element, WAYPOINT);
+    if (waypoint != nullptr && m_waypointName) m_waypointName(numberOf(*waypoint), source.waypointText);
+    RouteListNameInfo info;
+    getNameInfo(info, element, element.key, *m_elements.snapshot().quarters, REQUESTED_TYPES, m_language, source);
+    state.name = info.name;
+    m_logContext.debug("setElementName: %s (%s), pos: %d", info.name.c_str(), nameTypeText(info.nameType),
+                       element.key);
+    return info.name;
+}
+
+RouteInfos::RouteListElementInfo BLRouteListHandler::routeListElement(const RouteListElement& element,
+                                                                      ElementState& state, std::uint32_t index,
+                                                                      std::int64_t h, std::int32_t travelTime,
+                                                                      std::uint64_t now) const {
+    const std::int32_t key = element.key;
+    const std::optional<std::int32_t> car = m_position.carPosition();
+    RouteInfos::RouteListElementInfo info;
+    info.indexInRouteList = index;
+    info.elementType = elementTypeOf(element);
+    // The maneuver's icon; a facility's own icon below replaces it.
+    info.turnListIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
+    info.roadInfo = nameOf(element, state);
+    const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
+    info.distanceToStartOfElementAsValue = distanceM;
+    info.distanceToStartOfElement = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
+    std::int32_t length = elementLengthOf(element);
+    if (car && !element.items.empty() &&
+        static_cast<std::int64_t>(*car) < element.items.front().second.startOfEvent) {
+        length = *car - key;
+    }
+    info.lengthOfElement = BLUnitFormatter::formatMeters(
+        static_cast<std::uint32_t>(std::max(0, BLUnitFormatter::roundDistance(length))));
+    info.lengthOfElementAsValue = length * 0.01;
+    if (state.timeAtStart && *state.timeAtStart >= 0) {
+        const std::int32_t s = *state.timeAtStart;
+        if (state.timeAtEnd && *state.timeAtEnd >= 0) {
+            const std::int32_t own = std::max(0, s - *state.timeAtEnd);
+            info.timeOfElement = BLUnitFormatter::formatTime(own, BLUnitFormatter::TIME_LAYOUT_DURATION);
+            info.timeOfElementSecond = static_cast<std::uint32_t>(own);
+        }
+        std::int32_t toStart = travelTime - s;
+        if (toStart < 0) {
+            m_logContext.error("minus travel time, routeTravelTime: %d, element to endOfRoute: %d",
+                               travelTime, s);
+            // The car is inside the element already: nothing is left to its start.
+            toStart = 0;
+        }
+        info.timeToStartOfElement = BLUnitFormatter::formatTime(toStart, BLUnitFormatter::TIME_LAYOUT_DURATION);
+        info.timeToStartOfElementSecond = static_cast<std::uint32_t>(toStart);
+        info.etaAtStartOfElement = BLUnitFormatter::formatTime(
+            static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
+            BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+    }
+    info.destinationOfSegment = state.waypointIndex + 1;
+    for (const auto& item : element.items) {
+        for (const ItemProperty& entry : ITEM_PROPERTIES) {
+            if (entry.type != item.first) continue;
+            if (entry.icon) info.turnListIconType = *entry.icon;
+            info.routeInfoProperties.*entry.property = present();
+        }
+    }
+    return info;
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

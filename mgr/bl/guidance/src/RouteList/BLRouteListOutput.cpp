@@ -1,0 +1,235 @@
+// The complete route list and highway list built from the ready elements, refreshed at most
+// once per interval.
+
+#include "guidance/BLRouteListHandler.h"
+#include "RouteListHandlerTypes.h"
+
+#include "common/BLUnitFormatter.h"
+#include "guidance/BLManeuverConvert.h"
+
+#include <algorithm>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+
+using namespace routelisthandler;
+
+namespace {
+using common::BLUnitFormatter;
+
+const std::vector<std::int32_t> HIGHWAY_TYPES{MOTORWAY_ENTRY, MOTORWAY_EXIT, MOTORWAY_JUNCTION,
+                                              SERVICE_AREA, PARKING_AREA, TOLL_BOOTH};
+constexpr std::int32_t MOTORWAY_SECTION = 1006;
+constexpr std::int32_t TOLL_ROAD_ENTRY = 1103;
+const std::vector<std::int32_t> TURN_LIST_TYPES{ROAD_NAME,  MOTORWAY_ENTRY, MOTORWAY_EXIT,
+                                                MOTORWAY_JUNCTION, TOLL_BOOTH, WAYPOINT, FERRY};
+
+bool inTurnList(const RouteListElement& element) {
+    const bool turnType = std::any_of(TURN_LIST_TYPES.begin(), TURN_LIST_TYPES.end(),
+                                      [&element](std::int32_t t) { return element.holds(t); });
+    if (!turnType) return false;
+    if (element.holds(WAYPOINT)) return true;
+    const RouteListItem* facility = itemOfType(element, MOTORWAY_ENTRY);
+    if (facility == nullptr) facility = itemOfType(element, MOTORWAY_EXIT);
+    return facility == nullptr || facility->isOnRoute == true;
+}
+
+// The highway list's type of an element: a waypoint is none, else its first facility; an
+// entry or exit of an interchange that has only that ramp is told apart from a full one.
+Extension::HighwayListElementType highwayTypeOf(const RouteListElement& element) {
+    using H = Extension::HighwayListElementType;
+    if (element.holds(WAYPOINT)) return H::INVALID;
+    if (element.holds(TOLL_BOOTH)) return H::TOLLGATE_IN;
+    for (const auto& ramp : {std::make_pair(MOTORWAY_ENTRY, H::INTERCHANGE_IN),
+                             std::make_pair(MOTORWAY_EXIT, H::INTERCHANGE_OUT)}) {
+        if (const RouteListItem* item = itemOfType(element, ramp.first)) {
+            return item->interchangeKind == 1 ? ramp.second : H::INTERCHANGE;
+        }
+    }
+    static const std::vector<std::pair<std::int32_t, H>> order{
+        {MOTORWAY_JUNCTION, H::JUNCTION},
+        {SERVICE_AREA, H::SERVICEAREA},
+        {PARKING_AREA, H::PARKINGAREA},
+    };
+    for (const auto& entry : order) {
+        if (element.holds(entry.first)) return entry.second;
+    }
+    return H::INVALID;
+}
+}  // namespace
+
+std::vector<RouteListTrafficSection> BLRouteListHandler::trafficSections() const {
+    std::vector<RouteListTrafficSection> sections;
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.sections) {
+        for (const auto& item : entry.second.items) {
+            if (item.first != TRAFFIC_FLOW || !item.second.levelOfService) continue;
+            sections.push_back({static_cast<std::int32_t>(item.second.startOfEvent),
+                                static_cast<std::int32_t>(item.second.endOfEvent), *item.second.levelOfService});
+        }
+    }
+    return sections;
+}
+
+void BLRouteListHandler::updateRouteInfo(bool force) {
+    if (!m_throttle.due(force, m_monotonicMs())) return;
+    if (!m_highwayListStarted && !m_isSendRouteInfo) {
+        m_logContext.debug("no need to update route info");
+        return;
+    }
+    transformElementInformationListIntoOutputList();
+    if (m_routeListStarted && m_isSendRouteInfo) {
+        RouteListInfos window = m_window.build(m_routeListInfos);
+        if (m_avoidElementsFailed) {
+            // The list answering the failed avoidance says so.
+            window.avoidElementsStatus = RouteInfos::ActivityStatus::NO_DETOUR_POSSIBLE;
+            m_avoidElementsFailed = false;
+        }
+        notifyRouteList(window);
+    }
+    if (m_highwayListStarted) notifyHighwayList(buildHighwayListInfos());
+}
+
+std::uint32_t BLRouteListHandler::highwaySectionRange(std::uint32_t position) const {
+    const auto snapshot = m_elements.snapshot();
+    std::optional<std::uint32_t> tollEnd;
+    std::optional<std::uint32_t> motorwayEnd;
+    for (const auto& entry : *snapshot.sections) {
+        for (const auto& item : entry.second.items) {
+            if (item.first != TOLL_ROAD_ENTRY && item.first != MOTORWAY_SECTION) continue;
+            const std::uint32_t start = item.second.startOfEvent;
+            const std::uint32_t end = item.second.endOfEvent;
+            std::optional<std::uint32_t>& recorded = item.first == TOLL_ROAD_ENTRY ? tollEnd : motorwayEnd;
+            // The car's own section, and the ones that follow on without a gap.
+            const bool match = (end <= position && position <= start) || (tollEnd && start == *tollEnd) ||
+                               (motorwayEnd && start == *motorwayEnd);
+            if (match) recorded = end;
+        }
+    }
+    if (tollEnd && motorwayEnd) return std::min(*tollEnd, *motorwayEnd);
+    if (tollEnd) return *tollEnd;
+    if (motorwayEnd) return *motorwayEnd;
+    return position;
+}
+
+void BLRouteListHandler::transformElementInformationListIntoOutputList() {
+    const BLRouteListElements::Snapshot snapshot = m_elements.snapshot();
+    if (!m_elements.changed() && !m_positionChanged) {
+        m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu No need to update.",
+                           snapshot.elements->size());
+        return;
+    }
+    m_elements.clearChanged();
+    m_positionChanged = false;
+    std::vector<RouteInfos::RouteListElementInfo>& list = m_routeListInfos.routeListElementInfos;
+    std::vector<Extension::HighwayListElement>& highway = m_highwayListInfos.highwayListElements;
+    highway.clear();
+    if (m_isSendRouteInfo) {
+        list.clear();
+        list.emplace_back();
+    }
+    if (snapshot.elements->empty()) return;
+    for (auto& entry : m_states) entry.second.outputIndex.reset();
+    const std::optional<std::int32_t> car = m_position.carPosition();
+    std::int64_t reference = snapshot.elements->begin()->first;
+    if (car) {
+        reference = *car;
+    } else if (m_lengthToDest) {
+        reference = *m_lengthToDest;
+    }
+    const std::uint32_t range = highwaySectionRange(static_cast<std::uint32_t>(std::max<std::int64_t>(0, reference)));
+    const std::int32_t travelTime = m_position.currentTravelTime().value_or(0);
+    const std::uint64_t now = m_secondsOfDay();
+    const std::vector<RouteListTrafficSection> traffic = trafficSections();
+    std::uint32_t index = 0;
+    for (const auto& entry : *snapshot.elements) {
+        const std::int32_t key = entry.first;
+        const RouteListElement& element = entry.second;
+        ElementState& state = m_states[key];
+        std::int64_t h = m_lengthToDest ? static_cast<std::int64_t>(*m_lengthToDest) - key : 0;
+        if (car) h = static_cast<std::int64_t>(*car) - key;
+        if (h < 0) {
+            m_logContext.debug("Passed RouteListElement (or no routeTravelTime): distance=%d", key);
+            continue;
+        }
+        const std::int32_t distanceM = BLUnitFormatter::roundDistance(static_cast<std::int32_t>(h));
+        if (state.readyForRouteList && m_isSendRouteInfo) {
+            if (!state.inTurnList) {
+                state.inTurnList = inTurnList(element);
+                m_logContext.debug("setIsInTurnList: %d", *state.inTurnList ? 1 : 0);
+            }
+            if (*state.inTurnList) {
+                state.outputIndex = index;
+                list.push_back(routeListElement(element, state, index, h, travelTime, now));
+                ++index;
+            } else {
+                m_logContext.debug("not in turn list!");
+            }
+        }
+        if (state.readyForHighwayList && m_highwayListStarted && key >= static_cast<std::int64_t>(range)) {
+            if (!state.highwayElement) {
+                state.highwayElement = std::any_of(HIGHWAY_TYPES.begin(), HIGHWAY_TYPES.end(),
+                                                   [&element](std::int32_t t) { return element.holds(t); });
+            }
+            if (*state.highwayElement) {
+                Extension::HighwayListElement info;
+                info.indexInCompleteList = index;
+                info.elementType = highwayTypeOf(element);
+                info.turnIconType = static_cast<Extension::TurnIconType>(turnIconAt(key));
+                info.nameOfElement = nameOf(element, state);
+                if (state.tollFee) info.tollOfElement = getTollFeeText(m_logContext, state.tollFee, getStartPosition(element));
+                info.congestionDegree =
+                    static_cast<std::uint32_t>(getCongestionDegree(m_logContext, traffic, getStartPosition(element)));
+                info.elementDetailInfoIcons = getDetailInfoIcons(element, locationSourceOf(element, state));
+                if (state.decisionPoint) {
+                    convertRouteListLanes(m_logContext, false, state.lanes, info.laneGuidance.LaneInfos, false);
+                }
+                if (state.timeAtStart && travelTime >= *state.timeAtStart) {
+                    const std::int32_t toStart = travelTime - *state.timeAtStart;
+                    info.remainingSecondTime = static_cast<std::uint32_t>(toStart);
+                    info.expectedArrivalTime = BLUnitFormatter::formatTime(
+                        static_cast<std::int32_t>((now + static_cast<std::uint64_t>(toStart)) % 86400),
+                        BLUnitFormatter::TIME_LAYOUT_TIME_OF_DAY);
+                }
+                info.remainingDistanceMeter = distanceM;
+                info.remainingDistance = BLUnitFormatter::formatMeters(static_cast<std::uint32_t>(distanceM));
+                highway.push_back(std::move(info));
+            }
+        }
+    }
+    m_logContext.debug("transformElementInformationListIntoOutputList: numElmnts=%zu, highwaySectionRange=%u "
+                       "output list: %zu; %zu",
+                       snapshot.elements->size(), range, list.size(), highway.size());
+}
+
+bool BLRouteListHandler::getRouteListIndex(std::uint32_t index, std::uint32_t& routeUid,
+                                           std::uint32_t& watermark, RouteSection& section,
+                                           RouteContainerPtr& route) const {
+    if (!m_routeListStarted) {
+        m_logContext.warn("did not execute startRouteListInfo before");
+        return false;
+    }
+    // The complete list starts with its empty entry.
+    if (index + 1 >= m_routeListInfos.routeListElementInfos.size()) {
+        m_logContext.debug("index = %u can't find this RouteInfo", index);
+        return false;
+    }
+    m_logContext.debug("find index = %u", index);
+    const auto snapshot = m_elements.snapshot();
+    for (const auto& entry : *snapshot.elements) {
+        const auto state = m_states.find(entry.first);
+        if (state == m_states.end() || state->second.outputIndex != index) continue;
+        route = m_subscribedRoute;
+        routeUid = m_routeIdentification.m_Uid;
+        watermark = m_routeIdentification.m_Watermark;
+        m_logContext.debug("  routeIdentification.m_Uid = %u, routeIdentification.m_Watermark = %u", routeUid,
+                           watermark);
+        return getRouteSection(m_logContext, entry.second, 0, section);
+    }
+    return false;
+}
+
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl

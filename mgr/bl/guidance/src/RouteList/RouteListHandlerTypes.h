@@ -1,0 +1,46 @@
+#pragma once
+
+// The types the route list handler's sources share: the road book's element types the handler
+// reads and subscribes, the engine's and the interfaces' namespaces, and look-ups of an
+// element's items by type.
+
+#include "guidance/BLRouteListHandler.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace bl {
+namespace mgr {
+namespace guidance {
+namespace routelisthandler {
+
+using namespace routelisttype;
+constexpr std::int32_t START_OF_ROUTE = 10;
+// The calculation range of a type that has not reported yet.
+constexpr std::uint32_t NONE = ~0u;
+
+namespace pellium = ::qz::sdk::com::quellor::pellium;
+namespace roadbook = pellium::roadbook;
+namespace RouteInfos = ::qz::iface::mgr::com::quellor::navigation::RouteInfos;
+namespace Extension = ::qz::iface::mgr::com::quellor::navigation::RouteInfosExtensionTypes;
+
+// Maneuvers give the elements their turn icons, traffic flow the congestion of the road.
+inline const std::vector<std::int32_t> REQUESTED_TYPES{WAYPOINT,       ROAD_NAME,      FERRY,
+                                                       SERVICE_AREA,   PARKING_AREA,   MOTORWAY_ENTRY,
+                                                       MOTORWAY_EXIT,  MOTORWAY_JUNCTION, 1006,
+                                                       1103,           TOLL_BOOTH,     START_OF_ROUTE,
+                                                       MANEUVER,       TRAFFIC_FLOW};
+
+inline std::uint64_t numberOf(const RouteListItem& item) { return item.waypointIndex.value_or(0); }
+
+inline const RouteListItem* itemOfType(const RouteListElement& element, std::int32_t type) {
+    for (const auto& entry : element.items) {
+        if (entry.first == type) return &entry.second;
+    }
+    return nullptr;
+}
+
+}  // namespace routelisthandler
+}  // namespace guidance
+}  // namespace mgr
+}  // namespace bl
