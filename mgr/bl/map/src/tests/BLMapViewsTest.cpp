@@ -387,12 +387,13 @@ TEST_F(MapControllerTest, TheTrafficJamPilotSwitchesOnlyTheClusterViewsTheme) {
                                            "Adas Status is DEACTIVATING", "showAdasTheme called",
                                            "showNormalTheme called"};
     for (const auto& c : cases) {
-        qz::base::config::Configuration::clear();
-        if (c.cluster) qz::base::config::Configuration::loadString("[main]\nuse_cluster = true\n");
         if (m_controller) {
             onMain([this] { m_controller->onStop(0); });
             onMain([this] { m_controller.reset(); });
         }
+        // Only once the last controller is gone: its agent reads the configuration meanwhile.
+        qz::base::config::Configuration::clear();
+        if (c.cluster) qz::base::config::Configuration::loadString("[main]\nuse_cluster = true\n");
         create();
         bringUp(false);
         const std::size_t before = m_capture.lines().size();
@@ -877,7 +878,8 @@ TEST_F(MapControllerTest, TheLightModePicksTheThemeAndTheSunAndTheTextSizePicksT
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        if (!step.styles) qz::base::config::Configuration::clear();
+        // On the controller's agent, which reads the configuration.
+        if (!step.styles) onMain([] { qz::base::config::Configuration::clear(); });
         forgetRequests();
         onMain([&] {
             auto& settings = m_controller->settings();
