@@ -33,6 +33,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -727,9 +728,18 @@ int run(const Options& options) {
     const std::vector<std::string> signals = servedSignals(std::string(QZ_SOURCE_DIR) + "/idl");
     std::printf("%zu attributes of the interfaces served over JSON\n", signals.size());
 
-    char folder[] = "/tmp/qz-hmiload-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) return 1;
-    const std::string state = folder;
+    // In memory where the machine has it: the stand-in engine writes and syncs its destination
+    // store on its one thread, so a busy disk (an fsync of half a second was seen beside builds)
+    // would stall every call the engine answers and be counted as the host's.
+    std::error_code noShm;
+    const std::string pattern =
+        std::filesystem::is_directory("/dev/shm", noShm) && ::access("/dev/shm", W_OK) == 0
+            ? "/dev/shm/qz-hmiload-XXXXXX"
+            : "/tmp/qz-hmiload-XXXXXX";
+    std::vector<char> folder(pattern.begin(), pattern.end());
+    folder.push_back('\0');
+    if (::mkdtemp(folder.data()) == nullptr) return 1;
+    const std::string state = folder.data();
     const uint16_t port = qzbench::freePort();
     std::vector<std::string> hostArguments{std::string("--config+=") + QZ_SOURCE_DIR + "/etc/qz_vorel.ini", "--interface.json_port=" + std::to_string(port),
          "--main.PersistencyPath=" + state, "--main.fake_init=true", "--IVI.speed_socket_port=0",
