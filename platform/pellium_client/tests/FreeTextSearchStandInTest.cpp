@@ -4,11 +4,10 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/Journal.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,13 +75,10 @@ public:
         }
     }
 
+    // The events since the last call, once at least `count` of them are in (or after the bound).
     std::vector<std::string> next(std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20),
-                           [&] { return m_events.size() >= m_seen + count; });
-        std::vector<std::string> out(m_events.begin() + static_cast<long>(m_seen), m_events.end());
-        m_seen = m_events.size();
-        return out;
+        m_journal.waitSize(count);
+        return m_journal.take();
     }
     fts::FtsResultItems items() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -90,16 +86,10 @@ public:
     }
 
 private:
-    void add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
+    void add(const std::string& event) { m_journal.add(event); }
 
+    qztest::Journal m_journal;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
-    std::size_t m_seen = 0;
     fts::FtsResultItems m_items;
 };
 
