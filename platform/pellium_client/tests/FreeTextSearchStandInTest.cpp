@@ -4,7 +4,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
-#include "qztest/Journal.h"
+#include "EventLines.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace fts = pellium::fts;
 using pellium::Ticket;
 
 // Writes each event as a line.
-class Recorder : public fts::FreeTextSearch::IListener {
+class Recorder : public fts::FreeTextSearch::IListener, public platformtest::EventLines {
 public:
     void onCreateFtsSearchHandle(Ticket, fts::FtsSearchHandle h) override {
         add("onCreateFtsSearchHandle " + std::to_string(h));
@@ -75,20 +75,12 @@ public:
         }
     }
 
-    // The events since the last call, once at least `count` of them are in (or after the bound).
-    std::vector<std::string> next(std::size_t count) {
-        m_journal.waitSize(count);
-        return m_journal.take();
-    }
     fts::FtsResultItems items() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_items;
     }
 
 private:
-    void add(const std::string& event) { m_journal.add(event); }
-
-    qztest::Journal m_journal;
     std::mutex m_mutex;
     fts::FtsResultItems m_items;
 };
