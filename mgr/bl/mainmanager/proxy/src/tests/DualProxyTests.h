@@ -11,6 +11,7 @@
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
+#include "SignInAndOut.h"
 
 #include <gtest/gtest.h>
 
@@ -98,13 +99,7 @@ void checkDualSubscriptions(const char* proxyName, std::size_t a, std::size_t b)
     using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
     Worlds w(0);
     EXPECT_STREQ(proxyName, w.proxy.getClientName());
-    const auto first = WiringA::attributes().at(a);
-    first.subscribe(*w.worldA.client);
-    ASSERT_TRUE(w.a.waitForEvents(1));
-    EXPECT_EQ(EventKind::SIGN_IN, w.a.events()[0].kind);
-    first.unsubscribe(*w.worldA.client);
-    ASSERT_TRUE(w.a.waitForEvents(2));
-    EXPECT_EQ(EventKind::SIGN_OUT, w.a.events()[1].kind);
+    ASSERT_NO_FATAL_FAILURE(expectSignInAndOut(WiringA::attributes().at(a), *w.worldA.client, w.a));
     const auto second = WiringB::attributes().at(b);
     second.subscribe(*w.worldB.client);
     ASSERT_TRUE(w.b.waitForEvents(1));
