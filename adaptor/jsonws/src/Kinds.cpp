@@ -1,7 +1,8 @@
 #include "jsonws/Kinds.h"
 
+#include "strings/Utf8.h"
+
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace qz {
@@ -191,49 +192,11 @@ bool fromJson(const Json::Value& source, double& target) {
 bool fromJson(const Json::Value& source, std::string& target) {
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (!source.isString() || !source.getString(&begin, &end) || !isUtf8(begin, end)) {
+    if (!source.isString() || !source.getString(&begin, &end) ||
+        !::qz::base::strings::isWellFormedUtf8(begin, end)) {
         return false;
     }
     target.assign(begin, end);
-    return true;
-}
-
-bool isUtf8(const char* begin, const char* end) {
-    const char* at = begin;
-    // ASCII, what almost every text is, a word at a time.
-    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
-    for (std::uint64_t word = 0; end - at >= 8; at += 8) {
-        std::memcpy(&word, at, sizeof word);
-        if (word & HIGH_BITS) break;
-    }
-    while (at != end) {
-        const auto lead = static_cast<unsigned char>(*at++);
-        if (lead < 0x80) continue;
-        // The range of the second byte narrows for the leads whose sequences could be overlong,
-        // surrogates or above U+10FFFF.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        int following = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            following = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            following = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            following = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - at < following) return false;
-        const auto second = static_cast<unsigned char>(*at++);
-        if (second < low || second > high) return false;
-        for (int i = 1; i < following; ++i) {
-            if ((static_cast<unsigned char>(*at++) & 0xC0) != 0x80) return false;
-        }
-    }
     return true;
 }
 

@@ -35,11 +35,7 @@
 #include <utility>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 
 // The operation the generic cases call, as the JSON method's last part, with the "args" of a
 // result that reads and how the caller then prints the answer, and the "args" of a result
@@ -271,11 +267,7 @@ REGISTER_TYPED_TEST_SUITE_P(JsonFacade, WithoutPeerACallIsNotProcessedAndNothing
                             EachReplyAnswersItsCallOnce,
                             ACallPendingWhenTheTaskGoesIsAnsweredNotProcessed);
 
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test
 
 // The facade suite for the interface <Interface> of module com.quellor.<module>, calling the
 // probe operation (a type in namespace qz::iface::adaptor::jsonws, named as from there); the

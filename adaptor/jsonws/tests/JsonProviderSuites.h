@@ -17,11 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 
 template <class P, class S, class W>
 struct JsonProviderKind {
@@ -170,11 +166,7 @@ REGISTER_TYPED_TEST_SUITE_P(JsonProvider, NameTableHoldsEveryOperationAndAttribu
                             EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes,
                             EveryForcedRegistrationGetsThePlaceholderThenTheValue);
 
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test
 
 // The JSON provider suite for the interface <Interface> of module com.quellor.<module>, from its
 // generated provider and testing header.

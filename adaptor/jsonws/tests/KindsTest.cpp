@@ -125,6 +125,7 @@ TEST(JsonKinds, StringsReadOnlyFromStrings) {
 
 // Texts as a peer writes them, read by the library's reader: what decodes to UTF-8 reads, what
 // does not (a lone surrogate escape, raw bytes that are no UTF-8) is refused and left as it was.
+// The raw byte forms are rows of Utf8.WellFormedTable, the check the reader calls.
 TEST(JsonKinds, StringsReadOnlyWhenTheirTextIsUtf8) {
     const struct {
         const char* what;
@@ -132,21 +133,13 @@ TEST(JsonKinds, StringsReadOnlyWhenTheirTextIsUtf8) {
         bool reads;
         std::string value;
     } cases[] = {
-        {"ASCII longer than a word", "\"a plain name, long\"", true, "a plain name, long"},
         {"two, three and four bytes", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97\"", true,
          "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x9a\x97"},
         {"a surrogate pair escaped", "\"\\ud83d\\ude97\"", true, "\xf0\x9f\x9a\x97"},
         {"an escaped NUL", "\"a\\u0000b\"", true, std::string("a\0b", 3)},
-        {"the last code point", "\"\xf4\x8f\xbf\xbf\"", true, "\xf4\x8f\xbf\xbf"},
         {"a lone low surrogate escaped", "\"Bad\\udc80Name\"", false, ""},
         {"a surrogate written raw", "\"\xed\xb2\x80\"", false, ""},
         {"bytes ff fe", "\"Bad\xff\xfeName\"", false, ""},
-        {"a lone continuation byte", "\"\x80\"", false, ""},
-        {"an overlong slash", "\"\xc0\xaf\"", false, ""},
-        {"an overlong three-byte form", "\"\xe0\x80\xaf\"", false, ""},
-        {"above U+10FFFF", "\"\xf4\x90\x80\x80\"", false, ""},
-        {"a sequence cut by the end", "\"abcdefgh\xe2\x82\"", false, ""},
-        {"a sequence cut by ASCII", "\"\xe2\x82z\"", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,7 +6,7 @@
 // nothing issued), and the placeholders forced registrations get before any value. A test file
 // holds only its interface's cases:
 //
-//     using Cases = ProviderCases<Provider, fake::EtcExtensionFakeServer>;
+//     QZ_JSON_PROVIDER_CASES(navigation, EtcExtension);
 //     Cases::expectRequests({{"count missing", "RequestEtcUsageDataHistoryList", "{\"startIndex\":1}"}});
 
 #include "JsonText.h"
@@ -42,9 +42,11 @@ struct ProviderCases {
         return "{" + (args.empty() ? "" : "\"args\":" + args + ",") + method(op) +
                ",\"token\":1,\"type\":\"result\"}";
     }
+    // Empty args: a signal without "args", as events without fields are sent.
     static std::string signal(const std::string& name, const std::string& args, bool invalid) {
-        return "{\"args\":" + args + ",\"component\":\"PelliumBL\"," + (invalid ? "\"invalid\":true," : "") +
-               "\"signal\":\"" + P::INTERFACE_NAME + "." + name + "\",\"type\":\"signal\"}";
+        return "{" + (args.empty() ? "" : "\"args\":" + args + ",") + "\"component\":\"PelliumBL\"," +
+               (invalid ? "\"invalid\":true," : "") + "\"signal\":\"" + P::INTERFACE_NAME + "." + name +
+               "\",\"type\":\"signal\"}";
     }
 
     // Answers the pending call of Tag with its default result and gives its argument as printed.
@@ -95,7 +97,7 @@ struct ProviderCases {
 
     struct Placeholder {
         const char* signal;
-        std::string args;  // of the placeholder, as written
+        std::string args;  // of the placeholder, as written; empty for a signal without "args"
     };
 
     // A forced registration before any value gets the default value marked invalid, the very text.
@@ -123,20 +125,26 @@ struct ProviderCases {
             const auto replies = World::taken(queue);
             ASSERT_EQ(1u, replies.size());
             EXPECT_EQ(jsontext::parse(R"({"type":"signal","component":"PelliumBL","signal":")" +
-                                      std::string(P::INTERFACE_NAME) + "." + c.signal +
-                                      R"(","invalid":true,"args":)" + c.args + "}"),
+                                      std::string(P::INTERFACE_NAME) + "." + c.signal + R"(","invalid":true)" +
+                                      (c.args.empty() ? "" : ",\"args\":" + c.args) + "}"),
                       jsontext::parse(replies[0]));
         }
     }
 
+    // The default result of GetVersion, which several interfaces share.
+    static constexpr const char* DEFAULT_VERSION =
+        R"({"apiVersion":{"MajorNum":0,"MinorNum":0,"MicroNum":0,"VersionString":""}})";
+
     struct Issued {
         const char* method;
-        std::string args;  // the "args" member as typed
-        bool issued;       // false: refused as invalid
+        std::string args;             // the "args" member as typed, or empty for none
+        bool issued;                  // false: refused as invalid
+        std::string resultArgs = "";  // of the default result, or empty for a result without "args"
     };
 
-    // Each request with token 2 against a fake that answers every call: a result with the call
-    // issued once, or the invalid-arguments error with nothing issued.
+    // Each request with token 2 against a fake that answers every call with the default result:
+    // issued once and answered with the very result text, or the invalid-arguments error with
+    // nothing issued.
     static void expectIssuedOrRefused(const std::vector<Issued>& cases) {
         using jsontext::parse;
         World world;
@@ -145,22 +153,74 @@ struct ProviderCases {
         for (const Issued& c : cases) {
             SCOPED_TRACE(std::string(c.method) + " " + c.args);
             world.server.clearEvents();
-            world.receive(queue, world.request(c.method, ",\"args\":" + c.args + ",\"token\":2"));
+            world.receive(queue, world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) +
+                                                             ",\"token\":2"));
             const auto replies = World::taken(queue);
             ASSERT_EQ(1u, replies.size());
-            const Json::Value reply = parse(replies[0]);
-            EXPECT_EQ(std::string(P::INTERFACE_NAME) + "." + c.method, reply["method"].asString());
+            const std::string method = std::string(P::INTERFACE_NAME) + "." + c.method;
             if (c.issued) {
-                EXPECT_EQ("result", reply["type"].asString());
+                EXPECT_EQ(parse(R"({"type":"result","component":"PelliumBL","method":")" + method +
+                                R"(","token":2)" + (c.resultArgs.empty() ? "" : ",\"args\":" + c.resultArgs) +
+                                "}"),
+                          parse(replies[0]));
                 EXPECT_EQ(1u, world.server.events().size());
             } else {
-                EXPECT_EQ(parse(R"({"type":"error","component":"PelliumBL","method":")" +
-                                std::string(P::INTERFACE_NAME) + "." + c.method +
+                EXPECT_EQ(parse(R"({"type":"error","component":"PelliumBL","method":")" + method +
                                 R"(","token":2,"builtinError":"InvalidArguments"})"),
-                          reply);
+                          parse(replies[0]));
                 EXPECT_TRUE(world.server.events().empty());
             }
         }
+    }
+
+    struct Refused {
+        const char* method;
+        std::string args;  // the "args" member as typed
+    };
+    static void expectRefused(const std::vector<Refused>& cases) {
+        std::vector<Issued> all;
+        for (const Refused& c : cases) all.push_back({c.method, c.args, false});
+        expectIssuedOrRefused(all);
+    }
+
+    template <class Operation>
+    using ArgumentCheck = std::function<void(const typename Operation::Record::argument_type&)>;
+    template <class Operation>
+    using ResultFill = std::function<void(typename Operation::Record::result_type&)>;
+
+    // One request as a peer types it (`rest` is what follows the method: the "args" member or
+    // nothing), with token 3 on a fresh world, answered by the manager side with `fill`: `check`
+    // sees the argument the manager side received. The one reply, parsed.
+    template <class Operation>
+    static Json::Value issued(const std::string& rest, const ArgumentCheck<Operation>& check,
+                              const ResultFill<Operation>& fill = nullptr) {
+        World world;
+        auto queue = world.open();
+        world.receive(queue, world.request(Operation::NAME, rest + ",\"token\":3"));
+        bool arrived = false;
+        world.server.template answer<Operation>(1, [&](typename Operation::Record& record) {
+            arrived = true;
+            if (check) check(record.m_Argument);
+            if (fill) fill(record.m_Result);
+            return true;
+        });
+        world.settle();
+        EXPECT_TRUE(arrived) << Operation::NAME << " " << rest;
+        const auto replies = World::taken(queue);
+        if (replies.size() != 1) return Json::Value("no single reply");
+        return jsontext::parse(replies[0]);
+    }
+    // The result text issued() gets; empty args: a result without "args", as every operation
+    // with an empty result answers.
+    static Json::Value result(const std::string& op, const std::string& args = "") {
+        return jsontext::parse(R"({"type":"result","component":"PelliumBL","method":")" +
+                               std::string(P::INTERFACE_NAME) + "." + op + R"(","token":3)" +
+                               (args.empty() ? "" : ",\"args\":" + args) + "}");
+    }
+    // The request with these args reaches the manager side and is answered without "args".
+    template <class Operation>
+    static void expectIssued(const std::string& args, const ArgumentCheck<Operation>& check) {
+        EXPECT_EQ(result(Operation::NAME), issued<Operation>(",\"args\":" + args, check)) << args;
     }
 
     // The provider's handlers are exactly those of the wiring table, so many of each, under the
@@ -179,3 +239,14 @@ private:
 };
 
 }  // namespace qz::iface::adaptor::jsonws::test
+
+// The names a test file of one interface's provider works with, inside namespace test: `mgr` and
+// `fake` for the package's manager side and its recording fakes, `Cases` and its `World` and
+// `Lines`, and the parse that fails the test on malformed text.
+#define QZ_JSON_PROVIDER_CASES(package, Interface)                                                  \
+    namespace mgr = ::qz::iface::mgr::com::quellor::package;                                        \
+    namespace fake = ::qz::iface::testing::com::quellor::package;                                   \
+    using Cases = ProviderCases<com::quellor::package::Interface##Provider, fake::Interface##FakeServer>; \
+    using World = Cases::World;                                                                     \
+    using Lines = Cases::Lines;                                                                     \
+    using jsontext::parse

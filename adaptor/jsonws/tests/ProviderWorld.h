@@ -22,11 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 
 template <class P, class Server>
 struct ProviderWorld {
@@ -135,8 +131,4 @@ struct ProviderWorld {
     core::AutoPtr<P> provider;
 };
 
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -10,11 +10,7 @@
 
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 
 // Pushes one value of the attribute to a registered connection of a fresh World; the "args" of
 // its signal, which must be named `prefix` followed by the attribute's name.
@@ -33,8 +29,4 @@ Json::Value pushedSignalArgs(const std::string& prefix,
     return signal["args"];
 }
 
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

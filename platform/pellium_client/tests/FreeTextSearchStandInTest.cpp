@@ -4,11 +4,10 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "EventLines.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@ namespace fts = pellium::fts;
 using pellium::Ticket;
 
 // Writes each event as a line.
-class Recorder : public fts::FreeTextSearch::IListener {
+class Recorder : public fts::FreeTextSearch::IListener, public platformtest::EventLines {
 public:
     void onCreateFtsSearchHandle(Ticket, fts::FtsSearchHandle h) override {
         add("onCreateFtsSearchHandle " + std::to_string(h));
@@ -76,30 +75,13 @@ public:
         }
     }
 
-    std::vector<std::string> next(std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20),
-                           [&] { return m_events.size() >= m_seen + count; });
-        std::vector<std::string> out(m_events.begin() + static_cast<long>(m_seen), m_events.end());
-        m_seen = m_events.size();
-        return out;
-    }
     fts::FtsResultItems items() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_items;
     }
 
 private:
-    void add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
-
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
-    std::size_t m_seen = 0;
     fts::FtsResultItems m_items;
 };
 

@@ -7,7 +7,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 
-#include "qztest/Journal.h"
+#include "EventLines.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ std::string textOf(const addr::AddressList& address) {
 }
 
 // Writes each event as a line.
-class Recorder : public addr::LocationInput::IListener {
+class Recorder : public addr::LocationInput::IListener, public platformtest::EventLines {
 public:
     void onCreateLocationInput(Ticket ticket, addr::LocationInputHandle h) override {
         add("onCreateLocationInput " + std::to_string(reinterpret_cast<std::uintptr_t>(ticket)) +
@@ -92,17 +92,6 @@ public:
         while (service->dispatchEvents(this)) {
         }
     }
-
-    // The events since the last call, once at least `count` of them are in (or after the bound).
-    Lines next(std::size_t count) {
-        m_journal.waitSize(count);
-        return m_journal.take();
-    }
-
-private:
-    void add(const std::string& event) { m_journal.add(event); }
-
-    qztest::Journal m_journal;
 };
 
 class LocationInputStandInTest : public ::testing::Test {

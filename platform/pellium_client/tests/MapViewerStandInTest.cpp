@@ -5,6 +5,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/Journal.h"
 
 #include <gtest/gtest.h>
 
@@ -89,23 +90,15 @@ public:
 
     // The lines after the first `from`, once `count` more have arrived.
     std::vector<std::string> after(std::size_t from, std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20),
-                           [&] { return m_events.size() >= from + count; });
-        return std::vector<std::string>(
-            m_events.begin() + static_cast<long>(std::min(from, m_events.size())), m_events.end());
+        m_journal.waitSize(from + count);
+        const std::vector<std::string> all = m_journal.entries();
+        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
     }
 
 private:
-    void add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
+    void add(const std::string& event) { m_journal.add(event); }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
+    qztest::Journal m_journal;
 };
 
 class MapViewerStandInTest : public ::testing::Test {

@@ -5,12 +5,11 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/Journal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -75,9 +74,8 @@ public:
 
     // The next event, waiting for it.
     std::string next() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_events.size() > m_seen; });
-        return m_events.size() > m_seen ? m_events[m_seen++] : "(none)";
+        if (!m_journal.waitSize(m_seen + 1)) return "(none)";
+        return m_journal.entries()[m_seen++];
     }
     std::vector<PoiSearchResult> results() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -85,16 +83,11 @@ public:
     }
 
 private:
-    void add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
+    void add(const std::string& event) { m_journal.add(event); }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
+    qztest::Journal m_journal;
     std::size_t m_seen = 0;
+    std::mutex m_mutex;
     std::vector<PoiSearchResult> m_results;
 };
 

@@ -5,6 +5,7 @@
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
+#include "qztest/Journal.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,12 @@ public:
     void onDeleteRoute(Ticket) override { add("onDeleteRoute"); }
     void onDeleteRouteError(Ticket) override { add("onDeleteRouteError"); }
     void onGetRouteOverview(Ticket, const pellium::route::RouteOverview& overview) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_overview = overview;
-        m_events.push_back("onGetRouteOverview");
-        m_changed.notify_all();
+        // The overview first: the line wakes the test, which reads it at once.
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_overview = overview;
+        }
+        add("onGetRouteOverview");
     }
     void onGetRouteOverviewError(Ticket) override { add("onGetRouteOverviewError"); }
     void onRouteCalculationSuccessful(pellium::route::RouteHandle route,
@@ -96,11 +99,9 @@ public:
 
     // The events after the first `from`, once `count` of them have arrived.
     std::vector<std::string> after(std::size_t from, std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10),
-                           [&] { return m_events.size() >= from + count; });
-        return std::vector<std::string>(m_events.begin() + static_cast<long>(std::min(from, m_events.size())),
-                                        m_events.end());
+        m_journal.waitSize(from + count);
+        const std::vector<std::string> all = m_journal.entries();
+        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
     }
     pellium::route::RouteOverview overview() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -108,15 +109,10 @@ public:
     }
 
 private:
-    void add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
+    void add(const std::string& event) { m_journal.add(event); }
 
+    qztest::Journal m_journal;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
     pellium::route::RouteOverview m_overview;
 };
 
@@ -274,20 +270,13 @@ public:
         }
     }
     std::vector<std::string> wait(std::size_t count) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_events.size() >= count; });
-        return m_events;
+        m_journal.waitSize(count);
+        return m_journal.entries();
     }
 
 private:
-    void add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
+    void add(const std::string& event) { m_journal.add(event); }
+    qztest::Journal m_journal;
 };
 
 // Alternatives are routes of their own beside the calculated one, each longer; a waypoint in a

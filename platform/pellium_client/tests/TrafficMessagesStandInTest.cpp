@@ -7,7 +7,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 
-#include "qztest/Journal.h"
+#include "EventLines.h"
 #include "qztest/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 std::string text(Ticket ticket) { return ticket == nullptr ? "null" : "data"; }
 
 // Writes each event as a line.
-class Recorder : public traffic::TrafficMessages::IListener {
+class Recorder : public traffic::TrafficMessages::IListener, public platformtest::EventLines {
 public:
     void onCreateList(Ticket, traffic::ListHandle handle) override {
         add("onCreateList " + std::to_string(handle));
@@ -52,17 +52,6 @@ public:
         while (service->dispatchEvents(this)) {
         }
     }
-
-    // The events since the last call, once at least `count` of them are in (or after the bound).
-    Lines next(std::size_t count) {
-        m_journal.waitSize(count);
-        return m_journal.take();
-    }
-
-private:
-    void add(const std::string& event) { m_journal.add(event); }
-
-    qztest::Journal m_journal;
 };
 
 class TrafficMessagesStandInTest : public ::testing::Test {

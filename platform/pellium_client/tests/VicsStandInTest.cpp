@@ -7,7 +7,7 @@
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
 
-#include "qztest/Journal.h"
+#include "EventLines.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::string pageText(const vics::PageEntry& p) {
 }
 
 // Writes each event of both services as a line.
-class Recorder : public vics::VicsL1L2::IListener, public vics::VicsControl::IListener {
+class Recorder : public vics::VicsL1L2::IListener, public vics::VicsControl::IListener, public platformtest::EventLines {
 public:
     void onVicsL1L2Status(const std::map<int32_t, vics::SourceStatus>& status) override {
         std::string line = "status";
@@ -62,16 +62,6 @@ public:
         while (service->dispatchEvents(static_cast<vics::VicsControl::IListener*>(this))) {
         }
     }
-
-    Lines next(std::size_t count) {
-        m_journal.waitSize(count);
-        return m_journal.take();
-    }
-
-private:
-    void add(const std::string& event) { m_journal.add(event); }
-
-    qztest::Journal m_journal;
 };
 
 TEST(VicsStandIn, DataMakeTheInformationReportReceptionPagesAndTravelTimes) {

@@ -28,6 +28,9 @@ bool isValidUtf8(const char* s);
 // What a peer can be sent as text: every byte of s (NUL included) well-formed UTF-8, no
 // overlong forms, no surrogates (U+D800..U+DFFF), nothing above U+10FFFF.
 bool isWellFormedUtf8(const std::string& s);
+// The same for the bytes [begin, end): what the JSON reader and the WebSocket transport accept
+// as text, so ASCII is checked a word at a time.
+bool isWellFormedUtf8(const char* begin, const char* end);
 
 // Writes the 1 to 4 bytes of codePoint at p and advances p; nothing above U+10FFFF or for a null
 // p. The caller provides room for four bytes.

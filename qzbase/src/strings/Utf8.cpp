@@ -1,5 +1,7 @@
 #include "strings/Utf8.h"
 
+#include <cstring>
+
 namespace qz {
 namespace base {
 namespace strings {
@@ -129,39 +131,46 @@ bool isValidUtf8(const char* s) {
     return true;
 }
 
-bool isWellFormedUtf8(const std::string& s) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char* const end = p + s.size();
-    while (p < end) {
-        const unsigned char lead = *p++;
+bool isWellFormedUtf8(const char* begin, const char* end) {
+    const char* at = begin;
+    // ASCII, what almost every text is, a word at a time.
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    for (uint64_t word = 0; end - at >= 8; at += 8) {
+        std::memcpy(&word, at, sizeof word);
+        if (word & HIGH_BITS) break;
+    }
+    while (at != end) {
+        const unsigned char lead = byteAt(at++);
         if (lead < 0x80) continue;
-        int following;
-        uint32_t cp;
-        uint32_t least;
+        // The range of the second byte narrows for the leads whose sequences could be overlong,
+        // surrogates or above U+10FFFF.
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        int following = 0;
         if (lead >= 0xC2 && lead <= 0xDF) {
             following = 1;
-            cp = lead & 0x1F;
-            least = 0x80;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             following = 2;
-            cp = lead & 0x0F;
-            least = 0x800;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             following = 3;
-            cp = lead & 0x07;
-            least = 0x10000;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
         } else {
             return false;
         }
-        if (end - p < following) return false;
-        for (int i = 0; i < following; ++i) {
-            if (!isContinuation(*p)) return false;
-            cp = (cp << 6) | (*p++ & 0x3F);
+        if (end - at < following) return false;
+        const unsigned char second = byteAt(at++);
+        if (second < low || second > high) return false;
+        for (int i = 1; i < following; ++i) {
+            if (!isContinuation(byteAt(at++))) return false;
         }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     }
     return true;
 }
+
+bool isWellFormedUtf8(const std::string& s) { return isWellFormedUtf8(s.data(), s.data() + s.size()); }
 
 void utf8Encode(uint32_t cp, char*& p) {
     if (p == nullptr || cp > 0x10FFFF) return;

@@ -48,8 +48,6 @@ bool fromJson(const Json::Value& source, double& target);
 // Only a string whose text is UTF-8: a peer's lone surrogate escape or raw bytes that are not
 // UTF-8 would be stored as given and break every later read of the store.
 bool fromJson(const Json::Value& source, std::string& target);
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut short.
-bool isUtf8(const char* begin, const char* end);
 // A number a peer may have dialled: at most 32 characters, the digits and '*' and '#' (at least
 // one of them), a '+' only in front, and the separators ' ', '-', '(', ')' and '.'. Anything
 // else (letters, commas, pauses, control characters) is refused.

@@ -9,6 +9,7 @@
 #include "jsonws/Kinds.h"
 #include "jsonws/Sensitive.h"
 #include "log/Context.h"
+#include "strings/Utf8.h"
 
 #include <websocketpp/close.hpp>
 #include <websocketpp/common/connection_hdl.hpp>
@@ -84,11 +85,6 @@ inline bool isLoopback(const boost::asio::ip::address& address) {
     return address.is_loopback();
 }
 
-// Whether a text is UTF-8, as the library checks a text frame.
-inline bool isUtf8(const std::string& text) {
-    return jsonws::isUtf8(text.data(), text.data() + text.size());
-}
-
 // A text that is not UTF-8 is not sent; the line shows it as every line of a message does,
 // sensitive values withheld.
 inline void refuseNotUtf8(const base::log::Context& log, const std::string& text) {
@@ -156,7 +152,7 @@ struct Connections {
             }
             auto message = connection->get_message(websocketpp::frame::opcode::text, 0);
             if (framedHere) {
-                if (!isUtf8(text)) {
+                if (!base::strings::isWellFormedUtf8(text)) {
                     refuseNotUtf8(log, text);
                     return;
                 }
@@ -247,7 +243,8 @@ struct Connections {
         // The library checks only text frames. A binary one that is no UTF-8 is no JSON text:
         // it reaches the task empty, which is answered MalformedMessage as any text that is not
         // JSON, and none of its bytes goes further.
-        if (message.get_opcode() != websocketpp::frame::opcode::text && !isUtf8(payload)) {
+        if (message.get_opcode() != websocketpp::frame::opcode::text &&
+            !base::strings::isWellFormedUtf8(payload)) {
             log.warn("binary message that is not UTF-8 (%zu bytes); read as no JSON",
                      payload.size());
             payload.clear();

@@ -141,7 +141,28 @@ protected:
         EXPECT_EQ(CInterfaceFactory().getWindowManager().get(), nullptr);
     }
 
+    // The getter gives a new client per call now, and none after stopAndExpectNoClients().
+    template <class Getter>
+    void expectClientsUntilStop(const char* what, Getter getter) {
+        SCOPED_TRACE(what);
+        auto* first = (m_Bl->*getter)();
+        auto* second = (m_Bl->*getter)();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        first->reset();
+        second->reset();
+        m_AfterStop.push_back(
+            [this, what, getter] { EXPECT_EQ((m_Bl->*getter)(), nullptr) << what << ": not after stop"; });
+    }
+    void stopAndExpectNoClients() {
+        ASSERT_EQ(m_Bl->stop(), 0);
+        for (const auto& check : m_AfterStop) check();
+        m_AfterStop.clear();
+    }
+
     PelliumBLImpl* m_Bl = nullptr;
+    std::vector<std::function<void()>> m_AfterStop;
 };
 
 struct NotLoadedCase {
@@ -330,16 +351,9 @@ TEST_F(StartStop, DeployedProviderGivesANewClientPerCallUntilStop) {
     configure(script("destination-memory.json"));
     EXPECT_EQ(m_Bl->getDestinationMemory(), nullptr) << "not before start";
     ASSERT_EQ(m_Bl->start(), 0);
-    qz::sdk::com::quellor::navigation::DestinationMemory* first = m_Bl->getDestinationMemory();
-    qz::sdk::com::quellor::navigation::DestinationMemory* second = m_Bl->getDestinationMemory();
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second);
+    expectClientsUntilStop("DestinationMemory", &PelliumBLImpl::getDestinationMemory);
     EXPECT_EQ(m_Bl->getEngineering(), nullptr) << "an interface without a provider manager";
-    first->reset();
-    second->reset();
-    ASSERT_EQ(m_Bl->stop(), 0);
-    EXPECT_EQ(m_Bl->getDestinationMemory(), nullptr) << "not after stop";
+    stopAndExpectNoClients();
 }
 
 TEST_F(StartStop, EngineSideClientsLogThroughTheProcessContextLogging) {
@@ -382,16 +396,9 @@ TEST(SharedPointers, BothKindsShareOneLifetime) {
 TEST_F(StartStop, DeployedLifecycleProviderGivesANewClientPerCallUntilStop) {
     configure(script("lifecycle.json"));
     ASSERT_EQ(m_Bl->start(), 0);
-    qz::sdk::com::quellor::navigation::Lifecycle* first = m_Bl->getLifecycle();
-    qz::sdk::com::quellor::navigation::Lifecycle* second = m_Bl->getLifecycle();
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second);
+    expectClientsUntilStop("Lifecycle", &PelliumBLImpl::getLifecycle);
     EXPECT_EQ(m_Bl->getDestinationMemory(), nullptr) << "not deployed by this script";
-    first->reset();
-    second->reset();
-    ASSERT_EQ(m_Bl->stop(), 0);
-    EXPECT_EQ(m_Bl->getLifecycle(), nullptr) << "not after stop";
+    stopAndExpectNoClients();
 }
 
 // Waits for the one answer of a call; callbacks come on the provider's agent.
@@ -442,19 +449,9 @@ TEST_F(StartStop, DeployedGuidanceProviderAnswersCallsNotProcessedUntilServed) {
 TEST_F(StartStop, DeployedRoutingProvidersGiveANewClientPerCallUntilStop) {
     configure(script("routing.json"));
     ASSERT_EQ(m_Bl->start(), 0);
-    qz::sdk::com::quellor::navigation::Routing* routing = m_Bl->getRouting();
-    qz::sdk::com::quellor::navigation::Routing* second = m_Bl->getRouting();
-    qz::sdk::com::quellor::navigation::RouteInfosExtension* highway = m_Bl->getRouteInfosExtension();
-    ASSERT_NE(routing, nullptr);
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(highway, nullptr);
-    EXPECT_NE(routing, second);
-    routing->reset();
-    second->reset();
-    highway->reset();
-    ASSERT_EQ(m_Bl->stop(), 0);
-    EXPECT_EQ(m_Bl->getRouting(), nullptr) << "not after stop";
-    EXPECT_EQ(m_Bl->getRouteInfosExtension(), nullptr) << "not after stop";
+    expectClientsUntilStop("Routing", &PelliumBLImpl::getRouting);
+    expectClientsUntilStop("RouteInfosExtension", &PelliumBLImpl::getRouteInfosExtension);
+    stopAndExpectNoClients();
 }
 
 // Nothing publishes Map in this script: its provider still hands out clients, a new one per call,
@@ -462,15 +459,8 @@ TEST_F(StartStop, DeployedRoutingProvidersGiveANewClientPerCallUntilStop) {
 TEST_F(StartStop, DeployedMapProviderGivesANewClientPerCallUntilStop) {
     configure(script("map.json"));
     ASSERT_EQ(m_Bl->start(), 0);
-    qz::sdk::com::quellor::navigation::Map* map = m_Bl->getMap();
-    qz::sdk::com::quellor::navigation::Map* second = m_Bl->getMap();
-    ASSERT_NE(map, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(map, second);
-    map->reset();
-    second->reset();
-    ASSERT_EQ(m_Bl->stop(), 0);
-    EXPECT_EQ(m_Bl->getMap(), nullptr) << "not after stop";
+    expectClientsUntilStop("Map", &PelliumBLImpl::getMap);
+    stopAndExpectNoClients();
 }
 
 // Nothing publishes these interfaces in this script: their providers still hand out clients,
@@ -478,53 +468,27 @@ TEST_F(StartStop, DeployedMapProviderGivesANewClientPerCallUntilStop) {
 TEST_F(StartStop, DeployedProvidersWithoutAControllerGiveClientsUntilStop) {
     configure(script("search-interfaces.json"));
     ASSERT_EQ(m_Bl->start(), 0);
-    std::vector<std::function<void()>> afterStop;
-    const auto expectClients = [&](const char* what, auto getter) {
-        SCOPED_TRACE(what);
-        auto* first = (m_Bl->*getter)();
-        auto* second = (m_Bl->*getter)();
-        ASSERT_NE(first, nullptr);
-        ASSERT_NE(second, nullptr);
-        EXPECT_NE(first, second);
-        first->reset();
-        second->reset();
-        afterStop.push_back([this, what, getter] { EXPECT_EQ((m_Bl->*getter)(), nullptr) << what; });
-    };
-    expectClients("Engineering", &PelliumBLImpl::getEngineering);
-    expectClients("EtcExtension", &PelliumBLImpl::getEtcExtension);
-    expectClients("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
-    expectClients("LocationInput", &PelliumBLImpl::getLocationInput);
-    expectClients("SafetyExtension", &PelliumBLImpl::getSafetyExtension);
-    expectClients("Speech", &PelliumBLImpl::getSpeech);
-    expectClients("EvCsPPoi", &PelliumBLImpl::getEvCsPPoi);
-    expectClients("NavDataUpdate", &PelliumBLImpl::getNavDataUpdate);
-    expectClients("POI", &PelliumBLImpl::getPOI);
-    ASSERT_EQ(m_Bl->stop(), 0);
-    for (const auto& check : afterStop) check();
+    expectClientsUntilStop("Engineering", &PelliumBLImpl::getEngineering);
+    expectClientsUntilStop("EtcExtension", &PelliumBLImpl::getEtcExtension);
+    expectClientsUntilStop("FreeTextSearch", &PelliumBLImpl::getFreeTextSearch);
+    expectClientsUntilStop("LocationInput", &PelliumBLImpl::getLocationInput);
+    expectClientsUntilStop("SafetyExtension", &PelliumBLImpl::getSafetyExtension);
+    expectClientsUntilStop("Speech", &PelliumBLImpl::getSpeech);
+    expectClientsUntilStop("EvCsPPoi", &PelliumBLImpl::getEvCsPPoi);
+    expectClientsUntilStop("NavDataUpdate", &PelliumBLImpl::getNavDataUpdate);
+    expectClientsUntilStop("POI", &PelliumBLImpl::getPOI);
+    stopAndExpectNoClients();
 }
 
 // The same for the traffic, cloud and middleware interfaces.
 TEST_F(StartStop, DeployedProvidersOfTheTrafficCloudAndMiddlewareInterfacesGiveClientsUntilStop) {
     configure(script("traffic-interfaces.json"));
     ASSERT_EQ(m_Bl->start(), 0);
-    std::vector<std::function<void()>> afterStop;
-    const auto expectClients = [&](const char* what, auto getter) {
-        SCOPED_TRACE(what);
-        auto* first = (m_Bl->*getter)();
-        auto* second = (m_Bl->*getter)();
-        ASSERT_NE(first, nullptr);
-        ASSERT_NE(second, nullptr);
-        EXPECT_NE(first, second);
-        first->reset();
-        second->reset();
-        afterStop.push_back([this, what, getter] { EXPECT_EQ((m_Bl->*getter)(), nullptr) << what; });
-    };
-    expectClients("Traffic", &PelliumBLImpl::getTraffic);
-    expectClients("TrafficInfoExtension", &PelliumBLImpl::getTrafficInfoExtension);
-    expectClients("NaviCloud", &PelliumBLImpl::getNaviCloud);
-    expectClients("NavMiddleware", &PelliumBLImpl::getNavMiddleware);
-    ASSERT_EQ(m_Bl->stop(), 0);
-    for (const auto& check : afterStop) check();
+    expectClientsUntilStop("Traffic", &PelliumBLImpl::getTraffic);
+    expectClientsUntilStop("TrafficInfoExtension", &PelliumBLImpl::getTrafficInfoExtension);
+    expectClientsUntilStop("NaviCloud", &PelliumBLImpl::getNaviCloud);
+    expectClientsUntilStop("NavMiddleware", &PelliumBLImpl::getNavMiddleware);
+    stopAndExpectNoClients();
 }
 
 // A host service handed in before start is attached when its facade is deployed, one handed in

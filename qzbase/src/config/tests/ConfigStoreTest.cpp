@@ -15,21 +15,8 @@ namespace config {
 namespace {
 
 using test::LogCapture;
+using test::elementsOf;
 using Elements = std::vector<std::string>;
-
-Elements elementsOf(const IConfiguration& configuration, const std::string& section,
-                    const std::string& key) {
-    const ISectionPtr& s = configuration.getSection(section);
-    if (!s->contains(key)) {
-        return {"<missing>"};
-    }
-    Elements elements;
-    const IValuePtr value = s->get(key);
-    for (std::size_t i = 0; i < value->size(); ++i) {
-        elements.push_back(value->get(i, ""));
-    }
-    return elements;
-}
 
 class ConfigEnvironment : public ::testing::Test {
 protected:

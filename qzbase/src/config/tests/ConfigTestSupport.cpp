@@ -2,6 +2,7 @@
 
 #include "ConfigLog.h"
 #include "config/EncryptionFilterBase.h"
+#include "config/IConfiguration.h"
 
 namespace qz {
 namespace base {
@@ -78,6 +79,20 @@ std::string scramble(const std::string& plain) {
     return std::string(reinterpret_cast<const char*>(crypt::SCRAMBLED_FILE_MARKER),
                        crypt::SCRAMBLED_FILE_MARKER_SIZE) +
            body;
+}
+
+std::vector<std::string> elementsOf(const IConfiguration& configuration, const std::string& section,
+                                    const std::string& key) {
+    const ISectionPtr& s = configuration.getSection(section);
+    if (!s->contains(key)) {
+        return {"<missing>"};
+    }
+    std::vector<std::string> elements;
+    const IValuePtr value = s->get(key);
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        elements.push_back(value->get(i, ""));
+    }
+    return elements;
 }
 
 }  // namespace test

@@ -9,6 +9,9 @@
 namespace qz {
 namespace base {
 namespace config {
+
+class IConfiguration;
+
 namespace test {
 
 struct LogLine {
@@ -63,6 +66,10 @@ private:
     std::vector<std::string> m_Arguments;
     std::vector<char*> m_Pointers;
 };
+
+// Every element of the key in the section, or {"<missing>"} without the key.
+std::vector<std::string> elementsOf(const IConfiguration& configuration, const std::string& section,
+                                    const std::string& key);
 
 // The file marker followed by the scrambled text.
 std::string scramble(const std::string& plain);

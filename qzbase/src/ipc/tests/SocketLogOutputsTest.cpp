@@ -18,6 +18,7 @@
 #include "net/SocketStreamServer.h"
 
 #include "LoggerTestSupport.h"
+#include "FakeConnection.h"
 #include "TcpTestPeer.h"
 
 #include <gtest/gtest.h>
@@ -504,21 +505,6 @@ TEST_F(SocketLogOutputsTest, IpcServerWritesPeerBodiesIntoItsOutputAndRefusesThe
     ASSERT_TRUE(sendAll(next.get(), logRequest(1, &still)));
     EXPECT_TRUE(eventually([&] { return output.has(still); }));
 }
-
-// A connection as the adapter reports it, from any address.
-class FakeConnection : public SocketServerAdapter::Connection {
-public:
-    FakeConnection(int id, std::string address, bool loopback)
-        : m_Id(id), m_Address(std::move(address)), m_Loopback(loopback) {}
-    int getClientId() const override { return m_Id; }
-    std::string getRemoteAddress() const override { return m_Address; }
-    bool isLoopbackPeer() const override { return m_Loopback; }
-
-private:
-    int m_Id;
-    std::string m_Address;
-    bool m_Loopback;
-};
 
 TEST_F(SocketLogOutputsTest, IpcServerServesLoopbackPeersOnlyUnlessRemotePeersAreAllowed) {
     struct Case {

@@ -6,6 +6,7 @@
 #include "net/SocketStreamServer.h"
 #include "net/StreamInterfaces.h"
 
+#include "FakeConnection.h"
 #include "TcpTestPeer.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@ using qz::base::os::SocketServer;
 using qz::base::os::SocketServerAdapter;
 using qz::base::os::SocketStreamServer;
 using namespace qztest;
-
-class FakeConnection : public SocketServerAdapter::Connection {
-public:
-    FakeConnection(int id, std::string address, bool loopback)
-        : m_Id(id), m_Address(std::move(address)), m_Loopback(loopback) {}
-    int getClientId() const override { return m_Id; }
-    std::string getRemoteAddress() const override { return m_Address; }
-    bool isLoopbackPeer() const override { return m_Loopback; }
-
-private:
-    int m_Id;
-    std::string m_Address;
-    bool m_Loopback;
-};
 
 // Records the connections the stream server asks it to close.
 class FakeAdapter : public SocketServerAdapter {

@@ -104,8 +104,10 @@ TEST(Utf8, ValidityTable) {
     EXPECT_FALSE(isValidUtf8(nullptr));
 }
 
-// What may be stored and sent as text: the table above, but surrogates and overlong forms of
-// three and four bytes refused too, and a NUL inside the text taken as a character.
+// What may be stored and sent as text (the JSON reader and the WebSocket transport check it
+// too): the table above, but surrogates and overlong forms of three and four bytes refused too,
+// and a NUL inside the text taken as a character. ASCII is checked a word at a time, so some
+// texts put what matters after the first eight bytes.
 TEST(Utf8, WellFormedTable) {
     for (const ValidityCase& c : kValidityCases) {
         SCOPED_TRACE(hexOf(c.bytes));
@@ -118,14 +120,21 @@ TEST(Utf8, WellFormedTable) {
         {"Bad\xED\xB2\x80Name", false},      // a lone low surrogate
         {"\xED\x9F\xBF", true},               // U+D7FF, just below the surrogates
         {"\xEE\x80\x80", true},               // U+E000, just above them
+        {"\xC0\xAF", false},                  // overlong two-byte "/"
         {"\xE0\x80\xAF", false},              // overlong three-byte "/"
         {"\xF0\x8F\xBF\xBF", false},          // overlong four-byte form
         {"\xFF\xFE", false},
         {std::string("a\0b", 3), true},
+        {"\xE2\x82z", false},                 // a sequence cut by ASCII
+        {"a plain name, long", true},          // ASCII longer than a word
+        {"abcdefgh\xE2\x82", false},           // a sequence after a word, cut by the end
+        {"abcdefgh\xE2\x82\xAC", true},
+        {"abcdefg\xC3\xA9xyzabcdefgh", true},  // a sequence across the first word
     };
     for (const auto& c : more) {
         SCOPED_TRACE(hexOf(c.bytes));
         EXPECT_EQ(isWellFormedUtf8(c.bytes), c.wellFormed);
+        EXPECT_EQ(isWellFormedUtf8(c.bytes.data(), c.bytes.data() + c.bytes.size()), c.wellFormed);
     }
 }
 

@@ -14,13 +14,7 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::ExtCanMsgServiceFacade;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::ExtCanMsgServiceProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
-    Facade, Provider, fake::ExtCanMsgServiceFakeHost, fake::ExtCanMsgServiceRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_FACADE_CASES(navigation, ExtCanMsgService);
 
 TEST(ExtCanMsgServiceFacade, EveryOperationReachesTheHostAndItsAnswerTheConsumer) {
     qz::iface::adaptor::fcallcpp::testing::expectEveryOperationThroughTheFacade<World, fake::ExtCanMsgServiceWiring>();

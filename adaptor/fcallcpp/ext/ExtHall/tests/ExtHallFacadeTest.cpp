@@ -14,13 +14,7 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::ExtHallFacade;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::ExtHallProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
-    Facade, Provider, fake::ExtHallFakeHost, fake::ExtHallRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_FACADE_CASES(navigation, ExtHall);
 
 TEST(ExtHallFacade, EveryOperationReachesTheHostAndItsAnswerTheConsumer) {
     qz::iface::adaptor::fcallcpp::testing::expectEveryOperationThroughTheFacade<World, fake::ExtHallWiring>();

@@ -14,13 +14,7 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::ExtHallPropertiesFacade;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::ExtHallPropertiesProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
-    Facade, Provider, fake::ExtHallPropertiesFakeHost, fake::ExtHallPropertiesRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_FACADE_CASES(navigation, ExtHallProperties);
 
 TEST(ExtHallPropertiesFacade, EveryOperationReachesTheHostAndItsAnswerTheConsumer) {
     qz::iface::adaptor::fcallcpp::testing::expectEveryOperationThroughTheFacade<World, fake::ExtHallPropertiesWiring>();

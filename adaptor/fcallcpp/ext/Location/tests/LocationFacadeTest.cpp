@@ -17,14 +17,8 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::LocationFacade;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::LocationProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
-    Facade, Provider, fake::LocationFakeHost, fake::LocationRecordingListener>;
+QZ_FACADE_CASES(navigation, Location);
 using Listener = sdk::Location::IListener;
-using qz::iface::adaptor::fcallcpp::testing::token;
 namespace Types = sdk::LocationTypes;
 
 template <class T>

@@ -14,13 +14,8 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
+QZ_FACADE_CASES(navigation, NavigationExtAgent);
 namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavigationExtAgentFacade;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavigationExtAgentProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
-    Facade, Provider, fake::NavigationExtAgentFakeHost, fake::NavigationExtAgentRecordingListener>;
 namespace Types = sdk::NavigationExtAgentTypes;
 using Strings = std::vector<std::string>;
 

@@ -15,14 +15,8 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::SpeechServiceFacade;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::SpeechServiceProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
-    Facade, Provider, fake::SpeechServiceFakeHost, fake::SpeechServiceRecordingListener>;
+QZ_FACADE_CASES(navigation, SpeechService);
 using Listener = sdk::SpeechService::IListener;
-using qz::iface::adaptor::fcallcpp::testing::token;
 namespace Types = sdk::SpeechServiceTypes;
 
 using OperationCase = qz::iface::adaptor::fcallcpp::testing::FacadeOperationCase<World>;

@@ -16,14 +16,8 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::VicsOnHorizonFacade;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::VicsOnHorizonProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::FacadeWorld<
-    Facade, Provider, fake::VicsOnHorizonFakeHost, fake::VicsOnHorizonRecordingListener>;
+QZ_FACADE_CASES(navigation, VicsOnHorizon);
 using Listener = sdk::VicsOnHorizon::IListener;
-using qz::iface::adaptor::fcallcpp::testing::token;
 namespace Types = sdk::VicsOnHorizonTypes;
 
 // The records are named inside the interface classes too; on the manager side the error

@@ -104,3 +104,16 @@ struct AdaptorWorld {
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
+
+// The names an interface's in-process provider test works with, at namespace scope: `sdk`, `mgr`
+// and `fake` for the module's client side, manager side and recording fakes, its `Provider` and
+// `World`, `EventKind` and `token`.
+#define QZ_IN_PROCESS_PROVIDER_CASES(module, Interface)                                             \
+    namespace sdk = ::qz::sdk::com::quellor::module;                                                \
+    namespace mgr = ::qz::iface::mgr::com::quellor::module;                                         \
+    namespace fake = ::qz::iface::testing::com::quellor::module;                                    \
+    using Provider = ::qz::iface::adaptor::fcallcpp::com::quellor::module::Interface##Provider;     \
+    using World = ::qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<                            \
+        Provider, fake::Interface##FakeServer, fake::Interface##RecordingListener>;                 \
+    using EventKind = ::qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;               \
+    using ::qz::iface::adaptor::fcallcpp::testing::token

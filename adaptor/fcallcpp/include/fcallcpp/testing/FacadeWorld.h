@@ -77,3 +77,14 @@ struct FacadeWorld {
 }  // namespace adaptor
 }  // namespace iface
 }  // namespace qz
+
+// The names a facade test works with, at namespace scope: `sdk` and `fake` for the module's
+// client side and recording fakes, its `Facade`, `Provider` and `World`, and `token`.
+#define QZ_FACADE_CASES(module, Interface)                                                          \
+    namespace sdk = ::qz::sdk::com::quellor::module;                                                \
+    namespace fake = ::qz::iface::testing::com::quellor::module;                                    \
+    using Facade = ::qz::iface::adaptor::fcallcpp::com::quellor::module::Interface##Facade;         \
+    using Provider = ::qz::iface::adaptor::fcallcpp::com::quellor::module::Interface##Provider;     \
+    using World = ::qz::iface::adaptor::fcallcpp::testing::FacadeWorld<                             \
+        Facade, Provider, fake::Interface##FakeHost, fake::Interface##RecordingListener>;           \
+    using ::qz::iface::adaptor::fcallcpp::testing::token

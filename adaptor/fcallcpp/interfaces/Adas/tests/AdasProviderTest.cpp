@@ -13,13 +13,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, Adas);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::AdasProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::AdasFakeServer,
-                                                                  fake::AdasRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, Adas);
 
 TEST(AdasInProcess, SettingsAnswersAndPilotStateReachTheirOwnCallbacks) {
     World world;

@@ -12,13 +12,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, Cluster);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace sdk = qz::sdk::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::ClusterProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::ClusterFakeServer, fake::ClusterRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, Cluster);
 
 TEST(ClusterRecords, ClusterTypeStartsNotAvailableOnBothSides) {
     EXPECT_EQ(-1, static_cast<int>(mgr::Cluster::ClusterTypeValueStatus().clusterType));

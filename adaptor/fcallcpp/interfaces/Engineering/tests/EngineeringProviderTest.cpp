@@ -13,14 +13,7 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::EngineeringProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::EngineeringFakeServer,
-                                                                  fake::EngineeringRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, Engineering);
 using Eng = mgr::Engineering;
 
 class EngineeringInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

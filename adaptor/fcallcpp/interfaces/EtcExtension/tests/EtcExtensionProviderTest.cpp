@@ -14,13 +14,7 @@
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::EtcExtensionProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::EtcExtensionFakeServer,
-                                                                  fake::EtcExtensionRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, EtcExtension);
 using Etc = mgr::EtcExtension;
 
 class EtcExtensionInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

@@ -18,14 +18,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, EvCsPPoi);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::EvCsPPoiProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::EvCsPPoiFakeServer,
-                                                                  fake::EvCsPPoiRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, EvCsPPoi);
 
 template <class T>
 std::string printed(const T& value) {

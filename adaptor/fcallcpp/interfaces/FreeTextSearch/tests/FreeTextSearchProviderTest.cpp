@@ -15,14 +15,7 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::FreeTextSearchProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::FreeTextSearchFakeServer,
-                                                                  fake::FreeTextSearchRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, FreeTextSearch);
 using Fts = mgr::FreeTextSearch;
 
 template <class T>

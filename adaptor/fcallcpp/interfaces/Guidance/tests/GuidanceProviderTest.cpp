@@ -22,14 +22,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, Guidance);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::GuidanceProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::GuidanceFakeServer,
-                                                                  fake::GuidanceRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, Guidance);
 using G = mgr::Guidance;
 
 class GuidanceInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

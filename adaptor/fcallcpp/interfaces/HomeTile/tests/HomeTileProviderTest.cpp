@@ -13,12 +13,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, HomeTile);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::HomeTileProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::HomeTileFakeServer, fake::HomeTileRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, HomeTile);
 
 TEST(HomeTileInProcess, SelectedEntryArrivesWithItsKindAndCoordinate) {
     World world;

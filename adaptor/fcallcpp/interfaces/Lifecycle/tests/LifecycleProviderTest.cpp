@@ -17,14 +17,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, Lifecycle);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::LifecycleProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::LifecycleFakeServer, fake::LifecycleRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, Lifecycle);
 using Wiring = fake::LifecycleWiring;
 
 class LifecycleInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

@@ -14,14 +14,7 @@
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::MapProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::MapFakeServer,
-                                                                  fake::MapRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, Map);
 using M = mgr::Map;
 
 class MapInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

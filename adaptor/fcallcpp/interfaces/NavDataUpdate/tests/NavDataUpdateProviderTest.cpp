@@ -18,14 +18,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, NavDataUpdate);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavDataUpdateProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::NavDataUpdateFakeServer,
-                                                                  fake::NavDataUpdateRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, NavDataUpdate);
 using Wiring = fake::NavDataUpdateWiring;
 
 class NavDataUpdateInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

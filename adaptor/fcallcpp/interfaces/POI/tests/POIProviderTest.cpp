@@ -17,14 +17,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, POI);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::POIProvider;
-using World =
-    qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::POIFakeServer, fake::POIRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, POI);
 using Wiring = fake::POIWiring;
 
 class POIInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

@@ -17,14 +17,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, Position);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::PositionProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::PositionFakeServer, fake::PositionRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, Position);
 using Wiring = fake::PositionWiring;
 
 class PositionInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

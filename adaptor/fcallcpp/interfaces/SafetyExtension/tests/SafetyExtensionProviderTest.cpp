@@ -16,15 +16,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, SafetyExtension);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::SafetyExtensionProvider;
-using World =
-    qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::SafetyExtensionFakeServer,
-                                                        fake::SafetyExtensionRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, SafetyExtension);
 using Safety = mgr::SafetyExtension;
 
 class SafetyExtensionInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

@@ -16,14 +16,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(navigation, Speech);
 
 namespace {
 
-namespace sdk = qz::sdk::com::quellor::navigation;
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::SpeechProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::SpeechFakeServer,
-                                                                  fake::SpeechRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, Speech);
 using S = mgr::Speech;
 
 class SpeechInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};

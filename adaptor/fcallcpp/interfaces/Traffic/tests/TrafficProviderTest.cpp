@@ -13,13 +13,7 @@
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::TrafficProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::TrafficFakeServer,
-                                                                  fake::TrafficRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, Traffic);
 
 class TrafficInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 

@@ -13,13 +13,7 @@
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::navigation;
-namespace fake = qz::iface::testing::com::quellor::navigation;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::TrafficInfoExtensionProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<Provider, fake::TrafficInfoExtensionFakeServer,
-                                                                  fake::TrafficInfoExtensionRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(navigation, TrafficInfoExtension);
 
 class TrafficInfoExtensionInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 

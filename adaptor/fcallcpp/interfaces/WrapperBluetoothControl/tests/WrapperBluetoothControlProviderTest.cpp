@@ -13,14 +13,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperBluetoothControl);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider =
-    qz::iface::adaptor::fcallcpp::com::quellor::framework::WrapperBluetoothControlProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::WrapperBluetoothControlFakeServer,
-    fake::WrapperBluetoothControlRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, WrapperBluetoothControl);
 
 TEST(WrapperBluetoothControlInProcess, TheNumberToDialArrivesUnchanged) {
     World world;

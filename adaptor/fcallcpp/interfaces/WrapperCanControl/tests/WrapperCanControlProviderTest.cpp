@@ -15,13 +15,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperCanControl);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace sdk = qz::sdk::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::WrapperCanControlProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::WrapperCanControlFakeServer, fake::WrapperCanControlRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, WrapperCanControl);
 
 static_assert(std::is_same<decltype(mgr::WrapperCanControl::VehicleSpeedStatus::vehicleSpeedInfo),
                            sdk::detail::IWrapperCanControl::VehicleSpeedInfo>::value,

@@ -16,13 +16,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperControl);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::WrapperControlProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::WrapperControlFakeServer, fake::WrapperControlRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, WrapperControl);
 
 class WrapperControlInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 

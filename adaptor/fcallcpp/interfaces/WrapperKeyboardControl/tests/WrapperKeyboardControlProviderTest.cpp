@@ -17,14 +17,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperKeyboardControl);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace sdk = qz::sdk::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider =
-    qz::iface::adaptor::fcallcpp::com::quellor::framework::WrapperKeyboardControlProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::WrapperKeyboardControlFakeServer, fake::WrapperKeyboardControlRecordingListener>;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, WrapperKeyboardControl);
 using K = mgr::WrapperKeyboardControl;
 
 TEST(WrapperKeyboardControlInProcess, ContextCallsArriveInOrderAndTheContextComesBack) {

@@ -14,14 +14,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperPopupControl);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace sdk = qz::sdk::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::WrapperPopupControlProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::WrapperPopupControlFakeServer, fake::WrapperPopupControlRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, WrapperPopupControl);
 using P = mgr::WrapperPopupControl;
 using S = sdk::detail::IWrapperPopupControl;
 

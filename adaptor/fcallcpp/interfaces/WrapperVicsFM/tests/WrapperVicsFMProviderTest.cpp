@@ -17,13 +17,7 @@ QZ_IN_PROCESS_PROVIDER_TESTS(framework, WrapperVicsFM);
 
 namespace {
 
-namespace mgr = qz::iface::mgr::com::quellor::framework;
-namespace fake = qz::iface::testing::com::quellor::framework;
-using Provider = qz::iface::adaptor::fcallcpp::com::quellor::framework::WrapperVicsFMProvider;
-using World = qz::iface::adaptor::fcallcpp::testing::AdaptorWorld<
-    Provider, fake::WrapperVicsFMFakeServer, fake::WrapperVicsFMRecordingListener>;
-using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
-using qz::iface::adaptor::fcallcpp::testing::token;
+QZ_IN_PROCESS_PROVIDER_CASES(framework, WrapperVicsFM);
 
 class WrapperVicsFMInProcess : public qz::iface::adaptor::fcallcpp::testing::ListeningTest<World> {};
 

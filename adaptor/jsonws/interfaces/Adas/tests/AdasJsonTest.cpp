@@ -2,12 +2,12 @@
 // checked against texts written down from the interface's JSON documentation.
 
 #include "JsonProviderSuites.h"
-#include "JsonText.h"
 #include "ProviderWorld.h"
 
 #include "idl/jsonws/framework/Adas.h"
 #include "idl/jsonws/framework/AdasProvider.h"
 #include "idl/testing/framework/Adas.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,8 @@ QZ_JSON_PROVIDER_TESTS(framework, Adas);
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::framework;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
-
-template <class Record>
-Json::Value written(const Record& record) {
-    Json::Value value;
-    EXPECT_TRUE(toJson(value, record));
-    // Through the text, as a peer reads it: numbers compare by value, not by their C++ kind.
-    return value.isNull() ? value : parse(text(value));
-}
 
 TEST(AdasWire, DefaultsAndNamesAsDocumented) {
     EXPECT_EQ(parse(R"({"fatigueState": "FATIGUED"})"), written(mgr::Adas::DcmFatigueStateStatus{}));

@@ -4,7 +4,7 @@
 
 #include "FacadeSuites.h"
 #include "JsonProviderSuites.h"
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/DestinationMemoryProvider.h"
 #include "idl/jsonws/navigation/DestinationMemory.h"
@@ -18,33 +18,19 @@
 QZ_JSON_PROVIDER_TESTS(navigation, DestinationMemory);
 QZ_JSON_FACADE_TESTS(navigation, DestinationMemory);
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::DestinationMemoryProvider;
-using World = ProviderWorld<Provider, fake::DestinationMemoryFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, DestinationMemory);
 
 TEST(DestinationMemoryJson, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::DestinationMemoryWiring>(25, 12);
-    EXPECT_EQ("com.quellor.navigation.DestinationMemory", world.provider->getInterface());
+    Cases::expectNameTable<fake::DestinationMemoryWiring>(25, 12, "com.quellor.navigation.DestinationMemory");
 }
 
-struct ArgsCase {
-    const char* method;
-    std::string args;  // the "args" member, or empty for none
-    bool issued;
-};
-
+// Whole reply texts: only GetVersion's result carries "args", and a refusal has no "description".
 TEST(DestinationMemoryJson, ArgumentsAreIssuedOrRefusedAsInvalid) {
-    const std::vector<ArgsCase> cases = {
-        {"GetVersion", "", true},
+    Cases::expectIssuedOrRefused({
+        {"GetVersion", "", true, Cases::DEFAULT_VERSION},
         {"RemoveEntryByPoiId", R"({"poiId":{"sourceId":255,"id":7}})", true},
         {"RemoveEntryByPoiId", R"({"poiId":{"sourceId":256,"id":7}})", false},
         {"StoreRouteB", R"({"routeId":1,"category":"FAVORITE_ROUTE"})", true},
@@ -64,30 +50,7 @@ TEST(DestinationMemoryJson, ArgumentsAreIssuedOrRefusedAsInvalid) {
          R"({"startIndex":-1,"numElements":-1,"sortingAlgorithm":"UNSORTED","requestFilter":"ENTRY",)"
          R"("freeTextSearchString":""})",
          false},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const ArgsCase& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) +
-                                                         ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const Json::Value reply = parse(replies[0]);
-        EXPECT_EQ(2, reply["token"].asInt());
-        if (c.issued) {
-            EXPECT_EQ("result", reply["type"].asString());
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
-            EXPECT_FALSE(reply.isMember("description"));
-            EXPECT_TRUE(world.server.events().empty());
-        }
-        // Only GetVersion's result carries "args".
-        EXPECT_EQ(c.issued && std::string(c.method) == "GetVersion", reply.isMember("args"));
-    }
+    });
 }
 
 // A call that the manager lets go without an answer still gets its one reply.
@@ -164,8 +127,4 @@ TEST(DestinationMemoryJson, PeerImagesAreRefusedAsSharedMemoryAndLoseTheirAddres
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

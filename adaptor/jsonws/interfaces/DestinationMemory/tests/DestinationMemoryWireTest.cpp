@@ -2,9 +2,9 @@
 // the interface's JSON documentation: enumerations by name (including the sparse warning
 // distance without a 0), and the stored entry with its optional values and flag keys.
 
-#include "JsonText.h"
 #include "idl/jsonws/navigation/DestinationMemory.h"
 #include "WireNames.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,9 @@
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
 
 const wirenames::WireEnum kEnums[] = {
     WIRE_ENUM(DestinationMemoryInfos::DestinationMemoryEntryCategory, {{"HOME", 0}, {"WORK", 1}, {"ADDRESS_BOOK", 2}, {"ADDRESS_GADGET", 3}, {"PERSONAL_EPOI", 4}, {"FAVORITE_WEATHER_ALERTS", 5}, {"LAST_START", 6}}),
@@ -78,13 +75,9 @@ const char* const kDefaultEntryDetails = R"({"destinationMemoryEntry": {
     "attributesValid": false}})";
 
 TEST(DestinationMemoryWire, DefaultEntryIsWrittenAndReadAsDocumented) {
-    Json::Value written;
-    ASSERT_TRUE(toJson(written, mgr::DestinationMemory::EntryDetailsStatus{}));
-    EXPECT_EQ(parse(kDefaultEntryDetails), parse(text(written))) << text(written);
-    mgr::DestinationMemory::EntryDetailsStatus read{};
-    read.destinationMemoryEntry.id = 5;
-    ASSERT_TRUE(fromJson(parse(kDefaultEntryDetails), read));
-    EXPECT_EQ(mgr::DestinationMemory::EntryDetailsStatus{}, read);
+    mgr::DestinationMemory::EntryDetailsStatus changed{};
+    changed.destinationMemoryEntry.id = 5;
+    expectDefaultWrittenAndRead(kDefaultEntryDetails, changed);
 }
 
 TEST(DestinationMemoryWire, EntryAttributesReadTheirDocumentedKinds) {

@@ -16,11 +16,7 @@
 namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Cases = ProviderCases<com::quellor::navigation::EtcExtensionProvider, fake::EtcExtensionFakeServer>;
-using World = Cases::World;
-using Lines = Cases::Lines;
+QZ_JSON_PROVIDER_CASES(navigation, EtcExtension);
 using Etc = mgr::EtcExtension;
 namespace types = mgr::EtcExtensionTypes;
 

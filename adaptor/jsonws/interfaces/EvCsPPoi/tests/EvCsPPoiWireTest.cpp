@@ -2,8 +2,8 @@
 // documentation: a station with every key (no optional keys, the membership and the coordinate
 // always present), its charging spots, the status codes and the list under its key.
 
-#include "JsonText.h"
 #include "idl/jsonws/navigation/EvCsPPoi.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,9 @@
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
 using E = mgr::EvCsPPoi;
 
 const char* const kStation = R"({"uniqueId": 7, "name": "Garage", "address": "Main St 1",
@@ -93,14 +90,7 @@ TEST(EvCsPPoiWire, AStationIsWrittenWithEveryKeyAndReadBack) {
 }
 
 TEST(EvCsPPoiWire, AStationReadsOnlyItsOwnKinds) {
-    struct Case {
-        const char* what;
-        const char* key;
-        Json::Value value;  // null with remove: the key is left out
-        bool remove;
-        bool accepted;
-    };
-    const Case cases[] = {
+    expectKeyCases<E::EvCsPPoiInfo>(kStation, {
         {"integer latitude", "coordinate", parse(R"({"latitude": 48, "longitude": 9})"), false, true},
         {"empty spot list", "chargingSpotList", parse("[]"), false, true},
         {"flag as a number", "twentyFourHrsOpen", 1, false, false},
@@ -112,18 +102,7 @@ TEST(EvCsPPoiWire, AStationReadsOnlyItsOwnKinds) {
         {"null coordinate", "coordinate", Json::Value(), false, false},
         {"id above 32 bits", "uniqueId", Json::Int64(4294967296), false, false},
         {"id as a text", "uniqueId", "7", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Json::Value in = parse(kStation);
-        if (c.remove) {
-            in.removeMember(c.key);
-        } else {
-            in[c.key] = c.value;
-        }
-        E::EvCsPPoiInfo info;
-        EXPECT_EQ(c.accepted, fromJson(in, info));
-    }
+    });
     E::EvCsPPoiInfo info;
     Json::Value integer = parse(kStation);
     integer["coordinate"] = parse(R"({"latitude": 48, "longitude": 9})");

@@ -6,7 +6,7 @@
 #include "FacadeSuites.h"
 #include "JsonProviderSuites.h"
 #include "JsonText.h"
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/Guidance.h"
 #include "idl/jsonws/navigation/GuidanceProvider.h"
@@ -21,18 +21,10 @@
 QZ_JSON_PROVIDER_TESTS(navigation, Guidance);
 QZ_JSON_FACADE_TESTS(navigation, Guidance);
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::GuidanceProvider;
-using World = ProviderWorld<Provider, fake::GuidanceFakeServer>;
-using Lines = std::vector<std::string>;
+QZ_JSON_PROVIDER_CASES(navigation, Guidance);
 using mgr::GuidanceInfos::ManeuverData;
 using mgr::GuidanceInfos::PoiAttributeValue;
 namespace GI = mgr::GuidanceInfos;
@@ -469,16 +461,10 @@ TEST(GuidanceJson, SettingsTravelWithTheirKeysAndNames) {
     expectWire(display, R"({"isShowDistancetoDestination":true})");
 }
 
-struct ArgsCase {
-    const char* method;
-    std::string args;  // the "args" member, or empty for none
-    bool issued;
-};
-
 // The argument shapes of the requests, keys spelled as peers spell them; the Guidance side
 // receives what the request said.
 TEST(GuidanceJson, RequestsAreIssuedWithTheirArgumentsOrRefusedAsInvalid) {
-    const std::vector<ArgsCase> cases = {
+    Cases::expectIssuedOrRefused({
         {"stopNavi", "", true},
         {"StartGuidance", "{}", true},
         {"StartGuidance", "7", false},
@@ -515,31 +501,11 @@ TEST(GuidanceJson, RequestsAreIssuedWithTheirArgumentsOrRefusedAsInvalid) {
         {"UpdateSafetyGuidanceSettings",
          R"({"safetyGuidanceSettings":{"speedLimit":true,"overSpeedWarning":false,"speedLimitSensitivity":2.5}})",
          false},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const ArgsCase& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.method, (c.args.empty() ? "" : ",\"args\":" + c.args) +
-                                                         ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const Json::Value reply = jsontext::parse(replies[0]);
-        EXPECT_EQ(2, reply["token"].asInt());
-        if (c.issued) {
-            EXPECT_EQ("result", reply["type"].asString()) << replies[0];
-            EXPECT_FALSE(reply.isMember("args"));
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ("InvalidArguments", reply["builtinError"].asString());
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
+    });
 
+    World world;
+    auto queue = world.open();
     // What the Guidance side receives.
-    world.server.setAutoAnswer(fcallcpp::testing::FakeServer::KEEP_PENDING);
     world.receive(queue, world.request("SetGuidanceViewVisible",
                                        R"(,"args":{"VisibilityMode":"VISIBLE"},"token":3)"));
     world.receive(queue, world.request("IsUpdateGuidedRoute",
@@ -604,8 +570,4 @@ TEST(GuidanceJson, APushedNextManeuverReachesARegisteredPeer) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

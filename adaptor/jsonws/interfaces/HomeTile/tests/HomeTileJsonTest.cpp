@@ -2,12 +2,12 @@
 // expect them, checked against texts written down from the interface's JSON documentation.
 
 #include "JsonProviderSuites.h"
-#include "JsonText.h"
 #include "ProviderWorld.h"
 
 #include "idl/jsonws/framework/HomeTile.h"
 #include "idl/jsonws/framework/HomeTileProvider.h"
 #include "idl/testing/framework/HomeTile.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,8 @@ QZ_JSON_PROVIDER_TESTS(framework, HomeTile);
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::framework;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
 
 TEST(HomeTileWire, DefaultsAreTheDocumentedPlaceholders) {
     Json::Value written;

@@ -15,11 +15,7 @@
 
 QZ_JSON_FACADE_TESTS(navigation, Lifecycle);
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
@@ -106,8 +102,4 @@ TEST_F(LifecycleFacadeTest, ALaterSubscriberStartsWithThePeersLastValue) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

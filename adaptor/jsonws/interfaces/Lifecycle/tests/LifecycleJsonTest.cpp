@@ -4,7 +4,7 @@
 // generic suite walks every operation and attribute; the tests here check what is particular.
 
 #include "JsonProviderSuites.h"
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/LifecycleProvider.h"
 #include "idl/jsonws/navigation/Lifecycle.h"
@@ -19,18 +19,10 @@
 
 QZ_JSON_PROVIDER_TESTS(navigation, Lifecycle);
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::LifecycleProvider;
-using World = ProviderWorld<Provider, fake::LifecycleFakeServer>;
-using Lines = std::vector<std::string>;
+QZ_JSON_PROVIDER_CASES(navigation, Lifecycle);
 using State = mgr::Lifecycle::StateOfOperationAttribute;
 using Status = mgr::Lifecycle::StateOfOperationStatus;
 using Enum = mgr::LifecycleTypes::StateOfOperationEnum;
@@ -471,8 +463,4 @@ TEST(LifecycleJson, ExampleInitializeArgumentsAreTheDefaultConfigurationWithAScr
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -20,11 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
@@ -248,8 +244,4 @@ TEST(JsonProviderStopping, AnAnswerQueuedIsSentAndARefusedOneIsDropped) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

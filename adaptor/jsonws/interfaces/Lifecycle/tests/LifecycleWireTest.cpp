@@ -3,9 +3,9 @@
 // the C++ name for the software variant and the vehicle model), and the records carry their
 // keys as peers expect them.
 
-#include "JsonText.h"
 #include "idl/jsonws/navigation/Lifecycle.h"
 #include "WireNames.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,9 @@
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
 
 // Beyond the shared checks, the sdk value writes as the name too, and a name with a blank reads
 // as nothing.
@@ -121,13 +118,9 @@ const char* const kDefaultConfiguration = R"({"configurationInfos": {
     "genericConfiguration": []}})";
 
 TEST(LifecycleWire, DefaultConfigurationIsWrittenAndReadAsDocumented) {
-    Json::Value written;
-    ASSERT_TRUE(toJson(written, mgr::Lifecycle::InitializeArg{}));
-    EXPECT_EQ(parse(kDefaultConfiguration), parse(text(written))) << text(written);
-    mgr::Lifecycle::InitializeArg read{};
-    read.configurationInfos.displayTimeOffset = 9;
-    ASSERT_TRUE(fromJson(parse(kDefaultConfiguration), read));
-    EXPECT_EQ(mgr::Lifecycle::InitializeArg{}, read);
+    mgr::Lifecycle::InitializeArg changed{};
+    changed.configurationInfos.displayTimeOffset = 9;
+    expectDefaultWrittenAndRead(kDefaultConfiguration, changed);
 }
 
 TEST(LifecycleWire, ConfigurationReadsEveryKeyAndRefusesAMissingOne) {

@@ -18,11 +18,7 @@
 namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Cases = ProviderCases<com::quellor::navigation::LocationInputProvider, fake::LocationInputFakeServer>;
-using World = Cases::World;
-using Lines = Cases::Lines;
+QZ_JSON_PROVIDER_CASES(navigation, LocationInput);
 using Li = mgr::LocationInput;
 
 const std::string CONTEXT = "{\"hmiContext\":\"GUI\",\"appId\":\"NAVTGATION\",\"inputInstanceNumber\":1}";

@@ -14,11 +14,7 @@
 
 QZ_JSON_FACADE_TESTS(navigation, Map);
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
@@ -107,8 +103,4 @@ TEST_F(MapFacadeTest, ASignalThatDoesNotReadLeavesTheValueAndCallsNoSubscriber) 
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

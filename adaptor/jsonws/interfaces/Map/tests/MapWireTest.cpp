@@ -2,7 +2,7 @@
 // (keys and their spellings, enumerator names, numbers, nesting and the refusals), against the
 // provider on the whole road with a recording fake of the manager-side interface.
 
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 #include "WireSignals.h"
 
 #include "idl/jsonws/navigation/Map.h"
@@ -17,17 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::MapProvider;
-using World = ProviderWorld<Provider, fake::MapFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, Map);
 using M = mgr::Map;
 namespace MI = mgr::MapInfos;
 namespace MS = mgr::MapSettings;
@@ -361,67 +354,20 @@ TEST(MapWire, OverlayIntersectionAndOnlineSignals) {
 // Before the server has a value, a forced sign-in gets the starting record marked invalid: its
 // tracking-dot distance is fifty metres.
 TEST(MapWire, AForcedSignInBeforeAnyValueGetsTheStartingRecordMarkedInvalid) {
-    World world;
-    auto queue = world.open();
-    for (const char* signal : {"AutoZoomActive", "MapTrackingDotsSettings"}) {
-        world.receive(queue, world.registration(signal, true));
-    }
-    const auto sent = World::taken(queue);
-    ASSERT_EQ(2u, sent.size());
-    EXPECT_EQ(parse(R"({"type":"signal","component":"PelliumBL",
-        "signal":"com.quellor.navigation.Map.AutoZoomActive","args":{"isAutoZoomActive":false},
-        "invalid":true})"),
-              parse(sent[0]));
-    EXPECT_EQ(parse(R"({"type":"signal","component":"PelliumBL",
-        "signal":"com.quellor.navigation.Map.MapTrackingDotsSettings",
-        "args":{"mapTrackingDotsSettings":{"isTrackingDotDisplayOnMapEnabled":false,
-        "mapTrackingDotsDistance":"FIFTY_METER"}},"invalid":true})"),
-              parse(sent[1]));
-}
-
-// One request as a peer types it, answered by the manager side with `fill`: the argument record
-// the manager side received is checked, and the reply is returned.
-template <class Operation>
-Json::Value issued(
-    const std::string& args,
-    const std::function<void(const typename Operation::Record::argument_type&)>& check,
-    const std::function<void(typename Operation::Record::result_type&)>& fill = nullptr) {
-    World world;
-    auto queue = world.open();
-    world.receive(queue, world.request(Operation::NAME, args + ",\"token\":3"));
-    bool arrived = false;
-    world.server.template answer<Operation>(1, [&](typename Operation::Record& record) {
-        arrived = true;
-        if (check) check(record.m_Argument);
-        if (fill) fill(record.m_Result);
-        return true;
+    Cases::expectParsedPlaceholders({
+        {"AutoZoomActive", R"({"isAutoZoomActive":false})"},
+        {"MapTrackingDotsSettings", R"({"mapTrackingDotsSettings":{"isTrackingDotDisplayOnMapEnabled":false,
+            "mapTrackingDotsDistance":"FIFTY_METER"}})"},
     });
-    world.settle();
-    EXPECT_TRUE(arrived) << Operation::NAME << " " << args;
-    const auto replies = World::taken(queue);
-    if (replies.size() != 1) return Json::Value("no single reply");
-    return parse(replies[0]);
-}
-
-// A result without "args", as every operation with an empty result answers.
-Json::Value bare(const char* method) {
-    return parse(std::string(R"({"type":"result","component":"PelliumBL","method":")") + PREFIX +
-                 method + R"(","token":3})");
-}
-
-template <class Operation>
-void expectIssued(const std::string& args,
-                  const std::function<void(const typename Operation::Record::argument_type&)>& check) {
-    EXPECT_EQ(bare(Operation::NAME), issued<Operation>(",\"args\":" + args, check)) << args;
 }
 
 TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
-    expectIssued<M::SetWindowSizeOperation>(R"({"WindowWidth":65535,"WindowHeight":800.0})",
+    Cases::expectIssued<M::SetWindowSizeOperation>(R"({"WindowWidth":65535,"WindowHeight":800.0})",
                                             [](const M::SetWindowSizeArg& a) {
                                                 EXPECT_EQ(65535, a.WindowWidth);
                                                 EXPECT_EQ(800, a.WindowHeight);
                                             });
-    expectIssued<M::MoveMapCenterPointOperation>(
+    Cases::expectIssued<M::MoveMapCenterPointOperation>(
         R"({"mapViewId":"SECONDARY","posX":-5,"posY":32767,"cameraAnimation":"FAST"})",
         [](const M::MoveMapCenterPointArg& a) {
             EXPECT_EQ(MI::MapViewId::SECONDARY, a.mapViewId);
@@ -429,7 +375,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(32767, a.posY);
             EXPECT_EQ(MI::CameraAnimation::FAST, a.cameraAnimation);
         });
-    expectIssued<M::PickInMapOperation>(
+    Cases::expectIssued<M::PickInMapOperation>(
         R"({"mapViewId":"PRIMARY","posX":70000,"posY":0,"pickingResultFilter":{
             "pickingResultType":["POI","VICS_PARKING"],"filterType":"FIRST_MATCH"},
             "pickingResultFilterValid":true})",
@@ -441,10 +387,10 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(MI::FilterType::FIRST_MATCH, a.pickingResultFilter.filterType);
             EXPECT_TRUE(a.pickingResultFilterValid);
         });
-    expectIssued<M::RequestPickedIndexFromPoiIconsOperation>(
+    Cases::expectIssued<M::RequestPickedIndexFromPoiIconsOperation>(
         R"({"mapViewId":"FOUR","posX":70000,"posY":4294967295})",
         [](const M::RequestPickedIndexFromPoiIconsArg& a) { EXPECT_EQ(4294967295u, a.posY); });
-    expectIssued<M::ShowPickedPOIsInMapOperation>(
+    Cases::expectIssued<M::ShowPickedPOIsInMapOperation>(
         R"({"mapViewId":"PRIMARY","pickedPOIsVisibilityListInfo":{"startOffset":4000000000,
             "range":10,"selectedIndex":3,"selectedIndexValid":true,"listDisplayOption":"ALL_ITEMS",
             "listItemDisplayOptions":{"isListItemIndexDisplayEnabled":true,
@@ -457,7 +403,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_TRUE(a.pickedPOIsVisibilityListInfo.listItemDisplayOptions.isListItemIndexDisplayEnabled);
             EXPECT_FALSE(a.mapScaleValid);
         });
-    expectIssued<M::ShowLocationsInMapAOperation>(
+    Cases::expectIssued<M::ShowLocationsInMapAOperation>(
         R"({"mapViewId":"PRIMARY","geoCoordinates":[{"latitude":1,"longitude":2.5}],
             "mapIconInfo":{"showNumberedIcons":true,"startOffset":255,"selectedIndex":-32768},
             "mapScale":-7,"mapScaleValid":true,"cameraAnimation":"ADAPTIVE"})",
@@ -468,14 +414,14 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(-32768, a.mapIconInfo.selectedIndex);
             EXPECT_EQ(-7, a.mapScale);
         });
-    expectIssued<M::ChangeCameraTiltAngleOperation>(
+    Cases::expectIssued<M::ChangeCameraTiltAngleOperation>(
         R"({"MapViewId":"THREE","TiltAngle":30})",
         [](const M::ChangeCameraTiltAngleArg& a) { EXPECT_EQ(30.0, a.TiltAngle); });
-    expectIssued<M::ShowAvoidAreaOperation>(
+    Cases::expectIssued<M::ShowAvoidAreaOperation>(
         R"({"MapViewId":"PRIMARY","AvoidAreaId":18446744073709551615})", [](const M::ShowAvoidAreaArg& a) {
             EXPECT_EQ(std::numeric_limits<std::uint64_t>::max(), a.AvoidAreaId);
         });
-    expectIssued<M::ShowAvoidAreaOverviewInMapOperation>(
+    Cases::expectIssued<M::ShowAvoidAreaOverviewInMapOperation>(
         R"({"mapViewId":"PRIMARY","avoidAreaId":-1,"avoidAreaIdValid":true,
             "avoidAreaVisibility":"HMI_OVERLAY","cameraAnimation":"SLOW"})",
         [](const M::ShowAvoidAreaOverviewInMapArg& a) {
@@ -485,7 +431,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
         });
     // A result record left as the server found it still carries its keys.
     EXPECT_EQ(parse(R"({"AvoidAreaDetailInfo":{"name":"","avoidareaid":0,"address":""}})"),
-              issued<M::EditAvoidAreaOperation>(
+              Cases::issued<M::EditAvoidAreaOperation>(
                   R"(,"args":{"MapViewId":"PRIMARY","AvoidAreaId":9,"From":{"xPos":1,"yPos":2},
                       "To":{"xPos":65535,"yPos":4},"Name":"Work","Address":"Main St 1"})",
                   [](const M::EditAvoidAreaArg& a) {
@@ -494,37 +440,37 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
                       EXPECT_EQ("Work", a.Name);
                       EXPECT_EQ("Main St 1", a.Address);
                   })["args"]);
-    expectIssued<M::ShowAddressbookIconsInMapOperation>(
+    Cases::expectIssued<M::ShowAddressbookIconsInMapOperation>(
         R"({"mapViewId":"PRIMARY","entryIds":[],"selectedIndex":-1,"mapScale":0,"mapScaleValid":false,
             "cameraAnimation":"MEDIUM","unknown":1})",
         [](const M::ShowAddressbookIconsInMapArg& a) {
             EXPECT_TRUE(a.entryIds.empty());
             EXPECT_EQ(-1, a.selectedIndex);
         });
-    expectIssued<M::ShowTrafficOverviewMapOperation>(
+    Cases::expectIssued<M::ShowTrafficOverviewMapOperation>(
         R"({"mapViewId":"PRIMARY","trafficMessageID":[7],"mapScale":0,"mapScaleValid":false,
             "cameraAnimation":"ADAPTIVE"})",
         [](const M::ShowTrafficOverviewMapArg& a) { EXPECT_EQ(std::vector<std::uint32_t>{7}, a.trafficMessageID); });
-    expectIssued<M::ShowTmDetailInMapOperation>(
+    Cases::expectIssued<M::ShowTmDetailInMapOperation>(
         R"({"mapViewId":"PRIMARY","trafficMessageID":7})",
         [](const M::ShowTmDetailInMapArg& a) { EXPECT_EQ(7u, a.trafficMessageID); });
-    expectIssued<M::AddPOICategroyIdOperation>(
+    Cases::expectIssued<M::AddPOICategroyIdOperation>(
         R"({"MapViewId":"PRIMARY","CategroyId":"ZANTREL_DEALER"})",
         [](const M::AddPOICategroyIdArg& a) { EXPECT_EQ(1179, static_cast<int>(a.CategroyId)); });
-    expectIssued<M::ScrollByDirectionOperation>(
+    Cases::expectIssued<M::ScrollByDirectionOperation>(
         R"({"mapViewId":"PRIMARY","Status":"STOP","posX":1,"posY":2,"speed":65535})",
         [](const M::ScrollByDirectionArg& a) {
             EXPECT_EQ(MI::Status::STOP, a.Status);
             EXPECT_EQ(65535, a.speed);
         });
-    expectIssued<M::StartRotatingMapOperation>(
+    Cases::expectIssued<M::StartRotatingMapOperation>(
         R"({"mapViewId":"PRIMARY","rotationType":"BOUNDED","rotationSpeed":"ROTATION_SPEED_1",
             "maxRotationAngle":-90})",
         [](const M::StartRotatingMapArg& a) {
             EXPECT_EQ(1, static_cast<int>(a.rotationSpeed));
             EXPECT_EQ(-90, a.maxRotationAngle);
         });
-    expectIssued<M::ConfigureTouchOperation>(
+    Cases::expectIssued<M::ConfigureTouchOperation>(
         R"({"mapViewId":"PRIMARY","touchActions":{"touchActionMove":true,"touchActionScrollOnHold":false,
             "touchActionZoom":false,"touchActionRotate":false,"touchActionPitch":false,
             "touchActionGestureTap":false,"touchActionGestureSwipe":false,"touchActionGestureRotate":false,
@@ -535,7 +481,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(65535, a.pitchRange.maxPitch);
             EXPECT_EQ(10, a.mapScaleRange.minMapScale);
         });
-    expectIssued<M::SetMapCameraAndViewModesOperation>(
+    Cases::expectIssued<M::SetMapCameraAndViewModesOperation>(
         R"({"viewModeConfiguration":[{"mapViewId":"SECONDARY","screenId":"CLUSTER",
             "mapCameraMode":"INVALID","viewDimensions":{"left":0,"top":1,"width":800,"height":480},
             "activeAreaDimensions":{"left":0,"top":0,"width":0,"height":0},
@@ -556,7 +502,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(4, static_cast<int>(c.viewModeOptions.trafficFlowDisplayLimit));
             EXPECT_FALSE(c.viewModeOptionsValid);
         });
-    expectIssued<M::ShowGeoFenceInMapOperation>(
+    Cases::expectIssued<M::ShowGeoFenceInMapOperation>(
         R"({"mapViewId":"PRIMARY","geoFence":{"geoCoordinate1":{"latitude":1,"longitude":2},
             "geoCoordinate2":{"latitude":0,"longitude":0},"geoCoordinate2Valid":false,"radius":500,
             "radiusValid":true,"geoFenceType":"EXCLUSION"}})",
@@ -565,7 +511,7 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_FALSE(a.geoFence.geoCoordinate2Valid);
             EXPECT_EQ(MI::GeoFenceType::EXCLUSION, a.geoFence.geoFenceType);
         });
-    expectIssued<M::ConfigureMapLocationMarkersOperation>(
+    Cases::expectIssued<M::ConfigureMapLocationMarkersOperation>(
         R"({"mapViewId":"PRIMARY","mapLocationMarkers":{"markers":[{"markerDisplayMode":"HIGHLIGHT",
             "geoCoordinate":{"latitude":1,"longitude":2}}],"locationMarkerType":"FAP"},"operation":"REPLACE"})",
         [](const M::ConfigureMapLocationMarkersArg& a) {
@@ -573,16 +519,16 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(MI::MarkerDisplayMode::HIGHLIGHT, a.mapLocationMarkers.markers[0].markerDisplayMode);
             EXPECT_EQ(MI::Operation::REPLACE, a.operation);
         });
-    expectIssued<M::UpdateMapViewSettingsOperation>(
+    Cases::expectIssued<M::UpdateMapViewSettingsOperation>(
         R"({"mapViewSettings":{"mapHMISplitMode":"FULL_MAP"}})",
         [](const M::UpdateMapViewSettingsArg& a) {
             EXPECT_EQ(MS::MapHMISplitMode::FULL_MAP, a.mapViewSettings.mapHMISplitMode);
         });
-    expectIssued<M::PrepareSatelliteViewOperation>(
+    Cases::expectIssued<M::PrepareSatelliteViewOperation>(
         R"({"desiredWidthInPixels":640,"desiredHeightInPixels":480,"geoCoordinate":{"latitude":1,
             "longitude":2},"mapScales":[-1,5]})",
         [](const M::PrepareSatelliteViewArg& a) { EXPECT_EQ((std::vector<std::int32_t>{-1, 5}), a.mapScales); });
-    expectIssued<M::RequestStreetViewPreviewImageOperation>(
+    Cases::expectIssued<M::RequestStreetViewPreviewImageOperation>(
         R"({"desiredWidth":640,"desiredHeight":480,"geoCoordinate":{"latitude":1,"longitude":2},
             "address":"","addressValid":false})",
         [](const M::RequestStreetViewPreviewImageArg& a) {
@@ -594,16 +540,16 @@ TEST(MapWire, RequestsReachTheManagerSideWithTheirValues) {
 // Paths a peer names travel as the text it typed: the server decides what may be opened. A
 // memory address in an image from a peer is never taken.
 TEST(MapWire, PathsTravelAsTextAndAPeersImageAddressIsDropped) {
-    expectIssued<M::ShowIconWithPathOperation>(
+    Cases::expectIssued<M::ShowIconWithPathOperation>(
         R"({"MapViewId":"PRIMARY","geoCoordinate":{"latitude":1,"longitude":2},"path":"../../etc/passwd"})",
         [](const M::ShowIconWithPathArg& a) { EXPECT_EQ("../../etc/passwd", a.path); });
-    expectIssued<M::UpdateMapCarsorSettingsOperation>(
+    Cases::expectIssued<M::UpdateMapCarsorSettingsOperation>(
         R"({"mapCarsorSettings":{"mapCarsorType":"SPECIAL","specialCarsorPath":"/abs/carsor.png"}})",
         [](const M::UpdateMapCarsorSettingsArg& a) {
             EXPECT_EQ(MS::MapCarsorType::SPECIAL, a.mapCarsorSettings.mapCarsorType);
             EXPECT_EQ("/abs/carsor.png", a.mapCarsorSettings.specialCarsorPath);
         });
-    expectIssued<M::UpdateMapDynamicIconSettingsOperation>(
+    Cases::expectIssued<M::UpdateMapDynamicIconSettingsOperation>(
         R"({"mapDynamicIconSettings":{"poiCategoryInfoList":[{"poiCategoryName":"Fuel",
             "poiCategoryId":202,"poiCategoryVisibilityOnMap":true,"availableBrands":[{"brandName":"B",
             "brandImage":{"size":0,"imageDataBlob":[],"imageDataPtr":140737488355328,
@@ -626,30 +572,25 @@ TEST(MapWire, PathsTravelAsTextAndAPeersImageAddressIsDropped) {
 TEST(MapWire, OperationsWithoutArgumentsTakeNullAbsentOrAnyObject) {
     for (const char* args : {"", R"(,"args":null)", R"(,"args":{})", R"(,"args":{"x":1})"}) {
         SCOPED_TRACE(args);
-        EXPECT_EQ(bare("DeleteAllTrackingDots"), issued<M::DeleteAllTrackingDotsOperation>(args, nullptr));
-        EXPECT_EQ(bare("CancelPrepareSatelliteView"),
-                  issued<M::CancelPrepareSatelliteViewOperation>(args, nullptr));
+        EXPECT_EQ(Cases::result("DeleteAllTrackingDots"), Cases::issued<M::DeleteAllTrackingDotsOperation>(args, nullptr));
+        EXPECT_EQ(Cases::result("CancelPrepareSatelliteView"),
+                  Cases::issued<M::CancelPrepareSatelliteViewOperation>(args, nullptr));
     }
 }
 
 TEST(MapWire, TheSevenResultsWithFields) {
-    EXPECT_EQ(parse(std::string(R"({"type":"result","component":"PelliumBL","method":")") + PREFIX +
-                    R"(GetVersion","token":3,"args":{"apiVersion":{"MajorNum":1,"MinorNum":2,
-        "MicroNum":255,"VersionString":"1.2"}}})"),
-              issued<M::GetVersionOperation>(R"(,"args":null)", nullptr, [](M::GetVersionRes& r) {
+    EXPECT_EQ(Cases::result("GetVersion", R"({"apiVersion":{"MajorNum":1,"MinorNum":2,
+        "MicroNum":255,"VersionString":"1.2"}})"),
+              Cases::issued<M::GetVersionOperation>(R"(,"args":null)", nullptr, [](M::GetVersionRes& r) {
                   r.apiVersion = mgr::CommonTypes::Version{1, 2, 255, "1.2"};
               }));
-    const auto result = [](const char* method, const std::string& args) {
-        return parse(std::string(R"({"type":"result","component":"PelliumBL","method":")") + PREFIX +
-                     method + R"(","token":3,"args":)" + args + "}");
-    };
-    EXPECT_EQ(result("GetCurrentCameraTiltAngle", R"({"CurrentTileAngle":12.5})"),
-              issued<M::GetCurrentCameraTiltAngleOperation>(
+    EXPECT_EQ(Cases::result("GetCurrentCameraTiltAngle", R"({"CurrentTileAngle":12.5})"),
+              Cases::issued<M::GetCurrentCameraTiltAngleOperation>(
                   R"(,"args":{"MapViewId":"PRIMARY"})", nullptr,
                   [](M::GetCurrentCameraTiltAngleRes& r) { r.CurrentTileAngle = 12.5; }));
-    EXPECT_EQ(result("GetMapCameraInfos", R"({"outMapViewId":"","mapCameraInfos":{"cameraHeading":0.0,
+    EXPECT_EQ(Cases::result("GetMapCameraInfos", R"({"outMapViewId":"","mapCameraInfos":{"cameraHeading":0.0,
         "mapScale":2000,"formattedMapScale":"2 km","scaleBarWidthInPixel":40,"cameraHeadingValue":0}})"),
-              issued<M::GetMapCameraInfosOperation>(
+              Cases::issued<M::GetMapCameraInfosOperation>(
                   R"(,"args":{"MapViewId":"FOUR"})",
                   [](const M::GetMapCameraInfosArg& a) { EXPECT_EQ(MI::MapViewId::FOUR, a.MapViewId); },
                   [](M::GetMapCameraInfosRes& r) {
@@ -664,18 +605,18 @@ TEST(MapWire, TheSevenResultsWithFields) {
         a.address = "Main St 1";
     };
     const char* areaText = R"({"name":"Work","avoidareaid":18446744073709551615,"address":"Main St 1"})";
-    EXPECT_EQ(result("AddAvoidArea", std::string(R"({"AvoidAreaDetailInfo":)") + areaText + "}"),
-              issued<M::AddAvoidAreaOperation>(
+    EXPECT_EQ(Cases::result("AddAvoidArea", std::string(R"({"AvoidAreaDetailInfo":)") + areaText + "}"),
+              Cases::issued<M::AddAvoidAreaOperation>(
                   R"(,"args":{"MapViewId":"PRIMARY","From":{"xPos":0,"yPos":0},"To":{"xPos":9,"yPos":9},
                       "Name":"","Address":""})",
                   nullptr, [&](M::AddAvoidAreaRes& r) { area(r.AvoidAreaDetailInfo); }));
-    EXPECT_EQ(result("GetAvoidArea", std::string(R"({"AvoidAreaDetailInfoList":[)") + areaText + "]}"),
-              issued<M::GetAvoidAreaOperation>("", nullptr, [&](M::GetAvoidAreaRes& r) {
+    EXPECT_EQ(Cases::result("GetAvoidArea", std::string(R"({"AvoidAreaDetailInfoList":[)") + areaText + "]}"),
+              Cases::issued<M::GetAvoidAreaOperation>("", nullptr, [&](M::GetAvoidAreaRes& r) {
                   r.AvoidAreaDetailInfoList.resize(1);
                   area(r.AvoidAreaDetailInfoList[0]);
               }));
-    EXPECT_EQ(result("MapDeleteAvoidArea", R"({"AvoidAreaIdListOut":[3,18446744073709551615]})"),
-              issued<M::MapDeleteAvoidAreaOperation>(
+    EXPECT_EQ(Cases::result("MapDeleteAvoidArea", R"({"AvoidAreaIdListOut":[3,18446744073709551615]})"),
+              Cases::issued<M::MapDeleteAvoidAreaOperation>(
                   R"(,"args":{"AvoidAreaIdListIn":[3]})",
                   [](const M::MapDeleteAvoidAreaArg& a) {
                       EXPECT_EQ(std::vector<std::uint64_t>{3}, a.AvoidAreaIdListIn);
@@ -687,11 +628,7 @@ TEST(MapWire, TheSevenResultsWithFields) {
 
 // Arguments of the wrong shape never reach the manager side.
 TEST(MapWire, MisshapenArgumentsAreRefused) {
-    struct Case {
-        const char* method;
-        const char* args;
-    };
-    const Case cases[] = {
+    Cases::expectRefused({
         {"GetVersion", "[]"},
         {"GetVersion", "0"},
         {"HideIconWithPath", R"({"mapViewId":"PRIMARY"})"},
@@ -747,25 +684,8 @@ TEST(MapWire, MisshapenArgumentsAreRefused) {
             "poiCategoryVisibilityOnMap":false,"availableBrands":[],"poiCategoryIcon":{"size":0,
             "imageDataBlob":[],"imageDataPtr":0,"imageFilePath":"","type":"PNG","transfer":"SHM",
             "id":0,"idValid":false},"poiCategoryIconValid":true}]}})"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.method, std::string(",\"args\":") + c.args + ",\"token\":9"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        EXPECT_EQ(parse(std::string(R"({"type":"error","component":"PelliumBL","method":")") + PREFIX +
-                        c.method + R"(","token":9,"builtinError":"InvalidArguments"})"),
-                  parse(replies[0]));
-        EXPECT_TRUE(world.server.events().empty());
-    }
+    });
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -4,9 +4,9 @@
 // beside "selected"), the optional pairs of the update status, the byte list and the defaults
 // a forced registration receives.
 
-#include "JsonText.h"
 #include "idl/jsonws/navigation/NavDataUpdate.h"
 #include "WireNames.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,9 @@
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
 using N = mgr::NavDataUpdate;
 namespace I = mgr::NavDataUpdateInfos;
 
@@ -53,7 +50,7 @@ const wirenames::WireEnum kEnums[] = {
 };
 
 template <class T>
-std::string written(const T& value) {
+std::string writtenText(const T& value) {
     Json::Value v;
     EXPECT_TRUE(toJson(v, value));
     return text(v);
@@ -65,13 +62,13 @@ TEST(NavDataUpdateWire, EveryEnumerationTravelsByItsWireNames) {
         e.check();
     }
     // A value without a name is written as the empty text, 0 of the three that start at 1 too.
-    EXPECT_EQ(R"({"compatibilityState":""})", written(I::NavDataCompatibilityInfo{static_cast<I::CompatibilityState>(0)}));
-    EXPECT_EQ(R"({"updateInfo":""})", written(N::ZTDBUpdateInfosStatus{static_cast<I::ZTDBUpdateInfo>(0)}));
+    EXPECT_EQ(R"({"compatibilityState":""})", writtenText(I::NavDataCompatibilityInfo{static_cast<I::CompatibilityState>(0)}));
+    EXPECT_EQ(R"({"updateInfo":""})", writtenText(N::ZTDBUpdateInfosStatus{static_cast<I::ZTDBUpdateInfo>(0)}));
     EXPECT_EQ(R"({"Percent":0,"updateStatus":""})",
-              written(N::ZTDBUpdateProgressStatus{static_cast<I::ZTDBUpdateStatus>(0), 0}));
+              writtenText(N::ZTDBUpdateProgressStatus{static_cast<I::ZTDBUpdateStatus>(0), 0}));
     // "UNKNOWN" reads with each field's own table.
     I::NavDataUpdateStatus status;
-    Json::Value in = parse(written(I::NavDataUpdateStatus()));
+    Json::Value in = parse(writtenText(I::NavDataUpdateStatus()));
     in["scomoComponent"] = "UNKNOWN";
     ASSERT_TRUE(fromJson(in, status));
     EXPECT_EQ(0, static_cast<int>(status.scomoComponent));
@@ -85,24 +82,24 @@ TEST(NavDataUpdateWire, DefaultsOfTheNineAttributes) {
     const std::pair<const char*, std::string> cases[] = {
         {R"({"navDataUpdateOverviewInfo": {"currentVersion": "", "newVersion": "", "updateableAreaName": "",
              "estimatedTime": 0, "dataSize": 0, "totalNumberOfUpdates": 0, "selectedNumberOfUpdates": 0}})",
-         written(N::AvailableUpdateInfoStatus())},
-        {R"({"navDataUpdateUSBDeviceStatus": "SUCCESS"})", written(N::PreparedUSBUpdateDeviceResultStatus())},
+         writtenText(N::AvailableUpdateInfoStatus())},
+        {R"({"navDataUpdateUSBDeviceStatus": "SUCCESS"})", writtenText(N::PreparedUSBUpdateDeviceResultStatus())},
         {R"({"navDataUpdateStatus": {"dataUpdateStatus": "IDLE", "progress": 0, "installPhaseProgress": 0,
              "estimatedTotalInstallTime": 0, "estimatedTotalInstallTimeValid": false,
              "estimatedInstallPhaseTime": 0, "estimatedInstallPhaseTimeValid": false,
              "remainingSeconds": 0, "remainingSecondsValid": false, "productName": "", "regionName": "",
              "productId": 0, "supplierId": 0, "regionId": 0, "isProductUpdate": false,
              "scomoComponent": "UNKNOWN"}})",
-         written(N::UpdateStatusStatus())},
-        {R"({"navDataDeviceInfos": {"deviceStatusInfoList": []}})", written(N::NavDataDeviceInfosStatus())},
+         writtenText(N::UpdateStatusStatus())},
+        {R"({"navDataDeviceInfos": {"deviceStatusInfoList": []}})", writtenText(N::NavDataDeviceInfosStatus())},
         {R"({"navDataCompatibilityInfo": {"compatibilityState": "COMPATIBLE"}})",
-         written(N::NavDataCompatibilityInfoStatus())},
+         writtenText(N::NavDataCompatibilityInfoStatus())},
         {R"({"navDataUpdateInfos": {"updateInfoList": [], "numberOfAvailableUpdates": 0}})",
-         written(N::AvailableUpdatesListStatus())},
+         writtenText(N::AvailableUpdatesListStatus())},
         {R"({"navDataUpdateSelection": {"totalNumberOfUpdates": 0, "selectedNumberOfUpdates": 0}})",
-         written(N::UpdateSelectionStatusStatus())},
-        {R"({"updateInfo": "ZTDBU_INFO_NOFILE"})", written(N::ZTDBUpdateInfosStatus())},
-        {R"({"updateStatus": "ZTDBU_STATUS_INSTALLING", "Percent": 0})", written(N::ZTDBUpdateProgressStatus())},
+         writtenText(N::UpdateSelectionStatusStatus())},
+        {R"({"updateInfo": "ZTDBU_INFO_NOFILE"})", writtenText(N::ZTDBUpdateInfosStatus())},
+        {R"({"updateStatus": "ZTDBU_STATUS_INSTALLING", "Percent": 0})", writtenText(N::ZTDBUpdateProgressStatus())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -122,7 +119,7 @@ TEST(NavDataUpdateWire, UpdateListsAndDevicesKeepTheirKeysAndWidths) {
     ASSERT_TRUE(fromJson(list, status));
     ASSERT_EQ(1u, status.navDataUpdateInfos.updateInfoList.size());
     EXPECT_EQ(UINT64_C(18446744073709551615), status.navDataUpdateInfos.updateInfoList[0].downloadSize);
-    EXPECT_EQ(text(list), written(status));
+    EXPECT_EQ(text(list), writtenText(status));
 
     // The third element lacks a key: the list fails, the two before it are kept.
     Json::Value three = list;
@@ -143,7 +140,7 @@ TEST(NavDataUpdateWire, UpdateListsAndDevicesKeepTheirKeysAndWidths) {
     ASSERT_TRUE(fromJson(parse(devices), found));
     ASSERT_EQ(1u, found.navDataDeviceInfos.deviceStatusInfoList.size());
     EXPECT_EQ(I::NavDataDeviceStatus::FULL_UPDATE, found.navDataDeviceInfos.deviceStatusInfoList[0].devicsStatus);
-    EXPECT_EQ(text(parse(devices)), written(found));
+    EXPECT_EQ(text(parse(devices)), writtenText(found));
     Json::Value correctlySpelt = parse(devices);
     Json::Value& device = correctlySpelt["navDataDeviceInfos"]["deviceStatusInfoList"][0];
     device["deviceStatus"] = device["devicsStatus"];
@@ -152,15 +149,8 @@ TEST(NavDataUpdateWire, UpdateListsAndDevicesKeepTheirKeysAndWidths) {
 }
 
 TEST(NavDataUpdateWire, UpdateStatusReadsItsRangesAndRequiresBothKeysOfEachPair) {
-    const std::string defaults = written(I::NavDataUpdateStatus());
-    struct Case {
-        const char* what;
-        const char* key;
-        Json::Value value;
-        bool remove;
-        bool accepted;
-    };
-    const Case cases[] = {
+    const std::string defaults = writtenText(I::NavDataUpdateStatus());
+    expectKeyCases<I::NavDataUpdateStatus>(defaults, {
         {"progress at its top", "progress", 255, false, true},
         {"progress above", "progress", 256, false, false},
         {"progress negative", "progress", -1, false, false},
@@ -168,21 +158,10 @@ TEST(NavDataUpdateWire, UpdateStatusReadsItsRangesAndRequiresBothKeysOfEachPair)
         {"time not a number while its flag is off", "remainingSeconds", "soon", false, false},
         {"extra key", "somethingElse", 1, false, true},
         {"phase outside the table", "dataUpdateStatus", "", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Json::Value in = parse(defaults);
-        if (c.remove) {
-            in.removeMember(c.key);
-        } else {
-            in[c.key] = c.value;
-        }
-        I::NavDataUpdateStatus status;
-        EXPECT_EQ(c.accepted, fromJson(in, status));
-    }
+    });
     I::NavDataUpdateStatus status;
     status.dataUpdateStatus = static_cast<I::DataUpdateStatus>(31);
-    EXPECT_NE(std::string::npos, written(status).find(R"("dataUpdateStatus":"")"));
+    EXPECT_NE(std::string::npos, writtenText(status).find(R"("dataUpdateStatus":"")"));
 
     N::ZTDBUpdateProgressStatus progress;
     EXPECT_FALSE(fromJson(parse(R"({"updateStatus": "ZTDBU_STATUS_FINISH", "Percent": 300})"), progress));
@@ -198,7 +177,7 @@ TEST(NavDataUpdateWire, ArgumentsStandAtTheTopOfArgsWithTheirOwnKinds) {
     EXPECT_EQ("/media/usb0", b.path);
     EXPECT_FALSE(fromJson(parse(R"({"arg": {"deviceId": 3, "path": "/media/usb0", "requestType": "INITIAL_REQUEST"}})"), b));
     b.requestType = I::NavDataUpdateRequestType::LIST_SCROLL_REQUEST;
-    EXPECT_EQ(text(parse(R"({"deviceId": 3, "path": "/media/usb0", "requestType": "LIST_SCROLL_REQUEST"})")), written(b));
+    EXPECT_EQ(text(parse(R"({"deviceId": 3, "path": "/media/usb0", "requestType": "LIST_SCROLL_REQUEST"})")), writtenText(b));
 
     N::RequestAvailableUpdatesAArg a;
     EXPECT_FALSE(fromJson(parse(R"({"deviceId": 3, "requestType": "initial_request"})"), a));
@@ -243,7 +222,7 @@ TEST(NavDataUpdateWire, ArgumentsStandAtTheTopOfArgsWithTheirOwnKinds) {
     version.apiVersion.MajorNum = 1;
     version.apiVersion.VersionString = "1.0.0";
     EXPECT_EQ(text(parse(R"({"apiVersion": {"MajorNum": 1, "MinorNum": 0, "MicroNum": 0, "VersionString": "1.0.0"}})")),
-              written(version));
+              writtenText(version));
 }
 
 }  // namespace

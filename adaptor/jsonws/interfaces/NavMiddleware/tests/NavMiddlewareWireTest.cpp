@@ -3,7 +3,7 @@
 // foreground request and the call number as the middleware link needs them.
 
 #include "JsonText.h"
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/NavMiddleware.h"
 #include "idl/jsonws/navigation/NavMiddlewareProvider.h"
@@ -14,58 +14,33 @@
 
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-using jsontext::parse;
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::NavMiddlewareProvider;
-using World = ProviderWorld<Provider, fake::NavMiddlewareFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, NavMiddleware);
 using MW = mgr::NavMiddleware;
 namespace I = mgr::NavMiddlewareInfos;
 
 TEST(NavMiddlewareWire, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::NavMiddlewareWiring>(10, 10);
-    EXPECT_EQ("com.quellor.navigation.NavMiddleware", world.provider->getInterface());
+    Cases::expectNameTable<fake::NavMiddlewareWiring>(10, 10, "com.quellor.navigation.NavMiddleware");
 }
 
 // A register with forceSend before any value: the default status, marked invalid; the two
 // events without fields carry no "args".
 TEST(NavMiddlewareWire, DefaultsBeforeAnyValue) {
-    const struct {
-        const char* signal;
-        const char* args;
-    } cases[] = {
+    Cases::expectParsedPlaceholders({
         {"NotifyNaviFgBgToNavi", R"({"naviForeBack":"FOREGROUND"})"},
         {"NotifyNaviFgBgState", R"({"naviForeBack":"STARTED"})"},
         {"NotifySystemLanguage", R"({"systemLanguage":"LANGUAGE_EN"})"},
         {"NotifySystemTheme", R"({"systemTheme":"THEME_1"})"},
-        {"NotifyRestoreFactorySettings", nullptr},
+        {"NotifyRestoreFactorySettings", ""},
         {"NotifyRestoreSettings", R"({"restored":false})"},
         {"DisplayModeOfSystem", R"({"windowDispMode":"DISP_HALF_TOP"})"},
         {"NotifyResidualMileage", R"({"vehicleType":"EV","residualMileage":0,"isLowerPower":false})"},
         {"NotifyFavoriteRouteCalc",
          R"({"favorite":{"seqNO":0,"name":"","longtitude":0.0,"latitude":0.0}})"},
-        {"NotifyConnected", nullptr},
-    };
-    World world;
-    auto queue = world.open();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
-        world.receive(queue, world.registration(c.signal, true));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        std::string expected = std::string(R"({"type":"signal","component":"PelliumBL",
-            "signal":"com.quellor.navigation.NavMiddleware.)") + c.signal + R"(","invalid":true)";
-        if (c.args) expected += std::string(",\"args\":") + c.args;
-        EXPECT_EQ(parse(expected + "}"), parse(replies[0]));
-    }
+        {"NotifyConnected", ""},
+    });
 }
 
 TEST(NavMiddlewareWire, SignalsCarryTheirValues) {
@@ -137,41 +112,21 @@ TEST(NavMiddlewareWire, ForegroundRequestArrivesAsNaviForeBack) {
 // The middleware link passes on 31 characters besides blanks: a longer number, or one that
 // cannot be dialled, is refused before any call instead of being dialled cut short.
 TEST(NavMiddlewareWire, CallNumbersThatWouldBeCutShortAreRefused) {
-    const struct {
-        const char* number;
-        bool issued;
-    } cases[] = {
-        {"+81 3-1234-5678", true},
-        {"", true},
-        {"1234567890123456789012345678901", true},
-        {"1234567890 123456789012345678901", true},
-        {"12345678901234567890123456789012", false},
-        {"0800123p9", false},
-        {"0800\r\n123", false},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.number);
-        world.server.clearEvents();
+    const auto number = [](const char* callNumber) {
         Json::Value args(Json::objectValue);
-        args["callNumber"] = c.number;
-        world.receive(queue, world.request("SetCallNumber", ",\"args\":" + jsontext::text(args) + ",\"token\":4"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        if (c.issued) {
-            EXPECT_EQ("result", parse(replies[0])["type"].asString());
-            ASSERT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ("InvalidArguments", parse(replies[0])["builtinError"].asString());
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
-    world.receive(queue, world.request("SetCallNumber", R"(,"args":{"callNumber":110},"token":5)"));
-    const auto replies = World::taken(queue);
-    ASSERT_EQ(1u, replies.size());
-    EXPECT_EQ("InvalidArguments", parse(replies[0])["builtinError"].asString());
+        args["callNumber"] = callNumber;
+        return jsontext::text(args);
+    };
+    Cases::expectIssuedOrRefused({
+        {"SetCallNumber", number("+81 3-1234-5678"), true},
+        {"SetCallNumber", number(""), true},
+        {"SetCallNumber", number("1234567890123456789012345678901"), true},
+        {"SetCallNumber", number("1234567890 123456789012345678901"), true},
+        {"SetCallNumber", number("12345678901234567890123456789012"), false},
+        {"SetCallNumber", number("0800123p9"), false},
+        {"SetCallNumber", number("0800\r\n123"), false},
+        {"SetCallNumber", R"({"callNumber":110})", false},
+    });
 }
 
 // The number is personal data: the transport's log lines show it masked.
@@ -184,26 +139,15 @@ TEST(NavMiddlewareWire, CallNumberIsMaskedInLogLines) {
     EXPECT_NE(std::string::npos, logged.find("***"));
 }
 
+// GetFgBgState answers without a value: the state comes as NotifyNaviFgBgState.
 TEST(NavMiddlewareWire, OperationsWithoutArgumentsTakeAnObjectOrNothing) {
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const char* rest : {R"(,"token":1)", R"(,"args":{},"token":1)", R"(,"args":null,"token":1)",
-                             R"(,"args":[],"token":1)"}) {
-        SCOPED_TRACE(rest);
-        world.receive(queue, world.request("GetFgBgState", rest));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const bool refused = std::string(rest).find("[]") != std::string::npos;
-        EXPECT_EQ(refused ? "error" : "result", parse(replies[0])["type"].asString());
-        // GetFgBgState answers without a value: the state comes as NotifyNaviFgBgState.
-        EXPECT_FALSE(parse(replies[0]).isMember("args"));
-    }
+    Cases::expectIssuedOrRefused({
+        {"GetFgBgState", "", true},
+        {"GetFgBgState", "{}", true},
+        {"GetFgBgState", "null", true},
+        {"GetFgBgState", "[]", false},
+    });
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

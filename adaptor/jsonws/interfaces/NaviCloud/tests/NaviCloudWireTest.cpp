@@ -3,7 +3,8 @@
 // tokens and the VIN as secrets that go into protocol headers later.
 
 #include "JsonText.h"
-#include "ProviderWorld.h"
+#include "JsonText.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/NaviCloud.h"
 #include "idl/jsonws/navigation/NaviCloudProvider.h"
@@ -14,35 +15,21 @@
 
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-using jsontext::parse;
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::NaviCloudProvider;
-using World = ProviderWorld<Provider, fake::NaviCloudFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, NaviCloud);
 using NC = mgr::NaviCloud;
 
 TEST(NaviCloudWire, NameTableHoldsEveryOperation) {
-    World world;
-    world.expectNameTable<fake::NaviCloudWiring>(6, 0);
-    EXPECT_EQ("com.quellor.navigation.NaviCloud", world.provider->getInterface());
+    Cases::expectNameTable<fake::NaviCloudWiring>(6, 0, "com.quellor.navigation.NaviCloud");
 }
 
 TEST(NaviCloudWire, RequestsAreReadOrRefused) {
-    struct Case {
-        const char* method;
-        const char* args;
-        bool issued;
-    };
-    const Case cases[] = {
+    Cases::expectIssuedOrRefused({
         {"RequestFuelPrices", "null", true},
-        {"RequestFuelPricesPOI", R"({"coordinates":"48.5,9.25"})", true},
+        // The price request is answered with the fake's empty price.
+        {"RequestFuelPricesPOI", R"({"coordinates":"48.5,9.25"})", true, R"({"price":""})"},
         {"RequestFuelPricesPOI", R"({"coordinates":48.5})", false},
         {"UpdateUserProfileToCloud",
          R"({"favouriteList":{"entryList":[]},"homeList":{"entryList":[]},"destList":{"itemList":[]}})", true},
@@ -60,32 +47,7 @@ TEST(NaviCloudWire, RequestsAreReadOrRefused) {
         {"SetVehicleAuthToken", R"({"token":"a\u0000b","vin":"V"})", false},
         {"SetVehicleAuthToken", R"({"token":"a\u007fb","vin":"V"})", false},
         {"SetVehicleAuthToken", R"({"token":"t"})", false},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.method, std::string(",\"args\":") + c.args + ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const std::string method = std::string("com.quellor.navigation.NaviCloud.") + c.method;
-        if (c.issued) {
-            // The price request is answered with the fake's empty price.
-            const std::string args =
-                std::string(c.method) == "RequestFuelPricesPOI" ? R"(,"args":{"price":""})" : "";
-            EXPECT_EQ(parse(R"({"type":"result","component":"PelliumBL","method":")" + method +
-                            R"(","token":2)" + args + "}"),
-                      parse(replies[0]));
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ(parse(R"({"type":"error","component":"PelliumBL","method":")" + method +
-                            R"(","token":2,"builtinError":"InvalidArguments"})"),
-                      parse(replies[0]));
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
+    });
 }
 
 // The arguments arrive unchanged; the price is the one result with a value.
@@ -128,8 +90,4 @@ TEST(NaviCloudWire, SecretsAreMaskedInLogLines) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

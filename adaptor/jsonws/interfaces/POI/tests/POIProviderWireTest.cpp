@@ -2,7 +2,7 @@
 // table (the keyword operation only in its own spelling), results with and without data, and the
 // defaults a forced registration receives before any value is known.
 
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/POI.h"
 #include "idl/jsonws/navigation/POIProvider.h"
@@ -13,18 +13,10 @@
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::POIProvider;
-using World = ProviderWorld<Provider, fake::POIFakeServer>;
-using Lines = std::vector<std::string>;
+QZ_JSON_PROVIDER_CASES(navigation, POI);
 
 const std::string METHOD = "\"component\":\"PelliumBL\",\"method\":\"com.quellor.navigation.POI.";
 
@@ -89,8 +81,4 @@ TEST(POIProviderWire, ForcedRegistrationBeforeAnyValueGetsTheDefaultMarkedInvali
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -3,9 +3,9 @@
 // tables), records with every key required, the one optional pair, the category list's 16-bit
 // range, the two spellings of the shortcut number and the attribute values with their keys.
 
-#include "JsonText.h"
 #include "idl/jsonws/navigation/POI.h"
 #include "WireNames.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,9 @@
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
 
 const wirenames::WireEnum kEnums[] = {
     WIRE_ENUM(LocationInfos::SpecialPoiCategory, {{"POI_NON", 0}, {"POI_GAS_STATION", 1}, {"POI_PARKING", 2}, {"POI_RESTAREA", 3}, {"POI_EV_CHARGING_STATION", 4}}),

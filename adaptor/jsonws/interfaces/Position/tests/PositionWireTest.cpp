@@ -3,9 +3,9 @@
 // optional pairs written whole, integer ranges per field and the keys that are not the
 // attribute's name.
 
-#include "JsonText.h"
 #include "idl/jsonws/navigation/Position.h"
 #include "WireNames.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,9 @@
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
 namespace sdk = ::qz::sdk::com::quellor::navigation;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
 
 const wirenames::WireEnum kEnums[] = {
     WIRE_ENUM(PositionInfos::PositionStatus, {{"NO_INFO", 0}, {"NO_DATABASE_AVAILABLE", 1}, {"OFF_MAP", 2}, {"OFF_ROAD", 3}, {"ON_ROAD", 4}}),

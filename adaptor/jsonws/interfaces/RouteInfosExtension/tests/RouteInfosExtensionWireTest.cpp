@@ -2,7 +2,8 @@
 // interface's JSON tables, against the provider on the whole road with a
 // recording fake of the manager side.
 
-#include "ProviderWorld.h"
+#include "JsonText.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/RouteInfosExtension.h"
 #include "idl/jsonws/navigation/RouteInfosExtensionProvider.h"
@@ -12,39 +13,24 @@
 
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::RouteInfosExtensionProvider;
-using World = ProviderWorld<Provider, fake::RouteInfosExtensionFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, RouteInfosExtension);
 using RIE = mgr::RouteInfosExtension;
 namespace T = mgr::RouteInfosExtensionTypes;
 
 TEST(RouteInfosExtensionWire, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::RouteInfosExtensionWiring>(8, 3);
-    EXPECT_EQ("com.quellor.navigation.RouteInfosExtension", world.provider->getInterface());
+    Cases::expectNameTable<fake::RouteInfosExtensionWiring>(8, 3, "com.quellor.navigation.RouteInfosExtension");
 }
 
 // A register with forceSend before any value: the default status, marked
 // invalid.
 TEST(RouteInfosExtensionWire, TheDefaultHighwayListBeforeAnyValue) {
-    World world;
-    auto queue = world.open();
-    world.receive(queue, world.registration("HighwayListInfos", true));
-    const auto replies = World::taken(queue);
-    ASSERT_EQ(1u, replies.size());
-    EXPECT_EQ(parse(R"({"type":"signal","component":"PelliumBL",
-        "signal":"com.quellor.navigation.RouteInfosExtension.HighwayListInfos","invalid":true,
-        "args":{"highwayListInfos":{"totalNumberOfElements":0,"activeElementIndex":0,
-        "highwayListElements":[],"totalToll":""}}})"),
-              parse(replies[0]));
+    Cases::expectParsedPlaceholders({
+        {"HighwayListInfos", R"({"highwayListInfos":{"totalNumberOfElements":0,"activeElementIndex":0,
+            "highwayListElements":[],"totalToll":""}})"},
+    });
 }
 
 TEST(RouteInfosExtensionWire, HighwaySignals) {
@@ -109,12 +95,7 @@ TEST(RouteInfosExtensionWire, HighwaySignals) {
 }
 
 TEST(RouteInfosExtensionWire, RequestsAreReadOrRefused) {
-    struct Case {
-        const char* method;
-        const char* args;
-        bool issued;
-    };
-    const Case cases[] = {
+    Cases::expectIssuedOrRefused({
         {"StartHighwayListInfo", "null", true},
         {"StartHighwayListInfo", "[]", false},
         {"RequestHighwayList", R"({"startIndex":0,"numOfElements":20,"extra":1})", true},
@@ -126,31 +107,7 @@ TEST(RouteInfosExtensionWire, RequestsAreReadOrRefused) {
          R"({"direction":"highway_interchange_direction_type_exit","idx":1})", false},
         {"HighlightHighwayEntryExitElement",
          R"({"direction":"HIGHWAY_INTERCHANGE_DIRECTION_TYPE_ENTRY","idx":-1})", false},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue,
-                      world.request(c.method, std::string(",\"args\":") + c.args + ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const std::string method =
-            std::string("com.quellor.navigation.RouteInfosExtension.") + c.method;
-        if (c.issued) {
-            EXPECT_EQ(parse(R"({"type":"result","component":"PelliumBL","method":")" + method +
-                            R"(","token":2})"),
-                      parse(replies[0]));
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ(parse(R"({"type":"error","component":"PelliumBL","method":")" + method +
-                            R"(","token":2,"builtinError":"InvalidArguments"})"),
-                      parse(replies[0]));
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
+    });
 }
 
 // The direction arrives as its number.
@@ -174,8 +131,4 @@ TEST(RouteInfosExtensionWire, TheDirectionArrivesAsItsNumber) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

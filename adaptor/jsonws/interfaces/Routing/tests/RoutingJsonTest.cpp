@@ -2,7 +2,7 @@
 // and the rule that a user's addresses and phone numbers in a request never
 // reach the log, also when the request fails.
 
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/Routing.h"
 #include "idl/jsonws/navigation/RoutingProvider.h"
@@ -16,17 +16,10 @@
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::RoutingProvider;
-using World = ProviderWorld<Provider, fake::RoutingFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, Routing);
 
 TEST(RoutingJson, NameTableHoldsEveryOperationAndAttribute) {
     World world;
@@ -179,8 +172,4 @@ TEST(RoutingJson, MessageLogTextsShowContactDataAsStars) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

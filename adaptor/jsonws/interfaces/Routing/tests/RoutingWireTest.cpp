@@ -3,7 +3,7 @@
 // against the provider on the whole road with a recording fake of the
 // manager-side interface.
 
-#include "ProviderWorld.h"
+#include "ProviderCases.h"
 #include "WireSignals.h"
 
 #include "idl/jsonws/navigation/Routing.h"
@@ -18,17 +18,10 @@
 #include <string>
 #include <vector>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::RoutingProvider;
-using World = ProviderWorld<Provider, fake::RoutingFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, Routing);
 using R = mgr::Routing;
 namespace RI = mgr::RouteInfos;
 namespace RS = mgr::RouteSettings;
@@ -291,40 +284,15 @@ TEST(RoutingWire, JamAheadAndAvoidAreas) {
               signalArgs<R::AvoidAreaInfosAttribute>(areas));
 }
 
-// One request as a peer types it: the argument record the manager side
-// receives.
-template <class Operation>
-void expectIssued(
-    const std::string& args,
-    const std::function<void(const typename Operation::Record::argument_type&)>& check) {
-    World world;
-    auto queue = world.open();
-    world.receive(queue, world.request(Operation::NAME, ",\"args\":" + args + ",\"token\":3"));
-    bool arrived = false;
-    world.server.template answer<Operation>(1, [&](typename Operation::Record& record) {
-        arrived = true;
-        check(record.m_Argument);
-        return true;
-    });
-    world.settle();
-    EXPECT_TRUE(arrived) << Operation::NAME << " " << args;
-    const auto replies = World::taken(queue);
-    ASSERT_EQ(1u, replies.size());
-    EXPECT_EQ(parse(std::string(R"({"type":"result","component":"PelliumBL",
-        "method":"com.quellor.navigation.Routing.)") +
-                    Operation::NAME + R"(","token":3})"),
-              parse(replies[0]));
-}
-
 TEST(RoutingWire, RequestsReachTheManagerSideWithTheirValues) {
-    expectIssued<R::InsertWaypointOperation>(
+    Cases::expectIssued<R::InsertWaypointOperation>(
         R"({"newIndex":3,"waypointEditMode":"WITHOUT_RECALCULATION","waypointType":"VIA"})",
         [](const R::InsertWaypointArg& a) {
             EXPECT_EQ(3u, a.newIndex);
             EXPECT_EQ(RI::WaypointEditMode::WITHOUT_RECALCULATION, a.waypointEditMode);
             EXPECT_EQ(293, static_cast<int>(a.waypointType));
         });
-    expectIssued<R::AddAvoidAreaAOperation>(
+    Cases::expectIssued<R::AddAvoidAreaAOperation>(
         R"({"avoidAreaName":"x","centerGeoCoordinate":{"latitude":1.5,"longitude":2},
             "avoidAreaSize":"SMALL","avoidAreaMapScale":7,"edgeLength":1000,"avoidAreaOptions":"NONE"})",
         [](const R::AddAvoidAreaAArg& a) {
@@ -333,27 +301,27 @@ TEST(RoutingWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(4, static_cast<int>(a.avoidAreaSize));
             EXPECT_EQ(1000u, a.edgeLength);
         });
-    expectIssued<R::AddAvoidAreaBOperation>(
+    Cases::expectIssued<R::AddAvoidAreaBOperation>(
         R"({"avoidAreaName":"","screenCoordinates":[{"xPos":65535,"yPos":0}],"avoidAreaOptions":"USE_MOTORWAYS"})",
         [](const R::AddAvoidAreaBArg& a) {
             ASSERT_EQ(1u, a.screenCoordinates.size());
             EXPECT_EQ(65535, a.screenCoordinates[0].xPos);
         });
-    expectIssued<R::DeleteAvoidAreaOperation>(
+    Cases::expectIssued<R::DeleteAvoidAreaOperation>(
         R"({"avoidAreaId":18446744073709551615})", [](const R::DeleteAvoidAreaArg& a) {
             EXPECT_EQ(std::numeric_limits<std::uint64_t>::max(), a.avoidAreaId);
         });
-    expectIssued<R::StartRouteListInfoOperation>(
+    Cases::expectIssued<R::StartRouteListInfoOperation>(
         R"({"indexAlternative":0,"routeListConfiguration":"WITH_FREEWAY_EXITS"})",
         [](const R::StartRouteListInfoArg& a) {
             EXPECT_EQ(1, static_cast<int>(a.routeListConfiguration));
         });
-    expectIssued<R::SetTimeWindowsForAllWaypointsOperation>(
+    Cases::expectIssued<R::SetTimeWindowsForAllWaypointsOperation>(
         R"({"waypointOptimizationDetails":[true,false,true]})",
         [](const R::SetTimeWindowsForAllWaypointsArg& a) {
             EXPECT_EQ((std::vector<bool>{true, false, true}), a.waypointOptimizationDetails);
         });
-    expectIssued<R::ApplySettingsToRouteOperation>(
+    Cases::expectIssued<R::ApplySettingsToRouteOperation>(
         std::string(
             R"({"settings":{"optionMotorways":"OFF","optionSubscriptionRoads":"ON",
             "optionTimeRestrictedRoads":"NEVER","optionSeasonalRestrictedRoads":"ALWAYS",
@@ -373,7 +341,7 @@ TEST(RoutingWire, RequestsReachTheManagerSideWithTheirValues) {
             EXPECT_EQ(RS::RoadUsageOption::PREFER, a.settings.optionTunnels);
             EXPECT_EQ(RS::SwitchOption::OFF, a.settings.optionStatisticalTraffic);
         });
-    expectIssued<R::StartTourCalculationOperation>(
+    Cases::expectIssued<R::StartTourCalculationOperation>(
         R"({"tour":[{"location":{"name":"Shop","coordinate":{"latitude":1,"longitude":2},
             "locationDetails":{"phoneNumber":"+49 1","address":"Main St 1","icon":{"size":0,
               "imageDataBlob":[],"imageDataPtr":0,"imageFilePath":"","type":"PNG","transfer":"FILE",
@@ -389,11 +357,7 @@ TEST(RoutingWire, RequestsReachTheManagerSideWithTheirValues) {
 
 // Arguments of the wrong shape never reach the manager side.
 TEST(RoutingWire, MisshapenArgumentsAreRefused) {
-    struct Case {
-        const char* method;
-        const char* args;
-    };
-    const Case cases[] = {
+    Cases::expectRefused({
         {"GetVersion", "[]"},
         {"RequestWaypointInfo", "{}"},
         {"RequestWaypointInfo", R"({"index":2.5})"},
@@ -415,27 +379,8 @@ TEST(RoutingWire, MisshapenArgumentsAreRefused) {
             "avoidAreaOptions":"NONE"})"},
         {"DeleteAvoidArea", R"({"avoidAreaId":-1})"},
         {"UpdateRouteCriteriaSettings", R"({"routeCriteriaSettings":{"routeCriterion":"Fast "}})"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue,
-                      world.request(c.method, std::string(",\"args\":") + c.args + ",\"token\":9"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        EXPECT_EQ(parse(std::string(R"({"type":"error","component":"PelliumBL",
-            "method":"com.quellor.navigation.Routing.)") +
-                        c.method + R"(","token":9,"builtinError":"InvalidArguments"})"),
-                  parse(replies[0]));
-        EXPECT_TRUE(world.server.events().empty());
-    }
+    });
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -1,7 +1,8 @@
 // SafetyExtension on the wire: signal and request texts typed from the interface's JSON tables,
 // against the provider on the whole road with a recording fake of the manager side.
 
-#include "ProviderWorld.h"
+#include "JsonText.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/SafetyExtension.h"
 #include "idl/jsonws/navigation/SafetyExtensionProvider.h"
@@ -9,20 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::SafetyExtensionProvider;
-using World = ProviderWorld<Provider, fake::SafetyExtensionFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, SafetyExtension);
 using Safety = mgr::SafetyExtension;
 namespace T = mgr::SafetyExtensionTypes;
 
@@ -34,39 +27,19 @@ const char* const kDefaultSettings = R"({"junctionInformationEnabled":false,
     "safeDrivingMessageEnabled":false,"speedLimitReminderSettings":{"isSwitchOn":false,
     "highwaySpeed":0,"expresswaySpeed":0,"normalwaySpeed":0}})";
 
-std::string signal(const std::string& attribute, const std::string& args, bool invalid) {
-    return R"({"type":"signal","component":"PelliumBL","signal":"com.quellor.navigation.SafetyExtension.)" +
-           attribute + "\"" + (invalid ? ",\"invalid\":true" : "") + ",\"args\":" + args + "}";
-}
-
 TEST(SafetyExtensionWire, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::SafetyExtensionWiring>(5, 3);
-    EXPECT_EQ("com.quellor.navigation.SafetyExtension", world.provider->getInterface());
+    Cases::expectNameTable<fake::SafetyExtensionWiring>(5, 3, "com.quellor.navigation.SafetyExtension");
 }
 
 // A register with forceSend before any value: the default of each attribute, marked invalid.
 TEST(SafetyExtensionWire, DefaultsBeforeAnyValue) {
-    World world;
-    auto queue = world.open();
-    const struct {
-        const char* attribute;
-        std::string args;
-    } cases[] = {
+    Cases::expectParsedPlaceholders({
         {"SafetySettings", std::string(R"({"safetySettings":)") + kDefaultSettings + "}"},
         {"SafeDrivingEventFlags", R"({"safeDrivingEventFlags":0})"},
         {"CameraTypeAndSpeed", R"({"cameraType":"CAMERA_UMKNOWN","limitedSpeed":0})"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.attribute);
-        world.receive(queue, world.registration(c.attribute, true));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        EXPECT_EQ(parse(signal(c.attribute, c.args, true)), parse(replies[0]));
-    }
+    });
 }
 
-// Values as they are signalled; a value outside an enumeration's table goes out as "".
 TEST(SafetyExtensionWire, ValuesAreSignalledWithTheirNames) {
     World world;
     auto queue = world.open();
@@ -96,10 +69,10 @@ TEST(SafetyExtensionWire, ValuesAreSignalledWithTheirNames) {
         "railroadCrossingInformationEnabled":"DURING_GUIDANCE","greetingAndDateEnabled":false,
         "safeDrivingMessageEnabled":false,"speedLimitReminderSettings":{"isSwitchOn":true,
         "highwaySpeed":100,"expresswaySpeed":80,"normalwaySpeed":4294967295}}})";
-    EXPECT_EQ(parse(signal("SafetySettings", settingsText, false)), parse(replies[0]));
-    EXPECT_EQ(parse(signal("SafeDrivingEventFlags", R"({"safeDrivingEventFlags":96})", false)),
+    EXPECT_EQ(parse(Cases::signal("SafetySettings", settingsText, false)), parse(replies[0]));
+    EXPECT_EQ(parse(Cases::signal("SafeDrivingEventFlags", R"({"safeDrivingEventFlags":96})", false)),
               parse(replies[1]));
-    EXPECT_EQ(parse(signal("CameraTypeAndSpeed", R"({"cameraType":"","limitedSpeed":50})", false)),
+    EXPECT_EQ(parse(Cases::signal("CameraTypeAndSpeed", R"({"cameraType":"","limitedSpeed":50})", false)),
               parse(replies[2]));
     EXPECT_EQ(Json::Value(""),
               parse(replies[3])["args"]["safetySettings"]["railroadCrossingInformationEnabled"]);
@@ -114,22 +87,12 @@ const char* const kSettingsArgs = R"({"settings":{"junctionInformationEnabled":t
     "highwaySpeed":120,"expresswaySpeed":100,"normalwaySpeed":60}}})";
 
 // kSettingsArgs with one text replaced.
-std::string settingsWith(const std::string& from, const std::string& to) {
-    std::string s = kSettingsArgs;
-    const auto at = s.find(from);
-    EXPECT_NE(std::string::npos, at) << from;
-    return s.replace(at, from.size(), to);
-}
+std::string settingsWith(const std::string& from, const std::string& to) { return replaced(kSettingsArgs, from, to); }
 
 // Each request is either issued (answered with a result without args) or refused with
 // InvalidArguments before it reaches the manager side.
 TEST(SafetyExtensionWire, RequestsAreReadOrRefused) {
-    struct Case {
-        const char* method;
-        std::string args;
-        bool issued;
-    };
-    const Case cases[] = {
+    Cases::expectIssuedOrRefused({
         {"ClearSafeDrivingEventFlag", R"({"flag":"STOP_SIGN_AHEAD"})", true},
         {"ClearSafeDrivingEventFlag", R"({"flag":"stop_sign_ahead"})", false},
         {"ClearSafeDrivingEventFlag", R"({"flag":16})", false},
@@ -153,30 +116,7 @@ TEST(SafetyExtensionWire, RequestsAreReadOrRefused) {
         {"UpdateSettings", settingsWith(",\"normalwaySpeed\":60", ""), false},
         {"UpdateSettings", settingsWith("\"junctionInformationEnabled\":true,", ""), false},
         {"UpdateSettings", std::string("[") + kSettingsArgs + "]", false},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        world.receive(queue, world.request(c.method, ",\"args\":" + c.args + ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const std::string method =
-            std::string("com.quellor.navigation.SafetyExtension.") + c.method;
-        if (c.issued) {
-            EXPECT_EQ(parse(R"({"type":"result","component":"PelliumBL","method":")" + method +
-                            R"(","token":2})"),
-                      parse(replies[0]));
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ(parse(R"({"type":"error","component":"PelliumBL","method":")" + method +
-                            R"(","token":2,"builtinError":"InvalidArguments"})"),
-                      parse(replies[0]));
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
+    });
 }
 
 // What a request names arrives as its number; the settings arrive member by member.
@@ -221,8 +161,4 @@ TEST(SafetyExtensionWire, ArgumentsArriveAsTheirValues) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

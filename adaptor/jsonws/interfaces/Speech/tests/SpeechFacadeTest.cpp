@@ -13,11 +13,7 @@
 
 QZ_JSON_FACADE_TESTS(navigation, Speech);
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
 namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
@@ -87,8 +83,4 @@ TEST_F(SpeechFacadeTest, SignalsThatReadReachEverySubscriberAndOthersNone) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -1,7 +1,8 @@
 // Speech on the wire: signal and request texts typed from the interface's JSON tables, against
 // the provider on the whole road with a recording fake of the manager side.
 
-#include "ProviderWorld.h"
+#include "JsonText.h"
+#include "ProviderCases.h"
 
 #include "idl/jsonws/navigation/Speech.h"
 #include "idl/jsonws/navigation/SpeechProvider.h"
@@ -11,37 +12,20 @@
 
 #include <string>
 
-namespace qz {
-namespace iface {
-namespace adaptor {
-namespace jsonws {
-namespace test {
+namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Provider = com::quellor::navigation::SpeechProvider;
-using World = ProviderWorld<Provider, fake::SpeechFakeServer>;
+QZ_JSON_PROVIDER_CASES(navigation, Speech);
 using S = mgr::Speech;
 namespace L = mgr::SdsLocationInfos;
 
-std::string signal(const std::string& attribute, const std::string& args, bool invalid) {
-    return R"({"type":"signal","component":"PelliumBL","signal":"com.quellor.navigation.Speech.)" +
-           attribute + "\"" + (invalid ? ",\"invalid\":true" : "") + ",\"args\":" + args + "}";
-}
-
 TEST(SpeechWire, NameTableHoldsEveryOperationAndAttribute) {
-    World world;
-    world.expectNameTable<fake::SpeechWiring>(11, 9);
-    EXPECT_EQ("com.quellor.navigation.Speech", world.provider->getInterface());
+    Cases::expectNameTable<fake::SpeechWiring>(11, 9, "com.quellor.navigation.Speech");
 }
 
 // A register with forceSend before any value: the default of each attribute, marked invalid.
 TEST(SpeechWire, DefaultsBeforeAnyValue) {
-    const struct {
-        const char* attribute;
-        const char* args;
-    } cases[] = {
+    Cases::expectParsedPlaceholders({
         {"CurrentSDSAddressWithOptions",
          R"({"sdsAddressWithOptions":{"address":{"addressElements":[]},
             "addressOptions":{"isNavigable":false,"isAmbiguous":false,"hasRemovedInvalidEntry":false,
@@ -60,16 +44,7 @@ TEST(SpeechWire, DefaultsBeforeAnyValue) {
         {"SdsCityNamedObjectHasStreetInfos", R"({"sdsCityNamedObjectHasStreetInfos":[]})"},
         {"Announcements",
          R"({"immediate":false,"announcementType":"NAVI_ANNOUNCEMENT_TYPE_PURE_TEXT","contexts":[]})"},
-    };
-    World world;
-    auto queue = world.open();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.attribute);
-        world.receive(queue, world.registration(c.attribute, true));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        EXPECT_EQ(parse(signal(c.attribute, c.args, true)), parse(replies[0]));
-    }
+    });
 }
 
 TEST(SpeechWire, ValuesAreSignalledInTheirForms) {
@@ -103,14 +78,14 @@ TEST(SpeechWire, ValuesAreSignalledInTheirForms) {
     world.settle();
     const auto replies = World::taken(queue);
     ASSERT_EQ(4u, replies.size());
-    EXPECT_EQ(parse(signal("SDSRefinementList", R"({"refinementWithIdInfos":{"listElements":[
+    EXPECT_EQ(parse(Cases::signal("SDSRefinementList", R"({"refinementWithIdInfos":{"listElements":[
         {"data":"Ulm","id":7,"airDistance":"2 km","direction":"SIZE","directionValid":true},
         {"data":"Neu-Ulm","id":0,"airDistance":"","direction":"NORTH","directionValid":false}]}})",
                            false)),
               parse(replies[0]));
     const std::string g =
         R"({"sdsGlobalUpdateRegionInfo":{"updateRegionId":1,"productId":2,"supplierId":255},)";
-    EXPECT_EQ(parse(signal("SdsCountryAndSubCountryInfos",
+    EXPECT_EQ(parse(Cases::signal("SdsCountryAndSubCountryInfos",
                            R"({"sdsCountryAndSubCountryInfos":{"sdsCountryInfos":[)" + g +
                                R"("namedObjectId":10}],"sdsSubCountryInfos":[{"sdsCountryInfo":)" +
                                g + R"("namedObjectId":10},"sdsSubCountryInfos":[)" + g +
@@ -118,13 +93,13 @@ TEST(SpeechWire, ValuesAreSignalledInTheirForms) {
                            false)),
               parse(replies[1]));
     EXPECT_EQ(
-        parse(signal("SdsCityNamedObjectHasStreetInfos",
+        parse(Cases::signal("SdsCityNamedObjectHasStreetInfos",
                      R"({"sdsCityNamedObjectHasStreetInfos":[{"sdsGlobalNamedObjectIdInfo":)" + g +
                          R"("namedObjectId":11},"hasStreets":true}]})",
                      false)),
         parse(replies[2]));
     EXPECT_EQ(
-        parse(signal(
+        parse(Cases::signal(
             "Announcements",
             R"({"immediate":true,"announcementType":"NAVI_ANNOUNCEMENT_TYPE_RECORD_FILE","contexts":["a"]})",
             false)),
@@ -136,23 +111,15 @@ const char* const kNamesArgs = R"({"sdsGlobalNamedObjectIdInfos":[{"sdsGlobalUpd
     "languageEntryInfos":[{"isoLanguageCode":"deu","isoCountryCode":"DEU","isoScriptCode":"Latn"}],
     "ndsFeatureType":"NAMED_OBJECT","stopOnFirstMatch":false})";
 
-std::string namesWith(const std::string& from, const std::string& to) {
-    std::string s = kNamesArgs;
-    return s.replace(s.find(from), from.size(), to);
-}
+std::string namesWith(const std::string& from, const std::string& to) { return replaced(kNamesArgs, from, to); }
 
 // Each request is either issued (and answered with a result) or refused with InvalidArguments
-// before it reaches the manager side. An empty "rest" sends no "args" at all.
+// before it reaches the manager side. An empty "args" sends no "args" at all.
 TEST(SpeechWire, RequestsAreReadOrRefused) {
-    struct Case {
-        const char* method;
-        std::string args;  // empty: no "args" key
-        bool issued;
-    };
-    const Case cases[] = {
-        {"GetVersion", "", true},
-        {"GetVersion", "null", true},
-        {"GetVersion", R"({"x":1})", true},
+    Cases::expectIssuedOrRefused({
+        {"GetVersion", "", true, Cases::DEFAULT_VERSION},
+        {"GetVersion", "null", true, Cases::DEFAULT_VERSION},
+        {"GetVersion", R"({"x":1})", true, Cases::DEFAULT_VERSION},
         {"GetVersion", "[]", false},
         {"GetVersion", R"("")", false},
         {"RequestSdsRefinementList", "", true},
@@ -180,31 +147,7 @@ TEST(SpeechWire, RequestsAreReadOrRefused) {
         {"RequestPhonemesForNdsIds", namesWith(R"("NAMED_OBJECT")", R"("POI")"), false},
         {"RequestCityHasStreets", R"({"sdsGlobalNamedObjectIdInfos":[]})", true},
         {"RequestCityHasStreets", R"({"sdsGlobalNamedObjectIdInfos":null})", false},
-    };
-    World world;
-    world.server.setAutoAnswer(1);
-    auto queue = world.open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.method) + " " + c.args);
-        world.server.clearEvents();
-        const std::string args = c.args.empty() ? std::string() : ",\"args\":" + c.args;
-        world.receive(queue, world.request(c.method, args + ",\"token\":2"));
-        const auto replies = World::taken(queue);
-        ASSERT_EQ(1u, replies.size());
-        const Json::Value reply = parse(replies[0]);
-        const std::string method = std::string("com.quellor.navigation.Speech.") + c.method;
-        if (c.issued) {
-            EXPECT_EQ("result", reply["type"].asString());
-            EXPECT_EQ(method, reply["method"].asString());
-            EXPECT_EQ(2, reply["token"].asInt());
-            EXPECT_EQ(1u, world.server.events().size());
-        } else {
-            EXPECT_EQ(parse(R"({"type":"error","component":"PelliumBL","method":")" + method +
-                            R"(","token":2,"builtinError":"InvalidArguments"})"),
-                      reply);
-            EXPECT_TRUE(world.server.events().empty());
-        }
-    }
+    });
 }
 
 // The version is the one result with args; every other result carries none.
@@ -240,8 +183,4 @@ TEST(SpeechWire, OnlyTheVersionResultCarriesArgs) {
 }
 
 }  // namespace
-}  // namespace test
-}  // namespace jsonws
-}  // namespace adaptor
-}  // namespace iface
-}  // namespace qz
+}  // namespace qz::iface::adaptor::jsonws::test

@@ -15,11 +15,7 @@
 namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-using jsontext::parse;
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Cases = ProviderCases<com::quellor::navigation::TrafficProvider, fake::TrafficFakeServer>;
-using World = Cases::World;
+QZ_JSON_PROVIDER_CASES(navigation, Traffic);
 using T = mgr::Traffic;
 namespace TM = mgr::TrafficMessageInfos;
 
@@ -208,7 +204,7 @@ std::string settings(const std::string& port) {
 
 TEST(TrafficWire, RequestsAreReadOrRefused) {
     Cases::expectIssuedOrRefused({
-        {"GetVersion", "null", true},
+        {"GetVersion", "null", true, Cases::DEFAULT_VERSION},
         {"RequestTrafficMessageList",
          R"({"startIndex":0,"numElements":20,"listType":"ALONG_CURRENT_ROUTE","textType":"LIST"})", true},
         {"RequestTrafficMessageList", R"({"startIndex":0,"numElements":20,"listType":"ALL_TM"})", false},

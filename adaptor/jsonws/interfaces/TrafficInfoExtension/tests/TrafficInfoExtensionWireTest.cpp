@@ -15,12 +15,7 @@
 namespace qz::iface::adaptor::jsonws::test {
 namespace {
 
-using jsontext::parse;
-namespace mgr = ::qz::iface::mgr::com::quellor::navigation;
-namespace fake = ::qz::iface::testing::com::quellor::navigation;
-using Cases =
-    ProviderCases<com::quellor::navigation::TrafficInfoExtensionProvider, fake::TrafficInfoExtensionFakeServer>;
-using World = Cases::World;
+QZ_JSON_PROVIDER_CASES(navigation, TrafficInfoExtension);
 using TIE = mgr::TrafficInfoExtension;
 namespace V = mgr::TrafficInfoExtensionTypes;
 
@@ -112,10 +107,10 @@ TEST(TrafficInfoExtensionWire, RequestsAreReadOrRefused) {
         {"RequestPage", page("65535", "255"), true},
         {"RequestPage", page("65536", "1"), false},
         {"RequestPage", page("1", "256"), false},
-        {"UpdateMasterSwitchTrafficSettings", R"({"Traffic":true})", true},
+        {"UpdateMasterSwitchTrafficSettings", R"({"Traffic":true})", true, R"({"isChanged":false})"},
         {"UpdateMasterSwitchTrafficSettings", R"({"Traffic":1})", false},
         {"UpdateMasterSwitchTrafficSettings", R"({"traffic":true})", false},
-        {"GetTrafficMasterSettingStatus", "{}", true},
+        {"GetTrafficMasterSettingStatus", "{}", true, R"({"IsOn":false})"},
     });
 }
 

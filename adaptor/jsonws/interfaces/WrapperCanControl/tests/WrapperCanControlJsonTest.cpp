@@ -2,12 +2,12 @@
 // expect them, checked against texts written down from the interface's JSON documentation.
 
 #include "JsonProviderSuites.h"
-#include "JsonText.h"
 #include "ProviderWorld.h"
 
 #include "idl/jsonws/framework/WrapperCanControl.h"
 #include "idl/jsonws/framework/WrapperCanControlProvider.h"
 #include "idl/testing/framework/WrapperCanControl.h"
+#include "WireText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,8 @@ QZ_JSON_PROVIDER_TESTS(framework, WrapperCanControl);
 
 namespace {
 
-using jsontext::parse;
-using jsontext::text;
+using namespace wiretext;
 namespace mgr = ::qz::iface::mgr::com::quellor::framework;
-using qz::iface::adaptor::jsonws::fromJson;
-using qz::iface::adaptor::jsonws::toJson;
-
-template <class Record>
-Json::Value written(const Record& record) {
-    Json::Value value;
-    EXPECT_TRUE(toJson(value, record));
-    // Through the text, as a peer reads it: numbers compare by value, not by their C++ kind.
-    return value.isNull() ? value : parse(text(value));
-}
 
 TEST(WrapperCanControlWire, LowFuelLevelIsNullAndTheSamplesStartAtZero) {
     EXPECT_TRUE(written(mgr::WrapperCanControl::LowFuelLevelStatus{}).isNull());

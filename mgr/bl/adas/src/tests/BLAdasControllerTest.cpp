@@ -10,6 +10,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -45,7 +46,7 @@ struct TestCall : Record {
     std::atomic<bool> answered{false};
 };
 
-class AdasControllerTest : public ::testing::Test {
+class AdasControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override { start(configuration()); }
     virtual std::string configuration() const { return ""; }
@@ -61,11 +62,7 @@ protected:
         control::setAvailability<pellium::adas::AdasBranch>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::adas::AdasTraffic>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::traffic::TrafficMessages>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             m_adas.reset(new BLAdasController(qz::core::ResourcesBinder(&m_model, m_main), &m_factory,
                                               nullptr, nullptr, nullptr));
@@ -85,13 +82,8 @@ protected:
         if (m_adas) onMain([this] { m_adas->stop(0); });
         onMain([this] { m_adas.reset(); });
         m_agents.stop();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     // The engine's horizon: a position, or a branch list, with its reference; back once the
     // controller handled it.
@@ -131,10 +123,7 @@ protected:
 
     qztest::LogCapture m_log;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     adastest::RecordingCan m_can;
     // Outlive the controller, which ends their subscriptions.
     qztest::AttributeProbe<VicsOnHorizon::TrafficUpdateRecord> m_tileProbes[2];

@@ -9,6 +9,7 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -85,33 +86,22 @@ public:
 template <class Record>
 void ignoreAnswer(Record&) {}
 
-class DestinationMemoryControllerTest : public ::testing::Test {
+class DestinationMemoryControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override {
         control::reset();
         qz::base::config::Configuration::clear();
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<ds::Deststorage>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
     }
 
     void TearDown() override {
         if (m_controller) onMain([this] { m_controller->onStop(0); });
         m_agents.stop();
         m_controller.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-
-    // Polls on the agent until the condition holds.
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     // The waypoints the route controller gets for a stored route (none when it cannot have them),
     // and the criterion the settings are left with.
@@ -231,10 +221,7 @@ protected:
 
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     std::unique_ptr<TestController> m_controller;
 };
 

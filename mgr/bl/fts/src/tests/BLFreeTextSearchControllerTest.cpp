@@ -11,6 +11,7 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -52,7 +53,7 @@ using Probe = qztest::AttributeProbe<Record>;
 using qztest::answers;
 using qztest::recordAnswer;
 
-class FreeTextSearchControllerTest : public ::testing::Test {
+class FreeTextSearchControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override {
         control::reset();
@@ -61,11 +62,7 @@ protected:
                                                     m_temp.file("persist") + "\n");
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<pellium::fts::FreeTextSearch>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] { makeController(); });
     }
 
@@ -89,19 +86,13 @@ protected:
         if (m_controller) onMain([this] { m_controller->stop(0); });
         m_agents.stop();
         m_controller.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
 
     void startController() {
         onMain([this] { m_controller->start(); });
         ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 3; }));
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     template <class Record>
     int call(void (FreeTextSearch::*slot)(FreeTextSearch::Call<Record>),
@@ -187,10 +178,7 @@ protected:
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
     std::int64_t m_clock = 1000;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     Probe<FreeTextSearch::FreeTextSearchResultInfosRecord> m_pages;
     Probe<FreeTextSearch::FreeTextSearchResultDetailsRecord> m_details;
     std::vector<std::string> m_handedOver;

@@ -11,6 +11,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -77,18 +78,14 @@ public:
     void requestMapIconList(std::int32_t, std::int32_t, std::uint32_t, std::int32_t) override {}
 };
 
-class LocationInputControllerTest : public ::testing::Test {
+class LocationInputControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override {
         control::reset();
         qz::base::config::Configuration::clear();
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<pellium::addr::LocationInput>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             m_controller.reset(new BLLocationInputController(
                 qz::core::ResourcesBinder(&m_model, m_main), &m_factory, nullptr, &m_memory,
@@ -105,9 +102,7 @@ protected:
         if (m_controller) onMain([this] { m_controller->stop(0); });
         m_agents.stop();
         m_controller.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
 
     void startController(std::uint8_t session = 1) {
@@ -117,9 +112,6 @@ protected:
         });
         ASSERT_TRUE(waitOnMain([this] { return m_controller->getOperationState() == 3; }));
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     template <class Record>
     int call(void (LocationInput::*slot)(LocationInput::Call<Record>),
@@ -260,11 +252,8 @@ protected:
 
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
     OneEntryMemory m_memory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     Probe<LocationInput::FormBasedAddressInputInfoRecord> m_info;
     Probe<LocationInput::AddressSpellerInfoRecord> m_speller;
     Probe<LocationInput::AddressElementsRecord> m_elements;

@@ -1,10 +1,7 @@
 #include "idl/proxy/navigation/DestinationMemoryControllerProxy.h"
 #include "mainmanager/ControllerSlots.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeDestinationMemorySlot(const char* name, const Binder& binder,
                                   navigation::DestinationMemory* controller, bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeDestinationMemorySlot(const char* name, const Binder& binder,
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -3,10 +3,7 @@
 
 #include <utility>
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeEngineeringSlot(const char* name, const Binder& binder,
                             navigation::Engineering* controller, bool lifecycleClient,
@@ -18,7 +15,4 @@ SlotPtr makeEngineeringSlot(const char* name, const Binder& binder,
     return SlotPtr(slot);
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/EvCsPPoiControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeEvCsPPoiSlot(const char* name, const Binder& binder, navigation::EvCsPPoi* controller,
                          bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeEvCsPPoiSlot(const char* name, const Binder& binder, navigation::EvC
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -1,10 +1,7 @@
 #include "idl/proxy/navigation/FreeTextSearchControllerProxy.h"
 #include "mainmanager/ControllerSlots.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeFreeTextSearchSlot(const char* name, const Binder& binder,
                                navigation::FreeTextSearch* controller, bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeFreeTextSearchSlot(const char* name, const Binder& binder,
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

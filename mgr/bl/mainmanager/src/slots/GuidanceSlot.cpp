@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/GuidanceControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeGuidanceSlot(const char* name, const Binder& binder, navigation::Guidance* controller,
                          bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeGuidanceSlot(const char* name, const Binder& binder, navigation::Gui
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

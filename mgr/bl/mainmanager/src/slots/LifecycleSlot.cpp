@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/LifecycleControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeLifecycleSlot(const char* name, const Binder& binder, navigation::Lifecycle* controller,
                           bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeLifecycleSlot(const char* name, const Binder& binder, navigation::Li
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

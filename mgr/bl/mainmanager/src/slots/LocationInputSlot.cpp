@@ -1,10 +1,7 @@
 #include "idl/proxy/navigation/LocationInputControllerProxy.h"
 #include "mainmanager/ControllerSlots.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeLocationInputSlot(const char* name, const Binder& binder,
                               navigation::LocationInput* controller, bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeLocationInputSlot(const char* name, const Binder& binder,
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/MapControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeMapSlot(const char* name, const Binder& binder, navigation::Map* controller,
                     bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeMapSlot(const char* name, const Binder& binder, navigation::Map* con
                                                                       lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

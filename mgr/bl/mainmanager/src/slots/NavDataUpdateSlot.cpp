@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/DataBaseUpdateControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeNavDataUpdateSlot(const char* name, const Binder& binder,
                               navigation::NavDataUpdate* controller, bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeNavDataUpdateSlot(const char* name, const Binder& binder,
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

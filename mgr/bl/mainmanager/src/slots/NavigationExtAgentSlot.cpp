@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/NavigationExtAgentControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeNavigationExtAgentSlot(const char* name, const Binder& binder,
                                    navigation::NavigationExtAgent* controller,
@@ -13,7 +10,4 @@ SlotPtr makeNavigationExtAgentSlot(const char* name, const Binder& binder,
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/PoiControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makePoiSlot(const char* name, const Binder& binder, navigation::POI* controller,
                     bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makePoiSlot(const char* name, const Binder& binder, navigation::POI* con
                                                                       lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

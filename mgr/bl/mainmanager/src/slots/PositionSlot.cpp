@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/PositionControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makePositionSlot(const char* name, const Binder& binder, navigation::Position* controller,
                          bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makePositionSlot(const char* name, const Binder& binder, navigation::Pos
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/RouteControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeRoutingSlot(const char* name, const Binder& binder, navigation::Routing* routing,
                         navigation::RouteInfosExtension* routeInfos,
@@ -14,7 +11,4 @@ SlotPtr makeRoutingSlot(const char* name, const Binder& binder, navigation::Rout
                                                            lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/SpeechControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeSpeechSlot(const char* name, const Binder& binder, navigation::Speech* controller,
                        bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeSpeechSlot(const char* name, const Binder& binder, navigation::Speec
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

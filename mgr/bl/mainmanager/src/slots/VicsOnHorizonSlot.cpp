@@ -1,10 +1,7 @@
 #include "mainmanager/AdasControllerProxy.h"
 #include "mainmanager/ControllerSlots.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeVicsOnHorizonSlot(const char* name, const Binder& binder,
                               navigation::VicsOnHorizon* controller, bool lifecycleClient) {
@@ -12,7 +9,4 @@ SlotPtr makeVicsOnHorizonSlot(const char* name, const Binder& binder,
         name, binder, controller, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

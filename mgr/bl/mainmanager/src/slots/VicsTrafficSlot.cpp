@@ -1,10 +1,7 @@
 #include "mainmanager/ControllerSlots.h"
 #include "mainmanager/TrafficControllerProxy.h"
 
-namespace bl {
-namespace mgr {
-namespace main {
-namespace slots {
+namespace bl::mgr::main::slots {
 
 SlotPtr makeVicsTrafficSlot(const char* name, const Binder& binder, navigation::Traffic* traffic,
                             navigation::TrafficInfoExtension* extension, bool lifecycleClient) {
@@ -13,7 +10,4 @@ SlotPtr makeVicsTrafficSlot(const char* name, const Binder& binder, navigation::
                           VicsControllerProxy>(name, binder, traffic, extension, lifecycleClient));
 }
 
-}  // namespace slots
-}  // namespace main
-}  // namespace mgr
-}  // namespace bl
+}  // namespace bl::mgr::main::slots

@@ -11,6 +11,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -48,7 +49,7 @@ const Direction EXIT = Direction::HIGHWAY_INTERCHANGE_DIRECTION_TYPE_EXIT;
 const Points kUlmToMunich{{48.3984, 9.9916}, {48.1372, 11.6000}};
 const Points kAugsburgToMunich{{48.2600, 10.8500}, {48.1372, 11.6000}};
 
-class MoveICControllerTest : public ::testing::Test {
+class MoveICControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override {
         control::reset();
@@ -56,11 +57,7 @@ protected:
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::location::Location>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             m_controller.reset(new BLMoveICController(qz::core::ResourcesBinder(&m_model, m_main),
                                                       &m_factory, nullptr));
@@ -82,13 +79,8 @@ protected:
         if (m_controller) onMain([this] { m_controller->stop(0); });
         m_agents.stop();
         m_controller.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     template <class Record>
     int call(void (Extension::*slot)(Extension::Call<Record>),
@@ -184,10 +176,7 @@ protected:
         return text;
     }
 
-    qz::sdk::PelliumClient* m_client = nullptr;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
     std::unique_ptr<BLMoveICController> m_controller;
     Points m_route = kUlmToMunich;

@@ -12,6 +12,7 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -91,18 +92,14 @@ private:
 using qztest::answers;
 using qztest::recordAnswer;
 
-class PoiControllerTest : public ::testing::Test {
+class PoiControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override {
         control::reset();
         qz::base::config::Configuration::clear();
         m_client = qz_sdk_createPelliumClient();
         control::setAvailability<pellium::poi::POISearch>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             m_controller.reset(new BLPoiController(qz::core::ResourcesBinder(&m_model, m_main),
                                                    &m_factory, nullptr));
@@ -130,14 +127,8 @@ protected:
         if (m_controller) onMain([this] { m_controller->onStop(0); });
         m_agents.stop();
         m_controller.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     template <class Record>
     int call(void (POI::*slot)(POI::Call<Record>), std::function<void(Record&)> fill = {}) {
@@ -236,10 +227,7 @@ protected:
         return [index](POI::SelectPoiEntryRecord& r) { r.m_Argument.locationInfo.index = index; };
     }
 
-    qz::sdk::PelliumClient* m_client = nullptr;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
     std::unique_ptr<BLPoiController> m_controller;
     Probe<POI::PoiEntriesRecord> m_entries;

@@ -11,6 +11,7 @@
 #include "core/Memory.h"
 #include "core/Procedure.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -64,7 +65,7 @@ struct Stop {
     double longitude;
 };
 
-class RouteControllerTest : public ::testing::Test {
+class RouteControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override {
         control::reset();
@@ -75,11 +76,7 @@ protected:
         control::setAvailability<pellium::toll::Toll>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::learning::Learning>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             m_controller.reset(new BLRouteController(qz::core::ResourcesBinder(&m_model, m_main),
                                                      &m_factory, nullptr, [] { return kNow; }));
@@ -120,14 +117,8 @@ protected:
         });
         m_agents.stop();
         m_controller.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     // On the main agent already.
     template <class Record>
@@ -306,10 +297,7 @@ protected:
 
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     Probe<Routing::RouteCalculationStatusRecord> m_status;
     Probe<Routing::RouteCalculationInfoRecord> m_info;
     Probe<Routing::RouteCalculationErrorInfoRecord> m_errorInfo;

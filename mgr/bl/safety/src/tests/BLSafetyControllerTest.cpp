@@ -12,6 +12,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -47,7 +48,7 @@ using TimerMgr = qz::iface::mgr::system::timer::TimerMgr;
 
 using qztest::ManualTimers;
 
-class SafetyControllerTest : public ::testing::Test {
+class SafetyControllerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override { start("[IVI_REG_ENABLE]\nwarning=true\n[engineering]\nenabled=true\n"); }
 
@@ -64,11 +65,7 @@ protected:
             control::setAvailability<pellium::vics::DSSSService>(availability);
             control::setAvailability<pellium::roadbook::Roadbook>(availability);
         }
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
             m_safety.reset(new BLSafetyController(binder, &m_factory, &m_tts, nullptr,
@@ -91,13 +88,8 @@ protected:
         if (m_safety) onMain([this] { m_safety->onStop(0); });
         m_agents.stop();
         m_safety.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     // One position status from the engine, handled once the controller saw it.
     void status(std::uint32_t flags, float speed) {
@@ -144,10 +136,7 @@ protected:
 
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     safetytest::FakeTts m_tts;
     // The position controller (on the main agent only) and the reminder's clock.
     safetytest::FakePosition m_position;

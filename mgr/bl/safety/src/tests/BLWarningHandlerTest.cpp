@@ -13,6 +13,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -48,7 +49,7 @@ struct Icon {
     std::uint32_t type;
 };
 
-class WarningHandlerTest : public ::testing::Test {
+class WarningHandlerTest : public bltest::StandInEngineTest {
 protected:
     void SetUp() override {
         control::reset();
@@ -59,11 +60,7 @@ protected:
         m_client->start(1, arguments);
         control::setAvailability<pellium::warning::Warning>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::roadbook::Roadbook>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([this] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
             m_handler.reset(new BLWarningHandler(
@@ -88,13 +85,8 @@ protected:
         if (m_handler) onMain([this] { m_handler->stop(); });
         m_agents.stop();
         m_handler.reset();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     std::vector<std::string> registerArguments() {
         std::vector<std::string> out;
@@ -148,10 +140,7 @@ protected:
     }
 
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     safetytest::FakeTts m_tts;
     guidancetest::FakeGuidanceController m_guidance;
     safetytest::FakePosition m_position;

@@ -11,6 +11,7 @@
 #include "core/Agents.h"
 #include "core/Memory.h"
 #include "mainmanager/CInterfaceFactory.h"
+#include "mainmanager/testing/StandInEngineTest.h"
 #include "pellium/AllServices.h"
 #include "pellium/Pellium.h"
 #include "platformcontrol/Control.h"
@@ -101,7 +102,7 @@ private:
     bool m_hold = false;
 };
 
-class TpegControllerTest : public ::testing::Test {
+class TpegControllerTest : public bltest::StandInEngineTest {
 protected:
     void TearDown() override {
         if (m_tpeg) onMain([this] { m_tpeg->onStop(0); });
@@ -112,9 +113,7 @@ protected:
         }
         if (m_tpeg) onMain([this] { m_tpeg.reset(); });
         m_agents.stop();
-        CInterfaceFactory::setPelliumClient({});
-        if (m_client != nullptr) m_client->release();
-        control::reset();
+        releaseEngine();
         Configuration::clear();
     }
 
@@ -128,11 +127,7 @@ protected:
         m_client->start(1, arguments);
         control::setAvailability<pellium::traffic::TrafficMessages>(control::Availability::AVAILABLE);
         control::setAvailability<pellium::traffic::TIControl>(control::Availability::AVAILABLE);
-        CInterfaceFactory::setPelliumClient(CInterfaceFactory::Handle<qz::sdk::PelliumClient>(
-            m_client, &qz::core::memory::control::none::shared()));
-        m_main = m_agents.getAgent("BLMainManager", 60000, 1);
-        ASSERT_TRUE(m_agents.startAgents());
-        ASSERT_TRUE(m_agents.releaseAgents());
+        ASSERT_NO_FATAL_FAILURE(startEngine());
         onMain([&] {
             const qz::core::ResourcesBinder binder(&m_model, m_main);
             m_tpeg.reset(new BLTpegController(binder, &m_factory, nullptr));
@@ -152,9 +147,6 @@ protected:
         onMain([this] { m_tpeg->onStart(); });
         if (masterSwitch) switchMaster(true);
     }
-
-    void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-    bool waitOnMain(std::function<bool()> condition) { return qztest::waitOnAgent(m_main, condition); }
 
     bool switchMaster(bool on) {
         auto record = std::make_shared<TrafficInfoExtension::UpdateMasterSwitchTrafficSettingsRecord>();
@@ -202,10 +194,7 @@ protected:
 
     qztest::LogCapture m_capture;
     qz::core::memory::DefaultModel m_model;
-    qz::core::Agents m_agents;
-    qz::core::Agent m_main;
     CInterfaceFactory m_factory;
-    qz::sdk::PelliumClient* m_client = nullptr;
     ManualTimers m_timers;
     ScriptedCycles m_cycles;
     qztest::TempDir m_data;

@@ -210,6 +210,7 @@ protected:
         return n;
     }
     void TearDown() override {
+        releaseManager();  // a test that failed while the manager was held
         m_controller.reset();
         if (m_control) m_control->reset();
         m_control = BLPersistencyManager::PersistencyControlProvider::ClientPtr();
@@ -248,6 +249,20 @@ protected:
     }
     static std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+    // Starts the controller in normal mode, then keeps the manager's agent busy until
+    // releaseManager(), so that the writes requested meanwhile queue up behind it.
+    void startAndHoldManager() {
+        connect();
+        setMode(ModeValue::NORMAL);
+        m_controller->start();
+        settle();
+        ASSERT_TRUE(waitForStart());
+        m_gate.change([&] { m_open = false; });
+        qz::core::exec::Procedure hold([this](bool) { m_gate.waitFor([this] { return m_open; }); });
+        ASSERT_TRUE(m_manager->getAgent().post(hold));
+    }
+    void releaseManager() { m_gate.change([&] { m_open = true; }); }
+
     std::shared_ptr<Deploy> m_deploy;
     std::shared_ptr<BLPersistencyManager> m_manager;
     BLPersistencyManager::PersistencyControlProvider::ClientPtr m_control;
@@ -256,6 +271,8 @@ protected:
     std::size_t m_profiles = 0;
     RecordingLifecycle m_lifecycle;
     std::unique_ptr<FakeTpegController> m_controller;
+    Waiter m_gate;
+    bool m_open = false;
 };
 
 }  // namespace
@@ -491,21 +508,13 @@ TEST_F(ControllerSettings, AUserChangeWritesTheOldProfileAndAppliesTheNewOne) {
 // Two requests in flight at once are each matched to their own token: neither answer is taken
 // for a stale one, and the later value is the one on disk.
 TEST_F(ControllerSettings, TwoRequestsInFlightAreMatchedToTheirOwnTokens) {
-    connect();
-    setMode(ModeValue::NORMAL);
-    // Holds the manager's agent so that both writes are queued before either is answered.
-    Waiter gate;
-    bool open = false;
-    qz::core::exec::Procedure hold([&](bool) { gate.waitFor([&] { return open; }); });
-    m_controller->start();
-    settle();
-    ASSERT_TRUE(waitForStart());
-    ASSERT_TRUE(m_manager->getAgent().post(hold));
+    // Both writes are queued before either is answered.
+    ASSERT_NO_FATAL_FAILURE(startAndHoldManager());
     m_controller->settings.masterSwitchTraffic = false;
     EXPECT_TRUE(m_controller->requestWrite());
     m_controller->settings.masterSwitchTraffic = true;
     EXPECT_TRUE(m_controller->requestWrite());
-    gate.change([&] { open = true; });
+    releaseManager();
     settle();
     EXPECT_EQ(0u, errors("wrong ticket"));
     EXPECT_EQ(0u, errors("NOT saved"));
@@ -517,15 +526,7 @@ TEST_F(ControllerSettings, TwoRequestsInFlightAreMatchedToTheirOwnTokens) {
 // more changes make one more write, with the last value, not a hundred queued behind it that a
 // kill would lose. With the delay at 0 the last change is on disk two writes after it was made.
 TEST_F(ControllerSettings, ABurstOfChangesCostsTwoWritesAndTheLastOneReachesTheDisk) {
-    connect();
-    setMode(ModeValue::NORMAL);
-    m_controller->start();
-    settle();
-    ASSERT_TRUE(waitForStart());
-    Waiter gate;
-    bool open = false;
-    qz::core::exec::Procedure hold([&](bool) { gate.waitFor([&] { return open; }); });
-    ASSERT_TRUE(m_manager->getAgent().post(hold));
+    ASSERT_NO_FATAL_FAILURE(startAndHoldManager());
     const auto writes = [&] {
         std::size_t n = 0;
         for (const std::string& line : m_Log.texts(qz::base::log::LEVEL_DEBUG))
@@ -537,7 +538,7 @@ TEST_F(ControllerSettings, ABurstOfChangesCostsTwoWritesAndTheLastOneReachesTheD
         m_controller->settings.masterSwitchTraffic = change % 2 == 0;
         EXPECT_TRUE(m_controller->requestWrite());
     }
-    gate.change([&] { open = true; });
+    releaseManager();
     const auto deadline = std::chrono::steady_clock::now() + FAILURE_BOUND;
     while (m_controller->getPersistPhase() != SettingsPersistence::PersistReady ||
            onDisk(std::string(KEY) + ".User_0") != text(stored(true))) {
@@ -553,21 +554,13 @@ TEST_F(ControllerSettings, ABurstOfChangesCostsTwoWritesAndTheLastOneReachesTheD
 // A stop while a write is on its way and a later change waits for the next one: the answer of
 // the write on its way does not end the stop before the later change is written.
 TEST_F(ControllerSettings, AStopDuringAWriteStillWritesTheChangeMadeAfterIt) {
-    connect();
-    setMode(ModeValue::NORMAL);
-    m_controller->start();
-    settle();
-    ASSERT_TRUE(waitForStart());
-    Waiter gate;
-    bool open = false;
-    qz::core::exec::Procedure hold([&](bool) { gate.waitFor([&] { return open; }); });
-    ASSERT_TRUE(m_manager->getAgent().post(hold));
+    ASSERT_NO_FATAL_FAILURE(startAndHoldManager());
     m_controller->settings.masterSwitchTraffic = false;
     EXPECT_TRUE(m_controller->requestWrite());
     m_controller->settings.masterSwitchTraffic = true;
     EXPECT_TRUE(m_controller->requestWrite());
     m_controller->stop(0);
-    gate.change([&] { open = true; });
+    releaseManager();
     ASSERT_TRUE(m_controller->waiter.waitFor([&] { return !m_controller->stops.empty(); }));
     settle();
     EXPECT_EQ(text(stored(true)), onDisk(std::string(KEY) + ".User_0"));

@@ -11,9 +11,11 @@
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
+#include "SignInAndOut.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -88,4 +90,19 @@ void checkDualGuardedOperations(const std::string& proxyName) {
         EXPECT_EQ(c.index, ready.template server<Side>().events()[0].index);
         EXPECT_TRUE(ready.template otherServer<Side>().events().empty());
     }
+}
+
+// Subscriptions of both interfaces pass in every state: attribute `a` of the first interface signs
+// in and out at its own controller, then attribute `b` of the second signs in at the other one.
+template <class WiringA, class WiringB, class Worlds>
+void checkDualSubscriptions(const char* proxyName, std::size_t a, std::size_t b) {
+    using EventKind = qz::iface::adaptor::fcallcpp::testing::FakeServer::EventKind;
+    Worlds w(0);
+    EXPECT_STREQ(proxyName, w.proxy.getClientName());
+    ASSERT_NO_FATAL_FAILURE(expectSignInAndOut(WiringA::attributes().at(a), *w.worldA.client, w.a));
+    const auto second = WiringB::attributes().at(b);
+    second.subscribe(*w.worldB.client);
+    ASSERT_TRUE(w.b.waitForEvents(1));
+    EXPECT_EQ(EventKind::SIGN_IN, w.b.events()[0].kind);
+    EXPECT_EQ(2u, w.a.events().size());
 }

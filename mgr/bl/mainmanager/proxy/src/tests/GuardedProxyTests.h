@@ -17,6 +17,7 @@
 #include "fcallcpp/testing/AdaptorWorld.h"
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
+#include "SignInAndOut.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,7 @@
         const WiringType::AttributeCase c = WiringType::attributes().at(GetParam());               \
         ProxiedWorld w(0);                                                                         \
         EXPECT_STREQ(proxyName, w.proxy.getClientName());                                          \
-        c.subscribe(*w.world.client);                                                              \
-        ASSERT_TRUE(w.controller.waitForEvents(1));                                                \
-        EXPECT_EQ(EventKind::SIGN_IN, w.controller.events()[0].kind);                              \
-        c.unsubscribe(*w.world.client);                                                            \
-        ASSERT_TRUE(w.controller.waitForEvents(2));                                                \
-        EXPECT_EQ(EventKind::SIGN_OUT, w.controller.events()[1].kind);                             \
+        expectSignInAndOut(c, *w.world.client, w.controller);                                      \
     }                                                                                              \
     INSTANTIATE_TEST_SUITE_P(Suite, PassedAttribute,                                               \
                              testing::Range(0, static_cast<int>(WiringType::attributes().size())), \

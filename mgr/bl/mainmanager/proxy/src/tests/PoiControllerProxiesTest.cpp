@@ -13,6 +13,7 @@
 #include "idl/testing/navigation/POI.h"
 #include "log/Context.h"
 #include "qztest/LogCapture.h"
+#include "SignInAndOut.h"
 
 #include <gtest/gtest.h>
 
@@ -78,12 +79,7 @@ void checkProxy(const char* rejectionLine) {
     for (const auto& a : Wiring::attributes()) {
         SCOPED_TRACE(a.name);
         P w(0);
-        a.subscribe(*w.world.client);
-        ASSERT_TRUE(w.server.waitForEvents(1));
-        EXPECT_EQ(EventKind::SIGN_IN, w.server.events()[0].kind);
-        a.unsubscribe(*w.world.client);
-        ASSERT_TRUE(w.server.waitForEvents(2));
-        EXPECT_EQ(EventKind::SIGN_OUT, w.server.events()[1].kind);
+        expectSignInAndOut(a, *w.world.client, w.server);
     }
 }
 

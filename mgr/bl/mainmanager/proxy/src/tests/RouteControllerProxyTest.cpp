@@ -39,20 +39,8 @@ TEST(RouteControllerProxy, RouteInfosExtensionCallsAreGuardedAndReachTheirContro
 }
 
 TEST(RouteControllerProxy, SubscriptionsOfBothInterfacesPassInEveryState) {
-    Worlds w(0);
-    EXPECT_STREQ("RouteControllerProxy", w.proxy.getClientName());
-    const auto status = fake::RoutingWiring::attributes().at(4);
-    status.subscribe(*w.worldA.client);
-    ASSERT_TRUE(w.a.waitForEvents(1));
-    EXPECT_EQ(EventKind::SIGN_IN, w.a.events()[0].kind);
-    status.unsubscribe(*w.worldA.client);
-    ASSERT_TRUE(w.a.waitForEvents(2));
-    EXPECT_EQ(EventKind::SIGN_OUT, w.a.events()[1].kind);
-    const auto highways = fake::RouteInfosExtensionWiring::attributes().at(0);
-    highways.subscribe(*w.worldB.client);
-    ASSERT_TRUE(w.b.waitForEvents(1));
-    EXPECT_EQ(EventKind::SIGN_IN, w.b.events()[0].kind);
-    EXPECT_EQ(2u, w.a.events().size());
+    checkDualSubscriptions<fake::RoutingWiring, fake::RouteInfosExtensionWiring, Worlds>(
+        "RouteControllerProxy", 4, 0);
 }
 
 TEST(RouteControllerProxy, HighwayListAndEntryExitMembersReachTheirOwnControllers) {

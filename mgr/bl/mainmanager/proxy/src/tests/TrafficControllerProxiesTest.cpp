@@ -20,7 +20,6 @@ namespace {
 
 namespace fake = qz::iface::testing::com::quellor::navigation;
 namespace fcallcpp = qz::iface::adaptor::fcallcpp;
-using EventKind = fcallcpp::testing::FakeServer::EventKind;
 using TrafficWorld = fcallcpp::testing::AdaptorWorld<
     fcallcpp::com::quellor::navigation::TrafficProvider, fake::TrafficFakeServer,
     fake::TrafficRecordingListener>;
@@ -59,20 +58,8 @@ TYPED_TEST(TrafficControllerProxy, TrafficInfoExtensionCallsAreGuardedAndReachTh
 }
 
 TYPED_TEST(TrafficControllerProxy, SubscriptionsOfBothInterfacesPassInEveryState) {
-    typename TypeParam::Worlds w(0);
-    EXPECT_STREQ(TypeParam::name(), w.proxy.getClientName());
-    const auto status = fake::TrafficWiring::attributes().at(1);
-    status.subscribe(*w.worldA.client);
-    ASSERT_TRUE(w.a.waitForEvents(1));
-    EXPECT_EQ(EventKind::SIGN_IN, w.a.events()[0].kind);
-    status.unsubscribe(*w.worldA.client);
-    ASSERT_TRUE(w.a.waitForEvents(2));
-    EXPECT_EQ(EventKind::SIGN_OUT, w.a.events()[1].kind);
-    const auto settings = fake::TrafficInfoExtensionWiring::attributes().at(0);
-    settings.subscribe(*w.worldB.client);
-    ASSERT_TRUE(w.b.waitForEvents(1));
-    EXPECT_EQ(EventKind::SIGN_IN, w.b.events()[0].kind);
-    EXPECT_EQ(2u, w.a.events().size());
+    checkDualSubscriptions<fake::TrafficWiring, fake::TrafficInfoExtensionWiring, typename TypeParam::Worlds>(
+        TypeParam::name(), 1, 0);
 }
 
 }  // namespace
