@@ -308,7 +308,13 @@ int AudioPlayController::serveWaitingText() {
         std::swap(aborted, m_abortsToReport);
     }
     // Outside the lock: the TTS controller answers with its next part, which may wait in turn.
-    for (; aborted > 0; --aborted) dispatch(STATUS_BASE + NAVI_ANNOUNCEMENT_STATUS_ABORT_OK);
+    // Not the player's word (it never had the text), so not logged as one: with the HALL
+    // reporting outcomes the player's connection says nothing itself.
+    for (; aborted > 0; --aborted) {
+        if (m_ttsController != nullptr)
+            m_ttsController->onVoiceStatus(NAVI_ANNOUNCEMENT_STATUS_ABORT_OK);
+        m_logContext.debug("BL <- outcome of a text never sent: NAVI_TTSVOICE_STATUS_ABORT_OK");
+    }
     Lock order(m_textMutex);
     if (m_stopping || !m_textWaiting) return -1;
     const std::uint32_t wait = channelWaitMs();
