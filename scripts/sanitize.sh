@@ -61,7 +61,7 @@ exclusion() {  # <pattern>...: one ctest -E pattern, or nothing
 
 # Instrumented code is compiled for debugging (-Og) with line tables only (SANITIZE_FLAGS):
 # reports keep their file and line. The instrumentation is the same as at -O1, but GCC optimises
-# the instrumented code in about two thirds of the time (scripts/README.md, "CI time").
+# the instrumented code in about 70 % of the time (scripts/README.md, "CI time").
 flags=${SANITIZE_FLAGS:--Og -g1 -DNDEBUG}
 
 configure() {  # <build dir> <QZ_SANITIZE value>
