@@ -49,12 +49,51 @@ function(qz_target_defaults target)
   target_compile_options(${target} PRIVATE ${QZ_WARNINGS})
 endfunction()
 
+# The tests' own code is compiled for debugging (-Og), the code under test as the build type
+# says: the tests are about half of every build's compilation, and most of that is optimisation.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(qz_test_optimize "")
+else()
+  set(qz_test_optimize "-Og")
+endif()
+set(QZ_TEST_OPTIMIZE "${qz_test_optimize}" CACHE STRING
+    "Optimisation of the test executables' own sources (empty: the build type's)")
+option(QZ_TEST_PCH "Test executables reuse one precompiled header (testing/CMakeLists.txt)" ON)
+
+# ccache caches a unit that uses a precompiled header only when told not to look for the
+# definitions inside it nor at its fresh time stamps; told so for the tests only, since a library
+# source may expand __TIME__ (qzbase/src/version).
+if(CCACHE_PROGRAM)
+  execute_process(COMMAND ${CCACHE_PROGRAM} -k sloppiness OUTPUT_VARIABLE qz_sloppiness
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REPLACE " " "" qz_sloppiness "${qz_sloppiness}")
+  if(qz_sloppiness)
+    string(APPEND qz_sloppiness ",")
+  endif()
+  string(APPEND qz_sloppiness "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+  set(QZ_TEST_LAUNCHER env CCACHE_SLOPPINESS=${qz_sloppiness} ${CCACHE_PROGRAM})
+endif()
+
+# qz_test_defaults(<target>): the compile settings of test executables.
+function(qz_test_defaults target)
+  if(QZ_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${QZ_TEST_OPTIMIZE})
+  endif()
+  if(QZ_TEST_PCH AND QZ_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${QZ_TEST_LAUNCHER}")
+  endif()
+endfunction()
+
 # qz_add_test(<name> SOURCES ... [LIBS ...]): a GoogleTest executable registered with CTest,
 # one CTest entry per test case so that ctest -j spreads them.
 function(qz_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   qz_target_defaults(${name})
+  qz_test_defaults(${name})
+  if(QZ_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM qz_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qz_testing GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -60,9 +60,10 @@ exclusion() {  # <pattern>...: one ctest -E pattern, or nothing
   echo "${joined:1}"
 }
 
-# Instrumented code is compiled with -O1 and line tables only (SANITIZE_FLAGS): reports keep
-# their file and line, and the stage compiles about twice as fast as with -O2 -g.
-flags=${SANITIZE_FLAGS:--O1 -g1 -DNDEBUG}
+# Instrumented code is compiled for debugging (-Og) with line tables only (SANITIZE_FLAGS):
+# reports keep their file and line. The instrumentation is the same as at -O1, but GCC optimises
+# the instrumented code in about 70 % of the time (scripts/README.md, "CI time").
+flags=${SANITIZE_FLAGS:--Og -g1 -DNDEBUG}
 
 configure() {  # <build dir> <QZ_SANITIZE value>
   local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQZ_SANITIZE=$2"
