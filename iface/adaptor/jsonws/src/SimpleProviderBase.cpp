@@ -405,9 +405,8 @@ void SignInProcessorBase::signOut(uint32_t connection, bool quiet) {
 }
 
 void SignInProcessorBase::pushCachedValue() {
-    if (!m_HasCached) return;
-    for (uint32_t connection : m_Clients)
-        m_Provider->sendSignal(makeAddress(), m_Cached, false, connection);
+    if (!m_HasCached || m_Clients.empty()) return;
+    m_Provider->sendSignal(makeAddress(), m_Cached, false, m_Clients);
 }
 
 void SignInProcessorBase::noteStatus() {
