@@ -48,6 +48,37 @@ TEST(GeneratedShapesJson, SamplesOfEveryKindComeBackOnBothSides) {
     samplesComeBack<sdk::Shapes::Choice>();
 }
 
+// A result or a pushed value is written over the tree of the one before (only the values
+// change): whatever that held, the text is the fresh write's.
+template <class T>
+void writesOverAnyEarlierValue() {
+    const int seeds[] = {0, 1, 2, 3, 11};
+    for (int before : seeds) {
+        for (int seed : seeds) {
+            SCOPED_TRACE(std::to_string(before) + " then " + std::to_string(seed));
+            T earlier{};
+            fillSample(earlier, before);
+            T sample{};
+            fillSample(sample, seed);
+            Json::Value fresh;
+            ASSERT_TRUE(toJson(fresh, sample));
+            Json::Value kept;
+            ASSERT_TRUE(toJson(kept, earlier));
+            ASSERT_TRUE(toJson(kept, sample));
+            EXPECT_EQ(text(fresh), text(kept));
+        }
+    }
+}
+
+TEST(GeneratedShapesJson, AValueWrittenOverAnEarlierOneWritesTheFreshText) {
+    writesOverAnyEarlierValue<sdk::Shapes::Everything>();
+    writesOverAnyEarlierValue<mgr::Shapes::Everything>();
+    writesOverAnyEarlierValue<sdk::Shapes::Holder>();
+    writesOverAnyEarlierValue<mgr::Shapes::Lane>();
+    writesOverAnyEarlierValue<sdk::Kinds::Kinds>();
+    writesOverAnyEarlierValue<sdk::Shapes::Choice>();
+}
+
 // Read from the first key, in declared order, whose value is not null; written as that key alone.
 TEST(GeneratedShapesJson, VariantIsReadFromTheFirstKeyThatIsNotNull) {
     const struct {

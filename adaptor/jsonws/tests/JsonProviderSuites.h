@@ -160,11 +160,56 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
     }
 }
 
+// A value is written once for all its registered connections: each of them gets it once, the
+// very same text, and a connection not registered gets nothing. A forced registration after
+// the value gets that text too (the last value, not the placeholder); a connection that
+// signed out gets no more.
+TYPED_TEST_P(JsonProvider, EachRegisteredConnectionGetsEveryValueOnceAndTheSameText) {
+    using World = typename TypeParam::World;
+    World world;
+    auto plain = world.open();
+    auto forced = world.open();
+    auto bystander = world.open();
+    auto late = world.open();
+    for (const auto& c : TypeParam::Wiring::attributes()) {
+        SCOPED_TRACE(c.name);
+        world.receive(plain, world.registration(c.name, false));
+        world.receive(forced, world.registration(c.name, true));
+        ASSERT_EQ(1u, forced->sent().size());  // the placeholder
+        forced->clear();
+        EXPECT_TRUE(plain->sent().empty());
+
+        c.push(world.server);
+        world.settle();
+        const std::vector<std::string> value = plain->sent();
+        ASSERT_EQ(1u, value.size());
+        EXPECT_EQ(value, forced->sent());
+        EXPECT_TRUE(bystander->sent().empty());
+        EXPECT_FALSE(parse(value[0]).isMember("invalid"));
+
+        world.receive(late, world.registration(c.name, true));
+        EXPECT_EQ(value, late->sent());
+
+        world.receive(plain, world.unregistration(c.name));
+        plain->clear();
+        forced->clear();
+        late->clear();
+        c.push(world.server);
+        world.settle();
+        EXPECT_TRUE(plain->sent().empty());
+        EXPECT_EQ(1u, forced->sent().size());
+        EXPECT_EQ(forced->sent(), late->sent());
+        forced->clear();
+        late->clear();
+    }
+}
+
 REGISTER_TYPED_TEST_SUITE_P(JsonProvider, NameTableHoldsEveryOperationAndAttribute,
                             EachOperationReachesItsSlotOrRefusesAnEmptyObject,
                             WithoutTheInterfaceRequestsAreCheckedFirst,
                             EveryAttributeKeepsOneSubscriptionWhileTheInterfaceComesAndGoes,
-                            EveryForcedRegistrationGetsThePlaceholderThenTheValue);
+                            EveryForcedRegistrationGetsThePlaceholderThenTheValue,
+                            EachRegisteredConnectionGetsEveryValueOnceAndTheSameText);
 
 }  // namespace qz::iface::adaptor::jsonws::test
 

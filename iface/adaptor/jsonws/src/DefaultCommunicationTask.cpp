@@ -160,17 +160,34 @@ void DefaultCommunicationTask::sendCustomError(const MessageAddress& address,
     sendMessage(message, connection);
 }
 
-// Signals are written straight too (members in the library's order): a pushed value goes to
-// every registered connection.
-void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
-                                          bool invalid, uint32_t connection) {
+// Signals are written straight too (members in the library's order).
+std::string DefaultCommunicationTask::writeSignal(const MessageAddress& address,
+                                                  const Json::Value& args, bool invalid) {
     std::string text;
     compact::openMessage(args, address, m_Member, text);
     if (invalid) text += ",\"invalid\":true";
     text += ",\"signal\":";
     compact::wireName(address, m_Member, text);
     text += ",\"type\":\"signal\"}\n";
-    sendText(std::move(text), connection, false);
+    return text;
+}
+
+void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
+                                          bool invalid, uint32_t connection) {
+    sendText(writeSignal(address, args, invalid), connection, false);
+}
+
+// A pushed value goes to every registered connection: writing it was most of the work per
+// connection.
+void DefaultCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
+                                          bool invalid, const std::set<uint32_t>& connections) {
+    if (connections.empty()) return;
+    if (connections.size() == 1) {
+        sendSignal(address, args, invalid, *connections.begin());
+        return;
+    }
+    sendShared(std::make_shared<const std::string>(writeSignal(address, args, invalid)),
+               connections);
 }
 
 void DefaultCommunicationTask::sendMethodError(const MessageAddress& address, int code,

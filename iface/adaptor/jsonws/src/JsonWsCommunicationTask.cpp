@@ -373,8 +373,9 @@ void JsonWsCommunicationTask::sendText(std::string text, uint32_t connection, bo
         return;
     }
     if (connection == ALL_CONNECTIONS) {
-        for (auto& entry : m_Connections) entry.second->send(text);
-        logOut(connection, text);
+        const auto shared = std::make_shared<const std::string>(std::move(text));
+        for (auto& entry : m_Connections) entry.second->sendShared(shared);
+        logOut(connection, *shared);
         return;
     }
     auto it = m_Connections.find(connection);
@@ -385,6 +386,28 @@ void JsonWsCommunicationTask::sendText(std::string text, uint32_t connection, bo
     logOut(connection, text);
     it->second->send(std::move(text));
     if (reply && it->second->replySent()) awaitedRepliesChanged(0, 1);
+}
+
+void JsonWsCommunicationTask::sendShared(const SharedText& text,
+                                         const std::set<uint32_t>& connections) {
+    if (!m_Started) {
+        m_Log.debug("discarding message; communication task has been shut down already");
+        return;
+    }
+    for (uint32_t connection : connections) {
+        auto it = m_Connections.find(connection);
+        if (it == m_Connections.end()) {
+            m_Log.warn("failed to send message; unknown connection id: %u", connection);
+            continue;
+        }
+        logOut(connection, *text);
+        it->second->sendShared(text);
+    }
+}
+
+void JsonWsCommunicationTask::sendSignal(const MessageAddress& address, const Json::Value& args,
+                                         bool invalid, const std::set<uint32_t>& connections) {
+    for (uint32_t connection : connections) sendSignal(address, args, invalid, connection);
 }
 
 // A "result", or an "error" that is not about a signal: the answer to a request.

@@ -175,6 +175,13 @@ bool Provider::sendSignal(const MessageAddress& address, const Json::Value& valu
     return true;
 }
 
+bool Provider::sendSignal(const MessageAddress& address, const Json::Value& value, bool invalid,
+                          const std::set<uint32_t>& connections) {
+    if (!m_Task) return false;
+    m_Task->sendSignal(address, value, invalid, connections);
+    return true;
+}
+
 bool Provider::sendMethodError(const MessageAddress& address, int code,
                                const std::string& description, const Json::Value& token,
                                uint32_t connection) {

@@ -405,9 +405,8 @@ void SignInProcessorBase::signOut(uint32_t connection, bool quiet) {
 }
 
 void SignInProcessorBase::pushCachedValue() {
-    if (!m_HasCached) return;
-    for (uint32_t connection : m_Clients)
-        m_Provider->sendSignal(makeAddress(), m_Cached, false, connection);
+    if (!m_HasCached || m_Clients.empty()) return;
+    m_Provider->sendSignal(makeAddress(), m_Cached, false, m_Clients);
 }
 
 void SignInProcessorBase::noteStatus() {
@@ -418,10 +417,12 @@ void SignInProcessorBase::statusUnwritable() {
     m_ProviderLog.error("failed to serialize message!");
 }
 
-void SignInProcessorBase::takeValue(Json::Value& value) {
-    m_Cached.swap(value);
+void SignInProcessorBase::takeValue() {
+    m_Cached.swap(m_Spare);
     m_HasCached = true;
     pushCachedValue();
+    if (m_KeepSpare == Keep::UNKNOWN) m_KeepSpare = holdsArray(m_Cached) ? Keep::NO : Keep::YES;
+    if (m_KeepSpare == Keep::NO) m_Spare = Json::Value();
 }
 
 void SignInProcessorBase::cancelled() {
@@ -658,12 +659,12 @@ void SignInProcessor::detach() {
 void SignInProcessor::onStatus(LocalSubscription& subscription, const void* value) {
     if (&subscription != m_Subscription) return;
     noteStatus();
-    Json::Value json;
-    if (!m_Attribute.writeStatus(json, value)) {
+    if (!m_Attribute.writeStatus(spareValue(), value)) {
+        dropSpare();
         statusUnwritable();
         return;
     }
-    takeValue(json);
+    takeValue();
 }
 
 void SignInProcessor::onCancel(LocalSubscription& subscription) {

@@ -98,6 +98,10 @@ struct WebsocketppServer::Impl {
         connections.transmit(endpoint, owner.m_Log, handle, std::move(text),
                              settings.maxBufferedBytes, framedHere);
     }
+    void transmitShared(const Handle& handle, const SharedText& text) {
+        connections.transmitShared(endpoint, owner.m_Log, handle, text, settings.maxBufferedBytes,
+                                   lastShared);
+    }
 
     WebsocketppServer& owner;
     WebsocketSettings settings;
@@ -109,6 +113,7 @@ struct WebsocketppServer::Impl {
     ServerEndpoint endpoint;
     // Touched only on the endpoint thread.
     detail::Connections connections;
+    detail::Connections::LastShared<ServerEndpoint> lastShared;
     std::set<Handle, HandleLess> handshakes;
     // Closed for idling until their close arrives; they count no more against the limit.
     std::set<Handle, HandleLess> leaving;
@@ -137,6 +142,20 @@ public:
         m_Io->post([owner = m_Owner, handle = m_Handle, text = std::move(text),
                     framed = m_FramedHere]() mutable {
             owner->transmit(handle, std::move(text), framed);
+        });
+    }
+
+    void sendShared(const SharedText& text) override {
+        if (!m_FramedHere) {
+            send(std::string(*text));
+            return;
+        }
+        if (m_Owner->loop && m_Owner->loop->onLoopThread()) {
+            m_Owner->transmitShared(m_Handle, text);
+            return;
+        }
+        m_Io->post([owner = m_Owner, handle = m_Handle, text] {
+            owner->transmitShared(handle, text);
         });
     }
 

@@ -131,55 +131,104 @@ struct Connections {
     template <class Endpoint>
     void transmit(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
                   std::string&& text, std::size_t maxBuffered, bool framedHere = false) {
-        try {
-            if (overflowed.count(handle)) return;
-            websocketpp::lib::error_code ec;
-            auto connection = endpoint.get_con_from_hdl(handle, ec);
-            check(ec);
-            const std::size_t buffered = connection->get_buffered_amount();
-            if (buffered > 0 && buffered + text.size() > maxBuffered) {
-                log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
-                         buffered);
-                overflowed.insert(handle);
-                guarded(log, "failed closing connection", [&] {
-                    websocketpp::lib::error_code closeError;
-                    connection->close(websocketpp::close::status::policy_violation,
-                                      "send buffer full", closeError);
-                    check(closeError);
-                });
-                cutIfStillOpen(endpoint, log, handle);
-                return;
-            }
+        guarded(log, "failed sending message", [&] {
+            auto connection = admit(endpoint, log, handle, text.size(), maxBuffered);
+            if (!connection) return;
             auto message = connection->get_message(websocketpp::frame::opcode::text, 0);
             if (framedHere) {
                 if (!base::strings::isWellFormedUtf8(text)) {
                     refuseNotUtf8(log, text);
                     return;
                 }
-                using namespace websocketpp::frame;
-                message->set_header(prepare_header(
-                    basic_header(opcode::text, text.size(), true, false, false),
-                    extended_header(text.size())));
-                message->set_prepared(true);
+                frame(*message, text.size());
             } else {
                 message->set_compressed(true);  // as the library's send of a text
             }
             message->get_raw_payload().swap(text);
-            ec = connection->send(message);
-            if (ec == websocketpp::processor::error::make_error_code(
-                          websocketpp::processor::error::invalid_payload) ||
-                ec == websocketpp::error::make_error_code(websocketpp::error::payload_violation)) {
-                refuseNotUtf8(log, message->get_payload());
-                return;
+            hand(*connection, log, message);
+        });
+    }
+
+    // A text other connections are sent too, on a connection whose frames are made here (as
+    // transmit's framedHere): the frame made for the connection before is handed on as it is,
+    // since the library writes a frame it was given prepared without touching it. So the text
+    // is checked, framed and copied once for all of them; the cap, the order and the closing
+    // stay each connection's own.
+    template <class Endpoint>
+    struct LastShared {
+        // Weak, so that neither outlives the last connection that still has it to write.
+        std::weak_ptr<const std::string> text;
+        std::weak_ptr<typename Endpoint::message_ptr::element_type> frame;
+    };
+    template <class Endpoint>
+    void transmitShared(Endpoint& endpoint, const base::log::Context& log, const Handle& handle,
+                        const SharedText& text, std::size_t maxBuffered,
+                        LastShared<Endpoint>& last) {
+        guarded(log, "failed sending message", [&] {
+            auto connection = admit(endpoint, log, handle, text->size(), maxBuffered);
+            if (!connection) return;
+            typename Endpoint::message_ptr message;
+            if (last.text.lock() == text) message = last.frame.lock();
+            if (!message) {
+                if (!isUtf8(*text)) {
+                    refuseNotUtf8(log, *text);
+                    return;
+                }
+                message = connection->get_message(websocketpp::frame::opcode::text, 0);
+                frame(*message, text->size());
+                message->get_raw_payload() = *text;
+                last.text = text;
+                last.frame = message;
             }
-            check(ec);
-        } catch (const websocketpp::exception& e) {
-            log.warn("failed sending message (websocketpp error: %s)", e.what());
-        } catch (const std::exception& e) {
-            log.warn("failed sending message (unexpected exception: %s)", e.what());
-        } catch (...) {
-            log.warn("failed sending message (unknown unexpected exception)");
+            hand(*connection, log, message);
+        });
+    }
+
+    // The connection, when a frame of `size` bytes may be queued on it; empty when it was
+    // closed for not reading, or is closed now because its unsent frames would exceed the cap.
+    template <class Endpoint>
+    typename Endpoint::connection_ptr admit(Endpoint& endpoint, const base::log::Context& log,
+                                            const Handle& handle, std::size_t size,
+                                            std::size_t maxBuffered) {
+        if (overflowed.count(handle)) return {};
+        websocketpp::lib::error_code ec;
+        auto connection = endpoint.get_con_from_hdl(handle, ec);
+        check(ec);
+        const std::size_t buffered = connection->get_buffered_amount();
+        if (buffered == 0 || buffered + size <= maxBuffered) return connection;
+        log.warn("closing connection whose peer does not read (%zu bytes wait to be sent)",
+                 buffered);
+        overflowed.insert(handle);
+        guarded(log, "failed closing connection", [&] {
+            websocketpp::lib::error_code closeError;
+            connection->close(websocketpp::close::status::policy_violation, "send buffer full",
+                              closeError);
+            check(closeError);
+        });
+        cutIfStillOpen(endpoint, log, handle);
+        return {};
+    }
+
+    // A server's text frame as the library would make it: final, unmasked, uncompressed.
+    template <class Message>
+    static void frame(Message& message, std::size_t size) {
+        using namespace websocketpp::frame;
+        message.set_header(prepare_header(basic_header(opcode::text, size, true, false, false),
+                                          extended_header(size)));
+        message.set_prepared(true);
+    }
+
+    template <class Connection, class Message>
+    static void hand(Connection& connection, const base::log::Context& log,
+                     const Message& message) {
+        const websocketpp::lib::error_code ec = connection.send(message);
+        if (ec == websocketpp::processor::error::make_error_code(
+                      websocketpp::processor::error::invalid_payload) ||
+            ec == websocketpp::error::make_error_code(websocketpp::error::payload_violation)) {
+            refuseNotUtf8(log, message->get_payload());
+            return;
         }
+        check(ec);
     }
 
     // After the grace, shuts the socket of a connection that is still open down: the library

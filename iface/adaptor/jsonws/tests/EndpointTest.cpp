@@ -419,6 +419,65 @@ TEST(Server, TextFramesCarryTheirLengthAndOnlyUtf8) {
     }
 }
 
+// A text shared by several connections reaches each of them as the frame send would make,
+// in its place among what the connection is sent alone; texts shared one after the other are
+// never taken for each other, and one that is not UTF-8 is refused for each connection.
+TEST(Server, ASharedTextReachesEveryConnectionInItsPlace) {
+    ScopedLogRecorder log;
+    ServedTask served(freePort());
+    served.start();
+    RawClient first(served.port());
+    ASSERT_TRUE(served.waitConnections(1));
+    RawClient second(served.port());
+    ASSERT_TRUE(served.waitConnections(2));
+    ASSERT_TRUE(first.isUpgraded() && second.isUpgraded());
+    const struct {
+        const char* what;
+        std::string text;
+        std::string header;  // empty: not sent
+    } cases[] = {
+        {"a short text", "{\"a\":1}", "\x81\x07"},
+        {"126 bytes", std::string(126, 'y'), std::string("\x81\x7e\x00\x7e", 4)},
+        {"65536 bytes", std::string(65536, 'z'),
+         std::string("\x81\x7f\x00\x00\x00\x00\x00\x01\x00\x00", 10)},
+        {"characters", "\xc3\xa9\xe2\x82\xac", "\x81\x05"},
+        {"not UTF-8", "{\"a\":\"\xff\"}", ""},
+    };
+    std::size_t refused = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string next = std::string(c.what) + " next";
+        served.runner().run([&] {
+            served.task().findConnection(1)->send("before");
+            served.task().sendShared(std::make_shared<const std::string>(c.text), {1, 2});
+            served.task().sendShared(std::make_shared<const std::string>(next), {1, 2});
+            served.task().findConnection(2)->send("after");
+        });
+        RawClient::Frame frame;
+        ASSERT_TRUE(first.readFrame(frame));
+        EXPECT_EQ("before", frame.payload);
+        for (RawClient* client : {&first, &second}) {
+            if (!c.header.empty()) {
+                ASSERT_TRUE(client->readFrame(frame));
+                EXPECT_EQ(c.header, frame.header);
+                EXPECT_TRUE(frame.fin);
+                EXPECT_EQ(RawClient::TEXT, frame.opcode);
+                EXPECT_TRUE(frame.payload == c.text);
+            }
+            ASSERT_TRUE(client->readFrame(frame));
+            EXPECT_EQ(next, frame.payload);
+        }
+        ASSERT_TRUE(second.readFrame(frame));
+        EXPECT_EQ("after", frame.payload);
+        if (c.header.empty()) {
+            refused += 2;
+            EXPECT_TRUE(log->waitFor(base::log::LEVEL_WARN,
+                                     "failed sending message (contains non UTF-8 characters)",
+                                     refused));
+        }
+    }
+}
+
 TEST(Client, ConnectsToALateServerAndReconnectsAfterALoss) {
     const uint16_t port = freePort();
     ServedTask calling(0);

@@ -36,6 +36,9 @@ public:
                          const Json::Value& token, uint32_t connection) override;
     void sendSignal(const MessageAddress& address, const Json::Value& args, bool invalid,
                     uint32_t connection) override;
+    // Written once; every connection of the set is handed the same text.
+    void sendSignal(const MessageAddress& address, const Json::Value& args, bool invalid,
+                    const std::set<uint32_t>& connections) override;
     void sendMethodError(const MessageAddress& address, int code, const std::string& description,
                          const Json::Value& token, uint32_t connection) override;
     void sendSignalError(const MessageAddress& address, int code, const std::string& description,
@@ -85,6 +88,7 @@ private:
     bool findPending(const ReceivedMessage& message, const MessageAddress& address,
                      uint32_t connection, const std::string& text,
                      core::AutoPtr<IMethodCallResultHandler>& handler);
+    std::string writeSignal(const MessageAddress& address, const Json::Value& args, bool invalid);
     void sendBuiltinError(const std::string& component, const std::string& method,
                           const std::string& signal, const Json::Value& token, int code,
                           const std::string& description, uint32_t connection);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -19,11 +20,18 @@ namespace iface {
 namespace adaptor {
 namespace jsonws {
 
+// A text written once for several connections (a pushed value for every subscriber).
+using SharedText = std::shared_ptr<const std::string>;
+
 class IMessageQueue {
 public:
     // Hands one text frame to the connection's endpoint thread; callable from any thread, never
     // waits for the network. Failures are logged by the endpoint, not reported.
     virtual void send(std::string text) = 0;
+    // The same for a text other connections are sent too: framed and queued for this one as
+    // send does, in the same order with what send queues. An endpoint that can hands the one
+    // text to every connection; by default each is sent a copy.
+    virtual void sendShared(const SharedText& text) { send(std::string(*text)); }
 
     // Written and read by the communication task on its agent only: 0 until the task registers
     // the connection and again after it handled the close.

@@ -142,6 +142,9 @@ public:
                                  const Json::Value& token, uint32_t connection) = 0;
     virtual void sendSignal(const MessageAddress& address, const Json::Value& args, bool invalid,
                             uint32_t connection) = 0;
+    // One value for each connection of the set, in its order; by default one sendSignal each.
+    virtual void sendSignal(const MessageAddress& address, const Json::Value& args, bool invalid,
+                            const std::set<uint32_t>& connections);
     virtual void sendMethodError(const MessageAddress& address, int code,
                                  const std::string& description, const Json::Value& token,
                                  uint32_t connection) = 0;
@@ -168,6 +171,9 @@ public:
     // Queues a text written already; `reply` when it answers a request (the connection's count
     // of requests in flight goes down).
     void sendText(std::string text, uint32_t connection, bool reply);
+    // One text written already for each connection of the set, none of which it answers: the
+    // connections share it.
+    void sendShared(const SharedText& text, const std::set<uint32_t>& connections);
 
     // Called by the dispatcher for every request read from a connection: it stays in flight
     // (and counts against the connection's bound) until its reply is sent.

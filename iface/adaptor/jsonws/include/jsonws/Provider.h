@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace qz {
@@ -128,6 +129,9 @@ public:
                          const Json::Value& token, uint32_t connection);
     bool sendSignal(const MessageAddress& address, const Json::Value& value, bool invalid,
                     uint32_t connection);
+    // The value for every connection of the set, written once.
+    bool sendSignal(const MessageAddress& address, const Json::Value& value, bool invalid,
+                    const std::set<uint32_t>& connections);
     bool sendMethodError(const MessageAddress& address, int code, const std::string& description,
                          const Json::Value& token, uint32_t connection);
     bool sendSignalError(const MessageAddress& address, int code, const std::string& description,

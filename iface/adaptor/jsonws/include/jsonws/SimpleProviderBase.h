@@ -284,8 +284,15 @@ protected:
 
     void noteStatus();
     void statusUnwritable();
-    // A new value, already converted, becomes the last one and goes to every subscriber.
-    void takeValue(Json::Value& value);
+    // The tree a new value is written over: the value before the last, whose members the new
+    // one has too, so that only their values change (as with a kept result). Null for a value
+    // with a list, which is written anew anyway and not to be held twice.
+    Json::Value& spareValue() { return m_Spare; }
+    // The new value, written over spareValue(), becomes the last one and goes to every
+    // subscriber; the last one becomes the spare.
+    void takeValue();
+    // The write over spareValue() failed: it is dropped, partly written.
+    void dropSpare() { m_Spare = Json::Value(); }
     // The local subscription ended without being asked to: every subscriber is told.
     void cancelled();
 
@@ -300,6 +307,9 @@ private:
     std::set<uint32_t> m_Clients;
     Json::Value m_Cached;
     bool m_HasCached = false;
+    Json::Value m_Spare;
+    // Whether the attribute's values hold a list, seen in its first value.
+    enum class Keep : unsigned char { UNKNOWN, YES, NO } m_KeepSpare = Keep::UNKNOWN;
 };
 
 class LocalSubscription;
