@@ -170,7 +170,7 @@ struct Connections {
             typename Endpoint::message_ptr message;
             if (last.text.lock() == text) message = last.frame.lock();
             if (!message) {
-                if (!isUtf8(*text)) {
+                if (!base::strings::isWellFormedUtf8(*text)) {
                     refuseNotUtf8(log, *text);
                     return;
                 }
