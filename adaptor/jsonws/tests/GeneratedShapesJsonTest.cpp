@@ -39,13 +39,19 @@ void samplesComeBack() {
     }
 }
 
+// Runs check(T{}) for every generated shape the checks cover, on both sides.
+template <class Check>
+void forEveryShape(Check check) {
+    check(sdk::Shapes::Everything{});
+    check(mgr::Shapes::Everything{});
+    check(sdk::Shapes::Holder{});
+    check(mgr::Shapes::Lane{});
+    check(sdk::Kinds::Kinds{});
+    check(sdk::Shapes::Choice{});
+}
+
 TEST(GeneratedShapesJson, SamplesOfEveryKindComeBackOnBothSides) {
-    samplesComeBack<sdk::Shapes::Everything>();
-    samplesComeBack<mgr::Shapes::Everything>();
-    samplesComeBack<sdk::Shapes::Holder>();
-    samplesComeBack<mgr::Shapes::Lane>();
-    samplesComeBack<sdk::Kinds::Kinds>();
-    samplesComeBack<sdk::Shapes::Choice>();
+    forEveryShape([](auto shape) { samplesComeBack<decltype(shape)>(); });
 }
 
 // A result or a pushed value is written over the tree of the one before (only the values
@@ -71,12 +77,7 @@ void writesOverAnyEarlierValue() {
 }
 
 TEST(GeneratedShapesJson, AValueWrittenOverAnEarlierOneWritesTheFreshText) {
-    writesOverAnyEarlierValue<sdk::Shapes::Everything>();
-    writesOverAnyEarlierValue<mgr::Shapes::Everything>();
-    writesOverAnyEarlierValue<sdk::Shapes::Holder>();
-    writesOverAnyEarlierValue<mgr::Shapes::Lane>();
-    writesOverAnyEarlierValue<sdk::Kinds::Kinds>();
-    writesOverAnyEarlierValue<sdk::Shapes::Choice>();
+    forEveryShape([](auto shape) { writesOverAnyEarlierValue<decltype(shape)>(); });
 }
 
 // Read from the first key, in declared order, whose value is not null; written as that key alone.
