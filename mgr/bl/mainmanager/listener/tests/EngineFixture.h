@@ -89,7 +89,7 @@ protected:
     }
     void TearDown() override {
         m_agents.stop();
-        m_client->release();
+        if (m_client != nullptr) m_client->release();
         control::reset();
     }
 

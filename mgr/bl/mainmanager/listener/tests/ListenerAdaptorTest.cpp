@@ -8,6 +8,8 @@
 #include "pellium/common/Session.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,30 @@ TEST_F(ListenerAdaptor, WithoutAnAgentNothingIsDispatched) {
     EXPECT_EQ(controller.lines.lines(), std::vector<std::string>{"Session available"});
     EXPECT_TRUE(session->removeListener(controller.session()));
     EXPECT_TRUE(session->removeListener(&probe));
+}
+
+TEST_F(ListenerAdaptor, AJobStillQueuedWhenTheControllerAndTheEngineAreGoneDoesNothing) {
+    auto controller = std::make_unique<Controller>(binder());
+    EngineThreadProbe probe;
+    Session* session = m_client->getSession();
+    ASSERT_TRUE(session->addListener(controller->session()));
+    ASSERT_TRUE(session->addListener(&probe));
+    // The agent is held, so the controller's jobs wait in its queue.
+    std::promise<void> hold;
+    std::shared_future<void> held = hold.get_future().share();
+    ASSERT_TRUE(qz::core::post(m_agent, [held] { held.wait(); }));
+    ASSERT_EQ(m_client->qz_pellium_start(), 0);
+    session->CreateSession("PelliumBL", nullptr);
+    ASSERT_TRUE(probe.lines.waitForCount(1));
+    EXPECT_TRUE(session->removeListener(controller->session()));
+    EXPECT_TRUE(session->removeListener(&probe));
+    controller.reset();
+    m_client->release();
+    m_client = nullptr;
+    hold.set_value();
+    // The queued jobs run now; one that reached the service would read freed memory, which
+    // AddressSanitizer reports.
+    ASSERT_TRUE(runOn(m_agent, [] {}));
 }
 
 }  // namespace

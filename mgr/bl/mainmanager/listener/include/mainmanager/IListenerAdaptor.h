@@ -28,17 +28,21 @@ public:
         if (!m_agent.isAvailable() || service == nullptr) {
             return;
         }
-        qz::core::post(m_agent, [this, service] {
-            // A removed listener has nothing waiting: a late job ends at once.
+        // A job still queued when the listener is gone (and with it, often, the library that
+        // owned the service) ends at once; a removed listener has nothing waiting either.
+        qz::core::post(m_agent, m_lifetime.weak().guard([this, service] {
             while (service->dispatchEvents(this)) {
             }
-        });
+        }));
     }
 
 protected:
     ~IListenerAdaptor() = default;
 
     qz::core::Agent m_agent;
+
+private:
+    qz::core::LifetimeToken m_lifetime;
 };
 
 // A controller's listeners on all the engine services it hears, declared as one base: one
