@@ -60,6 +60,15 @@ set(QZ_TEST_OPTIMIZE "${qz_test_optimize}" CACHE STRING
     "Optimisation of the test executables' own sources (empty: the build type's)")
 option(QZ_TEST_PCH "Test executables reuse one precompiled header (testing/CMakeLists.txt)" ON)
 
+# In a sanitizer build the tests' own code keeps AddressSanitizer but not UBSan's checks: they
+# cost about a quarter of an instrumented test unit, and what they check there is the tests, not
+# the product, whose code keeps every check. QZ_TEST_UBSAN=ON instruments the tests as well.
+option(QZ_TEST_UBSAN "UBSan checks in the tests' own code too (sanitizer builds)" OFF)
+set(QZ_TEST_COMPILE_OPTIONS ${QZ_TEST_OPTIMIZE})
+if(QZ_SANITIZE MATCHES "undefined" AND NOT QZ_TEST_UBSAN AND NOT QZ_FUZZ)
+  list(APPEND QZ_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+endif()
+
 # ccache caches a unit that uses a precompiled header only when told not to look for the
 # definitions inside it nor at its fresh time stamps; told so for the tests only, since a library
 # source may expand __TIME__ (qzbase/src/version).
@@ -76,8 +85,8 @@ endif()
 
 # qz_test_defaults(<target>): the compile settings of test executables.
 function(qz_test_defaults target)
-  if(QZ_TEST_OPTIMIZE)
-    target_compile_options(${target} PRIVATE ${QZ_TEST_OPTIMIZE})
+  if(QZ_TEST_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${QZ_TEST_COMPILE_OPTIONS})
   endif()
   if(QZ_TEST_PCH AND QZ_TEST_LAUNCHER)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${QZ_TEST_LAUNCHER}")
