@@ -5,6 +5,7 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 30] [target...]
 #   FUZZ_BUDGET=<seconds> scripts/fuzz.sh [target...]
+#   scripts/fuzz.sh --build      # builds the targets only
 #
 # With FUZZ_BUDGET (and no seconds given) the wall time of the runs is planned instead: the
 # targets run JOBS at a time, so each gets FUZZ_BUDGET divided by the number of rounds (at least
@@ -21,6 +22,8 @@ build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 jobs=${JOBS:-$(nproc)}
 budget=${FUZZ_BUDGET:-}
 seconds=30
+build_only=false
+if [ "${1:-}" = --build ]; then build_only=true; shift; fi
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
   seconds=$1
   budget=""
@@ -50,6 +53,7 @@ else
   CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja "${args[@]}"
 fi
 cmake --build "$build" -j "$jobs" --target fuzzers
+if [ "$build_only" = true ]; then exit 0; fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -4,7 +4,10 @@
 # below) and what they need, and runs those suites: the TSan stage grows with the threading
 # suites, not with the tree.
 #
-#   scripts/sanitize.sh [asan] [tsan]     # both when no stage is named
+#   scripts/sanitize.sh [--build] [asan] [tsan]     # both when no stage is named
+#
+# --build only builds: the CI run builds a stage while the tests of the one before it run
+# (scripts/test.sh), then runs the stage again, which builds what is still missing and tests.
 #
 # ASAN_BUILD_DIR / TSAN_BUILD_DIR choose the build folders (default build-asan/, build-tsan/),
 # JOBS the parallelism, QZ_EXCLUDE folders left out of the build (default "bench" and
@@ -90,8 +93,12 @@ executables_of() {  # <build dir> <pattern>
   done < "$1/qz_test_suites.txt"
 }
 
+phase=all
+if [ "${1:-}" = --build ]; then phase=build; shift; fi
 stages=("$@")
 if [ ${#stages[@]} -eq 0 ]; then stages=(asan tsan); fi
+
+test_phase() { [ "$phase" != build ]; }
 
 for stage in "${stages[@]}"; do
   case "$stage" in
@@ -102,6 +109,7 @@ for stage in "${stages[@]}"; do
       configure "$build" "address,undefined"
       cmake --build "$build" -j "$jobs"
       echo "== asan build: $(($(date +%s) - begin)) s"
+      test_phase || continue
       open=$(exclusion "${ASAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ${open:+-E "$open"}
       ;;
@@ -119,6 +127,7 @@ for stage in "${stages[@]}"; do
       echo "== tsan build: ${#targets[@]} test executables"
       cmake --build "$build" -j "$jobs" --target "${targets[@]}"
       echo "== tsan build: $(($(date +%s) - begin)) s"
+      test_phase || continue
       open=$(exclusion "${TSAN_OPEN[@]}")
       ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -R "$TSAN_TESTS" \
         ${open:+-E "$open"}

@@ -3,23 +3,31 @@
 # (CI=true), the sanitizer stages (scripts/sanitize.sh: ASan+UBSan over every test, TSan over the
 # threading suites) and the fuzz stage (scripts/fuzz.sh) follow once the plain tests pass.
 # Every stage prints its time; a summary of all of them ends the run, also a failed one.
+# Each sanitizer and fuzz build runs beside the tests before it (they mostly wait, the build
+# takes what they leave of the cores); its stage "<name>-build" is the rest of it.
 #
 # Fuzzing: FUZZ_SECONDS fixes the time per target; otherwise FUZZ_BUDGET (default 300 s of wall
 # time for the whole fuzz run) is shared among the targets. See .ci/run for the CI plan.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/stages.sh"
-trap stage_summary EXIT
+trap 'beside_stop; stage_summary' EXIT
 full=false
 if [ "${1:-}" = "--full" ] || [ "${CI:-}" = "true" ]; then full=true; fi
 build=${BUILD_DIR:-$top/build}
 jobs=${JOBS:-$(nproc)}
 stage deps "$top/scripts/install-deps.sh"
 stage build "$top/scripts/build.sh"
+if [ "$full" = true ]; then beside asan-build "$top/scripts/sanitize.sh" --build asan; fi
 stage tests ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 if [ "$full" = true ]; then
+  stage asan-build joined asan-build
+  beside tsan-build "$top/scripts/sanitize.sh" --build tsan
   stage asan "$top/scripts/sanitize.sh" asan
+  stage tsan-build joined tsan-build
+  beside fuzz-build "$top/scripts/fuzz.sh" --build
   stage tsan "$top/scripts/sanitize.sh" tsan
+  stage fuzz-build joined fuzz-build
   if [ -n "${FUZZ_SECONDS:-}" ]; then
     stage fuzz "$top/scripts/fuzz.sh" "$FUZZ_SECONDS"
   else
