@@ -14,7 +14,8 @@ namespace fake = qz::iface::testing::com::quellor::navigation;
 namespace testing = qz::iface::adaptor::fcallcpp::testing;
 using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavDataUpdateFacade;
 using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavDataUpdateProvider;
-using FacadeRig = testing::FacadeWorld<Facade, Provider, fake::NavDataUpdateFakeHost, fake::NavDataUpdateRecordingListener>;
+using FacadeRig = testing::FacadeWorld<Facade, Provider, fake::NavDataUpdateFakeHost,
+                                       fake::NavDataUpdateRecordingListener>;
 
 TEST(NavDataUpdateFacade, EveryOperationReachesTheHostAndItsAnswerTheConsumer) {
     testing::expectEveryOperationThroughTheFacade<FacadeRig, fake::NavDataUpdateWiring>();
