@@ -93,6 +93,12 @@ function(qz_test_defaults target)
   endif()
 endfunction()
 
+# The sources of a test executable compiled as one unit: they parse the same headers and
+# instantiate the same templates, which is most of a test unit's time. A name a source keeps to
+# itself must therefore differ from the other sources' names (a shared helper goes into a header
+# beside them); OFF compiles every source alone.
+option(QZ_TEST_UNITY "The sources of each test executable compiled as one unit" ON)
+
 # qz_add_test(<name> SOURCES ... [LIBS ...]): a GoogleTest executable registered with CTest,
 # one CTest entry per test case so that ctest -j spreads them.
 function(qz_add_test name)
@@ -102,6 +108,15 @@ function(qz_add_test name)
   qz_test_defaults(${name})
   if(QZ_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM qz_test_pch)
+  endif()
+  list(LENGTH ARG_SOURCES source_count)
+  if(QZ_TEST_UNITY AND source_count GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # In one unit every source is an included file to GCC, so each fixture of an anonymous
+    # namespace and the tests derived from it would be reported as a header's subobject.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qz_testing GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

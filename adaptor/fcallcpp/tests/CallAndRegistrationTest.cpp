@@ -16,7 +16,7 @@ namespace {
 
 using Configure = mgr::Probe::ConfigureOperation;
 using GetVersion = mgr::Probe::GetVersionOperation;
-using Speed = mgr::Probe::SpeedAttribute;
+using SpeedAttr = mgr::Probe::SpeedAttribute;
 using ClearTurnList = mgr::Probe::ClearTurnListAttribute;
 
 // Holds an agent's thread in one job until released. It goes only once the job has let go of
@@ -205,12 +205,12 @@ TEST(Allocations, OneBlockPerCallPerRegistrationPerPushAndPerEnd) {
         {"subscribe", [&] { world.client->subscribeSpeed(); }, 1, 1},
         {"push",
          [&] {
-             world.server.push<Speed>(mgr::Probe::SpeedStatus{3, true});
+             world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{3, true});
          },
          1, 1},
         {"unsubscribe and close", [&] { world.client->unsubscribeSpeed(); }, 1, 0},
         {"subscribe again", [&] { world.client->subscribeSpeed(); }, 2, 1},  // with its value
-        {"cancel", [&] { world.server.cancelAll<Speed>(); }, 1, 0},
+        {"cancel", [&] { world.server.cancelAll<SpeedAttr>(); }, 1, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -226,10 +226,10 @@ TEST(Subscriptions, ValuesArriveWithEveryFieldAndEmptyStatusesStillArrive) {
     World world;
     world.settleAll();
     ASSERT_TRUE(world.client->addListener(&world.listener));
-    ASSERT_TRUE(world.subscribed(Speed::INDEX, &sdk::Probe::subscribeSpeed));
+    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
     ASSERT_TRUE(world.subscribed(ClearTurnList::INDEX, &sdk::Probe::subscribeClearTurnList));
-    world.server.push<Speed>(mgr::Probe::SpeedStatus{120, true});
-    world.server.push<Speed>(mgr::Probe::SpeedStatus{120, true});
+    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{120, true});
+    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{120, true});
     world.server.push<ClearTurnList>(mgr::Probe::ClearTurnListStatus{});
     ASSERT_TRUE(world.listener.waitFor("onClearTurnList"));
     ASSERT_EQ(2u, world.listener.events("onSpeed").size());  // equal values are not merged
@@ -241,13 +241,13 @@ TEST(Subscriptions, SubscribingTwiceSignsInOnceAndANewSubscriberGetsTheCurrentVa
     World world;
     world.settleAll();
     ASSERT_TRUE(world.client->addListener(&world.listener));
-    world.server.push<Speed>(mgr::Probe::SpeedStatus{50, false});
+    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{50, false});
     world.client->subscribeSpeed();
     world.client->subscribeSpeed();
     ASSERT_TRUE(world.listener.waitFor("onSpeed"));
     world.settleAll();
     EXPECT_EQ(1u, world.server.events().size());
-    EXPECT_EQ(1u, world.server.subscriberCount<Speed>());
+    EXPECT_EQ(1u, world.server.subscriberCount<SpeedAttr>());
     EXPECT_EQ("speed=50, valid=false", world.listener.events("onSpeed")[0].arguments);
 }
 
@@ -255,13 +255,13 @@ TEST(Subscriptions, ValueStillQueuedAtUnsubscribeIsDropped) {
     World world;
     world.settleAll();
     ASSERT_TRUE(world.client->addListener(&world.listener));
-    ASSERT_TRUE(world.subscribed(Speed::INDEX, &sdk::Probe::subscribeSpeed));
+    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
     {
         Blocker blocker(world.clientAgent);
-        world.server.push<Speed>(mgr::Probe::SpeedStatus{7, true});
+        world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{7, true});
         world.client->unsubscribeSpeed();
     }
-    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, Speed::INDEX));
+    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, SpeedAttr::INDEX));
     world.settleAll();
     EXPECT_TRUE(world.listener.events("onSpeed").empty());
     EXPECT_TRUE(world.listener.events("onSpeedCancelled").empty());
@@ -277,9 +277,9 @@ TEST(Subscriptions, EndsFromTheServingSide) {
         bool listenersTold;
     };
     const Case cases[] = {
-        {"cancel while subscribed", false, [](World& w) { w.server.cancelAll<Speed>(); }, true},
-        {"close nobody asked for", false, [](World& w) { w.server.closeAll<Speed>(); }, true},
-        {"cancel after unsubscribe", true, [](World& w) { w.server.cancelAll<Speed>(); }, false},
+        {"cancel while subscribed", false, [](World& w) { w.server.cancelAll<SpeedAttr>(); }, true},
+        {"close nobody asked for", false, [](World& w) { w.server.closeAll<SpeedAttr>(); }, true},
+        {"cancel after unsubscribe", true, [](World& w) { w.server.cancelAll<SpeedAttr>(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,10 +287,10 @@ TEST(Subscriptions, EndsFromTheServingSide) {
         world.settleAll();
         ASSERT_TRUE(world.client->addListener(&world.listener));
         world.server.setCloseOnSignOut(false);  // the end comes only from the case
-        ASSERT_TRUE(world.subscribed(Speed::INDEX, &sdk::Probe::subscribeSpeed));
+        ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
         if (c.unsubscribeFirst) {
             world.client->unsubscribeSpeed();
-            ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, Speed::INDEX));
+            ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, SpeedAttr::INDEX));
         }
         c.end(world);
         world.settleAll();
@@ -298,8 +298,8 @@ TEST(Subscriptions, EndsFromTheServingSide) {
         EXPECT_EQ(1, world.model.live());  // the registration is gone
         // The attribute can be subscribed again: a new sign-in with the current value.
         world.server.clearEvents();
-        world.server.push<Speed>(mgr::Probe::SpeedStatus{9, true});
-        ASSERT_TRUE(world.subscribed(Speed::INDEX, &sdk::Probe::subscribeSpeed));
+        world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{9, true});
+        ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
         ASSERT_TRUE(world.listener.waitFor("onSpeed"));
         EXPECT_EQ(1u, world.server.events().size());
     }
@@ -310,22 +310,22 @@ TEST(Subscriptions, SignOutThatCannotBePostedIsRetriedWhenTheProviderIsAvailable
     world.master.setAvailable(true);
     world.settleAll();
     ASSERT_TRUE(world.client->addListener(&world.listener));
-    ASSERT_TRUE(world.subscribed(Speed::INDEX, &sdk::Probe::subscribeSpeed));
+    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
     world.serverGate->refuse(true);
     world.client->unsubscribeSpeed();
     world.client->subscribeSpeed();  // while the sign-out waits: wanted again, no second sign-in
     world.client->unsubscribeSpeed();
-    world.server.push<Speed>(mgr::Probe::SpeedStatus{1, true});
+    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{1, true});
     world.settleAll();
     EXPECT_TRUE(world.listener.events("onSpeed").empty());
-    EXPECT_EQ(1u, world.server.subscriberCount<Speed>());
+    EXPECT_EQ(1u, world.server.subscriberCount<SpeedAttr>());
 
     world.serverGate->refuse(false);
     world.master.setAvailable(false);
     world.master.setAvailable(true);
-    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, Speed::INDEX));
+    ASSERT_TRUE(world.server.waitForEvent(EventKind::SIGN_OUT, SpeedAttr::INDEX));
     world.settleAll();
-    EXPECT_EQ(0u, world.server.subscriberCount<Speed>());
+    EXPECT_EQ(0u, world.server.subscriberCount<SpeedAttr>());
     EXPECT_TRUE(world.listener.events("onSpeedCancelled").empty());
     EXPECT_EQ(1, world.model.live());
 }
@@ -334,11 +334,11 @@ TEST(Subscriptions, ResubscribingWhileTheSignOutWaitsKeepsTheOneRegistrationAndI
     World world;
     world.settleAll();
     ASSERT_TRUE(world.client->addListener(&world.listener));
-    ASSERT_TRUE(world.subscribed(Speed::INDEX, &sdk::Probe::subscribeSpeed));
+    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
     world.serverGate->refuse(true);
     world.client->unsubscribeSpeed();
     world.client->subscribeSpeed();
-    world.server.push<Speed>(mgr::Probe::SpeedStatus{2, false});
+    world.server.push<SpeedAttr>(mgr::Probe::SpeedStatus{2, false});
     ASSERT_TRUE(world.listener.waitFor("onSpeed"));
     EXPECT_EQ(1u, world.server.events().size());
     world.serverGate->refuse(false);
@@ -353,8 +353,8 @@ TEST(Subscriptions, WithoutMemoryForTheRegistrationTheAttributeStaysUnsubscribed
     world.model.refuse(false);
     world.settleAll();
     EXPECT_TRUE(world.server.events().empty());
-    ASSERT_TRUE(world.subscribed(Speed::INDEX, &sdk::Probe::subscribeSpeed));
-    EXPECT_EQ(1u, world.server.subscriberCount<Speed>());
+    ASSERT_TRUE(world.subscribed(SpeedAttr::INDEX, &sdk::Probe::subscribeSpeed));
+    EXPECT_EQ(1u, world.server.subscriberCount<SpeedAttr>());
 }
 
 }  // namespace

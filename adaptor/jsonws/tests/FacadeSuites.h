@@ -178,7 +178,7 @@ protected:
     // What the facade sent, parsed, since the last call.
     std::vector<Json::Value> sent() {
         std::vector<Json::Value> out;
-        for (const std::string& text : queue->sent()) out.push_back(parse(text));
+        for (const std::string& text : queue->sent()) out.push_back(parseReply(text));
         queue->clear();
         return out;
     }

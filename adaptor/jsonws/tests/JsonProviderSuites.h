@@ -54,7 +54,7 @@ TYPED_TEST_P(JsonProvider, EachOperationReachesItsSlotOrRefusesAnEmptyObject) {
         world.receive(queue, world.request(c.name, ",\"args\":{},\"token\":7"));
         const std::vector<std::string> replies = World::taken(queue);
         ASSERT_EQ(1u, replies.size());
-        const Json::Value reply = parse(replies[0]);
+        const Json::Value reply = parseReply(replies[0]);
         EXPECT_EQ(7, reply["token"].asInt());
         const auto events = world.server.events();
         if (reply["type"].asString() == "result") {
@@ -82,7 +82,7 @@ TYPED_TEST_P(JsonProvider, WithoutTheInterfaceRequestsAreCheckedFirst) {
         world.receive(queue, text);
         const std::vector<std::string> replies = World::taken(queue);
         EXPECT_EQ(1u, replies.size()) << text;
-        return replies.empty() ? Json::Value() : parse(replies[0]);
+        return replies.empty() ? Json::Value() : parseReply(replies[0]);
     };
     Json::Value reply = answer(world.request("NoSuchOperation", ",\"args\":{},\"token\":1"));
     EXPECT_EQ("InvalidMethod", reply["builtinError"].asString());
@@ -133,7 +133,7 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
         world.receive(queue, world.registration(c.name, true));
         std::vector<std::string> got = World::taken(queue);
         ASSERT_EQ(1u, got.size());
-        Json::Value placeholder = parse(got[0]);
+        Json::Value placeholder = parseReply(got[0]);
         EXPECT_EQ("signal", placeholder["type"].asString());
         EXPECT_EQ(signal, placeholder["signal"].asString());
         EXPECT_TRUE(placeholder["invalid"].asBool());
@@ -149,7 +149,7 @@ TYPED_TEST_P(JsonProvider, EveryForcedRegistrationGetsThePlaceholderThenTheValue
         world.settle();
         got = World::taken(queue);
         ASSERT_EQ(1u, got.size());
-        const Json::Value value = parse(got[0]);
+        const Json::Value value = parseReply(got[0]);
         EXPECT_EQ(signal, value["signal"].asString());
         EXPECT_FALSE(value.isMember("invalid"));
         if (fieldless) {
@@ -185,7 +185,7 @@ TYPED_TEST_P(JsonProvider, EachRegisteredConnectionGetsEveryValueOnceAndTheSameT
         ASSERT_EQ(1u, value.size());
         EXPECT_EQ(value, forced->sent());
         EXPECT_TRUE(bystander->sent().empty());
-        EXPECT_FALSE(parse(value[0]).isMember("invalid"));
+        EXPECT_FALSE(parseReply(value[0]).isMember("invalid"));
 
         world.receive(late, world.registration(c.name, true));
         EXPECT_EQ(value, late->sent());

@@ -114,7 +114,7 @@ struct ProviderWorld {
     static std::vector<std::string> taken(const core::AutoPtr<FakeQueue>& queue) {
         std::vector<std::string> out;
         for (const std::string& text : queue->sent()) {
-            std::string line = compact(parse(text));
+            std::string line = compact(parseReply(text));
             if (!line.empty() && line.back() == '\n') line.pop_back();
             out.push_back(line);
         }

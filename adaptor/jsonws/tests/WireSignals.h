@@ -24,7 +24,7 @@ Json::Value pushedSignalArgs(const std::string& prefix,
     world.settle();
     const auto replies = World::taken(queue);
     if (replies.size() != 1) return Json::Value("no single signal");
-    const Json::Value signal = parse(replies[0]);
+    const Json::Value signal = parseReply(replies[0]);
     EXPECT_EQ(prefix + Attribute::NAME, signal["signal"].asString());
     return signal["args"];
 }

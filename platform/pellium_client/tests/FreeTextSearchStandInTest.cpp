@@ -20,7 +20,7 @@ namespace fts = pellium::fts;
 using pellium::Ticket;
 
 // Writes each event as a line.
-class Recorder : public fts::FreeTextSearch::IListener, public platformtest::EventLines {
+class SearchRecorder : public fts::FreeTextSearch::IListener, public platformtest::EventLines {
 public:
     void onCreateFtsSearchHandle(Ticket, fts::FtsSearchHandle h) override {
         add("onCreateFtsSearchHandle " + std::to_string(h));
@@ -103,7 +103,7 @@ protected:
 
     qz::sdk::PelliumClient* m_client = nullptr;
     fts::FreeTextSearch* m_fts = nullptr;
-    Recorder m_recorder;
+    SearchRecorder m_recorder;
 };
 
 TEST_F(FreeTextSearchStandInTest, ASearchRunsFromSetUpToResultsAndDetails) {

@@ -44,7 +44,7 @@ struct Event {
     int32_t b = 0;  // distance in cm (to the maneuver, or to the end)
 };
 
-class Recorder : public Guidance::IListener, public Roadbook::IListener, public Routing::IListener {
+class GuidanceRecorder : public Guidance::IListener, public Roadbook::IListener, public Routing::IListener {
 public:
     void onSetRouteCalculationMode(Ticket) override { add({"onSetRouteCalculationMode"}); }
     void onStartGuidance(Ticket) override { add({"onStartGuidance"}); }
@@ -238,7 +238,7 @@ protected:
     Guidance* m_guidance = nullptr;
     Roadbook* m_roadbook = nullptr;
     Routing* m_routing = nullptr;
-    Recorder m_recorder;
+    GuidanceRecorder m_recorder;
 };
 
 TEST_F(GuidanceStandInTest, AGuidanceDrivesToTheDestinationPastTheWaypointAndEnds) {

@@ -35,7 +35,7 @@ std::string textOf(const addr::AddressList& address) {
 }
 
 // Writes each event as a line.
-class Recorder : public addr::LocationInput::IListener, public platformtest::EventLines {
+class InputRecorder : public addr::LocationInput::IListener, public platformtest::EventLines {
 public:
     void onCreateLocationInput(Ticket ticket, addr::LocationInputHandle h) override {
         add("onCreateLocationInput " + std::to_string(reinterpret_cast<std::uintptr_t>(ticket)) +
@@ -118,7 +118,7 @@ protected:
 
     qz::sdk::PelliumClient* m_client = nullptr;
     addr::LocationInput* m_input = nullptr;
-    Recorder m_recorder;
+    InputRecorder m_recorder;
 };
 
 TEST_F(LocationInputStandInTest, AContextWalksTheAddressLevels) {

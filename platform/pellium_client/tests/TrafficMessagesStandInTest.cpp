@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 std::string text(Ticket ticket) { return ticket == nullptr ? "null" : "data"; }
 
 // Writes each event as a line.
-class Recorder : public traffic::TrafficMessages::IListener, public platformtest::EventLines {
+class TrafficRecorder : public traffic::TrafficMessages::IListener, public platformtest::EventLines {
 public:
     void onCreateList(Ticket, traffic::ListHandle handle) override {
         add("onCreateList " + std::to_string(handle));
@@ -61,7 +61,7 @@ protected:
         control::setAvailability<traffic::TrafficMessages>(control::Availability::AVAILABLE);
         m_client = qz_sdk_createPelliumClient();
         m_service = m_client->getTrafficMessages();
-        for (Recorder* r : {&m_first, &m_second}) {
+        for (TrafficRecorder* r : {&m_first, &m_second}) {
             ASSERT_TRUE(m_service->addListener(r));
             ASSERT_EQ(r->next(1), Lines{"onAvailable"});
         }
@@ -75,15 +75,15 @@ protected:
 
     qz::sdk::PelliumClient* m_client = nullptr;
     traffic::TrafficMessages* m_service = nullptr;
-    Recorder m_first;
-    Recorder m_second;
+    TrafficRecorder m_first;
+    TrafficRecorder m_second;
 };
 
 TEST_F(TrafficMessagesStandInTest, AListOneClientCreatesIsFollowedByEveryListener) {
     m_service->registerListUpdate(nullptr);
     m_service->createList("ONROUTE", "SORTBYROUTE", "FILTERROUTE", nullptr);
     // Only message 1 of the three lies along the route.
-    for (Recorder* r : {&m_first, &m_second})
+    for (TrafficRecorder* r : {&m_first, &m_second})
         EXPECT_EQ(r->next(2), (Lines{"onCreateList 1", "onListUpdate 1 1"}));
     m_service->createList("ALL", "", "", nullptr);
     EXPECT_EQ(m_first.next(2), (Lines{"onCreateList 2", "onListUpdate 2 3"}));

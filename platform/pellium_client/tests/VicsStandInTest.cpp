@@ -26,7 +26,7 @@ std::string pageText(const vics::PageEntry& p) {
 }
 
 // Writes each event of both services as a line.
-class Recorder : public vics::VicsL1L2::IListener, public vics::VicsControl::IListener, public platformtest::EventLines {
+class VicsRecorder : public vics::VicsL1L2::IListener, public vics::VicsControl::IListener, public platformtest::EventLines {
 public:
     void onVicsL1L2Status(const std::map<int32_t, vics::SourceStatus>& status) override {
         std::string line = "status";
@@ -71,7 +71,7 @@ TEST(VicsStandIn, DataMakeTheInformationReportReceptionPagesAndTravelTimes) {
     qz::sdk::PelliumClient* client = qz_sdk_createPelliumClient();
     vics::VicsControl* control = client->getVicsControl();
     vics::VicsL1L2* information = client->getVicsL1L2();
-    Recorder recorder;
+    VicsRecorder recorder;
     ASSERT_TRUE(information->addListener(static_cast<vics::VicsL1L2::IListener*>(&recorder)));
     ASSERT_TRUE(control->addListener(static_cast<vics::VicsControl::IListener*>(&recorder)));
     EXPECT_EQ(recorder.next(2), (Lines{"available", "available"}));

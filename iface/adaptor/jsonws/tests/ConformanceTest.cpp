@@ -47,7 +47,7 @@ TEST_F(Conformance, FragmentedMessagesAreJoinedAroundInterleavedControlFrames) {
     ASSERT_TRUE(client.readFrame(frame));
     EXPECT_EQ(RawClient::TEXT, frame.opcode);
     EXPECT_TRUE(frame.fin);
-    EXPECT_EQ(42, parse(frame.payload)["token"].asInt());
+    EXPECT_EQ(42, parseReply(frame.payload)["token"].asInt());
 }
 
 TEST_F(Conformance, PingsAreAnsweredWithTheirPayload) {
@@ -63,7 +63,7 @@ TEST_F(Conformance, PingsAreAnsweredWithTheirPayload) {
     // An unsolicited pong needs no answer; the next request is answered as usual.
     ASSERT_TRUE(client.sendFrame(RawClient::PONG, "x"));
     ASSERT_TRUE(client.sendFrame(RawClient::TEXT, REQUEST));
-    EXPECT_EQ(42, parse(client.readText())["token"].asInt());
+    EXPECT_EQ(42, parseReply(client.readText())["token"].asInt());
 }
 
 std::string closePayload(int code, const std::string& reason = std::string()) {

@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(Dispatcher, AnswersEveryCaseOfTheReplyTable) {
-    const Json::Value cases = parse(qztest::readFile(qztest::testData("dispatcher.json")));
+    const Json::Value cases = parseReply(qztest::readFile(qztest::testData("dispatcher.json")));
     ASSERT_TRUE(cases.isArray() && cases.size() > 0) << "fixture dispatcher.json not readable";
     for (const Json::Value& entry : cases) {
         const std::string name = entry["name"].asString();
@@ -77,8 +77,8 @@ TEST_F(Dispatcher, AnswersEveryCaseOfTheReplyTable) {
         const std::vector<std::string> sent = queue->sent();
         ASSERT_EQ(entry["replies"].size(), sent.size());
         for (Json::ArrayIndex i = 0; i < sent.size(); ++i) {
-            EXPECT_EQ(entry["replies"][i], parse(sent[i])) << sent[i];
-            EXPECT_EQ(compact(parse(sent[i])), sent[i]) << "not in compact form";
+            EXPECT_EQ(entry["replies"][i], parseReply(sent[i])) << sent[i];
+            EXPECT_EQ(compact(parseReply(sent[i])), sent[i]) << "not in compact form";
         }
     }
 }
@@ -252,14 +252,14 @@ TEST_F(Dispatcher, BadInputOfEveryKindIsAnsweredAndTheConnectionServesOn) {
         const std::vector<std::string> sent = queue->sent();
         ASSERT_EQ(std::string(c.answer).empty() ? 1u : 2u, sent.size());
         for (const std::string& text : sent)
-            EXPECT_TRUE(parse(text).isObject()) << text.substr(0, 80);
+            EXPECT_TRUE(parseReply(text).isObject()) << text.substr(0, 80);
         if (sent.size() == 2) {
-            const Json::Value first = parse(sent[0]);
+            const Json::Value first = parseReply(sent[0]);
             EXPECT_EQ(c.answer, first.isMember("builtinError") ? first["builtinError"].asString()
                                                                : first["type"].asString());
         }
         // Whatever came before, the same connection still gets its next reply.
-        EXPECT_EQ("after", parse(sent.back())["token"].asString());
+        EXPECT_EQ("after", parseReply(sent.back())["token"].asString());
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(Dispatcher, AHandlerThatThrowsIsAnsweredAndTheTaskGoesOn) {
         "\"args\":[1],\"token\":2}",
         queue);
     ASSERT_EQ(1u, queue->sent().size());
-    const Json::Value reply = parse(queue->sent()[0]);
+    const Json::Value reply = parseReply(queue->sent()[0]);
     EXPECT_EQ("GeneralError", reply["builtinError"].asString());
     EXPECT_EQ(2, reply["token"].asInt());
     queue->clear();
@@ -297,7 +297,7 @@ TEST_F(Dispatcher, AHandlerThatThrowsIsAnsweredAndTheTaskGoesOn) {
         "\"token\":3}",
         queue);
     ASSERT_EQ(1u, queue->sent().size());
-    EXPECT_EQ("result", parse(queue->sent()[0])["type"].asString());
+    EXPECT_EQ("result", parseReply(queue->sent()[0])["type"].asString());
 }
 
 TEST_F(Dispatcher, RegisterAndUnregisterReachTheSignalHandlerWithTheConnection) {

@@ -87,7 +87,7 @@ protected:
             "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":1}",
             queue);
         if (queue->sent().size() != 1) return "<no single answer>";
-        std::string text = compact(parse(queue->sent()[0])["args"]["list"]);
+        std::string text = compact(parseReply(queue->sent()[0])["args"]["list"]);
         text.pop_back();
         queue->clear();
         return text;
@@ -129,8 +129,8 @@ TEST_F(Providers, DeferredSubscriptionsRunOnEveryReturnOfTheInterface) {
         "\"method\":\"com.quellor.navigation.Thing.Echo\",\"token\":5}";
     receive(echo, queue);
     ASSERT_EQ(1u, queue->sent().size());
-    EXPECT_EQ("server not connected", parse(queue->sent()[0])["description"].asString());
-    EXPECT_EQ(5, parse(queue->sent()[0])["token"].asInt());
+    EXPECT_EQ("server not connected", parseReply(queue->sent()[0])["description"].asString());
+    EXPECT_EQ(5, parseReply(queue->sent()[0])["token"].asInt());
 
     struct Step {
         bool available;
@@ -144,7 +144,7 @@ TEST_F(Providers, DeferredSubscriptionsRunOnEveryReturnOfTheInterface) {
     }
     queue->clear();
     receive(echo, queue);
-    EXPECT_EQ("result", parse(queue->sent().at(0))["type"].asString());
+    EXPECT_EQ("result", parseReply(queue->sent().at(0))["type"].asString());
 }
 
 TEST_F(Providers, DynamicSubscriptionsRunNoDeferredStep) {
@@ -217,7 +217,7 @@ TEST_F(Providers, AvailabilityChangesArePushedAndListed) {
     runner.settle();
     ASSERT_EQ(1u, subscriber->sent().size());
     EXPECT_EQ("[[\"com.quellor.navigation.Thing\",false]]\n",
-              compact(parse(subscriber->sent()[0])["args"]["list"][0u]["interfaces"]));
+              compact(parseReply(subscriber->sent()[0])["args"]["list"][0u]["interfaces"]));
     // A provider that is unregistered while available is reported gone and no longer listed.
     subscriber->clear();
     task->unregisterProvider(other);

@@ -208,8 +208,8 @@ TEST_F(Task, SendsReachOneOrEveryOpenConnectionAndUnknownIdsAreLogged) {
     });
     ASSERT_EQ(1u, a->sent().size());
     ASSERT_EQ(2u, b->sent().size());
-    EXPECT_EQ(2, parse(a->sent()[0])["args"].asInt());
-    EXPECT_EQ(3, parse(b->sent()[1])["args"].asInt());
+    EXPECT_EQ(2, parseReply(a->sent()[0])["args"].asInt());
+    EXPECT_EQ(3, parseReply(b->sent()[1])["args"].asInt());
     EXPECT_EQ(
         1u, log->count(base::log::LEVEL_WARN, "failed to send message; unknown connection id: 77"));
 }
@@ -285,7 +285,7 @@ TEST_F(CallingSide, RequestsGetConsecutiveTokensAndMatchOnlyTheirConnection) {
         "Echo\","
         "\"token\":1,\"type\":\"request\"}\n",
         a->sent()[0]);
-    EXPECT_EQ(2u, parse(a->sent()[1])["token"].asUInt());
+    EXPECT_EQ(2u, parseReply(a->sent()[1])["token"].asUInt());
     const std::string result =
         "{\"type\":\"result\",\"component\":\"PelliumBL\","
         "\"method\":\"com.quellor.navigation.Test.Echo\",\"args\":{\"x\":1},\"token\":";
@@ -402,7 +402,7 @@ protected:
         runner.run([this] { task->unregisterFacade(facade); });
     }
     void answerAvailable(const core::AutoPtr<FakeQueue>& queue, const std::string& list) {
-        const Json::Value request = parse(queue->sent().at(0));
+        const Json::Value request = parseReply(queue->sent().at(0));
         receive(
             "{\"type\":\"result\",\"component\":\"\",\"method\":"
             "\"qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces\",\"token\":" +
@@ -424,12 +424,12 @@ TEST_F(Facades, NewConnectionsAreAskedAndTheFirstOfferKeepsTheFacade) {
     auto first = open();
     auto second = open();
     ASSERT_EQ(2u, first->sent().size());
-    const Json::Value request = parse(first->sent()[0]);
+    const Json::Value request = parseReply(first->sent()[0]);
     EXPECT_EQ("request", request["type"].asString());
     EXPECT_EQ("qz.iface.adaptor.jsonws.Interface.GetAvailableInterfaces",
               request["method"].asString());
     EXPECT_TRUE(request.isMember("args") && request["args"].isNull());
-    EXPECT_EQ("register", parse(first->sent()[1])["type"].asString());
+    EXPECT_EQ("register", parseReply(first->sent()[1])["type"].asString());
 
     const std::string offer =
         "[{\"component\":\"PelliumBL\",\"interfaces\":[\"com.quellor.navigation.Remote\"]}]";
@@ -489,8 +489,8 @@ TEST_F(Facades, FacadeRequestsNeedAConnectionAndATask) {
         EXPECT_TRUE(facade->unregisterSignal("Status", true));
     });
     ASSERT_EQ(3u, queue->sent().size());
-    EXPECT_EQ("com.quellor.navigation.Remote.Echo", parse(queue->sent()[0])["method"].asString());
-    EXPECT_EQ("unregister", parse(queue->sent()[2])["type"].asString());
+    EXPECT_EQ("com.quellor.navigation.Remote.Echo", parseReply(queue->sent()[0])["method"].asString());
+    EXPECT_EQ("unregister", parseReply(queue->sent()[2])["type"].asString());
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ uint16_t freePort() {
     return port;
 }
 
-Json::Value parse(const std::string& text) {
+Json::Value parseReply(const std::string& text) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
@@ -255,7 +255,7 @@ bool TestClient::next(std::string& message, std::chrono::milliseconds wait) {
 Json::Value TestClient::nextJson(std::chrono::milliseconds wait) {
     std::string text;
     if (!next(text, wait)) return Json::Value();
-    return parse(text);
+    return parseReply(text);
 }
 
 bool TestClient::probe(int token) {

@@ -152,7 +152,7 @@ private:
 };
 
 // Parses a reply; null when it is not JSON.
-Json::Value parse(const std::string& text);
+Json::Value parseReply(const std::string& text);
 // The compact form the transport writes (with its line feed).
 std::string compact(const Json::Value& value);
 

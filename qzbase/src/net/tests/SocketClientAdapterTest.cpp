@@ -16,7 +16,7 @@ using qz::base::os::SocketClient;
 using namespace qztest;
 using namespace qz::base::log;
 
-struct Owner {};
+struct ClientOwner {};
 
 // Records what the adapter reports.
 class RecordingClient : public SocketClient {
@@ -58,7 +58,7 @@ private:
 };
 
 std::shared_ptr<BoostSocketClientAdapter> adapterTo(uint16_t port, uint32_t limit = 5000) {
-    auto adapter = BoostSocketClientAdapter::create(typeid(Owner), "127.0.0.1", port, limit);
+    auto adapter = BoostSocketClientAdapter::create(typeid(ClientOwner), "127.0.0.1", port, limit);
     EXPECT_TRUE(adapter != nullptr);
     return adapter;
 }

@@ -14,14 +14,15 @@ namespace fake = qz::iface::testing::com::quellor::navigation;
 namespace testing = qz::iface::adaptor::fcallcpp::testing;
 using Facade = qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavDataUpdateFacade;
 using Provider = qz::iface::adaptor::fcallcpp::com::quellor::navigation::NavDataUpdateProvider;
-using World = testing::FacadeWorld<Facade, Provider, fake::NavDataUpdateFakeHost, fake::NavDataUpdateRecordingListener>;
+using FacadeRig = testing::FacadeWorld<Facade, Provider, fake::NavDataUpdateFakeHost,
+                                       fake::NavDataUpdateRecordingListener>;
 
 TEST(NavDataUpdateFacade, EveryOperationReachesTheHostAndItsAnswerTheConsumer) {
-    testing::expectEveryOperationThroughTheFacade<World, fake::NavDataUpdateWiring>();
+    testing::expectEveryOperationThroughTheFacade<FacadeRig, fake::NavDataUpdateWiring>();
 }
 
 TEST(NavDataUpdateFacade, EveryAttributeReachesTheHostAndItsValuesTheSubscriber) {
-    testing::expectEveryAttributeThroughTheFacade<World, fake::NavDataUpdateWiring>();
+    testing::expectEveryAttributeThroughTheFacade<FacadeRig, fake::NavDataUpdateWiring>();
 }
 
 }  // namespace

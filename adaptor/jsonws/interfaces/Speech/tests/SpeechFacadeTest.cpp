@@ -42,7 +42,7 @@ TEST_F(SpeechFacadeTest, AnAddressCheckSendsItsAddressAndIsAnsweredByABareResult
     const auto requests = sent();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ("com.quellor.navigation.Speech.SdsCheckAddress", requests[0]["method"].asString());
-    EXPECT_EQ(parse(R"({"sdsAddress":{"addressElements":[{"addressElementType":"ROAD","data":"Main",
+    EXPECT_EQ(parseReply(R"({"sdsAddress":{"addressElements":[{"addressElementType":"ROAD","data":"Main",
         "elementOptions":{"isAmbiguous":false}}]}})"),
               requests[0]["args"]);
     std::string token = compact(requests[0]["token"]);

@@ -36,7 +36,7 @@ using bl::mgr::cloud::NaviCloudManager;
 using bl::mgr::main::CInterfaceFactory;
 using NaviCloud = navigation::NaviCloud;
 
-const int DEBUG = qz::base::log::LEVEL_DEBUG;
+const int DEBUG_LEVEL = qz::base::log::LEVEL_DEBUG;
 const char* const PROFILE_REQUEST = "NaviCloudNetworkManager:: Request failed";
 const char* const CLIENT_NAME = "bl.mgr.cloud.NaviCloudManager";
 
@@ -121,7 +121,7 @@ protected:
     }
 
     void onMain(std::function<void()> function) { ASSERT_TRUE(qztest::runOnAgent(m_main, function)); }
-    std::size_t profileRequests() const { return m_log.count(DEBUG, PROFILE_REQUEST); }
+    std::size_t profileRequests() const { return m_log.count(DEBUG_LEVEL, PROFILE_REQUEST); }
     // The profile as the lifecycle announces a change: first pending, then applied.
     void switchProfile(int32_t profile) {
         onMain([&] {
@@ -210,7 +210,7 @@ TEST_F(NaviCloudManagerTest, TheProfileIsAskedForWhenTheActiveProfileChanges) {
     switchProfile(4);
     EXPECT_EQ(2u, profileRequests());
     EXPECT_EQ("x-ci-authentication: login-2", m_manager->network().lastRequest().headers.at(3));
-    EXPECT_FALSE(m_log.contains(DEBUG, "login-"));
+    EXPECT_FALSE(m_log.contains(DEBUG_LEVEL, "login-"));
 
     // Stopped, it no longer listens.
     onMain([this] { m_manager->stop(0); });

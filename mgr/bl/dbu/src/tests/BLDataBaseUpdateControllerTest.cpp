@@ -36,7 +36,7 @@ using bl::mgr::dbu::DBUStateMachine;
 using NavDataUpdate = navigation::NavDataUpdate;
 namespace infos = navigation::NavDataUpdateInfos;
 
-struct FakeLifecycle : bl::mgr::ILifecycleProvider {
+struct ControllerLifecycle : bl::mgr::ILifecycleProvider {
     void registerLifecycleClient(bl::mgr::ILifecycleClient*) override {}
     void deregisterLifecycleClient(bl::mgr::ILifecycleClient*) override {}
     void setClientOperationState(const std::string&, const int32_t&) override {}
@@ -130,7 +130,7 @@ protected:
     }
 
     fs::path root;
-    FakeLifecycle lifecycle;
+    ControllerLifecycle lifecycle;
 };
 
 const int ANSWERED = NavDataUpdate::RequestAvailableUpdatesBRecord::STATUS_RESULT;

@@ -3,6 +3,8 @@
 
 #include "dbu/DBUpdateExecutors.h"
 
+#include "ProgressRecorder.h"
+
 #include "core/ResourcesBinder.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +18,7 @@ namespace {
 using namespace bl::mgr::dbu;
 using E = IDBUpdateConsumer;
 
-struct Recorder : IDBUpdateConsumer {
-    void onUpdateProgress(UpdateProgress p) override { reports.push_back(p); }
-    std::vector<UpdateProgress> reports;
-};
+using dbutest::Recorder;
 
 struct Demo {
     Demo(bool success, std::uint16_t count) : recorder(std::make_shared<Recorder>()) {

@@ -4,6 +4,8 @@
 
 #include "dbu/DBUpdateExecutors.h"
 
+#include "ProgressRecorder.h"
+
 #include "config/Configuration.h"
 #include "core/Agents.h"
 #include "core/Memory.h"
@@ -95,10 +97,7 @@ private:
     }
 };
 
-struct Recorder : IDBUpdateConsumer {
-    void onUpdateProgress(UpdateProgress p) override { reports.push_back(p); }
-    std::vector<UpdateProgress> reports;
-};
+using dbutest::Recorder;
 
 std::string text(const UpdateProgress& r) {
     return std::to_string(r.status) + " " + std::to_string(r.progress) + " " + std::to_string(r.remainingSeconds) +

@@ -15,8 +15,8 @@ using bl::mgr::guidance::ArrivalInfosAlternativesWithToll;
 using bl::mgr::route::RouteTollDataMap;
 using Item = ArrivalInfosAlternativesWithToll::Item;
 
-struct Observer : bl::mgr::guidance::IBLRouteTollObserver {
-    explicit Observer(std::vector<std::pair<int, int>>& log, int id) : log(log), id(id) {}
+struct TollObserver : bl::mgr::guidance::IBLRouteTollObserver {
+    explicit TollObserver(std::vector<std::pair<int, int>>& log, int id) : log(log), id(id) {}
     void onRouteTollDeleteRequest(std::uint8_t routeHandle) override { log.emplace_back(id, routeHandle); }
     std::vector<std::pair<int, int>>& log;
     int id;
@@ -36,8 +36,8 @@ RouteTollDataMap tolls(std::vector<std::pair<std::uint32_t, std::uint32_t>> fees
 
 TEST(ArrivalInfosAlternativesWithToll, TheAlternativesAreCompleteOnceEachHasItsToll) {
     std::vector<std::pair<int, int>> deleted;
-    Observer first(deleted, 1);
-    Observer second(deleted, 2);
+    TollObserver first(deleted, 1);
+    TollObserver second(deleted, 2);
     ArrivalInfosAlternativesWithToll toll;
     // Nothing to wait for.
     EXPECT_TRUE(toll.checkMutiArrivalInfoTollInfo(tolls({{5, 3}})));
@@ -70,7 +70,7 @@ TEST(ArrivalInfosAlternativesWithToll, TheAlternativesAreCompleteOnceEachHasItsT
 
 TEST(ArrivalInfosAlternativesWithToll, TheSingleRouteTakesOnlyItsOwnToll) {
     std::vector<std::pair<int, int>> deleted;
-    Observer observer(deleted, 1);
+    TollObserver observer(deleted, 1);
     ArrivalInfosAlternativesWithToll toll;
     toll.registerObserver(&observer);
     // Without an item the single route's item is empty.
@@ -89,7 +89,7 @@ TEST(ArrivalInfosAlternativesWithToll, TheSingleRouteTakesOnlyItsOwnToll) {
 // to the set, and the single route that once had the handle takes none of it.
 TEST(ArrivalInfosAlternativesWithToll, AHandleReusedForASetsRouteTakesItsFeeForTheSet) {
     std::vector<std::pair<int, int>> deleted;
-    Observer observer(deleted, 1);
+    TollObserver observer(deleted, 1);
     ArrivalInfosAlternativesWithToll toll;
     toll.registerObserver(&observer);
     toll.addSimpleArrivalInfo(3, itemNamed("single"));

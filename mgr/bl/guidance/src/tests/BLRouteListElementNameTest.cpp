@@ -11,7 +11,7 @@ namespace {
 
 using namespace bl::mgr::guidance;
 
-RouteListItem item(std::uint32_t start, std::uint32_t end, const std::string& id = std::string()) {
+RouteListItem namedItem(std::uint32_t start, std::uint32_t end, const std::string& id = std::string()) {
     RouteListItem u;
     u.startOfEvent = start;
     u.endOfEvent = end;
@@ -89,7 +89,7 @@ TEST(RouteListElementName, EachKindOfItemNamesTheElementByItsPriority) {
     };
     for (const Case& c : cases) {
         std::vector<std::pair<std::int32_t, RouteListItem>> items;
-        for (std::int32_t type : c.types) items.emplace_back(type, item(900, 500));
+        for (std::int32_t type : c.types) items.emplace_back(type, namedItem(900, 500));
         RouteListNameSource source = c.data.source();
         source.waypointText = c.waypointText;
         const RouteListNameInfo info = nameOf(element(500, items), source);
@@ -99,10 +99,10 @@ TEST(RouteListElementName, EachKindOfItemNamesTheElementByItsPriority) {
 }
 
 TEST(RouteListElementName, DefaultNamesFollowTheLanguage) {
-    const RouteListElement junction = element(0, {{1005, item(0, 0)}});
-    const RouteListElement toll = element(0, {{1100, item(0, 0)}});
-    const RouteListElement ferry = element(0, {{2000, item(0, 0)}});
-    const RouteListElement road = element(0, {{1510, item(0, 0)}});
+    const RouteListElement junction = element(0, {{1005, namedItem(0, 0)}});
+    const RouteListElement toll = element(0, {{1100, namedItem(0, 0)}});
+    const RouteListElement ferry = element(0, {{2000, namedItem(0, 0)}});
+    const RouteListElement road = element(0, {{1510, namedItem(0, 0)}});
     struct Case {
         std::string language;
         std::vector<std::string> names;  // junction, toll, ferry, road
@@ -124,7 +124,7 @@ TEST(RouteListElementName, DefaultNamesFollowTheLanguage) {
 }
 
 TEST(RouteListElementName, AManeuverTakesItsOwnNamesThenThePlaceItLiesIn) {
-    const RouteListElement maneuver = element(5000, {{2, item(5000, 5000)}});
+    const RouteListElement maneuver = element(5000, {{2, namedItem(5000, 5000)}});
     RouteListNameSource source;
     source.maneuverMetaName = std::string("Meta");
     source.maneuverName = std::string("Record");
@@ -136,8 +136,8 @@ TEST(RouteListElementName, AManeuverTakesItsOwnNamesThenThePlaceItLiesIn) {
     // Quarters: 5000..1000 holds the position 5000, 9000..5000 does not (a section's end is
     // outside it).
     RouteListElementMap places;
-    places[1000] = element(1000, {{1509, item(5000, 1000, "Lower")}});
-    places[5000] = element(5000, {{1509, item(9000, 5000, "Upper")}});
+    places[1000] = element(1000, {{1509, namedItem(5000, 1000, "Lower")}});
+    places[5000] = element(5000, {{1509, namedItem(9000, 5000, "Upper")}});
     RouteListNameSource placed;
     placed.locationData = [](const RouteListElement& e, std::int32_t type) -> std::optional<RouteListLocationData> {
         if (type != 1509) return std::nullopt;
@@ -155,7 +155,7 @@ TEST(RouteListElementName, AManeuverTakesItsOwnNamesThenThePlaceItLiesIn) {
 }
 
 TEST(RouteListElementName, TheFilterHidesTypesNotShown) {
-    const RouteListElement e = element(0, {{1100, item(0, 0)}, {1510, item(0, 0)}});
+    const RouteListElement e = element(0, {{1100, namedItem(0, 0)}, {1510, namedItem(0, 0)}});
     EXPECT_EQ(nameOf(e, RouteListNameSource(), "eng", RouteListElementMap(), {1510}).name, "Unnamed road");
     EXPECT_EQ(nameOf(e, RouteListNameSource(), "eng", RouteListElementMap(), {1100}).name, "Toll gate");
 }
@@ -198,7 +198,7 @@ TEST(RouteListElementName, DetailIconsAreTheServiceOrParkingAreasPictures) {
         {"an exit's POI is not a detail", {{{1004, poiWithIcons("ic.png", {})}}}, {}},
         {"nothing resolved", {}, {}},
     };
-    const RouteListElement e = element(5000, {{1000, item(5000, 5000)}, {1001, item(5000, 5000)}, {1004, item(5000, 5000)}});
+    const RouteListElement e = element(5000, {{1000, namedItem(5000, 5000)}, {1001, namedItem(5000, 5000)}, {1004, namedItem(5000, 5000)}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<InfoTypes::Image> images = getDetailInfoIcons(e, c.data.source());

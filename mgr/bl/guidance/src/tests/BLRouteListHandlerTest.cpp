@@ -58,7 +58,7 @@ std::vector<roadbook::TravelTime> timesOf(const std::vector<uint32_t>& distances
     return times;
 }
 
-roadbook::UpdateInformation item(uint32_t start, uint32_t end, const std::string& name = "",
+roadbook::UpdateInformation updateItem(uint32_t start, uint32_t end, const std::string& name = "",
                                  uint64_t number = 0) {
     roadbook::UpdateInformation u;
     u.locationId.assign(name.begin(), name.end());
@@ -78,9 +78,9 @@ pellium::guidance::Maneuver maneuverOf(int32_t type, int32_t direction) {
 // every other type the list waits for reports the whole route without items.
 std::vector<roadbook::ProgressInformation> roadBook() {
     std::vector<roadbook::ProgressInformation> book{
-        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
-        {roadbook::ELEMENT_ROAD_NAME, 0, {item(100000, 60000, "Alpha"), item(60000, 0, "Beta")}},
-        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(100000, 100000)}},
+        {roadbook::ELEMENT_WAYPOINT, 0, {updateItem(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {updateItem(100000, 60000, "Alpha"), updateItem(60000, 0, "Beta")}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {updateItem(100000, 100000)}},
     };
     for (int32_t type : {2000, 1003, 1004, 1100, 1005}) book.push_back({type, 0, {}});
     return book;
@@ -289,11 +289,11 @@ TEST_F(RouteListHandlerTest, ElementsAreNamedByTheirStrongestItem) {
     // A toll booth cutting "Alpha", a ferry and an unnamed road up to a destination without a
     // name (the car's own entry first).
     std::vector<roadbook::ProgressInformation> book{
-        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 2)}},
-        {roadbook::ELEMENT_ROAD_NAME, 0, {item(100000, 60000, "Alpha"), item(40000, 0)}},
-        {2000, 0, {item(60000, 40000, "Fähre")}},
-        {1100, 0, {item(80000, 80000)}},
-        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(100000, 100000)}},
+        {roadbook::ELEMENT_WAYPOINT, 0, {updateItem(0, 0, "", 2)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {updateItem(100000, 60000, "Alpha"), updateItem(40000, 0)}},
+        {2000, 0, {updateItem(60000, 40000, "Fähre")}},
+        {1100, 0, {updateItem(80000, 80000)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {updateItem(100000, 100000)}},
     };
     for (int32_t type : {1003, 1004, 1005}) book.push_back({type, 0, {}});
     m_handler.guidedRouteChanged(m_route);
@@ -312,9 +312,9 @@ TEST_F(RouteListHandlerTest, ElementsWaitForTheNamesTheEngineResolves) {
     // A service area and an exit at one place: only the area is asked for; the motorway
     // section and the waypoint have nothing to resolve.
     std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_SERVICE_AREA, 0, {item(30000, 30000, "Rasthof")}});
-    book[5].m_UpdateInformation = {item(30000, 30000, "Dasing")};  // 1004
-    book.push_back({roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(50000, 10000, "A8")}});
+    book.push_back({roadbook::ELEMENT_SERVICE_AREA, 0, {updateItem(30000, 30000, "Rasthof")}});
+    book[5].m_UpdateInformation = {updateItem(30000, 30000, "Dasing")};  // 1004
+    book.push_back({roadbook::ELEMENT_MOTORWAY_SECTION, 0, {updateItem(50000, 10000, "A8")}});
     m_handler.guidedRouteChanged(m_route);
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     std::vector<std::string> asked;
@@ -361,7 +361,7 @@ TEST(RouteListHandlerLocale, ANewLanguageNamesEveryLocationAgain) {
     handler.isSendRouteInfo(true);
     handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
     std::vector<roadbook::ProgressInformation> book = roadBook();
-    book[1].m_UpdateInformation = {item(100000, 0, "Alpha")};
+    book[1].m_UpdateInformation = {updateItem(100000, 0, "Alpha")};
     handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     const FakeRoadbook::TravelTimes& asked = engine.travelTimes.at(0);
     handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
@@ -405,7 +405,7 @@ TEST(RouteListHandlerLocale, ANewLanguageReadsTheManeuversAgain) {
     handler.isSendRouteInfo(true);
     handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
     std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 3), item(0, 0, "", 4)}});
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 3), updateItem(0, 0, "", 4)}});
     handler.onSubscribe(engine.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     const FakeRoadbook::TravelTimes& asked = engine.travelTimes.at(0);
     handler.onGetRemainingTravelTime(asked.ticket, 3, {7, 0}, timesOf(asked.distances));
@@ -617,7 +617,7 @@ TEST_F(RouteListHandlerTest, AChangeInsideTheIntervalWaitsForTheTimer) {
 
 roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute, const std::string& name = "",
                                      int32_t interchangeKind = 0) {
-    roadbook::UpdateInformation u = item(at, at, name);
+    roadbook::UpdateInformation u = updateItem(at, at, name);
     u.detail = roadbook::PositionInfo{onRoute, interchangeKind};
     return u;
 }
@@ -627,13 +627,13 @@ roadbook::UpdateInformation facility(uint32_t at, int32_t onRoute, const std::st
 // motorway), the destination at the end.
 std::vector<roadbook::ProgressInformation> motorwayRoadBook() {
     std::vector<roadbook::ProgressInformation> book{
-        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
-        {roadbook::ELEMENT_ROAD_NAME, 0, {item(1000000, 0, "A8")}},
-        {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(900000, 400000), item(400000, 150000)}},
+        {roadbook::ELEMENT_WAYPOINT, 0, {updateItem(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {updateItem(1000000, 0, "A8")}},
+        {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {updateItem(900000, 400000), updateItem(400000, 150000)}},
         {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(600000, 1, "Dasing")}},
         {roadbook::ELEMENT_SERVICE_AREA, 0, {facility(300000, 0)}},
         {roadbook::ELEMENT_TOLL_BOOTH, 0, {facility(100000, 0)}},
-        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {updateItem(1000000, 1000000)}},
     };
     for (int32_t type : {1001, 1003, 1005, 1103, 2000}) book.push_back({type, 0, {}});
     return book;
@@ -708,10 +708,10 @@ TEST_F(RouteListHandlerTest, TheHighwayListTellsTheInterchangesKinds) {
     // The exit of a full interchange at the toll booth's place: the toll booth decides.
     items[1004].push_back(facility(800000 - 5000 * 7, 1, "", 1));
     std::vector<roadbook::ProgressInformation> book{
-        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 1)}},
-        {roadbook::ELEMENT_ROAD_NAME, 0, {item(1000000, 0, "A8")}},
-        {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {item(900000, 400000)}},
-        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}},
+        {roadbook::ELEMENT_WAYPOINT, 0, {updateItem(0, 0, "", 1)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {updateItem(1000000, 0, "A8")}},
+        {roadbook::ELEMENT_MOTORWAY_SECTION, 0, {updateItem(900000, 400000)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {updateItem(1000000, 1000000)}},
     };
     for (int32_t type : {1000, 1001, 1003, 1004, 1005, 1100}) book.push_back({type, 0, items[type]});
     for (int32_t type : {1103, 2000}) book.push_back({type, 0, {}});
@@ -731,15 +731,15 @@ TEST_F(RouteListHandlerTest, TheHighwayListTellsTheInterchangesKinds) {
 // replace the element's turn.
 TEST_F(RouteListHandlerTest, ListElementsMarkTheFacilitiesTheyHold) {
     std::vector<roadbook::ProgressInformation> book{
-        {roadbook::ELEMENT_WAYPOINT, 0, {item(0, 0, "", 2)}},
-        {roadbook::ELEMENT_ROAD_NAME, 0, {item(100000, 0, "Alpha")}},
+        {roadbook::ELEMENT_WAYPOINT, 0, {updateItem(0, 0, "", 2)}},
+        {roadbook::ELEMENT_ROAD_NAME, 0, {updateItem(100000, 0, "Alpha")}},
         {roadbook::ELEMENT_MOTORWAY_JUNCTION, 0, {facility(90000, 1)}},
         // An exit with its service area at one place.
         {roadbook::ELEMENT_MOTORWAY_EXIT, 0, {facility(80000, 1)}},
         {roadbook::ELEMENT_SERVICE_AREA, 0, {facility(80000, 1)}},
         {roadbook::ELEMENT_TOLL_BOOTH, 0, {facility(70000, 1)}},
-        {2000, 0, {item(60000, 40000)}},
-        {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(100000, 100000)}},
+        {2000, 0, {updateItem(60000, 40000)}},
+        {roadbook::ELEMENT_START_OF_ROUTE, 0, {updateItem(100000, 100000)}},
     };
     for (int32_t type : {1001, 1003}) book.push_back({type, 0, {}});
     m_handler.guidedRouteChanged(m_route);
@@ -866,7 +866,7 @@ TEST_F(RouteListHandlerDetailsTest, ElementsShowTheTurnAtTheirEndOnceTheirManeuv
     m_handler.guidedRouteChanged(m_route);
     // A right turn where Alpha ends, the destination at the end.
     std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 0), item(0, 0, "", 1)}});
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 0), updateItem(0, 0, "", 1)}});
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     answerLocations();
     ASSERT_EQ(m_guidance.lists.size(), 1u);
@@ -904,7 +904,7 @@ TEST_F(RouteListHandlerDetailsTest, ElementsShowTheTurnAtTheirEndOnceTheirManeuv
 TEST_F(RouteListHandlerDetailsTest, SquaresAndRoundaboutsTurnToTheirSecondDirection) {
     m_handler.guidedRouteChanged(m_route);
     std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 0), item(0, 0, "", 1)}});
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 0), updateItem(0, 0, "", 1)}});
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     answerLocations();
     answerTravelTimes(0);
@@ -924,7 +924,7 @@ TEST_F(RouteListHandlerDetailsTest, SquaresAndRoundaboutsTurnToTheirSecondDirect
 TEST_F(RouteListHandlerDetailsTest, ManeuversThatFailReleaseTheList) {
     m_handler.guidedRouteChanged(m_route);
     std::vector<roadbook::ProgressInformation> book = roadBook();
-    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {item(60000, 60000, "", 0)}});
+    book.push_back({roadbook::ELEMENT_MANEUVER, 0, {updateItem(60000, 60000, "", 0)}});
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
     answerLocations();
     answerTravelTimes(0);
@@ -944,7 +944,7 @@ TEST_F(RouteListHandlerDetailsTest, HighwayFacilitiesShowTheirTollFeeAndTheConge
     std::vector<roadbook::ProgressInformation> book = motorwayRoadBook();
     book[5].m_UpdateInformation = {facility(200000, 0, "Toll Ulm")};
     // Heavy traffic from 7 km to 5 km before the end: over the exit at 6 km.
-    roadbook::UpdateInformation heavy = item(700000, 500000);
+    roadbook::UpdateInformation heavy = updateItem(700000, 500000);
     heavy.detail = roadbook::TrafficFlowDetail{4, 120};
     book.push_back({roadbook::ELEMENT_TRAFFIC_FLOW, 0, {heavy}});
     m_handler.onSubscribe(m_roadBook.subscriptions.back().ticket, 11, 3, {7, 0}, 1, book);
@@ -1000,7 +1000,7 @@ TEST_F(RouteListHandlerTest, TheScanFindsTheRoutesFirstMotorwayEntryAndLastExit)
     auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
     // Waypoint 1 at 6 km before the end, the destination (waypoint 2) at the end.
     std::vector<roadbook::ProgressInformation> book = roadBook();
-    book[0] = {roadbook::ELEMENT_WAYPOINT, 0, {item(600000, 600000, "", 1), item(0, 0, "", 2)}};
+    book[0] = {roadbook::ELEMENT_WAYPOINT, 0, {updateItem(600000, 600000, "", 1), updateItem(0, 0, "", 2)}};
     struct Case {
         const char* what;
         Found forward, backward;
@@ -1147,14 +1147,14 @@ TEST(RouteListHighwayRange, ContiguousSectionsExtendTheRange) {
         handler.startHighwayListInfo();
         handler.guidedRouteChanged(std::make_shared<bl::mgr::common::BLRouteContainer>(nullptr, 3));
         std::vector<roadbook::ProgressInformation> book{
-            {roadbook::ELEMENT_START_OF_ROUTE, 0, {item(1000000, 1000000)}}};
+            {roadbook::ELEMENT_START_OF_ROUTE, 0, {updateItem(1000000, 1000000)}}};
         // A junction every 50 m: the list shows those from the car to the range.
         roadbook::ProgressInformation junctions{roadbook::ELEMENT_MOTORWAY_JUNCTION, 0, {}};
         for (uint32_t at = 0; at <= 1000000; at += 5000) junctions.m_UpdateInformation.push_back(facility(at, 1));
         book.push_back(junctions);
         std::map<int32_t, roadbook::ProgressInformation> sections{{1006, {1006, 0, {}}}, {1103, {1103, 0, {}}}};
         for (const auto& section : c.sections) {
-            sections[section.first].m_UpdateInformation.push_back(item(section.second.first, section.second.second));
+            sections[section.first].m_UpdateInformation.push_back(updateItem(section.second.first, section.second.second));
         }
         for (const auto& entry : sections) book.push_back(entry.second);
         for (int32_t type : {1, 1000, 1001, 1003, 1004, 1100}) book.push_back({type, 0, {}});

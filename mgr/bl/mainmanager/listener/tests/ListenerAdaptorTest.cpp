@@ -22,9 +22,10 @@ using pellium::common::Configuration;
 using pellium::common::Session;
 
 // A controller listening to two services.
-class Controller : public EngineListeners<Session, Configuration> {
+class TwoServiceController : public EngineListeners<Session, Configuration> {
 public:
-    explicit Controller(const qz::core::ResourcesBinder& binder) : EngineListeners(binder) {}
+    explicit TwoServiceController(const qz::core::ResourcesBinder& binder)
+        : EngineListeners(binder) {}
 
     Session::IListener* session() { return this; }
     Configuration::IListener* configuration() { return this; }
@@ -55,7 +56,7 @@ public:
 using ListenerAdaptor = EngineFixture;
 
 TEST_F(ListenerAdaptor, EngineCallbacksRunOnTheControllersAgent) {
-    Controller controller(binder());
+    TwoServiceController controller(binder());
     Session* session = m_client->getSession();
     Configuration* configuration = m_client->getConfiguration();
     ASSERT_TRUE(session->addListener(controller.session()));
@@ -80,7 +81,7 @@ TEST_F(ListenerAdaptor, EngineCallbacksRunOnTheControllersAgent) {
 }
 
 TEST_F(ListenerAdaptor, WithoutAnAgentNothingIsDispatched) {
-    Controller controller{qz::core::ResourcesBinder()};
+    TwoServiceController controller{qz::core::ResourcesBinder()};
     EngineThreadProbe probe;
     Session* session = m_client->getSession();
     ASSERT_TRUE(session->addListener(controller.session()));

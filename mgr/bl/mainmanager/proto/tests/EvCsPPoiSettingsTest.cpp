@@ -19,7 +19,7 @@ using wiretest::hex;
 using wiretest::restart;
 using wiretest::stored;
 
-namespace pb = bl::mgr::proto::settings::evcsppoi;
+namespace evcsppoipb = bl::mgr::proto::settings::evcsppoi;
 
 TEST(EvCsPPoiSettings, EveryFieldOfAStationSurvivesARestart)
 {
@@ -79,9 +79,9 @@ TEST(EvCsPPoiSettings, ReadingLeavesOutStationsTheControllerWouldRefuse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        pb::EvCsPPoiControllerSettings message;
+        evcsppoipb::EvCsPPoiControllerSettings message;
         for (const Stored& s : c.stations) {
-            pb::EvCsPPoi& station = *message.add_stations();
+            evcsppoipb::EvCsPPoi& station = *message.add_stations();
             station.set_uniqueid(s.id);
             station.set_latitude(s.latitude);
         }
@@ -93,7 +93,7 @@ TEST(EvCsPPoiSettings, ReadingLeavesOutStationsTheControllerWouldRefuse)
         EXPECT_EQ(ids, c.kept);
     }
     // No more than the list holds.
-    pb::EvCsPPoiControllerSettings many;
+    evcsppoipb::EvCsPPoiControllerSettings many;
     for (uint32_t id = 1; id <= 25; ++id) many.add_stations()->set_uniqueid(id);
     LocalEvCsPPoiSettings h;
     ASSERT_TRUE(h.fromProto(many));

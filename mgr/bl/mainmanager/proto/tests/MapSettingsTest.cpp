@@ -20,18 +20,18 @@ using wiretest::restart;
 using wiretest::stored;
 using wiretest::topLevelFields;
 
-namespace pb = bl::mgr::proto::settings::map;
+namespace mappb = bl::mgr::proto::settings::map;
 
 TEST(MapSettings, BuiltInValues)
 {
     const LocalMapSettings h;
     const auto& s = h.mapSettings;
-    EXPECT_EQ(s.mapOrientation, pb::MAP_ORIENTATION_NORTH_UP);
-    EXPECT_EQ(s.mapPitch, pb::MAP_PITCH_2D);
-    EXPECT_EQ(s.mapColorStyle, pb::MAP_COLOR_STYLE_TYPE_1);
-    EXPECT_EQ(s.mapLightMode, pb::MAP_LIGHT_MODE_AUTO);
-    EXPECT_EQ(s.mapTextSize, pb::MAP_TEXT_SIZE_MEDIUM);
-    EXPECT_EQ(s.mapLeftViewOrientation, pb::MAP_ORIENTATION_NORTH_UP);
+    EXPECT_EQ(s.mapOrientation, mappb::MAP_ORIENTATION_NORTH_UP);
+    EXPECT_EQ(s.mapPitch, mappb::MAP_PITCH_2D);
+    EXPECT_EQ(s.mapColorStyle, mappb::MAP_COLOR_STYLE_TYPE_1);
+    EXPECT_EQ(s.mapLightMode, mappb::MAP_LIGHT_MODE_AUTO);
+    EXPECT_EQ(s.mapTextSize, mappb::MAP_TEXT_SIZE_MEDIUM);
+    EXPECT_EQ(s.mapLeftViewOrientation, mappb::MAP_ORIENTATION_NORTH_UP);
     EXPECT_EQ(s.mapLeftViewMapScale, 2u);
     EXPECT_TRUE(s.mapLongRange && s.isAudioDisplayOnMapEnabled && s.mapLeftViewLongRange &&
                 s.isThreeDBuildingEnabled && s.isThreeDLandmarkEnabled && s.isDirectionLineEnabled);
@@ -39,8 +39,8 @@ TEST(MapSettings, BuiltInValues)
                  s.isShowAllFreewayExitsOnMapEnabled || s.isSmallStepZoomingOnMapEnabled ||
                  s.isWeatherDisplayEnabled || s.isTrafficDisplayEnabled || s.isJunctionViewEnabled ||
                  s.isShowMapSatelliteViewEnabled);
-    EXPECT_EQ(h.mapHMISplitMode, pb::MAP_HMI_SPLIT_MODE_FULL_MAP);
-    EXPECT_EQ(h.mapView, pb::MAPVIEW_2D);
+    EXPECT_EQ(h.mapHMISplitMode, mappb::MAP_HMI_SPLIT_MODE_FULL_MAP);
+    EXPECT_EQ(h.mapView, mappb::MAPVIEW_2D);
     EXPECT_TRUE(h.isTrackingDotDisplayOnMapEnabled);
     EXPECT_EQ(h.mapTrackingDotsDistance, 200);
     EXPECT_TRUE(h.trackList.empty());
@@ -114,32 +114,32 @@ TEST(MapSettings, MapViewAndSplitModeAreStoredInThePartsOfTheirRecords)
 {
     LocalMapSettings h;
     h.poiCategoryIds.clear();
-    h.mapView = pb::MAPVIEW_3D_SPLIT;
-    h.mapHMISplitMode = pb::MAP_HMI_SPLIT_MODE_TURN_LIST;
+    h.mapView = mappb::MAPVIEW_3D_SPLIT;
+    h.mapHMISplitMode = mappb::MAP_HMI_SPLIT_MODE_TURN_LIST;
     const std::string bytes = hex(stored(h));
     EXPECT_NE(bytes.find("2A 02 08 03 32 02 08 02"), std::string::npos) << bytes;
 
     LocalMapSettings after;
     load("2A 02 08 01 32 02 08 02", after);
-    EXPECT_EQ(after.mapView, pb::MAPVIEW_2D_SPLIT);
-    EXPECT_EQ(after.mapHMISplitMode, pb::MAP_HMI_SPLIT_MODE_TURN_LIST);
+    EXPECT_EQ(after.mapView, mappb::MAPVIEW_2D_SPLIT);
+    EXPECT_EQ(after.mapHMISplitMode, mappb::MAP_HMI_SPLIT_MODE_TURN_LIST);
 }
 
 TEST(MapSettings, AbsentPartsOnReading)
 {
     LocalMapSettings h;
-    h.mapSettings.mapColorStyle = pb::MAP_COLOR_STYLE_TYPE_4;
+    h.mapSettings.mapColorStyle = mappb::MAP_COLOR_STYLE_TYPE_4;
     h.mapTextFilterSettings.roadNameFilter = false;
     h.mapDetailTriggerSettings.streets = false;
-    h.mapHMISplitMode = pb::MAP_HMI_SPLIT_MODE_TURN_LIST;
-    h.mapView = pb::MAPVIEW_3D;
+    h.mapHMISplitMode = mappb::MAP_HMI_SPLIT_MODE_TURN_LIST;
+    h.mapView = mappb::MAPVIEW_3D;
     h.trackList.push_back({1.0, 2.0, 10.0});
     h.m_avoidAreaProtoInfoList.emplace_back();
 
     load("4A 02 08 05", h);  // the map scale alone
     EXPECT_EQ(h.mapScaleId, 5u);
     // Kept as they were.
-    EXPECT_EQ(h.mapSettings.mapColorStyle, pb::MAP_COLOR_STYLE_TYPE_4);
+    EXPECT_EQ(h.mapSettings.mapColorStyle, mappb::MAP_COLOR_STYLE_TYPE_4);
     EXPECT_FALSE(h.mapTextFilterSettings.roadNameFilter);
     EXPECT_FALSE(h.mapDetailTriggerSettings.streets);
     // Read as empty or zero.
@@ -170,7 +170,7 @@ TEST(MapSettings, ScaleIdsOutsideSixteenBitsAreNotTakenOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pb::MapControllerSettings message;
+        mappb::MapControllerSettings message;
         message.mutable_mapscale()->set_scaleid(static_cast<int32_t>(c.stored));
         message.mutable_avoidareaprotoinfolist()->add_avoidareaprotoinfos()->set_mapscaleid(
             static_cast<uint32_t>(c.stored));
@@ -228,14 +228,14 @@ TEST(MapSettings, ListenersUpdateTheHolderBeforeItIsWritten)
     h.addSettingsListener(&copier);
     h.addSettingsListener(&copier);  // added once only
 
-    pb::MapControllerSettings message;
+    mappb::MapControllerSettings message;
     ASSERT_TRUE(h.toProto(message));
     EXPECT_EQ(copier.calls, 1);
     ASSERT_EQ(message.maptrackingdotssettings().trackingdots_size(), 1);
     EXPECT_EQ(message.maptrackingdotssettings().trackingdots(0).latitude(), 48.0);
 
     h.removeSettingsListener(&copier);
-    pb::MapControllerSettings again;
+    mappb::MapControllerSettings again;
     h.toProto(again);
     EXPECT_EQ(copier.calls, 1);
 }

@@ -16,7 +16,7 @@ using wiretest::load;
 using wiretest::restart;
 using wiretest::stored;
 
-namespace pb = bl::mgr::proto::settings::route;
+namespace routepb = bl::mgr::proto::settings::route;
 
 TEST(RouteSettings, BuiltInValues)
 {
@@ -28,48 +28,48 @@ TEST(RouteSettings, BuiltInValues)
         int32_t expected;
     };
     const Option options[] = {
-        {"optionMotorways", o.optionMotorways, pb::OPTION_MOTORWAYS_ON},
-        {"optionSubscriptionRoads", o.optionSubscriptionRoads, pb::OPTION_SUBSCRIPTION_ROADS_ON},
-        {"optionTimeRestrictedRoads", o.optionTimeRestrictedRoads, pb::OPTION_TIME_RESTRICTED_ROADS_WHEN_OPEN},
-        {"optionSeasonalRestrictedRoads", o.optionSeasonalRestrictedRoads, pb::OPTION_SEASONAL_RESTRICTED_ROADS_ALWAYS},
-        {"optionTollRoads", o.optionTollRoads, pb::OPTION_TOLL_ROADS_ON},
-        {"optionFerries", o.optionFerries, pb::OPTION_FERRIES_ON},
-        {"optionUnpavedRoads", o.optionUnpavedRoads, pb::OPTION_UNPAVED_ROADS_OFF},
-        {"optionIPD", o.optionIPD, pb::OPTION_IPD_OFF},
-        {"optionRealTimeTraffic", o.optionRealTimeTraffic, pb::OPTION_REAL_TIME_TRAFFIC_AUTOMATIC},
-        {"optionBorderCrossings", o.optionBorderCrossings, pb::OPTION_BORDER_CROSSINGS_ON},
-        {"optionAvoidArea", o.optionAvoidArea, pb::OPTION_AVOID_AREA_ON},
-        {"optionCarShuttleTrain", o.optionCarShuttleTrain, pb::OPTION_CAR_SHUTTLE_TRAIN_ON},
+        {"optionMotorways", o.optionMotorways, routepb::OPTION_MOTORWAYS_ON},
+        {"optionSubscriptionRoads", o.optionSubscriptionRoads, routepb::OPTION_SUBSCRIPTION_ROADS_ON},
+        {"optionTimeRestrictedRoads", o.optionTimeRestrictedRoads, routepb::OPTION_TIME_RESTRICTED_ROADS_WHEN_OPEN},
+        {"optionSeasonalRestrictedRoads", o.optionSeasonalRestrictedRoads, routepb::OPTION_SEASONAL_RESTRICTED_ROADS_ALWAYS},
+        {"optionTollRoads", o.optionTollRoads, routepb::OPTION_TOLL_ROADS_ON},
+        {"optionFerries", o.optionFerries, routepb::OPTION_FERRIES_ON},
+        {"optionUnpavedRoads", o.optionUnpavedRoads, routepb::OPTION_UNPAVED_ROADS_OFF},
+        {"optionIPD", o.optionIPD, routepb::OPTION_IPD_OFF},
+        {"optionRealTimeTraffic", o.optionRealTimeTraffic, routepb::OPTION_REAL_TIME_TRAFFIC_AUTOMATIC},
+        {"optionBorderCrossings", o.optionBorderCrossings, routepb::OPTION_BORDER_CROSSINGS_ON},
+        {"optionAvoidArea", o.optionAvoidArea, routepb::OPTION_AVOID_AREA_ON},
+        {"optionCarShuttleTrain", o.optionCarShuttleTrain, routepb::OPTION_CAR_SHUTTLE_TRAIN_ON},
         {"numPassengersHOVLanes", static_cast<int32_t>(o.numPassengersHOVLanes), 0},
-        {"optionLearnedRoutes", o.optionLearnedRoutes, pb::OPTION_LEARNED_ROUTES_ON},
-        {"moreRoutesType", o.moreRoutesType, pb::MORE_ROUTES_TYPE_MULTIPLE},
-        {"optionFreeways", o.optionFreeways, pb::OPTION_FREEWAYS_ON},
-        {"isHOVLaneGuidanceActive", o.isHOVLaneGuidanceActive, pb::IS_HOV_LANE_GUIDANCE_ACTIVE_OFF},
-        {"optionUseRouteAlternative", o.optionUseRouteAlternative, pb::OPTION_USE_ROUTE_ALTERNATIVE_OFF},
-        {"optionUseEndToEndNavigation", o.optionUseEndToEndNavigation, pb::OPTION_USE_END_TO_END_NAVIGATION_OFF},
+        {"optionLearnedRoutes", o.optionLearnedRoutes, routepb::OPTION_LEARNED_ROUTES_ON},
+        {"moreRoutesType", o.moreRoutesType, routepb::MORE_ROUTES_TYPE_MULTIPLE},
+        {"optionFreeways", o.optionFreeways, routepb::OPTION_FREEWAYS_ON},
+        {"isHOVLaneGuidanceActive", o.isHOVLaneGuidanceActive, routepb::IS_HOV_LANE_GUIDANCE_ACTIVE_OFF},
+        {"optionUseRouteAlternative", o.optionUseRouteAlternative, routepb::OPTION_USE_ROUTE_ALTERNATIVE_OFF},
+        {"optionUseEndToEndNavigation", o.optionUseEndToEndNavigation, routepb::OPTION_USE_END_TO_END_NAVIGATION_OFF},
         {"optionUseAutomaticGuidanceProposal", o.optionUseAutomaticGuidanceProposal, 0},
-        {"optionAutoReroute", o.optionAutoReroute, pb::OPTION_AUTO_REROUTE_ON},
-        {"optionSmartIC", o.optionSmartIC, pb::OPTION_SMART_IC_ON},
-        {"optionAlongside", o.optionAlongside, pb::OPTION_ALONGSIDE_OFF},
-        {"optionClosedForWinter", o.optionClosedForWinter, pb::OPTION_SEASONAL_RESTRICTED_ROADS_WHEN_OPEN},
-        {"optionTunnels", o.optionTunnels, pb::OPTION_TUNNELS_ON},
-        {"optionStatisticalTraffic", o.optionStatisticalTraffic, pb::OPTION_STATISTICAL_TRAFFIC_OFF},
+        {"optionAutoReroute", o.optionAutoReroute, routepb::OPTION_AUTO_REROUTE_ON},
+        {"optionSmartIC", o.optionSmartIC, routepb::OPTION_SMART_IC_ON},
+        {"optionAlongside", o.optionAlongside, routepb::OPTION_ALONGSIDE_OFF},
+        {"optionClosedForWinter", o.optionClosedForWinter, routepb::OPTION_SEASONAL_RESTRICTED_ROADS_WHEN_OPEN},
+        {"optionTunnels", o.optionTunnels, routepb::OPTION_TUNNELS_ON},
+        {"optionStatisticalTraffic", o.optionStatisticalTraffic, routepb::OPTION_STATISTICAL_TRAFFIC_OFF},
     };
     for (const Option& option : options) {
         SCOPED_TRACE(option.name);
         EXPECT_EQ(option.value, option.expected);
     }
 
-    EXPECT_EQ(h.routeCriterion, pb::ROUTE_CRITERION_FAST);
+    EXPECT_EQ(h.routeCriterion, routepb::ROUTE_CRITERION_FAST);
     const auto& profiles = h.vehicleProfileSettings;
-    EXPECT_EQ(profiles.defaultVehicleProfile.optionCargoType, pb::OPTION_CARGO_TYPE_NO_LOAD);
+    EXPECT_EQ(profiles.defaultVehicleProfile.optionCargoType, routepb::OPTION_CARGO_TYPE_NO_LOAD);
     ASSERT_EQ(profiles.vehicleProfileList.size(), 3u);
     for (const auto& profile : profiles.vehicleProfileList) {
-        EXPECT_EQ(profile.optionCargoType, pb::OPTION_CARGO_TYPE_NO_LOAD);
-        EXPECT_EQ(profile.optionVehicleType, pb::OPTION_VEHICLE_TYPE_PASSENGER_CAR);
+        EXPECT_EQ(profile.optionCargoType, routepb::OPTION_CARGO_TYPE_NO_LOAD);
+        EXPECT_EQ(profile.optionVehicleType, routepb::OPTION_VEHICLE_TYPE_PASSENGER_CAR);
     }
     EXPECT_EQ(profiles.configNumOfVehicleProfilesSupported, 0u);
-    EXPECT_EQ(profiles.activeVehicleProfileType, pb::ACTIVE_VEHICLE_PROFILE_TYPE_DEFAULT);
+    EXPECT_EQ(profiles.activeVehicleProfileType, routepb::ACTIVE_VEHICLE_PROFILE_TYPE_DEFAULT);
     EXPECT_TRUE(h.avoidAreaInfos.empty());
     EXPECT_EQ(h.nextAvoidAreaId, 0u);
 }
@@ -77,7 +77,7 @@ TEST(RouteSettings, BuiltInValues)
 // Stored: "0A" AvoidAreasType { one "0A" area per id with an empty centre, then "10" next id }.
 std::string storedAvoidAreas(const std::vector<uint64_t>& ids, uint64_t next)
 {
-    pb::RouteControllerSettings message;
+    routepb::RouteControllerSettings message;
     for (uint64_t id : ids) {
         auto* area = message.mutable_avoidareas()->add_avoidareainfos();
         area->set_id(id);
@@ -138,7 +138,7 @@ TEST(RouteSettings, AvoidAreasSurviveARestartInOrderWithTheirCentres)
     EXPECT_EQ(after.avoidAreaInfos[0].info.avoidAreaName, "Work");
     EXPECT_EQ(after.avoidAreaInfos[0].blockageId, 17u);
     EXPECT_EQ(after.avoidAreaInfos[1].info.id, 1u);
-    EXPECT_EQ(after.avoidAreaInfos[1].info.avoidAreaOptions, pb::AVOID_AREA_OPTIONS_USE_MOTORWAYS);
+    EXPECT_EQ(after.avoidAreaInfos[1].info.avoidAreaOptions, routepb::AVOID_AREA_OPTIONS_USE_MOTORWAYS);
     EXPECT_EQ(after.avoidAreaInfos[1].info.centerGeoCoordinate.latitude, -33.5);
     EXPECT_EQ(after.avoidAreaInfos[1].info.centerGeoCoordinate.longitude, 151.25);
     EXPECT_EQ(after.nextAvoidAreaId, 4u);
@@ -149,11 +149,11 @@ TEST(RouteSettings, WhatARestartKeepsOfOptionsAndProfiles)
     LocalRouteSettings before;
     before.routeOptions.optionUseAutomaticGuidanceProposal = 1;
     before.routeOptions.numPassengersHOVLanes = 0x103;
-    before.routeOptions.optionRealTimeTraffic = pb::OPTION_REAL_TIME_TRAFFIC_PROMPT;
+    before.routeOptions.optionRealTimeTraffic = routepb::OPTION_REAL_TIME_TRAFFIC_PROMPT;
     before.vehicleProfileSettings.defaultVehicleProfile.ecoVehicleType = 5;
     before.vehicleProfileSettings.defaultVehicleProfile.ecoEngineType = 2;
     before.vehicleProfileSettings.vehicleProfileList[1].ecoEngineType = 3;
-    before.vehicleProfileSettings.vehicleProfileList[1].optionRoofLoad = pb::OPTION_ROOF_LOAD_USE_ROOFLOAD_SMALL;
+    before.vehicleProfileSettings.vehicleProfileList[1].optionRoofLoad = routepb::OPTION_ROOF_LOAD_USE_ROOFLOAD_SMALL;
     before.vehicleProfileSettings.vehicleProfileList.pop_back();
     before.vehicleProfileSettings.configNumOfVehicleProfilesSupported = 2;
 
@@ -164,33 +164,33 @@ TEST(RouteSettings, WhatARestartKeepsOfOptionsAndProfiles)
     EXPECT_EQ(after.routeOptions.optionUseAutomaticGuidanceProposal, 0);
     // Stored as given, not in eight bits.
     EXPECT_EQ(after.routeOptions.numPassengersHOVLanes, 0x103u);
-    EXPECT_EQ(after.routeOptions.optionRealTimeTraffic, pb::OPTION_REAL_TIME_TRAFFIC_PROMPT);
+    EXPECT_EQ(after.routeOptions.optionRealTimeTraffic, routepb::OPTION_REAL_TIME_TRAFFIC_PROMPT);
     // Every profile value comes back, the consumption-model types included.
     EXPECT_EQ(after.vehicleProfileSettings.defaultVehicleProfile.ecoVehicleType, 5u);
     EXPECT_EQ(after.vehicleProfileSettings.defaultVehicleProfile.ecoEngineType, 2u);
     ASSERT_EQ(after.vehicleProfileSettings.vehicleProfileList.size(), 2u);
     EXPECT_EQ(after.vehicleProfileSettings.vehicleProfileList[1].ecoEngineType, 3u);
-    EXPECT_EQ(after.vehicleProfileSettings.vehicleProfileList[1].optionRoofLoad, pb::OPTION_ROOF_LOAD_USE_ROOFLOAD_SMALL);
+    EXPECT_EQ(after.vehicleProfileSettings.vehicleProfileList[1].optionRoofLoad, routepb::OPTION_ROOF_LOAD_USE_ROOFLOAD_SMALL);
     EXPECT_EQ(after.vehicleProfileSettings.configNumOfVehicleProfilesSupported, 2u);
 }
 
 TEST(RouteSettings, AbsentPartsLeaveOptionsAndProfilesButNotCriterionOrAreas)
 {
     LocalRouteSettings h;
-    h.routeOptions.optionTollRoads = pb::OPTION_TOLL_ROADS_OFF;
+    h.routeOptions.optionTollRoads = routepb::OPTION_TOLL_ROADS_OFF;
     h.vehicleProfileSettings.vehicleProfileList.clear();
     h.avoidAreaInfos.push_back({});
     load("20 02", h);
-    EXPECT_EQ(h.routeOptions.optionTollRoads, pb::OPTION_TOLL_ROADS_OFF);
+    EXPECT_EQ(h.routeOptions.optionTollRoads, routepb::OPTION_TOLL_ROADS_OFF);
     EXPECT_TRUE(h.vehicleProfileSettings.vehicleProfileList.empty());
-    EXPECT_EQ(h.routeCriterion, pb::ROUTE_CRITERION_SHORT);
+    EXPECT_EQ(h.routeCriterion, routepb::ROUTE_CRITERION_SHORT);
     EXPECT_TRUE(h.avoidAreaInfos.empty());
     EXPECT_EQ(h.nextAvoidAreaId, 1u);
 
     // A criterion that is absent reads as ECONOMIC (0).
     load("12 00", h);
-    EXPECT_EQ(h.routeCriterion, pb::ROUTE_CRITERION_ECONOMIC);
-    EXPECT_EQ(h.routeOptions.optionTollRoads, pb::OPTION_TOLL_ROADS_ON);
+    EXPECT_EQ(h.routeCriterion, routepb::ROUTE_CRITERION_ECONOMIC);
+    EXPECT_EQ(h.routeOptions.optionTollRoads, routepb::OPTION_TOLL_ROADS_ON);
 }
 
 TEST(RouteSettings, ResetKeepsTheAvoidAreaCounter)
@@ -198,11 +198,11 @@ TEST(RouteSettings, ResetKeepsTheAvoidAreaCounter)
     LocalRouteSettings h;
     h.nextAvoidAreaId = 12;
     h.avoidAreaInfos.push_back({});
-    h.routeCriterion = pb::ROUTE_CRITERION_SHORT;
+    h.routeCriterion = routepb::ROUTE_CRITERION_SHORT;
     h.resetToDefaults();
     EXPECT_EQ(h.nextAvoidAreaId, 12u);
     EXPECT_TRUE(h.avoidAreaInfos.empty());
-    EXPECT_EQ(h.routeCriterion, pb::ROUTE_CRITERION_FAST);
+    EXPECT_EQ(h.routeCriterion, routepb::ROUTE_CRITERION_FAST);
 }
 
 }  // namespace

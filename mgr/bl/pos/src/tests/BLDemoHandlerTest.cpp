@@ -18,7 +18,6 @@ namespace {
 using bl::mgr::pos::BLDemoHandler;
 namespace control = qz::platform::control;
 using DemoControl = qz::sdk::com::quellor::pellium::pos::PositionDemoControl;
-const char* const DEMO = "pos::PositionDemoControl";
 
 class BLDemoHandlerTest : public StandInEngineTest {
 protected:

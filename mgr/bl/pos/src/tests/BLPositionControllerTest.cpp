@@ -391,7 +391,7 @@ TEST(PositionControllerVelocity, MovingStateAndCarInformationFollowAtOnce) {
     main.getImplementation()->stop();
 }
 
-int connectTo(std::uint16_t port) {
+int connectToSpeedSocket(std::uint16_t port) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
@@ -402,7 +402,7 @@ int connectTo(std::uint16_t port) {
 }
 
 // Reads until the text has the given length or 20 s have passed.
-std::string readText(int s, std::size_t length) {
+std::string readSpeedText(int s, std::size_t length) {
     std::string text;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (text.size() < length && std::chrono::steady_clock::now() < end) {
@@ -422,7 +422,7 @@ TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
     using bl::mgr::pos::SpeedSocketServer;
     BLPositionController controller{qz::core::ResourcesBinder(), nullptr, nullptr, nullptr, 0};
     ASSERT_NE(0, controller.speedSocketPort());
-    const int client = connectTo(controller.speedSocketPort());
+    const int client = connectToSpeedSocket(controller.speedSocketPort());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (controller.speedSocketClientCount() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -430,7 +430,7 @@ TEST(PositionControllerSpeedSocket, ClientsReadTheReportedAndTheDemoSpeeds) {
 
     const auto expectNext = [&](std::int32_t speed) {
         const std::string text = SpeedSocketServer::message(speed);
-        EXPECT_EQ(text, readText(client, text.size())) << speed;
+        EXPECT_EQ(text, readSpeedText(client, text.size())) << speed;
     };
     controller.setVelocity(-3);
     expectNext(-3);

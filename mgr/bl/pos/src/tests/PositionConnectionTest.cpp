@@ -23,7 +23,6 @@ namespace {
 using bl::mgr::pos::BLPositionController;
 namespace control = qz::platform::control;
 namespace pellium = qz::sdk::com::quellor::pellium;
-const char* const LOCATION = "location::Location";
 
 class Lifecycle : public bl::mgr::ILifecycleProvider {
 public:

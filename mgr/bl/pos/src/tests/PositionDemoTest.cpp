@@ -26,7 +26,6 @@ namespace pellium = qz::sdk::com::quellor::pellium;
 using Position = qz::iface::mgr::com::quellor::navigation::Position;
 using DemoControl = pellium::pos::PositionDemoControl;
 using DemoModeState = qz::iface::mgr::com::quellor::navigation::PositionInfos::DemoModeState;
-const char* const DEMO = "pos::PositionDemoControl";
 
 class DemoClient : public bl::mgr::pos::IPositionCtrlClient {
 public:

@@ -24,7 +24,6 @@ namespace control = qz::platform::control;
 namespace navigation = qz::iface::mgr::com::quellor::navigation;
 using Position = navigation::Position;
 using EngineLocation = qz::sdk::com::quellor::pellium::location::Location;
-const char* const LOCATION = "location::Location";
 namespace location = qz::sdk::com::quellor::pellium::location;
 
 class Announcements : public bl::mgr::pos::IBLPositionObserver {

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// The journal names of the stand-in services that several of these tests watch.
+inline const char* const DEMO = "pos::PositionDemoControl";
+inline const char* const LOCATION = "location::Location";
+
 // The requests a stand-in service received from the given one of its journal entries on, as
 // "Operation arg ..." without the ticket; listener changes left out.
 inline std::vector<std::string> requestTexts(const char* service, std::size_t from = 0) {

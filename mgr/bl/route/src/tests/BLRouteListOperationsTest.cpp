@@ -22,7 +22,7 @@ using Routing = navigation::Routing;
 using Extension = navigation::RouteInfosExtension;
 using qztest::answers;
 
-const int RESULT = Routing::GetVersionRecord::STATUS_RESULT;
+const int RESULT_STATUS = Routing::GetVersionRecord::STATUS_RESULT;
 
 class RecordingRouteList : public bl::mgr::guidance::IBLRouteListControl {
 public:
@@ -75,19 +75,19 @@ TEST(RouteListOperations, TheControllerIsTheListsClientWhileTheHmiHasItStarted) 
     auto start = [](Routing::StartRouteListInfoRecord& r) {
         r.m_Argument.routeListConfiguration = RouteInfos::RouteListConfiguration::WITH_FREEWAY_EXITS;
     };
-    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo, start), RESULT);
-    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo, start), RESULT);
+    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo, start), RESULT_STATUS);
+    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo, start), RESULT_STATUS);
     EXPECT_EQ(call<Routing::IsSendRouteInfoRecord>(controller, &Routing::IsSendRouteInfo,
                                                    [](auto& r) { r.m_Argument.isSend = true; }),
-              RESULT);
+              RESULT_STATUS);
     EXPECT_EQ(call<Routing::RequestRouteListRecord>(controller, &Routing::RequestRouteList,
                                                     [](auto& r) {
                                                         r.m_Argument.startIndex = 20;
                                                         r.m_Argument.numOfElements = 10;
                                                     }),
-              RESULT);
-    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT);
-    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT);
+              RESULT_STATUS);
+    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT_STATUS);
+    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT_STATUS);
     EXPECT_EQ(routeList.calls,
               (std::vector<std::string>{"register bl.mgr.route.BLRouteController", "start 0 1", "start 0 1",
                                         "send on", "request 0 20 10", "stop 0", "deregister", "stop 0"}));
@@ -106,12 +106,12 @@ TEST(RouteListOperations, OneSignInServesBothListsUntilBothAreStopped) {
     BLRouteController controller(qz::core::ResourcesBinder(), nullptr, nullptr);
     RecordingRouteList routeList;
     controller.setRouteListControl(&routeList);
-    EXPECT_EQ(extension<Extension::StopHighwayListInfoRecord>(controller, &Extension::StopHighwayListInfo), RESULT);
-    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo), RESULT);
-    EXPECT_EQ(extension<Extension::StartHighwayListInfoRecord>(controller, &Extension::StartHighwayListInfo), RESULT);
-    EXPECT_EQ(extension<Extension::RequestHighwayListRecord>(controller, &Extension::RequestHighwayList), RESULT);
-    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT);
-    EXPECT_EQ(extension<Extension::StopHighwayListInfoRecord>(controller, &Extension::StopHighwayListInfo), RESULT);
+    EXPECT_EQ(extension<Extension::StopHighwayListInfoRecord>(controller, &Extension::StopHighwayListInfo), RESULT_STATUS);
+    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo), RESULT_STATUS);
+    EXPECT_EQ(extension<Extension::StartHighwayListInfoRecord>(controller, &Extension::StartHighwayListInfo), RESULT_STATUS);
+    EXPECT_EQ(extension<Extension::RequestHighwayListRecord>(controller, &Extension::RequestHighwayList), RESULT_STATUS);
+    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT_STATUS);
+    EXPECT_EQ(extension<Extension::StopHighwayListInfoRecord>(controller, &Extension::StopHighwayListInfo), RESULT_STATUS);
     EXPECT_EQ(routeList.calls,
               (std::vector<std::string>{"stop highway", "register bl.mgr.route.BLRouteController", "start 0 0",
                                         "start highway", "request highway 0 0", "stop 0", "stop highway",
@@ -151,9 +151,9 @@ TEST(RouteListOperations, EveryListToldBecomesTheAttributesValue) {
 
 TEST(RouteListOperations, WithoutARouteListTheOperationsAreAnsweredAndDoNothing) {
     BLRouteController controller(qz::core::ResourcesBinder(), nullptr, nullptr);
-    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo), RESULT);
-    EXPECT_EQ(call<Routing::RequestRouteListRecord>(controller, &Routing::RequestRouteList), RESULT);
-    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT);
+    EXPECT_EQ(call<Routing::StartRouteListInfoRecord>(controller, &Routing::StartRouteListInfo), RESULT_STATUS);
+    EXPECT_EQ(call<Routing::RequestRouteListRecord>(controller, &Routing::RequestRouteList), RESULT_STATUS);
+    EXPECT_EQ(call<Routing::StopRouteListInfoRecord>(controller, &Routing::StopRouteListInfo), RESULT_STATUS);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace mgr {
 namespace tts {
 namespace {
 
-std::string tag(const std::string& file) {
+std::string audioTag(const std::string& file) {
     return std::string(TtsConverter::AUDIO_TAG_OPEN) + file + TtsConverter::AUDIO_TAG_CLOSE;
 }
 
@@ -31,9 +31,9 @@ TEST(TtsConverter, SplitsTextsAndRecordFiles) {
     } cases[] = {
         {"plain", "Turn left", {{0, {"Turn left"}}}},
         {"empty", "", {}},
-        {"files back to back", "Go " + tag("a.wav") + tag("b.wav") + "now",
+        {"files back to back", "Go " + audioTag("a.wav") + audioTag("b.wav") + "now",
          {{0, {"Go "}}, {1, {"a.wav", "b.wav"}}, {0, {"now"}}}},
-        {"tag first", tag("a.wav") + "then", {{1, {"a.wav"}}, {0, {"then"}}}},
+        {"tag first", audioTag("a.wav") + "then", {{1, {"a.wav"}}, {0, {"then"}}}},
         {"katakana first", katakana + "ABC", {{0, {marked}}}},
         {"katakana later", "A" + katakana, {{0, {"A" + katakana}}}},
     };
