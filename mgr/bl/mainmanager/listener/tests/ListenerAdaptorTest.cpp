@@ -102,7 +102,7 @@ TEST_F(ListenerAdaptor, WithoutAnAgentNothingIsDispatched) {
 }
 
 TEST_F(ListenerAdaptor, AJobStillQueuedWhenTheControllerAndTheEngineAreGoneDoesNothing) {
-    auto controller = std::make_unique<Controller>(binder());
+    auto controller = std::make_unique<TwoServiceController>(binder());
     EngineThreadProbe probe;
     Session* session = m_client->getSession();
     ASSERT_TRUE(session->addListener(controller->session()));
