@@ -83,7 +83,7 @@ struct World {
 World* g_World = nullptr;
 
 void checkReply(const std::string& text) {
-    const Json::Value reply = parse(text);
+    const Json::Value reply = parseReply(text);
     if (text.empty() || text.back() != '\n' || !reply.isObject() || !reply["type"].isString()) {
         std::fprintf(stderr, "the task sent a text that is no message: '%s'\n", text.c_str());
         std::abort();
